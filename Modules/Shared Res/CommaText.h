@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// Comma text: how post parameters, reply bodies and many local files carry a list of strings on
+// one line. The rules are the server's, character for character; Qt's own splitting is not the
+// same and must not be used for them.
+//
+// Writing: items are joined with ','. An item holding a character of code 0..32, a '"' or a ','
+// is quoted, with inner quotes doubled. An empty item is written as nothing, except that a list
+// of exactly one empty item is written as "" (two quotes). An empty list is the empty text.
+//
+// Reading: characters of code 1..32 before an item are skipped. A quoted item runs to its closing
+// quote ("" stands for one quote; without a closing quote it runs to the end). Any other item runs
+// up to the first character of code 0..32 or the first ',', so an unquoted blank starts the next
+// item. After an item, codes 1..32 are skipped; a ',' is consumed with the codes 1..32 after it,
+// and a ',' at the very end adds one last empty item.
+
+QString WriteCommaText(const QStringList& items);
+QStringList ReadCommaText(QStringView text);
+
+// Reads comma text one item at a time without copying: an item is a view into the text, or into
+// the reader's own buffer when doubled quotes had to be undone. Every view stays valid as long as
+// the reader and the text do.
+class CommaTextReader {
+public:
+    explicit CommaTextReader(QStringView text);
+
+    // The next item, or false when the text is used up.
+    bool next(QStringView& item);
+
+private:
+    QStringView unquote(QStringView quoted);
+
+    QStringView text_;
+    qsizetype pos_ = 0;
+    bool trailingEmpty_ = false;
+    // Sized once to the text's length, which every unquoted item together fits in, so views into
+    // it never move.
+    QString unquoted_;
+    qsizetype unquotedUsed_ = 0;
+};
+
+// A list reply is the comma text of rows, each row the comma text of its columns; column 0 is
+// the row's ID. A body of the single character 0x01 is an empty list.
+inline constexpr QChar kEmptyListReply = QChar(0x01);
+
+bool IsEmptyListReply(QStringView body);
+QList<QStringList> ReadListReply(QStringView body);
+QString WriteListReply(const QList<QStringList>& rows);

@@ -1,0 +1,63 @@
+#include "SVTKWPlacement.h"
+
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+QRect ScreenRectOf(const QWidget* Parent)
+{
+    if (Parent->isWindow())
+        return Parent->frameGeometry();
+    return QRect(Parent->mapToGlobal(QPoint(0, 0)), Parent->size());
+}
+
+QRect ReferenceRect(const QWidget* Form, const QWidget* Parent)
+{
+    if (Parent != nullptr)
+        return ScreenRectOf(Parent);
+    const QScreen* screen = Form->screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+QPoint PositionFormOrigin(const QRect& R, const QSize& size, TSVUIPositionStyle Style, int Left, int Top)
+{
+    const int left = R.x();
+    const int top = R.y();
+    const int right = R.x() + R.width();
+    const int bottom = R.y() + R.height();
+    const int W = size.width();
+    const int H = size.height();
+    const int centre = left + (right - left - W) / 2;
+    const int middle = top + (bottom - top - H) / 2;
+
+    switch (Style) {
+    case TSVUIPositionStyle::UIPSCustom: return {Left, Top};
+    case TSVUIPositionStyle::UIPSTopLeft: return {left, top};
+    case TSVUIPositionStyle::UIPSTopCenter: return {centre, top};
+    case TSVUIPositionStyle::UIPSTopRight: return {right - W, top};
+    case TSVUIPositionStyle::UIPSMiddleLeft: return {left, middle};
+    case TSVUIPositionStyle::UIPSMiddleCenter: return {centre, middle};
+    case TSVUIPositionStyle::UIPSMiddleRight: return {right - W, middle};
+    case TSVUIPositionStyle::UIPSBottomLeft: return {left, bottom - H};
+    case TSVUIPositionStyle::UIPSBottomCenter: return {centre, bottom - H};
+    case TSVUIPositionStyle::UIPSBottomRight: return {right - W, bottom - H};
+    }
+    // A style read from outside the enumeration's range places the window where the caller says.
+    return {Left, Top};
+}
+
+void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int Left, int Top, bool StayOnTop)
+{
+    const QPoint origin =
+        PositionFormOrigin(ReferenceRect(Form, Parent), Form->frameGeometry().size(), Style, Left, Top);
+    const bool wasVisible = Form->isVisible();
+    // Changing the flags of a visible window hides it, so only a real change is made.
+    if (Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != StayOnTop)
+        Form->setWindowFlag(Qt::WindowStaysOnTopHint, StayOnTop);
+    Form->move(origin);
+    if (wasVisible && !Form->isVisible())
+        Form->show();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "SVTKWDecs.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Every window of the kit places itself with PositionForm: by a style inside its parent control's
+// screen rectangle, or inside the work area of its screen when it has no parent.
+
+// The top-left corner of a window of `size` placed by `Style` in `R`. R ends where a Windows
+// rectangle ends, one past its last pixel (R.x() + R.width()), not at QRect::right(). Centring
+// rounds toward zero, and nothing is clamped: a window larger than R starts left of or above it.
+// Left and Top, screen coordinates, are read only by UIPSCustom.
+QPoint PositionFormOrigin(const QRect& R, const QSize& size, TSVUIPositionStyle Style, int Left, int Top);
+
+// Moves Form (its frame, keeping its size) to the place Style gives inside Parent's screen
+// rectangle (a window's frame), or inside the available geometry of Form's screen when Parent is
+// nullptr, and keeps it on top of other windows or not. A visible Form stays visible.
+void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int Left, int Top, bool StayOnTop);

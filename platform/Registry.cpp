@@ -1,0 +1,552 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace platform {
+
+Q_LOGGING_CATEGORY(lcRegistry, "stavlin.registry")
+
+namespace {
+
+// Long enough for another process's burst of writes, short enough that a stuck store is reported
+// while the user still waits for the window.
+constexpr int kBusyTimeoutMs = 10'000;
+
+// A key row holds its path from the root case-folded and joined with '\' (the root's own row has
+// the empty path), so a subtree is one range of that column. Names are matched on their folded
+// form and listed in the spelling first written. Value data is UTF-16LE in a blob: a TEXT column
+// would go through UTF-8, which cannot carry an unpaired surrogate.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys (
+    id INTEGER PRIMARY KEY,
+    root INTEGER NOT NULL,
+    parent INTEGER,
+    folded TEXT NOT NULL,
+    name TEXT NOT NULL,
+    UNIQUE (root, folded)
+);
+CREATE INDEX IF NOT EXISTS keys_by_parent ON keys (parent);
+CREATE TABLE IF NOT EXISTS vals (
+    id INTEGER PRIMARY KEY,
+    key INTEGER NOT NULL,
+    folded TEXT NOT NULL,
+    name TEXT NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE (key, folded)
+);
+)sql";
+
+QByteArray foldedName(QStringView name)
+{
+    return name.toString().toCaseFolded().toUtf8();
+}
+
+// A key path as callers write it, split into components (empty ones dropped), with the folded
+// path of every ancestor: foldedPaths[0] is the root, foldedPaths[i] the first i components.
+struct KeyPath {
+    explicit KeyPath(QStringView path)
+    {
+        QString folded;
+        foldedPaths.append(QByteArray());
+        for (QStringView component : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
+            names.append(component.toString());
+            if (!folded.isEmpty())
+                folded += u'\\';
+            folded += names.back().toCaseFolded();
+            foldedPaths.append(folded.toUtf8());
+        }
+    }
+
+    bool isRoot() const { return names.isEmpty(); }
+    const QByteArray& folded() const { return foldedPaths.back(); }
+
+    QStringList names;
+    QList<QByteArray> foldedPaths;
+};
+
+QByteArray encodeData(QStringView data)
+{
+    QByteArray bytes(data.size() * qsizetype(sizeof(char16_t)), Qt::Uninitialized);
+    qToLittleEndian<char16_t>(data.utf16(), data.size(), bytes.data());
+    return bytes;
+}
+
+QString decodeData(const void* bytes, int size)
+{
+    if (size == 0)
+        return QString();  // SQLite gives no pointer for an empty blob
+    QString data(size / qsizetype(sizeof(char16_t)), Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(bytes, data.size(), data.data());
+    return data;
+}
+
+QString rootName(RegistryRoot root)
+{
+    switch (root) {
+    case RegistryRoot::ClassesRoot: return QStringLiteral("ClassesRoot");
+    case RegistryRoot::CurrentUser: return QStringLiteral("CurrentUser");
+    case RegistryRoot::LocalMachine: return QStringLiteral("LocalMachine");
+    case RegistryRoot::Users: return QStringLiteral("Users");
+    case RegistryRoot::PerformanceData: return QStringLiteral("PerformanceData");
+    case RegistryRoot::CurrentConfig: return QStringLiteral("CurrentConfig");
+    case RegistryRoot::DynData: return QStringLiteral("DynData");
+    }
+    return QString::number(int(root));
+}
+
+QString databasePath()
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        return {};
+    return configHome + QStringLiteral("/Tolvaine/registry.sqlite3");
+}
+
+// The folder holds every setting of the user, so only the user may list or open it. Another
+// process may create it at the same moment, so what counts is that it exists afterwards.
+bool createPrivateFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) {
+        const QDir dir;
+        dir.mkpath(QFileInfo(folder).path());
+        dir.mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+// One prepared statement. A failed prepare or bind is kept and given back by step(), so a caller
+// checks once, after stepping.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, qint64 number)
+    {
+        keep(sqlite3_bind_int64(statement_, index, number));
+        return *this;
+    }
+    Statement& bind(int index, RegistryRoot root) { return bind(index, qint64(root)); }
+    Statement& bind(int index, const QByteArray& text)
+    {
+        keep(sqlite3_bind_text(statement_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bindData(int index, QStringView data)
+    {
+        const QByteArray bytes = encodeData(data);
+        keep(sqlite3_bind_blob64(statement_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                 SQLITE_TRANSIENT));
+        return *this;
+    }
+
+    int step() { return rc_ == SQLITE_OK ? sqlite3_step(statement_) : rc_; }
+
+    qint64 integer(int column) { return sqlite3_column_int64(statement_, column); }
+    bool isNull(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    QString text(int column)
+    {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return QString::fromUtf8(utf8, sqlite3_column_bytes(statement_, column));
+    }
+    QString data(int column)
+    {
+        const void* bytes = sqlite3_column_blob(statement_, column);
+        return decodeData(bytes, sqlite3_column_bytes(statement_, column));
+    }
+
+private:
+    void keep(int rc)
+    {
+        if (rc_ == SQLITE_OK)
+            rc_ = rc;
+    }
+
+    sqlite3_stmt* statement_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+}  // namespace
+
+// One open database. Every operation reports a failure of the store by recording SQLite's message
+// (the first one of the operation), which the caller takes and logs with what it attempted.
+class Registry::Connection {
+public:
+    static std::unique_ptr<Connection> open(const QString& path);
+
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& path() const { return path_; }
+
+    QString takeFailure() { return std::exchange(failure_, QString()); }
+
+    std::optional<QString> value(RegistryRoot root, const KeyPath& key, QStringView name)
+    {
+        Statement select(db_, "SELECT v.data FROM vals v JOIN keys k ON k.id = v.key"
+                              " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
+        select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
+        const int rc = select.step();
+        if (rc == SQLITE_ROW)
+            return select.data(0);
+        if (rc != SQLITE_DONE)
+            recordFailure();
+        return std::nullopt;
+    }
+
+    bool setValue(RegistryRoot root, const KeyPath& key, QStringView name, QStringView data)
+    {
+        return inWriteTransaction([&] {
+            const std::optional<qint64> keyId = createKey(root, key);
+            if (!keyId)
+                return false;
+            Statement upsert(db_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
+                                  " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
+            upsert.bind(1, *keyId).bind(2, foldedName(name)).bind(3, name.toString().toUtf8()).bindData(4, data);
+            return finish(upsert);
+        });
+    }
+
+    bool deleteValue(RegistryRoot root, const KeyPath& key, QStringView name)
+    {
+        bool deleted = false;
+        inWriteTransaction([&] {
+            Statement remove(db_, "DELETE FROM vals WHERE folded = ?3"
+                                  " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
+            remove.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
+            if (!finish(remove))
+                return false;
+            deleted = sqlite3_changes(db_) > 0;
+            return true;
+        });
+        return deleted;
+    }
+
+    bool deleteKey(RegistryRoot root, const KeyPath& key)
+    {
+        // The subtree is the key itself and every folded path that starts with the key's path and
+        // a '\'; ']' is the character after '\', so the range stops before the key's next sibling.
+        bool deleted = false;
+        inWriteTransaction([&] {
+            Statement removeValues(db_, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE root = ?1"
+                                        " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']')))");
+            removeValues.bind(1, root).bind(2, key.folded());
+            Statement removeKeys(db_, "DELETE FROM keys WHERE root = ?1"
+                                      " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']'))");
+            removeKeys.bind(1, root).bind(2, key.folded());
+            if (!finish(removeValues) || !finish(removeKeys))
+                return false;
+            deleted = sqlite3_changes(db_) > 0;
+            return true;
+        });
+        return deleted;
+    }
+
+    std::optional<QStringList> subKeys(RegistryRoot root, const KeyPath& key)
+    {
+        return keyEntries(root, key,
+                          "SELECT c.name FROM keys p LEFT JOIN keys c ON c.parent = p.id"
+                          " WHERE p.root = ?1 AND p.folded = ?2 ORDER BY c.folded");
+    }
+
+    std::optional<QStringList> valueNames(RegistryRoot root, const KeyPath& key)
+    {
+        return keyEntries(root, key,
+                          "SELECT v.name FROM keys k LEFT JOIN vals v ON v.key = k.id"
+                          " WHERE k.root = ?1 AND k.folded = ?2 ORDER BY v.id");
+    }
+
+    bool keyExists(RegistryRoot root, const KeyPath& key)
+    {
+        if (key.isRoot())
+            return true;
+        Statement select(db_, "SELECT 1 FROM keys WHERE root = ?1 AND folded = ?2");
+        select.bind(1, root).bind(2, key.folded());
+        return exists(select);
+    }
+
+    bool valueExists(RegistryRoot root, const KeyPath& key, QStringView name)
+    {
+        Statement select(db_, "SELECT 1 FROM vals v JOIN keys k ON k.id = v.key"
+                              " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
+        select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
+        return exists(select);
+    }
+
+private:
+    Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+    void recordFailure()
+    {
+        if (failure_.isEmpty())
+            failure_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    }
+
+    bool exists(Statement& select)
+    {
+        const int rc = select.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            recordFailure();
+        return rc == SQLITE_ROW;
+    }
+
+    // The first column of every row that a key's LEFT JOIN gives; a key without entries gives one
+    // row of null, a missing key none (as does a root never written to, which still exists).
+    std::optional<QStringList> keyEntries(RegistryRoot root, const KeyPath& key, const char* sql)
+    {
+        Statement select(db_, sql);
+        select.bind(1, root).bind(2, key.folded());
+        std::optional<QStringList> entries;
+        int rc;
+        while ((rc = select.step()) == SQLITE_ROW) {
+            if (!entries)
+                entries.emplace();
+            if (!select.isNull(0))
+                entries->append(select.text(0));
+        }
+        if (rc != SQLITE_DONE) {
+            recordFailure();
+            return std::nullopt;
+        }
+        if (!entries && key.isRoot())
+            entries.emplace();
+        return entries;
+    }
+
+    bool execute(const char* sql)
+    {
+        const bool ok = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok)
+            recordFailure();
+        return ok;
+    }
+
+    bool finish(Statement& statement)
+    {
+        const bool ok = statement.step() == SQLITE_DONE;
+        if (!ok)
+            recordFailure();
+        return ok;
+    }
+
+    // IMMEDIATE takes the write lock before the first read, so two processes never both read and
+    // then wait on each other to write: the second waits (within the busy timeout) and then sees
+    // the first one's rows.
+    template <typename Body>
+    bool inWriteTransaction(Body&& body)
+    {
+        if (!execute("BEGIN IMMEDIATE"))
+            return false;
+        if (body() && execute("COMMIT"))
+            return true;
+        // The failure recorded first is the one worth reporting, not the rollback's.
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
+    std::optional<qint64> keyId(RegistryRoot root, const QByteArray& folded)
+    {
+        Statement select(db_, "SELECT id FROM keys WHERE root = ?1 AND folded = ?2");
+        select.bind(1, root).bind(2, folded);
+        const int rc = select.step();
+        if (rc == SQLITE_ROW)
+            return select.integer(0);
+        if (rc != SQLITE_DONE)
+            recordFailure();
+        return std::nullopt;
+    }
+
+    // The key's id, creating it and its missing ancestors (the root's own row included).
+    std::optional<qint64> createKey(RegistryRoot root, const KeyPath& key)
+    {
+        std::optional<qint64> parent;
+        for (qsizetype depth = 0; depth < key.foldedPaths.size(); ++depth) {
+            std::optional<qint64> id = keyId(root, key.foldedPaths[depth]);
+            if (!id) {
+                if (!failure_.isEmpty())
+                    return std::nullopt;
+                Statement insert(db_, "INSERT INTO keys (root, parent, folded, name) VALUES (?1, ?2, ?3, ?4)");
+                insert.bind(1, root).bind(3, key.foldedPaths[depth]);
+                insert.bind(4, depth == 0 ? QByteArray() : key.names[depth - 1].toUtf8());
+                if (parent)
+                    insert.bind(2, *parent);
+                if (!finish(insert))
+                    return std::nullopt;
+                id = sqlite3_last_insert_rowid(db_);
+            }
+            parent = id;
+        }
+        return parent;
+    }
+
+    bool useWriteAheadLog()
+    {
+        Statement journal(db_, "PRAGMA journal_mode = WAL");
+        if (journal.step() != SQLITE_ROW) {
+            recordFailure();
+            return false;
+        }
+        // A file system without shared memory keeps the rollback journal: still safe between
+        // processes, only readers then wait for writers.
+        if (journal.text(0) != QLatin1String("wal"))
+            qCWarning(lcRegistry).noquote() << "The settings store" << path_ << "runs without its write-ahead log";
+        return true;
+    }
+
+    bool prepare()
+    {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        return useWriteAheadLog() && inWriteTransaction([this] { return execute(kSchema); });
+    }
+
+    sqlite3* db_;
+    QString path_;
+    QString failure_;
+};
+
+std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& path)
+{
+    if (!createPrivateFolder(QFileInfo(path).path())) {
+        qCWarning(lcRegistry).noquote() << "Could not create the folder of the settings store" << path;
+        return nullptr;
+    }
+    // Two processes creating the store at once would each hold a read lock while waiting for the
+    // other's to switch the journal mode; SQLite breaks that deadlock by failing one of them at
+    // once, without the busy timeout. So a process opens the store alone.
+    QLockFile openLock(path + QStringLiteral(".lock"));
+    if (!openLock.tryLock(kBusyTimeoutMs)) {
+        qCWarning(lcRegistry).noquote() << "Could not open the settings store" << path << ": its lock"
+                                        << openLock.fileName() << "could not be taken";
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The handle exists (and must be closed) even when opening failed.
+    std::unique_ptr<Connection> connection(new Connection(db, path));
+    if (rc != SQLITE_OK || !connection->prepare()) {
+        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        qCWarning(lcRegistry).noquote() << "Could not open the settings store" << path << ":" << reason;
+        return nullptr;
+    }
+    return connection;
+}
+
+Registry& Registry::user()
+{
+    static Registry registry;
+    return registry;
+}
+
+Registry::Registry() = default;
+Registry::~Registry() = default;
+
+Registry::Connection* Registry::connection()
+{
+    const QString path = databasePath();
+    if (path.isEmpty()) {
+        qCWarning(lcRegistry) << "There is no configuration folder for the settings store";
+        return nullptr;
+    }
+    if (!connection_ || connection_->path() != path)
+        connection_ = Connection::open(path);
+    return connection_.get();
+}
+
+template <typename Result, typename Operation>
+Result Registry::attempt(const char* action, RegistryRoot root, QStringView keyPath, QStringView name,
+                         Operation&& operation)
+{
+    const KeyPath key(keyPath);
+    const std::lock_guard lock(mutex_);
+    Connection* db = connection();
+    if (!db)
+        return Result{};
+    Result result = operation(*db, key);
+    const QString failure = db->takeFailure();
+    if (failure.isEmpty())
+        return result;
+    QString what = rootName(root) + u'\\' + key.names.join(u'\\');
+    if (!name.isNull())
+        what += QStringLiteral(" value \"%1\"").arg(name);
+    qCWarning(lcRegistry).noquote() << "Could not" << action << what << "in" << db->path() << ":" << failure;
+    return Result{};
+}
+
+std::optional<QString> Registry::value(RegistryRoot root, QStringView keyPath, QStringView name)
+{
+    return attempt<std::optional<QString>>("read", root, keyPath, name, [&](Connection& db, const KeyPath& key) {
+        return db.value(root, key, name);
+    });
+}
+
+bool Registry::setValue(RegistryRoot root, QStringView keyPath, QStringView name, QStringView data)
+{
+    return attempt<bool>("write", root, keyPath, name, [&](Connection& db, const KeyPath& key) {
+        return db.setValue(root, key, name, data);
+    });
+}
+
+bool Registry::deleteValue(RegistryRoot root, QStringView keyPath, QStringView name)
+{
+    return attempt<bool>("delete", root, keyPath, name, [&](Connection& db, const KeyPath& key) {
+        return db.deleteValue(root, key, name);
+    });
+}
+
+bool Registry::deleteKey(RegistryRoot root, QStringView keyPath)
+{
+    if (KeyPath(keyPath).isRoot()) {
+        qCWarning(lcRegistry).noquote() << "The root key" << rootName(root) << "cannot be deleted";
+        return false;
+    }
+    return attempt<bool>("delete key", root, keyPath, {}, [&](Connection& db, const KeyPath& key) {
+        return db.deleteKey(root, key);
+    });
+}
+
+std::optional<QStringList> Registry::subKeys(RegistryRoot root, QStringView keyPath)
+{
+    return attempt<std::optional<QStringList>>("list the subkeys of", root, keyPath, {},
+                                               [&](Connection& db, const KeyPath& key) {
+                                                   return db.subKeys(root, key);
+                                               });
+}
+
+std::optional<QStringList> Registry::valueNames(RegistryRoot root, QStringView keyPath)
+{
+    return attempt<std::optional<QStringList>>("list the values of", root, keyPath, {},
+                                               [&](Connection& db, const KeyPath& key) {
+                                                   return db.valueNames(root, key);
+                                               });
+}
+
+bool Registry::keyExists(RegistryRoot root, QStringView keyPath)
+{
+    return attempt<bool>("look up key", root, keyPath, {}, [&](Connection& db, const KeyPath& key) {
+        return db.keyExists(root, key);
+    });
+}
+
+bool Registry::valueExists(RegistryRoot root, QStringView keyPath, QStringView name)
+{
+    return attempt<bool>("look up", root, keyPath, name, [&](Connection& db, const KeyPath& key) {
+        return db.valueExists(root, key, name);
+    });
+}
+
+}  // namespace platform

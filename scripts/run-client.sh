@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the desktop client and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja
+cmake --build build --target stavdesk
+exec ./build/client/stavdesk "$@"

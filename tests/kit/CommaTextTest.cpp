@@ -1,0 +1,118 @@
+#include "CommaText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList items(std::initializer_list<const char16_t*> list)
+{
+    QStringList out;
+    for (const char16_t* item : list)
+        out.append(QString::fromUtf16(item));
+    return out;
+}
+
+struct RoundTripCase {
+    const char* name;
+    QStringList items;
+    QString text;
+};
+
+class CommaTextRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(CommaTextRoundTrip, WritesExactTextAndReadsItBack)
+{
+    const RoundTripCase& c = GetParam();
+    EXPECT_EQ(WriteCommaText(c.items), c.text);
+    EXPECT_EQ(ReadCommaText(c.text), c.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommaTextRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"blank_and_trailing_empty", items({u"a", u"b c", u""}), QStringLiteral("a,\"b c\",")},
+        RoundTripCase{"one_empty_item", items({u""}), QStringLiteral("\"\"")},
+        RoundTripCase{"empty_list", {}, QString()},
+        RoundTripCase{"inner_quote_doubled", items({u"5\" disk"}), QStringLiteral("\"5\"\" disk\"")},
+        RoundTripCase{"comma_inside", items({u"x,y", u"z"}), QStringLiteral("\"x,y\",z")},
+        RoundTripCase{"empty_between", items({u"a", u"", u"b"}), QStringLiteral("a,,b")},
+        RoundTripCase{"two_empty_items", items({u"", u""}), QStringLiteral(",")},
+        RoundTripCase{"control_characters_quoted", items({u"l1\r\nl2", u"\t"}), QStringLiteral("\"l1\r\nl2\",\"\t\"")},
+        RoundTripCase{"only_a_quote", items({u"\""}), QStringLiteral("\"\"\"\"")},
+        RoundTripCase{"high_characters_unquoted", items({u"caf\u00e9", u"\u20ac5"}), QString::fromUtf16(u"caf\u00e9,\u20ac5")},
+        RoundTripCase{"leading_empty", items({u"", u"a"}), QStringLiteral(",a")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadCase {
+    const char* name;
+    QString text;
+    QStringList items;
+};
+
+class CommaTextRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(CommaTextRead, ReadsAsTheServerWrites)
+{
+    EXPECT_EQ(ReadCommaText(GetParam().text), GetParam().items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommaTextRead,
+    ::testing::Values(
+        ReadCase{"unquoted_blank_splits", QStringLiteral("a b,c"), items({u"a", u"b", u"c"})},
+        ReadCase{"leading_blanks_skipped", QStringLiteral(" \t\r\na"), items({u"a"})},
+        ReadCase{"blanks_around_comma", QStringLiteral("a , b"), items({u"a", u"b"})},
+        ReadCase{"comma_then_blank_at_end_adds_nothing", QStringLiteral("a, "), items({u"a"})},
+        ReadCase{"unterminated_quote_runs_to_end", QStringLiteral("\"ab,c"), items({u"ab,c"})},
+        ReadCase{"unterminated_after_doubled", QStringLiteral("\"a\"\"b"), items({u"a\"b"})},
+        ReadCase{"text_after_closing_quote_is_next_item", QStringLiteral("\"a\"b,c"), items({u"a", u"b", u"c"})},
+        ReadCase{"quote_inside_unquoted_item_kept", QStringLiteral("a\"b"), items({u"a\"b"})},
+        ReadCase{"only_blanks", QStringLiteral("  \r\n"), QStringList()},
+        ReadCase{"single_comma", QStringLiteral(","), items({u"", u""})},
+        ReadCase{"zero_character_ends_text", QString::fromUtf16(u"a,b\0c,d", 7), items({u"a", u"b"})},
+        ReadCase{"zero_character_inside_quotes_ends_text", QString::fromUtf16(u"\"a\0b\",c", 7), items({u"a"})},
+        ReadCase{"empty_list_marker", QString(QChar(1)), QStringList()},
+        ReadCase{"long_unquoted_items", QStringLiteral("abcdefghijklmnopqrstuvwxyz,0123456789abcdef x"),
+                 items({u"abcdefghijklmnopqrstuvwxyz", u"0123456789abcdef", u"x"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommaTextReader, ViewsOfUnquotedItemsOutliveLaterDoubledQuotes)
+{
+    const QString text = QStringLiteral("\"a\"\"1\",\"b\"\"2\",\"c\"\"3\"");
+    CommaTextReader reader(text);
+    QList<QStringView> views;
+    QStringView item;
+    while (reader.next(item))
+        views.append(item);
+    ASSERT_EQ(views.size(), 3);
+    EXPECT_EQ(views[0], u"a\"1");
+    EXPECT_EQ(views[1], u"b\"2");
+    EXPECT_EQ(views[2], u"c\"3");
+}
+
+TEST(ListReply, SingleByteOneIsAnEmptyListNotOneRow)
+{
+    EXPECT_TRUE(IsEmptyListReply(QString(kEmptyListReply)));
+    EXPECT_TRUE(ReadListReply(QString(kEmptyListReply)).isEmpty());
+    EXPECT_EQ(WriteListReply({}), QString(kEmptyListReply));
+}
+
+TEST(ListReply, RowsOfColumnsRoundTripWithIdInColumnZero)
+{
+    const QList<QStringList> rows = {
+        items({u"17", u"Invoice \"March\"", u"", u"a,b"}),
+        items({u"18", u"plain", u"2", u"x y"}),
+    };
+    const QString body = WriteListReply(rows);
+    const QList<QStringList> back = ReadListReply(body);
+    EXPECT_EQ(back, rows);
+    EXPECT_EQ(back[1][0], u"18");
+}
+
+TEST(ListReply, NotApplicableCellSurvives)
+{
+    const QList<QStringList> rows = {{QStringLiteral("5"), QString(QChar(1)), QStringLiteral("t")}};
+    EXPECT_EQ(ReadListReply(WriteListReply(rows)), rows);
+}
+
+}  // namespace

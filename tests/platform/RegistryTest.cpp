@@ -1,0 +1,246 @@
+#include "Registry.h"
+#include "LogCatcher.h"
+#include "StavlinTest.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using platform::Registry;
+using platform::RegistryRoot;
+
+constexpr RegistryRoot kUser = RegistryRoot::CurrentUser;
+
+class RegistryTest : public StavlinTest {
+protected:
+    static QString configHome() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
+    static void pointConfigHomeAt(const QString& folder) { qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder)); }
+
+    Registry& registry = Registry::user();
+};
+
+// Collects what the store logs while it is alive.
+QString everyCodeUnit()
+{
+    QString text;
+    for (int unit = 0; unit <= 0xFFFF; ++unit)
+        text.append(QChar(char16_t(unit)));
+    return text;
+}
+
+struct RoundTripCase {
+    const char* name;
+    QString writtenKey;
+    QString writtenName;
+    QString readKey;
+    QString readName;
+    QString data;
+};
+
+class RegistryRoundTrip : public RegistryTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RegistryRoundTrip, ReadsBackExactlyWhatWasWritten)
+{
+    const RoundTripCase& c = GetParam();
+    ASSERT_TRUE(registry.setValue(kUser, c.writtenKey, c.writtenName, c.data));
+    const std::optional<QString> read = registry.value(kUser, c.readKey, c.readName);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), c.data.size());
+    EXPECT_TRUE(*read == c.data);
+    EXPECT_TRUE(registry.valueExists(kUser, c.readKey, c.readName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, RegistryRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"SameSpelling", u"Software\\Tolvaine\\Tutorvale\\MainFrm"_s, u"Left"_s,
+                      u"Software\\Tolvaine\\Tutorvale\\MainFrm"_s, u"Left"_s, u"120"_s},
+        RoundTripCase{"OtherCaseAndStraySeparators", u"Software\\Tolvaine\\Tutorvale\\MainFrm\\SearchTP"_s,
+                      u"SplitterPos"_s, u"\\SOFTWARE\\\\tolvaine\\TUTORVALE\\mainfrm\\searchtp\\"_s,
+                      u"SPLITTERPOS"_s, u"1"_s},
+        RoundTripCase{"NonLatinNamesFoldedFully", u"Software\\Ключ\\σοφίας"_s, u"Ärger"_s,
+                      u"software\\КЛЮЧ\\ΣΟΦΊΑΣ"_s, u"äRGER"_s, u"Грузовик 中文 😀"_s},
+        RoundTripCase{"ZeroCharactersKeptWhole", u"Software\\Tolvaine\\Cipher"_s, u"Password"_s,
+                      u"Software\\Tolvaine\\Cipher"_s, u"password"_s, QString::fromUtf16(u"\0a\0\0b\0", 6)},
+        RoundTripCase{"EveryCodeUnitIncludingLoneSurrogates", u"Software\\Tolvaine"_s, u"All"_s,
+                      u"Software\\Tolvaine"_s, u"All"_s, everyCodeUnit()},
+        RoundTripCase{"EmptyText", u"Software\\Tolvaine"_s, u"Empty"_s, u"Software\\Tolvaine"_s,
+                      u"Empty"_s, QString()},
+        RoundTripCase{"DefaultValueOfAKey", u"Software\\Tolvaine"_s, QString(), u"Software\\Tolvaine"_s,
+                      u""_s, u"default"_s}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegistryTest, RewritingInAnotherCaseKeepsOneValueAndTheFirstSpelling)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine\\MainFrm", u"Width", u"100"));
+    ASSERT_TRUE(registry.setValue(kUser, u"SOFTWARE\\TOLVAINE\\MAINFRM", u"WIDTH", u"200"));
+
+    EXPECT_EQ(registry.value(kUser, u"Software\\Tolvaine\\MainFrm", u"width"), u"200"_s);
+    EXPECT_EQ(registry.valueNames(kUser, u"software\\tolvaine\\mainfrm"), QStringList{u"Width"_s});
+    EXPECT_EQ(registry.subKeys(kUser, u"software\\tolvaine"), QStringList{u"MainFrm"_s});
+}
+
+TEST_F(RegistryTest, ListsDirectSubkeysByNameAndValuesInWritingOrder)
+{
+    const QString app = u"Software\\Tolvaine\\Tutorvale"_s;
+    for (const QString& form : {u"SearchFrm"_s, u"aboutFrm"_s, u"MainFrm"_s})
+        ASSERT_TRUE(registry.setValue(kUser, app + u'\\' + form + u"\\Columns"_s, u"CO"_s, u"0,1"_s));
+    for (const QString& name : {u"Top"_s, u"left"_s, u"Maximized"_s})
+        ASSERT_TRUE(registry.setValue(kUser, app, name, u"1"_s));
+
+    EXPECT_EQ(registry.subKeys(kUser, app), (QStringList{u"aboutFrm"_s, u"MainFrm"_s, u"SearchFrm"_s}));
+    EXPECT_EQ(registry.valueNames(kUser, app), (QStringList{u"Top"_s, u"left"_s, u"Maximized"_s}));
+    EXPECT_EQ(registry.subKeys(kUser, u""), QStringList{u"Software"_s});
+    EXPECT_EQ(registry.subKeys(kUser, app + u"\\MainFrm\\Columns"_s), QStringList());
+    EXPECT_EQ(registry.valueNames(kUser, app + u"\\MainFrm"_s), QStringList());
+}
+
+TEST_F(RegistryTest, DeletingAKeyRemovesItsSubtreeAndNothingElse)
+{
+    const QString app = u"Software\\Tolvaine\\App"_s;
+    for (const QString& key : {u"Forms"_s, u"Forms\\Main"_s, u"Forms\\Main\\Grid"_s, u"Forms2"_s,
+                               u"Forms!"_s, u"Forms]"_s, u"FormsZ"_s})
+        ASSERT_TRUE(registry.setValue(kUser, app + u'\\' + key, u"V"_s, key));
+
+    EXPECT_TRUE(registry.deleteKey(kUser, u"software\\tolvaine\\app\\FORMS"));
+
+    EXPECT_FALSE(registry.keyExists(kUser, app + u"\\Forms"_s));
+    EXPECT_FALSE(registry.keyExists(kUser, app + u"\\Forms\\Main\\Grid"_s));
+    EXPECT_FALSE(registry.value(kUser, app + u"\\Forms\\Main"_s, u"V").has_value());
+    EXPECT_EQ(registry.subKeys(kUser, app), (QStringList{u"Forms!"_s, u"Forms2"_s, u"Forms]"_s, u"FormsZ"_s}));
+    EXPECT_EQ(registry.value(kUser, app + u"\\Forms]"_s, u"V"), u"Forms]"_s);
+
+    ASSERT_TRUE(registry.setValue(kUser, app + u"\\Forms\\Main"_s, u"Other"_s, u"x"_s));
+    EXPECT_EQ(registry.valueNames(kUser, app + u"\\Forms\\Main"_s), QStringList{u"Other"_s});
+}
+
+TEST_F(RegistryTest, DeletingAValueLeavesItsKeyAndSiblings)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"A", u"1"));
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"B", u"2"));
+
+    EXPECT_TRUE(registry.deleteValue(kUser, u"SOFTWARE\\Tolvaine", u"a"));
+
+    EXPECT_FALSE(registry.valueExists(kUser, u"Software\\Tolvaine", u"A"));
+    EXPECT_EQ(registry.valueNames(kUser, u"Software\\Tolvaine"), QStringList{u"B"_s});
+    EXPECT_TRUE(registry.keyExists(kUser, u"Software\\Tolvaine"));
+}
+
+TEST_F(RegistryTest, MissingKeysAndValuesGiveNothing)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"Present", u"1"));
+
+    EXPECT_FALSE(registry.value(kUser, u"Software\\Elsewhere", u"Present").has_value());
+    EXPECT_FALSE(registry.value(kUser, u"Software\\Tolvaine", u"Absent").has_value());
+    EXPECT_FALSE(registry.value(RegistryRoot::LocalMachine, u"Software\\Tolvaine", u"Present").has_value());
+    EXPECT_FALSE(registry.subKeys(kUser, u"Software\\Elsewhere").has_value());
+    EXPECT_FALSE(registry.valueNames(kUser, u"Software\\Elsewhere").has_value());
+    EXPECT_FALSE(registry.keyExists(kUser, u"Software\\Elsewhere"));
+    EXPECT_FALSE(registry.valueExists(kUser, u"Software\\Tolvaine", u"Absent"));
+    EXPECT_FALSE(registry.deleteValue(kUser, u"Software\\Tolvaine", u"Absent"));
+    EXPECT_FALSE(registry.deleteKey(kUser, u"Software\\Elsewhere"));
+}
+
+TEST_F(RegistryTest, RootsAlwaysExistAndCannotBeDeleted)
+{
+    EXPECT_TRUE(registry.keyExists(RegistryRoot::Users, u"\\"));
+    EXPECT_EQ(registry.subKeys(RegistryRoot::Users, u""), QStringList());
+
+    ASSERT_TRUE(registry.setValue(kUser, u"Software", u"V", u"1"));
+    EXPECT_FALSE(registry.deleteKey(kUser, u""));
+    EXPECT_TRUE(registry.valueExists(kUser, u"Software", u"V"));
+}
+
+TEST_F(RegistryTest, FollowsTheConfigFolderWhenItChanges)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"Where", u"first"));
+    const QString storeFolder = configHome() + u"/Tolvaine"_s;
+    EXPECT_TRUE(QFileInfo::exists(storeFolder + u"/registry.sqlite3"_s));
+    struct stat folderStatus {};
+    ASSERT_EQ(stat(QFile::encodeName(storeFolder).constData(), &folderStatus), 0);
+    EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
+
+    const QString firstHome = configHome();
+    pointConfigHomeAt(makeFolder(u"other-config"_s));
+    EXPECT_FALSE(registry.valueExists(kUser, u"Software\\Tolvaine", u"Where"));
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"Where", u"second"));
+
+    pointConfigHomeAt(firstHome);
+    EXPECT_EQ(registry.value(kUser, u"Software\\Tolvaine", u"Where"), u"first"_s);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotOpenFailsAndSaysWhy)
+{
+    // A file where the store's folder should be.
+    QFile blocker(configHome() + u"/Tolvaine"_s);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const LogCatcher log("stavlin.registry");
+
+    EXPECT_FALSE(registry.setValue(kUser, u"Software\\Tolvaine", u"V", u"1"));
+    EXPECT_FALSE(registry.value(kUser, u"Software\\Tolvaine", u"V").has_value());
+    EXPECT_FALSE(registry.subKeys(kUser, u"Software").has_value());
+
+    ASSERT_EQ(log.texts().size(), 3);
+    EXPECT_TRUE(log.texts().front().contains(u"Tolvaine/registry.sqlite3"));
+}
+
+TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kValuesEach = 50;
+    // Opens the connection first, so that every thread goes through the same one.
+    ASSERT_TRUE(registry.setValue(kUser, u"Software", u"Opened", u"1"));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([this, t] {
+            for (int i = 0; i < kValuesEach; ++i)
+                registry.setValue(kUser, u"Software\\Threads", QStringLiteral("t%1-%2").arg(t).arg(i), u"x");
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+
+    EXPECT_EQ(registry.valueNames(kUser, u"Software\\Threads").value_or(QStringList()).size(), kThreads * kValuesEach);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    // Neither writer finds a database: creating it is part of the race.
+    constexpr int kValuesEach = 300;
+    const QString writer = QStringLiteral(STAVLIN_TOOLS_DIR "/registry_writer");
+    QProcess first;
+    QProcess second;
+    for (auto [process, prefix] : {std::pair{&first, "a"}, std::pair{&second, "b"}}) {
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(writer, {u"Software\\Tolvaine\\Race"_s, QString::fromLatin1(prefix),
+                                QString::number(kValuesEach)});
+    }
+    for (QProcess* process : {&first, &second}) {
+        ASSERT_TRUE(process->waitForFinished(-1));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+
+    const std::optional<QStringList> names = registry.valueNames(kUser, u"software\\tolvaine\\race");
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(names->size(), 2 * kValuesEach);
+    for (const char* prefix : {"a", "b"}) {
+        for (int i = 0; i < kValuesEach; ++i) {
+            const QString name = QString::fromLatin1(prefix) + QString::number(i);
+            EXPECT_EQ(registry.value(kUser, u"Software\\Tolvaine\\Race", name), name);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DialogRecorder.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// The base of every test that touches files, settings or dialogs. Each test gets a temporary
+// folder of its own, and for its duration the settings store, the data, cache, state and runtime
+// folders and the temp folder all point inside it:
+//   <folder>/config, data, cache, state, runtime (mode 0700), tmp, and files for the test's own.
+// Every dialog is answered by `dialogs` instead of blocking the test.
+class StavlinTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The folder for the test's own files.
+    QDir files() const;
+    QString filePath(const QString& relative) const;
+    // Writes the file below files(), creating missing folders, and gives its full path.
+    QString writeFile(const QString& relative, const QByteArray& bytes) const;
+    QString makeFolder(const QString& relative) const;
+    static QByteArray readFile(const QString& path);
+
+    DialogRecorder dialogs;
+
+private:
+    struct SavedVariable {
+        const char* name;
+        std::optional<QByteArray> value;
+    };
+
+    void redirect(const char* variable, const QString& folder);
+
+    QTemporaryDir root_;
+    QList<SavedVariable> saved_;
+};
