@@ -14,6 +14,8 @@ QStringList items(std::initializer_list<const char16_t*> list)
 
 struct RoundTripCase {
     const char* name;
+    // Printed as its name, so the test list reads like the table.
+    friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
     QStringList items;
     QString text;
 };
@@ -45,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ReadCase {
     const char* name;
+    // Printed as its name, so the test list reads like the table.
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
     QString text;
     QStringList items;
 };

@@ -89,6 +89,8 @@ private:
 // What a request carries is recorded as it crossed the wire, over either protocol version.
 struct RecordCase {
     const char* name;
+    // Printed as its name, so the test list reads like the table.
+    friend void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
     long curlVersion;
     int httpVersion;
 };
@@ -150,6 +152,8 @@ TEST(FakeServer, RecordsAPathThatIsNoMethodNumberAsMinusOne)
 // transfer ends.
 struct ReplyCase {
     const char* name;
+    // Printed as its name, so the test list reads like the table.
+    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
     std::optional<FakeReply> script;  // none: the default reply
     qsizetype cancelAfterBytes;
     CURLcode code;
@@ -247,6 +251,8 @@ TEST(FakeServer, CarriesBodiesOfManyMegabytesBothWays)
 // The server's end breaks off whatever a client is waiting for, and does not wait for it.
 struct StopCase {
     const char* name;
+    // Printed as its name, so the test list reads like the table.
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
     FakeReply script;
     CURLcode code;
 };

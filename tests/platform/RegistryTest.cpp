@@ -40,6 +40,8 @@ QString everyCodeUnit()
 
 struct RoundTripCase {
     const char* name;
+    // Printed as its name, so the test list reads like the table.
+    friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
     QString writtenKey;
     QString writtenName;
     QString readKey;
