@@ -8,6 +8,10 @@ packages=(
   libcurl4-openssl-dev libssl-dev libsqlite3-dev
   libminizip-dev zlib1g-dev libtiff-dev libjpeg-dev
   libboost-dev
+  # the desktop keyring keeps the few secrets the client must remember (proxy password)
+  qtkeychain-qt6-dev
+  # xdg-email composes mail in the user's own mail program
+  xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
 )

@@ -1,0 +1,67 @@
+#include "SVTKWCaches.h"
+
+TKWCachedDTs CachedDTs;
+TKWCachedMDTs CachedMDTs;
+TKWCachedFields CachedFields;
+
+namespace {
+
+// The ID a look-up gives when nothing matches; the server reads it as "none".
+const QString kNoID = QStringLiteral("0");
+
+bool SameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString WithParenthesis(const QString& name, const QString& extra)
+{
+    return name + QStringLiteral(" (") + extra + u')';
+}
+
+bool NamesRecord(const QString& text, const TKWCachedMDT& record)
+{
+    return SameText(text, record.Name) || SameText(text, WithParenthesis(record.Name, record.Value2))
+        || SameText(text, WithParenthesis(record.Name, record.ID));
+}
+
+}  // namespace
+
+QString CachedDTIDByName(const QString& Name)
+{
+    for (const TKWCachedDT& type : CachedDTs.Items) {
+        if (SameText(type.Name, Name))
+            return type.ID;
+    }
+    return kNoID;
+}
+
+QString CachedMDTIDByName(const QString& Text)
+{
+    for (const TKWCachedMDT& record : CachedMDTs.Items) {
+        if (NamesRecord(Text, record))
+            return record.ID;
+    }
+    return kNoID;
+}
+
+void CacheFieldValue(int FieldID, const QString& Name, int Kind, const QString& Text, const QString& Value)
+{
+    const int position = CachedFieldIndex(Name);
+    if (position == 0) {
+        CachedFields.Items.append({FieldID, Name, Kind, Text, Value});
+        return;
+    }
+    TKWCachedField& field = CachedFields.Items[position - 1];
+    field.Text = Text;
+    field.Value = Value;
+}
+
+int CachedFieldIndex(const QString& Name)
+{
+    for (qsizetype i = 0; i < CachedFields.Items.size(); ++i) {
+        if (CachedFields.Items[i].Name == Name)
+            return int(i) + 1;
+    }
+    return 0;
+}

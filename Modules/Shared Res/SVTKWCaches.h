@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What the session has already fetched or the user has already entered, looked up by name.
+// Positions the look-ups give count from 1, as the check-in form shows them.
+
+struct TKWCachedDT {
+    QString ID;
+    QString Name;
+};
+// The document types, filled from the document-type list by the check-in form and the main window.
+struct TKWCachedDTs {
+    QList<TKWCachedDT> Items;
+    int Count() const { return int(Items.size()); }
+};
+extern TKWCachedDTs CachedDTs;
+
+struct TKWCachedMDT {
+    QString ID;
+    QString Name;
+    QString Value2;  // a second display value
+};
+// The master-document records the lookup control has shown.
+struct TKWCachedMDTs {
+    QList<TKWCachedMDT> Items;
+    int Count() const { return int(Items.size()); }
+};
+extern TKWCachedMDTs CachedMDTs;
+
+// The document-type box takes part in the field cache under this field ID and kind, as "DT".
+inline constexpr int kCachedDTFieldID = -33;
+
+struct TKWCachedField {
+    int FieldID = 0;
+    QString Name;  // the entry control's name, or "DT" for the document-type box
+    int Kind = 0;  // the field's format: 0 text, 1 integer, 2 date, 4 lookup set; kCachedDTFieldID
+    QString Text;
+    QString Value;  // the entered value as text; for a text field the same as Text
+};
+// The last values the user entered, offered again by the check-in form.
+struct TKWCachedFields {
+    QList<TKWCachedField> Items;
+    int Count() const { return int(Items.size()); }
+};
+extern TKWCachedFields CachedFields;
+
+// The ID of the first document type named Name in any case; "0" when none.
+QString CachedDTIDByName(const QString& Name);
+// The ID of the first record that Text names in any case, as "Name", "Name (Value2)" or
+// "Name (ID)"; "0" when none.
+QString CachedMDTIDByName(const QString& Text);
+// Replaces the Text and Value of the entry named exactly Name, or appends a new entry.
+void CacheFieldValue(int FieldID, const QString& Name, int Kind, const QString& Text, const QString& Value);
+// The position (from 1) of the entry named exactly Name; 0 when none.
+int CachedFieldIndex(const QString& Name);

@@ -1,0 +1,152 @@
+#include "SVTKWProfiles.h"
+
+#include "SVTKWRegistry.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+
+TKWProfiles Profiles;
+
+namespace {
+
+using platform::KeyringResult;
+using platform::KeyringStatus;
+using platform::RegistryRoot;
+
+const QString kProxyPasswordKey = QStringLiteral("Pwd");
+
+QString profilesKey(const QString& title)
+{
+    const QString applicationTitle = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    return QStringLiteral("Software\\Tolvaine\\%1\\Profiles").arg(applicationTitle);
+}
+
+QString profileKey(const QString& profiles, int number)
+{
+    return QStringLiteral("%1\\Profile%2").arg(profiles).arg(number);
+}
+
+QString proxyKey(const QString& profiles)
+{
+    return profiles + QStringLiteral("\\Proxy");
+}
+
+QString read(const QString& key, const QString& name)
+{
+    return TKWRegGetValueString(RegistryRoot::CurrentUser, key, name);
+}
+
+// Failed writes are logged by the store and, as ever, not reported further.
+void write(const QString& key, const QString& name, const QString& value)
+{
+    TKWRegSetValueString(RegistryRoot::CurrentUser, key, name, value);
+}
+
+int toIntDef(const QString& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : fallback;
+}
+
+QString flagOf(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+TKWProfileItem loadProfile(const QString& key)
+{
+    TKWProfileItem item;
+    item.Server = read(key, QStringLiteral("Server"));
+    item.SSL = toIntDef(read(key, QStringLiteral("SSL")), 0) == 1;
+    item.DB = read(key, QStringLiteral("DB"));
+    item.UN = read(key, QStringLiteral("UN"));
+    const QString useServerDT = read(key, QStringLiteral("UseServerDT"));
+    if (useServerDT.isEmpty())
+        write(key, QStringLiteral("UseServerDT"), QStringLiteral("1"));
+    item.UseServerDT = useServerDT.isEmpty() || useServerDT == QLatin1String("1");
+    return item;
+}
+
+void saveProfile(const QString& key, const TKWProfileItem& item)
+{
+    write(key, QStringLiteral("Server"), item.Server);
+    write(key, QStringLiteral("SSL"), flagOf(item.SSL));
+    write(key, QStringLiteral("DB"), item.DB);
+    write(key, QStringLiteral("UN"), item.UN);
+    write(key, QStringLiteral("UseServerDT"), flagOf(item.UseServerDT));
+}
+
+KeyringResult explained(KeyringResult result, const QString& what)
+{
+    result.message = what + QLatin1Char(' ') + result.message;
+    return result;
+}
+
+// A proxy without a server needs no password, and asking the keyring for one would only prompt
+// the user or report a missing keyring for nothing.
+KeyringResult loadProxyPassword(const QString& key, TKWProfileProxy& proxy)
+{
+    proxy.Pwd.clear();
+    if (proxy.Server.isEmpty())
+        return {};
+    platform::KeyringSecret kept = platform::secretStore().read(key, kProxyPasswordKey);
+    if (kept.result.status == KeyringStatus::NotFound)
+        return {};
+    if (!kept.result.ok())
+        return explained(std::move(kept.result), QStringLiteral("The proxy password could not be read."));
+    proxy.Pwd = std::move(kept.secret);
+    return {};
+}
+
+// Without a keyring no earlier password can have been kept, so clearing it has nothing to report.
+KeyringResult saveProxyPassword(const QString& key, const QString& password)
+{
+    if (!password.isEmpty()) {
+        const KeyringResult stored = platform::secretStore().store(key, kProxyPasswordKey, password);
+        return stored.ok() ? stored : explained(stored, QStringLiteral("The proxy password was not saved."));
+    }
+    const KeyringResult removed = platform::secretStore().remove(key, kProxyPasswordKey);
+    if (removed.ok() || removed.status == KeyringStatus::Unavailable)
+        return {};
+    return explained(removed, QStringLiteral("The earlier proxy password could not be removed."));
+}
+
+}  // namespace
+
+KeyringResult LoadProfiles(const QString& Title)
+{
+    const QString key = profilesKey(Title);
+    TKWProfiles loaded;
+    loaded.Count = std::max(0, toIntDef(read(key, QStringLiteral("Count")), 0));
+    loaded.CProfile = std::min(toIntDef(read(key, QStringLiteral("CProfile")), 0), loaded.Count);
+    for (int number = 1; number <= loaded.Count; ++number)
+        loaded.Items.append(loadProfile(profileKey(key, number)));
+
+    const QString proxy = proxyKey(key);
+    loaded.Proxy.Server = read(proxy, QStringLiteral("Server"));
+    loaded.Proxy.Port = toIntDef(read(proxy, QStringLiteral("Port")), 1080);
+    loaded.Proxy.UN = read(proxy, QStringLiteral("UN"));
+    loaded.Proxy.BA = read(proxy, QStringLiteral("BA")) == QLatin1String("1");
+    KeyringResult result = loadProxyPassword(proxy, loaded.Proxy);
+
+    Profiles = std::move(loaded);
+    return result;
+}
+
+KeyringResult SaveProfiles(const QString& Title)
+{
+    const QString key = profilesKey(Title);
+    write(key, QStringLiteral("Count"), QString::number(Profiles.Count));
+    write(key, QStringLiteral("CProfile"), QString::number(Profiles.CProfile));
+    for (int number = 1; number <= Profiles.Count; ++number)
+        saveProfile(profileKey(key, number), Profiles.Items.value(number));
+
+    const QString proxy = proxyKey(key);
+    write(proxy, QStringLiteral("Server"), Profiles.Proxy.Server);
+    write(proxy, QStringLiteral("Port"), QString::number(Profiles.Proxy.Port));
+    write(proxy, QStringLiteral("UN"), Profiles.Proxy.UN);
+    write(proxy, QStringLiteral("BA"), flagOf(Profiles.Proxy.BA));
+    return saveProxyPassword(proxy, Profiles.Proxy.Pwd);
+}

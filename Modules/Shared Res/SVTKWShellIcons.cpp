@@ -1,0 +1,79 @@
+#include "SVTKWShellIcons.h"
+
+#include "SVTKWFiles.h"
+#include "SVTKWText.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+
+TKWShellIcons ShellIcons;
+
+namespace {
+
+// Compared as written: "LNK" is a file type like any other.
+bool IsOwnIconType(const QString& extension)
+{
+    return extension == u"lnk" || extension == u"ico";
+}
+
+QIcon ThemeIcon(const QMimeType& type)
+{
+    const QIcon icon = QIcon::fromTheme(type.iconName());
+    return icon.isNull() ? QIcon::fromTheme(type.genericIconName()) : icon;
+}
+
+QIcon IconOfType(const QString& name)
+{
+    const QIcon icon = ThemeIcon(QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension));
+    return icon.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::File) : icon;
+}
+
+QIcon IconOfFolder(const QFileInfo& info, bool open)
+{
+    if (open) {
+        const QIcon icon = QIcon::fromTheme(QStringLiteral("folder-open"));
+        if (!icon.isNull())
+            return icon;
+    }
+    return QFileIconProvider().icon(info);
+}
+
+QIcon IconOfFile(const QString& name, bool open)
+{
+    const QFileInfo info(name);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return IconOfFolder(info, open);
+    // An icon file shows itself, as it does in a file manager.
+    if (ExtractFileExtNoDot(name) == u"ico" && QImageReader(name).canRead())
+        return QIcon(name);
+    return QFileIconProvider().icon(info);
+}
+
+}  // namespace
+
+int TKWShellIcons::Position(const QString& Key) const
+{
+    return int(Names.indexOf(Key)) + 1;
+}
+
+int ShellIconIndex(const QString& FileName, QList<QIcon>& ImageList, bool UseFile, bool OpenIcon)
+{
+    const QString name = StripAddressSuffix(FileName);
+    const QString extension = ExtractFileExtNoDot(name);
+    const QString key = IsOwnIconType(extension) ? name : extension;
+    if (!UseFile) {
+        const int known = ShellIcons.Position(key);
+        if (known > 0)
+            return known;
+    }
+    const QIcon icon = UseFile ? IconOfFile(name, OpenIcon) : IconOfType(name);
+    if (icon.isNull())
+        return -1;
+    ImageList.append(icon);
+    ShellIcons.Names.append(key);
+    return int(ImageList.size()) - 1;
+}

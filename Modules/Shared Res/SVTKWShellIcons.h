@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The small file icons of lists and trees come from one shared image list (the main window's),
+// whose image 0 is a fixed image of its own. Every other image is added by ShellIconIndex, which
+// remembers what each stands for, so one icon per file type is ever made.
+
+// Names[i - 1] is the key of image i of the shared image list: a file type (its extension), or,
+// for ".lnk" and ".ico" files, whose icons are their own, the whole file name.
+struct TKWShellIcons {
+    QStringList Names;
+
+    int Count() const { return int(Names.size()); }
+    // The image of the key, from 1; 0 when it has none.
+    int Position(const QString& Key) const;
+};
+extern TKWShellIcons ShellIcons;
+
+// The index in ImageList of the small icon of FileName, adding it to ImageList and ShellIcons
+// when it is new; -1 when there is none. Without UseFile the icon is that of the file's type (the
+// file need not exist) and is made once per type. With UseFile it is the icon of the file itself
+// (of an open folder with OpenIcon), made anew at every call; a missing file has none.
+// ImageList must hold the fixed image and then exactly the images added here.
+int ShellIconIndex(const QString& FileName, QList<QIcon>& ImageList, bool UseFile, bool OpenIcon);

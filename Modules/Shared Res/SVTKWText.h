@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Small conversions whose exact results are stored in settings or sent to the server: flags
+// ("1"/"0") and words, plurals, the texts of sizes and durations, server addresses and HTML
+// colours.
+
+// Flags, booleans and words.
+
+// Default for "", true for "1", false for anything else.
+bool FlagToBoolDef(const QString& Text, bool Default);
+// True exactly when the byte is 1; any other byte, even one that is not 0, is false.
+bool IntToBool(std::uint8_t B);
+bool BoolToInt(std::uint8_t B);
+QString BoolToFlag(bool B);
+QString BoolToYesNo(bool B);
+QString FlagToYesNo(const QString& Text);
+// The check-box value the grids store: "-1" for "1", "0" for anything else.
+QString FlagToCheckValue(const QString& Text);
+// True for "YES" or "TRUE" in any case.
+bool TextToBool(const QString& Text);
+bool IsTrueText(const QString& Text);
+// True when the text is a date under the session's short date format.
+bool IsValidDate(const QString& Text);
+
+// "are"/"were" for the verbs "is"/"was" unless Count is 1, the verb itself when it is 1; any other
+// verb gives "".
+QString PluralVerb(qint64 Count, const QString& Verb);
+// The ending of a noun: "y"/"ies" for a YWord ("entry"), "es" for a word that takes it, else "s";
+// "" for a Count of 1 (except a YWord's "y").
+QString PluralSuffix(qint64 Count, bool YWord, bool EsWord1, bool EsWord2);
+// "an" before a, e, i, o or u in either case; "a" otherwise, the empty word included.
+QString IndefiniteArticle(const QString& Word);
+// List + ", " + Item when both hold text; otherwise whichever does.
+QString AppendListItem(const QString& Item, const QString& List);
+
+// Sizes and durations.
+
+// "1.50 GB", "2.00 MB", "1.00 KB" (two decimals, thousands grouped, with the session's
+// separators), "1 Byte", "1023 Bytes".
+QString FormatByteSize(qint64 N);
+
+struct TKWSplitSeconds {
+    QString Days;
+    QString Hours;
+    QString Minutes;
+    QString Seconds;
+};
+TKWSplitSeconds SplitSeconds(qint64 S);
+
+// Server addresses.
+
+// "Name <address>" gives "Name": for a text ending in ">", the part before its first "<" without
+// the blank in front of it. Any other text, and one without "<", is returned as it is.
+QString StripAddressSuffix(const QString& Text);
+
+// Splits a profile's server text "host[:port][/path]". Path is the text after the first "/", or
+// the whole address when there is none (callers rely on that). Without a port the default is 80
+// with UseHTTPPort and 9479 without. False, with Host and Path cleared and Port unchanged, when
+// the text after ":" is not a port number.
+bool SplitServerAddress(const QString& Address, QString& Host, QString& Path, int& Port, bool UseHTTPPort);
+
+// True for 127.0.0.1 and for the private IPv4 ranges 10/8, 172.16/12 and 192.168/16 written as
+// four decimal parts; host names are never local.
+bool IsLocalAddress(const QString& Host);
+
+// Colours. A TColor keeps red in its low byte, then green, then blue.
+using TColor = std::uint32_t;
+
+// "#RRGGBB" or "RRGGBB" as a colour; 0 when the text without "#" is not six characters long;
+// nothing when those six characters are not hexadecimal.
+std::optional<TColor> HtmlColorToColor(const QString& Text);
+// "#RRGGBB" or "RRGGBB" rewritten as "BBGGRR"; a text of any other length comes back unchanged.
+QString HtmlColorToBGR(const QString& Text);
+// Six upper-case hexadecimal digits: red, green, blue.
+QString ColorToHtml(TColor Color);
+// Six upper-case hexadecimal digits: blue, green, red.
+QString ColorToBGRHex(TColor Color);

@@ -1,0 +1,234 @@
+#include "Mail.h"
+
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <variant>
+
+Q_LOGGING_CATEGORY(platform::lcMail, "stavlin.mail")
+
+namespace platform {
+
+namespace {
+
+// xdg-email returns once the mail program has the message, except when it had to start the mail
+// program itself: then it waits until that program quits. A launcher still running after this
+// long has opened the compose window; its own failures come within a second or two.
+constexpr int kLaunchGraceMs = 10'000;
+
+using Outcome = std::optional<MailError>;
+
+template <typename Value>
+using OrError = std::variant<Value, MailError>;
+
+MailError failure(MailError::Kind kind, const QString& text)
+{
+    qCWarning(lcMail).noquote() << text;
+    return MailError{kind, text};
+}
+
+// The meanings xdg-email gives its exit codes.
+QString exitCodeMeaning(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("error in the command line");
+    case 2:
+        return QStringLiteral("a file passed to it does not exist");
+    case 3:
+        return QStringLiteral("a required tool could not be found");
+    case 4:
+        return QStringLiteral("the action failed");
+    case 5:
+        return QStringLiteral("no permission to read a file passed to it");
+    default:
+        return QString();
+    }
+}
+
+MailError programFailure(const QString& program, QProcess::ExitStatus status, int code)
+{
+    if (status == QProcess::CrashExit)
+        return failure(MailError::Kind::ProgramFailed,
+                       QStringLiteral("The mail program \"%1\" ended abnormally.").arg(program));
+    const QString meaning = exitCodeMeaning(code);
+    const QString explained = meaning.isEmpty() ? QString() : QStringLiteral(": ") + meaning;
+    return failure(MailError::Kind::ProgramFailed, QStringLiteral("The mail program \"%1\" ended with exit code %2%3.")
+                                                       .arg(program, QString::number(code), explained));
+}
+
+// A new folder of its own for one message's attachments; it is left behind for the mail program.
+OrError<QString> newAttachmentFolder(const QString& privateFolder)
+{
+    if (privateFolder.isEmpty())
+        return failure(MailError::Kind::AttachmentNotCopied,
+                       QStringLiteral("There is no private folder for copies of the attachments."));
+    QTemporaryDir folder(QDir(privateFolder).filePath(QStringLiteral("mail-XXXXXX")));
+    if (!folder.isValid())
+        return failure(MailError::Kind::AttachmentNotCopied,
+                       QStringLiteral("No folder for the attachments: %1").arg(folder.errorString()));
+    folder.setAutoRemove(false);
+    return folder.path();
+}
+
+// Each copy gets a numbered subfolder, so two attachments may show the same name.
+OrError<QString> copyAttachment(const MailAttachment& attachment, const QString& folder, int number)
+{
+    const std::optional<QString> fileName = attachmentFileName(attachment.displayName);
+    if (!fileName)
+        return failure(MailError::Kind::DisplayNameRefused,
+                       QStringLiteral("\"%1\" cannot be the name of an attachment.").arg(attachment.displayName));
+    if (!QFileInfo(attachment.path).isFile())
+        return failure(MailError::Kind::AttachmentMissing,
+                       QStringLiteral("The attachment \"%1\" does not exist.").arg(attachment.path));
+    const QDir target(QDir(folder).filePath(QString::number(number)));
+    QFile source(attachment.path);
+    if (!QDir().mkdir(target.path()) || !source.copy(target.filePath(*fileName)))
+        return failure(MailError::Kind::AttachmentNotCopied,
+                       QStringLiteral("The attachment \"%1\" cannot be copied: %2")
+                           .arg(attachment.path, source.errorString()));
+    return target.filePath(*fileName);
+}
+
+// The copies of one message's attachments and the folder that holds them ("" when there are none).
+struct AttachmentCopies {
+    QString folder;
+    QStringList files;
+};
+
+OrError<AttachmentCopies> copyAttachments(const QList<MailAttachment>& attachments, const QString& privateFolder)
+{
+    if (attachments.isEmpty())
+        return AttachmentCopies();
+    OrError<QString> folder = newAttachmentFolder(privateFolder);
+    if (const auto* error = std::get_if<MailError>(&folder))
+        return *error;
+    AttachmentCopies copies{std::get<QString>(folder), {}};
+    for (const MailAttachment& attachment : attachments) {
+        OrError<QString> copy = copyAttachment(attachment, copies.folder, copies.files.size() + 1);
+        if (const auto* error = std::get_if<MailError>(&copy)) {
+            QDir(copies.folder).removeRecursively();
+            return *error;
+        }
+        copies.files.append(std::get<QString>(copy));
+    }
+    return copies;
+}
+
+// xdg-email reads any argument that begins with "-" as an option, so such an "address" (it may
+// come from a server) could make it attach a local file instead of addressing the mail.
+Outcome checkRecipients(const MailMessage& message)
+{
+    for (const QStringList* list : {&message.to, &message.cc, &message.bcc}) {
+        for (const QString& address : *list) {
+            if (address.startsWith(u'-'))
+                return failure(MailError::Kind::RecipientRefused,
+                               QStringLiteral("\"%1\" is not a mail address.").arg(address));
+        }
+    }
+    return std::nullopt;
+}
+
+void appendOption(QStringList& arguments, const QString& option, const QString& value)
+{
+    if (!value.isEmpty())
+        arguments << option << value;
+}
+
+QStringList commandLine(const MailMessage& message, const QStringList& copies)
+{
+    // Qt hands arguments over in UTF-8 whatever the locale says.
+    QStringList arguments{QStringLiteral("--utf8")};
+    for (const QString& address : message.cc)
+        appendOption(arguments, QStringLiteral("--cc"), address);
+    for (const QString& address : message.bcc)
+        appendOption(arguments, QStringLiteral("--bcc"), address);
+    appendOption(arguments, QStringLiteral("--subject"), message.subject);
+    appendOption(arguments, QStringLiteral("--body"), message.body);
+    for (const QString& copy : copies)
+        appendOption(arguments, QStringLiteral("--attach"), copy);
+    for (const QString& address : message.to) {
+        if (!address.isEmpty())
+            arguments << address;
+    }
+    return arguments;
+}
+
+// A launcher still running is left to run: killing it could take the compose window with it. It
+// cleans up after itself when it ends, on a thread that runs an event loop.
+void leaveRunning(std::unique_ptr<QProcess> process)
+{
+    QProcess* running = process.release();
+    qCInfo(lcMail).noquote() << "The mail program" << running->program()
+                             << "is still running; its compose window is taken as open.";
+    QObject::connect(running, &QProcess::finished, running, [running](int code, QProcess::ExitStatus status) {
+        // Too late to tell the caller, but not too late to log.
+        if (status != QProcess::NormalExit || code != 0)
+            programFailure(running->program(), status, code);
+        running->deleteLater();
+    });
+}
+
+Outcome run(const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    // The mail program may outlive the call; a pipe nobody reads would stall it.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start();
+    if (!process->waitForStarted())
+        return failure(MailError::Kind::ProgramMissing, QStringLiteral("The mail program \"%1\" cannot be started: %2")
+                                                            .arg(program, process->errorString()));
+    if (!process->waitForFinished(kLaunchGraceMs)) {
+        leaveRunning(std::move(process));
+        return std::nullopt;
+    }
+    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+        return programFailure(program, process->exitStatus(), process->exitCode());
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString mailProgram()
+{
+    const QString program =
+        Registry::user().value(RegistryRoot::CurrentUser, kMailSettingsKey, kMailProgramValue).value_or(QString());
+    return program.isEmpty() ? QString::fromUtf16(kDefaultMailProgram) : program;
+}
+
+std::optional<QString> attachmentFileName(const QString& displayName)
+{
+    const qsizetype separator = std::max(displayName.lastIndexOf(u'/'), displayName.lastIndexOf(u'\\'));
+    const QString name = displayName.mid(separator + 1);
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return std::nullopt;
+    return name;
+}
+
+std::optional<MailError> composeMail(const MailMessage& message, const QString& privateFolder)
+{
+    if (Outcome refused = checkRecipients(message))
+        return refused;
+    OrError<AttachmentCopies> copied = copyAttachments(message.attachments, privateFolder);
+    if (const auto* error = std::get_if<MailError>(&copied))
+        return *error;
+    const AttachmentCopies& copies = std::get<AttachmentCopies>(copied);
+    Outcome outcome = run(mailProgram(), commandLine(message, copies.files));
+    // Copies the mail program never got are of no use to anyone.
+    if (outcome && !copies.folder.isEmpty())
+        QDir(copies.folder).removeRecursively();
+    return outcome;
+}
+
+}  // namespace platform

@@ -1,0 +1,310 @@
+#include "SVTKWMail.h"
+
+#include "SVTKWFiles.h"
+
+#include "LogCatcher.h"
+#include "Registry.h"
+#include "StavlinTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using platform::MailError;
+
+// The arguments of one start of the mail program, read back from the recorder.
+struct MailCall {
+    QStringList arguments;
+
+    QStringList values(const QString& option) const
+    {
+        QStringList found;
+        for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == option)
+                found.append(arguments[++i]);
+        }
+        return found;
+    }
+
+    // Addresses come after every option and its value.
+    QStringList recipients() const
+    {
+        QStringList found;
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            if (arguments[i] == u"--utf8")
+                continue;
+            if (arguments[i].startsWith(u"--"))
+                ++i;
+            else
+                found.append(arguments[i]);
+        }
+        return found;
+    }
+};
+
+class SVTKWMailTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        useMailProgram(QStringLiteral(STAVLIN_TOOLS_DIR "/mail_recorder"));
+    }
+
+    static void useMailProgram(const QString& program)
+    {
+        ASSERT_TRUE(platform::Registry::user().setValue(platform::RegistryRoot::CurrentUser, platform::kMailSettingsKey,
+                                                        platform::kMailProgramValue, program));
+    }
+
+    static QString recorderFile(const QString& name) { return QDir(QDir::tempPath()).filePath(name); }
+
+    static void scriptExitCode(int code)
+    {
+        QFile file(recorderFile(QStringLiteral("mail_recorder.exitcode")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(code));
+    }
+
+    static QList<MailCall> calls()
+    {
+        QList<MailCall> result;
+        QFile file(recorderFile(QStringLiteral("mail_recorder.calls")));
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            MailCall call;
+            for (const QJsonValue& argument : QJsonDocument::fromJson(line).array())
+                call.arguments.append(argument.toString());
+            result.append(call);
+        }
+        return result;
+    }
+
+    // The one call the mail program received; fails the test on any other number.
+    static MailCall onlyCall()
+    {
+        const QList<MailCall> recorded = calls();
+        EXPECT_EQ(recorded.size(), 1);
+        return recorded.value(0);
+    }
+
+    // The folders of attachment copies left in the user's working folder.
+    static QStringList mailFolders()
+    {
+        return QDir(GetTempDir()).entryList({QStringLiteral("mail-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    static bool isPrivateFolder(const QString& path)
+    {
+        return QFileInfo(path).permissions()
+               == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                   | QFile::ExeUser);
+    }
+};
+
+TEST_F(SVTKWMailTest, TwoAttachmentsStartTheMailProgramOnceWithCopiesUnderTheirDisplayNames)
+{
+    const QString scan = writeFile("123.tif", "tiff bytes");
+    const QString contract = writeFile("456.pdf", "pdf bytes");
+
+    EXPECT_EQ(SendMailMAPIList("Documents", "", {scan, contract}, {"Invoice.tif", "Contract.pdf"}, "", "", "", ""),
+              SUCCESS_SUCCESS);
+
+    const QStringList copies = onlyCall().values("--attach");
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(QFileInfo(copies[0]).fileName(), "Invoice.tif");
+    EXPECT_EQ(QFileInfo(copies[1]).fileName(), "Contract.pdf");
+    EXPECT_EQ(readFile(copies[0]), "tiff bytes");
+    EXPECT_EQ(readFile(copies[1]), "pdf bytes");
+    // The copies live in a folder of their own that only the user can enter, under the temp folder.
+    const QString mailFolder = QFileInfo(QFileInfo(copies[0]).absolutePath()).absolutePath();
+    EXPECT_TRUE(mailFolder.startsWith(QDir::tempPath() + '/'));
+    EXPECT_TRUE(isPrivateFolder(mailFolder));
+    EXPECT_TRUE(isPrivateFolder(QFileInfo(mailFolder).absolutePath()));
+    EXPECT_TRUE(QFile::exists(scan));
+}
+
+TEST_F(SVTKWMailTest, AttachmentsWithTheSameDisplayNameBothArrive)
+{
+    const QStringList paths = {writeFile("1.txt", "first"), writeFile("2.txt", "second")};
+
+    ASSERT_EQ(SendMailMAPIList("", "", paths, {"Notes.txt", "Notes.txt"}, "", "", "", ""), SUCCESS_SUCCESS);
+
+    const QStringList copies = onlyCall().values("--attach");
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(readFile(copies[0]), "first");
+    EXPECT_EQ(readFile(copies[1]), "second");
+}
+
+TEST_F(SVTKWMailTest, ServerNamesAreReducedToTheirLastComponent)
+{
+    struct NameCase {
+        QString name;
+        QString shown;
+    };
+    // An absolute name must not reach outside the private folder either.
+    const QString elsewhere = filePath("elsewhere/job");
+    const NameCase kNames[] = {
+        {"Invoice.tif", "Invoice.tif"},
+        {"../../escaped.txt", "escaped.txt"},
+        {elsewhere, "job"},
+        {"..\\..\\Windows\\win.ini", "win.ini"},
+        {"C:\\tmp\\Report.html", "Report.html"},
+    };
+    const QString document = writeFile("folder/123.tif", "bytes");
+
+    for (const NameCase& c : kNames) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_FALSE(ComposeOutlookMail("", std::nullopt, {document}, {c.name}, "").has_value());
+        const QString copy = calls().constLast().values("--attach").value(0);
+        EXPECT_EQ(QFileInfo(copy).fileName(), c.shown);
+        // Written where it was meant to go: the first slot of this message's own folder.
+        EXPECT_EQ(QDir::cleanPath(copy), copy);
+        EXPECT_TRUE(copy.startsWith(QDir::tempPath() + '/'));
+        EXPECT_EQ(QFileInfo(copy).dir().dirName(), "1");
+        EXPECT_TRUE(QFileInfo(QFileInfo(copy).absolutePath()).dir().dirName().startsWith("mail-"));
+    }
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_FALSE(QFile::exists(filePath("folder/123")));
+}
+
+TEST_F(SVTKWMailTest, NamesWithoutALastComponentAreRefusedBeforeTheMailProgramStarts)
+{
+    for (const char* name : {".", "..", "folder/", "a/..", "..\\"}) {
+        EXPECT_FALSE(platform::attachmentFileName(name).has_value()) << name;
+        const std::optional<MailError> error =
+            ComposeOutlookMail("", std::nullopt, {writeFile("a.txt", "a")}, {name}, "");
+        ASSERT_TRUE(error.has_value()) << name;
+        EXPECT_EQ(error->kind, MailError::Kind::DisplayNameRefused) << name;
+    }
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(SVTKWMailTest, AnEmptyNameShowsTheFilesOwnNameInAListAndSendsNoAttachmentAlone)
+{
+    const QString scan = writeFile("123.tif", "bytes");
+
+    ASSERT_EQ(SendMailMAPIList("", "", {scan}, {""}, "", "", "", ""), SUCCESS_SUCCESS);
+    ASSERT_EQ(SendMailMAPI("", "", scan, "", "", "", "", ""), SUCCESS_SUCCESS);
+
+    const QList<MailCall> recorded = calls();
+    ASSERT_EQ(recorded.size(), 2);
+    EXPECT_EQ(QFileInfo(recorded[0].values("--attach").value(0)).fileName(), "123.tif");
+    EXPECT_TRUE(recorded[1].values("--attach").isEmpty());
+}
+
+TEST_F(SVTKWMailTest, SubjectAndBodyArriveUnchangedWithCharactersAShellWouldInterpret)
+{
+    const QString subject = QStringLiteral("He said \"don't\"; $HOME `id` $(rm -rf ~) | & > * \\ 'x'");
+    const QString body = QStringLiteral("Line one; echo $PATH\r\nGrüße – 5 € \"quoted\"\n\t--attach /etc/passwd");
+
+    ASSERT_EQ(SendMailMAPI(subject, body, "", "", "", "", "", ""), SUCCESS_SUCCESS);
+
+    const MailCall call = onlyCall();
+    EXPECT_EQ(call.values("--subject"), QStringList{subject});
+    EXPECT_EQ(call.values("--body"), QStringList{body});
+    EXPECT_TRUE(call.values("--attach").isEmpty());
+}
+
+TEST_F(SVTKWMailTest, EmptyPartsAreLeftOutOfTheMessage)
+{
+    ASSERT_EQ(SendMailMAPI("", "", "", "", "", "", "", ""), SUCCESS_SUCCESS);
+
+    EXPECT_EQ(onlyCall().arguments, QStringList{"--utf8"});
+}
+
+TEST_F(SVTKWMailTest, TheRecipientIsAddedOnlyWithAnAddress)
+{
+    ASSERT_EQ(SendMailMAPI("", "", "", "", "Me", "me@example.org", "Ann", ""), SUCCESS_SUCCESS);
+    ASSERT_EQ(SendMailMAPI("", "", "", "", "", "", "Ann", "ann@example.org"), SUCCESS_SUCCESS);
+    ASSERT_FALSE(ComposeOutlookMail("Report", "text", {}, {}, " ann@example.org; ;bob@example.org ").has_value());
+
+    const QList<MailCall> recorded = calls();
+    ASSERT_EQ(recorded.size(), 3);
+    EXPECT_TRUE(recorded[0].recipients().isEmpty());
+    EXPECT_EQ(recorded[1].recipients(), QStringList{"ann@example.org"});
+    EXPECT_EQ(recorded[2].recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+}
+
+TEST_F(SVTKWMailTest, AnAddressThatReadsAsAnOptionIsRefused)
+{
+    const QString secret = writeFile("secret.txt", "secret");
+
+    const std::optional<MailError> error = ComposeOutlookMail("", std::nullopt, {}, {}, "--attach;" + secret);
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, MailError::Kind::RecipientRefused);
+    EXPECT_EQ(SendMailMAPI("", "", "", "", "", "", "", "--attach"), MAPI_E_INVALID_RECIPS);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(SVTKWMailTest, AMissingMailProgramGivesMinusOneAndIsLoggedWithoutABox)
+{
+    useMailProgram(filePath("no-such-mail-program"));
+    LogCatcher log("stavlin.mail");
+
+    EXPECT_EQ(SendMailMAPI("Subject", "", writeFile("a.txt", "a"), "a.txt", "", "", "", ""), kMailProgramMissing);
+
+    ASSERT_EQ(log.texts().size(), 1);
+    EXPECT_TRUE(log.texts()[0].contains("no-such-mail-program")) << log.texts()[0].toStdString();
+    EXPECT_TRUE(log.texts()[0].contains("cannot be started")) << log.texts()[0].toStdString();
+    // Callers decide what the user is told.
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST_F(SVTKWMailTest, AMailProgramThatFailsIsReported)
+{
+    scriptExitCode(4);
+    LogCatcher log("stavlin.mail");
+
+    EXPECT_EQ(SendMailMAPI("Subject", "", "", "", "", "", "", ""), MAPI_E_FAILURE);
+    const std::optional<MailError> error =
+        ComposeOutlookMail("Subject", std::nullopt, {writeFile("a.txt", "a")}, {"a.txt"}, "");
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, MailError::Kind::ProgramFailed);
+    EXPECT_TRUE(error->text.contains("exit code 4: the action failed")) << error->text.toStdString();
+    EXPECT_EQ(log.texts().size(), 2);
+    EXPECT_EQ(calls().size(), 2);
+    EXPECT_TRUE(mailFolders().isEmpty());
+}
+
+TEST_F(SVTKWMailTest, AMissingAttachmentStopsTheMailBeforeTheMailProgramStarts)
+{
+    const QString present = writeFile("present.txt", "here");
+
+    EXPECT_EQ(SendMailMAPIList("", "", {present, filePath("gone.txt")}, {"a.txt", "b.txt"}, "", "", "", ""),
+              MAPI_E_ATTACHMENT_NOT_FOUND);
+    EXPECT_EQ(SendMailMAPI("", "", files().path(), "folder.txt", "", "", "", ""), MAPI_E_ATTACHMENT_NOT_FOUND);
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(mailFolders().isEmpty());
+}
+
+TEST_F(SVTKWMailTest, AUserTempFolderThatIsALinkIsNotUsed)
+{
+    // Someone made the user's temp folder name a link to a folder of their choosing.
+    const QString elsewhere = makeFolder("elsewhere");
+    const QString userFolder = QDir(QDir::tempPath())
+                                   .filePath(QStringLiteral("%1-%2")
+                                                 .arg(QGuiApplication::applicationDisplayName())
+                                                 .arg(::geteuid()));
+    ASSERT_TRUE(QFile::link(elsewhere, userFolder));
+
+    EXPECT_EQ(SendMailMAPI("", "", writeFile("a.txt", "a"), "a.txt", "", "", "", ""),
+              MAPI_E_ATTACHMENT_WRITE_FAILURE);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+}  // namespace
