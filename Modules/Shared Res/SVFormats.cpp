@@ -886,40 +886,24 @@ QString FormatDateTime(const QString& Mask, TDateTime Value, const TFormatSettin
     return DateTimeMaskWriter(*decoded, Settings).write(Mask);
 }
 
-QString FormatDateTime(const QString& Mask, TDateTime Value)
-{
-    return FormatDateTime(Mask, Value, FormatSettings());
-}
 
 QString DateToStr(TDateTime Value, const TFormatSettings& Settings)
 {
     return FormatDateTime(QStringLiteral("ddddd"), Value, Settings);
 }
 
-QString DateToStr(TDateTime Value)
-{
-    return DateToStr(Value, FormatSettings());
-}
 
 QString TimeToStr(TDateTime Value, const TFormatSettings& Settings)
 {
     return FormatDateTime(QStringLiteral("tt"), Value, Settings);
 }
 
-QString TimeToStr(TDateTime Value)
-{
-    return TimeToStr(Value, FormatSettings());
-}
 
 QString DateTimeToStr(TDateTime Value, const TFormatSettings& Settings)
 {
     return FormatDateTime(QStringLiteral("c"), Value, Settings);
 }
 
-QString DateTimeToStr(TDateTime Value)
-{
-    return DateTimeToStr(Value, FormatSettings());
-}
 
 std::optional<TDateTime> StrToDate(const QString& Text, const TFormatSettings& Settings)
 {
@@ -928,20 +912,12 @@ std::optional<TDateTime> StrToDate(const QString& Text, const TFormatSettings& S
     return date && scanner.atEnd() ? date : std::nullopt;
 }
 
-std::optional<TDateTime> StrToDate(const QString& Text)
-{
-    return StrToDate(Text, FormatSettings());
-}
 
 bool TryStrToDate(const QString& Text, TDateTime& Value, const TFormatSettings& Settings)
 {
     return assignIf(StrToDate(Text, Settings), Value);
 }
 
-bool TryStrToDate(const QString& Text, TDateTime& Value)
-{
-    return TryStrToDate(Text, Value, FormatSettings());
-}
 
 std::optional<TDateTime> StrToTime(const QString& Text, const TFormatSettings& Settings)
 {
@@ -950,20 +926,12 @@ std::optional<TDateTime> StrToTime(const QString& Text, const TFormatSettings& S
     return time && scanner.atEnd() ? time : std::nullopt;
 }
 
-std::optional<TDateTime> StrToTime(const QString& Text)
-{
-    return StrToTime(Text, FormatSettings());
-}
 
 bool TryStrToTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings)
 {
     return assignIf(StrToTime(Text, Settings), Value);
 }
 
-bool TryStrToTime(const QString& Text, TDateTime& Value)
-{
-    return TryStrToTime(Text, Value, FormatSettings());
-}
 
 // A text that is not a date and a time may still be a time alone ("10:30" has no date separator
 // after its first number).
@@ -981,20 +949,12 @@ std::optional<TDateTime> StrToDateTime(const QString& Text, const TFormatSetting
     return StrToTime(Text, Settings);
 }
 
-std::optional<TDateTime> StrToDateTime(const QString& Text)
-{
-    return StrToDateTime(Text, FormatSettings());
-}
 
 bool TryStrToDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings)
 {
     return assignIf(StrToDateTime(Text, Settings), Value);
 }
 
-bool TryStrToDateTime(const QString& Text, TDateTime& Value)
-{
-    return TryStrToDateTime(Text, Value, FormatSettings());
-}
 
 QString FormatFloat(const QString& Mask, double Value, const TFormatSettings& Settings)
 {
@@ -1010,10 +970,6 @@ QString FormatFloat(const QString& Mask, double Value, const TFormatSettings& Se
     return withMinus ? u'-' + text : text;
 }
 
-QString FormatFloat(const QString& Mask, double Value)
-{
-    return FormatFloat(Mask, Value, FormatSettings());
-}
 
 QString FloatToStr(double Value, const TFormatSettings& Settings)
 {
@@ -1038,27 +994,15 @@ QString FloatToStr(double Value, const TFormatSettings& Settings)
     return sign + integer + (fraction.isEmpty() ? QString() : Settings.DecimalSeparator + fraction);
 }
 
-QString FloatToStr(double Value)
-{
-    return FloatToStr(Value, FormatSettings());
-}
 
 std::optional<double> StrToFloat(const QString& Text, const TFormatSettings& Settings)
 {
     return parseFloat(Text, Settings.DecimalSeparator);
 }
 
-std::optional<double> StrToFloat(const QString& Text)
-{
-    return StrToFloat(Text, FormatSettings());
-}
 
 bool TryStrToFloat(const QString& Text, double& Value, const TFormatSettings& Settings)
 {
     return assignIf(StrToFloat(Text, Settings), Value);
 }
 
-bool TryStrToFloat(const QString& Text, double& Value)
-{
-    return TryStrToFloat(Text, Value, FormatSettings());
-}

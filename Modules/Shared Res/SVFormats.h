@@ -87,43 +87,29 @@ TDateTime Today();
 // unless midnight, long time), am/pm a/p (case kept), ampm (the settings' texts), / and : (the
 // settings' separators), "..." and '...' literal. An empty mask is "c". A value no calendar holds
 // formats as an empty text.
-QString FormatDateTime(const QString& Mask, TDateTime Value, const TFormatSettings& Settings);
-QString FormatDateTime(const QString& Mask, TDateTime Value);
-QString DateToStr(TDateTime Value, const TFormatSettings& Settings);
-QString DateToStr(TDateTime Value);
-QString TimeToStr(TDateTime Value, const TFormatSettings& Settings);
-QString TimeToStr(TDateTime Value);
-QString DateTimeToStr(TDateTime Value, const TFormatSettings& Settings);
-QString DateTimeToStr(TDateTime Value);
+QString FormatDateTime(const QString& Mask, TDateTime Value, const TFormatSettings& Settings = FormatSettings());
+QString DateToStr(TDateTime Value, const TFormatSettings& Settings = FormatSettings());
+QString TimeToStr(TDateTime Value, const TFormatSettings& Settings = FormatSettings());
+QString DateTimeToStr(TDateTime Value, const TFormatSettings& Settings = FormatSettings());
 
 // A date is two or three numbers in the order of the short date format, split by the date
 // separator; a missing year is the current year. A text that is not a whole, real date is refused.
-std::optional<TDateTime> StrToDate(const QString& Text, const TFormatSettings& Settings);
-std::optional<TDateTime> StrToDate(const QString& Text);
-bool TryStrToDate(const QString& Text, TDateTime& Value, const TFormatSettings& Settings);
-bool TryStrToDate(const QString& Text, TDateTime& Value);
+std::optional<TDateTime> StrToDate(const QString& Text, const TFormatSettings& Settings = FormatSettings());
+bool TryStrToDate(const QString& Text, TDateTime& Value, const TFormatSettings& Settings = FormatSettings());
 // Hours, then minutes, seconds and milliseconds, split by the time separator, with the AM or PM
 // text before or after them.
-std::optional<TDateTime> StrToTime(const QString& Text, const TFormatSettings& Settings);
-std::optional<TDateTime> StrToTime(const QString& Text);
-bool TryStrToTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings);
-bool TryStrToTime(const QString& Text, TDateTime& Value);
+std::optional<TDateTime> StrToTime(const QString& Text, const TFormatSettings& Settings = FormatSettings());
+bool TryStrToTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings = FormatSettings());
 // A date, a date and a time, or a time alone.
-std::optional<TDateTime> StrToDateTime(const QString& Text, const TFormatSettings& Settings);
-std::optional<TDateTime> StrToDateTime(const QString& Text);
-bool TryStrToDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings);
-bool TryStrToDateTime(const QString& Text, TDateTime& Value);
+std::optional<TDateTime> StrToDateTime(const QString& Text, const TFormatSettings& Settings = FormatSettings());
+bool TryStrToDateTime(const QString& Text, TDateTime& Value, const TFormatSettings& Settings = FormatSettings());
 
 // Masks of up to three sections (positive;negative;zero) of 0 and # digit places, the decimal
 // point, the thousand comma, E+ E- e+ e- exponents and literal text. The separators written are the
 // settings'. Digits round half away from zero. An empty mask is FloatToStr.
-QString FormatFloat(const QString& Mask, double Value, const TFormatSettings& Settings);
-QString FormatFloat(const QString& Mask, double Value);
+QString FormatFloat(const QString& Mask, double Value, const TFormatSettings& Settings = FormatSettings());
 // Up to 15 significant digits, in exponent form below 0.00001 or from 10^15 up.
-QString FloatToStr(double Value, const TFormatSettings& Settings);
-QString FloatToStr(double Value);
+QString FloatToStr(double Value, const TFormatSettings& Settings = FormatSettings());
 // An optional sign, digits with the decimal separator, an optional exponent; blanks around it.
-std::optional<double> StrToFloat(const QString& Text, const TFormatSettings& Settings);
-std::optional<double> StrToFloat(const QString& Text);
-bool TryStrToFloat(const QString& Text, double& Value, const TFormatSettings& Settings);
-bool TryStrToFloat(const QString& Text, double& Value);
+std::optional<double> StrToFloat(const QString& Text, const TFormatSettings& Settings = FormatSettings());
+bool TryStrToFloat(const QString& Text, double& Value, const TFormatSettings& Settings = FormatSettings());
