@@ -1,0 +1,231 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The tree-grid behind every list window, picker and the results tree: rows form a tree, each row
+// holds one text per column (addressed by the column's data index), a 64-bit tag that is unique in
+// the grid and finds the row, an image index and a state index. One column may be the check
+// column: its cell reads "1" on a checked row and "0" otherwise, and the grid keeps the counts of
+// checked rows equal to what the cells say through every change.
+
+Q_DECLARE_LOGGING_CATEGORY(lcTreeGrid)
+
+struct TreeGridRow {
+    qint64 tag = 0;
+    QStringList cells;  // may be shorter than the grid's columns; missing cells read empty
+    int imageIndex = -1;
+    int stateIndex = -1;
+
+    QString cell(int column) const { return column >= 0 && column < cells.size() ? cells.at(column) : QString(); }
+};
+
+// What a checked row adds to the counters besides CheckedRows.
+struct TreeGridCheckKind {
+    bool container = false;  // counts as a container, else as a record
+    bool document = false;
+};
+
+struct TreeGridCheckCounts {
+    int rows = 0;
+    int containers = 0;
+    int records = 0;
+    int documents = 0;
+
+    bool operator==(const TreeGridCheckCounts&) const = default;
+};
+
+// What one row sorts by, worked out once per row and sort so that conversions run n times and not
+// n log n times.
+struct TreeGridSortKey {
+    QString text;
+    double number = 0;
+    bool convertible = true;  // false: the value compares equal to everything
+};
+
+// One sort: the key of a row and the comparison of two keys (negative puts the first row first).
+// The comparison need not be a strict weak order; the grid's merge sort copes with any answers and
+// keeps rows that compare equal in their order.
+struct TreeGridOrder {
+    std::function<TreeGridSortKey(const TreeGridRow&)> key;
+    std::function<int(const TreeGridSortKey&, const TreeGridSortKey&)> compare;
+};
+
+// Ordinal comparison of the upper-cased cells, optionally trimmed first.
+TreeGridOrder TreeGridTextOrder(int column, bool ascending, bool trimmed = false);
+// Decimal numbers to four places in the session's number format; a blank cell counts as 0, and a
+// cell that is no number compares equal to every other.
+TreeGridOrder TreeGridNumberOrder(int column, bool ascending);
+// Dates in the session's short date format; a cell that holds no date counts as 1 January 1800.
+TreeGridOrder TreeGridDateOrder(int column, bool ascending);
+// Dates with times; a cell that holds no date counts as 1 January 1800, 12:00:00.
+TreeGridOrder TreeGridDateTimeOrder(int column, bool ascending);
+
+// How a cell is drawn; unset members leave the view's defaults.
+struct TreeGridCellStyle {
+    std::optional<QColor> background;
+    std::optional<QColor> foreground;
+    std::optional<int> pointSize;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+class TreeGridModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    enum Role { TagRole = Qt::UserRole + 1, ImageIndexRole, StateIndexRole };
+
+    // The tag of a child that stands for contents not loaded yet. Placeholders are not rows: they
+    // are never found by tag, checked or counted.
+    static constexpr qint64 PlaceholderTag = -2;
+
+    explicit TreeGridModel(QObject* parent = nullptr);
+    ~TreeGridModel() override;
+
+    // Columns. A fixed column is left alone by the column chooser.
+    int addColumn(const QString& caption, bool fixed = false);
+    // Drops the columns from `first` on, their sort directions and the rows' cells in them.
+    void removeColumnsFrom(int first);
+    QString columnCaption(int column) const;
+    bool isFixedColumn(int column) const;
+
+    // Each column keeps its own direction: 0 until first sorted, then -1, then 1, -1, ...
+    int sortDirection(int column) const;
+    int flipSortDirection(int column);
+
+    // The column that holds the check cells; -1 for none. Default 0.
+    void setCheckColumn(int column);
+    int checkColumn() const { return checkColumn_; }
+    // How checked rows count as containers and documents; by default every row is a record
+    // without document. Rows are classified again whenever a cell of a checked row changes.
+    void setCheckKind(std::function<TreeGridCheckKind(const TreeGridRow&)> kind);
+
+    // Display hooks: the text a cell shows (its stored text by default, nothing in the check
+    // column) and its style.
+    void setDisplayText(std::function<QString(const TreeGridRow&, int column)> text);
+    void setCellStyle(std::function<void(const TreeGridRow&, int column, TreeGridCellStyle&)> style);
+    TreeGridCellStyle cellStyle(const QModelIndex& index) const;
+
+    // Adding rows. An invalid index comes back when the tag is already taken (or is the
+    // placeholder tag); nothing is added then.
+    QModelIndex addRow(const QModelIndex& parent, qint64 tag, const QStringList& cells);
+    // A row whose tag the grid chooses: negative, unused and never the placeholder tag.
+    QModelIndex addRowWithNewTag(const QModelIndex& parent, const QStringList& cells);
+    // The first row of an expansion takes the place of the parent's placeholder when that is
+    // still its first child; later rows are appended.
+    QModelIndex addExpansionRow(const QModelIndex& parent, qint64 tag, const QStringList& cells);
+    QModelIndex addPlaceholder(const QModelIndex& parent);
+    bool hasPlaceholder(const QModelIndex& index) const;
+    bool isPlaceholder(const QModelIndex& index) const;
+
+    QModelIndex find(qint64 tag, int column = 0) const;
+    const TreeGridRow& row(const QModelIndex& index) const;
+    qint64 tag(const QModelIndex& index) const;
+    QString cell(const QModelIndex& index, int column) const;
+    void setCell(const QModelIndex& index, int column, const QString& text);
+    void setImageIndex(const QModelIndex& index, int image);
+    void setStateIndex(const QModelIndex& index, int state);
+    int rowTotal() const { return int(tags_.size()); }
+
+    // Removing rows takes their descendants with them and keeps the counters exact.
+    void removeRow(const QModelIndex& index);
+    void removeChildRows(const QModelIndex& parent, int first, int count);
+    void clear();
+
+    // Rows hidden by a filter stay rows: they keep their checks and are still found by tag.
+    void setRowHidden(const QModelIndex& index, bool hidden);
+    bool isRowHidden(const QModelIndex& index) const;
+    int hiddenRowTotal() const { return hiddenRows_; }
+
+    bool isChecked(const QModelIndex& index) const;
+    void setChecked(const QModelIndex& index, bool checked);
+    void toggleChecked(const QModelIndex& index);
+    void setChecked(const QModelIndexList& indexes, bool checked);
+    // "0" becomes "1", anything else "0".
+    void invertChecked(const QModelIndexList& indexes);
+    TreeGridCheckCounts checkCounts() const { return counts_; }
+
+    // Between the two, rows arrive without a signal each: an empty grid is filled under one
+    // reset, rows appended to an existing parent are announced in one range per parent at the end,
+    // and changed cells repaint once. Batches nest.
+    void beginBatch();
+    void endBatch();
+
+    // Sorts the children of every row (and the top-level rows) once by `order`; rows added later
+    // are not kept in order. Rows found by tag and persistent indexes follow their rows.
+    void sort(const TreeGridOrder& order);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    void checkCountsChanged();
+    void rowHiddenChanged(const QModelIndex& index, bool hidden);
+    // Hidden flags changed in a batch; views read them all again.
+    void hiddenRowsReset();
+
+private:
+    struct Node;
+    struct Column {
+        QString caption;
+        bool fixed = false;
+        int sortDirection = 0;
+    };
+
+    Node* nodeOf(const QModelIndex& index) const;
+    QModelIndex indexOf(const Node* node, int column = 0) const;
+    QModelIndex insertNode(Node* parent, std::unique_ptr<Node> node);
+    void forgetSubtree(Node* node);
+    void renumber(Node* parent, int from);
+    void changeCell(Node* node, int column, const QString& text);
+    void changeChecks(const QModelIndexList& indexes, const std::function<bool(const QString&)>& checkedAfter);
+    void count(Node* node, int sign);
+    quint8 checkFlags(const Node* node) const;
+    void recount(Node* node, const std::function<void()>& change);
+    void noteCounts(const TreeGridCheckCounts& before);
+    void cellChanged(Node* node, int column);
+    void announceAllChanged();
+    bool announced(const Node* node) const;
+    int reportedRows(const Node* node) const;
+    void flushPendingRows();
+    void sortChildren(Node* parent, const TreeGridOrder& order, std::vector<int>& permutation,
+                      std::vector<int>& buffer, std::vector<TreeGridSortKey>& keys);
+    QModelIndex addTaggedRow(Node* parent, qint64 tag, const QStringList& cells);
+
+    std::unique_ptr<Node> root_;
+    std::vector<Column> columns_;
+    QHash<qint64, Node*> tags_;
+    int checkColumn_ = 0;
+    std::function<TreeGridCheckKind(const TreeGridRow&)> checkKind_;
+    std::function<QString(const TreeGridRow&, int)> displayText_;
+    std::function<void(const TreeGridRow&, int, TreeGridCellStyle&)> cellStyle_;
+    TreeGridCheckCounts counts_;
+    int hiddenRows_ = 0;
+    qint64 nextOwnTag_ = -3;
+
+    int batchDepth_ = 0;
+    bool batchResetting_ = false;
+    bool batchCellsChanged_ = false;
+    bool batchHiddenChanged_ = false;
+    bool batchCountsChanged_ = false;
+    // Parents that got rows in the batch, with the number of rows the views know of.
+    QHash<const Node*, int> pendingFrom_;
+};

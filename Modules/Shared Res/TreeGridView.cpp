@@ -1,0 +1,305 @@
+#include "TreeGridView.h"
+
+#include "SVTKWRegistry.h"
+
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+
+}  // namespace
+
+// Paints the check column (white, with the check image centred on checked rows), the cell styles
+// the grid's hook gives, and a cell's image at its left edge.
+class TreeGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TreeGridDelegate(TreeGridView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() == view_->grid()->checkColumn()) {
+            paintCheckCell(painter, option, index);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+        const int image = view_->cellImage(index);
+        if (image >= 0 && image < view_->images().size()) {
+            const QPixmap& pixmap = view_->images().at(image);
+            const QPoint at(option.rect.left() + 2, option.rect.top() + (option.rect.height() - pixmap.height()) / 2);
+            painter->drawPixmap(at, pixmap);
+        }
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const TreeGridCellStyle style = view_->grid()->cellStyle(index);
+        if (style.background)
+            option->backgroundBrush = *style.background;
+        if (style.foreground)
+            option->palette.setColor(QPalette::Text, *style.foreground);
+        if (style.pointSize)
+            option->font.setPointSize(*style.pointSize);
+        option->font.setBold(option->font.bold() || style.bold);
+        option->font.setItalic(option->font.italic() || style.italic);
+        option->font.setUnderline(option->font.underline() || style.underline);
+        option->font.setStrikeOut(option->font.strikeOut() || style.strikeOut);
+    }
+
+private:
+    void paintCheckCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        painter->fillRect(option.rect, Qt::white);
+        if (!view_->grid()->isChecked(index))
+            return;
+        if (!view_->images().isEmpty()) {
+            const QPixmap& mark = view_->images().first();
+            const QPoint at(option.rect.left() + (option.rect.width() - mark.width()) / 2,
+                            option.rect.top() + (option.rect.height() - mark.height()) / 2);
+            painter->drawPixmap(at, mark);
+            return;
+        }
+        QStyleOptionViewItem check = option;
+        const int side = std::min(option.rect.width(), option.rect.height()) - 2;
+        check.rect = QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+        check.state = QStyle::State_Enabled | QStyle::State_On;
+        view_->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, view_);
+    }
+
+    TreeGridView* view_;
+};
+
+TreeGridView::TreeGridView(QWidget* parent) : QTreeView(parent), grid_(new TreeGridModel(this))
+{
+    setModel(grid_);
+    setItemDelegate(new TreeGridDelegate(this));
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionsMovable(true);
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &TreeGridView::sortByHeader);
+    connect(grid_, &TreeGridModel::rowHiddenChanged, this,
+            [this](const QModelIndex& index, bool hidden) { setRowHidden(index.row(), index.parent(), hidden); });
+    connect(grid_, &TreeGridModel::hiddenRowsReset, this, [this] { applyHiddenRows({}); });
+}
+
+void TreeGridView::setImages(const QList<QPixmap>& images)
+{
+    images_ = images;
+    viewport()->update();
+}
+
+void TreeGridView::setCellImage(std::function<int(const TreeGridRow&, int)> image) { cellImage_ = std::move(image); }
+
+void TreeGridView::setSortOrder(std::function<TreeGridOrder(int, int)> order) { sortOrder_ = std::move(order); }
+
+void TreeGridView::setColumnVisible(int column, bool visible)
+{
+    if (visible == isColumnVisible(column))
+        return;
+    if (!visible)
+        hiddenWidths_.insert(column, columnWidth(column));
+    setColumnHidden(column, !visible);
+    if (visible)
+        setColumnWidth(column, hiddenWidths_.take(column));
+}
+
+int TreeGridView::storedColumnWidth(int column) const
+{
+    return isColumnHidden(column) ? hiddenWidths_.value(column, header()->defaultSectionSize()) : columnWidth(column);
+}
+
+void TreeGridView::setStoredColumnWidth(int column, int width)
+{
+    if (isColumnHidden(column))
+        hiddenWidths_.insert(column, width);
+    else
+        setColumnWidth(column, width);
+}
+
+void TreeGridView::setColumnStateKey(const QString& key, platform::RegistryRoot root)
+{
+    columnStateKey_ = key;
+    columnStateRoot_ = root;
+}
+
+void TreeGridView::restoreColumns()
+{
+    if (columnStateKey_.isEmpty())
+        return;
+    const auto number = [this](const QString& subKey, int column) {
+        bool ok = false;
+        const QString text = TKWRegGetValueString(columnStateRoot_, columnStateKey_ + u'\\' + subKey,
+                                                  QString::number(column));
+        const int value = text.trimmed().toInt(&ok);
+        return ok ? value : -1;
+    };
+    const int columns = grid_->columnCount();
+    // From the last column down, so that each move lands where the earlier ones left room.
+    for (int column = columns - 1; column >= 0; --column) {
+        const int position = number(QStringLiteral("CO"), column);
+        if (position >= 0)
+            header()->moveSection(header()->visualIndex(column), std::min(position, columns - 1));
+        const QString visible =
+            TKWRegGetValueString(columnStateRoot_, columnStateKey_ + QStringLiteral("\\V"), QString::number(column));
+        setColumnVisible(column, visible.isEmpty() || visible == QStringLiteral("1"));
+        const int width = number(QStringLiteral("W"), column);
+        if (width >= 0)
+            setStoredColumnWidth(column, width);
+    }
+}
+
+bool TreeGridView::saveColumns()
+{
+    if (columnStateKey_.isEmpty())
+        return true;
+    bool saved = true;
+    for (int column = 0; column < grid_->columnCount(); ++column) {
+        saved &= writeColumnValue(QStringLiteral("CO"), column, QString::number(header()->visualIndex(column)));
+        saved &= writeColumnValue(QStringLiteral("V"), column,
+                                  isColumnVisible(column) ? QStringLiteral("1") : QStringLiteral("0"));
+        saved &= writeColumnValue(QStringLiteral("W"), column, QString::number(storedColumnWidth(column)));
+    }
+    return saved;
+}
+
+bool TreeGridView::writeColumnValue(const QString& subKey, int column, const QString& value)
+{
+    return TKWRegSaveSetting(columnStateRoot_, columnStateKey_ + u'\\' + subKey, QString::number(column), value);
+}
+
+QModelIndexList TreeGridView::shownRows() const
+{
+    QModelIndexList rows;
+    collectShownRows({}, rows);
+    return rows;
+}
+
+void TreeGridView::collectShownRows(const QModelIndex& parent, QModelIndexList& rows) const
+{
+    const int count = grid_->rowCount(parent);
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = grid_->index(row, 0, parent);
+        if (isRowHidden(row, parent) || grid_->isPlaceholder(index))
+            continue;
+        rows.append(index);
+        if (isExpanded(index))
+            collectShownRows(index, rows);
+    }
+}
+
+void TreeGridView::selectAllChecks() { grid_->setChecked(shownRows(), true); }
+
+void TreeGridView::deselectAllChecks() { grid_->setChecked(shownRows(), false); }
+
+void TreeGridView::invertChecks() { grid_->invertChecked(shownRows()); }
+
+void TreeGridView::keyPressEvent(QKeyEvent* event)
+{
+    const bool control = event->modifiers() == Qt::ControlModifier;
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        grid_->toggleChecked(currentIndex());
+    } else if (control && event->key() == Qt::Key_A) {
+        selectAllChecks();
+    } else if (control && event->key() == Qt::Key_E) {
+        deselectAllChecks();
+    } else if (control && event->key() == Qt::Key_I) {
+        invertChecks();
+    } else {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TreeGridView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid())
+            setCurrentIndex(index);
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TreeGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == grid_->checkColumn())
+        checkCellClicked(index.siblingAtColumn(0), event->modifiers());
+    if (event->button() == Qt::RightButton) {
+        Q_EMIT popupRequested(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void TreeGridView::checkCellClicked(const QModelIndex& row, Qt::KeyboardModifiers modifiers)
+{
+    if (shiftClickChecksRange_ && modifiers.testFlag(Qt::ShiftModifier)) {
+        const QModelIndexList rows = shownRows();
+        const qsizetype anchor = checkAnchor_.isValid() ? rows.indexOf(QModelIndex(checkAnchor_)) : -1;
+        const qsizetype clicked = rows.indexOf(row);
+        if (anchor >= 0 && anchor < clicked)
+            grid_->setChecked(rows.mid(anchor + 1, clicked - anchor - 1), true);
+    } else if (shiftClickChecksRange_) {
+        checkAnchor_ = row;
+    }
+    grid_->toggleChecked(row);
+}
+
+void TreeGridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A mouse asks for the popup on the button's release; only the menu key arrives here.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    QPoint corner = viewport()->rect().topLeft();
+    if (currentIndex().isValid()) {
+        const int firstShown = header()->logicalIndexAt(0);
+        corner = visualRect(currentIndex().siblingAtColumn(std::max(firstShown, 0))).topLeft();
+    }
+    Q_EMIT popupRequested(viewport()->mapToGlobal(corner));
+    event->accept();
+}
+
+void TreeGridView::sortByHeader(int column)
+{
+    const int direction = grid_->flipSortDirection(column);
+    grid_->sort(sortOrder_ ? sortOrder_(column, direction) : TreeGridTextOrder(column, direction == -1));
+    Q_EMIT columnSorted(column);
+}
+
+void TreeGridView::applyHiddenRows(const QModelIndex& parent)
+{
+    const int count = grid_->rowCount(parent);
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = grid_->index(row, 0, parent);
+        const bool hidden = grid_->isRowHidden(index);
+        if (hidden != isRowHidden(row, parent))
+            setRowHidden(row, parent, hidden);
+        if (grid_->hasChildren(index))
+            applyHiddenRows(index);
+    }
+}
+
+int TreeGridView::cellImage(const QModelIndex& index) const
+{
+    return cellImage_ ? cellImage_(grid_->row(index), index.column()) : -1;
+}

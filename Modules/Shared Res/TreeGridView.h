@@ -1,0 +1,94 @@
+#pragma once
+
+#include "TreeGrid.h"
+
+#include "Registry.h"
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QTreeView>
+
+#include <functional>
+
+// The tree-grid window over a TreeGridModel of its own: the check column's painting and toggling,
+// the selection commands, sorting by header clicks, right-click selection, and the column order,
+// visibility and widths kept in the registry.
+class TreeGridView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit TreeGridView(QWidget* parent = nullptr);
+
+    TreeGridModel* grid() const { return grid_; }
+
+    // The image list: image 0 is the check mark of checked rows.
+    void setImages(const QList<QPixmap>& images);
+    const QList<QPixmap>& images() const { return images_; }
+    // The image drawn 2 pixels from a cell's left edge, vertically centred; -1 for none.
+    void setCellImage(std::function<int(const TreeGridRow&, int column)> image);
+
+    // With it on, a Shift+click in the check column first checks every shown row between the row
+    // of the last plain click there (the anchor) and the clicked row, when the anchor lies above;
+    // it never unchecks them and leaves the anchor where it was. Off by default.
+    void setShiftClickChecksRange(bool on) { shiftClickChecksRange_ = on; }
+
+    // The order a header click sorts by, given the column's new direction (-1 after the first
+    // click, then 1, -1, ...). Without it a click sorts by text, ascending on -1.
+    void setSortOrder(std::function<TreeGridOrder(int column, int direction)> order);
+
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const { return !isColumnHidden(column); }
+    // The width the column has, or will have again when shown.
+    int storedColumnWidth(int column) const;
+    void setStoredColumnWidth(int column, int width);
+
+    // Column order, visibility and width live under `key` in the sub-keys "CO", "V" and "W", one
+    // value per column named by its data index.
+    void setColumnStateKey(const QString& key, platform::RegistryRoot root = platform::RegistryRoot::CurrentUser);
+    void restoreColumns();
+    // Every value that cannot be written is reported in its own box and the rest are still
+    // written; false when any failed.
+    bool saveColumns();
+
+    // The rows the window shows, top to bottom: rows inside collapsed parents and hidden rows are
+    // not among them, nor are placeholders.
+    QModelIndexList shownRows() const;
+
+public Q_SLOTS:
+    void selectAllChecks();
+    void deselectAllChecks();
+    void invertChecks();
+
+Q_SIGNALS:
+    // A right-button release over the rows, or the menu key: where the popup menu belongs.
+    void popupRequested(const QPoint& globalPosition);
+    // A header click sorted the rows by this column.
+    void columnSorted(int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    friend class TreeGridDelegate;
+
+    void checkCellClicked(const QModelIndex& row, Qt::KeyboardModifiers modifiers);
+    void sortByHeader(int column);
+    void applyHiddenRows(const QModelIndex& parent);
+    void collectShownRows(const QModelIndex& parent, QModelIndexList& rows) const;
+    bool writeColumnValue(const QString& subKey, int column, const QString& value);
+    int cellImage(const QModelIndex& index) const;
+
+    TreeGridModel* grid_;
+    QList<QPixmap> images_;
+    std::function<int(const TreeGridRow&, int)> cellImage_;
+    std::function<TreeGridOrder(int, int)> sortOrder_;
+    QHash<int, int> hiddenWidths_;
+    bool shiftClickChecksRange_ = false;
+    QPersistentModelIndex checkAnchor_;
+    QString columnStateKey_;
+    platform::RegistryRoot columnStateRoot_ = platform::RegistryRoot::CurrentUser;
+};
