@@ -168,9 +168,7 @@ void TSVFieldControl::SaveHistoryText(TSVHistoryCombo* Combo, const QString& Tex
 
 void TSVFieldControl::WriteHistory(int Number, const QString& Text) const
 {
-    if (!TKWRegSetValueString(RegistryRoot::CurrentUser, HistoryKey(), QString::number(Number), Text))
-        platform::Dialogs::warnTopMost(
-            QStringLiteral("TKWRegSetValueString:  Error encountered saving Settings in registry."));
+    TKWRegSaveSetting(RegistryRoot::CurrentUser, HistoryKey(), QString::number(Number), Text);
 }
 
 TSVHistoryCombo::TSVHistoryCombo(QWidget* Parent) : QComboBox(Parent)

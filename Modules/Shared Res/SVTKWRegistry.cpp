@@ -1,5 +1,7 @@
 #include "SVTKWRegistry.h"
 
+#include "Dialogs.h"
+
 using platform::lcRegistry;
 using platform::Registry;
 using platform::RegistryRoot;
@@ -53,4 +55,12 @@ RegistryRoot RegKeyRootToHKey(TSVUISettingsRegKeyRoot RegKeyRoot)
     case TSVUISettingsRegKeyRoot::UIRKR_HKEY_DYN_DATA: return RegistryRoot::DynData;
     }
     return RegistryRoot::CurrentUser;
+}
+
+bool TKWRegSaveSetting(RegistryRoot Root, const QString& SubKey, const QString& Name, const QString& Value)
+{
+    if (TKWRegSetValueString(Root, SubKey, Name, Value))
+        return true;
+    platform::Dialogs::warnTopMost(QStringLiteral("TKWRegSetValueString:  Error encountered saving Settings in registry."));
+    return false;
 }

@@ -22,6 +22,12 @@ QString TKWRegGetValueString(platform::RegistryRoot Root, const QString& SubKey,
 bool TKWRegSetValueString(platform::RegistryRoot Root, const QString& SubKey, const QString& Name,
                           const QString& Value);
 
+// Writes a setting of a window or control; when the write fails the user is told with the common
+// top-most box "TKWRegSetValueString:  Error encountered saving Settings in registry.". The value
+// in memory stays as the user set it either way.
+bool TKWRegSaveSetting(platform::RegistryRoot Root, const QString& SubKey, const QString& Name,
+                       const QString& Value);
+
 // Callers never care whether the value was there; a failure of the store is logged.
 void TKWRegDeleteValue(platform::RegistryRoot Root, const QString& SubKey, const QString& Name);
 

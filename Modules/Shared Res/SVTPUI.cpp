@@ -1,6 +1,5 @@
 #include "SVTPUI.h"
 
-#include "Dialogs.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"
@@ -37,8 +36,6 @@ const QString kNoDuration = QStringLiteral("0d:0h:0m:0s");
 const QString kTimeMask = QStringLiteral("m/d/yy h:nn:ss");
 const QString kDetailsValue = QStringLiteral("Details");
 const QString kCloseOnCompleteValue = QStringLiteral("CloseOnComplete");
-const QString kSaveFailedText =
-    QStringLiteral("TKWRegSetValueString:  Error encountered saving Settings in registry.");
 
 // A fixed dialog with a system menu and a minimise button, but neither help nor maximise.
 constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -305,8 +302,7 @@ void TSVTPUIFrm::SaveCheckBox(const QString& Name, bool Checked)
 {
     if (!UI.Settings.Persistent)
         return;
-    if (!TKWRegSetValueString(RegKeyRootToHKey(regKeyRoot_), UI.Settings.RegKeyPath, Name, BoolToFlag(Checked)))
-        platform::Dialogs::warnTopMost(kSaveFailedText);
+    TKWRegSaveSetting(RegKeyRootToHKey(regKeyRoot_), UI.Settings.RegKeyPath, Name, BoolToFlag(Checked));
 }
 
 void TSVTPUIFrm::DetailsChkClick()
