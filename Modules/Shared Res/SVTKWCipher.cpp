@@ -1,11 +1,12 @@
 #include "SVTKWCipher.h"
 
+#include "WholeFile.h"
+
 #include "SVTKWRegistry.h"
 
 #include "AnsiCodePage.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -13,9 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -163,35 +162,13 @@ std::optional<QByteArray> readWhole(const QString& fileName, QString& error)
     return bytes;
 }
 
-// Why the bytes could not be saved, or nothing when they were. Qt reports neither a short write
-// (the file reached a size limit) nor, in its text, a failed flush, so those reasons are made here.
-std::optional<QString> saveFailure(QSaveFile& file, const QByteArray& bytes)
-{
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const qint64 written = file.write(bytes);
-    if (written < 0)
-        return file.errorString();
-    if (written != bytes.size())
-        return QStringLiteral("Only %1 of %2 bytes could be written.").arg(written).arg(bytes.size());
-    // commit() does not notice a failure of the final flush of buffered bytes and would rename a
-    // cut-short file over the target.
-    if (!file.flush())
-        return QString::fromLocal8Bit(std::strerror(errno));
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
-}
-
 // The bytes go to a temporary file beside the target that replaces it only when it is whole.
 TKWCipherResult writeWhole(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile file(fileName);
-    const std::optional<QString> reason = saveFailure(file, bytes);
-    if (!reason)
+    const std::optional<platform::WholeFileFailure> written = platform::writeWholeFile(fileName, bytes);
+    if (!written)
         return {};
-    file.cancelWriting();
-    const QString error = QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, *reason);
+    const QString error = QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, written->reason);
     qCWarning(lcCipher).noquote() << error;
     return failure(error);
 }

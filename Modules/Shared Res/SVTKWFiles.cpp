@@ -1,5 +1,7 @@
 #include "SVTKWFiles.h"
 
+#include "WholeFile.h"
+
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -13,7 +15,6 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -477,9 +478,8 @@ bool SaveCommaTextFile(const QStringList& List, const QString& FileName)
 {
     if (List.isEmpty())
         return true;
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(platform::ToAnsi(WriteCommaText(List))) < 0 || !file.commit()) {
-        qCWarning(lcFiles) << "Cannot write" << FileName << ":" << file.errorString();
+    if (const std::optional<platform::WholeFileFailure> failure = platform::writeWholeFile(FileName, platform::ToAnsi(WriteCommaText(List)))) {
+        qCWarning(lcFiles) << "Cannot write" << FileName << ":" << failure->reason;
         return false;
     }
     return true;
@@ -521,10 +521,9 @@ bool CreateShortcut(const QString& LinkFile, const QString& Target, const QStrin
                     const QString& Arguments, const QString& WorkingFolder, const QString& IconFile)
 {
     const QString path = WithLauncherSuffix(LinkFile);
-    QSaveFile file(path);
     const QByteArray text = LauncherText(path, Target, Description, Arguments, WorkingFolder, IconFile).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        qCWarning(lcFiles) << "Cannot write the launcher" << path << ":" << file.errorString();
+    if (const std::optional<platform::WholeFileFailure> failure = platform::writeWholeFile(path, text)) {
+        qCWarning(lcFiles) << "Cannot write the launcher" << path << ":" << failure->reason;
         return false;
     }
     if (!QFile::setPermissions(path, kLauncherPermissions)) {

@@ -3,14 +3,13 @@
 #include "SVTKWRegistry.h"
 
 #include "AnsiCodePage.h"
+#include "FileSizeLimit.h"
 #include "LogCatcher.h"
 #include "StavlinTest.h"
 
 #include <QDir>
 
-#include <sys/resource.h>
 
-#include <csignal>
 
 namespace {
 
@@ -126,30 +125,6 @@ TEST_F(SVTKWCipherTest, AMissingFileIsReportedAndNothingIsCreated)
     EXPECT_EQ(lines, QStringList{"kept"});
     EXPECT_FALSE(QFile::exists(path));
 }
-
-// Writing fails past a file-size limit much as it does on a full disk, whatever the test's user
-// may do with permissions.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST_F(SVTKWCipherTest, AFailedWriteLeavesTheOriginalFileWhole)
 {
