@@ -1,0 +1,338 @@
+#include "SVTKWAlerts.h"
+
+#include "WholeFile.h"
+
+#include "AnsiCodePage.h"
+#include "CommaText.h"
+#include "SVTKWText.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcAlerts, "stavlin.alerts")
+
+TKWAlert CommentsAlert = [] {
+    TKWAlert alert;
+    alert.Index = kCommentsAlertIndex;
+    return alert;
+}();
+
+namespace {
+
+// Schedules are worked out in whole milliseconds on a linear wall clock counted from the TDateTime
+// epoch: adding repeat intervals to fractions of a day would drift, and a slot that lands a hair
+// before midnight would be taken for the same day.
+using WallMs = qint64;
+
+constexpr qint64 kMsPerMinute = 60'000;
+constexpr qint64 kMsPerHour = 60 * kMsPerMinute;
+constexpr qint64 kMsPerDay = 24 * kMsPerHour;
+
+// The epoch, 1899-12-30, was a Saturday.
+constexpr int kEpochWeekday = 6;
+
+// A weekly search starts in a flagged week or jumps to the next one, and a whole flagged week
+// after the last run's day always holds a slot: two weeks' days and the jump between them suffice.
+constexpr int kWeeklySearchSteps = 3 * 7;
+// A 29th of February can be eight years away when a century year skips it.
+constexpr int kMonthlySearchDays = 8 * 366 + 1;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Before the epoch the fraction of a TDateTime still counts forward from midnight.
+WallMs toWallMs(TDateTime value)
+{
+    const double day = std::trunc(value);
+    return static_cast<qint64>(day) * kMsPerDay + std::llround(std::abs(value - day) * kMsPerDay);
+}
+
+TDateTime fromWallMs(WallMs ms)
+{
+    const qint64 day = floorDiv(ms, kMsPerDay);
+    const double fraction = static_cast<double>(ms - day * kMsPerDay) / kMsPerDay;
+    return day >= 0 ? day + fraction : day - fraction;
+}
+
+qint64 dayOf(WallMs ms) { return floorDiv(ms, kMsPerDay); }
+qint64 timeOfDay(WallMs ms) { return ms - dayOf(ms) * kMsPerDay; }
+WallMs midnightOf(qint64 day) { return day * kMsPerDay; }
+
+int weekdayOf(qint64 day)  // Sunday 0
+{
+    return static_cast<int>(((day + kEpochWeekday) % 7 + 7) % 7);
+}
+
+QDate dateOf(qint64 day) { return QDate(1899, 12, 30).addDays(day); }
+
+// 0 means once per run day: stepping by nothing would make the alert due again at once.
+qint64 repeatInterval(const TKWAlert& alert)
+{
+    const qint64 unit = alert.RepeatUnit == AlertRepeatMinutes ? kMsPerMinute : kMsPerHour;
+    return std::max<qint64>(0, alert.RepeatEvery) * unit;
+}
+
+// The first of the day's slots (the start's time of day, then every interval while the day lasts)
+// that lies after `after`.
+std::optional<WallMs> firstSlotAfter(qint64 day, qint64 startTime, qint64 interval, WallMs after)
+{
+    const WallMs first = midnightOf(day) + startTime;
+    if (first > after)
+        return first;
+    if (interval == 0)
+        return std::nullopt;
+    const WallMs slot = first + ((after - first) / interval + 1) * interval;
+    if (dayOf(slot) != day)
+        return std::nullopt;
+    return slot;
+}
+
+struct ScheduleTimes {
+    WallMs start;
+    WallMs lastRun;
+    WallMs now;
+    qint64 interval;
+};
+
+std::optional<WallMs> dailyEveryDay(const ScheduleTimes& t)
+{
+    if (t.interval > 0)
+        return t.lastRun + t.interval;
+    return midnightOf(dayOf(t.lastRun) + 1) + timeOfDay(t.start);
+}
+
+// Today's slot of a cycle day: the interval counts from the last run when it was today, else from
+// midnight.
+std::optional<WallMs> todaysCycleSlot(const ScheduleTimes& t, qint64 today)
+{
+    if (dayOf(t.lastRun) != today)
+        return midnightOf(today) + t.interval;
+    if (t.interval == 0)
+        return std::nullopt;
+    const WallMs candidate = t.lastRun + t.interval;
+    if (dayOf(candidate) != today)
+        return std::nullopt;
+    return candidate;
+}
+
+// Cycle days are the start's date and every n-th day after it.
+WallMs dailyEveryNDays(const ScheduleTimes& t, int n)
+{
+    const qint64 today = dayOf(t.now);
+    const qint64 startDay = dayOf(t.start);
+    qint64 cycleDay = today <= startDay ? startDay : startDay + (today - startDay + n - 1) / n * n;
+    if (cycleDay == today) {
+        if (const auto slot = todaysCycleSlot(t, today))
+            return *slot;
+        cycleDay += n;
+    }
+    return midnightOf(cycleDay) + timeOfDay(t.start);
+}
+
+std::optional<WallMs> dailyNextRun(const TKWAlert& alert, const ScheduleTimes& t)
+{
+    if (alert.LastRun == NeverDateTime)
+        return t.start;
+    if (alert.EveryNDays <= 1)
+        return dailyEveryDay(t);
+    return dailyEveryNDays(t, alert.EveryNDays);
+}
+
+// Weeks run Sunday to Saturday; the start's week is cycle week 0 and every EveryNWeeks-th week
+// after it runs. Days before the start never run.
+std::optional<WallMs> weeklyAfterLastRun(const TKWAlert& alert, const ScheduleTimes& t)
+{
+    const qint64 startDay = dayOf(t.start);
+    const qint64 firstSunday = startDay - weekdayOf(startDay);
+    const qint64 n = std::max(1, alert.EveryNWeeks);
+    qint64 day = std::max(dayOf(t.lastRun), startDay);
+    for (int step = 0; step < kWeeklySearchSteps; ++step) {
+        const qint64 week = (day - firstSunday) / 7;
+        if (week % n != 0) {
+            day = firstSunday + (week / n + 1) * n * 7;
+            continue;
+        }
+        if (alert.Weekdays[weekdayOf(day)]) {
+            if (const auto slot = firstSlotAfter(day, timeOfDay(t.start), t.interval, t.lastRun))
+                return slot;
+        }
+        ++day;
+    }
+    return std::nullopt;
+}
+
+bool isLastOfMonth(const QDate& date, int daysAfter) { return date.day() + daysAfter > date.daysInMonth(); }
+
+bool isMonthlyWeekdayRunDay(const TKWAlert& alert, const QDate& date)
+{
+    if (!alert.OnWeekdays[date.dayOfWeek() % 7])
+        return false;
+    const int ordinal = (date.day() - 1) / 7;
+    const bool flaggedOrdinal = ordinal < int(alert.WeekOrdinals.size()) && alert.WeekOrdinals[ordinal];
+    return flaggedOrdinal || (alert.LastWeek && isLastOfMonth(date, 7));
+}
+
+bool isMonthlyRunDay(const TKWAlert& alert, const QDate& date)
+{
+    if (!alert.Months[date.month() - 1])
+        return false;
+    if (alert.MonthlyMode == AlertMonthlyByWeekdays)
+        return isMonthlyWeekdayRunDay(alert, date);
+    return alert.MonthDays[date.day() - 1] || (alert.LastDayOfMonth && isLastOfMonth(date, 1));
+}
+
+std::optional<WallMs> monthlyAfterLastRun(const TKWAlert& alert, const ScheduleTimes& t)
+{
+    const qint64 startDay = dayOf(t.start);
+    qint64 day = std::max(dayOf(t.lastRun), startDay);
+    for (int step = 0; step < kMonthlySearchDays; ++step, ++day) {
+        if (!isMonthlyRunDay(alert, dateOf(day)))
+            continue;
+        if (const auto slot = firstSlotAfter(day, timeOfDay(t.start), t.interval, t.lastRun))
+            return slot;
+    }
+    return std::nullopt;
+}
+
+// The first run of a weekly or monthly alert is its start, as for a one-time alert.
+std::optional<WallMs> calendarNextRun(const TKWAlert& alert, const ScheduleTimes& t)
+{
+    if (alert.LastRun == NeverDateTime)
+        return t.start;
+    if (alert.Kind == AlertKindWeekly)
+        return weeklyAfterLastRun(alert, t);
+    return monthlyAfterLastRun(alert, t);
+}
+
+bool keepsNextRun(const TKWAlert& alert)
+{
+    switch (alert.Kind) {
+    case AlertKindOneTime:
+        return alert.LastRun != NeverDateTime;
+    case AlertKindDaily:
+    case AlertKindWeekly:
+    case AlertKindMonthly:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::optional<WallMs> scheduledNextRun(const TKWAlert& alert, const ScheduleTimes& t)
+{
+    switch (alert.Kind) {
+    case AlertKindOneTime:
+        return t.start;
+    case AlertKindDaily:
+        return dailyNextRun(alert, t);
+    default:
+        return calendarNextRun(alert, t);
+    }
+}
+
+// A line ends at CR LF, LF or CR, and a final line break opens no empty line.
+QStringList linesOf(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString textOf(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void rewriteStatusLines(QStringList& lines, const TKWAlert& alert, bool writeLastRun, bool writeResults,
+                        bool writeSeen)
+{
+    while (lines.size() < kAlertFileLineCount)
+        lines.append(QString());
+    if (writeLastRun)
+        lines[kAlertLineLastRun] = DateTimeToStr(alert.LastRun);
+    if (writeSeen)
+        lines[kAlertLineSeen] = BoolToFlag(alert.Seen);
+    if (writeResults) {
+        lines[kAlertLineResultIDs] = WriteCommaText(alert.ResultIDs);
+        lines[kAlertLineNewCount] = QString::number(alert.NewCount);
+        lines[kAlertLineResultCount] = QString::number(alert.ResultCount);
+    }
+}
+
+std::optional<QString> readFailure(const QString& fileName, QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return std::nullopt;
+}
+
+QString logged(const QString& error)
+{
+    qCWarning(lcAlerts).noquote() << error;
+    return error;
+}
+
+}  // namespace
+
+void ComputeAlertNextRun(TKWAlert& Alert, TDateTime LastRun, TDateTime CurrentTime)
+{
+    if (LastRun != NeverDateTime)
+        Alert.LastRun = LastRun;
+    if (keepsNextRun(Alert))
+        return;
+    const ScheduleTimes times{toWallMs(Alert.Start), toWallMs(Alert.LastRun), toWallMs(CurrentTime),
+                              repeatInterval(Alert)};
+    const std::optional<WallMs> next = scheduledNextRun(Alert, times);
+    if (!next) {
+        qCWarning(lcAlerts).noquote() << "The alert" << Alert.Index << "has no day left to run on";
+        Alert.NextRun = kAlertNeverDue;
+    } else {
+        Alert.NextRun = *next < times.now ? CurrentTime : fromWallMs(*next);
+    }
+}
+
+QString AlertFileName(const QString& SavedSearchFolder, int Index, const QString& SavedSearchName)
+{
+    if (Index == kCommentsAlertIndex)
+        return SavedSearchFolder + QStringLiteral("Comments_svssa");
+    return SavedSearchFolder + SavedSearchName + QStringLiteral(".svssa");
+}
+
+QString UpdateAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName,
+                        bool WriteLastRun, bool WriteResults, bool WriteSeen)
+{
+    const QString fileName = AlertFileName(SavedSearchFolder, Alert.Index, SavedSearchName);
+    QByteArray bytes;
+    if (const auto reason = readFailure(fileName, bytes))
+        return logged(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, *reason));
+    QStringList lines = linesOf(platform::FromAnsi(bytes));
+    rewriteStatusLines(lines, Alert, WriteLastRun, WriteResults, WriteSeen);
+    if (const auto failure = platform::writeWholeFile(fileName, platform::ToAnsi(textOf(lines))))
+        return logged(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, failure->reason));
+    return QString();
+}
