@@ -467,6 +467,24 @@ using TOnFailureActionEvent = std::function<void(const QString& StatusText, int 
 using TOnGSEvent = std::function<void(const QString& Filename, int DTID, bool TitleAsFilename, bool UseCheckInForm,
                                       bool DeleteAfterUpload, int ID)>;
 
+// The texts a failed request reports for the failures every caller may meet; handlers compare
+// against them to tell the user what to do.
+inline constexpr QStringView kSVTPErrorHostNotFound =
+    u"The specified domain name could not be resolved.  Please verify that you have entered the name correctly.";
+inline constexpr QStringView kSVTPErrorConnectionRefused =
+    u"The specified server was successfully contacted.  However, the connection was refused.  This would indicate "
+    u"the service is either running on a different port or it is not running at all.  Please verify that you have "
+    u"entered the server and port correctly.";
+inline constexpr QStringView kSVTPErrorHostUnreachable =
+    u"The specified host is unreachable.  The server may be temporarily shut down or disconnected from the network.  "
+    u"Please verify that you have entered the server and port correctly.";
+inline constexpr QStringView kSVTPErrorInvalidDB =
+    u"The database you are attempting to access does not exist.  Please contact your System Administrator to obtain "
+    u"the correct database name.";
+inline constexpr QStringView kSVTPErrorAccessDenied =
+    u"Your login has been rejected by the server.  You must provide the security credentials assigned to you by "
+    u"your System Administrator to access this resource.";
+
 // The settings of the request component, with the defaults its constructor gives them.
 
 struct TSVServer {
@@ -480,6 +498,10 @@ struct TSVServer {
     QString MethodText;  // display text of the method, used only in failure texts
     QStringList RequestHeaders;  // one "Name: Value" line per header
     QString URL;  // a complete address replacing the computed one
+    // A server whose certificate no public authority signed is trusted through the public key the
+    // user accepted for it: "sha256//" and the base64 SHA-256 digest of the key. Empty: the
+    // system's trust store decides.
+    QString PinnedPublicKey;
 };
 
 struct TSVLogin {

@@ -1,0 +1,233 @@
+#include "SVTP.h"
+
+#include "SVTKWRegistry.h"
+#include "SVTPThread.h"
+#include "SVTPUI.h"
+#include "WindowHandles.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcRequest, "stavlin.request")
+
+namespace {
+
+void InitialiseHttpClient()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+QString WindowsLoginSentinel()
+{
+    const QString value = TKWRegGetValueString(platform::RegistryRoot::CurrentUser,
+                                               kWindowsLoginSentinelKey.toString(),
+                                               kWindowsLoginSentinelValue.toString());
+    return value.isEmpty() ? kBuiltInWindowsLoginSentinel.toString() : value;
+}
+
+QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name)
+{
+    for (const QString& line : ResponseHeaders) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0 && QStringView(line).left(colon).compare(Name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1);
+    }
+    return {};
+}
+
+TSVTP::TSVTP(QObject* Owner)
+    : QObject(Owner)
+{
+    InitialiseHttpClient();
+    UI.Position.Parent = qobject_cast<QWidget*>(Owner);
+    // Read once: it only changes with the server's, and a request should not wait on the store.
+    windowsLoginSentinel_ = WindowsLoginSentinel();
+}
+
+TSVTP::~TSVTP()
+{
+    StopWorker();
+    delete transferWindow_;
+}
+
+TSVTPUIFrm* TSVTP::TransferWindow() const
+{
+    return transferWindow_;
+}
+
+void TSVTP::GetData()
+{
+    StartRequest(TSVTPExchange::Data, {}, {});
+}
+
+void TSVTP::GetFile()
+{
+    StartRequest(TSVTPExchange::File, {}, {});
+}
+
+void TSVTP::PostFile(const QString& FileName, const QString& UploadName)
+{
+    StartRequest(TSVTPExchange::Upload, FileName, UploadName);
+}
+
+void TSVTP::Abort()
+{
+    StopWorker();
+    if (transferWindow_)
+        transferWindow_->StopForClose();
+}
+
+void TSVTP::StopWorker()
+{
+    if (worker_)
+        worker_->Stop();
+    worker_ = nullptr;
+}
+
+void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const QString& UploadName)
+{
+    const bool upload = exchange == TSVTPExchange::Upload;
+    HTTPMethod = upload ? TSVHTTPMethod::HTTPMethodPost : TSVHTTPMethod::HTTPMethodGet;
+    ShowActiveStatus();
+    if (UI.Display || transferWindow_)
+        PrepareTransferWindow(upload);
+    StopWorker();
+    // Uploads go to the data server unless a document server of its own was named; the choice
+    // sticks for later requests.
+    if (Server.DocServer.isEmpty())
+        Server.DocServer = Server.Server;
+
+    TSVTPRequest request;
+    request.Exchange = exchange;
+    request.FileName = FileName;
+    request.UploadName = UploadName;
+    request.Server = Server;
+    request.Login = Login;
+    request.Proxy = Proxy;
+    request.SaveAs = SaveAs;
+    request.PostParams = PostParams;
+    request.RefreshRate = UI.RefreshRate;
+    request.ID = ID;
+    request.Hourglass = UI.Hourglass;
+    request.DeleteAfterUpload = DeleteAfterUpload;
+    request.SendToRecycleBin = SendToRecycleBin;
+    request.DeleteFilename = DeleteFilename;
+    request.DatabaseRetry = DatabaseRetry;
+    request.LayoutID = LayoutID;
+    request.UserAgent = UserAgent;
+    request.Portal = Portal;
+    request.LocalKey = LocalKey;
+    request.Company = Company;
+    request.LocalDB = LocalDB;
+    request.WindowsLoginSentinel = windowsLoginSentinel_;
+    request.DatabaseRetryDelay = DatabaseRetryDelay;
+    request.FileWaitTime = FileWaitTime;
+    const bool showsProgress = transferWindow_ || UI.Parent.PB;
+    worker_ = new TSVTPThread(this, std::move(request), UI.Parent.PB, showsProgress);
+
+    if (UI.Display) {
+        transferWindow_->SetTransferType(upload);
+        transferWindow_->ResetForTransfer();
+        transferWindow_->show();
+    }
+    qCDebug(lcRequest) << "Request" << Ord(Server.Method) << Server.MethodText << "ID" << ID;
+    worker_->Start();
+}
+
+void TSVTP::PrepareTransferWindow(bool Upload)
+{
+    if (!transferWindow_)
+        transferWindow_ = new TSVTPUIFrm(nullptr);
+    transferWindow_->ClearCancel();
+    transferWindow_->SetTransferType(Upload);
+    transferWindow_->UI = UI;
+}
+
+void TSVTP::ShowActiveStatus()
+{
+    const TSVUIParent& parent = UI.Parent;
+    if (parent.StatusPanel)
+        parent.StatusPanel->setText(parent.ActiveMsg);
+    if (parent.StatusLabel) {
+        parent.StatusLabel->setText(parent.ActiveMsg);
+        parent.StatusLabel->setToolTip(parent.IdleMsg);
+        if (QWidget* container = parent.StatusLabel->parentWidget())
+            container->setVisible(true);
+    }
+    if (parent.PB) {
+        parent.PB->setRange(0, 100);
+        parent.PB->setValue(0);
+    }
+}
+
+void TSVTP::ShowIdleStatus()
+{
+    const TSVUIParent& parent = UI.Parent;
+    if (parent.StatusPanel)
+        parent.StatusPanel->setText(parent.IdleMsg);
+    if (parent.StatusLabel) {
+        parent.StatusLabel->setText(parent.IdleMsg);
+        parent.StatusLabel->setToolTip(parent.IdleMsg);
+    }
+}
+
+void TSVTP::EndRequest(const TSVTPResult& Result)
+{
+    worker_ = nullptr;
+    if (transferWindow_ && transferWindow_->CancelRequested()) {
+        ShowIdleStatus();
+        if (OnCancelled)
+            OnCancelled(Result.ID);
+        return;
+    }
+    if (!Result.ErrorText.isEmpty()) {
+        qCInfo(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
+        // Closed before the event: a handler may start the next request and show the window again.
+        if (Result.CloseWindowFirst && transferWindow_)
+            transferWindow_->close();
+        ShowIdleStatus();
+        if (OnFailure)
+            OnFailure(Result.ErrorText, Result.StatusCode, Result.ID);
+        return;
+    }
+    CompleteRequest(Result);
+}
+
+void TSVTP::CompleteRequest(const TSVTPResult& Result)
+{
+    if (transferWindow_ && transferWindow_->CloseOnComplete())
+        transferWindow_->close();
+    ShowIdleStatus();
+    // Handlers read a header by name with ":" between name and value.
+    QStringList headers = Result.Headers;
+    for (QString& line : headers)
+        line.replace(QStringLiteral(": "), QStringLiteral(":"));
+    const QPointer<TSVTP> alive(this);
+    if (OnComplete)
+        OnComplete(Result.ResponseText, headers, Result.ID);
+    if (alive)
+        PostCompleteMessage();
+}
+
+void TSVTP::PostCompleteMessage()
+{
+    const TSVUIParent& parent = UI.Parent;
+    if (parent.OnCompleteMsg < 0)
+        return;
+    platform::WindowHandle target = parent.OnCompleteMsgHwnd;
+    if (target < 0) {
+        if (!UI.Position.Parent)
+            return;
+        target = platform::handleOf(UI.Position.Parent);
+    }
+    if (!platform::postMessage(target, quint32(parent.OnCompleteMsg), 0, 0))
+        qCWarning(lcRequest) << "No window to tell of the completed request:" << target;
+}

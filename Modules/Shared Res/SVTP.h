@@ -1,0 +1,109 @@
+#pragma once
+
+#include "SVTKWDecs.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+class TSVTPThread;
+enum class TSVTPExchange;
+class TSVTPUIFrm;
+struct TSVTPResult;
+
+Q_DECLARE_LOGGING_CATEGORY(lcRequest)
+
+// Where an administrator may replace the word that stands for "log me in with my desktop login"
+// in the password of a request. Missing or empty means the built-in word.
+inline constexpr QStringView kWindowsLoginSentinelKey = u"Software\\Tolvaine\\Login";
+inline constexpr QStringView kWindowsLoginSentinelValue = u"WindowsLoginSentinel";
+inline constexpr QStringView kBuiltInWindowsLoginSentinel = u"Wobbleknotmarrowspindlequiltfennel";
+
+// The sentinel of the setting above, or the built-in one. A request component reads it when it is
+// created.
+QString WindowsLoginSentinel();
+
+// Reply headers reach OnComplete as "Name:Value" lines; this reads one by name, as a handler
+// does ("Filename", "CRC"). The name is compared without regard to case; "" when it is missing.
+QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name);
+
+// The component through which every window and service sends its server requests. A caller
+// fills in the method, the post parameters and any header lines, then calls GetData, GetFile or
+// PostFile; exactly one of OnComplete, OnFailure and OnCancelled follows on the main thread,
+// unless the request was aborted or superseded. One request runs at a time: starting one
+// silences the one before. A handler may start the next request on the same component.
+class TSVTP : public QObject {
+    Q_OBJECT
+
+public:
+    // Any owner will do: a window places the transfer window over itself, a service has none.
+    explicit TSVTP(QObject* Owner = nullptr);
+    ~TSVTP() override;
+
+    TSVServer Server;
+    TSVHTTPMethod HTTPMethod = TSVHTTPMethod::HTTPMethodGet;  // each call sets it
+    int BufferSize = 0;  // kept for the forms that store it; the exchange sizes its own buffers
+    TSVLogin Login;
+    TSVProxy Proxy;
+    TSVSaveAs SaveAs;
+    TSVUI UI;
+    int ID = -1;  // handed back in every event of the request
+    QStringList PostParams;
+    bool DeleteAfterUpload = false;
+    QString DeleteFilename;  // deleted after a successful upload instead of the uploaded file
+    int LayoutID = 0;
+    QString UserAgent = QStringLiteral("Stavlin Standard Client");
+    bool Portal = false;
+    QString Company;
+    QString LocalKey;
+    QString LocalDB;
+    bool SendToRecycleBin = false;
+    bool DatabaseRetry = false;  // a server reporting its database unavailable is asked again
+    TOnCompleteEvent OnComplete;
+    TOnCancelledEvent OnCancelled;
+    TOnFailureEvent OnFailure;
+
+    // Never read by the component: record windows keep here what their request is doing.
+    TSVAction Action = TSVAction::ActionView;
+
+    // The pause before a request the server answered "database unavailable" is sent again, and
+    // how long a locked upload or an undeletable uploaded file is retried.
+    std::chrono::milliseconds DatabaseRetryDelay = std::chrono::seconds(10);
+    std::chrono::milliseconds FileWaitTime = std::chrono::seconds(10);
+
+    // The reply body reaches OnComplete.
+    void GetData();
+    // The reply body is written to SaveAs.Filename; OnComplete gets an empty text.
+    void GetFile();
+    // Uploads FileName to the document server, filed under UploadName's name (FileName's when
+    // UploadName is empty).
+    void PostFile(const QString& FileName, const QString& UploadName = {});
+    // The running request stops as soon as its transfer notices; no event follows and the status
+    // texts stay as they are.
+    void Abort();
+
+    // Created on the first request that shows it; nullptr before.
+    TSVTPUIFrm* TransferWindow() const;
+
+private:
+    friend class TSVTPThread;
+
+    void StartRequest(TSVTPExchange Exchange, const QString& FileName, const QString& UploadName);
+    void ShowActiveStatus();
+    void ShowIdleStatus();
+    void PrepareTransferWindow(bool Upload);
+    void StopWorker();
+
+    // The worker's end of a request, on the main thread.
+    void EndRequest(const TSVTPResult& Result);
+    void CompleteRequest(const TSVTPResult& Result);
+    void PostCompleteMessage();
+
+    QString windowsLoginSentinel_;
+    QPointer<TSVTPUIFrm> transferWindow_;
+    QPointer<TSVTPThread> worker_;
+};

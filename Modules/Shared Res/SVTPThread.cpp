@@ -1,0 +1,960 @@
+#include "SVTPThread.h"
+
+#include "AnsiCodePage.h"
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVTKWFiles.h"
+#include "SVTKWMail.h"
+#include "SVTKWText.h"
+#include "SVTP.h"
+#include "SVTPUI.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QProgressBar>
+#include <QTemporaryFile>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <pthread.h>
+#include <sys/socket.h>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <type_traits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::atomic<int> liveWorkers{0};
+
+// Qt hands a worker from thread to thread (its pool's queue, blocking calls, deleteLater) with
+// primitives ThreadSanitizer cannot see into unless Qt itself is built with it; these two state
+// the order Qt guarantees, and are nothing in other builds.
+void HandOver([[maybe_unused]] const void* Token)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(Token));
+#endif
+}
+
+void TakeOver([[maybe_unused]] const void* Token)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(Token));
+#endif
+}
+
+// Never destroyed: a pool waits for its threads when it goes, and a program that ends must not
+// wait on a transfer nobody wants any more.
+QThreadPool& WorkerPool()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        // A stalled transfer holds its thread: the pool must never make another request queue
+        // behind it.
+        threads->setMaxThreadCount(std::numeric_limits<int>::max());
+        return threads;
+    }();
+    return *pool;
+}
+
+const QString kDatabaseUnavailableText = QStringLiteral(
+    "The Database Server is currently unavailable.  Please contact your Administrator or Customer Support.");
+const QString kLocalErrorPrefix = QStringLiteral("The local system or socket has reported an error - '");
+const QString kServerErrorPrefix = QStringLiteral("The server has reported an error - '");
+const QString kNoValidResourceText = QStringLiteral(
+    "The specified file could not be downloaded because the server did not respond with a valid resource");
+const QString kLockedFileText =
+    QStringLiteral("The file is currently in use and cannot be opened for uploading.  ")
+    + QStringLiteral("After closing this message, attempts to read the file will continue for the next 10 seconds.  "
+                     "Please close the file within the allotted time to allow upload.");
+
+// Sockets to servers on the local network get large buffers; across the internet large buffers
+// only queue more data behind a slow link.
+constexpr int kLocalSocketBuffer = 1'048'576;
+constexpr int kRemoteSocketBuffer = 102'400;
+// Measured on loopback (bench/SVTPBench): with libcurl's 16 KB default a download moves about half
+// of what it moves with 512 KB; 2 MB and 10 MB gain nothing beyond that. Uploads move the same from
+// 64 KB to 2 MB.
+constexpr long kReceiveBuffer = 512 * 1024;
+constexpr long kUploadBuffer = 512 * 1024;
+constexpr auto kDeleteRetryPause = 100ms;
+constexpr auto kIdleCancelCheck = 200ms;
+
+QString LocalError(const QString& Message)
+{
+    return kLocalErrorPrefix + Message + u'\'';
+}
+
+// Header values travel on one line: a CR or LF inside one would start a header of the caller's
+// choosing.
+QByteArray HeaderLine(const QString& Name, const QString& Value)
+{
+    QString line = Name + QStringLiteral(": ") + Value;
+    line.remove(u'\r');
+    line.remove(u'\n');
+    return platform::ToAnsi(line);
+}
+
+// libcurl drops a header given as "Name:" with nothing after it; "Name;" is its way of sending
+// one with an empty value.
+QByteArray CurlHeader(QByteArray Line)
+{
+    const qsizetype colon = Line.indexOf(':');
+    if (colon > 0 && Line.mid(colon + 1).trimmed().isEmpty())
+        return Line.left(colon) + ';';
+    return Line;
+}
+
+QString FileNamePart(const QString& Name)
+{
+    const qsizetype slash = std::max(Name.lastIndexOf(u'/'), Name.lastIndexOf(u'\\'));
+    return Name.mid(slash + 1);
+}
+
+struct CurlDeleter {
+    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* List) const { curl_slist_free_all(List); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using CurlList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// The certificate the server showed, kept when verifying it failed, so that the failure text can
+// tell the user what they are asked to trust.
+thread_local QString presentedCertificate;
+
+QString X509NameText(const X509_NAME* Name)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    X509_NAME_print_ex(bio.get(), Name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return QString::fromUtf8(data, size);
+}
+
+QString Asn1TimeText(const ASN1_TIME* Time)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    ASN1_TIME_print(bio.get(), Time);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return QString::fromUtf8(data, size);
+}
+
+QString CertificateText(X509* Certificate)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    X509_digest(Certificate, EVP_sha256(), digest, &length);
+    const QString fingerprint =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex(':').toUpper());
+    return QStringLiteral("Certificate of %1, issued by %2, valid from %3 to %4, SHA-256 fingerprint %5")
+        .arg(X509NameText(X509_get_subject_name(Certificate)), X509NameText(X509_get_issuer_name(Certificate)),
+             Asn1TimeText(X509_get0_notBefore(Certificate)), Asn1TimeText(X509_get0_notAfter(Certificate)),
+             fingerprint);
+}
+
+int RecordServerCertificate(int PreverifyOk, X509_STORE_CTX* Store)
+{
+    if (X509_STORE_CTX_get_error_depth(Store) == 0 || (!PreverifyOk && presentedCertificate.isEmpty())) {
+        if (X509* leaf = X509_STORE_CTX_get0_cert(Store))
+            presentedCertificate = CertificateText(leaf);
+    }
+    return PreverifyOk;
+}
+
+CURLcode WatchCertificate(CURL*, void* SslContext, void*)
+{
+    auto* context = static_cast<SSL_CTX*>(SslContext);
+    SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), RecordServerCertificate);
+    return CURLE_OK;
+}
+
+int SetSocketBuffers(void* Size, curl_socket_t Socket, curlsocktype)
+{
+    const int size = *static_cast<const int*>(Size);
+    setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    setsockopt(Socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    return CURL_SOCKOPT_OK;
+}
+
+// Downloaded files that run code when opened are opened only after the user said yes.
+bool IsProgramFile(const QString& Path)
+{
+    static const char* const kProgramTypes[] = {
+        "application/x-executable", "application/x-sharedlib",     "application/x-desktop",
+        "application/x-shellscript", "application/x-ms-dos-executable", "application/x-msdownload",
+        "application/x-msi",         "application/x-perl",          "text/x-python",
+        "application/x-ruby",        "application/x-java-archive",  "application/x-executable-script",
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(Path);
+    for (const char* program : kProgramTypes) {
+        if (type.inherits(QString::fromLatin1(program)))
+            return true;
+    }
+    return QFileInfo(Path).isExecutable();
+}
+
+void OpenDownloadedFile(const QString& Path)
+{
+    const QString name = QFileInfo(Path).fileName();
+    if (IsProgramFile(Path)) {
+        platform::MessageBoxRequest ask;
+        ask.title = QGuiApplication::applicationDisplayName();
+        ask.text = QStringLiteral("'%1' can run a program on this computer.  Open it only if you trust the "
+                                  "document's source.  Open it now?")
+                       .arg(name);
+        ask.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+        ask.icon = platform::DialogIcon::Warning;
+        ask.defaultAnswer = platform::Answer::No;
+        if (platform::Dialogs::messageBox(ask) != platform::Answer::Yes)
+            return;
+    }
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(Path)))
+        return;
+    platform::Dialogs::warnTopMost(
+        QStringLiteral("No program is associated with '%1'.  Its folder is opened instead.").arg(name));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Path).absolutePath()));
+}
+
+void MailDownloadedFile(const QString& Path)
+{
+    const QString name = QFileInfo(Path).fileName();
+    const int result = SendMailMAPI(name, {}, Path, name, {}, {}, {}, {});
+    if (result != SUCCESS_SUCCESS)
+        qCWarning(lcRequest) << "The downloaded file could not be mailed:" << result;
+}
+
+}  // namespace
+
+// One try of the exchange and what it left behind.
+struct TSVTPThread::Attempt {
+    // The handle and the texts its options point to live until the result has been delivered:
+    // closing the connection is no part of the answer the caller waits for.
+    CurlHandle handle;
+    CurlList headerList;
+    QList<QByteArray> optionTexts;
+    CURL* curl = nullptr;
+    CURLcode code = CURLE_OK;
+    char curlError[CURL_ERROR_SIZE] = {};
+    QByteArray statusLine;
+    int statusCode = -1;
+    QList<QByteArray> headers;
+    QByteArray body;
+    QByteArray postBody;
+    int socketBuffer = 0;
+    std::unique_ptr<QFile> file;  // the download's temporary file, or the upload's source
+    QString target;               // the download's final name
+    qint64 done = 0;
+    qint64 total = 0;
+    bool failed = false;
+    bool emptyUpload = false;
+    QString errorText;
+
+    void reset()
+    {
+        code = CURLE_OK;
+        curlError[0] = '\0';
+        statusLine.clear();
+        statusCode = -1;
+        headers.clear();
+        body.clear();
+        postBody.clear();
+        file.reset();
+        done = 0;
+        total = 0;
+        failed = false;
+        errorText.clear();
+    }
+
+    static size_t OnHeader(char* Data, size_t Size, size_t Count, void* Self)
+    {
+        auto* a = static_cast<Attempt*>(Self);
+        QByteArray line(Data, qsizetype(Size * Count));
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        // Interim replies (100 Continue, a proxy's CONNECT) come first: the last status line wins.
+        if (line.startsWith("HTTP/")) {
+            a->statusLine = line;
+            a->headers.clear();
+            const QList<QByteArray> parts = line.split(' ');
+            bool ok = false;
+            const int number = parts.size() > 1 ? parts[1].toInt(&ok) : 0;
+            a->statusCode = ok ? number : -1;
+        } else if (!line.isEmpty()) {
+            a->headers.append(line);
+        }
+        return Size * Count;
+    }
+
+    static size_t OnBody(char* Data, size_t Size, size_t Count, void* Self)
+    {
+        static_cast<Attempt*>(Self)->body.append(Data, qsizetype(Size * Count));
+        return Size * Count;
+    }
+
+    static size_t OnFileBody(char* Data, size_t Size, size_t Count, void* Self)
+    {
+        const qint64 written = static_cast<Attempt*>(Self)->file->write(Data, qint64(Size * Count));
+        return written < 0 ? 0 : size_t(written);
+    }
+
+    static size_t OnUploadRead(char* Buffer, size_t Size, size_t Count, void* Self)
+    {
+        const qint64 read = static_cast<Attempt*>(Self)->file->read(Buffer, qint64(Size * Count));
+        return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+    }
+
+    qint64 contentLength() const
+    {
+        curl_off_t length = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return length;
+    }
+
+    QString headerValue(const QString& Name) const
+    {
+        for (const QByteArray& line : headers) {
+            const QString text = platform::FromAnsi(line);
+            const qsizetype colon = text.indexOf(u':');
+            if (colon > 0 && QStringView(text).left(colon).trimmed().compare(Name, Qt::CaseInsensitive) == 0)
+                return text.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
+};
+
+TSVTPThread::TSVTPThread(TSVTP* Component, TSVTPRequest Request, QProgressBar* PB, bool ShowsProgress)
+    : component_(Component)
+    , pb_(PB)
+    , request_(std::move(Request))
+    , showsProgress_(ShowsProgress)
+{
+    ++liveWorkers;
+    setAutoDelete(false);
+}
+
+TSVTPThread::~TSVTPThread()
+{
+    TakeOver(this);
+    --liveWorkers;
+}
+
+int TSVTPThread::LiveCount()
+{
+    return liveWorkers.load();
+}
+
+void TSVTPThread::Stop()
+{
+    component_ = nullptr;
+    {
+        std::lock_guard lock(waitMutex_);
+        stop_.store(true);
+    }
+    waitChanged_.notify_all();
+}
+
+bool TSVTPThread::WaitUnlessStopped(std::chrono::milliseconds Duration)
+{
+    std::unique_lock lock(waitMutex_);
+    return !waitChanged_.wait_for(lock, Duration, [this] { return stop_.load(); });
+}
+
+template <class Step>
+void TSVTPThread::OnMainThread(Step&& step)
+{
+    mainThreadStep_ = std::forward<Step>(step);
+    HandOver(this);
+    QMetaObject::invokeMethod(this, "RunMainThreadStep", Qt::BlockingQueuedConnection);
+    TakeOver(this);
+    mainThreadStep_ = nullptr;
+}
+
+void TSVTPThread::RunMainThreadStep()
+{
+    TakeOver(this);
+    mainThreadStep_();
+    HandOver(this);
+}
+
+void TSVTPThread::ShowHourglass()
+{
+    SetScreenCursor(Qt::WaitCursor);
+}
+
+void TSVTPThread::Start()
+{
+    HandOver(this);
+    WorkerPool().start(this);
+}
+
+void TSVTPThread::run()
+{
+    TakeOver(this);
+    pthread_setname_np(pthread_self(), "SVTPThread");
+    Execute();
+    HandOver(this);
+    // Nothing of this object may be touched after this: the main thread may delete it at once.
+    deleteLater();
+}
+
+void TSVTPThread::Execute()
+{
+    // Nothing to wait for: the cursor changes while the connection is being made, and the
+    // change reaches the main thread before the result does.
+    if (request_.Hourglass)
+        QMetaObject::invokeMethod(this, "ShowHourglass", Qt::QueuedConnection);
+    Attempt a;
+    RunAttempts(a);
+    Deliver(a);
+}
+
+void TSVTPThread::RunAttempts(Attempt& A)
+{
+    A.handle.reset(curl_easy_init());
+    if (!A.handle) {
+        A.failed = true;
+        A.errorText = LocalError(QStringLiteral("The HTTP client could not be started."));
+        return;
+    }
+    A.curl = A.handle.get();
+    // Keeps a text an option points to for as long as the handle.
+    const auto keep = [&A](QByteArray text) { return A.optionTexts.emplace_back(std::move(text)).constData(); };
+    const TSVServer& server = request_.Server;
+    const bool upload = request_.Exchange == TSVTPExchange::Upload;
+    const QString host = upload ? server.DocServer : server.Server;
+    const int port = upload ? server.DocPort : server.Port;
+    const QString scheme = server.SSL ? QStringLiteral("HTTPS://") : QStringLiteral("HTTP://");
+    QString url;
+    if (!server.URL.isEmpty()) {
+        url = server.URL;
+    } else if (!server.MethodDoc.isEmpty()) {
+        QString doc = server.MethodDoc;
+        const qsizetype doubled = doc.indexOf(QStringLiteral("//"));
+        if (doubled >= 0)
+            doc.replace(doubled, 2, QStringLiteral("/"));
+        url = scheme + host + u'/' + doc;
+    } else {
+        url = scheme + host + u':' + QString::number(port) + u'/' + QString::number(Ord(server.Method));
+    }
+
+    CURL* c = A.curl;
+    curl_easy_setopt(c, CURLOPT_URL, keep(url.toUtf8()));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, A.curlError);
+    // The success test wants the exact status line of HTTP/1.1; a TLS server would otherwise
+    // be offered HTTP/2.
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+    A.socketBuffer = IsLocalAddress(host) ? kLocalSocketBuffer : kRemoteSocketBuffer;
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SetSocketBuffers);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &A.socketBuffer);
+
+    curl_easy_setopt(c, CURLOPT_USERAGENT, keep(platform::ToAnsi(request_.UserAgent)));
+    if (request_.Login.BasicAuthentication) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(c, CURLOPT_USERNAME, keep(platform::ToAnsi(request_.Login.UN)));
+        curl_easy_setopt(c, CURLOPT_PASSWORD, keep(platform::ToAnsi(request_.Login.Pwd)));
+    }
+    const TSVProxy& proxy = request_.Proxy;
+    // An empty proxy also keeps libcurl from taking one from the environment.
+    curl_easy_setopt(c, CURLOPT_PROXY, keep(platform::ToAnsi(proxy.Server)));
+    if (!proxy.Server.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXYPORT, long(proxy.Port));
+        curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (proxy.BasicAuthentication) {
+            curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, keep(platform::ToAnsi(proxy.UN)));
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, keep(platform::ToAnsi(proxy.Pwd)));
+        }
+    }
+    if (server.SSL) {
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, WatchCertificate);
+        // A pinned key stands in for a public authority the server's certificate lacks; the
+        // host name is checked all the same.
+        if (!server.PinnedPublicKey.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, keep(server.PinnedPublicKey.toLatin1()));
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        }
+    }
+
+    QList<QByteArray> lines;
+    for (const QString& header : server.RequestHeaders) {
+        QString line = header;
+        line.remove(u'\r');
+        line.remove(u'\n');
+        lines.append(platform::ToAnsi(line));
+    }
+    if (server.URL.isEmpty()) {
+        lines.append(HeaderLine(QStringLiteral("DB"), request_.Login.DB));
+        lines.append(HeaderLine(QStringLiteral("LOID"), QString::number(request_.LayoutID)));
+    }
+    if (request_.Portal) {
+        lines.append(HeaderLine(QStringLiteral("LocalKey"), request_.LocalKey));
+        lines.append(HeaderLine(QStringLiteral("Company"), request_.Company));
+        lines.append(HeaderLine(QStringLiteral("LocalDB"), request_.LocalDB));
+    }
+    if (request_.Login.Pwd == request_.WindowsLoginSentinel)
+        lines.append(HeaderLine(QStringLiteral("WAuth"), QStringLiteral("1")));
+    if (upload) {
+        const QString name = request_.UploadName.isEmpty() ? request_.FileName : request_.UploadName;
+        lines.append(HeaderLine(QStringLiteral("Filename"), FileNamePart(name)));
+    }
+    if (!server.URL.isEmpty())
+        lines.append("Content-Type: text/xml; charset=utf-8");
+    curl_slist* list = nullptr;
+    for (const QByteArray& line : lines)
+        list = curl_slist_append(list, CurlHeader(line).constData());
+    // Headers libcurl would add of its own: the server reads the body without a form type, and
+    // some servers stall on "Expect".
+    list = curl_slist_append(list, "Expect:");
+    if (server.URL.isEmpty())
+        list = curl_slist_append(list, "Content-Type:");
+    else
+        list = curl_slist_append(list, "Accept:");
+    A.headerList.reset(list);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Attempt::OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &A);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TSVTPThread::TransferInfo);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    attempt_ = &A;
+
+    if (Stopped())
+        return;
+    for (;;) {
+        RunAttempt(A);
+        if (A.statusCode != 497 || !request_.DatabaseRetry || Stopped())
+            break;
+        DiscardPartialDownload(A);
+        qCInfo(lcRequest) << "The database is unavailable; asking again in" << request_.DatabaseRetryDelay.count()
+                          << "ms";
+        if (!WaitUnlessStopped(request_.DatabaseRetryDelay))
+            break;
+    }
+    FinishFailure(A);
+}
+
+void TSVTPThread::RunAttempt(Attempt& A)
+{
+    A.reset();
+    lastUpdate_ = std::chrono::steady_clock::now() - 24h;
+    lastDone_ = -1;
+    attemptStart_ = std::chrono::steady_clock::now();
+    presentedCertificate.clear();
+    UpdateCancelButton(true);
+    switch (request_.Exchange) {
+    case TSVTPExchange::Data: {
+        if (!request_.Server.URL.isEmpty()) {
+            for (const QString& line : request_.PostParams)
+                A.postBody += line.toUtf8() + "\r\n";
+        } else {
+            A.postBody = platform::ToAnsi(WriteCommaText(request_.PostParams));
+        }
+        curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
+        curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
+        if (request_.Server.URL.isEmpty() && !request_.Server.MethodDoc.isEmpty()) {
+            curl_easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
+        } else {
+            curl_easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
+            curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
+        }
+        A.code = curl_easy_perform(A.curl);
+        A.total = A.body.size();
+        break;
+    }
+    case TSVTPExchange::File:
+        RunDownload(A);
+        break;
+    case TSVTPExchange::Upload:
+        RunUpload(A);
+        break;
+    }
+    if (A.failed)
+        return;
+    const bool errorStatus = A.code == CURLE_OK && (A.statusCode < 200 || A.statusCode > 299);
+    if (A.code != CURLE_OK)
+        SetFailureFromError(A);
+    else if (errorStatus)
+        SetFailureFromStatus(A);
+    else
+        ApplySuccessTest(A);
+}
+
+void TSVTPThread::RunDownload(Attempt& A)
+{
+    QString target = request_.SaveAs.Filename;
+    target.replace(QStringLiteral("//"), QStringLiteral("/"));
+    A.target = target;
+    const QString folder = QFileInfo(target).absolutePath();
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error) {
+        A.failed = true;
+        A.errorText = QStringLiteral("Failed to recursively create folder path '") + folder + u'\''
+                      + QStringLiteral(":  ") + QString::fromStdString(error.message());
+        return;
+    }
+    // The reply goes to a file beside the target and replaces it only when whole, so a failed or
+    // cancelled download leaves the file that was there.
+    auto temporary =
+        std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + QFileInfo(target).fileName()
+                                         + QStringLiteral(".XXXXXX.part"));
+    temporary->setAutoRemove(false);
+    if (!temporary->open()) {
+        A.failed = true;
+        A.errorText = LocalError(temporary->errorString());
+        return;
+    }
+    A.file = std::move(temporary);
+    curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnFileBody);
+    curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
+    if (!request_.Server.MethodDoc.isEmpty()) {
+        curl_easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        A.postBody = platform::ToAnsi(WriteCommaText(request_.PostParams));
+        curl_easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
+        curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
+    }
+    A.code = curl_easy_perform(A.curl);
+    A.total = A.file->size();
+    A.file->close();
+}
+
+void TSVTPThread::RunUpload(Attempt& A)
+{
+    if (!OpenUpload(A))
+        return;
+    A.total = A.file->size();
+    if (A.total == 0) {
+        A.failed = true;
+        A.emptyUpload = true;
+        A.errorText = QStringLiteral("The specified file '") + request_.FileName + u'\''
+                      + QStringLiteral(" is empty.  Please verify the file.");
+        const QString folder = QFileInfo(request_.FileName).absolutePath();
+        OnMainThread([folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+        return;
+    }
+    curl_easy_setopt(A.curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(A.curl, CURLOPT_READFUNCTION, &Attempt::OnUploadRead);
+    curl_easy_setopt(A.curl, CURLOPT_READDATA, &A);
+    curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.total));
+    curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
+    curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
+    A.code = curl_easy_perform(A.curl);
+    A.file->close();
+}
+
+bool TSVTPThread::OpenUpload(Attempt& A)
+{
+    A.file = std::make_unique<QFile>(request_.FileName);
+    if (A.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return true;
+    OnMainThread([] { platform::Dialogs::warnTopMost(kLockedFileText); });
+    if (WaitUnlessStopped(request_.FileWaitTime) && A.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return true;
+    A.failed = true;
+    A.errorText = LocalError(A.file->errorString());
+    return false;
+}
+
+void TSVTPThread::ApplySuccessTest(Attempt& A)
+{
+    if (request_.Exchange == TSVTPExchange::File && A.total == 0) {
+        A.failed = true;
+        A.errorText = kNoValidResourceText;
+        return;
+    }
+    if (A.statusCode != 200 || A.statusLine != "HTTP/1.1 200 OK") {
+        A.failed = true;
+        QString text = platform::FromAnsi(A.statusLine);
+        const qsizetype okPrefix = text.indexOf(QStringLiteral("HTTP/1.1 200 "), 0, Qt::CaseInsensitive);
+        if (okPrefix >= 0)
+            text.remove(okPrefix, 13);
+        A.errorText = text;
+        return;
+    }
+    if (request_.Exchange == TSVTPExchange::File)
+        FinishDownload(A);
+    else if (request_.Exchange == TSVTPExchange::Upload && request_.DeleteAfterUpload)
+        DeleteUploadedFile();
+    if (request_.Exchange != TSVTPExchange::Upload && showsProgress_) {
+        A.done = A.total;
+        UpdateProgressWindow(A);
+    }
+}
+
+void TSVTPThread::FinishDownload(Attempt& A)
+{
+    // A reply without a Content-Length cannot be told from one cut short, so its file is kept
+    // but neither renamed nor opened nor mailed.
+    const bool whole = A.contentLength() == A.total;
+    QString target = A.target;
+    if (whole && !request_.SaveAs.RenameFromResponseHeader.isEmpty()) {
+        const QString name = PlainFileName(A.headerValue(request_.SaveAs.RenameFromResponseHeader));
+        if (!name.isEmpty())
+            target = QFileInfo(A.target).absoluteDir().filePath(name);
+    }
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(A.file->fileName()).toStdString(),
+                            QFile::encodeName(target).toStdString(), error);
+    if (error) {
+        A.failed = true;
+        A.errorText = LocalError(QString::fromStdString(error.message()));
+        return;
+    }
+    A.file.reset();
+    if (!whole)
+        return;
+    const bool open = request_.SaveAs.ExecuteOnComplete;
+    const bool mail = request_.SaveAs.EMailOnComplete;
+    if (open || mail) {
+        OnMainThread([&] {
+            if (open)
+                OpenDownloadedFile(target);
+            if (mail)
+                MailDownloadedFile(target);
+        });
+    }
+}
+
+void TSVTPThread::SetFailureFromError(Attempt& A)
+{
+    if (Cancelled() || Stopped())
+        return;
+    A.failed = true;
+    long osError = 0;
+    curl_easy_getinfo(A.curl, CURLINFO_OS_ERRNO, &osError);
+    switch (A.code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        A.errorText = kSVTPErrorHostNotFound.toString();
+        return;
+    case CURLE_COULDNT_CONNECT:
+        if (osError == ECONNREFUSED) {
+            A.errorText = kSVTPErrorConnectionRefused.toString();
+            return;
+        }
+        if (osError == ETIMEDOUT || osError == EHOSTUNREACH || osError == ENETUNREACH) {
+            A.errorText = kSVTPErrorHostUnreachable.toString();
+            return;
+        }
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        A.errorText = kSVTPErrorHostUnreachable.toString();
+        return;
+    default:
+        break;
+    }
+    QString message = QString::fromLocal8Bit(A.curlError);
+    if (message.isEmpty())
+        message = QString::fromLatin1(curl_easy_strerror(A.code));
+    const bool certificateRefused = A.code == CURLE_PEER_FAILED_VERIFICATION
+                                    || A.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    if (certificateRefused && !presentedCertificate.isEmpty())
+        message += QStringLiteral(".  ") + presentedCertificate;
+    A.errorText = LocalError(message);
+}
+
+// An error status is the server's answer, not the transport's: its status line is the message.
+void TSVTPThread::SetFailureFromStatus(Attempt& A)
+{
+    if (Cancelled() || Stopped())
+        return;
+    A.failed = true;
+    const QString message = platform::FromAnsi(A.statusLine);
+    if (message == u"HTTP/1.1 499 Invalid DB")
+        A.errorText = kSVTPErrorInvalidDB.toString();
+    else if (message == u"HTTP/1.1 499 Access Denied")
+        A.errorText = kSVTPErrorAccessDenied.toString();
+    else if (A.statusCode == 499)
+        A.errorText = kServerErrorPrefix + message.mid(13) + u'\'';
+    else if (A.statusCode == 497 && !request_.DatabaseRetry)
+        A.errorText = kDatabaseUnavailableText;
+    else if (A.statusCode != 497)
+        A.errorText = LocalError(message);
+}
+
+void TSVTPThread::DiscardPartialDownload(Attempt& A)
+{
+    if (request_.Exchange == TSVTPExchange::File && A.file)
+        QFile::remove(A.file->fileName());
+    A.file.reset();
+}
+
+void TSVTPThread::FinishFailure(Attempt& A)
+{
+    if (A.failed && A.errorText.isEmpty())
+        A.errorText = platform::FromAnsi(A.statusLine);
+    const bool download = request_.Exchange == TSVTPExchange::File;
+    QString partial;
+    if (download && A.file)
+        partial = A.file->fileName();
+    A.file.reset();
+    if (A.failed) {
+        if (!partial.isEmpty() && request_.SaveAs.DeleteOnError)
+            QFile::remove(partial);
+        if (A.errorText.isEmpty()) {
+            A.errorText = QStringLiteral("Remote call to '") + request_.Server.MethodText + u'\''
+                          + (A.done == A.total ? QStringLiteral(" failed.  The server did not return a response "
+                                                                "indicating the source of the failure.")
+                                               : QStringLiteral(" failed.  The transmission was terminated "
+                                                                "prematurely.  The most probable cause is network "
+                                                                "failure, but the source cannot be determined."));
+        }
+    }
+    if (Stopped() && !partial.isEmpty() && request_.SaveAs.DeleteOnCancel)
+        QFile::remove(partial);
+}
+
+void TSVTPThread::DeleteUploadedFile()
+{
+    const QString path = request_.DeleteFilename.isEmpty() ? request_.FileName : request_.DeleteFilename;
+    const auto deadline = std::chrono::steady_clock::now() + request_.FileWaitTime;
+    if (RemoveUntil(path, deadline))
+        return;
+    const QString text = u'\'' + path + u'\'' + QStringLiteral(" has been marked for deletion.  ")
+                         + QStringLiteral("However, the file is either currently in use or is read-only and cannot "
+                                          "be deleted.  ")
+                         + QStringLiteral("After closing this message, attempts to delete the file will continue for "
+                                          "the next 10 seconds.  Please close the file or remove the read-only "
+                                          "attribute within the allotted time to allow deletion.");
+    OnMainThread([&text] { platform::Dialogs::warnTopMost(text); });
+    if (!RemoveUntil(path, std::chrono::steady_clock::now() + request_.FileWaitTime))
+        qCWarning(lcRequest) << "The uploaded file could not be deleted:" << path;
+}
+
+bool TSVTPThread::RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline)
+{
+    for (;;) {
+        DeleteFileOrRecycle(Path, request_.SendToRecycleBin);
+        if (!QFileInfo::exists(Path))
+            return true;
+        if (std::chrono::steady_clock::now() >= Deadline)
+            return false;
+        std::this_thread::sleep_for(kDeleteRetryPause);
+    }
+}
+
+static_assert(std::is_same_v<curl_off_t, std::int64_t>);
+
+int TSVTPThread::TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int64_t DownloadNow, std::int64_t,
+                              std::int64_t UploadNow)
+{
+    auto* worker = static_cast<TSVTPThread*>(Worker);
+    Attempt& a = *worker->attempt_;
+    const bool upload = worker->request_.Exchange == TSVTPExchange::Upload;
+    if (!upload && a.total <= 0)
+        a.total = DownloadTotal > 0 ? DownloadTotal : -1;
+    // An upload's reply is not what the user waits for: only the bytes sent count.
+    return worker->HandleWork(a, upload ? UploadNow : DownloadNow) ? 0 : 1;
+}
+
+bool TSVTPThread::HandleWork(Attempt& A, qint64 Done)
+{
+    A.done = Done;
+    if (Stopped() || Cancelled())
+        return false;
+    if (!showsProgress_)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    const auto sinceUpdate = now - lastUpdate_;
+    // libcurl also calls while no data moves; now and then such a call looks at the window, so
+    // a Cancel is seen even when the server has stalled.
+    if (Done == lastDone_ && sinceUpdate < kIdleCancelCheck)
+        return true;
+    if (sinceUpdate < std::chrono::milliseconds(request_.RefreshRate))
+        return true;
+    lastUpdate_ = now;
+    lastDone_ = Done;
+    UpdateProgressWindow(A);
+    return !Stopped() && !Cancelled();
+}
+
+void TSVTPThread::UpdateProgressWindow(Attempt& A)
+{
+    const QString shownName = request_.Exchange == TSVTPExchange::Upload ? request_.FileName
+                                                                          : request_.SaveAs.Filename;
+    OnMainThread([&] {
+        if (component_ == nullptr)
+            return;
+        TSVTPUIFrm* window = component_->TransferWindow();
+        if (window != nullptr && window->CancelRequested()) {
+            cancelled_.store(true);
+            return;
+        }
+        if (A.total <= 0)
+            return;
+        const int percent = int(A.done * 100 / A.total);
+        if (pb_)
+            pb_->setValue(percent);
+        if (window != nullptr) {
+            // Local time is read on the main thread only: the C library's time-zone state is
+            // not for threads to share.
+            const TDateTime now = Now();
+            const double elapsedDays =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - attemptStart_).count() / 86'400.0;
+            window->ShowProgress(FileNamePart(shownName), A.done, A.total, percent, now - elapsedDays, now);
+        }
+    });
+}
+
+void TSVTPThread::UpdateCancelButton(bool Connected)
+{
+    if (!showsProgress_)
+        return;
+    OnMainThread([this, Connected] {
+        if (component_ != nullptr && component_->TransferWindow() != nullptr)
+            component_->TransferWindow()->SetConnected(Connected);
+    });
+}
+
+void TSVTPThread::Deliver(const Attempt& A)
+{
+    TSVTPResult result;
+    result.ErrorText = A.errorText;
+    if (request_.Exchange != TSVTPExchange::File)
+        result.ResponseText = platform::FromAnsi(A.body);
+    for (const QByteArray& line : A.headers)
+        result.Headers.append(platform::FromAnsi(line));
+    result.StatusCode = A.statusCode;
+    result.ID = request_.ID;
+    result.CloseWindowFirst = A.emptyUpload;
+    OnMainThread([this, &result] {
+        if (request_.Hourglass)
+            SetScreenCursor(Qt::ArrowCursor);
+        // The cursor's pending events may have stopped this worker or destroyed its component.
+        if (component_ == nullptr)
+            return;
+        if (TSVTPUIFrm* window = component_->TransferWindow())
+            window->SetConnected(false);
+        TSVTP* component = component_;
+        component_ = nullptr;
+        component->EndRequest(result);
+    });
+}

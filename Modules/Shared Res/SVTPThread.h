@@ -1,0 +1,146 @@
+#pragma once
+
+#include "SVTKWDecs.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QObject>
+#include <QRunnable>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+class QProgressBar;
+class TSVTP;
+
+enum class TSVTPExchange { Data, File, Upload };
+
+// Everything one exchange needs, copied from the request component when the request starts, so
+// nothing its caller does afterwards reaches the running exchange.
+struct TSVTPRequest {
+    TSVTPExchange Exchange = TSVTPExchange::Data;
+    QString FileName;    // the local file of an upload
+    QString UploadName;  // the name the server files an upload under; FileName's when empty
+    TSVServer Server;
+    TSVLogin Login;
+    TSVProxy Proxy;
+    TSVSaveAs SaveAs;
+    QStringList PostParams;
+    int RefreshRate = 0;
+    int ID = -1;
+    bool Hourglass = true;
+    bool DeleteAfterUpload = false;
+    bool SendToRecycleBin = false;
+    QString DeleteFilename;
+    bool DatabaseRetry = false;
+    int LayoutID = 0;
+    QString UserAgent;
+    bool Portal = false;
+    QString LocalKey;
+    QString Company;
+    QString LocalDB;
+    QString WindowsLoginSentinel;
+    std::chrono::milliseconds DatabaseRetryDelay{0};
+    std::chrono::milliseconds FileWaitTime{0};
+};
+
+// How a request ended, handed to the component on the main thread.
+struct TSVTPResult {
+    QString ErrorText;     // empty when the request succeeded
+    QString ResponseText;  // the reply body of a data request or an upload
+    QStringList Headers;   // the reply's header lines as they came, "Name: Value"
+    int StatusCode = -1;   // of the last reply; -1 when no status line arrived
+    int ID = -1;
+    bool CloseWindowFirst = false;  // an empty upload closes the transfer window before its event
+};
+
+// The worker of one request: a single HTTP exchange on a libcurl handle of its own, repeated
+// while the server reports its database unavailable and the caller asked for that. The exchange
+// runs on a thread of the kit's own pool (a warm thread starts a request in a fraction of the
+// time a new one takes); the object lives on the main thread, and every step that touches the
+// user interface or the component runs there as a blocking call into it. The component detaches
+// a worker when it no longer wants its result, so a stopped or orphaned worker reaches nothing
+// but itself. The object deletes itself once its exchange has ended.
+class TSVTPThread : public QObject, private QRunnable {
+    Q_OBJECT
+
+public:
+    // ShowsProgress: whether the request has a transfer window or a progress bar to keep up to
+    // date; without either no progress crosses to the main thread.
+    TSVTPThread(TSVTP* Component, TSVTPRequest Request, QProgressBar* PB, bool ShowsProgress);
+    ~TSVTPThread() override;
+
+    // Starts the exchange on a thread of the pool.
+    void Start();
+
+    // Main thread. Asks the exchange to end as soon as it notices (a wait between attempts
+    // included) and cuts the worker off from its component: no event follows, and nothing of the
+    // component is touched again.
+    void Stop();
+
+    // Workers not yet deleted, for a program (or a test) that must let the last one end before
+    // it does.
+    static int LiveCount();
+
+private:
+    struct Attempt;
+
+    void run() override;
+    void Execute();
+    Q_INVOKABLE void RunMainThreadStep();
+    Q_INVOKABLE void ShowHourglass();
+
+    template <class Step>
+    void OnMainThread(Step&& step);
+
+    bool Stopped() const { return stop_.load(); }
+    bool Cancelled() const { return cancelled_.load(); }
+    // False when the worker was stopped before Duration was over.
+    bool WaitUnlessStopped(std::chrono::milliseconds Duration);
+
+    void RunAttempts(Attempt& A);
+    void RunAttempt(Attempt& A);
+    void RunDownload(Attempt& A);
+    void RunUpload(Attempt& A);
+    bool OpenUpload(Attempt& A);
+    void FinishDownload(Attempt& A);
+    void ApplySuccessTest(Attempt& A);
+    void SetFailureFromError(Attempt& A);
+    void SetFailureFromStatus(Attempt& A);
+    void DiscardPartialDownload(Attempt& A);
+    void FinishFailure(Attempt& A);
+    void DeleteUploadedFile();
+    bool RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline);
+    void Deliver(const Attempt& A);
+
+    // libcurl's progress callback; its counts are curl_off_t, which is std::int64_t here.
+    static int TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int64_t DownloadNow,
+                            std::int64_t UploadTotal, std::int64_t UploadNow);
+    bool HandleWork(Attempt& A, qint64 Done);
+    void UpdateProgressWindow(Attempt& A);
+    void UpdateCancelButton(bool Connected);
+
+    // Main thread only.
+    TSVTP* component_ = nullptr;
+    QPointer<QProgressBar> pb_;
+
+    const TSVTPRequest request_;
+    const bool showsProgress_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cancelled_{false};  // the transfer window's Cancel, seen on the main thread
+    std::mutex waitMutex_;
+    std::condition_variable waitChanged_;
+    std::function<void()> mainThreadStep_;  // set by the worker while it waits for the main thread
+
+    // Worker thread only (and the main-thread steps it waits for).
+    Attempt* attempt_ = nullptr;
+    std::chrono::steady_clock::time_point lastUpdate_;
+    qint64 lastDone_ = -1;
+    std::chrono::steady_clock::time_point attemptStart_;
+};

@@ -1,0 +1,524 @@
+// The request component against libcurl alone, on loopback, in one run:
+//   RoundTrip: a small GetData beside the same POST made with a fresh libcurl handle (goal: the
+//     component adds under 20% or 100 microseconds, whichever is larger);
+//   Download / Upload: a large file beside libcurl alone with its best buffer (goal: at least 90%
+//     of its throughput, and a peak memory that does not grow with the file size).
+// The servers run in a child process, so that what they keep does not count against the
+// client's memory. The round trip goes to the tests' fake server. The large transfers go to a
+// bare loopback server that sends from memory and throws uploads away: the fake server records
+// every upload and parses bodies in small reads, topping out near 100 MB/s up and 600 MB/s down,
+// which would hide every difference between the clients.
+
+#include "SVTP.h"
+#include "SVTPThread.h"
+
+#include "FakeServer.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSmallMethod = 4;     // answers a short record
+constexpr int kDownloadMethod = 5;  // answers kLargeSize bytes
+constexpr int kMediumDownloadMethod = 6;  // answers kMediumSize bytes
+constexpr int kUploadMethod = 1;    // takes an upload
+constexpr qint64 kMB = 1024 * 1024;
+constexpr qint64 kLargeSize = 256 * kMB;
+constexpr qint64 kMediumSize = 64 * kMB;
+
+int serverPort = 0;
+int bulkPort = 0;
+QString workFolder;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Peak resident memory since the last reset, in bytes.
+qint64 PeakResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+qint64 Resident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Reads one request's head; false when the client closed the connection.
+bool ReadHead(int socket, QByteArray& pending, QByteArray& head)
+{
+    char buffer[64 * 1024];
+    qsizetype end;
+    while ((end = pending.indexOf("\r\n\r\n")) < 0) {
+        const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return false;
+        pending.append(buffer, got);
+    }
+    head = pending.left(end + 4);
+    pending.remove(0, end + 4);
+    return true;
+}
+
+qint64 ContentLength(const QByteArray& head)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            return line.mid(15).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+bool SendAll(int socket, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t sent = send(socket, data, size_t(size), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+// One connection of the bulk server: discards request bodies, answers the download methods with
+// their size in bytes and everything else with a short body.
+void ServeBulk(int socket)
+{
+    static const QByteArray block(4 * kMB, 'd');
+    std::vector<char> sink(4 * kMB);
+    QByteArray pending;
+    QByteArray head;
+    while (ReadHead(socket, pending, head)) {
+        qint64 body = ContentLength(head) - pending.size();
+        pending.clear();
+        while (body > 0) {
+            const ssize_t got = recv(socket, sink.data(), size_t(std::min<qint64>(body, qint64(sink.size()))), 0);
+            if (got <= 0)
+                return;
+            body -= got;
+        }
+        const qint64 size = head.startsWith("POST /5 ") ? kLargeSize : head.startsWith("POST /6 ") ? kMediumSize : 6;
+        const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n";
+        if (!SendAll(socket, status.constData(), status.size()))
+            return;
+        if (size == 6 && !SendAll(socket, "stored", 6))
+            return;
+        for (qint64 left = size == 6 ? 0 : size; left > 0; left -= block.size()) {
+            if (!SendAll(socket, block.constData(), std::min<qint64>(left, block.size())))
+                return;
+        }
+    }
+    close(socket);
+}
+
+int StartBulkServer()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 16) != 0)
+        return 0;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread([listener] {
+        for (;;) {
+            const int connection = accept(listener, nullptr, nullptr);
+            if (connection >= 0)
+                std::thread(ServeBulk, connection).detach();
+        }
+    }).detach();
+    return ntohs(address.sin_port);
+}
+
+// The servers, in a process of their own; gives the ports they listen on.
+pid_t StartServerProcess(int& port, int& bulk)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        FakeServer server;
+        server.reply(kSmallMethod, FakeReply::ok("1,\"Record one\",2026-12-13,0"));
+        const int listening[2] = {server.port(), StartBulkServer()};
+        if (write(pipeEnds[1], listening, sizeof listening) != sizeof listening)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(pipeEnds[1]);
+    int listening[2] = {};
+    const bool ok = read(pipeEnds[0], listening, sizeof listening) == sizeof listening && listening[1] != 0;
+    close(pipeEnds[0]);
+    port = listening[0];
+    bulk = listening[1];
+    return ok ? child : -1;
+}
+
+std::string Url(int method)
+{
+    const int port = method == kSmallMethod ? serverPort : bulkPort;
+    return "http://127.0.0.1:" + std::to_string(port) + "/" + std::to_string(method);
+}
+
+size_t KeepBody(char* data, size_t size, size_t count, void* body)
+{
+    static_cast<QByteArray*>(body)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t WriteFile(char* data, size_t size, size_t count, void* file)
+{
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+}
+
+size_t ReadFile(char* buffer, size_t size, size_t count, void* file)
+{
+    return std::fread(buffer, size, count, static_cast<std::FILE*>(file)) * size;
+}
+
+// libcurl on its own, set up as the component sets up its requests.
+struct CurlAlone {
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+
+    CurlAlone()
+    {
+        for (const char* line : {"DB;", "LOID: 0", "Expect:", "Content-Type:"})
+            headers = curl_slist_append(headers, line);
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Stavlin Standard Client");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    ~CurlAlone()
+    {
+        curl_easy_cleanup(curl);
+        curl_slist_free_all(headers);
+    }
+
+    bool PostSmall(QByteArray& body)
+    {
+        curl_easy_setopt(curl, CURLOPT_URL, Url(kSmallMethod).c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "1,2");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        return curl_easy_perform(curl) == CURLE_OK;
+    }
+
+    bool Download(int method, const QString& path, long bufferSize)
+    {
+        std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+        curl_easy_setopt(curl, CURLOPT_URL, Url(method).c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "1");
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, bufferSize);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        const bool ok = curl_easy_perform(curl) == CURLE_OK;
+        std::fclose(file);
+        return ok;
+    }
+
+    bool Upload(const QString& path, qint64 size, long bufferSize)
+    {
+        std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+        QByteArray reply;
+        curl_easy_setopt(curl, CURLOPT_URL, Url(kUploadMethod).c_str());
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, bufferSize);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFile);
+        curl_easy_setopt(curl, CURLOPT_READDATA, file);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+        const bool ok = curl_easy_perform(curl) == CURLE_OK;
+        std::fclose(file);
+        return ok;
+    }
+};
+
+// One request of the component, run to its event.
+class Component {
+public:
+    Component()
+    {
+        tp.Server.Server = QStringLiteral("127.0.0.1");
+        tp.Server.Port = serverPort;
+        tp.Server.DocPort = bulkPort;
+        tp.UI.Display = false;
+        tp.OnComplete = [this](const QString&, const QStringList&, int) { Finish(true); };
+        tp.OnFailure = [this](const QString& text, int, int) {
+            std::fprintf(stderr, "request failed: %s\n", qPrintable(text));
+            Finish(false);
+        };
+    }
+
+    bool GetData()
+    {
+        tp.Server.Port = serverPort;
+        tp.Server.Method = TKWMethod(kSmallMethod);
+        tp.PostParams = {QStringLiteral("1"), QStringLiteral("2")};
+        tp.GetData();
+        return Wait();
+    }
+
+    bool GetFile(int method, const QString& path)
+    {
+        tp.Server.Port = bulkPort;
+        tp.Server.Method = TKWMethod(method);
+        tp.PostParams = {QStringLiteral("1")};
+        tp.SaveAs.Filename = path;
+        tp.GetFile();
+        return Wait();
+    }
+
+    bool PostFile(const QString& path)
+    {
+        tp.Server.Method = TKWMethod(kUploadMethod);
+        tp.PostFile(path, QStringLiteral("Scan 01.tif"));
+        return Wait();
+    }
+
+    TSVTP tp;
+
+private:
+    void Finish(bool ok)
+    {
+        ok_ = ok;
+        loop_.quit();
+    }
+
+    bool Wait()
+    {
+        loop_.exec();
+        return ok_;
+    }
+
+    QEventLoop loop_;
+    bool ok_ = false;
+};
+
+QString MakeUploadFile(qint64 size)
+{
+    const QString path = workFolder + QStringLiteral("/upload-") + QString::number(size);
+    if (QFile(path).size() != size) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        const QByteArray block(kMB, 'u');
+        for (qint64 written = 0; written < size; written += block.size())
+            file.write(block);
+    }
+    return path;
+}
+
+template <class Transfer>
+double TimeOf(Transfer&& transfer, benchmark::State& state)
+{
+    const auto start = Clock::now();
+    if (!transfer())
+        state.SkipWithError("transfer failed");
+    return Seconds(Clock::now() - start);
+}
+
+// libcurl's receive buffer is 16 KB unless set, at most 10 MB; its upload buffer 64 KB, at most 2 MB.
+const std::vector<long> kReceiveBuffers = {16 * 1024, 64 * 1024, 512 * 1024, 2 * 1024 * 1024, 10 * 1024 * 1024};
+const std::vector<long> kUploadBuffers = {64 * 1024, 512 * 1024, 2 * 1024 * 1024};
+
+// libcurl's best buffer for this transfer on this machine: the one that moves the most.
+template <class Transfer>
+long BestBuffer(const std::vector<long>& candidates, qint64 size, Transfer&& transfer, benchmark::State& state)
+{
+    long best = candidates.front();
+    double bestTime = 1e9;
+    for (long candidate : candidates) {
+        const auto start = Clock::now();
+        if (!transfer(candidate)) {
+            state.SkipWithError("transfer failed");
+            return best;
+        }
+        const double elapsed = Seconds(Clock::now() - start);
+        state.counters["curl_MBps_buf" + std::to_string(candidate / 1024) + "K"] = double(size) / kMB / elapsed;
+        if (elapsed < bestTime) {
+            bestTime = elapsed;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+void RoundTrip(benchmark::State& state)
+{
+    Component component;
+    double componentTime = 0;
+    double curlTime = 0;
+    for (auto _ : state) {
+        curlTime += TimeOf(
+            [] {
+                CurlAlone curl;
+                QByteArray body;
+                return curl.PostSmall(body);
+            },
+            state);
+        const double t = TimeOf([&] { return component.GetData(); }, state);
+        componentTime += t;
+        state.SetIterationTime(t);
+    }
+    const double n = double(state.iterations());
+    const double componentUs = componentTime / n * 1e6;
+    const double curlUs = curlTime / n * 1e6;
+    state.counters["component_us"] = componentUs;
+    state.counters["curl_us"] = curlUs;
+    state.counters["added_us"] = componentUs - curlUs;
+    state.counters["goal_met"] = componentUs - curlUs < std::max(0.2 * curlUs, 100.0) ? 1 : 0;
+}
+
+void Download(benchmark::State& state)
+{
+    const qint64 size = state.range(0);
+    const int method = size == kLargeSize ? kDownloadMethod : kMediumDownloadMethod;
+    const QString target = workFolder + QStringLiteral("/download.bin");
+    const QString curlTarget = workFolder + QStringLiteral("/download-curl.bin");
+    CurlAlone curl;
+    const long best = BestBuffer(kReceiveBuffers, size,
+                                 [&](long buffer) { return curl.Download(method, curlTarget, buffer); }, state);
+    Component component;
+    double componentTime = 0;
+    double curlTime = 0;
+    qint64 peakGrowth = 0;
+    for (auto _ : state) {
+        curlTime += TimeOf([&] { return curl.Download(method, curlTarget, best); }, state);
+        const qint64 before = Resident();
+        ResetPeakResident();
+        const double t = TimeOf([&] { return component.GetFile(method, target); }, state);
+        peakGrowth = std::max(peakGrowth, PeakResident() - before);
+        componentTime += t;
+        state.SetIterationTime(t);
+    }
+    const double n = double(state.iterations());
+    const double componentRate = double(size) * n / kMB / componentTime;
+    const double curlRate = double(size) * n / kMB / curlTime;
+    state.SetBytesProcessed(int64_t(size) * state.iterations());
+    state.counters["curl_best_buffer_K"] = double(best / 1024);
+    state.counters["component_MBps"] = componentRate;
+    state.counters["curl_MBps"] = curlRate;
+    state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
+    state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
+    state.counters["goal_met"] = componentRate >= 0.9 * curlRate ? 1 : 0;
+}
+
+void Upload(benchmark::State& state)
+{
+    const qint64 size = state.range(0);
+    const QString source = MakeUploadFile(size);
+    CurlAlone curl;
+    const long best =
+        BestBuffer(kUploadBuffers, size, [&](long buffer) { return curl.Upload(source, size, buffer); }, state);
+    Component component;
+    double componentTime = 0;
+    double curlTime = 0;
+    qint64 peakGrowth = 0;
+    for (auto _ : state) {
+        curlTime += TimeOf([&] { return curl.Upload(source, size, best); }, state);
+        const qint64 before = Resident();
+        ResetPeakResident();
+        const double t = TimeOf([&] { return component.PostFile(source); }, state);
+        peakGrowth = std::max(peakGrowth, PeakResident() - before);
+        componentTime += t;
+        state.SetIterationTime(t);
+    }
+    const double n = double(state.iterations());
+    const double componentRate = double(size) * n / kMB / componentTime;
+    const double curlRate = double(size) * n / kMB / curlTime;
+    state.SetBytesProcessed(int64_t(size) * state.iterations());
+    state.counters["curl_best_buffer_K"] = double(best / 1024);
+    state.counters["component_MBps"] = componentRate;
+    state.counters["curl_MBps"] = curlRate;
+    state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
+    state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
+    state.counters["goal_met"] = componentRate >= 0.9 * curlRate ? 1 : 0;
+}
+
+BENCHMARK(RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Two sizes each: a peak that stays the same from 64 MB to 256 MB does not grow with the file.
+BENCHMARK(Download)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(kMediumSize)->Arg(kLargeSize)->Iterations(12);
+BENCHMARK(Upload)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(kMediumSize)->Arg(kLargeSize)->Iterations(8);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const pid_t server = StartServerProcess(serverPort, bulkPort);
+    if (server < 0) {
+        std::fprintf(stderr, "the fake server did not start\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false"));
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        // Memory-backed when the machine has it: a disk's write-back would set the pace of both
+        // clients and hide what the network side does.
+        const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+        QTemporaryDir folder((shm ? QStringLiteral("/dev/shm") : QDir::tempPath()) + QStringLiteral("/SVTPBench-XXXXXX"));
+        workFolder = folder.path();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        while (TSVTPThread::LiveCount() > 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    kill(server, SIGTERM);
+    waitpid(server, &status, 0);
+    return 0;
+}

@@ -1,0 +1,942 @@
+#include "SVTP.h"
+
+#include "SVTKWRegistry.h"
+#include "SVTKWText.h"
+#include "SVTPThread.h"
+#include "SVTPUI.h"
+#include "WindowHandles.h"
+
+#include "FakeServer.h"
+#include "StavlinTest.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
+
+struct RequestEvent {
+    enum class Kind { Complete, Failure, Cancelled } kind;
+    QString text;
+    QStringList headers;
+    int code = 0;
+    int id = 0;
+};
+
+// The header lines a request carried beyond the ones libcurl writes itself, as "Name: Value".
+QStringList OwnHeaderLines(const FakeRequest& request)
+{
+    static const QStringList kTransportHeaders = {"Host", "User-Agent", "Accept", "Content-Length",
+                                                  "Authorization"};
+    QStringList lines;
+    for (const FakeHeaderLine& header : request.headers) {
+        if (!kTransportHeaders.contains(header.name, Qt::CaseInsensitive))
+            lines.append(header.name + QStringLiteral(": ") + header.value);
+    }
+    return lines;
+}
+
+// Receives what the request component hands the desktop to open, instead of the desktop.
+class OpenRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    OpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QStringList opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url.toLocalFile()); }
+};
+
+class SVTPTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        tp = std::make_unique<TSVTP>();
+        Connect(*tp, server.port());
+        tp->UI.Display = false;
+        tp->DatabaseRetryDelay = 10ms;
+        tp->FileWaitTime = 50ms;
+        Record(*tp);
+    }
+
+    void TearDown() override
+    {
+        tp.reset();
+        EXPECT_TRUE(WorkersEnded());
+        StavlinTest::TearDown();
+    }
+
+    static void Connect(TSVTP& component, std::uint16_t port)
+    {
+        component.Server.Server = QStringLiteral("127.0.0.1");
+        component.Server.Port = port;
+        component.Server.DocPort = port;
+        component.Server.Method = TKWMethod::MethodGetRecord;
+        component.Server.MethodText = QStringLiteral("Get Record");
+    }
+
+    void Record(TSVTP& component)
+    {
+        component.OnComplete = [this](const QString& text, const QStringList& headers, int id) {
+            events.append({RequestEvent::Kind::Complete, text, headers, 0, id});
+        };
+        component.OnFailure = [this](const QString& text, int code, int id) {
+            events.append({RequestEvent::Kind::Failure, text, {}, code, id});
+        };
+        component.OnCancelled = [this](int id) { events.append({RequestEvent::Kind::Cancelled, {}, {}, 0, id}); };
+    }
+
+    bool WaitForEvents(qsizetype count = 1)
+    {
+        return QTest::qWaitFor([&] { return events.size() >= count; }, kWait);
+    }
+
+    // Every worker has ended and freed itself; events it could still raise have been raised.
+    static bool WorkersEnded()
+    {
+        return QTest::qWaitFor([] { return TSVTPThread::LiveCount() == 0; }, kWait);
+    }
+
+    RequestEvent RunToEvent()
+    {
+        EXPECT_TRUE(WaitForEvents());
+        EXPECT_TRUE(WorkersEnded());
+        EXPECT_EQ(events.size(), 1);
+        return events.isEmpty() ? RequestEvent{} : events.first();
+    }
+
+    RequestEvent FailureOf(const FakeReply& reply)
+    {
+        server.reply(TKWMethod::MethodGetRecord, reply);
+        tp->GetData();
+        return RunToEvent();
+    }
+
+    FakeServer server;
+    std::unique_ptr<TSVTP> tp;
+    QList<RequestEvent> events;
+};
+
+// --- What a fresh component sends --------------------------------------------------------------
+
+TEST_F(SVTPTest, FreshComponentSendsToItsDefaultPortsWithItsDefaultIdentity)
+{
+    std::unique_ptr<FakeServer> dataServer;
+    std::unique_ptr<FakeServer> docServer;
+    try {
+        dataServer = std::make_unique<FakeServer>(9479);
+        docServer = std::make_unique<FakeServer>(9480);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "ports 9479 and 9480 are taken on this machine";
+    }
+    TSVTP fresh;
+    fresh.Server.Server = QStringLiteral("127.0.0.1");
+    fresh.Server.Method = TKWMethod::MethodGetRecord;
+    fresh.UI.Display = false;
+    Record(fresh);
+    EXPECT_EQ(fresh.Proxy.Port, 1080);
+
+    fresh.GetData();
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(fresh.Server.DocServer, u"127.0.0.1");  // sticks for later requests
+    const QString upload = writeFile(QStringLiteral("up.txt"), "x");
+    fresh.PostFile(upload);
+    ASSERT_TRUE(WaitForEvents(2));
+
+    ASSERT_EQ(dataServer->requests().size(), 1);
+    const FakeRequest request = dataServer->requests().first();
+    EXPECT_EQ(request.verb, "POST");
+    EXPECT_EQ(request.path, "/4");
+    EXPECT_EQ(request.httpVersion, 11);
+    EXPECT_EQ(request.header(u"User-Agent"), u"Stavlin Standard Client");
+    EXPECT_EQ(OwnHeaderLines(request), QStringList({"DB: ", "LOID: 0"}));
+    ASSERT_EQ(docServer->requests().size(), 1);
+    EXPECT_EQ(docServer->requests().first().body, "x");
+    for (const RequestEvent& event : events) {
+        EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
+        EXPECT_EQ(event.id, -1);
+    }
+}
+
+// --- Header lines and body ---------------------------------------------------------------------
+
+struct HeaderCase {
+    const char* name;
+    friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+    QStringList requestHeaders;
+    bool portal;
+    bool sentinel;
+    bool upload;
+    QStringList expected;
+};
+
+class SVTPHeaderTest : public SVTPTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(SVTPHeaderTest, HeaderLinesGoInTheirFixedOrder)
+{
+    const HeaderCase& c = GetParam();
+    tp->Server.RequestHeaders = c.requestHeaders;
+    tp->Login.DB = QStringLiteral("Main");
+    tp->LayoutID = 3;
+    tp->Portal = c.portal;
+    tp->LocalKey = QStringLiteral("k");
+    tp->Company = QStringLiteral("c");
+    tp->LocalDB = QStringLiteral("l");
+    if (c.sentinel)
+        tp->Login.Pwd = kBuiltInWindowsLoginSentinel.toString();
+    if (c.upload)
+        tp->PostFile(writeFile(QStringLiteral("x.tmp"), "scan"), QStringLiteral("C:\\scans\\Scan 01.tif"));
+    else
+        tp->GetData();
+    RunToEvent();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(OwnHeaderLines(server.requests().first()), c.expected);
+}
+
+const HeaderCase kHeaderCases[] = {
+    {"Plain", {"CRC: 7", "IDs: 1,2"}, false, false, false, {"CRC: 7", "IDs: 1,2", "DB: Main", "LOID: 3"}},
+    {"Portal",
+     {"CRC: 7"},
+     true,
+     false,
+     false,
+     {"CRC: 7", "DB: Main", "LOID: 3", "LocalKey: k", "Company: c", "LocalDB: l"}},
+    {"Sentinel", {}, false, true, false, {"DB: Main", "LOID: 3", "WAuth: 1"}},
+    {"PortalSentinelUpload",
+     {"CRC: 7"},
+     true,
+     true,
+     true,
+     {"CRC: 7", "DB: Main", "LOID: 3", "LocalKey: k", "Company: c", "LocalDB: l", "WAuth: 1",
+      "Filename: Scan 01.tif"}},
+    // A line break in a value cannot start a header line of its own.
+    {"LineBreakInValue", {"Note: a\r\nX-Injected: 1"}, false, false, false, {"Note: aX-Injected: 1", "DB: Main", "LOID: 3"}},
+};
+INSTANTIATE_TEST_SUITE_P(Order, SVTPHeaderTest, ::testing::ValuesIn(kHeaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SVTPTest, SentinelPasswordStillGoesAsTheBasicAuthenticationPassword)
+{
+    tp->Login.UN = QStringLiteral("me");
+    tp->Login.Pwd = kBuiltInWindowsLoginSentinel.toString();
+    tp->Login.BasicAuthentication = true;
+    tp->GetData();
+    RunToEvent();
+    const QByteArray credentials = "me:" + kBuiltInWindowsLoginSentinel.toString().toLatin1();
+    EXPECT_EQ(server.requests().first().header(u"Authorization"),
+              QStringLiteral("Basic ") + QString::fromLatin1(credentials.toBase64()));
+    EXPECT_EQ(server.requests().first().header(u"WAuth"), u"1");
+}
+
+TEST_F(SVTPTest, AdministratorsSentinelReplacesTheBuiltInWord)
+{
+    ASSERT_TRUE(TKWRegSetValueString(platform::RegistryRoot::CurrentUser, kWindowsLoginSentinelKey.toString(),
+                                     kWindowsLoginSentinelValue.toString(), QStringLiteral("Sesame")));
+    TSVTP configured;
+    Connect(configured, server.port());
+    configured.UI.Display = false;
+    Record(configured);
+    configured.Login.Pwd = QStringLiteral("Sesame");
+    configured.GetData();
+    ASSERT_TRUE(WaitForEvents(1));
+    configured.Login.Pwd = kBuiltInWindowsLoginSentinel.toString();
+    configured.GetData();
+    ASSERT_TRUE(WaitForEvents(2));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].header(u"WAuth"), u"1");
+    EXPECT_FALSE(server.requests()[1].header(u"WAuth"));
+}
+
+TEST_F(SVTPTest, PostParamsGoAsWindows1252CommaTextWithoutFormTypeOrExpect)
+{
+    tp->PostParams = {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("Caf\u00e9"), QString()};
+    tp->GetData();
+    RunToEvent();
+    const FakeRequest request = server.requests().first();
+    EXPECT_EQ(request.body, "a,\"b c\",Caf\xe9,");
+    EXPECT_FALSE(request.header(u"Content-Type"));
+    EXPECT_FALSE(request.header(u"Expect"));
+}
+
+TEST_F(SVTPTest, CallerChangingItsListsAfterTheCallDoesNotChangeTheRequest)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok().delay(100ms));
+    tp->PostParams = {QStringLiteral("1")};
+    tp->Server.RequestHeaders = {QStringLiteral("CRC: 1")};
+    tp->GetData();
+    tp->PostParams = {QStringLiteral("2")};
+    tp->Server.RequestHeaders = {QStringLiteral("CRC: 2")};
+    RunToEvent();
+    EXPECT_EQ(server.requests().first().postParams(), QStringList{"1"});
+    EXPECT_EQ(server.requests().first().header(u"CRC"), u"1");
+}
+
+// --- One request at a time, and its one event ---------------------------------------------------
+
+TEST_F(SVTPTest, SecondRequestSilencesTheFirstAndOnlyTheSecondRaisesAnEvent)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("first").stalledAfter(0));
+    server.reply(TKWMethod::MethodGetDocument, FakeReply::ok("second"));
+    tp->ID = 1;
+    tp->GetData();
+    ASSERT_TRUE(server.waitForRequests(1));
+    tp->Server.Method = TKWMethod::MethodGetDocument;
+    tp->ID = 2;
+    tp->GetData();
+    ASSERT_TRUE(WaitForEvents());
+    ASSERT_TRUE(WorkersEnded());
+    QTest::qWait(0);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].text, u"second");
+    EXPECT_EQ(events[0].id, 2);
+}
+
+TEST_F(SVTPTest, AbortGivesNoEventAndLeavesTheActiveText)
+{
+    QLabel label;
+    tp->UI.Parent.StatusLabel = &label;
+    tp->UI.Parent.ActiveMsg = QStringLiteral("Waiting on Reply...");
+    tp->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("never").stalledAfter(0));
+    tp->GetData();
+    ASSERT_TRUE(server.waitForRequests(1));
+    tp->Abort();
+    ASSERT_TRUE(WorkersEnded());
+    QTest::qWait(0);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(label.text(), u"Waiting on Reply...");
+}
+
+TEST_F(SVTPTest, StatusOutputsChangeWithoutATransferWindow)
+{
+    QWidget bar;
+    auto* panel = new QLabel(&bar);
+    auto* label = new QLabel(&bar);
+    auto* progress = new QProgressBar(&bar);
+    progress->setRange(0, 7);
+    progress->setValue(5);
+    tp->UI.Parent = {label, panel, QStringLiteral("Busy"), QStringLiteral("Idle..."), progress, -1, -1};
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("body"));
+    tp->GetData();
+    EXPECT_EQ(panel->text(), u"Busy");
+    EXPECT_EQ(label->text(), u"Busy");
+    EXPECT_EQ(label->toolTip(), u"Idle...");
+    EXPECT_EQ(progress->maximum(), 100);
+    RunToEvent();
+    EXPECT_EQ(panel->text(), u"Idle...");
+    EXPECT_EQ(label->text(), u"Idle...");
+    EXPECT_EQ(progress->value(), 100);
+    EXPECT_EQ(tp->TransferWindow(), nullptr);
+}
+
+TEST_F(SVTPTest, HandlerReadsAReplyHeaderByName)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("body").header("Filename", "Scan 01.tif"));
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_TRUE(event.headers.contains(u"Filename:Scan 01.tif"));
+    EXPECT_EQ(ResponseHeaderValue(event.headers, u"filename"), u"Scan 01.tif");
+    EXPECT_EQ(event.text, u"body");
+}
+
+TEST_F(SVTPTest, HandlerStartsTheNextRequestFromInsideOnComplete)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("1"));
+    server.reply(TKWMethod::MethodGetDocument, FakeReply::ok("2"));
+    QStringList replies;
+    tp->OnComplete = [&](const QString& text, const QStringList&, int) {
+        replies.append(text);
+        if (replies.size() == 1) {
+            tp->Server.Method = TKWMethod::MethodGetDocument;
+            tp->GetData();
+        }
+    };
+    tp->GetData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 2; }, kWait));
+    EXPECT_EQ(replies, QStringList({"1", "2"}));
+}
+
+TEST_F(SVTPTest, OnCompleteMessageIsPostedToTheNamedWindow)
+{
+    struct Receiver : QObject {
+        QList<quint32> messages;
+        void customEvent(QEvent* event) override
+        {
+            if (event->type() == platform::WindowMessageEvent::eventType())
+                messages.append(static_cast<platform::WindowMessageEvent*>(event)->message());
+        }
+    } receiver;
+    tp->UI.Parent.OnCompleteMsg = 1234;
+    tp->UI.Parent.OnCompleteMsgHwnd = platform::handleOf(&receiver);
+    tp->GetData();
+    RunToEvent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.messages.isEmpty(); }, kWait));
+    EXPECT_EQ(receiver.messages, QList<quint32>{1234});
+}
+
+// --- Failures ------------------------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+    const char* statusLine;
+    int code;
+    QString text;
+};
+
+class SVTPFailureTest : public SVTPTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SVTPFailureTest, ReplyFailsWithItsText)
+{
+    const FailureCase& c = GetParam();
+    const RequestEvent event = FailureOf(FakeReply::status(c.statusLine).body("server detail"));
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(event.text, c.text);
+    EXPECT_EQ(event.code, c.code);
+}
+
+const FailureCase kFailureCases[] = {
+    {"Http10", "HTTP/1.0 200 OK", 200, "HTTP/1.0 200 OK"},
+    {"OtherReasonOf200", "HTTP/1.1 200 Fine", 200, "Fine"},
+    {"NoContent", "HTTP/1.1 204 No Content", 204, "HTTP/1.1 204 No Content"},
+    {"InvalidDB", "HTTP/1.1 499 Invalid DB", 499, kSVTPErrorInvalidDB.toString()},
+    {"AccessDenied", "HTTP/1.1 499 Access Denied", 499, kSVTPErrorAccessDenied.toString()},
+    {"Other499", "HTTP/1.1 499 Record Locked", 499, "The server has reported an error - 'Record Locked'"},
+    {"DatabaseUnavailable", "HTTP/1.1 497 Unavailable", 497,
+     "The Database Server is currently unavailable.  Please contact your Administrator or Customer Support."},
+    {"NotFound", "HTTP/1.1 404 Not Found", 404,
+     "The local system or socket has reported an error - 'HTTP/1.1 404 Not Found'"},
+};
+INSTANTIATE_TEST_SUITE_P(StatusLines, SVTPFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SVTPTest, RefusedConnectionFailsWithoutAStatusCode)
+{
+    std::uint16_t closedPort = 0;
+    {
+        FakeServer gone;
+        closedPort = gone.port();
+    }
+    tp->Server.Port = closedPort;
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.text, kSVTPErrorConnectionRefused);
+    EXPECT_EQ(event.code, -1);
+}
+
+TEST_F(SVTPTest, DroppedConnectionIsALocalError)
+{
+    const RequestEvent event = FailureOf(FakeReply::drop());
+    EXPECT_TRUE(event.text.startsWith(u"The local system or socket has reported an error - '")) << event.text.toStdString();
+    EXPECT_EQ(event.code, -1);
+}
+
+TEST_F(SVTPTest, EmptyReplyCompletesWithEmptyText)
+{
+    const RequestEvent event = FailureOf(FakeReply::ok());
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
+    EXPECT_TRUE(event.text.isEmpty());
+}
+
+TEST_F(SVTPTest, DatabaseRetrySendsAgainUntilTheDatabaseAnswers)
+{
+    server.replyOnce(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 497 Unavailable"));
+    server.replyOnce(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 497 Unavailable"));
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("at last"));
+    tp->DatabaseRetry = true;
+    tp->PostParams = {QStringLiteral("7")};
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.text, u"at last");
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().last().postParams(), QStringList{"7"});
+}
+
+// A worker that can no longer deliver its result must not go on asking.
+TEST_F(SVTPTest, AbortAndDestructionEndTheWaitBetweenDatabaseRetries)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 497 Unavailable"));
+    tp->DatabaseRetry = true;
+    tp->DatabaseRetryDelay = 1h;
+    tp->GetData();
+    ASSERT_TRUE(server.waitForRequests(1));
+    tp->Abort();
+    ASSERT_TRUE(WorkersEnded());
+
+    tp->GetData();
+    ASSERT_TRUE(server.waitForRequests(2));
+    tp.reset();
+    ASSERT_TRUE(WorkersEnded());
+    QTest::qWait(0);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(SVTPTest, DestroyingTheComponentDuringATransferRaisesNothing)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(QByteArray(1 << 20, 'x')).stalledAfter(100'000));
+    tp->UI.Display = true;
+    tp->GetData();
+    ASSERT_TRUE(server.waitForRequests(1));
+    QTest::qWait(50);
+    tp.reset();
+    ASSERT_TRUE(WorkersEnded());
+    QTest::qWait(0);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+// --- Downloads -------------------------------------------------------------------------------
+
+class SVTPDownloadTest : public SVTPTest {
+protected:
+    void SetUp() override
+    {
+        SVTPTest::SetUp();
+        target = writeFile(QStringLiteral("out/a.pdf"), "old copy");
+        tp->SaveAs.Filename = target;
+    }
+
+    // Files left in the download's folder.
+    QStringList Folder() const { return QDir(filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden); }
+
+    QString target;
+};
+
+TEST_F(SVTPDownloadTest, WholeDownloadReplacesTheTargetAndIsOpened)
+{
+    OpenRecorder desktop;
+    tp->SaveAs.ExecuteOnComplete = true;
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("%PDF new"));
+    tp->GetFile();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
+    EXPECT_TRUE(event.text.isEmpty());
+    EXPECT_EQ(readFile(target), "%PDF new");
+    EXPECT_EQ(Folder(), QStringList{"a.pdf"});
+    EXPECT_EQ(desktop.opened, QStringList{target});
+}
+
+TEST_F(SVTPDownloadTest, DownloadWithoutContentLengthCompletesButIsNeitherRenamedNorOpened)
+{
+    OpenRecorder desktop;
+    tp->SaveAs.ExecuteOnComplete = true;
+    tp->SaveAs.RenameFromResponseHeader = QStringLiteral("Filename");
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("%PDF new").header("Filename", "b.pdf").withoutContentLength());
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(readFile(target), "%PDF new");
+    EXPECT_EQ(Folder(), QStringList{"a.pdf"});
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(SVTPDownloadTest, ProgramFileIsOpenedOnlyAfterTheUsersYes)
+{
+    OpenRecorder desktop;
+    tp->SaveAs.Filename = filePath(QStringLiteral("out/setup.sh"));
+    tp->SaveAs.ExecuteOnComplete = true;
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("#!/bin/sh\necho hi\n"));
+    dialogs.answer(platform::Answer::No);
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+struct RenameCase {
+    const char* name;
+    friend void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
+    const char* header;
+    const char* result;  // the file that holds the download, in the download's folder
+};
+
+class SVTPRenameTest : public SVTPDownloadTest, public ::testing::WithParamInterface<RenameCase> {};
+
+// The name comes from the server: only its last part is used, and nothing outside the folder is
+// ever touched.
+TEST_P(SVTPRenameTest, ReplyHeaderNamesTheDownloadedFile)
+{
+    const RenameCase& c = GetParam();
+    tp->SaveAs.RenameFromResponseHeader = QStringLiteral("Filename");
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("new").header("Filename", c.header));
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(readFile(filePath(QStringLiteral("out/") + c.result)), "new");
+    EXPECT_FALSE(QFile::exists(filePath(QStringLiteral("up.pdf"))));
+}
+
+const RenameCase kRenameCases[] = {
+    {"PlainName", "b.pdf", "b.pdf"},
+    {"ParentPath", "../up.pdf", "up.pdf"},
+    {"WindowsPath", "..\\..\\up.pdf", "up.pdf"},
+    {"Empty", "", "a.pdf"},
+    {"Dot", ".", "a.pdf"},
+    {"DotDot", "..", "a.pdf"},
+};
+INSTANTIATE_TEST_SUITE_P(Names, SVTPRenameTest, ::testing::ValuesIn(kRenameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadDownloadCase {
+    const char* name;
+    friend void PrintTo(const BadDownloadCase& c, std::ostream* os) { *os << c.name; }
+    FakeReply reply;
+    QString text;  // the start of the failure text
+};
+
+class SVTPBadDownloadTest : public SVTPDownloadTest, public ::testing::WithParamInterface<BadDownloadCase> {};
+
+// Whatever goes wrong, the file that was there before stays as it was, and with DeleteOnError no
+// partial copy is left behind.
+TEST_P(SVTPBadDownloadTest, FailedDownloadKeepsThePreviousFile)
+{
+    const BadDownloadCase& c = GetParam();
+    server.reply(TKWMethod::MethodGetRecord, c.reply);
+    tp->GetFile();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_TRUE(event.text.startsWith(c.text)) << event.text.toStdString();
+    EXPECT_EQ(readFile(target), "old copy");
+    EXPECT_EQ(Folder(), QStringList{"a.pdf"});
+}
+
+const BadDownloadCase kBadDownloadCases[] = {
+    {"ZeroBytes", FakeReply::ok(),
+     "The specified file could not be downloaded because the server did not respond with a valid resource"},
+    {"Truncated", FakeReply::ok(QByteArray(5000, 'x')).truncatedTo(1000),
+     "The local system or socket has reported an error - '"},
+    {"Http10", FakeReply::status("HTTP/1.0 200 OK").body("new"), "HTTP/1.0 200 OK"},
+    {"InvalidDB", FakeReply::status("HTTP/1.1 499 Invalid DB").body("new"), kSVTPErrorInvalidDB.toString()},
+};
+INSTANTIATE_TEST_SUITE_P(Replies, SVTPBadDownloadTest, ::testing::ValuesIn(kBadDownloadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SVTPDownloadTest, PartialCopyStaysWhenDeleteOnErrorIsOff)
+{
+    tp->SaveAs.DeleteOnError = false;
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(QByteArray(5000, 'x')).truncatedTo(1000));
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(readFile(target), "old copy");
+    EXPECT_EQ(Folder().size(), 2);
+}
+
+TEST_F(SVTPDownloadTest, MissingFoldersAreCreatedAndDoubledSeparatorsCollapse)
+{
+    tp->SaveAs.Filename = files().path() + QStringLiteral("//new//deep//b.pdf");
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("content"));
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(readFile(filePath(QStringLiteral("new/deep/b.pdf"))), "content");
+}
+
+TEST_F(SVTPDownloadTest, FolderThatCannotBeCreatedFailsTheRequest)
+{
+    writeFile(QStringLiteral("blocker"), "a file where a folder should be");
+    tp->SaveAs.Filename = filePath(QStringLiteral("blocker/sub/b.pdf"));
+    tp->GetFile();
+    const RequestEvent event = RunToEvent();
+    const QString expected = QStringLiteral("Failed to recursively create folder path '") + filePath("blocker/sub") + "':  ";
+    EXPECT_TRUE(event.text.startsWith(expected)) << event.text.toStdString();
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// --- Uploads -------------------------------------------------------------------------------------
+
+TEST_F(SVTPTest, UploadSendsTheFileUnderItsUploadName)
+{
+    const QByteArray bytes = QByteArray("scan\0data", 9).repeated(1000);
+    const QString file = writeFile(QStringLiteral("x.tmp"), bytes);
+    tp->PostFile(file, QStringLiteral("Scan 01.tif"));
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    const FakeRequest request = server.requests().first();
+    EXPECT_EQ(request.header(u"Filename"), u"Scan 01.tif");
+    EXPECT_EQ(request.body, bytes);
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(SVTPTest, EmptyUploadIsRefusedBeforeAnythingIsSent)
+{
+    OpenRecorder desktop;
+    const QString file = writeFile(QStringLiteral("empty.tif"), {});
+    tp->PostFile(file);
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.text, QStringLiteral("The specified file '") + file + QStringLiteral("' is empty.  Please verify the file."));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(desktop.opened, QStringList{files().path()});
+}
+
+TEST_F(SVTPTest, UploadThatCannotBeOpenedIsWaitedForOnceThenFails)
+{
+    tp->PostFile(filePath(QStringLiteral("gone.tif")));
+    const RequestEvent event = RunToEvent();
+    EXPECT_TRUE(event.text.startsWith(u"The local system or socket has reported an error - '")) << event.text.toStdString();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().startsWith(u"The file is currently in use"));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+struct DeleteCase {
+    const char* name;
+    friend void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+    const char* statusLine;
+    bool deleted;
+};
+
+class SVTPDeleteTest : public SVTPTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+// The local copy goes only when the server took the upload.
+TEST_P(SVTPDeleteTest, DeleteAfterUploadOnlyAfterSuccess)
+{
+    const DeleteCase& c = GetParam();
+    const QString file = writeFile(QStringLiteral("x.tmp"), "bytes");
+    const QString other = writeFile(QStringLiteral("original.tif"), "original");
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::status(c.statusLine));
+    tp->DeleteAfterUpload = true;
+    tp->DeleteFilename = other;
+    tp->PostFile(file);
+    RunToEvent();
+    EXPECT_EQ(!QFile::exists(other), c.deleted);
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+const DeleteCase kDeleteCases[] = {
+    {"Accepted", "HTTP/1.1 200 OK", true},
+    {"Http10", "HTTP/1.0 200 OK", false},
+    {"OtherReason", "HTTP/1.1 200 Stored Elsewhere", false},
+    {"Refused", "HTTP/1.1 499 Access Denied", false},
+};
+INSTANTIATE_TEST_SUITE_P(Replies, SVTPDeleteTest, ::testing::ValuesIn(kDeleteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SVTPTest, UndeletableUploadedFileIsReportedAndTheUploadStillSucceeds)
+{
+    const QString file = writeFile(QStringLiteral("kept/x.tmp"), "bytes");
+    const QString folder = QFileInfo(file).absolutePath();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    tp->DeleteAfterUpload = true;
+    tp->PostFile(file);
+    const RequestEvent event = RunToEvent();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFile::exists(file))
+        GTEST_SKIP() << "running with rights that delete any file";
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.messageTexts().first(),
+              u'\'' + file
+                  + QStringLiteral("' has been marked for deletion.  However, the file is either currently in use or "
+                                   "is read-only and cannot be deleted.  After closing this message, attempts to "
+                                   "delete the file will continue for the next 10 seconds.  Please close the file or "
+                                   "remove the read-only attribute within the allotted time to allow deletion."));
+}
+
+// --- TLS ------------------------------------------------------------------------------------------
+
+// A server with a self-signed certificate, served by the openssl tool, which sends what it reads
+// from its input to the first client that completes the handshake: one scripted reply.
+class SVTPTlsTest : public SVTPTest {
+protected:
+    void SetUp() override
+    {
+        SVTPTest::SetUp();
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            GTEST_SKIP() << "no openssl tool";
+        const QString key = filePath(QStringLiteral("key.pem"));
+        const QString cert = filePath(QStringLiteral("cert.pem"));
+        ASSERT_EQ(QProcess::execute(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                               "/CN=Stavlin Test Server", "-addext", "subjectAltName=IP:127.0.0.1",
+                                               "-keyout", key, "-out", cert}),
+                  0);
+        certificate = QSslCertificate(readFile(cert));
+        std::uint16_t port = 0;
+        {
+            FakeServer probe;
+            port = probe.port();
+        }
+        tls.setProgram(openssl);
+        tls.setArguments({"s_server", "-accept", QString::number(port), "-cert", cert, "-key", key});
+        tls.start();
+        ASSERT_TRUE(tls.waitForStarted());
+        // A probe of the port would be served the reply: the tool says when it listens.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tls.readAllStandardOutput().contains("ACCEPT"); }, kWait));
+        tls.write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nover TLS");
+        tp->Server.SSL = true;
+        tp->Server.Port = port;
+    }
+
+    void TearDown() override
+    {
+        tls.kill();
+        tls.waitForFinished();
+        SVTPTest::TearDown();
+    }
+
+    QString Pin() const
+    {
+        return QStringLiteral("sha256//")
+               + QString::fromLatin1(
+                   QCryptographicHash::hash(certificate.publicKey().toDer(), QCryptographicHash::Sha256).toBase64());
+    }
+
+    QProcess tls;
+    QSslCertificate certificate;
+};
+
+TEST_F(SVTPTlsTest, UntrustedCertificateFailsAndNamesItsFingerprint)
+{
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(event.code, -1);
+    const QString fingerprint = QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+    EXPECT_TRUE(event.text.contains(fingerprint)) << event.text.toStdString();
+    EXPECT_TRUE(event.text.contains(u"Stavlin Test Server")) << event.text.toStdString();
+}
+
+TEST_F(SVTPTlsTest, PinnedKeyOfTheServerIsTrusted)
+{
+    tp->Server.PinnedPublicKey = Pin();
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(event.text, u"over TLS");
+}
+
+TEST_F(SVTPTlsTest, PinOfAnotherKeyIsRefused)
+{
+    tp->Server.PinnedPublicKey = QStringLiteral("sha256//") + QString(QByteArray(32, 'x').toBase64());
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_TRUE(event.text.startsWith(u"The local system or socket has reported an error - '")) << event.text.toStdString();
+    EXPECT_EQ(event.code, -1);
+}
+
+// --- The transfer window ---------------------------------------------------------------------
+
+class SVTPWindowTest : public SVTPTest {
+protected:
+    void SetUp() override
+    {
+        SVTPTest::SetUp();
+        tp->UI.Display = true;
+        tp->UI.Settings.RegKeyPath = QStringLiteral("Software\\Tolvaine\\Test\\TP");
+    }
+
+    template <class T>
+    T* Control(const char* name) const
+    {
+        return tp->TransferWindow() ? tp->TransferWindow()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    // Starts a download that stops after its first 100,000 of 1,000,000 bytes, and waits until the
+    // window shows them.
+    void StartStalledDownload()
+    {
+        server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(QByteArray(1'000'000, 'x')).stalledAfter(100'000));
+        tp->SaveAs.Filename = filePath(QStringLiteral("big.bin"));
+        tp->GetFile();
+        ASSERT_NE(tp->TransferWindow(), nullptr);
+        EXPECT_TRUE(tp->TransferWindow()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Control<QLabel>("BytesCompletedLbl")->text() == u"100,000"; }, kWait));
+    }
+};
+
+TEST_F(SVTPWindowTest, WindowShowsTheStatisticsOfARunningTransfer)
+{
+    StartStalledDownload();
+    EXPECT_EQ(Control<QLabel>("FilenameLbl")->text(), u"big.bin");
+    EXPECT_EQ(Control<QLabel>("FilesizeLbl")->text(), FormatByteSize(1'000'000));
+    EXPECT_EQ(Control<QLabel>("PctCompletedLbl")->text(), u"10%");
+    EXPECT_EQ(Control<QLabel>("BytesRemainingLbl")->text(), u"900,000");
+    EXPECT_EQ(Control<QProgressBar>("TransferPB")->value(), 10);
+    EXPECT_EQ(Control<QLabel>("TransferTypeLbl")->text(), u"Download:");
+    tp->Abort();
+    EXPECT_EQ(Control<QPushButton>("CancelBtn")->text(), u"&Close");
+}
+
+TEST_F(SVTPWindowTest, CancelInTheWindowGivesOnCancelledOnly)
+{
+    tp->ID = 42;
+    StartStalledDownload();
+    Control<QPushButton>("CancelBtn")->click();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Cancelled);
+    EXPECT_EQ(event.id, 42);
+}
+
+TEST_F(SVTPWindowTest, ClosingTheWindowDuringATransferCancelsIt)
+{
+    StartStalledDownload();
+    tp->TransferWindow()->close();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Cancelled);
+}
+
+TEST_F(SVTPWindowTest, FailedRequestLeavesTheWindowOpenWithClose)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 499 Invalid DB"));
+    tp->GetData();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Failure);
+    EXPECT_TRUE(tp->TransferWindow()->isVisible());
+    EXPECT_EQ(Control<QPushButton>("CancelBtn")->text(), u"&Close");
+}
+
+TEST_F(SVTPWindowTest, CompletedRequestClosesTheWindowOnlyWhenAskedTo)
+{
+    tp->GetData();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_FALSE(tp->TransferWindow()->isVisible());  // CloseChk starts ticked
+
+    events.clear();
+    Control<QCheckBox>("CloseChk")->click();
+    tp->GetData();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_TRUE(tp->TransferWindow()->isVisible());
+}
+
+// A failure handler that tries again shows the window for its new request; closing the window of
+// the empty upload must not cancel that one.
+TEST_F(SVTPWindowTest, EmptyUploadClosesItsWindowBeforeTheHandlerRuns)
+{
+    OpenRecorder desktop;
+    server.reply(TKWMethod::MethodGetDocument, FakeReply::ok("retried"));
+    const QString empty = writeFile(QStringLiteral("empty.tif"), {});
+    tp->OnFailure = [&](const QString& text, int code, int id) {
+        events.append({RequestEvent::Kind::Failure, text, {}, code, id});
+        tp->Server.Method = TKWMethod::MethodGetDocument;
+        tp->GetData();
+    };
+    tp->PostFile(empty);
+    ASSERT_TRUE(WaitForEvents(2));
+    ASSERT_TRUE(WorkersEnded());
+    EXPECT_EQ(events[0].kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(events[1].kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(events[1].text, u"retried");
+}
+
+}  // namespace
+
+#include "SVTPTest.moc"
