@@ -1,10 +1,10 @@
 #include "SVTKWAlerts.h"
 
-#include "WholeFile.h"
-
-#include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "SVTKWText.h"
+
+#include "AnsiCodePage.h"
+#include "WholeFile.h"
 
 #include <QDate>
 #include <QFile>
@@ -237,33 +237,6 @@ std::optional<WallMs> scheduledNextRun(const TKWAlert& alert, const ScheduleTime
     }
 }
 
-// A line ends at CR LF, LF or CR, and a final line break opens no empty line.
-QStringList linesOf(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
-
-QString textOf(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
 void rewriteStatusLines(QStringList& lines, const TKWAlert& alert, bool writeLastRun, bool writeResults,
                         bool writeSeen)
 {
@@ -330,9 +303,9 @@ QString UpdateAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder,
     QByteArray bytes;
     if (const auto reason = readFailure(fileName, bytes))
         return logged(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, *reason));
-    QStringList lines = linesOf(platform::FromAnsi(bytes));
+    QStringList lines = LinesOfText(platform::FromAnsi(bytes));
     rewriteStatusLines(lines, Alert, WriteLastRun, WriteResults, WriteSeen);
-    if (const auto failure = platform::writeWholeFile(fileName, platform::ToAnsi(textOf(lines))))
+    if (const auto failure = platform::writeWholeFile(fileName, platform::ToAnsi(TextOfLines(lines))))
         return logged(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, failure->reason));
     return QString();
 }

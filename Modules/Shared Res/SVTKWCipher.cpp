@@ -1,10 +1,10 @@
 #include "SVTKWCipher.h"
 
-#include "WholeFile.h"
-
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 
 #include "AnsiCodePage.h"
+#include "WholeFile.h"
 
 #include <QFile>
 
@@ -173,33 +173,6 @@ TKWCipherResult writeWhole(const QString& fileName, const QByteArray& bytes)
     return failure(error);
 }
 
-// A string list's lines: a line ends at CR LF, LF or CR, and a final line break opens no empty line.
-QStringList linesOf(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
-
-QString textOf(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
 QString cipherText(const QString& text, const char* action)
 {
     const std::optional<QByteArray> bytes = rc4(platform::ToAnsi(text), CipherPassPhrase());
@@ -268,13 +241,13 @@ TKWCipherResult LoadEncryptedList(QStringList& List, const QString& FileName, co
     const std::optional<QByteArray> plain = rc4(*enciphered, effectivePassPhrase(PassPhrase));
     if (!plain)
         return cipherUnavailable(FileName, QStringLiteral("deciphered"));
-    List = linesOf(platform::FromAnsi(*plain));
+    List = LinesOfText(platform::FromAnsi(*plain));
     return {};
 }
 
 TKWCipherResult SaveEncryptedList(const QStringList& List, const QString& FileName, const QByteArray& PassPhrase)
 {
-    const std::optional<QByteArray> enciphered = rc4(platform::ToAnsi(textOf(List)), effectivePassPhrase(PassPhrase));
+    const std::optional<QByteArray> enciphered = rc4(platform::ToAnsi(TextOfLines(List)), effectivePassPhrase(PassPhrase));
     if (!enciphered)
         return cipherUnavailable(FileName, QStringLiteral("enciphered"));
     return writeWhole(FileName, *enciphered);

@@ -1,10 +1,10 @@
 #include "SVTKWFiles.h"
 
-#include "WholeFile.h"
+#include "CommaText.h"
 
 #include "AnsiCodePage.h"
-#include "CommaText.h"
 #include "Dialogs.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -260,3 +260,29 @@ QString ColorToBGRHex(TColor Color)
 {
     return HexByte(Color, 16) + HexByte(Color, 8) + HexByte(Color, 0);
 }
+
+QStringList LinesOfText(const QString& Text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(Text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < Text.size() && Text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < Text.size())
+        lines.append(Text.mid(start));
+    return lines;
+}
+
+QString TextOfLines(const QStringList& Lines)
+{
+    QString text;
+    for (const QString& line : Lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -80,3 +81,9 @@ QString HtmlColorToBGR(const QString& Text);
 QString ColorToHtml(TColor Color);
 // Six upper-case hexadecimal digits: blue, green, red.
 QString ColorToBGRHex(TColor Color);
+
+// The lines of a text file: a line ends at CR LF, LF or CR, and a final line break opens no empty
+// line.
+QStringList LinesOfText(const QString& Text);
+// The text of a list of lines, each followed by CR LF, as the suite's text files are written.
+QString TextOfLines(const QStringList& Lines);
