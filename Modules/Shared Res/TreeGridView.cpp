@@ -147,8 +147,11 @@ void TreeGridView::restoreColumns()
         return ok ? value : -1;
     };
     const int columns = grid_->columnCount();
-    // From the last column down, so that each move lands where the earlier ones left room.
+    // From the last column down, so that each move lands where the earlier ones left room. Fixed
+    // columns keep the place, visibility and width their window gives them.
     for (int column = columns - 1; column >= 0; --column) {
+        if (grid_->isFixedColumn(column))
+            continue;
         const int position = number(QStringLiteral("CO"), column);
         if (position >= 0)
             header()->moveSection(header()->visualIndex(column), std::min(position, columns - 1));
@@ -167,6 +170,8 @@ bool TreeGridView::saveColumns()
         return true;
     bool saved = true;
     for (int column = 0; column < grid_->columnCount(); ++column) {
+        if (grid_->isFixedColumn(column))
+            continue;
         saved &= writeColumnValue(QStringLiteral("CO"), column, QString::number(header()->visualIndex(column)));
         saved &= writeColumnValue(QStringLiteral("V"), column,
                                   isColumnVisible(column) ? QStringLiteral("1") : QStringLiteral("0"));

@@ -354,6 +354,22 @@ TEST_F(TreeGridTest, ColumnStateComesBackInANewGrid)
     EXPECT_EQ(again.columnWidth(kKind), 77);
 }
 
+TEST_F(TreeGridTest, FixedColumnsAreNeitherStoredNorRestored)
+{
+    const QString key = QStringLiteral("Software\\Tolvaine\\Tutorvale\\Icons");
+    TreeGridView icons;
+    icons.grid()->addColumn(QStringLiteral("Name"));
+    const int modified = icons.grid()->addColumn(QStringLiteral("ModifiedDT"), true);
+    icons.setColumnHidden(modified, true);
+    icons.setColumnStateKey(key);
+    ASSERT_TRUE(icons.saveColumns());
+    EXPECT_FALSE(platform::Registry::user().valueExists(platform::RegistryRoot::CurrentUser, key + "\\V", u"1"));
+
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, key + "\\V", "1", QStringLiteral("1"));
+    icons.restoreColumns();
+    EXPECT_FALSE(icons.isColumnVisible(modified)) << "the window keeps its own column hidden";
+}
+
 TEST_F(TreeGridTest, MissingColumnValuesLeaveTheDesign)
 {
     const QString key = QStringLiteral("Software\\Tolvaine\\Tutorvale\\Fresh");
