@@ -27,23 +27,6 @@ constexpr int kResultCancel = 2;
 // The row's data that holds its column's place in the grid's column order.
 constexpr int kColumnPositionRole = Qt::UserRole + 1;
 
-// The window framework's window states, by their ordinal numbers.
-Qt::WindowStates windowStateFromOrdinal(int ordinal)
-{
-    switch (ordinal) {
-    case 1: return Qt::WindowMinimized;
-    case 2: return Qt::WindowMaximized;
-    default: return Qt::WindowNoState;
-    }
-}
-
-int ordinalOfWindowState(Qt::WindowStates state)
-{
-    if (state & Qt::WindowMinimized)
-        return 1;
-    return state & Qt::WindowMaximized ? 2 : 0;
-}
-
 }  // namespace
 
 TSVCCUIFrm::TSVCCUIFrm(QWidget* parent) : QDialog(parent)
@@ -139,34 +122,13 @@ void TSVCCUIFrm::PlaceForm()
 
 bool TSVCCUIFrm::RestorePlacement()
 {
-    const platform::RegistryRoot root = RegKeyRootToHKey(Settings.RegKeyRoot);
-    const auto read = [&](const char* name) {
-        return TKWRegGetValueString(root, Settings.RegKeyPath, QString::fromLatin1(name));
-    };
-    const auto number = [&](const char* name, int fallback) {
-        bool ok = false;
-        const int value = read(name).trimmed().toInt(&ok);
-        return ok ? value : fallback;
-    };
-    const QString state = read("WS");
-    if (state.isEmpty())
-        return false;
-    setWindowState(windowStateFromOrdinal(number("WS", 0)));
-    const QSize frameExtra = frameGeometry().size() - size();
-    move(number("L", 0), number("T", 0));
-    resize(number("W", kDefaultWidth) - frameExtra.width(), number("H", kDefaultHeight) - frameExtra.height());
-    return true;
+    return RestoreFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath,
+                                QSize(kDefaultWidth, kDefaultHeight));
 }
 
 void TSVCCUIFrm::SavePlacement()
 {
-    const platform::RegistryRoot root = RegKeyRootToHKey(Settings.RegKeyRoot);
-    const QRect frame = frameGeometry();
-    const std::pair<const char*, int> values[] = {
-        {"WS", ordinalOfWindowState(windowState())}, {"L", frame.left()}, {"T", frame.top()},
-        {"W", frame.width()}, {"H", frame.height()}};
-    for (const auto& [name, value] : values)
-        TKWRegSaveSetting(root, Settings.RegKeyPath, QString::fromLatin1(name), QString::number(value));
+    SaveFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath);
 }
 
 void TSVCCUIFrm::FillList()

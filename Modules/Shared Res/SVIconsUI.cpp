@@ -53,22 +53,6 @@ QString ApplicationTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-Qt::WindowStates WindowStateFromOrdinal(int Ordinal)
-{
-    switch (Ordinal) {
-    case 1: return Qt::WindowMinimized;
-    case 2: return Qt::WindowMaximized;
-    default: return Qt::WindowNoState;
-    }
-}
-
-int OrdinalOfWindowState(Qt::WindowStates State)
-{
-    if (State.testFlag(Qt::WindowMinimized))
-        return 1;
-    return State.testFlag(Qt::WindowMaximized) ? 2 : 0;
-}
-
 // Trimmed texts as numbers, a blank as 0.
 TreeGridOrder NumberOrder(int Column, bool Ascending)
 {
@@ -670,32 +654,15 @@ void TSVIconsUIFrm::showEvent(QShowEvent* event)
 
 void TSVIconsUIFrm::RestorePlacement()
 {
-    const platform::RegistryRoot root = RegKeyRootToHKey(Settings.RegKeyRoot);
-    const auto number = [&](const char* name, int fallback) {
-        bool ok = false;
-        const int value = TKWRegGetValueString(root, Settings.RegKeyPath, QString::fromLatin1(name)).trimmed().toInt(&ok);
-        return ok ? value : fallback;
-    };
-    if (!Settings.ImplicitOverrideUI || TKWRegGetValueString(root, Settings.RegKeyPath, QStringLiteral("WS")).isEmpty())
-        return;
-    setWindowState(WindowStateFromOrdinal(number("WS", 0)));
-    move(number("L", 0), number("T", 0));
-    resize(number("W", kDefaultWidth), number("H", kDefaultHeight));
+    if (Settings.ImplicitOverrideUI)
+        RestoreFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath,
+                             QSize(kDefaultWidth, kDefaultHeight));
 }
 
 void TSVIconsUIFrm::SavePlacement()
 {
-    const platform::RegistryRoot root = RegKeyRootToHKey(Settings.RegKeyRoot);
-    if (Settings.ImplicitOverrideUI) {
-        const QRect frame = frameGeometry();
-        const std::pair<const char*, int> values[] = {{"WS", OrdinalOfWindowState(windowState())},
-                                                      {"L", frame.left()},
-                                                      {"T", frame.top()},
-                                                      {"W", frame.width()},
-                                                      {"H", frame.height()}};
-        for (const auto& [name, value] : values)
-            TKWRegSaveSetting(root, Settings.RegKeyPath, QString::fromLatin1(name), QString::number(value));
-    }
+    if (Settings.ImplicitOverrideUI)
+        SaveFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath);
     FTV->saveColumns();
 }
 

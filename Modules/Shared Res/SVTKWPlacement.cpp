@@ -1,5 +1,7 @@
 #include "SVTKWPlacement.h"
 
+#include "SVTKWRegistry.h"
+
 #include <QScreen>
 #include <QWidget>
 
@@ -60,4 +62,55 @@ void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int 
     Form->move(origin);
     if (wasVisible && !Form->isVisible())
         Form->show();
+}
+
+namespace {
+
+Qt::WindowStates windowStateFromOrdinal(int ordinal)
+{
+    switch (ordinal) {
+    case 1: return Qt::WindowMinimized;
+    case 2: return Qt::WindowMaximized;
+    default: return Qt::WindowNoState;
+    }
+}
+
+int ordinalOfWindowState(Qt::WindowStates state)
+{
+    if (state.testFlag(Qt::WindowMinimized))
+        return 1;
+    return state.testFlag(Qt::WindowMaximized) ? 2 : 0;
+}
+
+}  // namespace
+
+bool RestoreFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString& Key, QSize DefaultFrameSize)
+{
+    const auto read = [&](const char* name) { return TKWRegGetValueString(Root, Key, QString::fromLatin1(name)); };
+    const auto number = [&](const char* name, int fallback) {
+        bool ok = false;
+        const int value = read(name).trimmed().toInt(&ok);
+        return ok ? value : fallback;
+    };
+    if (read("WS").isEmpty())
+        return false;
+    Form->setWindowState(windowStateFromOrdinal(number("WS", 0)));
+    // The stored size is the frame's; the window's own size leaves the frame out.
+    const QSize frameExtra = Form->frameGeometry().size() - Form->size();
+    Form->move(number("L", 0), number("T", 0));
+    Form->resize(number("W", DefaultFrameSize.width()) - frameExtra.width(),
+                 number("H", DefaultFrameSize.height()) - frameExtra.height());
+    return true;
+}
+
+void SaveFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString& Key)
+{
+    const QRect frame = Form->frameGeometry();
+    const std::pair<const char*, int> values[] = {{"WS", ordinalOfWindowState(Form->windowState())},
+                                                  {"L", frame.left()},
+                                                  {"T", frame.top()},
+                                                  {"W", frame.width()},
+                                                  {"H", frame.height()}};
+    for (const auto& [name, value] : values)
+        TKWRegSaveSetting(Root, Key, QString::fromLatin1(name), QString::number(value));
 }

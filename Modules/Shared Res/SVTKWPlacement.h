@@ -2,9 +2,12 @@
 
 #include "SVTKWDecs.h"
 
+#include "Registry.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -21,3 +24,13 @@ QPoint PositionFormOrigin(const QRect& R, const QSize& size, TSVUIPositionStyle 
 // rectangle (a window's frame), or inside the available geometry of Form's screen when Parent is
 // nullptr, and keeps it on top of other windows or not. A visible Form stays visible.
 void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int Left, int Top, bool StayOnTop);
+
+// A window's placement kept under a key as "WS" (its state by the framework's numbers: 0 normal,
+// 1 minimised, 2 maximised) and "L", "T", "W", "H" (its frame on the screen).
+
+// Restores the placement stored under Key; a missing or unreadable size gives DefaultFrameSize.
+// False, and the window untouched, when nothing is stored ("WS" is empty): the caller places it.
+bool RestoreFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString& Key, QSize DefaultFrameSize);
+
+// Stores the placement under Key; a failed write tells the user (TKWRegSaveSetting).
+void SaveFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString& Key);

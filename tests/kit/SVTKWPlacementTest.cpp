@@ -1,5 +1,8 @@
 #include "SVTKWPlacement.h"
 
+#include "SVTKWRegistry.h"
+#include "StavlinTest.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -142,4 +145,26 @@ TEST(PositionForm, AHiddenFormIsPlacedWithoutBeingShown)
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form.pos(), QPoint(40, 50));
+}
+
+using FormPlacement = StavlinTest;
+
+TEST_F(FormPlacement, ComesBackWhereItWasAndNothingStoredLeavesTheWindowAlone)
+{
+    const QString key = QStringLiteral("Software\\Tolvaine\\Tutorvale\\MainFrm\\SLs");
+    QWidget form;
+    form.setGeometry(120, 140, 300, 200);
+    form.show();
+    EXPECT_FALSE(RestoreFormPlacement(&form, platform::RegistryRoot::CurrentUser, key, QSize(465, 457)));
+    EXPECT_EQ(form.geometry(), QRect(120, 140, 300, 200));
+
+    const QRect frame = form.frameGeometry();
+    SaveFormPlacement(&form, platform::RegistryRoot::CurrentUser, key);
+    EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("WS")), u"0");
+
+    QWidget again;
+    again.show();
+    ASSERT_TRUE(RestoreFormPlacement(&again, platform::RegistryRoot::CurrentUser, key, QSize(465, 457)));
+    EXPECT_EQ(again.frameGeometry(), frame);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
 }
