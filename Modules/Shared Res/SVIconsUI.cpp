@@ -325,14 +325,7 @@ void TSVIconsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
     running_ = false;
     SetCloseButton(false);
     downloading_ = -1;
-    platform::MessageBoxRequest box;
-    box.title = ApplicationTitle();
-    box.text = QString::number(StatusCode) + QStringLiteral(" (") + QString::number(ID) + QStringLiteral("):  ")
-               + StatusText;
-    box.icon = platform::DialogIcon::Warning;
-    box.topMost = true;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    ShowRequestFailure(this, StatusText, StatusCode, ID);
     if (RequestFailed)
         RequestFailed(StatusText, StatusCode);
 }

@@ -3,8 +3,11 @@
 #include "SVTKWRegistry.h"
 #include "SVTPThread.h"
 #include "SVTPUI.h"
+
+#include "Dialogs.h"
 #include "WindowHandles.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
@@ -31,6 +34,18 @@ QString WindowsLoginSentinel()
                                                kWindowsLoginSentinelKey.toString(),
                                                kWindowsLoginSentinelValue.toString());
     return value.isEmpty() ? kBuiltInWindowsLoginSentinel.toString() : value;
+}
+
+void ShowRequestFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID)
+{
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    box.text = QString::number(StatusCode) + QStringLiteral(" (") + QString::number(ID) + QStringLiteral("):  ") +
+               StatusText;
+    box.icon = platform::DialogIcon::Warning;
+    box.topMost = true;
+    box.parent = Owner;
+    platform::Dialogs::messageBox(box);
 }
 
 QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+class QWidget;
 class TSVTPThread;
 enum class TSVTPExchange;
 class TSVTPUIFrm;
@@ -30,6 +31,10 @@ QString WindowsLoginSentinel();
 // Reply headers reach OnComplete as "Name:Value" lines; this reads one by name, as a handler
 // does ("Filename", "CRC"). The name is compared without regard to case; "" when it is missing.
 QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name);
+
+// How a window tells the user that its request failed: a top-most warning box titled with the
+// application's title that reads "<code> (<ID>):  <text>".
+void ShowRequestFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID);
 
 // The component through which every window and service sends its server requests. A caller
 // fills in the method, the post parameters and any header lines, then calls GetData, GetFile or
