@@ -1,0 +1,105 @@
+#include "SVFamilyForm.h"
+
+#include "SVTKWPlacement.h"
+#include "SVTKWRegistry.h"
+#include "SVTP.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+TSVFamilyForm::TSVFamilyForm(const TSVRecordFamily& Family, const QString& Name, QSize FallbackSize)
+    : QDialog(nullptr), family_(Family), fallbackSize_(FallbackSize)
+{
+    setObjectName(Name);
+    TP = new TSVTP(this);
+    TP->setObjectName(QStringLiteral("TP"));
+    // The completion message of a request, when one is set, goes to this window.
+    TP->UI.Position.Parent = this;
+    TP->UI.Position.Style = TSVUIPositionStyle::UIPSBottomRight;
+    TP->UI.Position.StayOnTop = true;
+
+    StatusPanel = new QWidget(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFixedHeight(42);
+    StatusLbl = new QLabel(QStringLiteral("Idle..."), StatusPanel);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusPB = new QProgressBar(StatusPanel);
+    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+    StatusPB->setTextVisible(false);
+    auto* layout = new QVBoxLayout(StatusPanel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(StatusLbl);
+    layout->addWidget(StatusPB);
+}
+
+void TSVFamilyForm::Prepare(const TSVSimpleUI& UI, const QString& DefaultCaption, const QString& DefaultActiveMsg)
+{
+    setWindowTitle(UI.Caption.isEmpty() ? DefaultCaption : UI.Caption);
+    TP->UI.Display = false;
+    TP->UI.Hourglass = UI.Hourglass;
+    Settings = UI.Settings;
+    Position = UI.Position;
+    TP->UI.Parent.OnCompleteMsg = UI.Parent.OnCompleteMsg;
+    QProgressBar* bar = UI.Parent.PB ? UI.Parent.PB.data() : StatusPB;
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    TP->UI.Parent.PB = bar;
+    TP->UI.Parent.ActiveMsg = UI.Parent.ActiveMsg.isEmpty() ? DefaultActiveMsg : UI.Parent.ActiveMsg;
+    TP->UI.Parent.IdleMsg = UI.Parent.IdleMsg.isEmpty() ? QStringLiteral("Idle") : UI.Parent.IdleMsg;
+    TP->UI.Parent.StatusPanel = UI.Parent.StatusPanel;
+    TP->UI.Parent.StatusLabel = UI.Parent.StatusLabel ? UI.Parent.StatusLabel.data() : StatusLbl;
+    TP->UI.Settings.Persistent = false;
+}
+
+int TSVFamilyForm::ShowForm(bool Modal)
+{
+    if (!Modal) {
+        show();
+        return 0;
+    }
+    ++modalDepth_;
+    const auto leaving = qScopeGuard([this] { --modalDepth_; });
+    return exec();
+}
+
+void TSVFamilyForm::ShowStatus(const QString& Text)
+{
+    if (TP->UI.Parent.StatusPanel)
+        TP->UI.Parent.StatusPanel->setText(Text);
+    if (TP->UI.Parent.StatusLabel)
+        TP->UI.Parent.StatusLabel->setText(Text);
+}
+
+void TSVFamilyForm::setVisible(bool visible)
+{
+    // Changing the flag of a visible window hides it, so it is set before the window shows.
+    if (visible && !isVisible())
+        setWindowFlag(Qt::WindowStaysOnTopHint, Position.StayOnTop);
+    QDialog::setVisible(visible);
+}
+
+void TSVFamilyForm::PlaceWindow()
+{
+    // The frame is known only once the window shows.
+    if (minimumWindowSize_.isValid())
+        setMinimumSize((minimumWindowSize_ - (frameGeometry().size() - size())).expandedTo(QSize(0, 0)));
+    if (!(RemembersPlacement() && RestorePlacement()))
+        PositionForm(this, Position.Parent, Position.Style, Position.Left, Position.Top, Position.StayOnTop);
+}
+
+bool TSVFamilyForm::RestorePlacement()
+{
+    return RestoreFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath, fallbackSize_);
+}
+
+void TSVFamilyForm::SavePlacement()
+{
+    SaveFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath);
+}
+
+void TSVFamilyForm::ShowFailureBox(const QString& StatusText, int StatusCode, int ID)
+{
+    ShowRequestFailure(this, StatusText, StatusCode, ID);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SVRecordFamily.h"
+#include "SVTKWDecs.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class TSVTP;
+
+// What record windows and list windows share: their own request component, the status panel,
+// the window settings their component hands over, placement kept in the registry, and the
+// failure box.
+class TSVFamilyForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TSVFamilyForm(const TSVRecordFamily& Family, const QString& Name, QSize FallbackSize);
+
+    TSVTP* TP;
+    QWidget* StatusPanel;
+    QLabel* StatusLbl;
+    QProgressBar* StatusPB;
+    TSVUISettings Settings;
+    TSVUIPosition Position;
+
+    const TSVRecordFamily& Family() const { return family_; }
+
+    // The component's preparation of its window before each use: caption, status display and the
+    // request component's display settings.
+    void Prepare(const TSVSimpleUI& UI, const QString& DefaultCaption, const QString& DefaultActiveMsg);
+    // The modal result when shown modally, else 0 at once.
+    int ShowForm(bool Modal);
+    void ShowStatus(const QString& Text);
+
+    void setVisible(bool visible) override;
+
+protected:
+    bool InModalLoop() const { return modalDepth_ > 0; }
+    // Restores the stored placement when the settings ask for it, else places the window by its
+    // position settings.
+    void PlaceWindow();
+    void SavePlacement();
+    bool RemembersPlacement() const { return Settings.Persistent && Settings.ImplicitOverrideUI; }
+    void ShowFailureBox(const QString& StatusText, int StatusCode, int ID);
+    // The least size of the whole window, frame included, as stored placements measure it.
+    void SetMinimumWindowSize(QSize size) { minimumWindowSize_ = size; }
+
+private:
+    bool RestorePlacement();
+
+    const TSVRecordFamily& family_;
+    QSize fallbackSize_;
+    QSize minimumWindowSize_;
+    int modalDepth_ = 0;
+};

@@ -1,0 +1,426 @@
+#include "SVListUI.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVCC.h"
+#include "SVRecord.h"
+#include "SVSessionRights.h"
+#include "SVTKWRegistry.h"
+#include "SVTKWText.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPixmap CheckMark()
+{
+    QPixmap mark(16, 16);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawPolyline(QPolygon({QPoint(3, 8), QPoint(6, 12), QPoint(13, 4)}));
+    return mark;
+}
+
+}  // namespace
+
+TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
+    : TSVFamilyForm(Family, Family.ListFormName(), Family.ListFallbackSize)
+{
+    setWindowTitle(Family.PluralName);
+    FTV = new TreeGridView(this);
+    FTV->setObjectName(QStringLiteral("FTV"));
+    FTV->setRootIsDecorated(false);
+    FTV->setUniformRowHeights(true);
+    FTV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTV->header()->setSectionsMovable(true);
+    FTV->setImages({CheckMark()});
+    FTV->installEventFilter(this);
+    CreateColumns();
+    connect(FTV, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            ModifyClick();
+    });
+
+    CloseBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    connect(CloseBtn, &QPushButton::clicked, this, &TSVListUIFrm::CloseBtnClick);
+
+    CreatePopup();
+    connect(FTV, &TreeGridView::popupRequested, this, [this](const QPoint& where) {
+        UpdatePopup();
+        PUM->popup(where);
+    });
+
+    CC = new TSVCC(this);
+    CC->setObjectName(QStringLiteral("CC"));
+    CC->FTV = FTV;
+    CC->UI.Settings.Persistent = true;
+    CC->UI.Settings.ImplicitOverrideUI = true;
+    CC->UI.Position.Parent = this;
+    CC->UI.Position.Style = TSVUIPositionStyle::UIPSMiddleCenter;
+    CC->UI.Position.StayOnTop = true;
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CloseBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FTV, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusPanel);
+
+    TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
+    TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
+    TP->OnCancelled = [this](int id) { TPCancelled(id); };
+
+    resize(Family.ListClientSize);
+}
+
+TSVListUIFrm::~TSVListUIFrm() = default;
+
+void TSVListUIFrm::CreateColumns()
+{
+    TreeGridModel* grid = FTV->grid();
+    grid->addColumn(QString());
+    FTV->setStoredColumnWidth(0, 24);
+    for (const TSVRecordColumn& column : Family().Columns) {
+        const int index = grid->addColumn(column.Caption);
+        FTV->setStoredColumnWidth(index, column.Width);
+    }
+    grid->setCellStyle([](const TreeGridRow&, int column, TreeGridCellStyle& style) {
+        if (column == 0)
+            style.background = Qt::white;
+    });
+    FTV->setCellImage([](const TreeGridRow& row, int column) { return column == 0 && row.cell(0) == u"1" ? 0 : -1; });
+    FTV->setSortOrder([this](int column, int direction) {
+        // The first click on a column shows its largest values first.
+        const bool ascending = direction == 1;
+        const bool numeric = column == 0 || Family().Columns.at(column - 1).Numeric;
+        return numeric ? TreeGridNumberOrder(column, ascending) : TreeGridTextOrder(column, ascending);
+    });
+}
+
+void TSVListUIFrm::CreatePopup()
+{
+    PUM = new QMenu(this);
+    PUM->setObjectName(QStringLiteral("PUM"));
+    const QString key = Family().MenuKey();
+    const auto add = [this](const QString& name, const QString& caption, void (TSVListUIFrm::*click)()) {
+        QAction* item = PUM->addAction(caption, this, click);
+        item->setObjectName(name);
+        return item;
+    };
+    PUMCreate = add(QStringLiteral("PUMCreate") + key,
+                    QStringLiteral("&Create ") + Family().DisplayName + QStringLiteral(" (Ctrl+N)"),
+                    &TSVListUIFrm::CreateClick);
+    PUMModify = add(QStringLiteral("PUMModify") + key,
+                    QStringLiteral("&Modify ") + Family().DisplayName + QStringLiteral(" (Enter)"),
+                    &TSVListUIFrm::ModifyClick);
+    PUM->addSeparator();
+    PUMDelete = add(QStringLiteral("PUMDelete") + key,
+                    QStringLiteral("&Delete ") + Family().DisplayName + QStringLiteral(" (Del)"),
+                    &TSVListUIFrm::DeleteClick);
+    PUM->addSeparator();
+    PUMSelectAll = PUM->addAction(QStringLiteral("&Select All (Ctrl+A)"), FTV, &TreeGridView::selectAllChecks);
+    PUMSelectAll->setObjectName(QStringLiteral("PUMSelectAll"));
+    PUMDeselectAll = PUM->addAction(QStringLiteral("D&eselect All (Ctrl+E)"), FTV, &TreeGridView::deselectAllChecks);
+    PUMDeselectAll->setObjectName(QStringLiteral("PUMDeselectAll"));
+    PUMInvertSelection = PUM->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), FTV, &TreeGridView::invertChecks);
+    PUMInvertSelection->setObjectName(QStringLiteral("PUMInvertSelection"));
+    PUM->addSeparator();
+    PUMCustomizeColumns = add(QStringLiteral("PUMCustomizeColumns"), QStringLiteral("C&ustomize Columns"),
+                              &TSVListUIFrm::CustomizeColumnsClick);
+}
+
+int TSVListUIFrm::CheckedCount() const
+{
+    return FTV->grid()->checkCounts().rows;
+}
+
+QString TSVListUIFrm::RecordKey() const
+{
+    return ApplicationKey(objectName(), Family().X);
+}
+
+QString TSVListUIFrm::FocusedName() const
+{
+    return FTV->grid()->cell(FTV->currentIndex(), 1);
+}
+
+void TSVListUIFrm::UpdatePopup()
+{
+    const bool right = HasConfigurationRight();
+    const bool focused = FTV->currentIndex().isValid();
+    const QString& name = Family().DisplayName;
+    PUMCreate->setVisible(right);
+    PUMModify->setVisible(right && focused);
+    if (focused)
+        PUMModify->setText(QStringLiteral("&Modify ") + name + QStringLiteral(" '") + FocusedName() +
+                           QStringLiteral("' (Enter)"));
+    const int checked = CheckedCount();
+    PUMDelete->setVisible(right && (checked > 0 || focused));
+    if (checked > 0)
+        PUMDelete->setText(QStringLiteral("&Delete ") + QString::number(checked) + QStringLiteral(" Selected ") + name +
+                           PluralSuffix(checked, false, false, false) + QStringLiteral(" (Del)"));
+    else if (focused)
+        PUMDelete->setText(QStringLiteral("&Delete ") + name + QStringLiteral(" '") + FocusedName() +
+                           QStringLiteral("' (Del)"));
+}
+
+TSVRecord* TSVListUIFrm::NewRecordWindow(const QString& Caption)
+{
+    TSVRecord* record = NewRecord();
+    record->OnComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
+        RecordChanged(text, headers, id, action);
+    };
+    record->UI.Position.StayOnTop = true;
+    record->UI.Caption = Caption;
+    record->UI.Parent.IdleMsg.clear();
+    record->UI.Settings.RegKeyPath = RecordKey();
+    return record;
+}
+
+// Every command checks the right itself: a key or a double click reaches it without the menu.
+void TSVListUIFrm::CreateClick()
+{
+    if (!HasConfigurationRight())
+        return;
+    const QString& name = Family().DisplayName;
+    TSVRecord* record = NewRecordWindow(QStringLiteral("Create ") + name);
+    record->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + name + QStringLiteral(" - Waiting On Reply...");
+    record->Create(TP, true, false);
+}
+
+void TSVListUIFrm::ModifyClick()
+{
+    const QModelIndex focused = FTV->currentIndex();
+    if (!HasConfigurationRight() || !focused.isValid())
+        return;
+    TSVRecord* record = NewRecordWindow(QStringLiteral("Modify '") + FocusedName() + QStringLiteral("'"));
+    record->Get(QString::number(FTV->grid()->tag(focused)), TP, true, false);
+}
+
+void TSVListUIFrm::DeleteClick()
+{
+    const int checked = CheckedCount();
+    const QModelIndex focused = FTV->currentIndex();
+    if (!HasConfigurationRight() || (checked == 0 && !focused.isValid()))
+        return;
+    const QString& name = Family().DisplayName;
+    platform::MessageBoxRequest question;
+    question.title = QGuiApplication::applicationDisplayName();
+    question.text = checked > 0 ? QStringLiteral("Delete Selected ") + name + PluralSuffix(checked, false, false, false) +
+                                      QStringLiteral(" (") + QString::number(checked) + QStringLiteral(" Selected Item") +
+                                      PluralSuffix(checked, false, false, false) + QStringLiteral(")")
+                                : QStringLiteral("Delete ") + name + QStringLiteral(" '") + FocusedName() +
+                                      QStringLiteral("'?");
+    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    question.icon = platform::DialogIcon::Question;
+    question.parent = this;
+    TreeGridModel* grid = FTV->grid();
+    // The question is modal: replies of other record windows may remove rows while it waits.
+    const qint64 focusedTag = focused.isValid() ? grid->tag(focused) : 0;
+    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+        return;
+    if (checked == 0 && !grid->find(focusedTag).isValid())
+        return;
+    TSVRecord* record = NewRecordWindow(QStringLiteral("Delete ") + name);
+    if (checked == 0) {
+        DeleteRecord(*record, focusedTag);
+        return;
+    }
+    // Walked by tag from the bottom up: while a record window waits modally, its own reply and
+    // those of other windows remove rows.
+    QList<qint64> tags;
+    for (int row = grid->rowCount() - 1; row >= 0; --row)
+        tags.append(grid->tag(grid->index(row, 0)));
+    for (qint64 tag : std::as_const(tags)) {
+        const QModelIndex row = grid->find(tag);
+        if (!row.isValid() || grid->cell(row, 0) == u"0")
+            continue;
+        FTV->setCurrentIndex(row);
+        if (DeleteRecord(*record, tag) == mrIgnore)
+            break;
+    }
+}
+
+int TSVListUIFrm::DeleteRecord(TSVRecord& record, qint64 tag)
+{
+    record.UI.Parent.ActiveMsg = QStringLiteral("Deleting '") + FTV->grid()->cell(FTV->grid()->find(tag), 1) +
+                                 QStringLiteral("' - Waiting On Reply...");
+    return record.Delete(QString::number(tag), TP, true, true);
+}
+
+void TSVListUIFrm::CustomizeColumnsClick()
+{
+    CC->UI.Settings.RegKeyPath = ApplicationKey(objectName(), CC->objectName());
+    CC->Show(true);
+}
+
+void TSVListUIFrm::FillRow(const QModelIndex& row, const QStringList& fields, int firstField)
+{
+    for (int column = 1; column <= int(Family().Columns.size()); ++column)
+        FTV->grid()->setCell(row, column, fields.value(firstField + column - 1));
+}
+
+void TSVListUIFrm::RecordChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
+{
+    const QStringList fields = ReadCommaText(QString(ResponseText).replace(QStringLiteral("''"), QStringLiteral("'")));
+    TreeGridModel* grid = FTV->grid();
+    QModelIndex changed;
+    grid->beginBatch();
+    switch (Action) {
+    case TSVAction::ActionCreate:
+        changed = grid->addRow({}, fields.value(0).toLongLong(), {QStringLiteral("0")});
+        if (changed.isValid())
+            FillRow(changed, fields, 1);
+        break;
+    case TSVAction::ActionModify:
+        changed = grid->find(ID);
+        if (changed.isValid())
+            FillRow(changed, fields, 0);
+        break;
+    case TSVAction::ActionDelete:
+        if (const QModelIndex row = grid->find(ID); row.isValid())
+            grid->removeRow(row);
+        break;
+    case TSVAction::ActionView:
+    case TSVAction::ActionGetFile:
+        break;
+    }
+    grid->endBatch();
+    if (changed.isValid())
+        FTV->setCurrentIndex(grid->find(grid->tag(changed)));
+}
+
+void TSVListUIFrm::SetCloseRole(CloseRole role)
+{
+    closeRole_ = role;
+    CloseBtn->setText(role == CloseRole::Loading ? QStringLiteral("&Cancel") : QStringLiteral("&OK"));
+    CloseBtn->setDefault(role == CloseRole::Failed);
+    CloseBtn->setAutoDefault(role == CloseRole::Failed);
+}
+
+void TSVListUIFrm::CloseBtnClick()
+{
+    done(closeRole_ == CloseRole::Loading ? mrCancel : mrOk);
+}
+
+void TSVListUIFrm::reject()
+{
+    // Escape outside the tree presses the cancel button, when there is one.
+    if (closeRole_ == CloseRole::Loading)
+        done(mrCancel);
+    else if (closeRole_ == CloseRole::Failed)
+        done(mrOk);
+}
+
+void TSVListUIFrm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    done(mrCancel);
+}
+
+void TSVListUIFrm::done(int result)
+{
+    if (closeRole_ == CloseRole::Loading) {
+        closeRole_ = CloseRole::Loaded;
+        TP->Abort();
+        if (OwnerCancelled)
+            OwnerCancelled();
+    }
+    if (Settings.Persistent) {
+        if (Settings.ImplicitOverrideUI)
+            SavePlacement();
+        FTV->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
+        FTV->saveColumns();
+    }
+    TSVFamilyForm::done(result);
+}
+
+void TSVListUIFrm::showEvent(QShowEvent* event)
+{
+    TSVFamilyForm::showEvent(event);
+    PlaceWindow();
+    if (Settings.Persistent) {
+        FTV->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
+        FTV->restoreColumns();
+    }
+    SetCloseRole(CloseRole::Loading);
+    FTV->setFocus();
+}
+
+bool TSVListUIFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FTV && event->type() == QEvent::KeyPress)
+        return TreeKeyPress(static_cast<QKeyEvent*>(event));
+    return TSVFamilyForm::eventFilter(watched, event);
+}
+
+bool TSVListUIFrm::TreeKeyPress(QKeyEvent* event)
+{
+    UpdatePopup();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && modifiers == Qt::ShiftModifier) {
+        CloseBtn->click();
+    } else if (enter && modifiers == Qt::NoModifier) {
+        if (PUMModify->isVisible())
+            ModifyClick();
+    } else if (event->key() == Qt::Key_Escape) {
+        done(mrCancel);
+    } else if (event->key() == Qt::Key_Delete) {
+        if (PUMDelete->isVisible())
+            DeleteClick();
+    } else if (event->key() == Qt::Key_N && modifiers == Qt::ControlModifier) {
+        if (PUMCreate->isVisible())
+            CreateClick();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TSVListUIFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
+{
+    SetCloseRole(CloseRole::Loaded);
+    TreeGridModel* grid = FTV->grid();
+    grid->clear();
+    if (!IsEmptyListReply(ResponseText)) {
+        grid->beginBatch();
+        for (const QStringList& fields : ReadListReply(ResponseText)) {
+            const QModelIndex row = grid->addRow({}, fields.value(0).toLongLong(), {QStringLiteral("0")});
+            if (row.isValid())
+                FillRow(row, fields, 1);
+        }
+        grid->endBatch();
+    }
+    if (OwnerComplete)
+        OwnerComplete(ResponseText, ResponseHeaders);
+}
+
+void TSVListUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    SetCloseRole(CloseRole::Failed);
+    ShowFailureBox(StatusText, StatusCode, ID);
+    if (OwnerFailure)
+        OwnerFailure(StatusText, StatusCode);
+}
+
+void TSVListUIFrm::TPCancelled(int)
+{
+    if (OwnerCancelled)
+        OwnerCancelled();
+}

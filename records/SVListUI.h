@@ -1,0 +1,80 @@
+#pragma once
+
+#include "SVFamilyForm.h"
+
+#include <QAction>
+
+
+class QMenu;
+class QPushButton;
+class TSVCC;
+class TSVRecord;
+class TreeGridView;
+
+// The window of all records of a family: one row per record, tagged with its ID, with a check
+// column. With the configuration right it creates, modifies and deletes records through record
+// windows whose completions update the rows; shown modally it is a picker.
+class TSVListUIFrm : public TSVFamilyForm {
+    Q_OBJECT
+
+public:
+    explicit TSVListUIFrm(const TSVRecordFamily& Family);
+    ~TSVListUIFrm() override;
+
+    TreeGridView* FTV;
+    QPushButton* CloseBtn;
+    QMenu* PUM;
+    QAction* PUMCreate;
+    QAction* PUMModify;
+    QAction* PUMDelete;
+    QAction* PUMSelectAll;
+    QAction* PUMDeselectAll;
+    QAction* PUMInvertSelection;
+    QAction* PUMCustomizeColumns;
+    TSVCC* CC;
+
+    TOnCompleteNoIDEvent OwnerComplete;
+    TOnCancelledNoIDEvent OwnerCancelled;
+    TOnFailureNoIDEvent OwnerFailure;
+
+    int CheckedCount() const;
+    // Where the record windows opened from this list keep their placement.
+    QString RecordKey() const;
+
+    // Brings the popup's entries up to date with the rows and the user's right.
+    void UpdatePopup();
+    void CreateClick();
+    void ModifyClick();
+    void DeleteClick();
+    void CustomizeColumnsClick();
+    void RecordChanged(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
+
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    // A record component of the family, owned by this window.
+    virtual TSVRecord* NewRecord() = 0;
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class CloseRole { Loading, Loaded, Failed };
+
+    void CreateColumns();
+    void CreatePopup();
+    void SetCloseRole(CloseRole role);
+    void CloseBtnClick();
+    bool TreeKeyPress(QKeyEvent* event);
+    TSVRecord* NewRecordWindow(const QString& Caption);
+    int DeleteRecord(TSVRecord& record, qint64 tag);
+    void FillRow(const QModelIndex& row, const QStringList& fields, int firstField);
+    void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+    void TPFailure(const QString& StatusText, int StatusCode, int ID);
+    void TPCancelled(int ID);
+    QString FocusedName() const;
+
+    CloseRole closeRole_ = CloseRole::Loading;
+};

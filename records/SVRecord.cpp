@@ -1,0 +1,125 @@
+#include "SVRecord.h"
+
+#include "SVTP.h"
+
+TSVRecord::TSVRecord(QWidget* Owner, const TSVRecordFamily& Family)
+    : QObject(Owner), UI(FamilyUIDefaults(Owner)), family_(Family)
+{
+}
+
+TSVRecord::~TSVRecord()
+{
+    Abort();
+}
+
+void TSVRecord::Abort()
+{
+    if (form_)
+        form_->TP->Abort();
+}
+
+TSVRecordUIFrm& TSVRecord::EnsureForm()
+{
+    if (!form_) {
+        form_ = NewForm();
+        form_->OwnerComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
+            RelayComplete(text, headers, id, action);
+        };
+        form_->OwnerCancelled = [this](int, TSVAction action) { RelayCancelled(action); };
+        form_->OwnerFailure = [this](const QString& text, int code, int, TSVAction action) {
+            RelayFailure(text, code, action);
+        };
+    }
+    form_->Prepare(UI, family_.DisplayName,
+                   QStringLiteral("Requesting ") + family_.DisplayName + QStringLiteral(" - Waiting On Reply..."));
+    return *form_;
+}
+
+void TSVRecord::Address(TSVRecordUIFrm& form, const QString& IDText, TSVAction Action)
+{
+    bool ok = false;
+    const int id = IDText.toInt(&ok);
+    ID = ok ? id : -1;
+    form.TP->ID = ID;
+    form.TP->Action = Action;
+}
+
+void TSVRecord::Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, const char* Verb)
+{
+    CopyConnection(*CallerTP, *form.TP);
+    form.TP->Server.Method = Method;
+    form.TP->Server.MethodText = family_.MethodText(Verb);
+}
+
+int TSVRecord::Present(bool Show, bool Modal)
+{
+    return Show ? form_->ShowForm(Modal) : 0;
+}
+
+int TSVRecord::Get(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
+{
+    TSVRecordUIFrm& form = EnsureForm();
+    Address(form, IDText, TSVAction::ActionView);
+    form.ShowStatus(form.TP->UI.Parent.ActiveMsg);
+    Aim(form, CallerTP, family_.MethodGet, "View");
+    form.TP->PostParams = {QString::number(ID)};
+    form.TP->GetData();
+    form.PrepareView();
+    return Present(Show, Modal);
+}
+
+int TSVRecord::Create(TSVTP* CallerTP, bool Show, bool Modal)
+{
+    TSVRecordUIFrm& form = EnsureForm();
+    form.TP->Action = TSVAction::ActionCreate;
+    form.ShowStatus(form.TP->UI.Parent.IdleMsg);
+    Aim(form, CallerTP, family_.MethodCreate, "Create");
+    form.PrepareCreate();
+    return Present(Show, Modal);
+}
+
+int TSVRecord::Delete(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
+{
+    TSVRecordUIFrm& form = EnsureForm();
+    Address(form, IDText, TSVAction::ActionDelete);
+    form.ShowStatus(form.TP->UI.Parent.IdleMsg);
+    Aim(form, CallerTP, family_.MethodDelete, "Delete");
+    form.PrepareDelete();
+    form.TP->PostParams = {QString::number(ID)};
+    form.TP->GetData();
+    return Present(Show, Modal);
+}
+
+int TSVRecord::Show(bool Modal)
+{
+    return EnsureForm().ShowForm(Modal);
+}
+
+void TSVRecord::RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID,
+                              TSVAction Action)
+{
+    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
+    if (OnComplete)
+        OnComplete(ResponseText, JoinHeaderNames(ResponseHeaders), ID, Action);
+}
+
+void TSVRecord::RelayCancelled(TSVAction Action)
+{
+    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
+    if (OnCancelled)
+        OnCancelled(ID, Action);
+}
+
+void TSVRecord::RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action)
+{
+    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
+    if (OnFailure)
+        OnFailure(StatusText, StatusCode, ID, Action);
+}
+
+QStringList JoinHeaderNames(QStringList ResponseHeaders)
+{
+    for (QString& line : ResponseHeaders)
+        line.replace(QStringLiteral(": "), QStringLiteral(":"));
+    return ResponseHeaders;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "SVTKWDecs.h"
+
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+class TSVTP;
+
+// A column of a family's list after the check column.
+struct TSVRecordColumn {
+    QString Caption;
+    int Width = 0;
+    bool Numeric = false;  // sorts as a number, else as upper-cased text
+};
+
+// Everything that tells one administered family from another where the behaviour is shared: its
+// names, its five requests, its window sizes and its list columns.
+struct TSVRecordFamily {
+    QString X;            // "SL": identifiers, method texts and registry sub-keys
+    QString DisplayName;  // "Security Level"
+    QString PluralName;   // "Security Levels"
+    TKWMethod MethodEnum = TKWMethod::MethodInvalid;
+    TKWMethod MethodGet = TKWMethod::MethodInvalid;
+    TKWMethod MethodCreate = TKWMethod::MethodInvalid;
+    TKWMethod MethodModify = TKWMethod::MethodInvalid;
+    TKWMethod MethodDelete = TKWMethod::MethodInvalid;
+    QSize RecordClientSize;
+    QSize RecordMinimumSize{305, 130};
+    QSize RecordFallbackSize{305, 244};  // a stored placement without width or height
+    QSize ListClientSize{457, 430};
+    QSize ListFallbackSize{465, 457};
+    std::vector<TSVRecordColumn> Columns;
+
+    // "View SL", "Modify SL" ...: the texts failure messages name the request by.
+    QString MethodText(const char* verb) const;
+    // The display name without blanks, as the list's menu entries are named.
+    QString MenuKey() const;
+    QString RecordFormName() const { return QStringLiteral("SV") + X + QStringLiteral("UIFrm"); }
+    QString ListFormName() const { return QStringLiteral("SV") + X + QStringLiteral("sUIFrm"); }
+};
+
+// The settings a record or list component starts with: persistent placement under the current
+// user's root, centred on the owner form and kept on top, no hourglass, no status controls.
+TSVSimpleUI FamilyUIDefaults(QWidget* Owner);
+
+// A record or list window talks to the same server as the window that opened it: exactly the
+// connection and login settings are copied, never the caller's headers, layout or retry choice.
+void CopyConnection(const TSVTP& From, TSVTP& To);
+
+// "Software\Tolvaine\<application title>\<form>\<component>": where a window's settings live.
+QString ApplicationKey(const QString& FormName, const QString& ComponentName);

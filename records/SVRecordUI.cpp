@@ -1,0 +1,227 @@
+#include "SVRecordUI.h"
+
+#include "CommaText.h"
+#include "SVTP.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSVRecordUIFrm::TSVRecordUIFrm(const TSVRecordFamily& Family)
+    : TSVFamilyForm(Family, Family.RecordFormName(), Family.RecordFallbackSize)
+{
+    setWindowTitle(Family.DisplayName);
+    NameLbl = new QLabel(QStringLiteral("&Name:"), this);
+    NameLbl->setObjectName(QStringLiteral("NameLbl"));
+    NameTxt = new QLineEdit(this);
+    NameTxt->setObjectName(QStringLiteral("NameTxt"));
+    NameTxt->setMaxLength(50);
+    NameLbl->setBuddy(NameTxt);
+    connect(NameTxt, &QLineEdit::textChanged, this, [this] { UpdateOKEnabled(); });
+
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, &TSVRecordUIFrm::OKBtnClick);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    connect(CancelBtn, &QPushButton::clicked, this, &TSVRecordUIFrm::CancelBtnClick);
+
+    fieldsLayout_ = new QGridLayout;
+    AddField(NameLbl, NameTxt);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 0, 8, 0);
+    body->addLayout(fieldsLayout_);
+    body->addStretch(1);
+    body->addLayout(buttons);
+    layout->addLayout(body, 1);
+    layout->addWidget(StatusPanel);
+
+    TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
+    TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
+    TP->OnCancelled = [this](int id) { TPCancelled(id); };
+
+    SetMinimumWindowSize(Family.RecordMinimumSize);
+    resize(Family.RecordClientSize);
+}
+
+void TSVRecordUIFrm::AddField(QLabel* Label, QWidget* Field)
+{
+    const int row = fieldsLayout_->rowCount();
+    fieldsLayout_->addWidget(Label, row, 0);
+    fieldsLayout_->addWidget(Field, row, 1);
+    fields_ << Label << Field;
+}
+
+void TSVRecordUIFrm::SetFieldsVisible(bool visible)
+{
+    for (QWidget* field : std::as_const(fields_))
+        field->setVisible(visible);
+}
+
+void TSVRecordUIFrm::SetCancelRole(const QString& caption, int result)
+{
+    CancelBtn->setText(caption);
+    cancelResult_ = result;
+}
+
+void TSVRecordUIFrm::PrepareView()
+{
+    SetFieldsVisible(false);
+    OKBtn->setText(QStringLiteral("Modify"));
+    OKBtn->setEnabled(false);
+    OKBtn->setVisible(true);
+    SetCancelRole(QStringLiteral("Cancel"), mrCancel);
+}
+
+void TSVRecordUIFrm::PrepareCreate()
+{
+    SetFieldsVisible(true);
+    OKBtn->setText(QStringLiteral("Create"));
+    OKBtn->setVisible(true);
+    OKBtn->setEnabled(false);
+    SetCancelRole(QStringLiteral("Cancel"), mrCancel);
+}
+
+void TSVRecordUIFrm::PrepareDelete()
+{
+    SetFieldsVisible(false);
+    OKBtn->setVisible(false);
+    SetCancelRole(QStringLiteral("Cancel"), mrIgnore);
+}
+
+bool TSVRecordUIFrm::InputComplete() const
+{
+    return !NameTxt->text().trimmed().isEmpty();
+}
+
+QStringList TSVRecordUIFrm::WireFields() const
+{
+    return {NameTxt->text()};
+}
+
+void TSVRecordUIFrm::LoadReply(const QStringList& Fields)
+{
+    NameTxt->setText(Fields.value(0));
+}
+
+void TSVRecordUIFrm::UpdateOKEnabled()
+{
+    OKBtn->setEnabled(InputComplete());
+}
+
+void TSVRecordUIFrm::showEvent(QShowEvent* event)
+{
+    TSVFamilyForm::showEvent(event);
+    PlaceWindow();
+    if (NameTxt->isVisible())
+        NameTxt->setFocus();
+}
+
+void TSVRecordUIFrm::OKBtnClick()
+{
+    if (!CheckInput())
+        return;
+    // From here on closing only hides the window: the request goes on and its end still reaches
+    // the record component.
+    SetCancelRole(QStringLiteral("Close"), mrIgnore);
+    TP->PostParams.clear();
+    if (TP->Action == TSVAction::ActionCreate) {
+        TP->PostParams = WireFields();
+        TP->GetData();
+    } else if (TP->Action == TSVAction::ActionModify) {
+        SendModify();
+    }
+}
+
+void TSVRecordUIFrm::SendModify()
+{
+    TP->Server.Method = Family().MethodModify;
+    TP->Server.MethodText = Family().MethodText("Modify");
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Modifying ") + Family().DisplayName + QStringLiteral(" - Waiting On Reply...");
+    TP->UI.Parent.IdleMsg = QStringLiteral("Idle");
+    TP->PostParams = QStringList{idText_} + WireFields();
+    TP->GetData();
+}
+
+void TSVRecordUIFrm::CancelBtnClick()
+{
+    if (cancelResult_ == mrIgnore || cancelResult_ == mrCancel || InModalLoop())
+        done(cancelResult_);
+}
+
+void TSVRecordUIFrm::reject()
+{
+    done(cancelResult_);
+}
+
+void TSVRecordUIFrm::done(int result)
+{
+    if (cancelResult_ == mrIgnore)
+        result = mrIgnore;
+    else if (cancelResult_ == mrCancel)
+        TP->Abort();
+    if (RemembersPlacement())
+        SavePlacement();
+    TSVFamilyForm::done(result);
+}
+
+void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
+{
+    // The owner acts first: a list updates its row before this window closes.
+    if (OwnerComplete)
+        OwnerComplete(ResponseText, ResponseHeaders, ID, TP->Action);
+    idText_ = QString::number(ID);
+    const QStringList fields = ReadCommaText(ResponseText);
+    switch (TP->Action) {
+    case TSVAction::ActionView:
+        TP->Action = TSVAction::ActionModify;
+        LoadReply(fields);
+        SetFieldsVisible(true);
+        OKBtn->setEnabled(true);
+        NameTxt->setFocus();
+        break;
+    case TSVAction::ActionCreate:
+        cancelResult_ = mrOk;
+        if (InModalLoop())
+            done(mrOk);
+        else
+            hide();
+        break;
+    case TSVAction::ActionModify:
+        cancelResult_ = mrOk;
+        done(mrOk);
+        break;
+    case TSVAction::ActionDelete:
+        cancelResult_ = mrOk;
+        CancelBtnClick();
+        break;
+    case TSVAction::ActionGetFile:
+        break;
+    }
+}
+
+void TSVRecordUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    idText_ = QString::number(ID);
+    ShowFailureBox(StatusText, StatusCode, ID);
+    if (OwnerFailure)
+        OwnerFailure(StatusText, StatusCode, ID, TP->Action);
+}
+
+void TSVRecordUIFrm::TPCancelled(int ID)
+{
+    idText_ = QString::number(ID);
+    if (OwnerCancelled)
+        OwnerCancelled(ID, TP->Action);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "SVFamilyForm.h"
+
+#include <QList>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The editor window of one record. It shows what a Get fetched, checks the input, sends the
+// create or modify on OK and tells its record component of every request's end before it reacts
+// itself. A family adds its fields and, where they differ, its check, wire fields and reply.
+class TSVRecordUIFrm : public TSVFamilyForm {
+    Q_OBJECT
+
+public:
+    explicit TSVRecordUIFrm(const TSVRecordFamily& Family);
+
+    QLabel* NameLbl;
+    QLineEdit* NameTxt;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+    TOnCompleteActionEvent OwnerComplete;
+    TOnCancelledActionEvent OwnerCancelled;
+    TOnFailureActionEvent OwnerFailure;
+
+    QString IDText() const { return idText_; }
+    // The result that pressing Cancel, or closing the window, gives.
+    int CancelResult() const { return cancelResult_; }
+
+    // The window's state for each of its component's commands.
+    void PrepareView();
+    void PrepareCreate();
+    void PrepareDelete();
+
+    void OKBtnClick();
+    void CancelBtnClick();
+
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void AddField(QLabel* Label, QWidget* Field);
+    // A failed check tells the user, focuses the field at fault and returns false.
+    virtual bool CheckInput() { return true; }
+    virtual bool InputComplete() const;
+    // The record's fields in wire order; a modify sends them after the record's ID.
+    virtual QStringList WireFields() const;
+    virtual void LoadReply(const QStringList& Fields);
+    void UpdateOKEnabled();
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+    void TPFailure(const QString& StatusText, int StatusCode, int ID);
+    void TPCancelled(int ID);
+    void SetFieldsVisible(bool visible);
+    void SetCancelRole(const QString& caption, int result);
+    void SendModify();
+
+    QGridLayout* fieldsLayout_;
+    QList<QWidget*> fields_;
+    QString idText_;
+    int cancelResult_ = mrCancel;
+};

@@ -1,0 +1,8 @@
+#include "SVSessionRights.h"
+
+TKWSessionRights CurrentProfile;
+
+bool HasConfigurationRight()
+{
+    return CurrentProfile.Configuration != 0;
+}

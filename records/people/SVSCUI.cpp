@@ -1,0 +1,5 @@
+#include "SVSCUI.h"
+
+#include "SVSC.h"
+
+TSVSCUIFrm::TSVSCUIFrm() : TSVRecordUIFrm(SCFamily()) {}

@@ -1,0 +1,10 @@
+#include "SVSLsUI.h"
+
+#include "SVSL.h"
+
+TSVSLsUIFrm::TSVSLsUIFrm() : TSVListUIFrm(SLFamily()) {}
+
+TSVRecord* TSVSLsUIFrm::NewRecord()
+{
+    return new TSVSL(this);
+}
