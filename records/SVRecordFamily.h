@@ -46,9 +46,5 @@ struct TSVRecordFamily {
 // user's root, centred on the owner form and kept on top, no hourglass, no status controls.
 TSVSimpleUI FamilyUIDefaults(QWidget* Owner);
 
-// A record or list window talks to the same server as the window that opened it: exactly the
-// connection and login settings are copied, never the caller's headers, layout or retry choice.
-void CopyConnection(const TSVTP& From, TSVTP& To);
-
 // "Software\Tolvaine\<application title>\<form>\<component>": where a window's settings live.
 QString ApplicationKey(const QString& FormName, const QString& ComponentName);

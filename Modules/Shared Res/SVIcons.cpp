@@ -167,16 +167,9 @@ void TSVIcons::PrepareForm()
 void TSVIcons::CopyConnection(const TSVTP& CallerTP)
 {
     TSVTP& tp = *form_->TP;
-    tp.UserAgent = CallerTP.UserAgent;
-    tp.Server.Server = CallerTP.Server.Server;
-    tp.Server.Port = CallerTP.Server.Port;
-    tp.Server.SSL = CallerTP.Server.SSL;
+    ::CopyConnection(CallerTP, tp);
     tp.Server.DocServer = CallerTP.Server.DocServer;
     tp.Server.DocPort = CallerTP.Server.DocPort;
-    // The server the user trusted stays trusted for this window's requests.
-    tp.Server.PinnedPublicKey = CallerTP.Server.PinnedPublicKey;
-    tp.Proxy = CallerTP.Proxy;
-    tp.Login = CallerTP.Login;
 }
 
 void TSVIcons::RequestEnded()

@@ -36,6 +36,19 @@ QString WindowsLoginSentinel()
     return value.isEmpty() ? kBuiltInWindowsLoginSentinel.toString() : value;
 }
 
+void CopyConnection(const TSVTP& From, TSVTP& To)
+{
+    To.UserAgent = From.UserAgent;
+    To.Server.Server = From.Server.Server;
+    To.Server.Port = From.Server.Port;
+    To.Server.SSL = From.Server.SSL;
+    // The pin is the connection's trust decision: a copy without it could not reach a server the
+    // user accepted.
+    To.Server.PinnedPublicKey = From.Server.PinnedPublicKey;
+    To.Proxy = From.Proxy;
+    To.Login = From.Login;
+}
+
 void ShowRequestFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID)
 {
     platform::MessageBoxRequest box;

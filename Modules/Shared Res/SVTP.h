@@ -32,6 +32,12 @@ QString WindowsLoginSentinel();
 // does ("Filename", "CRC"). The name is compared without regard to case; "" when it is missing.
 QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name);
 
+// A record or list window talks to the same server as the window that opened it: user agent,
+// server, port, SSL and its trusted key, proxy and login are copied, never the caller's headers,
+// layout or retry choice. (Windows that upload take the document server too.)
+class TSVTP;
+void CopyConnection(const TSVTP& From, TSVTP& To);
+
 // How a window tells the user that its request failed: a top-most warning box titled with the
 // application's title that reads "<code> (<ID>):  <text>".
 void ShowRequestFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID);

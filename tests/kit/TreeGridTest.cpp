@@ -415,7 +415,7 @@ TEST_F(TreeGridTest, KeysAndMouseCheckSelectAndSort)
     QTest::mouseClick(view.viewport(), Qt::RightButton, {}, view.visualRect(grid().find(3, kName)).center());
     EXPECT_EQ(view.currentIndex().row(), grid().find(3).row());
     EXPECT_EQ(popups.count(), 1);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, {});
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, {}, view.mapToGlobal(QPoint()));
     QApplication::sendEvent(&view, &menuKey);
     ASSERT_EQ(popups.count(), 2);
     const QPoint rowCorner = view.viewport()->mapToGlobal(view.visualRect(grid().find(3)).topLeft());
