@@ -188,7 +188,8 @@ void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
         TP->Action = TSVAction::ActionModify;
         LoadReply(fields);
         SetFieldsVisible(true);
-        OKBtn->setEnabled(true);
+        // A reply without the record's fields must not let an empty record be sent back.
+        UpdateOKEnabled();
         NameTxt->setFocus();
         break;
     case TSVAction::ActionCreate:

@@ -1,3 +1,5 @@
+#include "SVPL.h"
+#include "SVPLs.h"
 #include "SVSC.h"
 #include "SVSCs.h"
 #include "SVSL.h"
@@ -71,6 +73,11 @@ const FamilyCase kFamilies[] = {
      [](QWidget* o) { return new TSVSC(o); },
      {{"21", "Legal"}, {"22", "HR"}, {"23", "Board"}},
      {"  Finance"}, {"HR"}},
+    {"PhysicalLocations", &PLFamily, [](QWidget* o) { return new TSVPLs(o); },
+     [](TSVList& l, TSVTP* tp, bool s, bool m) { return static_cast<TSVPLs&>(l).EnumPLs(tp, s, m); },
+     [](QWidget* o) { return new TSVPL(o); },
+     {{"31", "Basement"}, {"32", "Archive Room"}, {"33", "Vault"}},
+     {"  Shelf 4 "}, {"Archive Room"}},
 };
 
 // The visible top-level window of that name opened last.

@@ -1,0 +1,5 @@
+#include "SVPLUI.h"
+
+#include "SVPL.h"
+
+TSVPLUIFrm::TSVPLUIFrm() : TSVRecordUIFrm(PLFamily()) {}
