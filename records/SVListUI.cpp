@@ -22,15 +22,49 @@
 
 namespace {
 
-QPixmap CheckMark()
+constexpr int kCheckImage = 0;
+constexpr int kEmptyBoxImage = 1;
+
+// A page outline, the picture the record commands build on when the desktop theme lacks theirs.
+void DrawPage(QPainter& painter)
 {
-    QPixmap mark(16, 16);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(3, 1, 9, 13);
+}
+
+void DrawNewPage(QPainter& painter)
+{
+    DrawPage(painter);
+    painter.setPen(QPen(Qt::darkGreen, 2));
+    painter.drawLine(7, 5, 7, 11);
+    painter.drawLine(4, 8, 10, 8);
+}
+
+void DrawPageWithLines(QPainter& painter)
+{
+    DrawPage(painter);
+    painter.setPen(Qt::darkBlue);
+    for (int y = 4; y <= 11; y += 3)
+        painter.drawLine(5, y, 10, y);
+}
+
+void DrawCross(QPainter& painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawPolyline(QPolygon({QPoint(3, 8), QPoint(6, 12), QPoint(13, 4)}));
-    return mark;
+    painter.setPen(QPen(Qt::darkRed, 2));
+    painter.drawLine(3, 3, 12, 12);
+    painter.drawLine(12, 3, 3, 12);
+}
+
+QIcon MenuPicture(const QString& themeName, void (*draw)(QPainter&))
+{
+    QPixmap fallback(16, 16);
+    fallback.fill(Qt::transparent);
+    QPainter painter(&fallback);
+    draw(painter);
+    painter.end();
+    return QIcon::fromTheme(themeName, QIcon(fallback));
 }
 
 }  // namespace
@@ -44,8 +78,11 @@ TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
     FTV->setRootIsDecorated(false);
     FTV->setUniformRowHeights(true);
     FTV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTV->setUniformRowHeight(17);
+    FTV->setGridLines(true);
+    FTV->showSelectionWithoutFocus();
     FTV->header()->setSectionsMovable(true);
-    FTV->setImages({CheckMark()});
+    FTV->setImages({TreeGridCheckMark(), TreeGridCheckBox(false)});
     FTV->installEventFilter(this);
     CreateColumns();
     connect(FTV, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -94,6 +131,7 @@ void TSVListUIFrm::CreateColumns()
 {
     TreeGridModel* grid = FTV->grid();
     grid->addColumn(QString());
+    grid->setHeaderImage(0, FTV->images().at(kCheckImage));
     FTV->setStoredColumnWidth(0, 24);
     for (const TSVRecordColumn& column : Family().Columns) {
         const int index = grid->addColumn(column.Caption);
@@ -103,7 +141,8 @@ void TSVListUIFrm::CreateColumns()
         if (column == 0)
             style.background = Qt::white;
     });
-    FTV->setCellImage([](const TreeGridRow& row, int column) { return column == 0 && row.cell(0) == u"1" ? 0 : -1; });
+    FTV->setCellImage(
+        [](const TreeGridRow& row, int column) { return column == 0 && row.cell(0) == u"1" ? kCheckImage : -1; });
     FTV->setSortOrder([this](int column, int direction) {
         // The first click on a column shows its largest values first.
         const bool ascending = direction == 1;
@@ -132,10 +171,15 @@ void TSVListUIFrm::CreatePopup()
     PUMDelete = add(QStringLiteral("PUMDelete") + key,
                     QStringLiteral("&Delete ") + Family().DisplayName + QStringLiteral(" (Del)"),
                     &TSVListUIFrm::DeleteClick);
+    PUMCreate->setIcon(MenuPicture(QStringLiteral("document-new"), DrawNewPage));
+    PUMModify->setIcon(MenuPicture(QStringLiteral("document-properties"), DrawPageWithLines));
+    PUMDelete->setIcon(MenuPicture(QStringLiteral("edit-delete"), DrawCross));
     PUM->addSeparator();
-    PUMSelectAll = PUM->addAction(QStringLiteral("&Select All (Ctrl+A)"), FTV, &TreeGridView::selectAllChecks);
+    PUMSelectAll = PUM->addAction(FTV->images().at(kCheckImage), QStringLiteral("&Select All (Ctrl+A)"), FTV,
+                                  &TreeGridView::selectAllChecks);
     PUMSelectAll->setObjectName(QStringLiteral("PUMSelectAll"));
-    PUMDeselectAll = PUM->addAction(QStringLiteral("D&eselect All (Ctrl+E)"), FTV, &TreeGridView::deselectAllChecks);
+    PUMDeselectAll = PUM->addAction(FTV->images().at(kEmptyBoxImage), QStringLiteral("D&eselect All (Ctrl+E)"), FTV,
+                                    &TreeGridView::deselectAllChecks);
     PUMDeselectAll->setObjectName(QStringLiteral("PUMDeselectAll"));
     PUMInvertSelection = PUM->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), FTV, &TreeGridView::invertChecks);
     PUMInvertSelection->setObjectName(QStringLiteral("PUMInvertSelection"));

@@ -33,21 +33,6 @@ constexpr int kDefaultHeight = 457;
 // Image list places 0 and 1 hold the menu pictures; icon pictures follow.
 constexpr int kFirstIconImage = 2;
 
-QPixmap DrawCheckBox(bool Checked)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::white);
-    painter.drawRect(2, 2, 11, 11);
-    if (Checked) {
-        painter.setPen(QPen(Qt::black, 2));
-        painter.drawPolyline(QPolygon({QPoint(4, 8), QPoint(7, 11), QPoint(12, 4)}));
-    }
-    return pixmap;
-}
-
 QString ApplicationTitle()
 {
     return QGuiApplication::applicationDisplayName();
@@ -120,7 +105,7 @@ TSVIconsUIFrm::TSVIconsUIFrm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SVIconsUIFrm"));
     setWindowTitle(QStringLiteral("Icons"));
-    menuPictures_ = {DrawCheckBox(true), DrawCheckBox(false)};
+    menuPictures_ = {TreeGridCheckBox(true), TreeGridCheckBox(false)};
     TP = new TSVTP(this);
     TP->setObjectName(QStringLiteral("TP"));
     TP->UI.Display = false;

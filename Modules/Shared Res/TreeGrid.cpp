@@ -140,7 +140,7 @@ int TreeGridModel::addColumn(const QString& caption, bool fixed)
 {
     const int column = int(columns_.size());
     beginInsertColumns({}, column, column);
-    columns_.push_back({caption, fixed, 0});
+    columns_.push_back({caption, fixed, 0, {}});
     endInsertColumns();
     return column;
 }
@@ -175,6 +175,19 @@ QString TreeGridModel::columnCaption(int column) const
 bool TreeGridModel::isFixedColumn(int column) const
 {
     return column >= 0 && column < int(columns_.size()) && columns_[std::size_t(column)].fixed;
+}
+
+void TreeGridModel::setHeaderImage(int column, const QIcon& image)
+{
+    if (column < 0 || column >= int(columns_.size()))
+        return;
+    columns_[std::size_t(column)].headerImage = image;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QIcon TreeGridModel::headerImage(int column) const
+{
+    return column >= 0 && column < int(columns_.size()) ? columns_[std::size_t(column)].headerImage : QIcon();
 }
 
 int TreeGridModel::sortDirection(int column) const
@@ -547,9 +560,13 @@ QVariant TreeGridModel::data(const QModelIndex& index, int role) const
 
 QVariant TreeGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    return columnCaption(section);
+    if (role == Qt::DisplayRole)
+        return columnCaption(section);
+    if (role == Qt::DecorationRole && !headerImage(section).isNull())
+        return headerImage(section);
+    return {};
 }
 
 Qt::ItemFlags TreeGridModel::flags(const QModelIndex& index) const

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
@@ -100,6 +101,9 @@ public:
     void removeColumnsFrom(int first);
     QString columnCaption(int column) const;
     bool isFixedColumn(int column) const;
+    // The picture shown in a column's header beside its caption; a null icon for none.
+    void setHeaderImage(int column, const QIcon& image);
+    QIcon headerImage(int column) const;
 
     // Each column keeps its own direction: 0 until first sorted, then -1, then 1, -1, ...
     int sortDirection(int column) const;
@@ -188,6 +192,7 @@ private:
         QString caption;
         bool fixed = false;
         int sortDirection = 0;
+        QIcon headerImage;
     };
 
     Node* nodeOf(const QModelIndex& index) const;

@@ -13,8 +13,42 @@
 
 namespace {
 
+void DrawCheckStroke(QPainter& painter, const QPolygon& stroke)
+{
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(stroke);
+}
+
+QPixmap BlankPicture()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    return picture;
+}
 
 }  // namespace
+
+QPixmap TreeGridCheckMark()
+{
+    QPixmap mark = BlankPicture();
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawCheckStroke(painter, QPolygon({QPoint(3, 8), QPoint(6, 12), QPoint(13, 4)}));
+    return mark;
+}
+
+QPixmap TreeGridCheckBox(bool checked)
+{
+    QPixmap box = BlankPicture();
+    QPainter painter(&box);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(2, 2, 11, 11);
+    if (checked)
+        DrawCheckStroke(painter, QPolygon({QPoint(4, 8), QPoint(7, 11), QPoint(12, 4)}));
+    return box;
+}
 
 // Paints the check column (white, with the check image centred on checked rows), the cell styles
 // the grid's hook gives, and a cell's image at its left edge.
@@ -26,6 +60,7 @@ public:
     {
         if (index.column() == view_->grid()->checkColumn()) {
             paintCheckCell(painter, option, index);
+            paintGridLines(painter, option);
             return;
         }
         QStyledItemDelegate::paint(painter, option, index);
@@ -35,6 +70,15 @@ public:
             const QPoint at(option.rect.left() + 2, option.rect.top() + (option.rect.height() - pixmap.height()) / 2);
             painter->drawPixmap(at, pixmap);
         }
+        paintGridLines(painter, option);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (view_->uniformRowHeight() > 0)
+            size.setHeight(view_->uniformRowHeight());
+        return size;
     }
 
 protected:
@@ -55,6 +99,17 @@ protected:
     }
 
 private:
+    void paintGridLines(QPainter* painter, const QStyleOptionViewItem& option) const
+    {
+        if (!view_->gridLines())
+            return;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+
     void paintCheckCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         painter->fillRect(option.rect, Qt::white);
@@ -99,6 +154,27 @@ void TreeGridView::setImages(const QList<QPixmap>& images)
 {
     images_ = images;
     viewport()->update();
+}
+
+void TreeGridView::setGridLines(bool on)
+{
+    gridLines_ = on;
+    viewport()->update();
+}
+
+void TreeGridView::setUniformRowHeight(int height)
+{
+    uniformRowHeight_ = height;
+    // Cached row heights are measured again only after a layout change.
+    scheduleDelayedItemsLayout();
+}
+
+void TreeGridView::showSelectionWithoutFocus()
+{
+    QPalette colours = palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
 }
 
 void TreeGridView::setCellImage(std::function<int(const TreeGridRow&, int)> image) { cellImage_ = std::move(image); }

@@ -11,6 +11,11 @@
 
 #include <functional>
 
+// 16 x 16 pictures for check columns and their menus: the bare check mark, and a box with or
+// without it.
+QPixmap TreeGridCheckMark();
+QPixmap TreeGridCheckBox(bool checked);
+
 // The tree-grid window over a TreeGridModel of its own: the check column's painting and toggling,
 // the selection commands, sorting by header clicks, right-click selection, and the column order,
 // visibility and widths kept in the registry.
@@ -27,6 +32,15 @@ public:
     const QList<QPixmap>& images() const { return images_; }
     // The image drawn 2 pixels from a cell's left edge, vertically centred; -1 for none.
     void setCellImage(std::function<int(const TreeGridRow&, int column)> image);
+
+    // Thin lines along the right and bottom edges of every cell. Off by default.
+    void setGridLines(bool on);
+    bool gridLines() const { return gridLines_; }
+    // Every row this many pixels high; 0 (the default) leaves it to the style.
+    void setUniformRowHeight(int height);
+    int uniformRowHeight() const { return uniformRowHeight_; }
+    // Selected rows keep their highlight while another window or control has the focus.
+    void showSelectionWithoutFocus();
 
     // With it on, a Shift+click in the check column first checks every shown row between the row
     // of the last plain click there (the anchor) and the clicked row, when the anchor lies above;
@@ -88,6 +102,8 @@ private:
     std::function<TreeGridOrder(int, int)> sortOrder_;
     QHash<int, int> hiddenWidths_;
     bool shiftClickChecksRange_ = false;
+    bool gridLines_ = false;
+    int uniformRowHeight_ = 0;
     QPersistentModelIndex checkAnchor_;
     QString columnStateKey_;
     platform::RegistryRoot columnStateRoot_ = platform::RegistryRoot::CurrentUser;

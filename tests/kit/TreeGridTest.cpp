@@ -493,4 +493,47 @@ TEST_F(TreeGridTest, RemovingColumnsDropsTheirCells)
     EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{1, 0, 1, 0})) << "the record lost its file name";
 }
 
+TEST_F(TreeGridTest, HeaderImageIsTheColumnsDecorationUntilTheColumnGoes)
+{
+    QSignalSpy changed(&grid(), &TreeGridModel::headerDataChanged);
+    grid().setHeaderImage(kCheck, QIcon(TreeGridCheckMark()));
+    EXPECT_EQ(changed.count(), 1) << "the header repaints";
+    const QVariant image = grid().headerData(kCheck, Qt::Horizontal, Qt::DecorationRole);
+    ASSERT_TRUE(image.canConvert<QIcon>());
+    EXPECT_EQ(image.value<QIcon>().pixmap(16, 16).toImage(), TreeGridCheckMark().toImage());
+    EXPECT_EQ(grid().headerData(kCheck, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
+    EXPECT_FALSE(grid().headerData(kName, Qt::Horizontal, Qt::DecorationRole).isValid());
+    EXPECT_FALSE(grid().headerData(kCheck, Qt::Vertical, Qt::DecorationRole).isValid());
+
+    grid().setHeaderImage(kFile + 1, QIcon(TreeGridCheckMark()));
+    EXPECT_EQ(changed.count(), 1) << "no such column";
+    grid().setHeaderImage(kFile, QIcon(TreeGridCheckMark()));
+    grid().removeColumnsFrom(kFile);
+    grid().addColumn(QStringLiteral("Filename"));
+    EXPECT_FALSE(grid().headerData(kFile, Qt::Horizontal, Qt::DecorationRole).isValid());
+}
+
+TEST_F(TreeGridTest, RowHeightGridLinesAndUnfocusedSelectionShowInTheWindow)
+{
+    addRecord(grid(), 1, QStringLiteral("one"));
+    addRecord(grid(), 2, QStringLiteral("two"));
+    view.setUniformRowHeight(17);
+    showView();
+    EXPECT_EQ(view.sizeHintForRow(0), 17);
+    EXPECT_EQ(view.visualRect(grid().find(2)).top(), 17);
+
+    const QRect cell = view.visualRect(grid().find(2).siblingAtColumn(kName));
+    const QPoint onBottomEdge(cell.center().x(), cell.bottom());
+    const QRgb line = view.palette().color(QPalette::Mid).rgb();
+    EXPECT_NE(view.viewport()->grab().toImage().pixel(onBottomEdge), line);
+    view.setGridLines(true);
+    EXPECT_EQ(view.viewport()->grab().toImage().pixel(onBottomEdge), line);
+
+    view.showSelectionWithoutFocus();
+    const QPalette colours = view.palette();
+    EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::Highlight), colours.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::HighlightedText),
+              colours.color(QPalette::Active, QPalette::HighlightedText));
+}
+
 }  // namespace

@@ -480,6 +480,31 @@ TEST_P(RecordFamiliesTest, PopupCaptionsFollowFocusAndChecks)
     EXPECT_EQ(form().PUMDelete->text(), "&Delete 2 Selected " + name + "s (Del)");
 }
 
+TEST_P(RecordFamiliesTest, ListFormShowsTheCheckHeaderGridAndMenuImages)
+{
+    OpenList();
+    TreeGridView* tree = list->Items();
+    const QVariant header = tree->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+    ASSERT_TRUE(header.canConvert<QIcon>());
+    EXPECT_EQ(header.value<QIcon>().pixmap(16, 16).toImage(), tree->images().at(0).toImage())
+        << "the check column's header shows the cells' check mark";
+    EXPECT_TRUE(tree->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+    EXPECT_EQ(tree->sizeHintForRow(0), 17);
+    EXPECT_TRUE(tree->uniformRowHeights());
+    EXPECT_TRUE(tree->gridLines());
+    EXPECT_FALSE(tree->rootIsDecorated());
+    EXPECT_EQ(tree->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(tree->palette().color(QPalette::Inactive, QPalette::Highlight),
+              tree->palette().color(QPalette::Active, QPalette::Highlight));
+
+    EXPECT_EQ(form().PUMSelectAll->icon().pixmap(16, 16).toImage(), tree->images().at(0).toImage());
+    EXPECT_EQ(form().PUMDeselectAll->icon().pixmap(16, 16).toImage(), tree->images().at(1).toImage());
+    EXPECT_NE(tree->images().at(0).toImage(), tree->images().at(1).toImage());
+    for (QAction* item : {form().PUMCreate, form().PUMModify, form().PUMDelete})
+        EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
+    EXPECT_TRUE(form().PUMInvertSelection->icon().isNull());
+}
+
 TEST_P(RecordFamiliesTest, ColumnsAndPlacementComeBackFromTheRegistry)
 {
     const QString key = ApplicationKey("MainFrm", family().X + "s");
