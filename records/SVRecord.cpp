@@ -1,5 +1,7 @@
 #include "SVRecord.h"
 
+#include "CommaText.h"
+
 #include "SVTP.h"
 
 TSVRecord::TSVRecord(QWidget* Owner, const TSVRecordFamily& Family)
@@ -85,7 +87,8 @@ int TSVRecord::Delete(const QString& IDText, TSVTP* CallerTP, bool Show, bool Mo
     form.ShowStatus(form.TP->UI.Parent.IdleMsg);
     Aim(form, CallerTP, family_.MethodDelete, "Delete");
     form.PrepareDelete();
-    form.TP->PostParams = {QString::number(ID)};
+    // Several records go in one request, one parameter each ("12,15"); a single ID as a number.
+    form.TP->PostParams = ID >= 0 ? QStringList{QString::number(ID)} : ReadCommaText(IDText);
     form.TP->GetData();
     return Present(Show, Modal);
 }

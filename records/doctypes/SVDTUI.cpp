@@ -1,0 +1,5 @@
+#include "SVDTUI.h"
+
+#include "SVDT.h"
+
+TSVDTUIFrm::TSVDTUIFrm() : TSVRecordUIFrm(DTFamily()) {}

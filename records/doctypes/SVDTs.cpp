@@ -1,0 +1,187 @@
+#include "SVDTs.h"
+
+#include "SVDTsUI.h"
+#include "SVRecord.h"
+#include "SVRecordFamily.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+const QString kActiveMsg = QStringLiteral("Requesting Document Types - Waiting On Reply...");
+
+QString FlagText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+}  // namespace
+
+// Classification rows sit below every tag a document type or a placeholder can take.
+qint64 DTGridTag(const TSVDTRowKey& Key)
+{
+    return Key.Kind == TSVDTRowKind::Classification ? -(kClassificationTagBase + Key.ID) : Key.ID;
+}
+
+TSVDTRowKey DTRowKey(const TreeGridModel& Grid, const QModelIndex& Row)
+{
+    const qint64 tag = Grid.tag(Row);
+    if (Grid.row(Row).imageIndex == kClassificationImage)
+        return {TSVDTRowKind::Classification, -tag - kClassificationTagBase};
+    return {TSVDTRowKind::DocumentType, tag};
+}
+
+qint64 DTRowTag(const TreeGridModel& Grid, const QModelIndex& Row)
+{
+    const TSVDTRowKey key = DTRowKey(Grid, Row);
+    return key.Kind == TSVDTRowKind::Classification ? kClassificationTagBase + key.ID : key.ID;
+}
+
+QModelIndex FindDTRow(const TreeGridModel& Grid, const TSVDTRowKey& Key)
+{
+    const QModelIndex row = Grid.find(DTGridTag(Key));
+    return row.isValid() && DTRowKey(Grid, row) == Key ? row : QModelIndex();
+}
+
+namespace {
+
+void CollectChecked(const TreeGridModel& Grid, const QModelIndex& Parent, TSVDTRowKind Kind,
+                    QList<TSVDTChosenRow>& Chosen)
+{
+    for (int row = 0; row < Grid.rowCount(Parent); ++row) {
+        const QModelIndex index = Grid.index(row, 0, Parent);
+        if (Grid.isPlaceholder(index))
+            continue;
+        const TSVDTRowKey key = DTRowKey(Grid, index);
+        if (key.Kind == Kind && Grid.isChecked(index))
+            Chosen.append({key, DTRowTag(Grid, index), Grid.row(index).cells});
+        CollectChecked(Grid, index, Kind, Chosen);
+    }
+}
+
+}  // namespace
+
+QList<TSVDTChosenRow> ChosenDTRows(const TreeGridView* Items, TSVDTRowKind Kind, bool AllowSeveral)
+{
+    QList<TSVDTChosenRow> chosen;
+    if (!Items)
+        return chosen;
+    const TreeGridModel& grid = *Items->grid();
+    if (AllowSeveral)
+        CollectChecked(grid, {}, Kind, chosen);
+    const QModelIndex focused = Items->currentIndex().siblingAtColumn(0);
+    if (chosen.isEmpty() && focused.isValid() && !grid.isPlaceholder(focused) && DTRowKey(grid, focused).Kind == Kind)
+        chosen.append({DTRowKey(grid, focused), DTRowTag(grid, focused), grid.row(focused).cells});
+    return chosen;
+}
+
+TSVDTs::TSVDTs(QWidget* Owner) : QObject(Owner), UI(FamilyUIDefaults(Owner)) {}
+
+TSVDTs::~TSVDTs()
+{
+    Abort();
+}
+
+TreeGridView* TSVDTs::Items() const
+{
+    return form_ ? form_->FTV : nullptr;
+}
+
+void TSVDTs::Abort()
+{
+    if (form_)
+        form_->TP->Abort();
+}
+
+TSVDTsUIFrm& TSVDTs::EnsureForm()
+{
+    if (!form_) {
+        form_ = std::make_unique<TSVDTsUIFrm>();
+        form_->OwnerComplete = [this](const QString& text, const QStringList& headers) {
+            RelayComplete(text, headers);
+        };
+        form_->OwnerCancelled = [this] { RelayCancelled(); };
+        form_->OwnerFailure = [this](const QString& text, int code) { RelayFailure(text, code); };
+    }
+    // The status texts and outputs are the window's own, whatever the caller's parent has.
+    TSVSimpleUI ui = UI;
+    ui.Parent.ActiveMsg = kActiveMsg;
+    ui.Parent.IdleMsg = QStringLiteral("Idle");
+    ui.Parent.PB = form_->StatusPB;
+    ui.Parent.StatusLabel = form_->StatusLbl;
+    form_->Prepare(ui, QStringLiteral("Document Types"), kActiveMsg);
+    form_->StatusPB->setRange(0, 100);
+    form_->StatusPB->setValue(0);
+    return *form_;
+}
+
+void TSVDTs::Send(TSVTP* CallerTP, TKWMethod Method, bool ForFiles, QStringList PostParams)
+{
+    TSVDTsUIFrm& form = *form_;
+    form.ShowStatus(kActiveMsg);
+    CopyConnection(*CallerTP, *form.TP);
+    form.TP->DatabaseRetry = CallerTP->DatabaseRetry;
+    form.TP->Server.Method = Method;
+    form.TP->ID = 0;
+    form.ForFiles = ForFiles;
+    form.TP->PostParams = std::move(PostParams);
+    form.TP->GetData();
+}
+
+int TSVDTs::EnumDTs(TSVTP* CallerTP, bool ForFiles, bool Show, bool Modal)
+{
+    TSVDTsUIFrm& form = EnsureForm();
+    form.SetLoading();
+    Send(CallerTP, TKWMethod::MethodEnumDTs, ForFiles, {FlagText(ForFiles)});
+    if (!Show)
+        return 0;
+    form.GroupByClassificationsChk->setChecked(false);
+    return form.ShowForm(Modal);
+}
+
+int TSVDTs::EnumDTsByClassification(TSVTP* CallerTP, bool ForFiles, int ClassificationID, bool Show, bool Modal,
+                                    bool SelectClassifications)
+{
+    TSVDTsUIFrm& form = EnsureForm();
+    form.TP->Server.DocServer = CallerTP->Server.DocServer;
+    form.TP->Server.DocPort = CallerTP->Server.DocPort;
+    Send(CallerTP, TKWMethod::MethodEnumDTsByClassification, ForFiles,
+         {FlagText(ForFiles), QString::number(ClassificationID)});
+    if (!Show)
+        return 0;
+    form.GroupByClassificationsChk->setChecked(true);
+    form.SelectClassifications = SelectClassifications;
+    return form.ShowForm(Modal);
+}
+
+int TSVDTs::Show(bool Modal)
+{
+    TSVDTsUIFrm& form = EnsureForm();
+    form.GroupByClassificationsChk->setChecked(true);
+    return form.ShowForm(Modal);
+}
+
+void TSVDTs::RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders)
+{
+    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
+    if (OnComplete)
+        OnComplete(ResponseText, JoinHeaderNames(ResponseHeaders));
+}
+
+void TSVDTs::RelayCancelled()
+{
+    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
+    if (OnCancelled)
+        OnCancelled();
+}
+
+void TSVDTs::RelayFailure(const QString& StatusText, int StatusCode)
+{
+    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
+    if (OnFailure)
+        OnFailure(StatusText, StatusCode);
+}

@@ -1,0 +1,201 @@
+#include "SVDTsUI.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVDT.h"
+#include "SVDTs.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kUnavailableDatabase = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
+
+QString FlagText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+}  // namespace
+
+TSVDTsUIFrm::TSVDTsUIFrm() : TSVFamilyForm(DTFamily(), DTFamily().ListFormName(), DTFamily().ListFallbackSize)
+{
+    setWindowTitle(DTFamily().PluralName);
+    FTV = new TreeGridView(this);
+    FTV->setObjectName(QStringLiteral("FTV"));
+    FTV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CreateColumns();
+    connect(FTV, &QTreeView::expanded, this, &TSVDTsUIFrm::Expand);
+
+    GroupByClassificationsChk = new QCheckBox(QStringLiteral("Group By Classifications"), this);
+    GroupByClassificationsChk->setObjectName(QStringLiteral("GroupByClassificationsChk"));
+    GroupByClassificationsChk->setChecked(true);
+    connect(GroupByClassificationsChk, &QCheckBox::toggled, this, &TSVDTsUIFrm::Refresh);
+
+    CloseBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { done(loading_ ? mrCancel : mrOk); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(GroupByClassificationsChk);
+    buttons->addStretch(1);
+    buttons->addWidget(CloseBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FTV, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusPanel);
+
+    TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
+    TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
+    TP->OnCancelled = [this](int id) { TPCancelled(id); };
+    resize(DTFamily().ListClientSize);
+}
+
+void TSVDTsUIFrm::CreateColumns()
+{
+    TreeGridModel* grid = FTV->grid();
+    grid->addColumn(QString());
+    for (const TSVRecordColumn& column : DTFamily().Columns)
+        FTV->setStoredColumnWidth(grid->addColumn(column.Caption), column.Width);
+}
+
+void TSVDTsUIFrm::SetLoading()
+{
+    loading_ = true;
+    CloseBtn->setText(QStringLiteral("&Cancel"));
+}
+
+void TSVDTsUIFrm::SetLoaded()
+{
+    loading_ = false;
+    CloseBtn->setText(QStringLiteral("&OK"));
+}
+
+void TSVDTsUIFrm::Refresh()
+{
+    SetLoading();
+    ShowStatus(TP->UI.Parent.ActiveMsg);
+    TP->Server.MethodText = QStringLiteral("Enum DTs");
+    TP->ID = 0;
+    if (GroupByClassificationsChk->isChecked()) {
+        TP->Server.Method = TKWMethod::MethodEnumDTsByClassification;
+        TP->PostParams = {FlagText(ForFiles), QStringLiteral("0")};
+    } else {
+        TP->Server.Method = TKWMethod::MethodEnumDTs;
+        TP->PostParams = {FlagText(ForFiles)};
+    }
+    TP->GetData();
+}
+
+// A classification asks for its contents while its only child is still the placeholder.
+void TSVDTsUIFrm::Expand(const QModelIndex& row)
+{
+    const TreeGridModel* grid = FTV->grid();
+    const TSVDTRowKey key = DTRowKey(*grid, row);
+    if (key.Kind != TSVDTRowKind::Classification || !grid->hasPlaceholder(row))
+        return;
+    ShowStatus(TP->UI.Parent.ActiveMsg);
+    TP->Server.Method = TKWMethod::MethodEnumDTsByClassification;
+    TP->ID = int(DTGridTag(key));
+    TP->PostParams = {FlagText(ForFiles), QString::number(key.ID)};
+    TP->GetData();
+}
+
+void TSVDTsUIFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
+{
+    SetLoaded();
+    if (IsEmptyListReply(ResponseText))
+        ReportNoChildren(ID);
+    else if (TP->Server.Method == TKWMethod::MethodEnumDTs)
+        FillFlat(ReadListReply(ResponseText));
+    else
+        FillGrouped(ReadListReply(ResponseText), ID);
+    if (OwnerComplete)
+        OwnerComplete(ResponseText, ResponseHeaders);
+}
+
+void TSVDTsUIFrm::ReportNoChildren(int ID)
+{
+    if (ID != 0)
+        FTV->collapse(FTV->grid()->find(ID));
+    if (FTV->grid()->rowCount() == 0)
+        return;
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    box.text = QStringLiteral(
+        "There are no Sub-Classifications or Document Types available for the requested classification.");
+    box.icon = platform::DialogIcon::Information;
+    box.parent = this;
+    platform::Dialogs::messageBox(box);
+}
+
+void TSVDTsUIFrm::FillFlat(const QList<QStringList>& rows)
+{
+    TreeGridModel* grid = FTV->grid();
+    grid->clear();
+    FTV->setRootIsDecorated(false);
+    grid->beginBatch();
+    for (const QStringList& fields : rows)
+        grid->addRow({}, fields.value(0).toLongLong(), {QStringLiteral("0"), fields.value(1), fields.value(2)});
+    grid->endBatch();
+}
+
+// Negative IDs are classifications; a classification's contents replace its placeholder.
+void TSVDTsUIFrm::FillGrouped(const QList<QStringList>& rows, int ID)
+{
+    TreeGridModel* grid = FTV->grid();
+    if (ID == 0)
+        grid->clear();
+    FTV->setRootIsDecorated(true);
+    const QModelIndex parent = ID != 0 ? grid->find(ID) : QModelIndex();
+    grid->beginBatch();
+    for (const QStringList& fields : rows) {
+        const qint64 id = fields.value(0).toLongLong();
+        if (id < 0) {
+            const TSVDTRowKey key{TSVDTRowKind::Classification, -id};
+            const QModelIndex row = grid->addExpansionRow(parent, DTGridTag(key), {QStringLiteral("0"), fields.value(1)});
+            if (!row.isValid())
+                continue;
+            grid->setImageIndex(row, kClassificationImage);
+            grid->setStateIndex(row, fields.value(2).toInt());
+            grid->addPlaceholder(row);
+        } else {
+            grid->addExpansionRow(parent, id, {QStringLiteral("0"), fields.value(1), fields.value(2)});
+        }
+    }
+    grid->endBatch();
+}
+
+void TSVDTsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    SetLoaded();
+    // An expansion's request carries the grid's key of its classification; the box names the tag.
+    if (StatusText != kUnavailableDatabase)
+        ShowFailureBox(StatusText, StatusCode, ID < 0 ? int(-qint64(ID)) : ID);
+    if (OwnerFailure)
+        OwnerFailure(StatusText, StatusCode);
+}
+
+void TSVDTsUIFrm::TPCancelled(int)
+{
+    if (OwnerCancelled)
+        OwnerCancelled();
+}
+
+void TSVDTsUIFrm::done(int result)
+{
+    if (loading_) {
+        loading_ = false;
+        TP->Abort();
+        if (OwnerCancelled)
+            OwnerCancelled();
+    }
+    TSVFamilyForm::done(result);
+}
