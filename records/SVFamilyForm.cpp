@@ -3,6 +3,7 @@
 #include "SVTKWPlacement.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
+#include "TreeGridView.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -97,6 +98,25 @@ bool TSVFamilyForm::RestorePlacement()
 void TSVFamilyForm::SavePlacement()
 {
     SaveFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath);
+}
+
+void TSVFamilyForm::RestoreGridLayout(TreeGridView* Grid)
+{
+    PlaceWindow();
+    if (!Settings.Persistent)
+        return;
+    Grid->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
+    Grid->restoreColumns();
+}
+
+void TSVFamilyForm::SaveGridLayout(TreeGridView* Grid)
+{
+    if (!Settings.Persistent)
+        return;
+    if (Settings.ImplicitOverrideUI)
+        SavePlacement();
+    Grid->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
+    Grid->saveColumns();
 }
 
 void TSVFamilyForm::ShowFailureBox(const QString& StatusText, int StatusCode, int ID)

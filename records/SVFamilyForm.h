@@ -8,6 +8,7 @@
 class QLabel;
 class QProgressBar;
 class TSVTP;
+class TreeGridView;
 
 // What record windows and list windows share: their own request component, the status panel,
 // the window settings their component hands over, placement kept in the registry, and the
@@ -42,6 +43,10 @@ protected:
     // position settings.
     void PlaceWindow();
     void SavePlacement();
+    // A grid window's placement and column layout: placed, and its columns restored when the
+    // settings keep them; saved again when it closes.
+    void RestoreGridLayout(TreeGridView* Grid);
+    void SaveGridLayout(TreeGridView* Grid);
     bool RemembersPlacement() const { return Settings.Persistent && Settings.ImplicitOverrideUI; }
     void ShowFailureBox(const QString& StatusText, int StatusCode, int ID);
     // The least size of the whole window, frame included, as stored placements measure it.

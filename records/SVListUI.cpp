@@ -385,23 +385,14 @@ void TSVListUIFrm::done(int result)
         if (OwnerCancelled)
             OwnerCancelled();
     }
-    if (Settings.Persistent) {
-        if (Settings.ImplicitOverrideUI)
-            SavePlacement();
-        FTV->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
-        FTV->saveColumns();
-    }
+    SaveGridLayout(FTV);
     TSVFamilyForm::done(result);
 }
 
 void TSVListUIFrm::showEvent(QShowEvent* event)
 {
     TSVFamilyForm::showEvent(event);
-    PlaceWindow();
-    if (Settings.Persistent) {
-        FTV->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
-        FTV->restoreColumns();
-    }
+    RestoreGridLayout(FTV);
     SetCloseRole(CloseRole::Loading);
     FTV->setFocus();
 }

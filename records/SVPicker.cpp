@@ -75,23 +75,14 @@ void TSVPickerUIFrm::done(int result)
         if (OwnerCancelled)
             OwnerCancelled();
     }
-    if (Settings.Persistent) {
-        if (Settings.ImplicitOverrideUI)
-            SavePlacement();
-        FTV->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
-        FTV->saveColumns();
-    }
+    SaveGridLayout(FTV);
     TSVFamilyForm::done(result);
 }
 
 void TSVPickerUIFrm::showEvent(QShowEvent* event)
 {
     TSVFamilyForm::showEvent(event);
-    PlaceWindow();
-    if (Settings.Persistent) {
-        FTV->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));
-        FTV->restoreColumns();
-    }
+    RestoreGridLayout(FTV);
     SetLoading(true);
     FTV->setFocus();
 }
