@@ -5,7 +5,6 @@
 #include "SVCC.h"
 #include "SVRecord.h"
 #include "SVSessionRights.h"
-#include "SVTKWRegistry.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"

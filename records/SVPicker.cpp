@@ -1,7 +1,6 @@
 #include "SVPicker.h"
 
 #include "SVRecord.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
