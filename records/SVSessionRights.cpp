@@ -1,8 +1,6 @@
 #include "SVSessionRights.h"
 
-TKWSessionRights CurrentProfile;
-
 bool HasConfigurationRight()
 {
-    return CurrentProfile.Configuration != 0;
+    return CurrentProfile.Configuration;
 }

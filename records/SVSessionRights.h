@@ -1,13 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "SVTKWProfiles.h"
 
-// What the administration windows read of the logged-in session. The login fills it; until a
-// user has logged in nobody holds any right.
-struct TKWSessionRights {
-    std::uint8_t Configuration = 0;  // non-zero: the user may create, modify and delete administered records
-};
-
-extern TKWSessionRights CurrentProfile;
-
+// The Configuration right of the session: the administration windows offer their record commands
+// only with it.
 bool HasConfigurationRight();

@@ -436,6 +436,24 @@ enum class TKWPeopleType : std::uint8_t { PTPerson, PTDept, PTOrg, PTAny };
 
 enum class TKWUDFType : std::uint8_t { UDFType_All, UDFType_NonMDT, UDFType_MDT };
 
+// Which picker a lookup control's button opens.
+enum class TKWSVLUSStyle : std::uint8_t {
+    LUSStyleDocumentFilename,
+    LUSStyleDocumentContents,
+    LUSStyleSecurityLevel,
+    LUSStyleSecurityFlags,
+    LUSStyleSecurityGroup,
+    LUSStylePhysicalLocation,
+    LUSStyleDocumentType,
+    LUSStyleContainer,
+    LUSStyleUDFLUS,
+    LUSStyleUDF,
+    LUSStyleMDT,
+    LUSStyleHold,
+    LUSStyleRetentionSchedule,
+    LUSStyleKDXDB
+};
+
 // The window framework's modal results; dialogs of the platform layer answer with the same values.
 enum TModalResult : int {
     mrNone = 0,

@@ -7,6 +7,9 @@
 #include <algorithm>
 
 TKWProfiles Profiles;
+TKWProfileItem CurrentProfile;
+TKWProfileItem CommandLineProfile;
+TKWProfileItemPortal PortalProfile;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+
 // The connection profiles the user logs in from, and the one proxy all of them share, kept under
 // CurrentUser\Software\Tolvaine\<title>\Profiles:
 //   Count, CProfile                                  decimal
@@ -14,15 +16,92 @@
 // The proxy password is never written there: it is kept in the desktop keyring, service
 // "Software\Tolvaine\<title>\Profiles\Proxy", key "Pwd".
 
-// The fields of a connection profile that the store keeps; the session's own fields join them
-// in the login's record.
+// One record for a saved connection profile (the store keeps UN, DB, Server, SSL and
+// UseServerDT of it), the profile handed over on the command line, and the session of the login
+// (`CurrentProfile`): the rights and settings the login reply grants, which every window reads to
+// decide what to offer. Flags are 0 or 1 as the reply sends them.
 struct TKWProfileItem {
     QString UN;
+    QString Pwd;  // never kept in a saved profile
     QString DB;
     QString Server;  // host, optionally ":" and a port, optionally "/" and a path
+    QString Host;    // split from Server at login
+    int Port = 9479;
+    bool Valid = false;  // the profile manager's working copy only
+    bool LoginPending = false;
+    bool LoggedIn = false;
     bool UseServerDT = true;
+    double ServerTime = 0.0;      // a TDateTime
+    double ServerTimeSkew = 0.0;  // whole seconds, server time minus local time
+    double ReplyNumber = 0.0;
+    QString ClientCaption;
+    QString ReplyText1;
+    QString PersonID;
+    std::uint8_t Role = 0;  // 0 is the administrator role
+    bool CreateRecord = false;
+    bool ModifyRecord = false;
+    bool DeleteRecord = false;
+    bool CreateDocument = false;
+    bool ModifyDocument = false;
+    bool DeleteDocument = false;
+    bool PrintDocument = false;
+    bool SaveDocument = false;
+    bool EMailDocument = false;
+    bool PublishToPostrel = false;
+    bool Configuration = false;
+    bool RetentionManagement = false;
+    bool DestructionValidation = false;
+    bool Archives = false;
+    bool Holds = false;
+    bool DeleteCommentSheets = false;
+    bool AccessCommentSheets = false;
+    bool ViewMDT = false;
+    bool ModifyMDT = false;
+    bool DeleteMDT = false;
+    bool CreateMDT = false;
+    bool ModifyLookupSets = false;
+    bool PortalManagement = false;
+    bool PublishToPortal = false;
+    bool RemoveFromPortal = false;
+    bool ReviseDocument = false;
+    bool Export2Archive = false;
+    bool Ravelbind = false;
+    bool RevisionManagement = false;
+    QString MDTName;
     bool SSL = false;
+    QString SavedSearchDir;  // ends in the separator
+    bool Hosted = false;
+    QString FTPTargetName;
+    QString DocStatusValue;
+    QString ChangeUDFID = QStringLiteral("0");  // "0" hides the Change command
+    QString ChangeUDFName;
+    QString DrawerRootPath;  // empty: the drawers are local folders
+    QString ChangeSFID = QStringLiteral("0");   // "0" hides the Change Security Flag command
+    QString ChangeSFName;
+    bool AskRevisionProperties = false;
+    bool ServerSideSavedSearches = false;
+    bool SavedSearchDownloadPending = false;
 };
+
+// The portal login data of the session.
+struct TKWProfileItemPortal {
+    bool PortalSession = false;  // the current login is a login to the portal server
+    bool Enabled = false;        // portal login offered
+    QString LocalKey;
+    QString RemoteKey;
+    QString Company;
+    QString RemoteCompany;
+    QString Server;
+    int Port = 0;
+    QString DB;
+    QString UN;
+    QString Pwd;
+};
+
+// The session of the login; until a user has logged in nobody holds any right.
+extern TKWProfileItem CurrentProfile;
+extern TKWProfileItem CommandLineProfile;
+extern TKWProfileItemPortal PortalProfile;
 
 struct TKWProfileProxy {
     QString Server;

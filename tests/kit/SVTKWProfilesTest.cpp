@@ -10,6 +10,18 @@
 
 namespace {
 
+TKWProfileItem savedProfile(const QString& UN, const QString& DB, const QString& Server, bool UseServerDT, bool SSL)
+{
+    TKWProfileItem profile;
+    profile.UN = UN;
+    profile.DB = DB;
+    profile.Server = Server;
+    profile.UseServerDT = UseServerDT;
+    profile.SSL = SSL;
+    return profile;
+}
+
+
 using platform::KeyringResult;
 using platform::KeyringStatus;
 using platform::RegistryRoot;
@@ -95,8 +107,8 @@ protected:
     static TKWProfiles twoProfiles()
     {
         TKWProfiles profiles;
-        profiles.Items.append({"jdoe", "Registrar", "docs.example.edu:8443/", false, true});
-        profiles.Items.append({"admin", "Archive", "10.0.0.5/", true, false});
+        profiles.Items.append(savedProfile("jdoe", "Registrar", "docs.example.edu:8443/", false, true));
+        profiles.Items.append(savedProfile("admin", "Archive", "10.0.0.5/", true, false));
         profiles.Count = 2;
         profiles.CProfile = 2;
         profiles.Proxy = {"proxy.example.edu", 3128, "proxyuser", kProxyPassword, true};
@@ -247,8 +259,8 @@ TEST_F(SVTKWProfilesTest, ACountThatIsNotANumberMeansNoProfiles)
 TEST_F(SVTKWProfilesTest, AShorterListLeavesTheLaterProfilesBehindUnread)
 {
     Profiles = twoProfiles();
-    Profiles.Items.append({"third", "DB3", "s3/", true, false});
-    Profiles.Items.append({"fourth", "DB4", "s4/", true, false});
+    Profiles.Items.append(savedProfile("third", "DB3", "s3/", true, false));
+    Profiles.Items.append(savedProfile("fourth", "DB4", "s4/", true, false));
     Profiles.Count = 4;
     ASSERT_TRUE(SaveProfiles(kTitle).ok());
 

@@ -1,0 +1,6 @@
+#include "Stavdesk.h"
+
+int main(int argc, char** argv)
+{
+    return RunStavdesk(argc, argv);
+}
