@@ -215,12 +215,18 @@ Answer Dialogs::messageBox(const MessageBoxRequest& request)
 
 void Dialogs::warnTopMost(const QString& text)
 {
+    tellTopMost(DialogIcon::Warning, text);
+}
+
+void Dialogs::tellTopMost(DialogIcon icon, const QString& text, QWidget* parent)
+{
     MessageBoxRequest request;
     request.title = QGuiApplication::applicationDisplayName();
     request.text = text;
     request.buttons = DialogButton::Ok;
-    request.icon = DialogIcon::Warning;
+    request.icon = icon;
     request.topMost = true;
+    request.parent = parent;
     messageBox(request);
 }
 

@@ -124,6 +124,8 @@ public:
     // captioned with the application's title: QGuiApplication::applicationDisplayName(), which the
     // program sets to its edition's title (Qt falls back to the application name).
     static void warnTopMost(const QString& text);
+    // The same box with the icon asked for, over the given window.
+    static void tellTopMost(DialogIcon icon, const QString& text, QWidget* parent = nullptr);
 
     // The text entered, or nothing when the user cancelled.
     static std::optional<QString> inputBox(const InputBoxRequest& request);

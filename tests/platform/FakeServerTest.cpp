@@ -106,7 +106,8 @@ TEST_P(FakeServerRecords, MethodHeaderLinesInOrderAndDecodedParams)
     const CurlReply reply
         = client.exchange({.url = server.url(2),
                            .body = body,
-                           .headerLines = {"DB: Main", "LocalKey: k1", "Filename: Caf\xE9 01.tif", "LOID: 7"},
+                           .headerLines = {"DB: Main", "LocalKey: k1", "Filename: Caf\xE9 01.tif", "LOID: 7",
+                                           "Agent: \"Client\x01" "100%\""},
                            .httpVersion = GetParam().curlVersion});
     ASSERT_EQ(reply.code, CURLE_OK);
 
@@ -122,12 +123,13 @@ TEST_P(FakeServerRecords, MethodHeaderLinesInOrderAndDecodedParams)
 
     QList<FakeHeaderLine> ours;
     for (const FakeHeaderLine& line : request.headers) {
-        if (QStringList({"DB", "LocalKey", "Filename", "LOID"}).contains(line.name))
+        if (QStringList({"DB", "LocalKey", "Filename", "LOID", "Agent"}).contains(line.name))
             ours.append(line);
     }
     EXPECT_THAT(ours, ElementsAre(FakeHeaderLine{"DB", "Main"}, FakeHeaderLine{"LocalKey", "k1"},
                                   FakeHeaderLine{"Filename", QString::fromUtf16(u"Caf\u00e9 01.tif")},
-                                  FakeHeaderLine{"LOID", "7"}));
+                                  FakeHeaderLine{"LOID", "7"},
+                                  FakeHeaderLine{"Agent", QStringLiteral("\"Client\x01" "100%\"")}));
     EXPECT_EQ(request.header(u"localkey"), "k1");
     EXPECT_EQ(request.header(u"WAuth"), std::nullopt);
 }

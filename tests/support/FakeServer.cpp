@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffer_traits.hpp>
@@ -18,10 +19,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -85,6 +88,29 @@ struct ByteArrayBody {
 
 using Message = http::request<ByteArrayBody>;
 
+// The client's own server takes any byte but CR and LF in a header line (the login's user agent
+// carries 0x01), while the HTTP parser refuses control characters; so the header lines are
+// percent-escaped before parsing (control characters and "%" itself) and unescaped on record.
+QByteArray escapedHeaderLines(QByteArrayView lines)
+{
+    QByteArray escaped;
+    escaped.reserve(lines.size());
+    for (const char c : lines) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = c == '\r' || c == '\n' || c == '\t' || (byte >= 0x20 && byte != 0x7F && c != '%');
+        if (plain)
+            escaped.append(c);
+        else
+            escaped.append('%').append(QByteArray::number(byte, 16).rightJustified(2, '0').toUpper());
+    }
+    return escaped;
+}
+
+QByteArray unescapedHeader(QByteArrayView text)
+{
+    return QByteArray::fromPercentEncoding(text.toByteArray());
+}
+
 FakeRequest toFakeRequest(Message&& message)
 {
     FakeRequest request;
@@ -93,8 +119,8 @@ FakeRequest toFakeRequest(Message&& message)
     request.method = methodNumberOf(request.path);
     request.httpVersion = static_cast<int>(message.version());
     for (const auto& field : message)
-        request.headers.append(
-            {platform::FromAnsi(viewOf(field.name_string())), platform::FromAnsi(viewOf(field.value()))});
+        request.headers.append({platform::FromAnsi(unescapedHeader(viewOf(field.name_string()))),
+                                platform::FromAnsi(unescapedHeader(viewOf(field.value())))});
     request.body = std::move(message.body());
     return request;
 }
@@ -181,6 +207,29 @@ private:
     std::function<void(const FakeRequest&)> observer_;
 };
 
+// Where the header of a request ends. Bytes that cannot begin a request (a TLS hello, say) end it
+// at once, so the HTTP parser refuses them instead of the server waiting for a blank line.
+struct HeaderEnd {
+    template <typename Iterator>
+    std::pair<Iterator, bool> operator()(Iterator begin, Iterator end) const
+    {
+        if (begin != end && (*begin < 'A' || *begin > 'Z'))
+            return {std::next(begin), true};
+        static constexpr std::string_view kBlankLine = "\r\n\r\n";
+        const Iterator found = std::search(begin, end, kBlankLine.begin(), kBlankLine.end());
+        if (found == end)
+            return {begin, false};
+        return {std::next(found, kBlankLine.size()), true};
+    }
+};
+
+}  // namespace
+
+template <>
+struct boost::asio::is_match_condition<HeaderEnd> : std::true_type {};
+
+namespace {
+
 // One client connection: reads requests one after another and answers each as scripted.
 class Session : public std::enable_shared_from_this<Session> {
 public:
@@ -191,6 +240,20 @@ public:
 
     void readRequest()
     {
+        // The HTTP parser may already hold the start of this request, read with the last one.
+        const auto early = buffer_.data();
+        received_.assign(static_cast<const char*>(early.data()), early.size());
+        buffer_.consume(buffer_.size());
+        asio::async_read_until(socket_, asio::dynamic_buffer(received_), HeaderEnd{},
+                               [self = shared_from_this()](beast::error_code ec, std::size_t headerBytes) {
+                                   ec ? self->close(ec) : self->parseHeader(headerBytes);
+                               });
+    }
+
+private:
+    void parseHeader(std::size_t headerBytes)
+    {
+        escapeHeaderLines(headerBytes);
         parser_.emplace();
         // No limit: uploads run to hundreds of MB. Boost 1.74 misreads boost::none as a limit
         // every length exceeds, so the largest length stands for none.
@@ -201,7 +264,21 @@ public:
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
-private:
+    // Hands the parser the header lines (after the request line) escaped, and the body bytes
+    // that arrived with them as they came.
+    void escapeHeaderLines(std::size_t headerBytes)
+    {
+        const QByteArrayView all(received_.data(), qsizetype(received_.size()));
+        const qsizetype requestLineEnd = std::clamp(all.indexOf("\r\n") + 2, qsizetype(0), qsizetype(headerBytes));
+        const QByteArray rewritten = all.first(requestLineEnd).toByteArray() +
+                                     escapedHeaderLines(all.sliced(requestLineEnd, qsizetype(headerBytes) - requestLineEnd)) +
+                                     all.sliced(qsizetype(headerBytes)).toByteArray();
+        received_.clear();
+        const auto target = buffer_.prepare(std::size_t(rewritten.size()));
+        std::memcpy(target.data(), rewritten.constData(), std::size_t(rewritten.size()));
+        buffer_.commit(std::size_t(rewritten.size()));
+    }
+
     void onHeader(beast::error_code ec)
     {
         if (ec)
@@ -283,6 +360,7 @@ private:
     tcp::socket socket_;
     asio::steady_timer timer_;
     ServerState& state_;
+    std::string received_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<ByteArrayBody>> parser_;
     bool clientKeepsConnection_ = false;

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Window messages between processes of the same user. A receiving window listens on a local
+// socket in the user's runtime folder; the socket's full path is the "handle" it publishes for
+// senders to find. A message is one frame: a number, wParam, lParam and named text values, so the
+// data a request needs travels with it instead of waiting in shared settings for anyone to
+// overwrite.
+namespace platform {
+
+Q_DECLARE_LOGGING_CATEGORY(lcWindowMessages)
+
+struct WindowMessage {
+    quint32 message = 0;
+    qint64 wParam = 0;
+    qint64 lParam = 0;
+    // A name that is absent differs from one that carries "".
+    QMap<QString, QString> values;
+
+    friend bool operator==(const WindowMessage&, const WindowMessage&) = default;
+};
+
+// The largest frame a receiver takes, length prefix excluded, and the most named values in one.
+inline constexpr quint32 kWindowMessageMaxFrameBytes = 1024 * 1024;
+inline constexpr quint32 kWindowMessageMaxValues = 256;
+
+// The whole frame as it goes on the wire: a 32-bit big-endian length, then the payload.
+QByteArray encodeWindowMessage(const WindowMessage& message);
+// The message in one frame's payload (no length prefix); nothing when the payload is not exactly
+// one well-formed message.
+std::optional<WindowMessage> decodeWindowMessage(const QByteArray& payload);
+
+// Sends one message to the endpoint of that name and waits only until it is handed over, as a
+// posted message would be; false (and logged) when no endpoint answers or the frame did not go out.
+bool sendWindowMessage(const QString& endpointName, const WindowMessage& message);
+
+// The receiving end. Messages are handed to OnMessage on the endpoint's thread in arrival order.
+// Only processes of the same user get through: the socket and its folder are the user's alone,
+// and the peer's user id is checked on every connection. A refused peer and a malformed frame
+// are dropped with a log line.
+class WindowMessageEndpoint : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WindowMessageEndpoint(QObject* parent = nullptr);
+    ~WindowMessageEndpoint() override;
+
+    // Listens at "<runtime folder>/<baseName>-<process id>-<n>": every endpoint has a place of
+    // its own, so one that closes never removes a newer one's socket. The newest instance takes
+    // over by publishing its name where senders look. A socket a crashed process left at that
+    // place is replaced. False (and logged) when the socket cannot be created.
+    bool listen(const QString& baseName);
+    void close();
+
+    // What senders pass to sendWindowMessage; "" when not listening.
+    QString endpointName() const;
+
+    std::function<void(const WindowMessage&)> OnMessage;
+
+private:
+    void acceptConnections();
+    void readFrames(QLocalSocket* socket);
+    void dropSocket(QLocalSocket* socket);
+
+    QLocalServer* server_ = nullptr;
+    QHash<QLocalSocket*, QByteArray> pending_;
+};
+
+}  // namespace platform

@@ -1,0 +1,291 @@
+#include "WindowMessages.h"
+
+#include "LogCatcher.h"
+#include "StavlinTest.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtEndian>
+#include <QtNetwork/QLocalSocket>
+
+#include <grp.h>
+#include <unistd.h>
+
+using platform::decodeWindowMessage;
+using platform::encodeWindowMessage;
+using platform::sendWindowMessage;
+using platform::WindowMessage;
+using platform::WindowMessageEndpoint;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWait = 10'000;
+constexpr auto kCategory = "stavlin.windowmessages";
+
+constexpr auto kSenderTest = "SecondProcess.DISABLED_SendsTheMessageOfItsEnvironment";
+
+WindowMessage checkInMessage()
+{
+    WindowMessage message{1031, -7, 1LL << 40, {}};
+    message.values.insert(u"MSOFilename"_s, u"a.docx,\"b c.xlsx\""_s);
+    message.values.insert(u"Empty"_s, u""_s);
+    message.values.insert(u"Lines"_s, u"x\r\ny \u00e9\u20ac"_s);
+    return message;
+}
+
+QByteArray payloadOf(const WindowMessage& message)
+{
+    return encodeWindowMessage(message).mid(4);
+}
+
+QByteArray framed(const QByteArray& payload)
+{
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian(quint32(payload.size()), frame.data());
+    return frame + payload;
+}
+
+// Payload bytes written field by field, to forge what our encoder never writes.
+template <typename... Fields>
+QByteArray forgedPayload(const Fields&... fields)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    (out << ... << fields);
+    return payload;
+}
+
+constexpr quint32 kTag = 0x53564D31;
+
+class WindowMessagesTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        endpoint.OnMessage = [this](const WindowMessage& message) { received.append(message); };
+        ASSERT_TRUE(endpoint.listen(u"Tutorvale-client"_s));
+    }
+
+    // Sends from a process of its own, as another program of the user would: this test program,
+    // running only the sender below. -1 when it does not end normally.
+    static int sendFromSecondProcess(const QString& endpointName, const WindowMessage& message,
+                                     const QByteArray& asUser = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STAVLIN_SEND_TO"_s, endpointName);
+        environment.insert(u"STAVLIN_SEND_FRAME"_s, QString::fromLatin1(encodeWindowMessage(message).toBase64()));
+        environment.insert(u"STAVLIN_SEND_AS_USER"_s, QString::fromLatin1(asUser));
+        QProcess sender;
+        sender.setProcessEnvironment(environment);
+        sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sender.start(QCoreApplication::applicationFilePath(),
+                     {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + QLatin1String(kSenderTest)});
+        // The endpoint answers on this thread, so the sender is waited for with the loop running.
+        if (!QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWait))
+            return -1;
+        return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
+    }
+
+    // Writes raw bytes the way a careless or hostile program of the user could.
+    void writeRaw(const QList<QByteArray>& pieces)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(endpoint.endpointName());
+        ASSERT_TRUE(socket.waitForConnected(kWait));
+        for (const QByteArray& piece : pieces) {
+            socket.write(piece);
+            ASSERT_TRUE(socket.waitForBytesWritten(kWait));
+            QCoreApplication::processEvents();
+        }
+        socket.disconnectFromServer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, kWait));
+    }
+
+    WindowMessageEndpoint endpoint;
+    QList<WindowMessage> received;
+};
+
+bool becomeUser(const QByteArray& uidText)
+{
+    bool ok = false;
+    const uid_t uid = uidText.toUInt(&ok);
+    return ok && setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
+}
+
+// Not a test of its own: the second process of the tests below. STAVLIN_SEND_AS_USER (root only)
+// makes it a process of someone else.
+TEST(SecondProcess, DISABLED_SendsTheMessageOfItsEnvironment)
+{
+    const std::optional<WindowMessage> message =
+        decodeWindowMessage(QByteArray::fromBase64(qgetenv("STAVLIN_SEND_FRAME")).mid(4));
+    ASSERT_TRUE(message.has_value());
+    if (const QByteArray user = qgetenv("STAVLIN_SEND_AS_USER"); !user.isEmpty()) {
+        ASSERT_TRUE(becomeUser(user));
+    }
+    EXPECT_TRUE(sendWindowMessage(qEnvironmentVariable("STAVLIN_SEND_TO"), *message));
+}
+
+TEST(WindowMessageFrameTest, MessageRoundTripsWithItsValues)
+{
+    const WindowMessage message = checkInMessage();
+    const QByteArray frame = encodeWindowMessage(message);
+
+    EXPECT_EQ(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
+    const std::optional<WindowMessage> decoded = decodeWindowMessage(frame.mid(4));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, message);
+    EXPECT_TRUE(decoded->values.contains(u"Empty"_s));
+    EXPECT_FALSE(decoded->values.contains(u"Filename"_s));
+}
+
+TEST(WindowMessageFrameTest, MalformedPayloadsAreRefused)
+{
+    const QByteArray whole = payloadOf(checkInMessage());
+    struct Case {
+        const char* what;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"cut short", whole.left(whole.size() - 1)},
+        {"trailing byte", whole + '\0'},
+        {"foreign tag", forgedPayload(quint32(0x12345678), quint32(1026), qint64(0), qint64(0), quint32(0))},
+        {"no value count", forgedPayload(kTag, quint32(1026), qint64(0), qint64(0))},
+        {"too many values", forgedPayload(kTag, quint32(1026), qint64(0), qint64(0), quint32(0xFFFFFFFF))},
+        {"value without text", forgedPayload(kTag, quint32(1026), qint64(0), qint64(0), quint32(1), u"Filename"_s)},
+        {"string longer than the frame",
+         forgedPayload(kTag, quint32(1026), qint64(0), qint64(0), quint32(1), quint32(0x7FFFFFFE))},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(decodeWindowMessage(c.payload).has_value()) << c.what;
+}
+
+TEST_F(WindowMessagesTest, EndpointIsAPrivateSocketInTheRuntimeFolder)
+{
+    const QFileInfo socket(endpoint.endpointName());
+    EXPECT_EQ(socket.absolutePath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    EXPECT_TRUE(socket.fileName().startsWith(u"Tutorvale-client-"_s));
+    EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+}
+
+TEST_F(WindowMessagesTest, MessageFromAnotherProcessArrivesWhole)
+{
+    ASSERT_EQ(sendFromSecondProcess(endpoint.endpointName(), checkInMessage()), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, kWait));
+    EXPECT_EQ(received.first(), checkInMessage());
+}
+
+TEST_F(WindowMessagesTest, MalformedFrameIsDroppedAndTheNextStillArrives)
+{
+    LogCatcher log(kCategory);
+    const QByteArray first = encodeWindowMessage({1033, 0, 0, {}});
+    const QByteArray second = encodeWindowMessage(checkInMessage());
+    // The second frame comes in pieces, its length prefix split in two.
+    writeRaw({first + framed("not a message") + second.left(2), second.mid(2, 9), second.mid(11)});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, kWait));
+    EXPECT_EQ(received.at(0).message, 1033u);
+    EXPECT_EQ(received.at(1), checkInMessage());
+    EXPECT_TRUE(log.texts().join(u'\n').contains(u"malformed frame"_s)) << log.texts().join(u'\n').toStdString();
+}
+
+TEST_F(WindowMessagesTest, HandlerRunningANestedLoopGetsTheNextMessageOnceAndInOrder)
+{
+    // A check-in form shown modally from a handler runs its own loop, in which the sender's next
+    // frame and its hang-up arrive.
+    endpoint.OnMessage = [this](const WindowMessage& message) {
+        received.append(message);
+        if (received.size() == 1) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return received.size() > 1; }, kWait));
+        }
+    };
+    LogCatcher log(kCategory);
+    QLocalSocket socket;
+    socket.connectToServer(endpoint.endpointName());
+    ASSERT_TRUE(socket.waitForConnected(kWait));
+    socket.write(encodeWindowMessage({1026, 0, 0, {}}) + encodeWindowMessage(checkInMessage()));
+    ASSERT_TRUE(socket.waitForBytesWritten(kWait));
+    socket.disconnectFromServer();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, kWait));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, (QList<WindowMessage>{{1026, 0, 0, {}}, checkInMessage()}));
+    EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join(u'\n').toStdString();
+}
+
+TEST_F(WindowMessagesTest, OversizedOrUnfinishedFramesAreDroppedWithALogLine)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* logged;
+    };
+    QByteArray oversized(4, Qt::Uninitialized);
+    qToBigEndian(platform::kWindowMessageMaxFrameBytes + 1, oversized.data());
+    const Case cases[] = {
+        {"oversized", oversized + QByteArray(64, 'x'), "announcing a frame of"},
+        {"unfinished", encodeWindowMessage(checkInMessage()).chopped(1), "incomplete frame"},
+    };
+    for (const Case& c : cases) {
+        LogCatcher log(kCategory);
+        writeRaw({c.bytes});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.texts().join(u'\n').contains(QLatin1String(c.logged)); }, kWait))
+            << c.what;
+        EXPECT_TRUE(received.isEmpty()) << c.what;
+    }
+}
+
+TEST_F(WindowMessagesTest, ProcessOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "playing another user needs root";
+    // Opened up on purpose: the peer check must hold even where the file system lets others in.
+    const QFile::Permissions open = QFile::Permissions(0x7777);
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(endpoint.endpointName()).absolutePath(), open));
+    ASSERT_TRUE(QFile::setPermissions(endpoint.endpointName(), open));
+    for (QString folder = QFileInfo(endpoint.endpointName()).absolutePath(); folder != u"/"_s;
+         folder = QFileInfo(folder).absolutePath())
+        QFile::setPermissions(folder, QFileInfo(folder).permissions() | QFile::ExeOther);
+    LogCatcher log(kCategory);
+
+    sendFromSecondProcess(endpoint.endpointName(), {1033, 0, 0, {}}, "65534");
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.texts().join(u'\n').contains(u"user id 65534"_s); }, kWait))
+        << log.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(WindowMessagesTest, ClosingAnOlderEndpointLeavesTheNewerReachable)
+{
+    WindowMessageEndpoint newer;
+    QList<WindowMessage> receivedByNewer;
+    newer.OnMessage = [&](const WindowMessage& message) { receivedByNewer.append(message); };
+    ASSERT_TRUE(newer.listen(u"Tutorvale-client"_s));
+    ASSERT_NE(newer.endpointName(), endpoint.endpointName());
+    const QString olderName = endpoint.endpointName();
+
+    endpoint.close();
+
+    EXPECT_EQ(endpoint.endpointName(), QString());
+    EXPECT_FALSE(sendWindowMessage(olderName, {1032, 0, 0, {}}));
+    ASSERT_TRUE(sendWindowMessage(newer.endpointName(), {1032, 0, 0, {}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receivedByNewer.size() == 1; }, kWait));
+}
+
+TEST_F(WindowMessagesTest, NothingIsDeliveredWithoutAnEndpoint)
+{
+    EXPECT_FALSE(sendWindowMessage(QString(), {1026, 0, 0, {}}));
+    EXPECT_FALSE(sendWindowMessage(filePath(u"nobody-listens"_s), {1026, 0, 0, {}}));
+}
+
+}  // namespace
