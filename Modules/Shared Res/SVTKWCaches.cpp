@@ -2,6 +2,7 @@
 
 TKWCachedDTs CachedDTs;
 TKWCachedMDTs CachedMDTs;
+TKWCachedLUSs CachedLUSs;
 TKWCachedFields CachedFields;
 
 namespace {
@@ -43,6 +44,21 @@ QString CachedMDTIDByName(const QString& Text)
             return record.ID;
     }
     return kNoID;
+}
+
+int CachedLUSIndex(int ID)
+{
+    for (qsizetype i = 0; i < CachedLUSs.Items.size(); ++i) {
+        if (CachedLUSs.Items[i].ID == ID)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+int AppendCachedLUS(int ID)
+{
+    CachedLUSs.Items.append(TKWCachedLUS{ID, {}});
+    return CachedLUSs.Count();
 }
 
 void CacheFieldValue(int FieldID, const QString& Name, int Kind, const QString& Text, const QString& Value)

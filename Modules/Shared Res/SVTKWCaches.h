@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What the session has already fetched or the user has already entered, looked up by name.
 // Positions the look-ups give count from 1, as the check-in form shows them.
@@ -29,6 +30,18 @@ struct TKWCachedMDTs {
 };
 extern TKWCachedMDTs CachedMDTs;
 
+struct TKWCachedLUS {
+    int ID = 0;  // the lookup-set field
+    QStringList List;  // the item texts
+};
+// The items of the lookup-set fields the lookup controls have shown, one entry per field; an
+// entry lives until the program ends.
+struct TKWCachedLUSs {
+    QList<TKWCachedLUS> Items;
+    int Count() const { return int(Items.size()); }
+};
+extern TKWCachedLUSs CachedLUSs;
+
 // The document-type box takes part in the field cache under this field ID and kind, as "DT".
 inline constexpr int kCachedDTFieldID = -33;
 
@@ -51,6 +64,10 @@ QString CachedDTIDByName(const QString& Name);
 // The ID of the first record that Text names in any case, as "Name", "Name (Value2)" or
 // "Name (ID)"; "0" when none.
 QString CachedMDTIDByName(const QString& Text);
+// The position (from 1) of the first entry of the lookup-set field ID; 0 when none.
+int CachedLUSIndex(int ID);
+// Appends an empty entry for the lookup-set field ID and gives its position (from 1).
+int AppendCachedLUS(int ID);
 // Replaces the Text and Value of the entry named exactly Name, or appends a new entry.
 void CacheFieldValue(int FieldID, const QString& Name, int Kind, const QString& Text, const QString& Value);
 // The position (from 1) of the entry named exactly Name; 0 when none.

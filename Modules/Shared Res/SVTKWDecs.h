@@ -598,3 +598,12 @@ struct TSVSimpleUI2 {
     TSVUISettings Settings;
     TSVUIPosition Position;
 };
+
+// The format of a user-defined field; on the wire the decimal text of its value.
+enum class TKWUDFFormat : std::uint8_t {
+    UDFFormatText,
+    UDFFormatInteger,
+    UDFFormatDate,
+    UDFFormatBoolean,
+    UDFFormatLookupSet
+};

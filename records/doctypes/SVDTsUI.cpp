@@ -197,5 +197,12 @@ void TSVDTsUIFrm::done(int result)
         if (OwnerCancelled)
             OwnerCancelled();
     }
+    SaveGridLayout(FTV);
     TSVFamilyForm::done(result);
+}
+
+void TSVDTsUIFrm::showEvent(QShowEvent* event)
+{
+    TSVFamilyForm::showEvent(event);
+    RestoreGridLayout(FTV);
 }

@@ -32,6 +32,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CreateColumns();
     void Expand(const QModelIndex& row);

@@ -11,6 +11,7 @@ protected:
         CachedDTs = {};
         CachedMDTs = {};
         CachedFields = {};
+        CachedLUSs = {};
     }
 };
 
@@ -21,6 +22,18 @@ TEST_F(CachesTest, DocumentTypesByName)
     EXPECT_EQ(CachedDTIDByName("Transcript"), u"20");
     EXPECT_EQ(CachedDTIDByName("Transcripts"), u"0");
     EXPECT_EQ(CachedDTIDByName(""), u"0");
+}
+
+TEST_F(CachesTest, LookupSetEntriesByFieldCountFromOne)
+{
+    EXPECT_EQ(CachedLUSIndex(31), 0);
+    EXPECT_EQ(AppendCachedLUS(31), 1);
+    EXPECT_EQ(AppendCachedLUS(40), 2);
+    CachedLUSs.Items[1].List = {"Oak"};
+    EXPECT_EQ(AppendCachedLUS(40), 3);
+    EXPECT_EQ(CachedLUSIndex(40), 2) << "the first entry of the field";
+    EXPECT_EQ(CachedLUSIndex(31), 1);
+    EXPECT_TRUE(CachedLUSs.Items[2].List.isEmpty());
 }
 
 TEST_F(CachesTest, MasterRecordsByAnyOfTheirTexts)
