@@ -768,6 +768,10 @@ void TSVTPThread::SetFailureFromError(Attempt& A)
     case CURLE_OPERATION_TIMEDOUT:
         A.errorText = kSVTPErrorHostUnreachable.toString();
         return;
+    case CURLE_SSL_CONNECT_ERROR:
+        // The login tells this failure apart by its text and offers to go on without SSL.
+        A.errorText = LocalError(QStringLiteral("Error connecting with SSL."));
+        return;
     default:
         break;
     }

@@ -448,6 +448,15 @@ TEST_F(SVTPTest, RefusedConnectionFailsWithoutAStatusCode)
     EXPECT_EQ(event.code, -1);
 }
 
+TEST_F(SVTPTest, SecureRequestToAPlainServerFailsAsAnSSLConnectionError)
+{
+    tp->Server.SSL = true;
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.text, u"The local system or socket has reported an error - 'Error connecting with SSL.'");
+    EXPECT_EQ(event.code, -1);
+}
+
 TEST_F(SVTPTest, DroppedConnectionIsALocalError)
 {
     const RequestEvent event = FailureOf(FakeReply::drop());
