@@ -13,6 +13,14 @@ class TreeGridView;
 // What record windows and list windows share: their own request component, the status panel,
 // the window settings their component hands over, placement kept in the registry, and the
 // failure box.
+// Gives a new control its object name, by which settings keys and tests find it.
+template <typename T>
+T* Named(T* Object, const char* Name)
+{
+    Object->setObjectName(QString::fromLatin1(Name));
+    return Object;
+}
+
 class TSVFamilyForm : public QDialog {
     Q_OBJECT
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 TSVRecordUIFrm::TSVRecordUIFrm(const TSVRecordFamily& Family)
-    : TSVFamilyForm(Family, Family.RecordFormName(), Family.RecordFallbackSize)
+    : TSVEditorForm(Family, Family.RecordFormName(), Family.RecordFallbackSize)
 {
     setWindowTitle(Family.DisplayName);
     NameLbl = new QLabel(QStringLiteral("&Name:"), this);
@@ -69,12 +69,6 @@ void TSVRecordUIFrm::SetFieldsVisible(bool visible)
         field->setVisible(visible);
 }
 
-void TSVRecordUIFrm::SetCancelRole(const QString& caption, int result)
-{
-    CancelBtn->setText(caption);
-    cancelResult_ = result;
-}
-
 void TSVRecordUIFrm::PrepareView()
 {
     SetFieldsVisible(false);
@@ -122,7 +116,7 @@ void TSVRecordUIFrm::UpdateOKEnabled()
 
 void TSVRecordUIFrm::showEvent(QShowEvent* event)
 {
-    TSVFamilyForm::showEvent(event);
+    TSVEditorForm::showEvent(event);
     PlaceWindow();
     if (NameTxt->isVisible())
         NameTxt->setFocus();
@@ -154,26 +148,11 @@ void TSVRecordUIFrm::SendModify()
     TP->GetData();
 }
 
-void TSVRecordUIFrm::CancelBtnClick()
-{
-    if (cancelResult_ == mrIgnore || cancelResult_ == mrCancel || InModalLoop())
-        done(cancelResult_);
-}
-
-void TSVRecordUIFrm::reject()
-{
-    done(cancelResult_);
-}
-
 void TSVRecordUIFrm::done(int result)
 {
-    if (cancelResult_ == mrIgnore)
-        result = mrIgnore;
-    else if (cancelResult_ == mrCancel)
-        TP->Abort();
     if (RemembersPlacement())
         SavePlacement();
-    TSVFamilyForm::done(result);
+    TSVEditorForm::done(result);
 }
 
 void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
@@ -192,22 +171,8 @@ void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
         UpdateOKEnabled();
         NameTxt->setFocus();
         break;
-    case TSVAction::ActionCreate:
-        cancelResult_ = mrOk;
-        if (InModalLoop())
-            done(mrOk);
-        else
-            hide();
-        break;
-    case TSVAction::ActionModify:
-        cancelResult_ = mrOk;
-        done(mrOk);
-        break;
-    case TSVAction::ActionDelete:
-        cancelResult_ = mrOk;
-        CancelBtnClick();
-        break;
-    case TSVAction::ActionGetFile:
+    default:
+        CloseAfter(TP->Action);
         break;
     }
 }

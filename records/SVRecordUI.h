@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SVFamilyForm.h"
+#include "SVEditorForm.h"
 
 #include <QList>
 
@@ -12,7 +12,7 @@ class QPushButton;
 // The editor window of one record. It shows what a Get fetched, checks the input, sends the
 // create or modify on OK and tells its record component of every request's end before it reacts
 // itself. A family adds its fields and, where they differ, its check, wire fields and reply.
-class TSVRecordUIFrm : public TSVFamilyForm {
+class TSVRecordUIFrm : public TSVEditorForm {
     Q_OBJECT
 
 public:
@@ -21,15 +21,12 @@ public:
     QLabel* NameLbl;
     QLineEdit* NameTxt;
     QPushButton* OKBtn;
-    QPushButton* CancelBtn;
 
     TOnCompleteActionEvent OwnerComplete;
     TOnCancelledActionEvent OwnerCancelled;
     TOnFailureActionEvent OwnerFailure;
 
     QString IDText() const { return idText_; }
-    // The result that pressing Cancel, or closing the window, gives.
-    int CancelResult() const { return cancelResult_; }
 
     // The window's state for each of its component's commands.
     void PrepareView();
@@ -37,10 +34,8 @@ public:
     void PrepareDelete();
 
     void OKBtnClick();
-    void CancelBtnClick();
 
     void done(int result) override;
-    void reject() override;
 
 protected:
     void AddField(QLabel* Label, QWidget* Field);
@@ -59,11 +54,9 @@ private:
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void TPCancelled(int ID);
     void SetFieldsVisible(bool visible);
-    void SetCancelRole(const QString& caption, int result);
     void SendModify();
 
     QGridLayout* fieldsLayout_;
     QList<QWidget*> fields_;
     QString idText_;
-    int cancelResult_ = mrCancel;
 };
