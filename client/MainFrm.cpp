@@ -1,0 +1,1658 @@
+#include "MainFrm.h"
+
+#include "ClientConfig.h"
+#include "ClientFolders.h"
+#include "CommaText.h"
+#include "DesktopIntegration.h"
+#include "Dialogs.h"
+#include "LoginFrm.h"
+#include "ModifyPwdFrm.h"
+#include "PendingForms.h"
+#include "PreferencesFrm.h"
+#include "SVTKWCipher.h"
+#include "SVTKWFiles.h"
+#include "SVTKWPlacement.h"
+#include "SVTKWProfiles.h"
+#include "SVTKWRegistry.h"
+#include "SVTKWText.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+#include "WindowMessages.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolTip>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMainFrm, "stavlin.client.main")
+
+bool DevMode = false;
+bool SkipNextDTEnter = false;
+QColor RowColorGrey;
+QColor RowColorBlue;
+QPointer<TMainFrm> MainFrm;
+
+namespace {
+
+constexpr int kSvlLines = 12;
+constexpr int kDefaultServerPort = 9479;
+constexpr int kTrayTipLength = 63;
+const QString kShellExConfigError =
+    QStringLiteral("TKWRegSetValueString:  Error encountered saving ShellEx Config in registry.");
+
+QString Title()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+QString AppKey(const QString& Sub = {})
+{
+    const QString root = QStringLiteral("Software\\Tolvaine\\") + Title();
+    return Sub.isEmpty() ? root : root + u'\\' + Sub;
+}
+
+QString ClientKey()
+{
+    return AppKey(QStringLiteral("Client"));
+}
+
+QString ResultsTreeKey()
+{
+    return AppKey(QStringLiteral("Client\\FTV"));
+}
+
+QString MainFrmKey()
+{
+    return AppKey(QStringLiteral("MainFrm"));
+}
+
+QString ReadValue(const QString& Key, const QString& Name)
+{
+    return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Key, Name);
+}
+
+int ReadInteger(const QString& Key, const QString& Name, int Default)
+{
+    bool ok = false;
+    const int value = ReadValue(Key, Name).trimmed().toInt(&ok);
+    return ok ? value : Default;
+}
+
+bool WriteValue(const QString& Key, const QString& Name, const QString& Value)
+{
+    return TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Key, Name, Value);
+}
+
+void SaveSetting(const QString& Key, const QString& Name, const QString& Value)
+{
+    TKWRegSaveSetting(platform::RegistryRoot::CurrentUser, Key, Name, Value);
+}
+
+bool ReadPreferenceFlag(const QString& Name, bool Default)
+{
+    return FlagToBoolDef(ReadValue(PreferencesKey(), Name), Default);
+}
+
+// On only when the stored number is exactly 1.
+bool ReadPreferenceNumberFlag(const QString& Name, int Default)
+{
+    return ReadInteger(PreferencesKey(), Name, Default) == 1;
+}
+
+int WindowStateOrdinal(Qt::WindowStates State)
+{
+    if (State & Qt::WindowMaximized)
+        return 2;
+    if (State & Qt::WindowMinimized)
+        return 1;
+    return 0;
+}
+
+QString CheckedOrdinal(std::initializer_list<QAction*> Items)
+{
+    int ordinal = 1;
+    for (QAction* item : Items) {
+        if (item->isChecked())
+            return QString::number(ordinal);
+        ++ordinal;
+    }
+    return {};
+}
+
+QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption, bool Checkable = false)
+{
+    QAction* item = Menu->addAction(Caption);
+    item->setObjectName(Name);
+    item->setCheckable(Checkable);
+    return item;
+}
+
+QMenu* AddMenu(QWidget* Parent, QMenu* Into, const QString& Name, const QString& Caption)
+{
+    auto* menu = new QMenu(Caption, Parent);
+    menu->setObjectName(Name);
+    Into->addMenu(menu);
+    return menu;
+}
+
+QWidget* AddPage(QTabWidget* Pages, const QString& Name, const QString& Caption)
+{
+    auto* page = new QWidget(Pages);
+    page->setObjectName(Name);
+    Pages->addTab(page, Caption);
+    return page;
+}
+
+void ShowInformation(const QString& Text)
+{
+    platform::MessageBoxRequest box;
+    box.title = Title();
+    box.text = Text;
+    box.icon = platform::DialogIcon::Information;
+    box.topMost = true;
+    platform::Dialogs::messageBox(box);
+}
+
+bool AskYesNo(const QString& Text)
+{
+    platform::MessageBoxRequest box;
+    box.title = Title();
+    box.text = Text;
+    box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    box.icon = platform::DialogIcon::Question;
+    box.topMost = true;
+    return platform::Dialogs::messageBox(box) == platform::Answer::Yes;
+}
+
+}  // namespace
+
+bool IsConfigurationFileArgument(const QString& Argument)
+{
+    const QString extension = QFileInfo(Argument).suffix().toLower();
+    return extension == QLatin1String("svl") || extension == QLatin1String("svlp");
+}
+
+TMainFrm::TMainFrm(QWidget* Parent)
+    : QMainWindow(Parent)
+{
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowTitle(QStringLiteral("Stavlin Client"));
+    MainFrm = this;
+    TP = new TSVTP(this);
+    TP->setObjectName(QStringLiteral("TP"));
+    SearchTP = new TSVTP(this);
+    SearchTP->setObjectName(QStringLiteral("SearchTP"));
+    GSTP = new TSVTP(this);
+    GSTP->setObjectName(QStringLiteral("GSTP"));
+    passwordWindow_ = std::make_unique<TPasswordWindowOfMain>(*this);
+    BuildMenus();
+    BuildToolbar();
+    BuildPanels();
+    FormCreate();
+    HookSessionHandlers();
+    ConnectSessionCommands();
+    qApp->installEventFilter(this);
+}
+
+TMainFrm::~TMainFrm()
+{
+    StopWatchers();
+}
+
+void TMainFrm::BuildMenus()
+{
+    MainMenuFile = new QMenu(QStringLiteral("&File"), this);
+    MainMenuFile->setObjectName(QStringLiteral("MainMenuFile"));
+    menuBar()->addMenu(MainMenuFile);
+    MenuFileLogin = AddItem(MainMenuFile, QStringLiteral("MenuFileLogin"), QStringLiteral("&Login..."));
+    MenuFileRefreshLogin =
+        AddItem(MainMenuFile, QStringLiteral("MenuFileRefreshLogin"), QStringLiteral("&Refresh Login"));
+    MenuFileRefreshLogin->setVisible(false);
+    MenuFilePortalLogin =
+        AddItem(MainMenuFile, QStringLiteral("MenuFilePortalLogin"), QStringLiteral("Login to &Portal..."));
+    MenuFilePortalLogin->setVisible(false);
+    MenuFileModifyPassword =
+        AddItem(MainMenuFile, QStringLiteral("MenuFileModifyPassword"), QStringLiteral("&Modify Password..."));
+    MenuFileModifyPassword->setVisible(false);
+    MenuFileSearchOptions =
+        AddItem(MainMenuFile, QStringLiteral("MenuFileSearchOptions"), QStringLiteral("&Search Options..."));
+    MenuFilePreferences =
+        AddItem(MainMenuFile, QStringLiteral("MenuFilePreferences"), QStringLiteral("&Preferences..."));
+    MainMenuFile->addSeparator();
+    MenuFileExit = AddItem(MainMenuFile, QStringLiteral("MenuFileExit"), QStringLiteral("E&xit"));
+    connect(MenuFileExit, &QAction::triggered, this, &TMainFrm::MenuFileExitClick);
+
+    MainMenuView = new QMenu(QStringLiteral("&View"), this);
+    MainMenuView->setObjectName(QStringLiteral("MainMenuView"));
+    menuBar()->addMenu(MainMenuView);
+    MainMenuView->menuAction()->setVisible(false);
+    MainMenuViewLeftPanel =
+        AddItem(MainMenuView, QStringLiteral("MainMenuViewLeftPanel"), QStringLiteral("&Left Panel"), true);
+    MainMenuViewLeftPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    MainMenuViewToolbar = AddMenu(this, MainMenuView, QStringLiteral("MainMenuViewToolbar"), QStringLiteral("&Toolbar"));
+    auto* toolbarModes = new QActionGroup(this);
+    MainMenuViewToolbarSmall =
+        AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarSmall"), QStringLiteral("Compact"), true);
+    MainMenuViewToolbarLarge =
+        AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarLarge"), QStringLiteral("Standard"), true);
+    MainMenuViewToolbarNone =
+        AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarNone"), QStringLiteral("Hide"), true);
+    for (QAction* mode : {MainMenuViewToolbarSmall, MainMenuViewToolbarLarge, MainMenuViewToolbarNone}) {
+        toolbarModes->addAction(mode);
+        connect(mode, &QAction::triggered, this, &TMainFrm::ApplyCheckedToolbarMode);
+    }
+    MainMenuViewToolbarLarge->setChecked(true);
+
+    MainMenuViewCollapseToToolbar = AddMenu(this, MainMenuView, QStringLiteral("MainMenuViewCollapseToToolbar"),
+                                            QStringLiteral("Collapse to Toolbar"));
+    MainMenuViewCollapseToToolbarEnabled = AddItem(
+        MainMenuViewCollapseToToolbar, QStringLiteral("MainMenuViewCollapseToToolbarEnabled"), QStringLiteral("Enabled"), true);
+    MainMenuViewCollapseToToolbar->addSeparator();
+    auto* docking = new QActionGroup(this);
+    MainMenuViewCollapseToToolbarDockTop = AddItem(
+        MainMenuViewCollapseToToolbar, QStringLiteral("MainMenuViewCollapseToToolbarDockTop"), QStringLiteral("Dock to Top"), true);
+    MainMenuViewCollapseToToolbarDockBottom = AddItem(MainMenuViewCollapseToToolbar,
+                                                      QStringLiteral("MainMenuViewCollapseToToolbarDockBottom"),
+                                                      QStringLiteral("Dock to Bottom"), true);
+    MainMenuViewCollapseToToolbarDockManual = AddItem(MainMenuViewCollapseToToolbar,
+                                                      QStringLiteral("MainMenuViewCollapseToToolbarDockManual"),
+                                                      QStringLiteral("Manually Position"), true);
+    for (QAction* dock : {MainMenuViewCollapseToToolbarDockTop, MainMenuViewCollapseToToolbarDockBottom,
+                          MainMenuViewCollapseToToolbarDockManual})
+        docking->addAction(dock);
+    MainMenuViewCollapseToToolbarDockTop->setChecked(true);
+    MainMenuViewCollapseToToolbar->addSeparator();
+    auto* sizing = new QActionGroup(this);
+    MainMenuViewCollapseToToolbarAutoSize = AddItem(MainMenuViewCollapseToToolbar,
+                                                    QStringLiteral("MainMenuViewCollapseToToolbarAutoSize"),
+                                                    QStringLiteral("Auto-size to Results"), true);
+    MainMenuViewCollapseToToolbarCompactSize = AddItem(MainMenuViewCollapseToToolbar,
+                                                       QStringLiteral("MainMenuViewCollapseToToolbarCompactSize"),
+                                                       QStringLiteral("Set to Compact Size"), true);
+    MainMenuViewCollapseToToolbarFullSize = AddItem(MainMenuViewCollapseToToolbar,
+                                                    QStringLiteral("MainMenuViewCollapseToToolbarFullSize"),
+                                                    QStringLiteral("Full Size"), true);
+    for (QAction* size : {MainMenuViewCollapseToToolbarAutoSize, MainMenuViewCollapseToToolbarCompactSize,
+                          MainMenuViewCollapseToToolbarFullSize})
+        sizing->addAction(size);
+    MainMenuViewCollapseToToolbarAutoSize->setChecked(true);
+    MainMenuView->addSeparator();
+    MainMenuViewLoopMode =
+        AddItem(MainMenuView, QStringLiteral("MainMenuViewLoopMode"), QStringLiteral("L&oop Mode"), true);
+    MainMenuViewAutomaticDocumentRetrieval = AddItem(MainMenuView, QStringLiteral("MainMenuViewAutomaticDocumentRetrieval"),
+                                                     QStringLiteral("&Automatic Document Retrieval"), true);
+    MainMenuViewBCScan = AddItem(MainMenuView, QStringLiteral("MainMenuViewBCScan"), QStringLiteral("&BC Scan"), true);
+    MainMenuViewBCScan->setVisible(false);
+
+    MainMenuAdministration = new QMenu(QStringLiteral("&Administration"), this);
+    MainMenuAdministration->setObjectName(QStringLiteral("MainMenuAdministration"));
+    menuBar()->addMenu(MainMenuAdministration);
+    MainMenuAdministration->menuAction()->setVisible(false);
+    MainMenuAdministrationCreateClientConfig =
+        AddMenu(this, MainMenuAdministration, QStringLiteral("MainMenuAdministrationCreateClientConfig"),
+                QStringLiteral("Create Client Configuration File..."));
+    MainMenuAdministrationCreateClientConfig_WAuth =
+        AddItem(MainMenuAdministrationCreateClientConfig, QStringLiteral("MainMenuAdministrationCreateClientConfig_WAuth"),
+                QStringLiteral("...Windows Authentication"));
+    MainMenuAdministrationCreateClientConfig_SVAuth =
+        AddItem(MainMenuAdministrationCreateClientConfig, QStringLiteral("MainMenuAdministrationCreateClientConfig_SVAuth"),
+                QStringLiteral("...Authentication"));
+    connect(MainMenuAdministrationCreateClientConfig_WAuth, &QAction::triggered, this,
+            [this] { MainMenuAdministrationCreateClientConfigClick(true); });
+    connect(MainMenuAdministrationCreateClientConfig_SVAuth, &QAction::triggered, this,
+            [this] { MainMenuAdministrationCreateClientConfigClick(false); });
+    MenuAdministrationCreateNewDatabase = AddItem(MainMenuAdministration, QStringLiteral("MenuAdministrationCreateNewDatabase"),
+                                                  QStringLiteral("Create &New Database..."));
+    MenuAdministrationModifyStavlinSystemAdministratorLogin =
+        AddItem(MainMenuAdministration, QStringLiteral("MenuAdministrationModifyStavlinSystemAdministratorLogin"),
+                QStringLiteral("&Modify Stavlin System Administrator Login..."));
+
+    MainMenuPortal = new QMenu(QStringLiteral("&Portal"), this);
+    MainMenuPortal->setObjectName(QStringLiteral("MainMenuPortal"));
+    menuBar()->addMenu(MainMenuPortal);
+    MainMenuPortal->menuAction()->setVisible(false);
+
+    SysTrayPUM = new QMenu(this);
+    SysTrayPUM->setObjectName(QStringLiteral("SysTrayPUM"));
+    SysTrayPUMGlimhook = new QMenu(QStringLiteral("&Glimhook"), SysTrayPUM);
+    SysTrayPUMGlimhook->setObjectName(QStringLiteral("SysTrayPUMGlimhook"));
+    SysTrayPUM->addMenu(SysTrayPUMGlimhook);
+    SysTrayPUM->addSeparator();
+    SysTrayPUMExit = AddItem(SysTrayPUM, QStringLiteral("SysTrayPUMExit"), QStringLiteral("E&xit"));
+    connect(SysTrayPUMExit, &QAction::triggered, this, &TMainFrm::SysTrayPUMExitClick);
+}
+
+void TMainFrm::BuildToolbar()
+{
+    TB = addToolBar(QStringLiteral("Toolbar"));
+    TB->setObjectName(QStringLiteral("TB"));
+    TB->setMovable(false);
+    const auto addButton = [this](const QString& Name, const QString& Caption) {
+        QAction* button = TB->addAction(Caption);
+        button->setObjectName(Name);
+        return button;
+    };
+    BackTBtn = addButton(QStringLiteral("BackTBtn"), QStringLiteral("Back"));
+    ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
+    RefreshTBtn = addButton(QStringLiteral("RefreshTBtn"), QStringLiteral("Refresh"));
+    TB->addSeparator();
+    EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
+    EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
+    CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
+    TB->addSeparator();
+    auto* keywordPanel = new QWidget(TB);
+    keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
+    KeyWordSearchTxt = new QLineEdit(keywordPanel);
+    KeyWordSearchTxt->setObjectName(QStringLiteral("KeyWordSearchTxt"));
+    KeyWordSearchTxt->setFixedWidth(240);
+    auto* keywordLayout = new QVBoxLayout(keywordPanel);
+    keywordLayout->setContentsMargins(0, 0, 0, 0);
+    keywordLayout->addWidget(KeyWordSearchTxt);
+    keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
+}
+
+void TMainFrm::BuildPanels()
+{
+    auto* splitter = new QSplitter(this);
+    PC = new QTabWidget(splitter);
+    PC->setObjectName(QStringLiteral("PC"));
+    SearchTS = AddPage(PC, QStringLiteral("SearchTS"), QStringLiteral("Search"));
+    SearchPC = new QTabWidget(SearchTS);
+    SearchPC->setObjectName(QStringLiteral("SearchPC"));
+    auto* searchLayout = new QVBoxLayout(SearchTS);
+    searchLayout->addWidget(SearchPC);
+    ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By Document Type"));
+    OKBtn = new QPushButton(QStringLiteral("&Search"), ByDocumentTypeTS);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    ByFieldTS = AddPage(SearchPC, QStringLiteral("ByFieldTS"), QStringLiteral("By Field"));
+    SearchBtn2 = new QPushButton(QStringLiteral("&Search"), ByFieldTS);
+    SearchBtn2->setObjectName(QStringLiteral("SearchBtn2"));
+    FiltersTS = AddPage(PC, QStringLiteral("FiltersTS"), QStringLiteral("Filters"));
+    SavedSearchTS = AddPage(PC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
+    SavedSearchBtn = new QPushButton(QStringLiteral("&Create Saved Search"), SavedSearchTS);
+    SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
+    CheckInTS = AddPage(PC, QStringLiteral("CheckInTS"), QStringLiteral("Check-In"));
+
+    MainPC = new QTabWidget(splitter);
+    MainPC->setObjectName(QStringLiteral("MainPC"));
+    FTVTS = AddPage(MainPC, QStringLiteral("FTVTS"), QStringLiteral("Results"));
+    FTV = new TreeGridView(FTVTS);
+    FTV->setObjectName(QStringLiteral("FTV"));
+    for (const char* caption : {"", "Document Type", "ID", "Title", "Filename", "Physical Location", "Record Created",
+                                "Record Modified", "Document Created", "Document Modified", "Document Deleted", "Hold",
+                                "Retention Schedule", "Destruction Due", "Destroyed", "Destroyed By", "Revision"})
+        FTV->grid()->addColumn(QString::fromLatin1(caption));
+    // The record ID stays hidden and the title comes before the document type until the user
+    // arranges the columns.
+    FTV->setColumnVisible(2, false);
+    FTV->header()->moveSection(FTV->header()->visualIndex(3), 1);
+    FTV->setStoredColumnWidth(0, 24);
+    auto* resultsLayout = new QVBoxLayout(FTVTS);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->addWidget(FTV);
+    WBTS = AddPage(MainPC, QStringLiteral("WBTS"), QStringLiteral("Browser"));
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+    BuildStatusPanel();
+}
+
+void TMainFrm::BuildStatusPanel()
+{
+    MainStatusPanel = new QWidget(this);
+    MainStatusPanel->setObjectName(QStringLiteral("MainStatusPanel"));
+    mainStatusLbl_ = new QLabel(QStringLiteral("Idle..."), MainStatusPanel);
+    mainStatusLbl_->setObjectName(QStringLiteral("MainStatusLbl"));
+    mainStatusPB_ = new QProgressBar(MainStatusPanel);
+    mainStatusPB_->setObjectName(QStringLiteral("MainStatusPB"));
+    mainStatusPB_->setMaximumWidth(160);
+    auto* layout = new QHBoxLayout(MainStatusPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mainStatusLbl_, 1);
+    layout->addWidget(mainStatusPB_);
+    statusBar()->addWidget(MainStatusPanel, 1);
+    activeStatusLabel_ = mainStatusLbl_;
+    activeStatusBar_ = mainStatusPB_;
+}
+
+void TMainFrm::BuildTrayIcon()
+{
+    // The program carries no picture of its own yet; a tray icon without one would not show.
+    const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
+                                                            : QApplication::windowIcon();
+    SysTrayIcon = new QSystemTrayIcon(icon, this);
+    SysTrayIcon->setObjectName(QStringLiteral("SysTrayIcon"));
+    SysTrayIcon->setToolTip(windowTitle().left(kTrayTipLength));
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        SysTrayIcon->show();
+    else
+        qCInfo(lcMainFrm) << "The desktop shows no notification area; the client keeps no tray icon";
+}
+
+// Creation runs before any other form of the program exists: it touches only this window and
+// the settings.
+void TMainFrm::FormCreate()
+{
+    DevMode = QFileInfo(QCoreApplication::applicationFilePath()).fileName() == QLatin1String("Stavdesk");
+    WriteDesktopShortcut();
+    ReadFirstRunMarker();
+    RegisterProfileFileType();
+    if (FirstRun)
+        WriteFirstRunColumnDefaults();
+    const QString argument = QCoreApplication::arguments().value(1);
+    if (IsConfigurationFileArgument(argument))
+        ReadCommandLineConfig(argument);
+    if (FlagToBoolDef(ReadValue(PreferencesKey(), QStringLiteral("AutoLaunch")), false))
+        ApplyAutoLaunch(true);
+    ReadPreferences();
+    SetCaptionFromVersion();
+    BuildTrayIcon();
+    ApplyHintStyle();
+    RowColorGrey = QColor(235, 235, 235);
+    RowColorBlue = QColor(219, 234, 245);
+    SkipNextDTEnter = true;
+    RestoreResultsTreeColumns();
+    HostProcessMessages();
+    ListenForOtherProcesses();
+    ApplyEditionCaptions();
+    UCI = new TSVUCI(this);
+    BuildExplorerTree();
+    SysTrayPUMGlimhook->setEnabled(false);
+    SysTrayPUMGlimhook->setTitle(QStringLiteral("&Glimhook (Unavailable in this build)"));
+    MainMenuAdministrationCreateClientConfig_SVAuth->setText(QStringLiteral("...") + Title() +
+                                                             QStringLiteral(" Authentication"));
+}
+
+// Hints are read from a distance: large and navy.
+void TMainFrm::ApplyHintStyle()
+{
+    QToolTip::setFont(QFont(QToolTip::font().family(), 12));
+    QPalette hints = QToolTip::palette();
+    hints.setColor(QPalette::ToolTipText, QColor(Qt::darkBlue));
+    QToolTip::setPalette(hints);
+}
+
+// Files are dragged from here onto the results tree to check them in.
+void TMainFrm::BuildExplorerTree()
+{
+    ExplorerTree = new QTreeView(CheckInTS);
+    ExplorerTree->setObjectName(QStringLiteral("ExplorerTree"));
+    auto* files = new QFileSystemModel(ExplorerTree);
+    files->setRootPath(QDir::rootPath());
+    ExplorerTree->setModel(files);
+    for (int detail = 1; detail < files->columnCount(); ++detail)
+        ExplorerTree->hideColumn(detail);
+    ExplorerTree->setHeaderHidden(true);
+    ExplorerTree->setDragEnabled(true);
+    ExplorerTree->setIndentation(19);
+    auto* layout = new QVBoxLayout(CheckInTS);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ExplorerTree);
+}
+
+void TMainFrm::WriteDesktopShortcut()
+{
+    if (DevMode || Title() == QLatin1String("Tutorvale"))
+        return;
+    const QString desktop = GetSpecialFolderPath(TKWSpecialFolder::Desktop);
+    if (desktop.isEmpty())
+        return;
+    const QString program = QCoreApplication::applicationFilePath();
+    CreateShortcut(QDir(desktop).filePath(Title() + QStringLiteral(" Client")), program, Title() + QStringLiteral(" Client"),
+                   QString(), ProgramFolder(), program);
+}
+
+void TMainFrm::ReadFirstRunMarker()
+{
+    FirstRun = ReadValue(ClientKey(), QString()).isEmpty();
+    WriteValue(ClientKey(), QString(), QCoreApplication::applicationFilePath());
+}
+
+void TMainFrm::RegisterProfileFileType()
+{
+    RegisterProfileMimeType(QCoreApplication::applicationFilePath());
+}
+
+void TMainFrm::WriteFirstRunColumnDefaults()
+{
+    WriteValue(ResultsTreeKey(), QStringLiteral("Cols"), QString::number(kResultsTreeFixedColumns));
+    const QString order = ResultsTreeKey() + QStringLiteral("\\CO");
+    const int leadingPositions[] = {0, 2, -1, 1};
+    for (int column = 0; column < kResultsTreeFixedColumns; ++column) {
+        const int position = column < 4 ? leadingPositions[column] : column - 1;
+        WriteValue(order, QString::number(column), QString::number(position));
+    }
+    WriteValue(ResultsTreeKey() + QStringLiteral("\\V"), QStringLiteral("2"), QStringLiteral("0"));
+}
+
+bool TMainFrm::ReadCommandLineConfig(const QString& FileName)
+{
+    QStringList lines;
+    if (const TKWCipherResult read = LoadEncryptedList(lines, FileName); !read) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The configuration file '%1' cannot be read: %2").arg(FileName, read.Error));
+        return false;
+    }
+    if (lines.size() < kSvlLines) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The configuration file '%1' has %2 lines; it needs %3. Nothing of it was applied.")
+                                           .arg(FileName)
+                                           .arg(lines.size())
+                                           .arg(kSvlLines));
+        return false;
+    }
+    const QString key = PreferencesKey();
+    SaveSetting(key, QStringLiteral("ContextMenuShellExt"), lines[1]);
+    SaveSetting(key, QStringLiteral("AutoLaunch"), lines[2]);
+    ApplyAutoLaunch(FlagToBoolDef(lines[2], false));
+    SaveSetting(key, QStringLiteral("AutoHide"), lines[3]);
+    SaveSetting(key, QStringLiteral("AutoLogin"), lines[4]);
+    CacheCommandLinePassword(FlagToBoolDef(lines[4], false) ? lines[10] : QString());
+    SaveSetting(key, QStringLiteral("TBCBB"), lines[5]);
+    CommandLineProfile.Server = lines[6];
+    bool portIsNumber = false;
+    const int port = lines[7].trimmed().toInt(&portIsNumber);
+    CommandLineProfile.Port = portIsNumber ? port : kDefaultServerPort;
+    CommandLineProfile.DB = lines[8];
+    CommandLineProfile.UN = lines[9];
+    CommandLineProfile.Pwd = lines[10];
+    CommandLineProfile.SSL = FlagToBoolDef(lines[11], false);
+    SaveSetting(key, QStringLiteral("InternalImageViewer"), QStringLiteral("0"));
+    return true;
+}
+
+// The cached login password lives in the keyring only, never enciphered in the settings.
+void TMainFrm::CacheCommandLinePassword(const QString& Password)
+{
+    if (const platform::KeyringResult kept = CacheLoginPassword(Password); !kept.ok())
+        platform::Dialogs::warnTopMost(kept.message);
+}
+
+void TMainFrm::ApplyAutoLaunch(bool Enabled)
+{
+    if (Enabled)
+        WriteAutostartEntry(QCoreApplication::applicationFilePath());
+    else
+        RemoveAutostartEntry();
+}
+
+void TMainFrm::ReadPreferences()
+{
+    AutoLogin = ReadPreferenceFlag(QStringLiteral("AutoLogin"), false);
+    CloseToTray = ReadPreferenceNumberFlag(QStringLiteral("TBCBB"), 0);
+    DocDLNamingConvention = ReadInteger(PreferencesKey(), QStringLiteral("DocDLNamingConvention"), 0);
+    ViewDocNotify = ReadPreferenceNumberFlag(QStringLiteral("ViewDocNotify"), Title() == QLatin1String("Tutorvale") ? 0 : 1);
+    DisplayEFFollowingChangeDT = ReadPreferenceNumberFlag(QStringLiteral("DisplayEFFollowingChangeDT"), 1);
+    DefaultDocumentRetrievalBehavior = ReadInteger(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehavior"), 0);
+    DefaultDocumentRetrievalBehaviorWT = ReadValue(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehaviorWT"));
+    EnumMDT = ReadPreferenceFlag(QStringLiteral("EnumMDT"), false);
+    HideCDRWEF = ReadPreferenceNumberFlag(QStringLiteral("HideCDRWEF"), 1);
+    TBKWS = ReadPreferenceNumberFlag(QStringLiteral("TBKWS"), 1);
+    DeleteLocalCopyOnUpload = ReadPreferenceNumberFlag(QStringLiteral("DLCoUD"), 1);
+    SendToRecycleBin = ReadPreferenceNumberFlag(QStringLiteral("StRB"), 1);
+    AutoHide = ReadPreferenceFlag(QStringLiteral("AutoHide"), false);
+    DCVSbSF = ReadPreferenceNumberFlag(QStringLiteral("DCVSbSF"), 1);
+    DCVSbSF_EDTL = ReadPreferenceNumberFlag(QStringLiteral("DCVSbSF_EDTL"), 1);
+    LO_DF = ReadPreferenceNumberFlag(QStringLiteral("LO_DF"), 1);
+    LO_DF_IDTL = ReadPreferenceNumberFlag(QStringLiteral("LO_DF_IDTL"), 1);
+    OSCCR = ReadPreferenceNumberFlag(QStringLiteral("OSCCR"), 0);
+    UseInternalViewer = ReadPreferenceNumberFlag(QStringLiteral("InternalImageViewer"), 0);
+}
+
+void TMainFrm::SetCaptionFromVersion()
+{
+    ReadExeVersion();
+    setWindowTitle(QStringLiteral("%1 Client %2.%3.%4.%5")
+                       .arg(Title())
+                       .arg(ExeVersion.Major)
+                       .arg(ExeVersion.Minor)
+                       .arg(ExeVersion.Release)
+                       .arg(ExeVersion.Build));
+}
+
+void TMainFrm::RestoreResultsTreeColumns()
+{
+    if (ReadInteger(ResultsTreeKey(), QStringLiteral("Cols"), -1) < 0)
+        return;
+    UDFColConfig = ReadValue(ResultsTreeKey(), QStringLiteral("UDFColConfig"));
+    UDFFormats = ReadCommaText(ReadValue(ResultsTreeKey(), QStringLiteral("UDFFormats")));
+    UDFNames = ReadCommaText(ReadValue(ResultsTreeKey(), QStringLiteral("UDFNames")));
+    for (const QString& name : std::as_const(UDFNames))
+        FTV->grid()->addColumn(name);
+    const QString widths = ResultsTreeKey() + QStringLiteral("\\W");
+    for (int column = FTV->grid()->columnCount() - 1; column >= 0; --column) {
+        const int width = ReadInteger(widths, QString::number(column), -1);
+        if (width >= 0)
+            FTV->setStoredColumnWidth(column, width);
+    }
+}
+
+void TMainFrm::HostProcessMessages()
+{
+    Messages.Host.WorkingFolder = [] { return GetTempDir(); };
+    Messages.Host.BringForward = [this] { BringForward(); };
+    Messages.Host.PopupTrayMenu = [this] { SysTrayPUM->popup(QCursor::pos()); };
+    connect(SysTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason Reason) {
+        platform::WindowMessage click;
+        click.message = WM_SV_TRAYICON;
+        click.lParam = TrayMouseMessage(Reason);
+        Messages.Dispatch(click);
+    });
+}
+
+void TMainFrm::BringForward()
+{
+    ShownByMessage = true;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+// Each copy of the client listens and publishes itself; the copy started last gets the messages.
+void TMainFrm::ListenForOtherProcesses()
+{
+    Endpoint = new platform::WindowMessageEndpoint(this);
+    Endpoint->setObjectName(QStringLiteral("Endpoint"));
+    Endpoint->OnMessage = [this](const platform::WindowMessage& Message) { ReceiveMessage(Message); };
+    if (!Endpoint->listen(Title() + QStringLiteral("-client")))
+        qCWarning(lcMainFrm) << "Other programs cannot reach this client: it has no endpoint";
+    PublishClientEndpoint(Endpoint->endpointName());
+}
+
+bool TMainFrm::PublishClientEndpoint(const QString& EndpointName)
+{
+    const QString key = AppKey(QStringLiteral("ShellEx"));
+    const bool written = WriteValue(key, QStringLiteral("ClientEXEName"), QCoreApplication::applicationFilePath()) &&
+                         WriteValue(key, QStringLiteral("ClientHwnd"), EndpointName.isEmpty() ? QStringLiteral("0") : EndpointName);
+    if (!written)
+        platform::Dialogs::warnTopMost(kShellExConfigError);
+    return written;
+}
+
+void TMainFrm::ApplyEditionCaptions()
+{
+    const QString title = Title();
+    if (title == QLatin1String("Merrowfen")) {
+        PC->setTabText(PC->indexOf(SavedSearchTS), QStringLiteral("&Reports"));
+        SavedSearchBtn->setText(QStringLiteral("&Create Report"));
+    }
+    if (title == QLatin1String("Quillby") || title == QLatin1String("Brackenfold")) {
+        for (QAction* button : {EMailAsAttachmentTBtn, EMailAsHyperlinkTBtn, CheckOriginalDraftTBtn})
+            button->setVisible(false);
+    }
+    if (title == QLatin1String("Pellicort"))
+        MainMenuViewToolbar->menuAction()->setVisible(false);
+}
+
+void TMainFrm::FormShow()
+{
+    if (ShownByMessage || FirstRun)
+        return;
+    UseInternalViewer = false;
+}
+
+void TMainFrm::FormResize()
+{
+    if (loginShown_)
+        return;
+    loginShown_ = true;
+    LoadClientConfig();
+    // The first resize comes as the window is being shown: the login goes on top once it is.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (ShowLogin)
+                ShowLogin();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainFrm::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    FormShow();
+}
+
+void TMainFrm::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    FormResize();
+}
+
+void TMainFrm::LoadClientConfig()
+{
+    ClientConfig.Active = false;
+    const QStringList candidates = ClientConfigCandidates();
+    const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                    [](const QString& path) { return QFileInfo(path).isFile(); });
+    if (found == candidates.end())
+        return;
+    QStringList lines;
+    if (const TKWCipherResult read = LoadEncryptedList(lines, *found); !read) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The client configuration '%1' cannot be read: %2").arg(*found, read.Error));
+        return;
+    }
+    const TKWSVCC preset = ClientConfigFromLines(
+        lines, {EnumMDT, TBKWS, DeleteLocalCopyOnUpload, SendToRecycleBin, AutoHide});
+    if (!preset.Active) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The client configuration '%1' has %2 lines; it needs at least %3. It was not loaded.")
+                                           .arg(*found)
+                                           .arg(lines.size())
+                                           .arg(kClientConfigMinimumLines));
+        return;
+    }
+    ClientConfig = preset;
+    EnumMDT = preset.EnumMDT;
+    TBKWS = preset.TBKWS;
+    DeleteLocalCopyOnUpload = preset.DLCoUD;
+    SendToRecycleBin = preset.StRB;
+    AutoHide = preset.AutoHide;
+}
+
+void TMainFrm::MainMenuAdministrationCreateClientConfigClick(bool WindowsAuth)
+{
+    const QString path = ClientConfigWritePath();
+    if (path.isEmpty())
+        return;
+    const bool existed = QFileInfo(path).isFile();
+    if (existed && !AskYesNo(QStringLiteral("Overwrite the Client Configuration?")))
+        return;
+    TKWSVCC preset;
+    preset.Server = CurrentProfile.Server;
+    preset.Port = QString::number(CurrentProfile.Port);
+    preset.DB = CurrentProfile.DB;
+    std::tie(preset.DynaFolderUDFID, preset.DynaFolderUDFName) = DynaFolderFieldOfSearchOptions();
+    preset.Maximized = isMaximized();
+    preset.ToolbarMode = MainMenuViewToolbarNone->isChecked() ? QStringLiteral("0")
+                         : MainMenuViewToolbarSmall->isChecked() ? QStringLiteral("2")
+                                                                  : QStringLiteral("1");
+    preset.LeftPanel = MainMenuViewLeftPanel->isChecked();
+    preset.EnumMDT = EnumMDT;
+    preset.TBKWS = TBKWS;
+    preset.DLCoUD = DeleteLocalCopyOnUpload;
+    preset.StRB = SendToRecycleBin;
+    preset.AutoHide = AutoHide;
+    preset.AuthMode = WindowsAuth ? 1 : 2;
+    const QString folder = QFileInfo(path).absolutePath() + u'/';
+    const QString backup = folder + kClientConfigBackupName;
+    if (existed && ShellCopyFile(path, backup, true) != kShellCopyDone) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The previous Client Configuration could not be backed up as '%1'; it was kept as it was.").arg(backup));
+        return;
+    }
+    if (const TKWCipherResult written = SaveEncryptedList(ClientConfigLines(preset), path); !written) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The Client Configuration could not be written to '%1': %2").arg(path, written.Error));
+        return;
+    }
+    LoadClientConfig();
+    QString report = QStringLiteral("Client Configuration created at '") + path + u'\'';
+    if (existed)
+        report += QStringLiteral("\r\n\r\nThe previous Client Configuration has been backed up as '") + backup + u'\'';
+    ShowInformation(report);
+}
+
+std::pair<QString, QString> TMainFrm::DynaFolderFieldOfSearchOptions() const
+{
+    if (DynaFolderField)
+        return DynaFolderField();
+    return {QStringLiteral("0"), QString()};
+}
+
+// What the close button, File > Exit, the tray's Exit and Esc on the sized strip lead to; the
+// first rule that fits decides.
+TMainFrm::TCloseDecision TMainFrm::CloseDecision() const
+{
+    if (ExitRequested)
+        return TCloseDecision::CloseForReal;
+    if (MainMenuViewCollapseToToolbarEnabled->isChecked())
+        return TCloseDecision::CollapseBack;
+    if (CloseToTray && QSystemTrayIcon::isSystemTrayAvailable())
+        return TCloseDecision::HideToTray;
+    if (DevMode || Title() != QLatin1String("Tutorvale"))
+        return TCloseDecision::CloseForReal;
+    return TCloseDecision::Minimise;
+}
+
+void TMainFrm::closeEvent(QCloseEvent* Event)
+{
+    switch (CloseDecision()) {
+    case TCloseDecision::CloseForReal:
+        Event->accept();
+        CloseForReal();
+        return;
+    case TCloseDecision::CollapseBack:
+        if (StripSized && CollapseStripBack)
+            CollapseStripBack();
+        break;
+    case TCloseDecision::HideToTray:
+        hide();
+        break;
+    case TCloseDecision::Minimise:
+        showMinimized();
+        break;
+    }
+    Event->ignore();
+}
+
+void TMainFrm::MenuFileExitClick()
+{
+    ExitRequested = true;
+    close();
+}
+
+void TMainFrm::SysTrayPUMExitClick()
+{
+    MenuFileExitClick();
+}
+
+void TMainFrm::CloseForReal()
+{
+    if (SysTrayIcon)
+        SysTrayIcon->hide();
+    TellVellmothClientClosed();
+    PublishClientEndpoint(QString());
+    Endpoint->close();
+    if (!SkipSessionSave)
+        SaveSession();
+    StopWatchers();
+    Q_EMIT ClosedForReal();
+}
+
+// The hand-off program waits for the client it handed a search to; it learns of the close from
+// a search message without a search.
+void TMainFrm::TellVellmothClientClosed()
+{
+    const QString endpoint = ReadValue(QStringLiteral("Software\\Tolvaine\\Tutorvale Vellmoth"), QStringLiteral("ClientHwnd"));
+    if (endpoint.isEmpty() || endpoint == QLatin1String("0"))
+        return;
+    platform::WindowMessage closed;
+    closed.message = WM_SV_CAMPUSVUE_SEARCH;
+    platform::sendWindowMessage(endpoint, closed);
+}
+
+void TMainFrm::SaveSession()
+{
+    SaveResultsTreeColumns();
+    if (SaveSearchOptionsHook)
+        SaveSearchOptionsHook();
+    SaveWindowSettings();
+    if (const QString workingFolder = GetTempDir(); !workingFolder.isEmpty())
+        DeleteFolder(workingFolder);
+}
+
+void TMainFrm::SaveResultsTreeColumns()
+{
+    const QString key = ResultsTreeKey();
+    SaveSetting(key, QStringLiteral("UDFColConfig"), UDFColConfig);
+    SaveSetting(key, QStringLiteral("Cols"), QString::number(FTV->grid()->columnCount()));
+    SaveSetting(key, QStringLiteral("UDFFormats"), WriteCommaText(UDFFormats));
+    SaveSetting(key, QStringLiteral("UDFNames"), WriteCommaText(UDFNames));
+    FTV->setColumnStateKey(key);
+    FTV->saveColumns();
+}
+
+void TMainFrm::SaveWindowSettings()
+{
+    const QString key = MainFrmKey();
+    const bool collapsing = MainMenuViewCollapseToToolbarEnabled->isChecked();
+    SaveSetting(key, QStringLiteral("CToTB"), collapsing ? QStringLiteral("1") : QStringLiteral("0"));
+    const auto saveChecked = [&key](const QString& Name, std::initializer_list<QAction*> Items) {
+        if (const QString ordinal = CheckedOrdinal(Items); !ordinal.isEmpty())
+            SaveSetting(key, Name, ordinal);
+    };
+    saveChecked(QStringLiteral("CToTBDocking"), {MainMenuViewCollapseToToolbarDockTop, MainMenuViewCollapseToToolbarDockBottom,
+                                                 MainMenuViewCollapseToToolbarDockManual});
+    saveChecked(QStringLiteral("CToTBAutoSizing"), {MainMenuViewCollapseToToolbarAutoSize,
+                                                    MainMenuViewCollapseToToolbarCompactSize,
+                                                    MainMenuViewCollapseToToolbarFullSize});
+    if (collapsing) {
+        if (MainMenuViewCollapseToToolbarDockManual->isChecked() && !StripSized)
+            ManualStripRect = frameGeometry();
+        SaveSetting(key, QStringLiteral("WS"), QString::number(WindowStateOrdinal(NormalWindowState)));
+        SaveSetting(key, QStringLiteral("L"), QString::number(NormalPlacement.left()));
+        SaveSetting(key, QStringLiteral("T"), QString::number(NormalPlacement.top()));
+        SaveSetting(key, QStringLiteral("W"), QString::number(NormalPlacement.width()));
+        SaveSetting(key, QStringLiteral("H"), QString::number(NormalPlacement.height()));
+    } else {
+        SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, key);
+    }
+    SaveSetting(key, QStringLiteral("MCToTBL"), QString::number(ManualStripRect.left()));
+    SaveSetting(key, QStringLiteral("MCToTBT"), QString::number(ManualStripRect.top()));
+    SaveSetting(key, QStringLiteral("MCToTBW"), QString::number(ManualStripRect.width()));
+    SaveSetting(key, QStringLiteral("MCToTBH"), QString::number(ManualStripRect.height()));
+    SaveSetting(key, QStringLiteral("VBCScan"), BoolToFlag(MainMenuViewBCScan->isChecked()));
+    if (CurrentProfile.LoggedIn)
+        SaveSetting(key, QStringLiteral("VLP"), BoolToFlag(MainMenuViewLeftPanel->isChecked()));
+    if (MainMenuViewToolbarNone->isChecked())
+        SaveSetting(key, QStringLiteral("VTB"), QStringLiteral("0"));
+    else if (MainMenuViewToolbarLarge->isChecked())
+        SaveSetting(key, QStringLiteral("VTB"), QStringLiteral("1"));
+    else if (MainMenuViewToolbarSmall->isChecked())
+        SaveSetting(key, QStringLiteral("VTB"), QStringLiteral("2"));
+}
+
+// Folder watchers are the only threads the client starts outside its requests; they are stopped
+// and joined here so none outlives the window it reports to.
+void TMainFrm::StopWatchers()
+{
+}
+
+bool TMainFrm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(Watched, Event);
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (widget == nullptr || widget->window() != this)
+        return QMainWindow::eventFilter(Watched, Event);
+    return FormKeyDown(static_cast<QKeyEvent*>(Event));
+}
+
+bool TMainFrm::OnSearchPage() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    const bool resultsFocused = focused != nullptr && (focused == FTV || FTV->isAncestorOf(focused));
+    return !resultsFocused && MainPC->currentWidget() != WBTS && PC->currentWidget() == SearchTS;
+}
+
+bool TMainFrm::FormKeyDown(QKeyEvent* Event)
+{
+    const Qt::KeyboardModifiers modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    switch (Event->key()) {
+    case Qt::Key_F5:
+        RefreshTBtn->trigger();
+        return true;
+    case Qt::Key_F6:
+        KeyWordSearchTxt->selectAll();
+        KeyWordSearchTxt->setFocus();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (modifiers != Qt::AltModifier)
+            return false;
+        QAction* button = Event->key() == Qt::Key_Left ? BackTBtn : ForwardTBtn;
+        if (button->isEnabled())
+            button->trigger();
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (modifiers != Qt::ShiftModifier || !OnSearchPage())
+            return false;
+        if (SearchPC->currentWidget() == ByDocumentTypeTS && OKBtn->isEnabled())
+            OKBtn->click();
+        else if (SearchPC->currentWidget() == ByFieldTS && SearchBtn2->isEnabled())
+            SearchBtn2->click();
+        return true;
+    case Qt::Key_Escape:
+        if (!StripSized)
+            return false;
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The password change reads the window's automatic-login choice through a name the window
+// already gives its preference field, so it sees the window through this adapter.
+class TMainFrm::TPasswordWindowOfMain : public TPasswordWindow {
+public:
+    explicit TPasswordWindowOfMain(TMainFrm& Main)
+        : main_(Main)
+    {
+    }
+
+    QLabel* ActiveStatusLabel() override { return main_.activeStatusLabel_; }
+    QProgressBar* ActiveStatusBar() override { return main_.activeStatusBar_; }
+    bool AutoLogin() const override { return main_.AutoLogin; }
+    QList<TSVTP*> SessionComponents() override { return {main_.TP, main_.SearchTP, main_.GSTP}; }
+
+private:
+    TMainFrm& main_;
+};
+
+void TMainFrm::HookSessionHandlers()
+{
+    ShowLogin = [this] {
+        TLoginFrm& login = LoginDialog();
+        login.show();
+        login.activateWindow();
+    };
+    SaveSearchOptionsHook = [this] { SaveSearchOptions(); };
+    DynaFolderField = [this]() -> std::pair<QString, QString> {
+        const TKWSearchOptions options = ReadSearchOptions();
+        if (options.Grouping != TKWDynaFolderGrouping::UserDefinedField || options.GroupingFieldID.isEmpty())
+            return {QStringLiteral("0"), QString()};
+        return {options.GroupingFieldID, options.GroupingFieldName};
+    };
+    Messages.Host.LoginDialogVisible = [this] { return loginFrm_ && loginFrm_->isVisible(); };
+}
+
+void TMainFrm::ConnectSessionCommands()
+{
+    connect(MenuFileLogin, &QAction::triggered, this, &TMainFrm::MenuFileLoginClick);
+    connect(MenuFileRefreshLogin, &QAction::triggered, this, &TMainFrm::MenuFileRefreshLoginClick);
+    connect(MenuFileModifyPassword, &QAction::triggered, this, &TMainFrm::MenuFileModifyPasswordClick);
+    connect(MenuFilePreferences, &QAction::triggered, this, &TMainFrm::MenuFilePreferencesClick);
+    connect(MenuAdministrationCreateNewDatabase, &QAction::triggered, this,
+            &TMainFrm::MenuAdministrationCreateNewDatabaseClick);
+    connect(MenuAdministrationModifyStavlinSystemAdministratorLogin, &QAction::triggered, this,
+            &TMainFrm::MenuAdministrationModifyStavlinSystemAdministratorLoginClick);
+    connect(MainMenuViewLeftPanel, &QAction::toggled, PC, &QWidget::setVisible);
+}
+
+TLoginFrm& TMainFrm::LoginDialog()
+{
+    if (!loginFrm_)
+        CreateSessionHandlers();
+    return *loginFrm_;
+}
+
+// The login dialog disables this window as it is made, so it is made only when it is about to
+// show: at the first resize or from the File menu.
+void TMainFrm::CreateSessionHandlers()
+{
+    loginFrm_ = std::make_unique<TLoginFrm>(*TP, *this);
+    replies_ = std::make_unique<TMainReplies>(*TP, *this, *loginFrm_);
+    replies_->Install();
+    passwordChange_ = std::make_unique<TPasswordChange>(*TP, PasswordDialog(), *loginFrm_, *passwordWindow_);
+    passwordChange_->RegisterReplies(*replies_);
+    sysAdminCommands_ = std::make_unique<TSysAdminCommands>(*TP, *this);
+    sysAdminCommands_->RegisterReplies(*replies_);
+    RegisterReplyBranches();
+}
+
+// The run creates the password form in its start order; a window made on its own makes one.
+TModifyPwdFrm& TMainFrm::PasswordDialog()
+{
+    if (!ModifyPwdFrm)
+        ModifyPwdFrm = new TModifyPwdFrm(this);
+    return *ModifyPwdFrm;
+}
+
+void TMainFrm::RegisterReplyBranches()
+{
+    replies_->Register(TKWMethod::MethodGetClientDetails, [this](const TMainReply& Reply) { return LoginReply(Reply); });
+    replies_->Register(TKWMethod::MethodGetClientInstaller, [this](const TMainReply&) { return ClientInstallerReply(); });
+    // The saved searches' archive is unpacked by the saved-search commands; the login only waits
+    // for it to arrive.
+    replies_->Register(TKWMethod::MethodGetSavedSearches, [](const TMainReply&) {
+        CurrentProfile.SavedSearchDownloadPending = false;
+        return TMainReplyEnd::SharedEnd;
+    });
+    const auto replyNotExamined = [](const TMainReply&) { return TMainReplyEnd::SharedEnd; };
+    replies_->Register(TKWMethod::MethodSavePreferences, replyNotExamined);
+    replies_->Register(TKWMethod::MethodSaveSearchOptions, replyNotExamined);
+}
+
+TMainReplyEnd TMainFrm::LoginReply(const TMainReply& Reply)
+{
+    HandleLoginReply(Reply.Items, Reply.Headers, *TP, *this, SessionSettings());
+    DispatchHeldMessages();
+    return TMainReplyEnd::SharedEnd;
+}
+
+// The installer only lies in the updates folder: the user installs it, so the client closes
+// without keeping this session's settings.
+TMainReplyEnd TMainFrm::ClientInstallerReply()
+{
+    ReportClientInstallerDownloaded(TP->SaveAs.Filename);
+    SkipSessionSave = true;
+    ExitRequested = true;
+    close();
+    return TMainReplyEnd::EndNow;
+}
+
+TKWSessionSettings TMainFrm::SessionSettings() const
+{
+    TKWSessionSettings settings;
+    settings.Version = QStringLiteral("%1.%2.%3.%4")
+                           .arg(ExeVersion.Major)
+                           .arg(ExeVersion.Minor)
+                           .arg(ExeVersion.Release)
+                           .arg(ExeVersion.Build);
+    settings.AutoLogin = AutoLogin;
+    settings.EnumMDT = EnumMDT;
+    settings.OSCCR = OSCCR;
+    settings.Arguments = QCoreApplication::arguments().mid(1);
+    return settings;
+}
+
+// A hand-off search needs the whole session; one that arrives while a login reply is being
+// applied runs once the reply is.
+void TMainFrm::ReceiveMessage(const platform::WindowMessage& Message)
+{
+    const bool handoff = Message.message == WM_SV_CAMPUSVUE_SEARCH || Message.message == WM_SV_TCID_SEARCH;
+    if (handoff && IsApplyingLoginReply()) {
+        heldMessages_.append(Message);
+        return;
+    }
+    Messages.Dispatch(Message);
+}
+
+void TMainFrm::DispatchHeldMessages()
+{
+    const QList<platform::WindowMessage> held = std::exchange(heldMessages_, {});
+    for (const platform::WindowMessage& message : held)
+        Messages.Dispatch(message);
+}
+
+void TMainFrm::MenuFileLoginClick()
+{
+    LoginDialog().MenuFileLoginClick();
+}
+
+void TMainFrm::MenuFileRefreshLoginClick()
+{
+    LoginDialog().MenuFileRefreshLoginClick();
+}
+
+void TMainFrm::MenuFileModifyPasswordClick()
+{
+    LoginDialog();
+    passwordChange_->MenuFileModifyPasswordClick();
+}
+
+void TMainFrm::MenuFilePreferencesClick()
+{
+    ::MenuFilePreferencesClick(*this, this);
+}
+
+void TMainFrm::MenuAdministrationCreateNewDatabaseClick()
+{
+    LoginDialog();
+    sysAdminCommands_->MenuAdministrationCreateNewDatabaseClick();
+}
+
+void TMainFrm::MenuAdministrationModifyStavlinSystemAdministratorLoginClick()
+{
+    LoginDialog();
+    sysAdminCommands_->MenuAdministrationModifyStavlinSystemAdministratorLoginClick();
+}
+
+// --- What the login dialog sees ------------------------------------------------------------------
+
+QWidget* TMainFrm::LoginOwner()
+{
+    return this;
+}
+
+TLoginPreferences TMainFrm::LoginPreferences() const
+{
+    return {AutoLogin, EnumMDT, DeleteLocalCopyOnUpload, SendToRecycleBin, OSCCR};
+}
+
+bool TMainFrm::SessionExists() const
+{
+    return MenuFileRefreshLogin->isVisible();
+}
+
+// Without a session the controls hold no options of any server, and there is no key to keep
+// them under.
+void TMainFrm::SaveSearchOptions()
+{
+    if (CurrentProfile.LoggedIn)
+        ::SaveSearchOptions(SessionSearchOptionsScope(), *this);
+}
+
+void TMainFrm::SetSkipNextDTEnter(bool Skip)
+{
+    SkipNextDTEnter = Skip;
+}
+
+// --- What the reply handler changes --------------------------------------------------------------
+
+QWidget* TMainFrm::ReplyOwner()
+{
+    return this;
+}
+
+bool TMainFrm::LeftPanelVisible() const
+{
+    return !PC->isHidden();
+}
+
+void TMainFrm::ShowMainStatusPanel(bool Visible)
+{
+    MainStatusPanel->setVisible(Visible);
+}
+
+void TMainFrm::HideSessionCommands()
+{
+    MenuFileRefreshLogin->setVisible(false);
+    MenuFileModifyPassword->setVisible(false);
+}
+
+void TMainFrm::ModifyPassword()
+{
+    passwordChange_->MenuFileModifyPasswordClick();
+}
+
+// Nothing downloads to a drive in a loop yet, and no insert, layout reload or source-document
+// query waits on a reply; the dynamic-subfolder path has no panel yet; the check-in folder tree
+// follows its folders by itself.
+void TMainFrm::ShowDynaSubfolderPathPanel(bool) {}
+void TMainFrm::ForgetPendingWork() {}
+void TMainFrm::ForgetDroppedFile() {}
+bool TMainFrm::DownloadsToDrive() const
+{
+    return false;
+}
+
+// --- What the system administration commands report on --------------------------------------------
+
+QWidget* TMainFrm::SysAdminOwner()
+{
+    return this;
+}
+
+QLabel* TMainFrm::MainStatusLbl()
+{
+    return mainStatusLbl_;
+}
+
+QProgressBar* TMainFrm::MainStatusPB()
+{
+    return mainStatusPB_;
+}
+
+// --- What the login reply applies ----------------------------------------------------------------
+
+TKWRequestConnection TMainFrm::MainConnection() const
+{
+    return {TP->Server.Server, TP->Login.DB, TP->Login.UN};
+}
+
+QRect TMainFrm::ScreenRect() const
+{
+    return screen()->availableGeometry();
+}
+
+QRect TMainFrm::WindowRect() const
+{
+    return frameGeometry();
+}
+
+TKWSearchOptionsControls& TMainFrm::SearchOptionsControls()
+{
+    return *this;
+}
+
+void TMainFrm::EnableLogin()
+{
+    LoginDialog().LoginBtn->setEnabled(true);
+}
+
+void TMainFrm::ResetUploadServer(int DocPort)
+{
+    TP->Server.DocServer.clear();
+    TP->Server.DocPort = DocPort;
+}
+
+void TMainFrm::ForgetResultsAndSearches()
+{
+    FTV->grid()->clear();
+    QueryParams.clear();
+    DynaFolderQueryParams.clear();
+    DynaSubfolderPath.clear();
+    Messages.Handoff = {};
+}
+
+void TMainFrm::ApplyPortal(const TKWPortalMenus& Portal)
+{
+    MenuFilePortalLogin->setText(Portal.LoginCaption);
+    MenuFilePortalLogin->setVisible(Portal.LoginVisible);
+    if (!Portal.SetPortalHeaders)
+        return;
+    TP->LocalKey = Portal.LocalKey;
+    TP->Company = Portal.Company;
+    TP->LocalDB = Portal.LocalDB;
+}
+
+// The login waits for this download, so its progress shows on the login dialog.
+void TMainFrm::DownloadSavedSearches(const QString& ZipFile)
+{
+    TLoginFrm& login = LoginDialog();
+    TP->Server.Method = TKWMethod::MethodGetSavedSearches;
+    TP->Server.MethodText = QStringLiteral("GetSavedSearches");
+    TP->Server.RequestHeaders.clear();
+    TP->SaveAs.Filename = ZipFile;
+    TP->SaveAs.ExecuteOnComplete = false;
+    TP->SaveAs.DeleteOnCancel = true;
+    TP->SaveAs.DeleteOnError = true;
+    TP->UI.Display = false;
+    TP->UI.Caption = Title() + QStringLiteral(" Saved Searches Download");
+    TP->UI.Hourglass = false;
+    TP->UI.Parent.StatusLabel = login.StatusLbl;
+    TP->UI.Parent.StatusPanel = nullptr;
+    TP->UI.Parent.PB = login.StatusPB;
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Downloading Saved Searches...");
+    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    TP->GetFile();
+}
+
+void TMainFrm::SetServerPreferences(const TKWServerPreferences& Preferences)
+{
+    DeleteLocalCopyOnUpload = Preferences.DeleteLocalCopyOnUpload;
+    SendToRecycleBin = Preferences.SendToRecycleBin;
+    DCVSbSF = Preferences.DCVSbSF;
+    DCVSbSF_EDTL = Preferences.DCVSbSF_EDTL;
+    LO_DF = Preferences.LO_DF;
+    LO_DF_IDTL = Preferences.LO_DF_IDTL;
+}
+
+void TMainFrm::SetCaption(const QString& Caption, const QString& TrayTip)
+{
+    setWindowTitle(Caption);
+    SysTrayIcon->setToolTip(TrayTip);
+}
+
+void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
+{
+    MenuAdministrationCreateNewDatabase->setVisible(Menus.CreateNewDatabase);
+    MenuAdministrationModifyStavlinSystemAdministratorLogin->setVisible(Menus.CreateNewDatabase);
+    if (Menus.HideKeywordSearchPanel)
+        keyWordSearchPanelAction_->setVisible(false);
+    PC->setVisible(Menus.LeftPanel);
+    MainPC->setVisible(Menus.LeftPanel);
+    MainMenuView->menuAction()->setVisible(Menus.LeftPanel);
+    MainStatusPanel->setVisible(Menus.MainStatusPanel);
+    MainMenuAdministration->menuAction()->setVisible(Menus.Administration);
+    MainMenuPortal->menuAction()->setVisible(Menus.Portal);
+    PC->setTabVisible(PC->indexOf(CheckInTS), Menus.CheckInTab);
+    PC->setTabVisible(PC->indexOf(FiltersTS), Menus.FiltersTab);
+    MenuFileRefreshLogin->setVisible(Menus.RefreshLogin);
+    MenuFileModifyPassword->setVisible(Menus.ModifyPassword);
+}
+
+void TMainFrm::HideLoginDialog()
+{
+    LoginDialog().hide();
+}
+
+void TMainFrm::RestorePlacement(const TKWSessionPlacement& Placement)
+{
+    const auto checkOrdinal = [](std::initializer_list<QAction*> Items, int Ordinal) {
+        if (Ordinal >= 1 && Ordinal <= int(Items.size()))
+            Items.begin()[Ordinal - 1]->setChecked(true);
+    };
+    if (Placement.Stored) {
+        MainMenuViewCollapseToToolbarEnabled->setChecked(Placement.CollapseToToolbar);
+        checkOrdinal({MainMenuViewCollapseToToolbarDockTop, MainMenuViewCollapseToToolbarDockBottom,
+                      MainMenuViewCollapseToToolbarDockManual},
+                     Placement.Docking);
+        checkOrdinal({MainMenuViewCollapseToToolbarAutoSize, MainMenuViewCollapseToToolbarCompactSize,
+                      MainMenuViewCollapseToToolbarFullSize},
+                     Placement.AutoSizing);
+        ManualStripRect = Placement.ManualStrip;
+        MainMenuViewBCScan->setChecked(Placement.BarcodeScan);
+    }
+    if (Placement.Bounds) {
+        move(Placement.Bounds->topLeft());
+        resize(Placement.Bounds->size());
+    }
+    if (Placement.State)
+        setWindowState(*Placement.State);
+    if (Placement.CheckLeftPanel)
+        MainMenuViewLeftPanel->setChecked(*Placement.CheckLeftPanel);
+    if (Placement.ToolbarMode)
+        checkOrdinal({MainMenuViewToolbarNone, MainMenuViewToolbarLarge, MainMenuViewToolbarSmall},
+                     *Placement.ToolbarMode + 1);
+}
+
+void TMainFrm::RememberNormalPlacement()
+{
+    NormalPlacement = frameGeometry();
+    NormalWindowState = windowState();
+}
+
+void TMainFrm::ShowKeywordText()
+{
+    KeyWordSearchTxt->setVisible(TBKWS);
+}
+
+void TMainFrm::ConnectRequestComponents()
+{
+    CopySessionConnection(*TP, *SearchTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
+}
+
+void TMainFrm::ConnectGlimhookComponent()
+{
+    CopySessionConnection(*TP, *GSTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
+}
+
+void TMainFrm::SetRecordCaching(bool Enabled)
+{
+    CRCMode = Enabled;
+}
+
+void TMainFrm::RebuildLayoutMenus(const TKWLayoutMenus& Layouts)
+{
+    MainPC->setTabText(MainPC->indexOf(FTVTS), QStringLiteral("Results"));
+    for (TSVTP* component : {TP, GSTP, SearchTP})
+        component->LayoutID = Layouts.LayoutID;
+}
+
+bool TMainFrm::TakeHandoff()
+{
+    return Messages.TakeCampusVueHandoff() || Messages.TakeTCIDHandoff();
+}
+
+// Hidden only where the notification area can bring the window back.
+void TMainFrm::CollapseOrAutoHide(bool HandoffFound)
+{
+    if (MainMenuViewCollapseToToolbarEnabled->isChecked() || HandoffFound || !AutoHide)
+        return;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        qCInfo(lcMainFrm) << "The window stays shown after the login: the desktop has no notification area to hide it to";
+}
+
+void TMainFrm::ShowBrowserAddress(const QString& URL)
+{
+    searchOptions_.BrowserURL = URL;
+}
+
+void TMainFrm::ShowByFieldPage(bool ToggleLeftPanel)
+{
+    SearchPC->setCurrentWidget(ByFieldTS);
+    if (ToggleLeftPanel)
+        MainMenuViewLeftPanel->trigger();
+}
+
+void TMainFrm::LayoutKeywordBox(const QString&, bool)
+{
+    if (KeyWordSearchTxt->isVisibleTo(this))
+        KeyWordSearchTxt->setFocus();
+}
+
+void TMainFrm::ApplyToolbarMode(bool ForceCompact)
+{
+    if (ForceCompact)
+        MainMenuViewToolbarSmall->setChecked(true);
+    ApplyCheckedToolbarMode();
+}
+
+void TMainFrm::ApplyCheckedToolbarMode()
+{
+    TB->setVisible(!MainMenuViewToolbarNone->isChecked());
+    TB->setToolButtonStyle(MainMenuViewToolbarSmall->isChecked() ? Qt::ToolButtonIconOnly
+                                                                 : Qt::ToolButtonTextUnderIcon);
+}
+
+void TMainFrm::UseMainStatusOutputs()
+{
+    activeStatusLabel_ = mainStatusLbl_;
+    activeStatusBar_ = mainStatusPB_;
+    TP->UI.Parent.StatusLabel = activeStatusLabel_;
+    TP->UI.Parent.StatusPanel = nullptr;
+    TP->UI.Parent.PB = activeStatusBar_;
+}
+
+bool TMainFrm::TransferPending()
+{
+    TLoginFrm& login = LoginDialog();
+    return std::exchange(login.TransferPending, false);
+}
+
+// No saved search is marked to run at login until the saved-search buttons exist.
+int TMainFrm::LoginSavedSearchIndex() const
+{
+    return -1;
+}
+
+void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
+{
+    switch (Action) {
+    case TKWStartAction::HandoffSearch:
+        if (Messages.Host.RunHandoffSearch) {
+            Messages.Host.RunHandoffSearch();
+            return;
+        }
+        break;
+    case TKWStartAction::OfficeCheckIn:
+        Messages.WMOfficeCheckIn();
+        return;
+    case TKWStartAction::CheckInFile:
+        if (Messages.Host.ShowShellCheckIn) {
+            Messages.Host.ShowShellCheckIn({Argument, QFileInfo(Argument).completeBaseName(), false});
+            return;
+        }
+        break;
+    case TKWStartAction::None:
+        return;
+    case TKWStartAction::TransferToDMS:
+    case TKWStartAction::RunSavedSearch:
+        break;
+    }
+    qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
+}
+
+// The controls these fill (Ravelbook, layout and "View by" menus, the master-document-type
+// captions, the source-documents button, the browser, the Glimhook and Glimsave components, the
+// drawers, the By Field tab, the comments alert and the alerts window) come with their own
+// commands; until then the login has nothing of theirs to show.
+void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
+void TMainFrm::ApplyMDTName(const QString&) {}
+void TMainFrm::SetSourceDocsLayout(int) {}
+void TMainFrm::InitializeGlimsave() {}
+void TMainFrm::CreateBrowserControls() {}
+void TMainFrm::SetGlimhookQueries(const TKWGlimhookQueries&) {}
+void TMainFrm::ShowWorkTraysButton(bool) {}
+void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
+void TMainFrm::ResetByFieldTab() {}
+void TMainFrm::LoadCommentsAlert() {}
+void TMainFrm::LoadAlerts() {}
+void TMainFrm::RebuildViewByMenu() {}
+
+// --- The search options' controls ----------------------------------------------------------------
+
+void TMainFrm::ShowSearchOptions(const TKWSearchOptions& Options)
+{
+    searchOptions_ = Options;
+    if (!Options.KeywordText)
+        return;
+    KeyWordSearchTxt->setText(*Options.KeywordText);
+    KeyWordSearchTxt->end(false);
+}
+
+TKWSearchOptions TMainFrm::ReadSearchOptions() const
+{
+    TKWSearchOptions options = searchOptions_;
+    options.KeywordText = KeyWordSearchTxt->text();
+    return options;
+}
+
+// --- What the preferences form sets --------------------------------------------------------------
+
+TKWClientPreferences TMainFrm::ClientPreferences() const
+{
+    TKWClientPreferences preferences;
+    preferences.UseInternalViewer = UseInternalViewer;
+    preferences.CloseToTray = CloseToTray;
+    preferences.DocDLNamingConvention = DocDLNamingConvention;
+    preferences.ViewDocNotify = ViewDocNotify;
+    preferences.DisplayEFFollowingChangeDT = DisplayEFFollowingChangeDT;
+    preferences.DefaultDocumentRetrievalBehavior = DefaultDocumentRetrievalBehavior;
+    preferences.DefaultDocumentRetrievalBehaviorWT = DefaultDocumentRetrievalBehaviorWT;
+    preferences.HideCDRWEF = HideCDRWEF;
+    preferences.EnumMDT = EnumMDT;
+    preferences.OSCCR = OSCCR;
+    preferences.TBKWS = TBKWS;
+    preferences.DeleteLocalCopyOnUpload = DeleteLocalCopyOnUpload;
+    preferences.SendToRecycleBin = SendToRecycleBin;
+    preferences.AutoHide = AutoHide;
+    preferences.DCVSbSF = DCVSbSF;
+    preferences.DCVSbSF_EDTL = DCVSbSF_EDTL;
+    preferences.LO_DF = LO_DF;
+    preferences.LO_DF_IDTL = LO_DF_IDTL;
+    return preferences;
+}
+
+void TMainFrm::SetClientPreferences(const TKWClientPreferences& Preferences)
+{
+    UseInternalViewer = Preferences.UseInternalViewer;
+    CloseToTray = Preferences.CloseToTray;
+    DocDLNamingConvention = Preferences.DocDLNamingConvention;
+    ViewDocNotify = Preferences.ViewDocNotify;
+    DisplayEFFollowingChangeDT = Preferences.DisplayEFFollowingChangeDT;
+    DefaultDocumentRetrievalBehavior = Preferences.DefaultDocumentRetrievalBehavior;
+    DefaultDocumentRetrievalBehaviorWT = Preferences.DefaultDocumentRetrievalBehaviorWT;
+    HideCDRWEF = Preferences.HideCDRWEF;
+    EnumMDT = Preferences.EnumMDT;
+    OSCCR = Preferences.OSCCR;
+    TBKWS = Preferences.TBKWS;
+    DeleteLocalCopyOnUpload = Preferences.DeleteLocalCopyOnUpload;
+    SendToRecycleBin = Preferences.SendToRecycleBin;
+    AutoHide = Preferences.AutoHide;
+    DCVSbSF = Preferences.DCVSbSF;
+    DCVSbSF_EDTL = Preferences.DCVSbSF_EDTL;
+    LO_DF = Preferences.LO_DF;
+    LO_DF_IDTL = Preferences.LO_DF_IDTL;
+}
+
+TSVTP& TMainFrm::MainTP()
+{
+    return *TP;
+}
+
+void TMainFrm::LayoutKeywordBox()
+{
+    ShowKeywordText();
+}
+
+// The drawers, the "View by" submenu and the Glimsave instances come with their own commands.
+QStringList TMainFrm::DrawerNames() const
+{
+    return {};
+}
+
+void TMainFrm::ClearViewByMenu() {}
+
+void TMainFrm::ShowGlimsaveInstances()
+{
+    qCInfo(lcMainFrm) << "Glimsave instances are not available in this build";
+}

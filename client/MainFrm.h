@@ -1,0 +1,436 @@
+#pragma once
+
+#include "LoginFrm.h"
+#include "MainReplies.h"
+#include "PreferencesFrm.h"
+#include "ProcessMessages.h"
+#include "SVTKWDecs.h"
+#include "SearchOptions.h"
+#include "SessionReply.h"
+#include "SysAdminLoginFrm.h"
+
+#include <QColor>
+#include <QLoggingCategory>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QAction;
+class QCloseEvent;
+class QKeyEvent;
+class QLabel;
+class QProgressBar;
+class QResizeEvent;
+class QShowEvent;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+class QWidget;
+class TreeGridView;
+class TModifyPwdFrm;
+class TPasswordChange;
+class TSVTP;
+class TSVUCI;
+namespace platform {
+class WindowMessageEndpoint;
+}
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainFrm)
+
+// The program file is the project's own build, not an installed edition: it always really closes
+// and writes no desktop launcher.
+extern bool DevMode;
+// The document-type search box ignores its next Enter key release.
+extern bool SkipNextDTEnter;
+// Node colours of the list windows and of the results tree.
+extern QColor RowColorGrey;
+extern QColor RowColorBlue;
+
+// The results tree's own columns before any user-defined field.
+inline constexpr int kResultsTreeFixedColumns = 17;
+
+// The client's one main window. Creating it prepares the settings, the command-line configuration
+// file, the preferences, the notification-area icon and the endpoint other processes send to; its
+// first resize loads the administrator's preset and opens the login dialog.
+//
+// It is what the login dialog, the reply handler of its request component, the system
+// administration commands, the login reply, the search options and the preferences form act on.
+class TMainFrm : public QMainWindow,
+                 public TLoginWindow,
+                 public TMainReplyWindow,
+                 public TSysAdminWindow,
+                 public TKWSessionWindow,
+                 public TKWSearchOptionsControls,
+                 public TPreferencesHost {
+    Q_OBJECT
+
+public:
+    explicit TMainFrm(QWidget* Parent = nullptr);
+    ~TMainFrm() override;
+
+    // Request components.
+    TSVTP* TP = nullptr;        // login and most commands
+    TSVTP* SearchTP = nullptr;  // the searches
+    TSVTP* GSTP = nullptr;      // Glimhook lookups
+
+    // The form-less check-in component a watched folder hands its files to; exists in every run.
+    TSVUCI* UCI = nullptr;
+
+    // File menu.
+    QMenu* MainMenuFile = nullptr;
+    QAction* MenuFileLogin = nullptr;
+    QAction* MenuFileRefreshLogin = nullptr;
+    QAction* MenuFilePortalLogin = nullptr;
+    QAction* MenuFileModifyPassword = nullptr;
+    QAction* MenuFileSearchOptions = nullptr;
+    QAction* MenuFilePreferences = nullptr;
+    QAction* MenuFileExit = nullptr;
+
+    // View menu.
+    QMenu* MainMenuView = nullptr;
+    QAction* MainMenuViewLeftPanel = nullptr;
+    QMenu* MainMenuViewToolbar = nullptr;
+    QAction* MainMenuViewToolbarSmall = nullptr;  // "Compact"
+    QAction* MainMenuViewToolbarLarge = nullptr;  // "Standard"
+    QAction* MainMenuViewToolbarNone = nullptr;   // "Hide"
+    QMenu* MainMenuViewCollapseToToolbar = nullptr;
+    QAction* MainMenuViewCollapseToToolbarEnabled = nullptr;
+    QAction* MainMenuViewCollapseToToolbarDockTop = nullptr;
+    QAction* MainMenuViewCollapseToToolbarDockBottom = nullptr;
+    QAction* MainMenuViewCollapseToToolbarDockManual = nullptr;
+    QAction* MainMenuViewCollapseToToolbarAutoSize = nullptr;
+    QAction* MainMenuViewCollapseToToolbarCompactSize = nullptr;
+    QAction* MainMenuViewCollapseToToolbarFullSize = nullptr;
+    QAction* MainMenuViewLoopMode = nullptr;
+    QAction* MainMenuViewAutomaticDocumentRetrieval = nullptr;
+    QAction* MainMenuViewBCScan = nullptr;  // never shown: only its check is used
+
+    // Administration menu.
+    QMenu* MainMenuAdministration = nullptr;
+    QMenu* MainMenuAdministrationCreateClientConfig = nullptr;
+    QAction* MainMenuAdministrationCreateClientConfig_WAuth = nullptr;
+    QAction* MainMenuAdministrationCreateClientConfig_SVAuth = nullptr;
+    QAction* MenuAdministrationCreateNewDatabase = nullptr;
+    QAction* MenuAdministrationModifyStavlinSystemAdministratorLogin = nullptr;
+
+    QMenu* MainMenuPortal = nullptr;
+
+    // Notification area.
+    QSystemTrayIcon* SysTrayIcon = nullptr;
+    QMenu* SysTrayPUM = nullptr;
+    QMenu* SysTrayPUMGlimhook = nullptr;
+    QAction* SysTrayPUMExit = nullptr;
+
+    // Toolbar.
+    QToolBar* TB = nullptr;
+    QAction* BackTBtn = nullptr;
+    QAction* ForwardTBtn = nullptr;
+    QAction* RefreshTBtn = nullptr;
+    QAction* EMailAsAttachmentTBtn = nullptr;
+    QAction* EMailAsHyperlinkTBtn = nullptr;
+    QAction* CheckOriginalDraftTBtn = nullptr;
+    QLineEdit* KeyWordSearchTxt = nullptr;
+
+    // Left panel and its pages.
+    QTabWidget* PC = nullptr;
+    QWidget* SearchTS = nullptr;
+    QTabWidget* SearchPC = nullptr;
+    QWidget* ByDocumentTypeTS = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QWidget* ByFieldTS = nullptr;
+    QPushButton* SearchBtn2 = nullptr;
+    QWidget* FiltersTS = nullptr;
+    QWidget* SavedSearchTS = nullptr;
+    QPushButton* SavedSearchBtn = nullptr;
+    QWidget* CheckInTS = nullptr;
+    QTreeView* ExplorerTree = nullptr;
+
+    // Right side: results and browser.
+    QTabWidget* MainPC = nullptr;
+    QWidget* FTVTS = nullptr;
+    TreeGridView* FTV = nullptr;
+    QWidget* WBTS = nullptr;
+
+    // Status bar: the panel the system administration session and the requests report in.
+    QWidget* MainStatusPanel = nullptr;
+
+    // Preferences (Client\Preferences\General).
+    bool AutoLogin = false;
+    bool CloseToTray = false;
+    int DocDLNamingConvention = 0;
+    bool ViewDocNotify = true;
+    bool DisplayEFFollowingChangeDT = true;
+    int DefaultDocumentRetrievalBehavior = 0;
+    QString DefaultDocumentRetrievalBehaviorWT;
+    bool EnumMDT = false;
+    bool HideCDRWEF = true;
+    bool TBKWS = true;
+    bool DeleteLocalCopyOnUpload = true;
+    bool SendToRecycleBin = true;
+    bool AutoHide = false;
+    bool DCVSbSF = true;
+    bool DCVSbSF_EDTL = true;
+    bool LO_DF = true;
+    bool LO_DF_IDTL = true;
+    bool OSCCR = false;
+    bool UseInternalViewer = false;
+
+    // Start and close state.
+    bool FirstRun = false;
+    bool ShownByMessage = false;  // set before a message from another process shows the window
+    bool ExitRequested = false;   // the next close is real
+    bool SkipSessionSave = false; // a real close saves no settings
+    bool StripSized = false;      // the collapsed strip shows results
+    bool CRCMode = false;         // records are cached on this computer for the session
+
+    // The normal placement remembered at login and kept by the collapse feature, and the
+    // manually positioned strip.
+    QRect NormalPlacement;
+    Qt::WindowStates NormalWindowState = Qt::WindowNoState;
+    QRect ManualStripRect;
+
+    // Results-tree user-defined field columns.
+    QString UDFColConfig;
+    QStringList UDFFormats;
+    QStringList UDFNames;
+
+    // Working lists of the searches and transfers.
+    QStringList QueryParams;
+    QStringList LastQueryParams;
+    QStringList DynaFolderQueryParams;
+    QStringList MDTQueryIDs;
+    QStringList ByFieldCriteria;
+    QStringList DynaSubfolderPath;
+    QStringList PendingTrayDocs;
+    QStringList TransferList;
+
+    // Opens the login dialog; set by the login dialog's unit. The first resize calls it once.
+    std::function<void()> ShowLogin;
+    // Writes the search options to the settings; a real close calls it.
+    std::function<void()> SaveSearchOptionsHook;
+    // The search options' dynamic-folder field as (ID, name); ("0", "") without one.
+    std::function<std::pair<QString, QString>()> DynaFolderField;
+    // Collapses the sized toolbar strip back; the close button calls it while the strip is sized.
+    std::function<void()> CollapseStripBack;
+    // Whether the login dialog has been opened: later resizes leave it alone.
+    bool LoginShown() const { return loginShown_; }
+
+    // The hosted portal's servers, handed to the components the login connects. An installation's
+    // setting that no setting carries yet: empty until the portal components exist.
+    TKWHostedPortal HostedPortal;
+
+    // The login dialog, created with the reply handler, the password change and the system
+    // administration commands when it is first needed.
+    TLoginFrm& LoginDialog();
+    // File menu commands of the session.
+    void MenuFileLoginClick();
+    void MenuFileRefreshLoginClick();
+    void MenuFileModifyPasswordClick();
+    void MenuFilePreferencesClick();
+    void MenuAdministrationCreateNewDatabaseClick();
+    void MenuAdministrationModifyStavlinSystemAdministratorLoginClick();
+
+    // Where other processes reach this window; the messages they send arrive at its OnMessage.
+    // Listening from creation to the real close.
+    platform::WindowMessageEndpoint* Endpoint = nullptr;
+    // The answers to those messages and to the notification-area icon.
+    TProcessMessages Messages;
+    // Writes where other processes reach this window for them to find; "" clears it ("0"). False
+    // (and the user told) when the settings cannot be written.
+    bool PublishClientEndpoint(const QString& EndpointName);
+
+    // Start-up steps a test drives on its own.
+    void ReadPreferences();
+    // Applies a ".svl" file; false with the user told when it cannot be read or is too short.
+    bool ReadCommandLineConfig(const QString& FileName);
+    void FormShow();
+    void FormResize();
+
+    // Loads "Default.svcc" into ClientConfig and lays its preferences over the window's.
+    void LoadClientConfig();
+    // Administration > Create Client Configuration File: both items; WindowsAuth picks the item.
+    void MainMenuAdministrationCreateClientConfigClick(bool WindowsAuth);
+
+    // The close decision and what a real close does.
+    enum class TCloseDecision { CloseForReal, CollapseBack, HideToTray, Minimise };
+    TCloseDecision CloseDecision() const;
+    void MenuFileExitClick();
+    void SysTrayPUMExitClick();
+    // Stops and joins the threads that watch folders for check-in: at a real close, and when the
+    // window goes without one. Calling it again does nothing.
+    void StopWatchers();
+
+    // TLoginWindow
+    QWidget* LoginOwner() override;
+    TLoginPreferences LoginPreferences() const override;
+    bool SessionExists() const override;
+    void SaveSearchOptions() override;
+    void SetSkipNextDTEnter(bool Skip) override;
+
+    // TMainReplyWindow
+    QWidget* ReplyOwner() override;
+    bool LeftPanelVisible() const override;
+    void ShowMainStatusPanel(bool Visible) override;
+    void ShowDynaSubfolderPathPanel(bool Visible) override;
+    void ForgetPendingWork() override;
+    void ForgetDroppedFile() override;
+    void HideSessionCommands() override;
+    bool DownloadsToDrive() const override;
+    void ModifyPassword() override;
+
+    // TSysAdminWindow
+    QWidget* SysAdminOwner() override;
+    QLabel* MainStatusLbl() override;
+    QProgressBar* MainStatusPB() override;
+
+    // TKWSessionWindow
+    TKWRequestConnection MainConnection() const override;
+    QRect ScreenRect() const override;
+    QRect WindowRect() const override;
+    TKWSearchOptionsControls& SearchOptionsControls() override;
+    void EnableLogin() override;
+    void ResetUploadServer(int DocPort) override;
+    void ForgetResultsAndSearches() override;
+    void RebuildRavelbookMenus(const QString& Ravelbooks, const QList<TKWRavelbook>& Items) override;
+    void ApplyPortal(const TKWPortalMenus& Portal) override;
+    void ApplyMDTName(const QString& Name) override;
+    void SetSourceDocsLayout(int Tag) override;
+    void DownloadSavedSearches(const QString& ZipFile) override;
+    void SetServerPreferences(const TKWServerPreferences& Preferences) override;
+    void InitializeGlimsave() override;
+    void SetCaption(const QString& Caption, const QString& TrayTip) override;
+    void ApplyMenus(const TKWSessionMenus& Menus) override;
+    void HideLoginDialog() override;
+    void RestorePlacement(const TKWSessionPlacement& Placement) override;
+    void RememberNormalPlacement() override;
+    void ShowKeywordText() override;
+    void CreateBrowserControls() override;
+    void ConnectRequestComponents() override;
+    void SetGlimhookQueries(const TKWGlimhookQueries& Queries) override;
+    void ConnectGlimhookComponent() override;
+    void ShowWorkTraysButton(bool Visible) override;
+    void ReloadTrays(const QString& DrawersDir, const QString& DrawerColumn5Caption, const QString& PDFTraysDir) override;
+    void SetRecordCaching(bool Enabled) override;
+    void ResetByFieldTab() override;
+    void LoadCommentsAlert() override;
+    void RebuildLayoutMenus(const TKWLayoutMenus& Layouts) override;
+    bool TakeHandoff() override;
+    void CollapseOrAutoHide(bool HandoffFound) override;
+    void LoadAlerts() override;
+    void RebuildViewByMenu() override;
+    void ShowBrowserAddress(const QString& URL) override;
+    void ShowByFieldPage(bool ToggleLeftPanel) override;
+    void LayoutKeywordBox(const QString& MDTName, bool LookupEnabled) override;
+    void ApplyToolbarMode(bool ForceCompact) override;
+    void UseMainStatusOutputs() override;
+    bool TransferPending() override;
+    int LoginSavedSearchIndex() const override;
+    void StartAction(TKWStartAction Action, const QString& Argument) override;
+
+    // TKWSearchOptionsControls
+    void ShowSearchOptions(const TKWSearchOptions& Options) override;
+    TKWSearchOptions ReadSearchOptions() const override;
+
+    // TPreferencesHost
+    TKWClientPreferences ClientPreferences() const override;
+    void SetClientPreferences(const TKWClientPreferences& Preferences) override;
+    TSVTP& MainTP() override;
+    QStringList DrawerNames() const override;
+    void LayoutKeywordBox() override;
+    void ClearViewByMenu() override;
+    void ShowGlimsaveInstances() override;
+
+Q_SIGNALS:
+    // The window closed for real: the program ends.
+    void ClosedForReal();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildPanels();
+    void BuildStatusPanel();
+    void BuildTrayIcon();
+    void BuildExplorerTree();
+    void ApplyHintStyle();
+
+    void FormCreate();
+    void WriteDesktopShortcut();
+    void ReadFirstRunMarker();
+    void RegisterProfileFileType();
+    void WriteFirstRunColumnDefaults();
+    void CacheCommandLinePassword(const QString& Password);
+    void ApplyAutoLaunch(bool Enabled);
+    void SetCaptionFromVersion();
+    void RestoreResultsTreeColumns();
+    void ApplyEditionCaptions();
+    void ListenForOtherProcesses();
+    void HostProcessMessages();
+    void BringForward();
+    std::pair<QString, QString> DynaFolderFieldOfSearchOptions() const;
+
+    void ConnectSessionCommands();
+    void HookSessionHandlers();
+    void CreateSessionHandlers();
+    void RegisterReplyBranches();
+    TMainReplyEnd LoginReply(const TMainReply& Reply);
+    TMainReplyEnd ClientInstallerReply();
+    TKWSessionSettings SessionSettings() const;
+    void ReceiveMessage(const platform::WindowMessage& Message);
+    void DispatchHeldMessages();
+    void ApplyCheckedToolbarMode();
+    TModifyPwdFrm& PasswordDialog();
+
+    bool OnSearchPage() const;
+    bool FormKeyDown(QKeyEvent* Event);
+
+    void CloseForReal();
+    void SaveSession();
+    void SaveResultsTreeColumns();
+    void SaveWindowSettings();
+    void TellVellmothClientClosed();
+
+    bool loginShown_ = false;
+
+    // Declared in the order they are made; the handlers refer to the login dialog, so they go
+    // first.
+    class TPasswordWindowOfMain;
+    std::unique_ptr<TPasswordWindowOfMain> passwordWindow_;
+    std::unique_ptr<TLoginFrm> loginFrm_;
+    std::unique_ptr<TMainReplies> replies_;
+    std::unique_ptr<TPasswordChange> passwordChange_;
+    std::unique_ptr<TSysAdminCommands> sysAdminCommands_;
+
+    QLabel* mainStatusLbl_ = nullptr;
+    QProgressBar* mainStatusPB_ = nullptr;
+    QPointer<QLabel> activeStatusLabel_;
+    QPointer<QProgressBar> activeStatusBar_;
+    QAction* keyWordSearchPanelAction_ = nullptr;
+    // What the search options hold that has no control of its own on this window yet.
+    TKWSearchOptions searchOptions_;
+    // Hand-off messages that came while a login reply was being applied; they run after it.
+    QList<platform::WindowMessage> heldMessages_;
+};
+
+// True for a command-line argument naming a configuration file (".svl", or a saved login profile
+// ".svlp"), in any case.
+bool IsConfigurationFileArgument(const QString& Argument);
+
+// The main window of the run; nullptr before it is created and after it is gone.
+extern QPointer<TMainFrm> MainFrm;

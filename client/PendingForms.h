@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// The long-lived forms whose own work comes later: each is its window, named and captioned, created
+// hidden in the start order so the main window and the other forms can find it. Each moves into
+// its own unit when its work is built.
+
+class TPendingForm : public QWidget {
+public:
+    TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner);
+};
+
+class TRevisionsFrm : public TPendingForm {
+public:
+    explicit TRevisionsFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TRevisionsFrm> RevisionsFrm;
+
+class TALFrm : public TPendingForm {
+public:
+    explicit TALFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TALFrm> ALFrm;
+
+class TSearchOptionsFrm : public TPendingForm {
+public:
+    explicit TSearchOptionsFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TSearchOptionsFrm> SearchOptionsFrm;
+
+class TP2PostrelFrm : public TPendingForm {
+public:
+    explicit TP2PostrelFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TP2PostrelFrm> P2PostrelFrm;
+
+class TGSConfigFrm : public TPendingForm {
+public:
+    explicit TGSConfigFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TGSConfigFrm> GSConfigFrm;
+
+class TCSFFrm : public TPendingForm {
+public:
+    explicit TCSFFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TCSFFrm> CSFFrm;
+
+class TDirFrm : public TPendingForm {
+public:
+    explicit TDirFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TDirFrm> DirFrm;
+
+class TUELFrm : public TPendingForm {
+public:
+    explicit TUELFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TUELFrm> UELFrm;
+
+class TWorkTraysFrm : public TPendingForm {
+public:
+    explicit TWorkTraysFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TWorkTraysFrm> WorkTraysFrm;
+
+class TPDFTraysFrm : public TPendingForm {
+public:
+    explicit TPDFTraysFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TPDFTraysFrm> PDFTraysFrm;
+
+class TCommentsFrm : public TPendingForm {
+public:
+    explicit TCommentsFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TCommentsFrm> CommentsFrm;
+
+class TCSsFrm : public TPendingForm {
+public:
+    explicit TCSsFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TCSsFrm> CSsFrm;
+
+class TP2PFrm : public TPendingForm {
+public:
+    explicit TP2PFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TP2PFrm> P2PFrm;
+
+class TExportFrm : public TPendingForm {
+public:
+    explicit TExportFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TExportFrm> ExportFrm;
+
+class TInsertDirectoryFrm : public TPendingForm {
+public:
+    explicit TInsertDirectoryFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;
+
+class TCVFrm : public TPendingForm {
+public:
+    explicit TCVFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TCVFrm> CVFrm;
+
+class TAlertsFrm : public TPendingForm {
+public:
+    explicit TAlertsFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TAlertsFrm> AlertsFrm;
+
+class TNotificationFrm : public TPendingForm {
+public:
+    explicit TNotificationFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TNotificationFrm> NotificationFrm;
+
+class TP2WFrm : public TPendingForm {
+public:
+    explicit TP2WFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TP2WFrm> P2WFrm;
+
+class TLayoutDFsFrm : public TPendingForm {
+public:
+    explicit TLayoutDFsFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TLayoutDFsFrm> LayoutDFsFrm;
+
+class TRHFrm : public TPendingForm {
+public:
+    explicit TRHFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TRHFrm> RHFrm;
+
+class TCOMgmtFrm : public TPendingForm {
+public:
+    explicit TCOMgmtFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TCOMgmtFrm> COMgmtFrm;
+
+class TRemoteDirFrm : public TPendingForm {
+public:
+    explicit TRemoteDirFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TRemoteDirFrm> RemoteDirFrm;
+
+class TSelectMDTFrm : public TPendingForm {
+public:
+    explicit TSelectMDTFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TSelectMDTFrm> SelectMDTFrm;
+
+class TRavelbookCatFrm : public TPendingForm {
+public:
+    explicit TRavelbookCatFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TRavelbookCatFrm> RavelbookCatFrm;
+
+class TRevEFFrm : public TPendingForm {
+public:
+    explicit TRevEFFrm(QWidget* Owner = nullptr);
+};
+extern QPointer<TRevEFFrm> RevEFFrm;
+
+// The check-in without a form that a watched folder hands its files to.
+class TSVUCI : public QObject {
+public:
+    explicit TSVUCI(QObject* Owner = nullptr);
+};
