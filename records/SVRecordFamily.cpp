@@ -14,6 +14,12 @@ QString TSVRecordFamily::MenuKey() const
     return QString(DisplayName).remove(QLatin1Char(' '));
 }
 
+QString TSVRecordFamily::ModifyingMsg() const
+{
+    return QStringLiteral("Modifying ") + (ModifyName.isEmpty() ? DisplayName : ModifyName) +
+           QStringLiteral(" - Waiting On Reply...");
+}
+
 TSVSimpleUI FamilyUIDefaults(QWidget* Owner)
 {
     TSVSimpleUI ui;

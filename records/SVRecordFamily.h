@@ -22,6 +22,9 @@ struct TSVRecordFamily {
     QString X;            // "SL": identifiers, method texts and registry sub-keys
     QString DisplayName;  // "Security Level"
     QString PluralName;   // "Security Levels"
+    // The family's name in the status of a running modify, where it is not DisplayName. Braced, so
+    // the families that leave it out need not spell it.
+    QString ModifyName{};
     TKWMethod MethodEnum = TKWMethod::MethodInvalid;
     TKWMethod MethodGet = TKWMethod::MethodInvalid;
     TKWMethod MethodCreate = TKWMethod::MethodInvalid;
@@ -38,6 +41,8 @@ struct TSVRecordFamily {
     QString MethodText(const char* verb) const;
     // The display name without blanks, as the list's menu entries are named.
     QString MenuKey() const;
+    // "Modifying Security Level - Waiting On Reply...": the status while a modify runs.
+    QString ModifyingMsg() const;
     QString RecordFormName() const { return QStringLiteral("SV") + X + QStringLiteral("UIFrm"); }
     QString ListFormName() const { return QStringLiteral("SV") + X + QStringLiteral("sUIFrm"); }
 };

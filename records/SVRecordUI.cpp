@@ -142,7 +142,7 @@ void TSVRecordUIFrm::SendModify()
 {
     TP->Server.Method = Family().MethodModify;
     TP->Server.MethodText = Family().MethodText("Modify");
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Modifying ") + Family().DisplayName + QStringLiteral(" - Waiting On Reply...");
+    TP->UI.Parent.ActiveMsg = Family().ModifyingMsg();
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle");
     TP->PostParams = QStringList{idText_} + WireFields();
     TP->GetData();

@@ -8,6 +8,7 @@ const TSVRecordFamily& UDFFamily()
         .X = QStringLiteral("UDF"),
         .DisplayName = QStringLiteral("User-Defined Field"),
         .PluralName = QStringLiteral("User-Defined Fields"),
+        .ModifyName = QStringLiteral("UDF"),
         .MethodEnum = TKWMethod::MethodEnumUDFs,
         .MethodGet = TKWMethod::MethodGetUDF,
         .MethodCreate = TKWMethod::MethodCreateUDF,

@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcLookupSets, "stavlin.records.lookupsets")
 
@@ -185,6 +186,7 @@ void TSVUDFLUSUIFrm::CreateSetControls()
     trigger->addWidget(TriggerLbl);
     trigger->addWidget(TriggerPanel);
     TriggerGB->hide();
+    GlyphBtn = NewLookupGlyphBtn(this, "GlyphBtn");
 
     OKBtn = Named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
     CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBtn");
@@ -1051,6 +1053,15 @@ void TSVUDFLUSUIFrm::ShowImportedBox(int Count)
             int(platform::DialogIcon::Information));
 }
 
+// Changing the widget's window flags would make the window anew, hidden, and end a modal run; the
+// shown window changes the flag in place.
+void TSVUDFLUSUIFrm::SetTopMost(bool TopMost)
+{
+    overrideWindowFlags(windowFlags().setFlag(Qt::WindowStaysOnTopHint, TopMost));
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, TopMost);
+}
+
 void TSVUDFLUSUIFrm::PUMImportLookupItemsClick()
 {
     if (!MayModifyLookupSets())
@@ -1061,7 +1072,9 @@ void TSVUDFLUSUIFrm::PUMImportLookupItemsClick()
     request.filter = QStringLiteral("Text Document (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
     request.parent = this;
+    SetTopMost(false);
     const QStringList chosen = platform::Dialogs::fileDialog(request);
+    SetTopMost(Position.StayOnTop);
     if (chosen.isEmpty())
         return;
     importFileName_ = chosen.first();
@@ -1175,6 +1188,7 @@ void TSVUDFLUSUIFrm::PlaceTrigger(TriggerKind Kind)
         lus->SetStyle(TKWSVLUSStyle::LUSStyleUDFLUS);
         lus->SetID(triggerUDF_.toInt());
         lus->SetCaption(triggerUDFName_);
+        lus->SetBtnGlyph(GlyphBtn->icon());
         lus->SetText(triggerVal_);
         lus->Required = true;
         lus->OnValueChange = [this](QObject*) { TriggerLUSValueChange(); };

@@ -59,6 +59,7 @@ public:
     QGroupBox* TriggerGB;
     QLabel* TriggerLbl;
     QWidget* TriggerPanel;
+    QPushButton* GlyphBtn;
     QPushButton* OKBtn;
     QGroupBox* SecurityGB;
     QGroupBox* ModeGB;
@@ -199,6 +200,7 @@ private:
     QStringList ImportLines(bool& Stopped);
     void ImportFinished(const QStringList& IDs);
     void ShowImportedBox(int Count);
+    void SetTopMost(bool TopMost);
     void ShowBox(const QString& Text, int Icon);
     bool Ask(const QString& Question, bool TopMost);
     void SendItemTabMove(TKWMethod Method, int TabID, const QString& Verb);

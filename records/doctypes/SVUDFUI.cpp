@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -33,6 +34,17 @@ QString Flag(bool on)
 }
 
 }  // namespace
+
+QPushButton* NewLookupGlyphBtn(QWidget* Parent, const char* Name)
+{
+    // Without an icon theme the style's picture stands in, so the button never falls back to text.
+    const QIcon browse = Parent->style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    const QIcon glyph = QIcon::fromTheme(QStringLiteral("edit-find"), browse);
+    auto* button = Named(new QPushButton(glyph, QString(), Parent), Name);
+    button->setFixedSize(25, 25);
+    button->hide();
+    return button;
+}
 
 TSVDRIGroup::TSVDRIGroup(QWidget* Parent) : QGroupBox(QStringLiteral("Descendant Record Inheritance"), Parent)
 {
@@ -167,6 +179,8 @@ void TSVUDFUIFrm::CreateFormatControls()
     TriggerUDFLUS->TP = TP;
     TriggerUDFLUS->SetStyle(TKWSVLUSStyle::LUSStyleUDF);
     TriggerUDFLUS->UDFFilterToFormat = kFormatDate;
+    LUSGlyphBtn = NewLookupGlyphBtn(this, "LUSGlyphBtn");
+    TriggerUDFLUS->SetBtnGlyph(LUSGlyphBtn->icon());
     OffsetLbl = Named(new QLabel(QStringLiteral("&Offset:  "), GB), "OffsetLbl");
     OffsetSpin = Named(new TSVUDFSpin(GB), "OffsetSpin");
     DaysLbl = Named(new QLabel(QStringLiteral("Days"), GB), "DaysLbl");

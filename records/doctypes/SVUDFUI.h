@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QPushButton;
 class QRadioButton;
 class TSVDTP;
 class TSVLUS;
@@ -70,6 +71,10 @@ public:
     void SetWireText(const QString& Text);
 };
 
+// A hidden button that only carries the picture the field editors put on their lookup controls'
+// buttons.
+QPushButton* NewLookupGlyphBtn(QWidget* Parent, const char* Name);
+
 // The editor of a text, integer, date or Boolean field. The controls of every format exist for the
 // life of the window; choosing a format shows that format's controls and empties all of them, the
 // name included.
@@ -97,6 +102,7 @@ public:
     QCheckBox* InheritFNChk;
     QCheckBox* TriggerChk;
     TSVLUS* TriggerUDFLUS;  // the date field whose date sets this one's
+    QPushButton* LUSGlyphBtn;
     QLabel* OffsetLbl;
     TSVUDFSpin* OffsetSpin;
     QLabel* DaysLbl;

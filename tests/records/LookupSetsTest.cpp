@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,63 @@ TEST_P(ImportTest, TheCreateStateAddsRowsLocally)
 INSTANTIATE_TEST_SUITE_P(Files, ImportTest, ::testing::ValuesIn(kImports),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file dialog behind a window that stays on top could not be reached. A cancelled dialog puts
+// the editor back on top as a chosen file does.
+TEST_F(LookupSetsTest, TheEditorLeavesTheTopWhileTheImportFileIsChosen)
+{
+    set->CreateUDFLUS(&caller, true, false);
+    TSVUDFLUSUIFrm& e = editor();
+    const auto onTop = [&] {
+        return e.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
+               e.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    ASSERT_TRUE(onTop());
+    const QString path = writeFile(u"items.txt"_s, "Red\n");
+    for (const QStringList& chosen : {QStringList(), QStringList({path})}) {
+        SCOPED_TRACE(chosen.isEmpty() ? "cancelled" : "chosen");
+        bool onTopWhileChoosing = true;
+        const platform::DialogResponder recorder =
+            platform::Dialogs::setResponder([&](const platform::DialogCall& call) {
+                if (call.kind == platform::DialogCall::Kind::FileDialog)
+                    onTopWhileChoosing = onTop();
+                platform::DialogReply reply;
+                reply.paths = chosen;
+                return reply;
+            });
+        e.PUMImportLookupItemsClick();
+        platform::Dialogs::setResponder(recorder);
+        EXPECT_FALSE(onTopWhileChoosing);
+        EXPECT_TRUE(e.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(e.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(e.isVisible());
+    }
+    EXPECT_EQ(ItemNames(), QStringList({"Red"}));
+}
+
+// Leaving the top must not close a picker that runs modally.
+TEST_F(LookupSetsTest, AModalPickerRunsOnThroughTheImportDialog)
+{
+    server.reply(TKWMethod::MethodGetUDFLUS,
+                 FakeReply::ok(SetReply({"0", "0", "0", "", "", "Colour", "", "0", "", "", "", "", "0", "0"},
+                                        {{"81", "Red", ""}})));
+    bool shownAfterImport = false;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        TSVUDFLUSUIFrm* e = set->Form();
+        if (!e || !e->isVisible() || !e->OKBtn->isEnabled())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        e->PUMImportLookupItemsClick();
+        shownAfterImport = e->isVisible();
+        e->OKBtn->click();
+    });
+    timer->start(5);
+    EXPECT_EQ(set->GetUDFLUSItems(u"40"_s, &caller, true, true, u"0"_s), mrOk);
+    EXPECT_TRUE(shownAfterImport);
+    EXPECT_EQ(dialogs.calls().size(), 1);
+}
+
 TEST_F(LookupSetsTest, AnImportIntoAnExistingSetSendsEveryRowAndTakesTheirIDs)
 {
     Open(SetReply({"0", "0", "0", "", "", "Colour", "", "0", "", "", "", "", "0", "0"}, {{"81", "Red", "R"}}));
@@ -491,6 +549,18 @@ TEST_F(LookupSetsTest, ADateTriggerWaitsForAValidDate)
     server.reply(TKWMethod::MethodCreateUDFLUS, FakeReply::ok("40,Status,4,,,"));
     e.OKBtn->click();
     EXPECT_EQ(WaitFor(TKWMethod::MethodCreateUDFLUS).postParams().mid(3, 3), QStringList({"Closed", "23", "3/4/2026"}));
+}
+
+TEST_F(LookupSetsTest, ALookupSetTriggerCarriesTheEditorsButtonPicture)
+{
+    Open(SetReply({"0", "0", "0", "", "", "Colour", "", "0", "Red", "31", "Shade", "Dark", "4", "0"},
+                  {{"81", "Red", ""}}));
+    TSVUDFLUSUIFrm& e = editor();
+    EXPECT_FALSE(e.GlyphBtn->isVisible());
+    EXPECT_FALSE(e.GlyphBtn->icon().isNull());
+    auto* trigger = e.TriggerPanel->findChild<TSVLUS*>(u"LUS"_s);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->BtnGlyph().cacheKey(), e.GlyphBtn->icon().cacheKey());
 }
 
 // The lookup control's item picker ----------------------------------------------------------------

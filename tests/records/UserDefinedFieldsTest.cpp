@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -247,6 +248,16 @@ TEST_F(UserDefinedFieldsTest, AViewedIntegerFieldModifiesWithItsNameAndWithoutTh
     EXPECT_EQ(ModifyList(), QStringList({"17", "Qty", "1", "9", "5", "1", "2", "0"}));
 }
 
+TEST_F(UserDefinedFieldsTest, ARunningModifyNamesTheFieldShortInTheStatus)
+{
+    LoadView(u"Qty,1,1,9,5,1,2,0"_s);
+    server.reply(TKWMethod::MethodModifyUDF, FakeReply::ok("x,,,").stalledAfter(0));
+    form().OKBtn->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodModifyUDF).isEmpty(); }, kWait));
+    EXPECT_EQ(form().StatusLbl->text(), u"Modifying UDF - Waiting On Reply..."_s);
+}
+
 TEST_F(UserDefinedFieldsTest, AViewedDateFieldKeepsItsTriggerFieldAndOffset)
 {
     LoadView(u"Due,2,,,3/4/2026,0,0,1,23,Start,7"_s);
@@ -254,6 +265,15 @@ TEST_F(UserDefinedFieldsTest, AViewedDateFieldKeepsItsTriggerFieldAndOffset)
     EXPECT_EQ(form().TriggerUDFLUS->Value(), QStringList({"23"}));
     EXPECT_EQ(form().DefaultDTP->Text(), u"3/4/2026"_s);
     EXPECT_EQ(ModifyList(), QStringList({"17", "Due", "", "", "3/4/2026", "0", "0", "1", "23", "7"}));
+}
+
+TEST_F(UserDefinedFieldsTest, TheTriggerFieldsButtonShowsTheHiddenGlyphButtonsPicture)
+{
+    record->CreateUDF(&caller, true, false);
+    ChooseFormat(TKWUDFFormat::UDFFormatDate);
+    EXPECT_FALSE(form().LUSGlyphBtn->isVisible());
+    EXPECT_FALSE(form().LUSGlyphBtn->icon().isNull());
+    EXPECT_EQ(form().TriggerUDFLUS->BtnGlyph().cacheKey(), form().LUSGlyphBtn->icon().cacheKey());
 }
 
 TEST_F(UserDefinedFieldsTest, AViewedTextFieldRunsItsInheritFilenameFlag)
