@@ -14,6 +14,7 @@
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "SVTKWShellIcons.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +45,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -62,6 +65,14 @@ constexpr int kDefaultServerPort = 9479;
 constexpr int kTrayTipLength = 63;
 const QString kShellExConfigError =
     QStringLiteral("TKWRegSetValueString:  Error encountered saving ShellEx Config in registry.");
+const QString kProfileError = QStringLiteral("TKWRegSetValueString:  Error encountered saving profile in registry.");
+const QString kCurrentProfileError =
+    QStringLiteral("TKWRegSetValueString:  Error encountered saving current profile ID in registry.");
+// The hosted demonstration server is the deployer's to name (setting "DemoServer"); until then
+// the profile points at a name that never resolves, so the login says the host was not found.
+constexpr char kDefaultDemoServer[] = "demo.invalid";
+const QColor kNavy(0, 0, 128);
+constexpr int kHintPointSize = 12;
 
 QString Title()
 {
@@ -188,6 +199,25 @@ bool AskYesNo(const QString& Text)
 }
 
 }  // namespace
+
+bool IsDemoProgram(const QString& ProgramFile)
+{
+    return QFileInfo(ProgramFile).fileName() == Title() + QStringLiteral(" Demo Client");
+}
+
+QString DemoServerAddress()
+{
+    const QString configured = ReadValue(ClientKey(), QStringLiteral("DemoServer")).trimmed();
+    const QString server = configured.isEmpty() ? QString::fromLatin1(kDefaultDemoServer) : configured;
+    return server.endsWith(u'/') ? server : server + u'/';
+}
+
+void KeepHintsUp(QWidget* Root)
+{
+    Root->setToolTipDuration(kHintPause);
+    for (QWidget* control : Root->findChildren<QWidget*>())
+        control->setToolTipDuration(kHintPause);
+}
 
 bool IsConfigurationFileArgument(const QString& Argument)
 {
@@ -469,6 +499,9 @@ void TMainFrm::FormCreate()
     ReadPreferences();
     SetCaptionFromVersion();
     BuildTrayIcon();
+    if (IsDemoProgram(QCoreApplication::applicationFilePath()))
+        PrepareDemoProfile();
+    LoadFolderIcons();
     ApplyHintStyle();
     RowColorGrey = QColor(235, 235, 235);
     RowColorBlue = QColor(219, 234, 245);
@@ -479,6 +512,8 @@ void TMainFrm::FormCreate()
     ApplyEditionCaptions();
     UCI = new TSVUCI(this);
     BuildExplorerTree();
+    HookToolbarButtons();
+    KeepHintsUp(this);
     SysTrayPUMGlimhook->setEnabled(false);
     SysTrayPUMGlimhook->setTitle(QStringLiteral("&Glimhook (Unavailable in this build)"));
     MainMenuAdministrationCreateClientConfig_SVAuth->setText(QStringLiteral("...") + Title() +
@@ -488,10 +523,47 @@ void TMainFrm::FormCreate()
 // Hints are read from a distance: large and navy.
 void TMainFrm::ApplyHintStyle()
 {
-    QToolTip::setFont(QFont(QToolTip::font().family(), 12));
+    QFont font = QToolTip::font();
+    font.setPointSize(kHintPointSize);
+    QToolTip::setFont(font);
     QPalette hints = QToolTip::palette();
-    hints.setColor(QPalette::ToolTipText, QColor(Qt::darkBlue));
+    hints.setColor(QPalette::ToolTipText, kNavy);
     QToolTip::setPalette(hints);
+}
+
+// The image list is made anew with the window, so the cache of what its images stand for starts
+// empty too. The shell answers an empty path with its folder images; the program's folder, a
+// plain folder that always exists, stands for it here.
+void TMainFrm::LoadFolderIcons()
+{
+    ShellIcons = {};
+    ShellIconIL = {QIcon()};
+    for (const bool open : {false, true}) {
+        if (ShellIconIndex(QString(), ShellIconIL, true, open) < 0)
+            qCWarning(lcMainFrm) << "The desktop gives no" << (open ? "open" : "plain")
+                                 << "folder icon: folder rows show none";
+    }
+}
+
+// The buttons report moves without a button held, as the collapsed strip needs.
+void TMainFrm::HookToolbarButtons()
+{
+    for (QAction* action : TB->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(TB->widgetForAction(action)))
+            button->setMouseTracking(true);
+    }
+}
+
+bool TMainFrm::IsToolbarButton(const QObject* Object) const
+{
+    const auto* button = qobject_cast<const QToolButton*>(Object);
+    return button != nullptr && button->parentWidget() == TB && button->defaultAction() != nullptr;
+}
+
+void TMainFrm::FormMouseMove(const QPoint& GlobalPos)
+{
+    if (StripFollowMouse)
+        StripFollowMouse(GlobalPos);
 }
 
 // Files are dragged from here onto the results tree to check them in.
@@ -596,27 +668,45 @@ void TMainFrm::ApplyAutoLaunch(bool Enabled)
         RemoveAutostartEntry();
 }
 
+// Profile1 and Count are one profile to the user, so their failures are told once.
+void TMainFrm::PrepareDemoProfile()
+{
+    const QString profiles = AppKey(QStringLiteral("Profiles"));
+    if (ReadInteger(profiles, QStringLiteral("Count"), 0) != 0)
+        return;
+    const QString profile = profiles + QStringLiteral("\\Profile1");
+    bool profileWritten = WriteValue(profiles, QStringLiteral("Count"), QStringLiteral("1"));
+    if (!WriteValue(profiles, QStringLiteral("CProfile"), QStringLiteral("1")))
+        platform::Dialogs::warnTopMost(kCurrentProfileError);
+    profileWritten &= WriteValue(profile, QStringLiteral("Server"), DemoServerAddress());
+    profileWritten &= WriteValue(profile, QStringLiteral("DB"), Title() + QStringLiteral("Demo"));
+    profileWritten &= WriteValue(profile, QStringLiteral("UN"), QStringLiteral("Demo"));
+    profileWritten &= WriteValue(profile, QStringLiteral("UseServerDT"), QStringLiteral("1"));
+    if (!profileWritten)
+        platform::Dialogs::warnTopMost(kProfileError);
+}
+
 void TMainFrm::ReadPreferences()
 {
     AutoLogin = ReadPreferenceFlag(QStringLiteral("AutoLogin"), false);
-    CloseToTray = ReadPreferenceNumberFlag(QStringLiteral("TBCBB"), 0);
-    DocDLNamingConvention = ReadInteger(PreferencesKey(), QStringLiteral("DocDLNamingConvention"), 0);
-    ViewDocNotify = ReadPreferenceNumberFlag(QStringLiteral("ViewDocNotify"), Title() == QLatin1String("Tutorvale") ? 0 : 1);
-    DisplayEFFollowingChangeDT = ReadPreferenceNumberFlag(QStringLiteral("DisplayEFFollowingChangeDT"), 1);
-    DefaultDocumentRetrievalBehavior = ReadInteger(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehavior"), 0);
-    DefaultDocumentRetrievalBehaviorWT = ReadValue(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehaviorWT"));
-    EnumMDT = ReadPreferenceFlag(QStringLiteral("EnumMDT"), false);
-    HideCDRWEF = ReadPreferenceNumberFlag(QStringLiteral("HideCDRWEF"), 1);
-    TBKWS = ReadPreferenceNumberFlag(QStringLiteral("TBKWS"), 1);
-    DeleteLocalCopyOnUpload = ReadPreferenceNumberFlag(QStringLiteral("DLCoUD"), 1);
-    SendToRecycleBin = ReadPreferenceNumberFlag(QStringLiteral("StRB"), 1);
-    AutoHide = ReadPreferenceFlag(QStringLiteral("AutoHide"), false);
-    DCVSbSF = ReadPreferenceNumberFlag(QStringLiteral("DCVSbSF"), 1);
-    DCVSbSF_EDTL = ReadPreferenceNumberFlag(QStringLiteral("DCVSbSF_EDTL"), 1);
-    LO_DF = ReadPreferenceNumberFlag(QStringLiteral("LO_DF"), 1);
-    LO_DF_IDTL = ReadPreferenceNumberFlag(QStringLiteral("LO_DF_IDTL"), 1);
-    OSCCR = ReadPreferenceNumberFlag(QStringLiteral("OSCCR"), 0);
-    UseInternalViewer = ReadPreferenceNumberFlag(QStringLiteral("InternalImageViewer"), 0);
+    Preferences.CloseToTray = ReadPreferenceNumberFlag(QStringLiteral("TBCBB"), 0);
+    Preferences.DocDLNamingConvention = ReadInteger(PreferencesKey(), QStringLiteral("DocDLNamingConvention"), 0);
+    Preferences.ViewDocNotify = ReadPreferenceNumberFlag(QStringLiteral("ViewDocNotify"), Title() == QLatin1String("Tutorvale") ? 0 : 1);
+    Preferences.DisplayEFFollowingChangeDT = ReadPreferenceNumberFlag(QStringLiteral("DisplayEFFollowingChangeDT"), 1);
+    Preferences.DefaultDocumentRetrievalBehavior = ReadInteger(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehavior"), 0);
+    Preferences.DefaultDocumentRetrievalBehaviorWT = ReadValue(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehaviorWT"));
+    Preferences.EnumMDT = ReadPreferenceFlag(QStringLiteral("EnumMDT"), false);
+    Preferences.HideCDRWEF = ReadPreferenceNumberFlag(QStringLiteral("HideCDRWEF"), 1);
+    Preferences.TBKWS = ReadPreferenceNumberFlag(QStringLiteral("TBKWS"), 1);
+    Preferences.DeleteLocalCopyOnUpload = ReadPreferenceNumberFlag(QStringLiteral("DLCoUD"), 1);
+    Preferences.SendToRecycleBin = ReadPreferenceNumberFlag(QStringLiteral("StRB"), 1);
+    Preferences.AutoHide = ReadPreferenceFlag(QStringLiteral("AutoHide"), false);
+    Preferences.DCVSbSF = ReadPreferenceNumberFlag(QStringLiteral("DCVSbSF"), 1);
+    Preferences.DCVSbSF_EDTL = ReadPreferenceNumberFlag(QStringLiteral("DCVSbSF_EDTL"), 1);
+    Preferences.LO_DF = ReadPreferenceNumberFlag(QStringLiteral("LO_DF"), 1);
+    Preferences.LO_DF_IDTL = ReadPreferenceNumberFlag(QStringLiteral("LO_DF_IDTL"), 1);
+    Preferences.OSCCR = ReadPreferenceNumberFlag(QStringLiteral("OSCCR"), 0);
+    Preferences.UseInternalViewer = ReadPreferenceNumberFlag(QStringLiteral("InternalImageViewer"), 0);
 }
 
 void TMainFrm::SetCaptionFromVersion()
@@ -711,7 +801,7 @@ void TMainFrm::FormShow()
 {
     if (ShownByMessage || FirstRun)
         return;
-    UseInternalViewer = false;
+    Preferences.UseInternalViewer = false;
 }
 
 void TMainFrm::FormResize()
@@ -755,8 +845,9 @@ void TMainFrm::LoadClientConfig()
         platform::Dialogs::warnTopMost(QStringLiteral("The client configuration '%1' cannot be read: %2").arg(*found, read.Error));
         return;
     }
-    const TKWSVCC preset = ClientConfigFromLines(
-        lines, {EnumMDT, TBKWS, DeleteLocalCopyOnUpload, SendToRecycleBin, AutoHide});
+    const TKWSVCC preset =
+        ClientConfigFromLines(lines, {Preferences.EnumMDT, Preferences.TBKWS, Preferences.DeleteLocalCopyOnUpload,
+                                      Preferences.SendToRecycleBin, Preferences.AutoHide});
     if (!preset.Active) {
         platform::Dialogs::warnTopMost(QStringLiteral("The client configuration '%1' has %2 lines; it needs at least %3. It was not loaded.")
                                            .arg(*found)
@@ -765,11 +856,11 @@ void TMainFrm::LoadClientConfig()
         return;
     }
     ClientConfig = preset;
-    EnumMDT = preset.EnumMDT;
-    TBKWS = preset.TBKWS;
-    DeleteLocalCopyOnUpload = preset.DLCoUD;
-    SendToRecycleBin = preset.StRB;
-    AutoHide = preset.AutoHide;
+    Preferences.EnumMDT = preset.EnumMDT;
+    Preferences.TBKWS = preset.TBKWS;
+    Preferences.DeleteLocalCopyOnUpload = preset.DLCoUD;
+    Preferences.SendToRecycleBin = preset.StRB;
+    Preferences.AutoHide = preset.AutoHide;
 }
 
 void TMainFrm::MainMenuAdministrationCreateClientConfigClick(bool WindowsAuth)
@@ -790,11 +881,11 @@ void TMainFrm::MainMenuAdministrationCreateClientConfigClick(bool WindowsAuth)
                          : MainMenuViewToolbarSmall->isChecked() ? QStringLiteral("2")
                                                                   : QStringLiteral("1");
     preset.LeftPanel = MainMenuViewLeftPanel->isChecked();
-    preset.EnumMDT = EnumMDT;
-    preset.TBKWS = TBKWS;
-    preset.DLCoUD = DeleteLocalCopyOnUpload;
-    preset.StRB = SendToRecycleBin;
-    preset.AutoHide = AutoHide;
+    preset.EnumMDT = Preferences.EnumMDT;
+    preset.TBKWS = Preferences.TBKWS;
+    preset.DLCoUD = Preferences.DeleteLocalCopyOnUpload;
+    preset.StRB = Preferences.SendToRecycleBin;
+    preset.AutoHide = Preferences.AutoHide;
     preset.AuthMode = WindowsAuth ? 1 : 2;
     const QString folder = QFileInfo(path).absolutePath() + u'/';
     const QString backup = folder + kClientConfigBackupName;
@@ -828,7 +919,7 @@ TMainFrm::TCloseDecision TMainFrm::CloseDecision() const
         return TCloseDecision::CloseForReal;
     if (MainMenuViewCollapseToToolbarEnabled->isChecked())
         return TCloseDecision::CollapseBack;
-    if (CloseToTray && QSystemTrayIcon::isSystemTrayAvailable())
+    if (Preferences.CloseToTray && QSystemTrayIcon::isSystemTrayAvailable())
         return TCloseDecision::HideToTray;
     if (DevMode || Title() != QLatin1String("Tutorvale"))
         return TCloseDecision::CloseForReal;
@@ -961,6 +1052,8 @@ void TMainFrm::StopWatchers()
 
 bool TMainFrm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::MouseMove && IsToolbarButton(Watched))
+        FormMouseMove(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
     if (Event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(Watched, Event);
     auto* widget = qobject_cast<QWidget*>(Watched);
@@ -1134,8 +1227,8 @@ TKWSessionSettings TMainFrm::SessionSettings() const
                            .arg(ExeVersion.Release)
                            .arg(ExeVersion.Build);
     settings.AutoLogin = AutoLogin;
-    settings.EnumMDT = EnumMDT;
-    settings.OSCCR = OSCCR;
+    settings.EnumMDT = Preferences.EnumMDT;
+    settings.OSCCR = Preferences.OSCCR;
     settings.Arguments = QCoreApplication::arguments().mid(1);
     return settings;
 }
@@ -1201,7 +1294,7 @@ QWidget* TMainFrm::LoginOwner()
 
 TLoginPreferences TMainFrm::LoginPreferences() const
 {
-    return {AutoLogin, EnumMDT, DeleteLocalCopyOnUpload, SendToRecycleBin, OSCCR};
+    return {AutoLogin, Preferences.EnumMDT, Preferences.DeleteLocalCopyOnUpload, Preferences.SendToRecycleBin, Preferences.OSCCR};
 }
 
 bool TMainFrm::SessionExists() const
@@ -1353,14 +1446,14 @@ void TMainFrm::DownloadSavedSearches(const QString& ZipFile)
     TP->GetFile();
 }
 
-void TMainFrm::SetServerPreferences(const TKWServerPreferences& Preferences)
+void TMainFrm::SetServerPreferences(const TKWServerPreferences& Server)
 {
-    DeleteLocalCopyOnUpload = Preferences.DeleteLocalCopyOnUpload;
-    SendToRecycleBin = Preferences.SendToRecycleBin;
-    DCVSbSF = Preferences.DCVSbSF;
-    DCVSbSF_EDTL = Preferences.DCVSbSF_EDTL;
-    LO_DF = Preferences.LO_DF;
-    LO_DF_IDTL = Preferences.LO_DF_IDTL;
+    Preferences.DeleteLocalCopyOnUpload = Server.DeleteLocalCopyOnUpload;
+    Preferences.SendToRecycleBin = Server.SendToRecycleBin;
+    Preferences.DCVSbSF = Server.DCVSbSF;
+    Preferences.DCVSbSF_EDTL = Server.DCVSbSF_EDTL;
+    Preferences.LO_DF = Server.LO_DF;
+    Preferences.LO_DF_IDTL = Server.LO_DF_IDTL;
 }
 
 void TMainFrm::SetCaption(const QString& Caption, const QString& TrayTip)
@@ -1430,7 +1523,7 @@ void TMainFrm::RememberNormalPlacement()
 
 void TMainFrm::ShowKeywordText()
 {
-    KeyWordSearchTxt->setVisible(TBKWS);
+    KeyWordSearchTxt->setVisible(Preferences.TBKWS);
 }
 
 void TMainFrm::ConnectRequestComponents()
@@ -1463,7 +1556,7 @@ bool TMainFrm::TakeHandoff()
 // Hidden only where the notification area can bring the window back.
 void TMainFrm::CollapseOrAutoHide(bool HandoffFound)
 {
-    if (MainMenuViewCollapseToToolbarEnabled->isChecked() || HandoffFound || !AutoHide)
+    if (MainMenuViewCollapseToToolbarEnabled->isChecked() || HandoffFound || !Preferences.AutoHide)
         return;
     if (QSystemTrayIcon::isSystemTrayAvailable())
         hide();
@@ -1590,48 +1683,12 @@ TKWSearchOptions TMainFrm::ReadSearchOptions() const
 
 TKWClientPreferences TMainFrm::ClientPreferences() const
 {
-    TKWClientPreferences preferences;
-    preferences.UseInternalViewer = UseInternalViewer;
-    preferences.CloseToTray = CloseToTray;
-    preferences.DocDLNamingConvention = DocDLNamingConvention;
-    preferences.ViewDocNotify = ViewDocNotify;
-    preferences.DisplayEFFollowingChangeDT = DisplayEFFollowingChangeDT;
-    preferences.DefaultDocumentRetrievalBehavior = DefaultDocumentRetrievalBehavior;
-    preferences.DefaultDocumentRetrievalBehaviorWT = DefaultDocumentRetrievalBehaviorWT;
-    preferences.HideCDRWEF = HideCDRWEF;
-    preferences.EnumMDT = EnumMDT;
-    preferences.OSCCR = OSCCR;
-    preferences.TBKWS = TBKWS;
-    preferences.DeleteLocalCopyOnUpload = DeleteLocalCopyOnUpload;
-    preferences.SendToRecycleBin = SendToRecycleBin;
-    preferences.AutoHide = AutoHide;
-    preferences.DCVSbSF = DCVSbSF;
-    preferences.DCVSbSF_EDTL = DCVSbSF_EDTL;
-    preferences.LO_DF = LO_DF;
-    preferences.LO_DF_IDTL = LO_DF_IDTL;
-    return preferences;
+    return Preferences;
 }
 
-void TMainFrm::SetClientPreferences(const TKWClientPreferences& Preferences)
+void TMainFrm::SetClientPreferences(const TKWClientPreferences& Chosen)
 {
-    UseInternalViewer = Preferences.UseInternalViewer;
-    CloseToTray = Preferences.CloseToTray;
-    DocDLNamingConvention = Preferences.DocDLNamingConvention;
-    ViewDocNotify = Preferences.ViewDocNotify;
-    DisplayEFFollowingChangeDT = Preferences.DisplayEFFollowingChangeDT;
-    DefaultDocumentRetrievalBehavior = Preferences.DefaultDocumentRetrievalBehavior;
-    DefaultDocumentRetrievalBehaviorWT = Preferences.DefaultDocumentRetrievalBehaviorWT;
-    HideCDRWEF = Preferences.HideCDRWEF;
-    EnumMDT = Preferences.EnumMDT;
-    OSCCR = Preferences.OSCCR;
-    TBKWS = Preferences.TBKWS;
-    DeleteLocalCopyOnUpload = Preferences.DeleteLocalCopyOnUpload;
-    SendToRecycleBin = Preferences.SendToRecycleBin;
-    AutoHide = Preferences.AutoHide;
-    DCVSbSF = Preferences.DCVSbSF;
-    DCVSbSF_EDTL = Preferences.DCVSbSF_EDTL;
-    LO_DF = Preferences.LO_DF;
-    LO_DF_IDTL = Preferences.LO_DF_IDTL;
+    Preferences = Chosen;
 }
 
 TSVTP& TMainFrm::MainTP()

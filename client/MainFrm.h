@@ -10,8 +10,11 @@
 #include "SysAdminLoginFrm.h"
 
 #include <QColor>
+#include <QIcon>
+#include <QList>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -165,26 +168,14 @@ public:
     // Status bar: the panel the system administration session and the requests report in.
     QWidget* MainStatusPanel = nullptr;
 
-    // Preferences (Client\Preferences\General).
+    // Preferences (Client\Preferences\General). Automatic login sits beside them: the
+    // preferences form writes it, with its password cache, itself.
     bool AutoLogin = false;
-    bool CloseToTray = false;
-    int DocDLNamingConvention = 0;
-    bool ViewDocNotify = true;
-    bool DisplayEFFollowingChangeDT = true;
-    int DefaultDocumentRetrievalBehavior = 0;
-    QString DefaultDocumentRetrievalBehaviorWT;
-    bool EnumMDT = false;
-    bool HideCDRWEF = true;
-    bool TBKWS = true;
-    bool DeleteLocalCopyOnUpload = true;
-    bool SendToRecycleBin = true;
-    bool AutoHide = false;
-    bool DCVSbSF = true;
-    bool DCVSbSF_EDTL = true;
-    bool LO_DF = true;
-    bool LO_DF_IDTL = true;
-    bool OSCCR = false;
-    bool UseInternalViewer = false;
+    TKWClientPreferences Preferences;
+
+    // The small file icons of the results tree and the lists: image 0 is the list's own, 1 and 2
+    // the plain and open folder, then what ShellIconIndex adds.
+    QList<QIcon> ShellIconIL;
 
     // Start and close state.
     bool FirstRun = false;
@@ -223,6 +214,8 @@ public:
     std::function<std::pair<QString, QString>()> DynaFolderField;
     // Collapses the sized toolbar strip back; the close button calls it while the strip is sized.
     std::function<void()> CollapseStripBack;
+    // Lets the collapsed strip follow the mouse (global position) over the toolbar's buttons.
+    std::function<void(const QPoint&)> StripFollowMouse;
     // Whether the login dialog has been opened: later resizes leave it alone.
     bool LoginShown() const { return loginShown_; }
 
@@ -254,6 +247,9 @@ public:
     void ReadPreferences();
     // Applies a ".svl" file; false with the user told when it cannot be read or is too short.
     bool ReadCommandLineConfig(const QString& FileName);
+    // The demonstration build's one profile on the hosted demonstration server, written only while
+    // no profile is saved.
+    void PrepareDemoProfile();
     void FormShow();
     void FormResize();
 
@@ -369,6 +365,10 @@ private:
     void BuildTrayIcon();
     void BuildExplorerTree();
     void ApplyHintStyle();
+    void LoadFolderIcons();
+    void HookToolbarButtons();
+    bool IsToolbarButton(const QObject* Object) const;
+    void FormMouseMove(const QPoint& GlobalPos);
 
     void FormCreate();
     void WriteDesktopShortcut();
@@ -431,6 +431,19 @@ private:
 // True for a command-line argument naming a configuration file (".svl", or a saved login profile
 // ".svlp"), in any case.
 bool IsConfigurationFileArgument(const QString& Argument);
+
+// True when the program file is the edition's demonstration build: "<title> Demo Client".
+bool IsDemoProgram(const QString& ProgramFile);
+
+// The hosted demonstration server, ending in "/": the installation's Client\DemoServer setting,
+// else the maker's own.
+QString DemoServerAddress();
+
+// How long a hint stays up, in ms.
+inline constexpr int kHintPause = 60'000;
+// Keeps the hints of Root and every control inside it up for kHintPause; a control made later
+// calls it for itself.
+void KeepHintsUp(QWidget* Root);
 
 // The main window of the run; nullptr before it is created and after it is gone.
 extern QPointer<TMainFrm> MainFrm;

@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 
+#include <optional>
+
 TKWShellIcons ShellIcons;
 
 namespace {
@@ -30,18 +32,22 @@ QIcon IconOfType(const QString& name)
     return icon.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::File) : icon;
 }
 
-QIcon IconOfFolder(const QFileInfo& info, bool open)
+// Without a folder, the desktop's generic folder icon.
+QIcon IconOfFolder(const std::optional<QFileInfo>& info, bool open)
 {
     if (open) {
         const QIcon icon = QIcon::fromTheme(QStringLiteral("folder-open"));
         if (!icon.isNull())
             return icon;
     }
-    return QFileIconProvider().icon(info);
+    return info ? QFileIconProvider().icon(*info) : QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
 }
 
+// An empty name is the shell's way to ask for the folder icons.
 QIcon IconOfFile(const QString& name, bool open)
 {
+    if (name.isEmpty())
+        return IconOfFolder(std::nullopt, open);
     const QFileInfo info(name);
     if (!info.exists())
         return {};

@@ -23,6 +23,7 @@ extern TKWShellIcons ShellIcons;
 // The index in ImageList of the small icon of FileName, adding it to ImageList and ShellIcons
 // when it is new; -1 when there is none. Without UseFile the icon is that of the file's type (the
 // file need not exist) and is made once per type. With UseFile it is the icon of the file itself
-// (of an open folder with OpenIcon), made anew at every call; a missing file has none.
+// (of an open folder with OpenIcon), made anew at every call; a missing file has none, and an
+// empty FileName gives the desktop's generic folder icon.
 // ImageList must hold the fixed image and then exactly the images added here.
 int ShellIconIndex(const QString& FileName, QList<QIcon>& ImageList, bool UseFile, bool OpenIcon);

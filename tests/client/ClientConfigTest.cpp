@@ -42,9 +42,9 @@ TEST_F(ClientConfigTest, APresetWrittenFromTheWindowLoadsBackAndRulesTheRun)
     main.DynaFolderField = [] { return std::pair<QString, QString>{"42", "Term"}; };
     main.MainMenuViewToolbarSmall->setChecked(true);
     main.MainMenuViewLeftPanel->setChecked(true);
-    main.EnumMDT = true;
-    main.SendToRecycleBin = false;
-    main.AutoHide = true;
+    main.Preferences.EnumMDT = true;
+    main.Preferences.SendToRecycleBin = false;
+    main.Preferences.AutoHide = true;
 
     main.MainMenuAdministrationCreateClientConfig_SVAuth->trigger();
 
@@ -111,9 +111,9 @@ TEST_P(OlderPresetTest, LoadsWithTheFallbacksOfWhatItLacks)
     const QStringList full = {"srv/", "9479", "DB1", "7", "Field", "1", "0", "1", "0", "0", "0", "0", "1", "2"};
     writePreset(full.mid(0, row.lines));
     TMainFrm& main = createWindow();
-    main.EnumMDT = true;
-    main.TBKWS = true;
-    main.AutoHide = false;
+    main.Preferences.EnumMDT = true;
+    main.Preferences.TBKWS = true;
+    main.Preferences.AutoHide = false;
 
     main.LoadClientConfig();
 
@@ -125,8 +125,8 @@ TEST_P(OlderPresetTest, LoadsWithTheFallbacksOfWhatItLacks)
     EXPECT_EQ(ClientConfig.EnumMDT, row.enumMDT);
     EXPECT_EQ(ClientConfig.AutoHide, row.autoHide);
     EXPECT_EQ(ClientConfig.AuthMode, row.authMode);
-    EXPECT_EQ(main.EnumMDT, row.enumMDT) << "the preset rules the window's preferences for the run";
-    EXPECT_EQ(main.AutoHide, row.autoHide);
+    EXPECT_EQ(main.Preferences.EnumMDT, row.enumMDT) << "the preset rules the window's preferences for the run";
+    EXPECT_EQ(main.Preferences.AutoHide, row.autoHide);
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
 }
 

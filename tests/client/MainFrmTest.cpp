@@ -51,24 +51,24 @@ TEST_F(MainFrmTest, TheFormLessCheckInExistsInEveryRunAndTheFirstShowLeavesTheVi
     TMainFrm& first = createWindow();
     ASSERT_NE(first.UCI, nullptr);
     first.FormShow();
-    EXPECT_TRUE(first.UseInternalViewer);
+    EXPECT_TRUE(first.Preferences.UseInternalViewer);
 
     TMainFrm& second = createWindow();
     ASSERT_NE(second.UCI, nullptr);
     second.FormShow();
-    EXPECT_FALSE(second.UseInternalViewer);
+    EXPECT_FALSE(second.Preferences.UseInternalViewer);
 }
 
 TEST_F(MainFrmTest, PreferencesAreReadWithTheirDefaultsAndTheirTwoFlagRules)
 {
     TMainFrm& defaults = createWindow();
     EXPECT_FALSE(defaults.AutoLogin);
-    EXPECT_FALSE(defaults.CloseToTray);
-    EXPECT_FALSE(defaults.ViewDocNotify);  // off by default in this edition
-    EXPECT_TRUE(defaults.TBKWS);
-    EXPECT_TRUE(defaults.DeleteLocalCopyOnUpload);
-    EXPECT_TRUE(defaults.SendToRecycleBin);
-    EXPECT_FALSE(defaults.OSCCR);
+    EXPECT_FALSE(defaults.Preferences.CloseToTray);
+    EXPECT_FALSE(defaults.Preferences.ViewDocNotify);  // off by default in this edition
+    EXPECT_TRUE(defaults.Preferences.TBKWS);
+    EXPECT_TRUE(defaults.Preferences.DeleteLocalCopyOnUpload);
+    EXPECT_TRUE(defaults.Preferences.SendToRecycleBin);
+    EXPECT_FALSE(defaults.Preferences.OSCCR);
 
     const QString general = QStringLiteral("Client\\Preferences\\General");
     setSetting(general, "AutoLogin", "1");
@@ -79,11 +79,11 @@ TEST_F(MainFrmTest, PreferencesAreReadWithTheirDefaultsAndTheirTwoFlagRules)
     setSetting(general, "DocDLNamingConvention", "3");
     TMainFrm& stored = createWindow();
     EXPECT_TRUE(stored.AutoLogin);
-    EXPECT_FALSE(stored.EnumMDT);
-    EXPECT_TRUE(stored.CloseToTray);
-    EXPECT_TRUE(stored.TBKWS);
-    EXPECT_FALSE(stored.SendToRecycleBin);
-    EXPECT_EQ(stored.DocDLNamingConvention, 3);
+    EXPECT_FALSE(stored.Preferences.EnumMDT);
+    EXPECT_TRUE(stored.Preferences.CloseToTray);
+    EXPECT_TRUE(stored.Preferences.TBKWS);
+    EXPECT_FALSE(stored.Preferences.SendToRecycleBin);
+    EXPECT_EQ(stored.Preferences.DocDLNamingConvention, 3);
 }
 
 TEST_F(MainFrmTest, CreationCaptionsTheWindowAndItsMenusForTheEdition)

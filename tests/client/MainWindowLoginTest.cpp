@@ -278,8 +278,8 @@ TEST_F(MainWindowLoginTest, PreferencesChangedAfterTheLoginReachTheWindowAndTheS
     PreferencesFrm->StRBChk->setChecked(false);
     PreferencesFrm->OKBtn->click();
 
-    EXPECT_FALSE(main.TBKWS);
-    EXPECT_FALSE(main.SendToRecycleBin);
+    EXPECT_FALSE(main.Preferences.TBKWS);
+    EXPECT_FALSE(main.Preferences.SendToRecycleBin);
     EXPECT_TRUE(main.KeyWordSearchTxt->isHidden());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodSavePreferences).size() == 1; }, kWait));
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodSavePreferences).first().header(u"StRB"), "0");

@@ -45,7 +45,7 @@ TEST_P(CloseDecisionTest, TheFirstRuleThatFitsDecides)
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(row.title));
     main.ExitRequested = row.exitRequested;
     main.MainMenuViewCollapseToToolbarEnabled->setChecked(row.collapseEnabled);
-    main.CloseToTray = row.closeToTray;
+    main.Preferences.CloseToTray = row.closeToTray;
     DevMode = row.devMode;
     EXPECT_EQ(main.CloseDecision(), row.expected);
     DevMode = false;

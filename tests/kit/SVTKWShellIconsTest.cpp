@@ -57,13 +57,16 @@ TEST_F(ShellIconsTest, IconsOfFilesThemselves)
     EXPECT_EQ(images.size(), 4);
 
     EXPECT_EQ(ShellIconIndex(makeFolder("Work Trays"), images, true, true), 4);
+    // No name at all asks for the desktop's folder icon.
+    EXPECT_EQ(ShellIconIndex(QString(), images, true, false), 5);
+    EXPECT_FALSE(images[5].isNull());
 
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
     const QString ico = filePath("app.ico");
     ASSERT_TRUE(red.save(ico, "ICO"));
-    ASSERT_EQ(ShellIconIndex(ico, images, true, false), 5);
-    EXPECT_EQ(images[5].pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    ASSERT_EQ(ShellIconIndex(ico, images, true, false), 6);
+    EXPECT_EQ(images[6].pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
     EXPECT_EQ(ShellIcons.Names.last(), ico);
 }
 

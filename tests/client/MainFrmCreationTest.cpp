@@ -1,0 +1,144 @@
+#include "MainFrmFixture.h"
+
+#include "Registry.h"
+#include "SVTKWShellIcons.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+
+using namespace mainfrmtest;
+
+namespace {
+
+const QString kProfiles = QStringLiteral("Profiles");
+const QString kProfile1 = QStringLiteral("Profiles\\Profile1");
+
+QList<QToolButton*> ToolbarButtons(const TMainFrm& main)
+{
+    QList<QToolButton*> buttons;
+    for (QAction* action : main.TB->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(main.TB->widgetForAction(action)))
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+}  // namespace
+
+TEST_F(MainFrmTest, OnlyTheEditionsDemoClientIsTheDemonstrationBuild)
+{
+    EXPECT_TRUE(IsDemoProgram("/opt/tolvaine/Tutorvale Demo Client"));
+    EXPECT_TRUE(IsDemoProgram("Tutorvale Demo Client"));
+    for (const char* other : {"/opt/tolvaine/Tutorvale Demo Client.exe", "/opt/tolvaine/tutorvale demo client",
+                              "/opt/tolvaine/Merrowfen Demo Client", "/opt/tolvaine/Tutorvale Client",
+                              "/opt/Tutorvale Demo Client/stavdesk"})
+        EXPECT_FALSE(IsDemoProgram(other)) << other;
+}
+
+TEST_F(MainFrmTest, TheDemonstrationProfileIsWrittenWhileNoProfileIsSaved)
+{
+    for (const char* count : {"", "0"}) {
+        SCOPED_TRACE(count);
+        setSetting(kProfiles, "Count", count);
+        createWindow().PrepareDemoProfile();
+        EXPECT_EQ(setting(kProfiles, "Count"), "1");
+        EXPECT_EQ(setting(kProfiles, "CProfile"), "1");
+        EXPECT_EQ(setting(kProfile1, "Server"), "demo.invalid/");
+        EXPECT_EQ(setting(kProfile1, "DB"), "TutorvaleDemo");
+        EXPECT_EQ(setting(kProfile1, "UN"), "Demo");
+        EXPECT_EQ(setting(kProfile1, "UseServerDT"), "1");
+        EXPECT_FALSE(platform::Registry::user().valueExists(platform::RegistryRoot::CurrentUser,
+                                                            u"Software\\Tolvaine\\Tutorvale\\Profiles\\Profile1", u"SSL"));
+    }
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+
+    ASSERT_TRUE(LoadProfiles().ok());
+    ASSERT_EQ(Profiles.Count, 1);
+    EXPECT_EQ(Profiles.CProfile, 1);
+    EXPECT_EQ(Profiles.Items[1].Server, "demo.invalid/");
+    EXPECT_EQ(Profiles.Items[1].DB, "TutorvaleDemo");
+    EXPECT_TRUE(Profiles.Items[1].UseServerDT);
+}
+
+TEST_F(MainFrmTest, SavedProfilesStayAsTheyAre)
+{
+    setSetting(kProfiles, "Count", "2");
+    setSetting(kProfiles, "CProfile", "2");
+    setSetting(kProfile1, "Server", "records.example.org/");
+    createWindow().PrepareDemoProfile();
+    EXPECT_EQ(setting(kProfiles, "Count"), "2");
+    EXPECT_EQ(setting(kProfiles, "CProfile"), "2");
+    EXPECT_EQ(setting(kProfile1, "Server"), "records.example.org/");
+    EXPECT_EQ(setting(kProfile1, "DB"), "");
+}
+
+TEST_F(MainFrmTest, TheInstallationNamesItsDemonstrationServer)
+{
+    for (const auto& [configured, written] : {std::pair{"demo.example.org", "demo.example.org/"},
+                                              std::pair{" demo.example.org/demo/ ", "demo.example.org/demo/"}}) {
+        setSetting("Client", "DemoServer", configured);
+        EXPECT_EQ(DemoServerAddress(), written);
+    }
+}
+
+TEST_F(MainFrmTest, AProfileThatCannotBeSavedIsToldOnceAndTheRestIsWritten)
+{
+    // With the "/" it is longer than a value may be.
+    setSetting("Client", "DemoServer", QString(kRegValueMaxLength, u'a'));
+    createWindow().PrepareDemoProfile();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"TKWRegSetValueString:  Error encountered saving profile in registry."});
+    EXPECT_EQ(setting(kProfiles, "CProfile"), "1");
+    EXPECT_EQ(setting(kProfile1, "UN"), "Demo");
+    EXPECT_EQ(setting(kProfile1, "Server"), "");
+}
+
+TEST_F(MainFrmTest, TheShellIconListStartsWithThePlainAndOpenFolder)
+{
+    ShellIcons.Names = {"left", "over"};
+    TMainFrm& main = createWindow();
+    ASSERT_EQ(main.ShellIconIL.size(), 3);
+    EXPECT_FALSE(main.ShellIconIL[1].isNull());
+    EXPECT_FALSE(main.ShellIconIL[2].isNull());
+    // A file type's image comes after them, its key at its own index.
+    EXPECT_EQ(ShellIconIndex("report.pdf", main.ShellIconIL, false, false), 3);
+    EXPECT_EQ(ShellIcons.Position("pdf"), 3);
+}
+
+TEST_F(MainFrmTest, HintsAreLargeNavyAndStayUpAMinute)
+{
+    TMainFrm& main = createWindow();
+    EXPECT_EQ(QToolTip::font().pointSize(), 12);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), QColor(0, 0, 128));
+    EXPECT_EQ(main.toolTipDuration(), 60'000);
+    const QList<QWidget*> controls = {ToolbarButtons(main).value(0), main.KeyWordSearchTxt, main.ExplorerTree, main.OKBtn};
+    for (QWidget* control : controls) {
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->toolTipDuration(), 60'000) << control->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFrmTest, EveryToolbarButtonHandsMouseMovesToTheWindow)
+{
+    TMainFrm& main = createWindow();
+    QList<QPoint> moves;
+    main.StripFollowMouse = [&moves](const QPoint& at) { moves.append(at); };
+    const QList<QToolButton*> buttons = ToolbarButtons(main);
+    ASSERT_EQ(buttons.size(), 6);
+    for (QToolButton* button : buttons) {
+        EXPECT_TRUE(button->hasMouseTracking()) << button->objectName().toStdString();
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(103, 204), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &move);
+    }
+    EXPECT_EQ(moves, QList<QPoint>(buttons.size(), QPoint(103, 204)));
+
+    QMouseEvent elsewhere(QEvent::MouseMove, QPointF(3, 4), QPointF(5, 6), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(main.KeyWordSearchTxt, &elsewhere);
+    EXPECT_EQ(moves.size(), buttons.size());
+}
