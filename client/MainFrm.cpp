@@ -688,7 +688,7 @@ void TMainFrm::PrepareDemoProfile()
 
 void TMainFrm::ReadPreferences()
 {
-    AutoLogin = ReadPreferenceFlag(QStringLiteral("AutoLogin"), false);
+    Preferences.AutoLogin = ReadPreferenceFlag(QStringLiteral("AutoLogin"), false);
     Preferences.CloseToTray = ReadPreferenceNumberFlag(QStringLiteral("TBCBB"), 0);
     Preferences.DocDLNamingConvention = ReadInteger(PreferencesKey(), QStringLiteral("DocDLNamingConvention"), 0);
     Preferences.ViewDocNotify = ReadPreferenceNumberFlag(QStringLiteral("ViewDocNotify"), Title() == QLatin1String("Tutorvale") ? 0 : 1);
@@ -1119,7 +1119,7 @@ public:
 
     QLabel* ActiveStatusLabel() override { return main_.activeStatusLabel_; }
     QProgressBar* ActiveStatusBar() override { return main_.activeStatusBar_; }
-    bool AutoLogin() const override { return main_.AutoLogin; }
+    bool AutoLogin() const override { return main_.Preferences.AutoLogin; }
     QList<TSVTP*> SessionComponents() override { return {main_.TP, main_.SearchTP, main_.GSTP}; }
 
 private:
@@ -1226,7 +1226,7 @@ TKWSessionSettings TMainFrm::SessionSettings() const
                            .arg(ExeVersion.Minor)
                            .arg(ExeVersion.Release)
                            .arg(ExeVersion.Build);
-    settings.AutoLogin = AutoLogin;
+    settings.AutoLogin = Preferences.AutoLogin;
     settings.EnumMDT = Preferences.EnumMDT;
     settings.OSCCR = Preferences.OSCCR;
     settings.Arguments = QCoreApplication::arguments().mid(1);
@@ -1294,7 +1294,7 @@ QWidget* TMainFrm::LoginOwner()
 
 TLoginPreferences TMainFrm::LoginPreferences() const
 {
-    return {AutoLogin, Preferences.EnumMDT, Preferences.DeleteLocalCopyOnUpload, Preferences.SendToRecycleBin, Preferences.OSCCR};
+    return {Preferences.AutoLogin, Preferences.EnumMDT, Preferences.DeleteLocalCopyOnUpload, Preferences.SendToRecycleBin, Preferences.OSCCR};
 }
 
 bool TMainFrm::SessionExists() const

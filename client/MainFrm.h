@@ -168,9 +168,7 @@ public:
     // Status bar: the panel the system administration session and the requests report in.
     QWidget* MainStatusPanel = nullptr;
 
-    // Preferences (Client\Preferences\General). Automatic login sits beside them: the
-    // preferences form writes it, with its password cache, itself.
-    bool AutoLogin = false;
+    // Preferences (Client\Preferences\General).
     TKWClientPreferences Preferences;
 
     // The small file icons of the results tree and the lists: image 0 is the list's own, 1 and 2

@@ -280,6 +280,7 @@ void TPreferencesFrm::OKBtnClick()
     ApplyAutoLogin();
     WriteGeneralValues();
     TKWClientPreferences preferences = Host.ClientPreferences();
+    preferences.AutoLogin = AutoLoginChk->isChecked();
     preferences.UseInternalViewer = UseInternalImageViewerChk->isChecked();
     preferences.CloseToTray = CloseBtnBehaviorCB->currentIndex() == 1;
     preferences.DocDLNamingConvention = DocDLNamingConventionCB->currentIndex();

@@ -15,6 +15,7 @@ class TSVTP;
 // The preferences the main window keeps and the rest of the client reads. They are stored under
 // CurrentUser\Software\Tolvaine\<title>\Client\Preferences\General.
 struct TKWClientPreferences {
+    bool AutoLogin = false;
     bool UseInternalViewer = false;
     bool CloseToTray = false;
     int DocDLNamingConvention = 0;

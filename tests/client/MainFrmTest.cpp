@@ -62,7 +62,7 @@ TEST_F(MainFrmTest, TheFormLessCheckInExistsInEveryRunAndTheFirstShowLeavesTheVi
 TEST_F(MainFrmTest, PreferencesAreReadWithTheirDefaultsAndTheirTwoFlagRules)
 {
     TMainFrm& defaults = createWindow();
-    EXPECT_FALSE(defaults.AutoLogin);
+    EXPECT_FALSE(defaults.Preferences.AutoLogin);
     EXPECT_FALSE(defaults.Preferences.CloseToTray);
     EXPECT_FALSE(defaults.Preferences.ViewDocNotify);  // off by default in this edition
     EXPECT_TRUE(defaults.Preferences.TBKWS);
@@ -78,7 +78,7 @@ TEST_F(MainFrmTest, PreferencesAreReadWithTheirDefaultsAndTheirTwoFlagRules)
     setSetting(general, "StRB", "2");   // on only for exactly 1
     setSetting(general, "DocDLNamingConvention", "3");
     TMainFrm& stored = createWindow();
-    EXPECT_TRUE(stored.AutoLogin);
+    EXPECT_TRUE(stored.Preferences.AutoLogin);
     EXPECT_FALSE(stored.Preferences.EnumMDT);
     EXPECT_TRUE(stored.Preferences.CloseToTray);
     EXPECT_TRUE(stored.Preferences.TBKWS);

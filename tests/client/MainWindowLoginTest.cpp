@@ -276,8 +276,11 @@ TEST_F(MainWindowLoginTest, PreferencesChangedAfterTheLoginReachTheWindowAndTheS
     ASSERT_TRUE(PreferencesFrm);
     PreferencesFrm->TBKWSChk->setChecked(false);
     PreferencesFrm->StRBChk->setChecked(false);
+    PreferencesFrm->AutoLoginChk->setChecked(true);
     PreferencesFrm->OKBtn->click();
 
+    // The next Refresh Login logs in by itself without a restart.
+    EXPECT_TRUE(main.Preferences.AutoLogin);
     EXPECT_FALSE(main.Preferences.TBKWS);
     EXPECT_FALSE(main.Preferences.SendToRecycleBin);
     EXPECT_TRUE(main.KeyWordSearchTxt->isHidden());
