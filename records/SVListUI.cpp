@@ -9,7 +9,6 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,7 +68,7 @@ QIcon MenuPicture(const QString& themeName, void (*draw)(QPainter&))
 }  // namespace
 
 TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
-    : TSVFamilyForm(Family, Family.ListFormName(), Family.ListFallbackSize)
+    : TSVGridForm(Family, Family.ListFormName(), Family.ListFallbackSize)
 {
     setWindowTitle(Family.PluralName);
     FTV = new TreeGridView(this);
@@ -348,51 +347,27 @@ void TSVListUIFrm::RecordChanged(const QString& ResponseText, const QStringList&
         FTV->setCurrentIndex(grid->find(grid->tag(changed)));
 }
 
-void TSVListUIFrm::SetCloseRole(CloseRole role)
+void TSVListUIFrm::SetFailed(bool Failed)
 {
-    closeRole_ = role;
-    CloseBtn->setText(role == CloseRole::Loading ? QStringLiteral("&Cancel") : QStringLiteral("&OK"));
-    CloseBtn->setDefault(role == CloseRole::Failed);
-    CloseBtn->setAutoDefault(role == CloseRole::Failed);
-}
-
-void TSVListUIFrm::CloseBtnClick()
-{
-    done(closeRole_ == CloseRole::Loading ? mrCancel : mrOk);
+    failed_ = Failed;
+    CloseBtn->setDefault(Failed);
+    CloseBtn->setAutoDefault(Failed);
 }
 
 void TSVListUIFrm::reject()
 {
     // Escape outside the tree presses the cancel button, when there is one.
-    if (closeRole_ == CloseRole::Loading)
+    if (Loading())
         done(mrCancel);
-    else if (closeRole_ == CloseRole::Failed)
+    else if (failed_)
         done(mrOk);
-}
-
-void TSVListUIFrm::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    done(mrCancel);
-}
-
-void TSVListUIFrm::done(int result)
-{
-    if (closeRole_ == CloseRole::Loading) {
-        closeRole_ = CloseRole::Loaded;
-        TP->Abort();
-        if (OwnerCancelled)
-            OwnerCancelled();
-    }
-    SaveGridLayout(FTV);
-    TSVFamilyForm::done(result);
 }
 
 void TSVListUIFrm::showEvent(QShowEvent* event)
 {
-    TSVFamilyForm::showEvent(event);
-    RestoreGridLayout(FTV);
-    SetCloseRole(CloseRole::Loading);
+    TSVGridForm::showEvent(event);
+    SetLoading(true);
+    SetFailed(false);
     FTV->setFocus();
 }
 
@@ -400,7 +375,7 @@ bool TSVListUIFrm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FTV && event->type() == QEvent::KeyPress)
         return TreeKeyPress(static_cast<QKeyEvent*>(event));
-    return TSVFamilyForm::eventFilter(watched, event);
+    return TSVGridForm::eventFilter(watched, event);
 }
 
 bool TSVListUIFrm::TreeKeyPress(QKeyEvent* event)
@@ -429,7 +404,7 @@ bool TSVListUIFrm::TreeKeyPress(QKeyEvent* event)
 
 void TSVListUIFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
 {
-    SetCloseRole(CloseRole::Loaded);
+    SetLoading(false);
     TreeGridModel* grid = FTV->grid();
     grid->clear();
     if (!IsEmptyListReply(ResponseText)) {
@@ -447,7 +422,8 @@ void TSVListUIFrm::TPComplete(const QString& ResponseText, const QStringList& Re
 
 void TSVListUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
-    SetCloseRole(CloseRole::Failed);
+    SetLoading(false);
+    SetFailed(true);
     ShowFailureBox(StatusText, StatusCode, ID);
     if (OwnerFailure)
         OwnerFailure(StatusText, StatusCode);

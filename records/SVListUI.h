@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SVFamilyForm.h"
+#include "SVGridForm.h"
 
 #include <QAction>
 
@@ -14,15 +14,13 @@ class TreeGridView;
 // The window of all records of a family: one row per record, tagged with its ID, with a check
 // column. With the configuration right it creates, modifies and deletes records through record
 // windows whose completions update the rows; shown modally it is a picker.
-class TSVListUIFrm : public TSVFamilyForm {
+class TSVListUIFrm : public TSVGridForm {
     Q_OBJECT
 
 public:
     explicit TSVListUIFrm(const TSVRecordFamily& Family);
     ~TSVListUIFrm() override;
 
-    TreeGridView* FTV;
-    QPushButton* CloseBtn;
     QMenu* PUM;
     QAction* PUMCreate;
     QAction* PUMModify;
@@ -32,10 +30,6 @@ public:
     QAction* PUMInvertSelection;
     QAction* PUMCustomizeColumns;
     TSVCC* CC;
-
-    TOnCompleteNoIDEvent OwnerComplete;
-    TOnCancelledNoIDEvent OwnerCancelled;
-    TOnFailureNoIDEvent OwnerFailure;
 
     int CheckedCount() const;
     // Where the record windows opened from this list keep their placement.
@@ -49,7 +43,6 @@ public:
     void CustomizeColumnsClick();
     void RecordChanged(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
 
-    void done(int result) override;
     void reject() override;
 
 protected:
@@ -57,16 +50,13 @@ protected:
     virtual TSVRecord* NewRecord() = 0;
 
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class CloseRole { Loading, Loaded, Failed };
-
     void CreateColumns();
     void CreatePopup();
-    void SetCloseRole(CloseRole role);
-    void CloseBtnClick();
+    // Once the rows have failed, Enter and Escape close the window.
+    void SetFailed(bool Failed);
     bool TreeKeyPress(QKeyEvent* event);
     TSVRecord* NewRecordWindow(const QString& Caption);
     int DeleteRecord(TSVRecord& record, qint64 tag);
@@ -76,5 +66,5 @@ private:
     void TPCancelled(int ID);
     QString FocusedName() const;
 
-    CloseRole closeRole_ = CloseRole::Loading;
+    bool failed_ = false;
 };

@@ -4,13 +4,12 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 TSVPickerUIFrm::TSVPickerUIFrm(const TSVRecordFamily& Family)
-    : TSVFamilyForm(Family, Family.ListFormName(), Family.ListFallbackSize)
+    : TSVGridForm(Family, Family.ListFormName(), Family.ListFallbackSize)
 {
     setWindowTitle(Family.PluralName);
     FTV = new TreeGridView(this);
@@ -44,44 +43,9 @@ TSVPickerUIFrm::TSVPickerUIFrm(const TSVRecordFamily& Family)
     resize(Family.ListClientSize);
 }
 
-void TSVPickerUIFrm::SetLoading(bool loading)
-{
-    loading_ = loading;
-    CloseBtn->setText(loading ? QStringLiteral("&Cancel") : QStringLiteral("&OK"));
-}
-
-void TSVPickerUIFrm::CloseBtnClick()
-{
-    done(loading_ ? mrCancel : mrOk);
-}
-
-void TSVPickerUIFrm::reject()
-{
-    done(mrCancel);
-}
-
-void TSVPickerUIFrm::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    done(mrCancel);
-}
-
-void TSVPickerUIFrm::done(int result)
-{
-    if (loading_) {
-        loading_ = false;
-        TP->Abort();
-        if (OwnerCancelled)
-            OwnerCancelled();
-    }
-    SaveGridLayout(FTV);
-    TSVFamilyForm::done(result);
-}
-
 void TSVPickerUIFrm::showEvent(QShowEvent* event)
 {
-    TSVFamilyForm::showEvent(event);
-    RestoreGridLayout(FTV);
+    TSVGridForm::showEvent(event);
     SetLoading(true);
     FTV->setFocus();
 }

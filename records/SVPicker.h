@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SVFamilyForm.h"
+#include "SVGridForm.h"
 
 #include <QObject>
 
@@ -12,36 +12,21 @@ class TreeGridView;
 
 // The window of a picker: the server's rows in a tree-grid without check column, popup or record
 // commands, and one button that cancels while the rows load and confirms once they have arrived.
-class TSVPickerUIFrm : public TSVFamilyForm {
+class TSVPickerUIFrm : public TSVGridForm {
     Q_OBJECT
 
 public:
     explicit TSVPickerUIFrm(const TSVRecordFamily& Family);
 
-    TreeGridView* FTV;
-    QPushButton* CloseBtn;
-
-    TOnCompleteNoIDEvent OwnerComplete;
-    TOnCancelledNoIDEvent OwnerCancelled;
-    TOnFailureNoIDEvent OwnerFailure;
-
-    void done(int result) override;
-    void reject() override;
-
 protected:
     // Fills the grid from a reply; false when the reply ends the handling without news for the
     // owner.
     virtual bool FillFromReply(const QString& ResponseText, int ID) = 0;
-    void CloseBtnClick();
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void SetLoading(bool loading);
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
-
-    bool loading_ = true;
 };
 
 // The component of a picker: asks for the rows, shows the window (modally as a picker) and relays

@@ -135,7 +135,7 @@ void TSVDTs::Send(TSVTP* CallerTP, TKWMethod Method, bool ForFiles, QStringList 
 int TSVDTs::EnumDTs(TSVTP* CallerTP, bool ForFiles, bool Show, bool Modal)
 {
     TSVDTsUIFrm& form = EnsureForm();
-    form.SetLoading();
+    form.SetLoading(true);
     Send(CallerTP, TKWMethod::MethodEnumDTs, ForFiles, {FlagText(ForFiles)});
     if (!Show)
         return 0;

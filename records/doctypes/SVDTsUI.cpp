@@ -24,7 +24,7 @@ QString FlagText(bool value)
 
 }  // namespace
 
-TSVDTsUIFrm::TSVDTsUIFrm() : TSVFamilyForm(DTFamily(), DTFamily().ListFormName(), DTFamily().ListFallbackSize)
+TSVDTsUIFrm::TSVDTsUIFrm() : TSVGridForm(DTFamily(), DTFamily().ListFormName(), DTFamily().ListFallbackSize)
 {
     setWindowTitle(DTFamily().PluralName);
     FTV = new TreeGridView(this);
@@ -40,7 +40,7 @@ TSVDTsUIFrm::TSVDTsUIFrm() : TSVFamilyForm(DTFamily(), DTFamily().ListFormName()
 
     CloseBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { done(loading_ ? mrCancel : mrOk); });
+    connect(CloseBtn, &QPushButton::clicked, this, &TSVDTsUIFrm::CloseBtnClick);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(GroupByClassificationsChk);
@@ -66,21 +66,9 @@ void TSVDTsUIFrm::CreateColumns()
         FTV->setStoredColumnWidth(grid->addColumn(column.Caption), column.Width);
 }
 
-void TSVDTsUIFrm::SetLoading()
-{
-    loading_ = true;
-    CloseBtn->setText(QStringLiteral("&Cancel"));
-}
-
-void TSVDTsUIFrm::SetLoaded()
-{
-    loading_ = false;
-    CloseBtn->setText(QStringLiteral("&OK"));
-}
-
 void TSVDTsUIFrm::Refresh()
 {
-    SetLoading();
+    SetLoading(true);
     ShowStatus(TP->UI.Parent.ActiveMsg);
     TP->Server.MethodText = QStringLiteral("Enum DTs");
     TP->ID = 0;
@@ -110,7 +98,7 @@ void TSVDTsUIFrm::Expand(const QModelIndex& row)
 
 void TSVDTsUIFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
 {
-    SetLoaded();
+    SetLoading(false);
     if (IsEmptyListReply(ResponseText))
         ReportNoChildren(ID);
     else if (TP->Server.Method == TKWMethod::MethodEnumDTs)
@@ -175,7 +163,7 @@ void TSVDTsUIFrm::FillGrouped(const QList<QStringList>& rows, int ID)
 
 void TSVDTsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
-    SetLoaded();
+    SetLoading(false);
     // An expansion's request carries the grid's key of its classification; the box names the tag.
     if (StatusText != kUnavailableDatabase)
         ShowFailureBox(StatusText, StatusCode, ID < 0 ? int(-qint64(ID)) : ID);
@@ -187,22 +175,4 @@ void TSVDTsUIFrm::TPCancelled(int)
 {
     if (OwnerCancelled)
         OwnerCancelled();
-}
-
-void TSVDTsUIFrm::done(int result)
-{
-    if (loading_) {
-        loading_ = false;
-        TP->Abort();
-        if (OwnerCancelled)
-            OwnerCancelled();
-    }
-    SaveGridLayout(FTV);
-    TSVFamilyForm::done(result);
-}
-
-void TSVDTsUIFrm::showEvent(QShowEvent* event)
-{
-    TSVFamilyForm::showEvent(event);
-    RestoreGridLayout(FTV);
 }

@@ -1,39 +1,24 @@
 #pragma once
 
-#include "SVFamilyForm.h"
+#include "SVGridForm.h"
 
 class QCheckBox;
-class QPushButton;
-class TreeGridView;
 
 // The window of the document types, flat or grouped by classification. Classifications load their
 // contents when first expanded; the window's later requests reuse what its component handed it.
-class TSVDTsUIFrm : public TSVFamilyForm {
+class TSVDTsUIFrm : public TSVGridForm {
     Q_OBJECT
 
 public:
     TSVDTsUIFrm();
 
-    TreeGridView* FTV;
     QCheckBox* GroupByClassificationsChk;
-    QPushButton* CloseBtn;
 
     bool ForFiles = false;
     bool SelectClassifications = false;
 
-    TOnCompleteNoIDEvent OwnerComplete;
-    TOnCancelledNoIDEvent OwnerCancelled;
-    TOnFailureNoIDEvent OwnerFailure;
-
     // The whole list again, grouped or not as the check box says.
     void Refresh();
-    // Until the reply arrives, the close button cancels.
-    void SetLoading();
-
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateColumns();
@@ -44,7 +29,4 @@ private:
     void ReportNoChildren(int ID);
     void FillFlat(const QList<QStringList>& rows);
     void FillGrouped(const QList<QStringList>& rows, int ID);
-    void SetLoaded();
-
-    bool loading_ = true;
 };
