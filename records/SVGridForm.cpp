@@ -4,7 +4,37 @@
 #include "TreeGridView.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+TSVGridForm::TSVGridForm(const TSVRecordFamily& Family)
+    : TSVFamilyForm(Family, Family.ListFormName(), Family.ListFallbackSize)
+{
+    setWindowTitle(Family.PluralName);
+    FTV = new TreeGridView(this);
+    FTV->setObjectName(QStringLiteral("FTV"));
+    FTV->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    CloseBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    connect(CloseBtn, &QPushButton::clicked, this, &TSVGridForm::CloseBtnClick);
+
+    ButtonRow = new QHBoxLayout;
+    ButtonRow->addStretch(1);
+    ButtonRow->addWidget(CloseBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FTV, 1);
+    layout->addLayout(ButtonRow);
+    layout->addWidget(StatusPanel);
+
+    TP->OnCancelled = [this](int) {
+        if (OwnerCancelled)
+            OwnerCancelled();
+    };
+    resize(Family.ListClientSize);
+}
 
 void TSVGridForm::SetLoading(bool Loading)
 {

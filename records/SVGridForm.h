@@ -2,20 +2,23 @@
 
 #include "SVFamilyForm.h"
 
+class QHBoxLayout;
 class QPushButton;
 class TreeGridView;
 
 // What every window over a tree-grid of server rows shares: while the rows load its close button
 // cancels the request (and the owner hears of it), once they are there it confirms; the grid's
-// placement and columns come back when it shows and are kept when it closes.
+// placement and columns come back when it shows and are kept when it closes. The window is the
+// grid over a row of buttons (the close button on the right) over the status panel; a cancelled
+// request is passed on to the owner.
 class TSVGridForm : public TSVFamilyForm {
     Q_OBJECT
 
 public:
-    using TSVFamilyForm::TSVFamilyForm;
+    explicit TSVGridForm(const TSVRecordFamily& Family);
 
-    TreeGridView* FTV = nullptr;       // made by each window in its place
-    QPushButton* CloseBtn = nullptr;   // likewise
+    TreeGridView* FTV;
+    QPushButton* CloseBtn;
 
     TOnCompleteNoIDEvent OwnerComplete;
     TOnCancelledNoIDEvent OwnerCancelled;
@@ -28,6 +31,8 @@ public:
     void reject() override;
 
 protected:
+    QHBoxLayout* ButtonRow;  // a window may put controls of its own before the stretch
+
     void CloseBtnClick();
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "SVGridComponent.h"
 #include "SVListUI.h"
-#include "SVRecordFamily.h"
-
-#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -14,39 +12,25 @@ class TreeGridView;
 // The list component of a family: fetches all records into its list window and shows it, as the
 // administration window of the family or as a modal picker whose chosen rows the caller reads
 // from Items afterwards.
-class TSVList : public QObject {
+class TSVList : public TSVGridComponent {
     Q_OBJECT
 
 public:
-    TSVList(QWidget* Owner, const TSVRecordFamily& Family);
-    ~TSVList() override;
-
-    TSVSimpleUI UI;
-    TOnCompleteNoIDEvent OnComplete;
-    TOnCancelledNoIDEvent OnCancelled;
-    TOnFailureNoIDEvent OnFailure;
-
-    // The list window's tree; none before the window has been prepared.
-    TreeGridView* Items() const;
+    using TSVGridComponent::TSVGridComponent;
 
     // FamilyStep sets the request headers and parameters a family's list needs.
-    int Enum(TSVTP* CallerTP, bool Show, bool Modal, const std::function<void(TSVTP&)>& FamilyStep = {});
-    int Show(bool Modal);
-    void Abort();
+    int Enum(TSVTP* CallerTP, bool Show, bool Modal, const std::function<void(TSVTP&)>& FamilyStep = {})
+    {
+        return Request(CallerTP, Show, Modal, FamilyStep);
+    }
 
-    TSVListUIFrm* Form() const { return form_.get(); }
+    TSVListUIFrm* Form() const { return static_cast<TSVListUIFrm*>(GridForm()); }
 
 protected:
     virtual std::unique_ptr<TSVListUIFrm> NewForm() const = 0;
 
 private:
-    TSVListUIFrm& EnsureForm();
-    void RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders);
-    void RelayCancelled();
-    void RelayFailure(const QString& StatusText, int StatusCode);
-
-    const TSVRecordFamily& family_;
-    std::unique_ptr<TSVListUIFrm> form_;
+    std::unique_ptr<TSVGridForm> NewGridForm() const override { return NewForm(); }
 };
 
 // The rows a picker hands back: every checked row, or the focused row when none is checked.

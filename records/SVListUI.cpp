@@ -10,13 +10,11 @@
 #include "TreeGridView.h"
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -68,14 +66,10 @@ QIcon MenuPicture(const QString& themeName, void (*draw)(QPainter&))
 }  // namespace
 
 TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
-    : TSVGridForm(Family, Family.ListFormName(), Family.ListFallbackSize)
+    : TSVGridForm(Family)
 {
-    setWindowTitle(Family.PluralName);
-    FTV = new TreeGridView(this);
-    FTV->setObjectName(QStringLiteral("FTV"));
     FTV->setRootIsDecorated(false);
     FTV->setUniformRowHeights(true);
-    FTV->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTV->setUniformRowHeight(17);
     FTV->setGridLines(true);
     FTV->showSelectionWithoutFocus();
@@ -87,10 +81,6 @@ TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
         if (index.isValid())
             ModifyClick();
     });
-
-    CloseBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    connect(CloseBtn, &QPushButton::clicked, this, &TSVListUIFrm::CloseBtnClick);
 
     CreatePopup();
     connect(FTV, &TreeGridView::popupRequested, this, [this](const QPoint& where) {
@@ -107,20 +97,8 @@ TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
     CC->UI.Position.Style = TSVUIPositionStyle::UIPSMiddleCenter;
     CC->UI.Position.StayOnTop = true;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CloseBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FTV, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusPanel);
-
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
-    TP->OnCancelled = [this](int id) { TPCancelled(id); };
-
-    resize(Family.ListClientSize);
 }
 
 TSVListUIFrm::~TSVListUIFrm() = default;
@@ -427,10 +405,4 @@ void TSVListUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
     ShowFailureBox(StatusText, StatusCode, ID);
     if (OwnerFailure)
         OwnerFailure(StatusText, StatusCode);
-}
-
-void TSVListUIFrm::TPCancelled(int)
-{
-    if (OwnerCancelled)
-        OwnerCancelled();
 }

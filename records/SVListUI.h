@@ -63,7 +63,6 @@ private:
     void FillRow(const QModelIndex& row, const QStringList& fields, int firstField);
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
-    void TPCancelled(int ID);
     QString FocusedName() const;
 
     bool failed_ = false;

@@ -1,14 +1,9 @@
 #pragma once
 
+#include "SVGridComponent.h"
 #include "SVGridForm.h"
 
-#include <QObject>
-
-#include <functional>
 #include <memory>
-
-class QPushButton;
-class TreeGridView;
 
 // The window of a picker: the server's rows in a tree-grid without check column, popup or record
 // commands, and one button that cancels while the rows load and confirms once they have arrived.
@@ -31,34 +26,17 @@ private:
 
 // The component of a picker: asks for the rows, shows the window (modally as a picker) and relays
 // its events; the caller reads the focused row from Items afterwards.
-class TSVPicker : public QObject {
+class TSVPicker : public TSVGridComponent {
     Q_OBJECT
 
 public:
-    TSVPicker(QWidget* Owner, const TSVRecordFamily& Family);
-    ~TSVPicker() override;
+    using TSVGridComponent::TSVGridComponent;
 
-    TSVSimpleUI UI;
-    TOnCompleteNoIDEvent OnComplete;
-    TOnCancelledNoIDEvent OnCancelled;
-    TOnFailureNoIDEvent OnFailure;
-
-    // The window's tree; none before the window has been prepared.
-    TreeGridView* Items() const;
-    int Show(bool Modal);
-    void Abort();
-
-    TSVPickerUIFrm* Form() const { return form_.get(); }
+    TSVPickerUIFrm* Form() const { return static_cast<TSVPickerUIFrm*>(GridForm()); }
 
 protected:
     virtual std::unique_ptr<TSVPickerUIFrm> NewForm() const = 0;
-    // FamilyStep sets the request's ID and parameters when the picker has any.
-    int Request(TSVTP* CallerTP, bool Show, bool Modal, const std::function<void(TSVTP&)>& FamilyStep = {});
 
 private:
-    TSVPickerUIFrm& EnsureForm();
-    void ShowIdle();
-
-    const TSVRecordFamily& family_;
-    std::unique_ptr<TSVPickerUIFrm> form_;
+    std::unique_ptr<TSVGridForm> NewGridForm() const override { return NewForm(); }
 };

@@ -1,8 +1,7 @@
 #include "SVDTs.h"
 
+#include "SVDT.h"
 #include "SVDTsUI.h"
-#include "SVRecord.h"
-#include "SVRecordFamily.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -79,49 +78,39 @@ QList<TSVDTChosenRow> ChosenDTRows(const TreeGridView* Items, TSVDTRowKind Kind,
     return chosen;
 }
 
-TSVDTs::TSVDTs(QWidget* Owner) : QObject(Owner), UI(FamilyUIDefaults(Owner)) {}
+TSVDTs::TSVDTs(QWidget* Owner) : TSVGridComponent(Owner, DTFamily()) {}
 
-TSVDTs::~TSVDTs()
+TSVDTsUIFrm* TSVDTs::Form() const
 {
-    Abort();
+    return static_cast<TSVDTsUIFrm*>(GridForm());
 }
 
-TreeGridView* TSVDTs::Items() const
+std::unique_ptr<TSVGridForm> TSVDTs::NewGridForm() const
 {
-    return form_ ? form_->FTV : nullptr;
-}
-
-void TSVDTs::Abort()
-{
-    if (form_)
-        form_->TP->Abort();
+    return std::make_unique<TSVDTsUIFrm>();
 }
 
 TSVDTsUIFrm& TSVDTs::EnsureForm()
 {
-    if (!form_) {
-        form_ = std::make_unique<TSVDTsUIFrm>();
-        form_->OwnerComplete = [this](const QString& text, const QStringList& headers) {
-            RelayComplete(text, headers);
-        };
-        form_->OwnerCancelled = [this] { RelayCancelled(); };
-        form_->OwnerFailure = [this](const QString& text, int code) { RelayFailure(text, code); };
-    }
-    // The status texts and outputs are the window's own, whatever the caller's parent has.
+    return static_cast<TSVDTsUIFrm&>(EnsureGridForm());
+}
+
+// The status texts and outputs are the window's own, whatever the caller's parent has.
+void TSVDTs::PrepareGridForm(TSVGridForm& Form)
+{
     TSVSimpleUI ui = UI;
     ui.Parent.ActiveMsg = kActiveMsg;
     ui.Parent.IdleMsg = QStringLiteral("Idle");
-    ui.Parent.PB = form_->StatusPB;
-    ui.Parent.StatusLabel = form_->StatusLbl;
-    form_->Prepare(ui, QStringLiteral("Document Types"), kActiveMsg);
-    form_->StatusPB->setRange(0, 100);
-    form_->StatusPB->setValue(0);
-    return *form_;
+    ui.Parent.PB = Form.StatusPB;
+    ui.Parent.StatusLabel = Form.StatusLbl;
+    Form.Prepare(ui, QStringLiteral("Document Types"), kActiveMsg);
+    Form.StatusPB->setRange(0, 100);
+    Form.StatusPB->setValue(0);
 }
 
 void TSVDTs::Send(TSVTP* CallerTP, TKWMethod Method, bool ForFiles, QStringList PostParams)
 {
-    TSVDTsUIFrm& form = *form_;
+    TSVDTsUIFrm& form = *Form();
     form.ShowStatus(kActiveMsg);
     CopyConnection(*CallerTP, *form.TP);
     form.TP->DatabaseRetry = CallerTP->DatabaseRetry;
@@ -163,25 +152,4 @@ int TSVDTs::Show(bool Modal)
     TSVDTsUIFrm& form = EnsureForm();
     form.GroupByClassificationsChk->setChecked(true);
     return form.ShowForm(Modal);
-}
-
-void TSVDTs::RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnComplete)
-        OnComplete(ResponseText, JoinHeaderNames(ResponseHeaders));
-}
-
-void TSVDTs::RelayCancelled()
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnCancelled)
-        OnCancelled();
-}
-
-void TSVDTs::RelayFailure(const QString& StatusText, int StatusCode)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnFailure)
-        OnFailure(StatusText, StatusCode);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "SVTKWDecs.h"
+#include "SVGridComponent.h"
 
 #include <QModelIndex>
-#include <QObject>
 
 #include <memory>
 
@@ -46,36 +45,25 @@ QList<TSVDTChosenRow> ChosenDTRows(const TreeGridView* Items, TSVDTRowKind Kind,
 
 // The document types as a flat list or as the tree of classifications: the document-type picker
 // of the whole client and the administration window of the types.
-class TSVDTs : public QObject {
+class TSVDTs : public TSVGridComponent {
     Q_OBJECT
 
 public:
     explicit TSVDTs(QWidget* Owner);
-    ~TSVDTs() override;
-
-    TSVSimpleUI UI;
-    TOnCompleteNoIDEvent OnComplete;
-    TOnCancelledNoIDEvent OnCancelled;
-    TOnFailureNoIDEvent OnFailure;
-
-    // The list window's tree; none before the window has been prepared.
-    TreeGridView* Items() const;
 
     // Each returns the modal result when shown modally, else 0.
     int EnumDTs(TSVTP* CallerTP, bool ForFiles, bool Show, bool Modal);
     int EnumDTsByClassification(TSVTP* CallerTP, bool ForFiles, int ClassificationID, bool Show, bool Modal,
                                 bool SelectClassifications);
     int Show(bool Modal);
-    void Abort();
 
-    TSVDTsUIFrm* Form() const { return form_.get(); }
+    TSVDTsUIFrm* Form() const;
+
+protected:
+    std::unique_ptr<TSVGridForm> NewGridForm() const override;
+    void PrepareGridForm(TSVGridForm& Form) override;
 
 private:
     TSVDTsUIFrm& EnsureForm();
     void Send(TSVTP* CallerTP, TKWMethod Method, bool ForFiles, QStringList PostParams);
-    void RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders);
-    void RelayCancelled();
-    void RelayFailure(const QString& StatusText, int StatusCode);
-
-    std::unique_ptr<TSVDTsUIFrm> form_;
 };

@@ -8,10 +8,9 @@
 #include "TreeGridView.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -24,12 +23,8 @@ QString FlagText(bool value)
 
 }  // namespace
 
-TSVDTsUIFrm::TSVDTsUIFrm() : TSVGridForm(DTFamily(), DTFamily().ListFormName(), DTFamily().ListFallbackSize)
+TSVDTsUIFrm::TSVDTsUIFrm() : TSVGridForm(DTFamily())
 {
-    setWindowTitle(DTFamily().PluralName);
-    FTV = new TreeGridView(this);
-    FTV->setObjectName(QStringLiteral("FTV"));
-    FTV->setSelectionBehavior(QAbstractItemView::SelectRows);
     CreateColumns();
     connect(FTV, &QTreeView::expanded, this, &TSVDTsUIFrm::Expand);
 
@@ -37,25 +32,10 @@ TSVDTsUIFrm::TSVDTsUIFrm() : TSVGridForm(DTFamily(), DTFamily().ListFormName(), 
     GroupByClassificationsChk->setObjectName(QStringLiteral("GroupByClassificationsChk"));
     GroupByClassificationsChk->setChecked(true);
     connect(GroupByClassificationsChk, &QCheckBox::toggled, this, &TSVDTsUIFrm::Refresh);
-
-    CloseBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    connect(CloseBtn, &QPushButton::clicked, this, &TSVDTsUIFrm::CloseBtnClick);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(GroupByClassificationsChk);
-    buttons->addStretch(1);
-    buttons->addWidget(CloseBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FTV, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusPanel);
+    ButtonRow->insertWidget(0, GroupByClassificationsChk);
 
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
-    TP->OnCancelled = [this](int id) { TPCancelled(id); };
-    resize(DTFamily().ListClientSize);
 }
 
 void TSVDTsUIFrm::CreateColumns()
@@ -169,10 +149,4 @@ void TSVDTsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
         ShowFailureBox(StatusText, StatusCode, ID < 0 ? int(-qint64(ID)) : ID);
     if (OwnerFailure)
         OwnerFailure(StatusText, StatusCode);
-}
-
-void TSVDTsUIFrm::TPCancelled(int)
-{
-    if (OwnerCancelled)
-        OwnerCancelled();
 }

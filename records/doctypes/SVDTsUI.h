@@ -25,7 +25,6 @@ private:
     void Expand(const QModelIndex& row);
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
-    void TPCancelled(int ID);
     void ReportNoChildren(int ID);
     void FillFlat(const QList<QStringList>& rows);
     void FillGrouped(const QList<QStringList>& rows, int ID);
