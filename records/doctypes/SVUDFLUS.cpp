@@ -81,21 +81,17 @@ int TSVUDFLUS::Present(bool Show, bool Modal)
 
 int TSVUDFLUS::GetUDFLUS(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
 {
-    TSVUDFLUSUIFrm& form = EnsureForm();
-    Address(form, IDText);
-    form.TP->Action = TSVAction::ActionView;
-    form.ShowStatus(form.TP->UI.Parent.ActiveMsg);
-    CopyConnection(*CallerTP, *form.TP);
-    form.TP->Server.MethodText = QStringLiteral("View UDF Lookup Set");
-    form.TP->Server.Method = TKWMethod::MethodGetUDFLUS;
-    form.TP->Server.RequestHeaders.clear();
-    form.TP->PostParams = {QString::number(ID)};
-    form.TP->GetData();
-    form.PrepareView(TSVUDFLUSState::Modify);
+    View(IDText, CallerTP, {}, TSVUDFLUSState::Modify);
     return Present(Show, Modal);
 }
 
 int TSVUDFLUS::GetUDFLUSItems(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal, const QString& CVMDTID)
+{
+    View(IDText, CallerTP, {QStringLiteral("CV_MDTID: ") + CVMDTID}, TSVUDFLUSState::Picker);
+    return Present(Show, Modal);
+}
+
+void TSVUDFLUS::View(const QString& IDText, TSVTP* CallerTP, const QStringList& Headers, TSVUDFLUSState State)
 {
     TSVUDFLUSUIFrm& form = EnsureForm();
     Address(form, IDText);
@@ -104,11 +100,10 @@ int TSVUDFLUS::GetUDFLUSItems(const QString& IDText, TSVTP* CallerTP, bool Show,
     CopyConnection(*CallerTP, *form.TP);
     form.TP->Server.MethodText = QStringLiteral("View UDF Lookup Set");
     form.TP->Server.Method = TKWMethod::MethodGetUDFLUS;
-    form.TP->Server.RequestHeaders = {QStringLiteral("CV_MDTID: ") + CVMDTID};
+    form.TP->Server.RequestHeaders = Headers;
     form.TP->PostParams = {QString::number(ID)};
     form.TP->GetData();
-    form.PrepareView(TSVUDFLUSState::Picker);
-    return Present(Show, Modal);
+    form.PrepareView(State);
 }
 
 int TSVUDFLUS::CreateUDFLUS(TSVTP* CallerTP, bool Show, bool Modal)

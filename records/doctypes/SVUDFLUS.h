@@ -8,6 +8,7 @@
 
 class TSVTP;
 class TSVUDFLUSUIFrm;
+enum class TSVUDFLUSState;
 class TreeGridView;
 
 // Lookup sets: user-defined fields of the lookup-set format whose values are chosen from named
@@ -46,6 +47,8 @@ private:
     TSVUDFLUSUIFrm& EnsureForm();
     void Address(TSVUDFLUSUIFrm& form, const QString& IDText);
     int Present(bool Show, bool Modal);
+    // Asks for the set; Headers replace whatever lines an earlier request left.
+    void View(const QString& IDText, TSVTP* CallerTP, const QStringList& Headers, TSVUDFLUSState State);
     void RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
     void RelayCancelled(TSVAction Action);
     void RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action);
