@@ -15,6 +15,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -79,41 +80,6 @@ const FamilyCase kFamilies[] = {
      {{"31", "Basement"}, {"32", "Archive Room"}, {"33", "Vault"}},
      {"  Shelf 4 "}, {"Archive Room"}},
 };
-
-// The visible top-level window of that name opened last.
-template <class T = QWidget>
-T* VisibleWindow(const QString& name)
-{
-    T* found = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            found = qobject_cast<T*>(widget);
-    }
-    return found;
-}
-
-// Acts inside a modal loop once `ready` holds; gives up (closing every dialog) after kWait.
-void WhenReady(std::function<bool()> ready, std::function<void()> act)
-{
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, ready, act, started] {
-        if (ready()) {
-            timer->stop();
-            timer->deleteLater();
-            act();
-        } else if (started->elapsed() > kWait) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the awaited window state never came";
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-                    dialog->reject();
-        }
-    });
-    timer->start(5);
-}
 
 class RecordFamiliesTest : public StavlinTest, public ::testing::WithParamInterface<FamilyCase> {
 protected:

@@ -9,6 +9,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -29,44 +30,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-// The visible top-level window of that name.
-QWidget* VisibleWindow(const QString& name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
-// Acts inside the picker's modal loop once its window shows its rows; closes every dialog when
-// they never come, so that a failure cannot hang the test.
-void WhenLoaded(const QString& windowName, std::function<void(QWidget&, TreeGridView&)> act)
-{
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* window = VisibleWindow(windowName);
-        auto* close = window ? window->findChild<QPushButton*>(u"CloseBtn"_s) : nullptr;
-        if (close && close->text() == u"&OK") {
-            timer->stop();
-            timer->deleteLater();
-            act(*window, *window->findChild<TreeGridView*>(u"FTV"_s));
-            if (window->isVisible())
-                window->close();
-        } else if (started->elapsed() > kWait) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the picker " << windowName.toStdString() << " never showed its rows";
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-                    dialog->close();
-        }
-    });
-    timer->start(5);
-}
 
 void FocusTag(TreeGridView& tree, qint64 tag)
 {
@@ -154,7 +117,7 @@ TEST_P(RecordPickTest, TheConfirmedRowBecomesValueAndText)
     server.reply(c.method, FakeReply::ok(c.reply));
     lus->SetStyle(c.style);
     lus->SetValue(kUnchanged);
-    WhenLoaded(QString::fromUtf8(c.window), [&c](QWidget& window, TreeGridView& tree) {
+    WhenGridLoaded(QString::fromUtf8(c.window), [&c](QWidget& window, TreeGridView& tree) {
         if (c.focused >= 0)
             FocusTag(tree, c.focused);
         else
@@ -180,7 +143,7 @@ TEST_P(RecordPickTest, ACancelledPickerChangesNothingButTellsTheForm)
     lus->SetStyle(c.style);
     lus->SetValue({u"5"_s});
     lus->SetText(u"Before"_s);
-    WhenLoaded(QString::fromUtf8(c.window), [](QWidget& window, TreeGridView&) { window.close(); });
+    WhenGridLoaded(QString::fromUtf8(c.window), [](QWidget& window, TreeGridView&) { window.close(); });
     events.clear();
     lus->Browse();
     EXPECT_EQ(lus->Value(), QStringList({u"5"_s}));
@@ -201,14 +164,14 @@ TEST_F(RecordPickersTest, SecurityFlagsGiveEveryCheckedRowOrOnlyTheFocusedOne)
         FocusTag(tree, 22);
         Confirm(window);
     };
-    WhenLoaded(u"SVSCsUIFrm"_s, checkTwoFocusThird);
+    WhenGridLoaded(u"SVSCsUIFrm"_s, checkTwoFocusThird);
     lus->Browse();
     EXPECT_EQ(lus->Value(), QStringList({u"21"_s, u"23"_s}));
     EXPECT_EQ(lus->Text(), u"Legal,Board"_s);
     EXPECT_EQ(server.requests()[0].header(u"ExistingSCs"), u""_s);
 
     lus->SFAllowMultiSelect = false;
-    WhenLoaded(u"SVSCsUIFrm"_s, checkTwoFocusThird);
+    WhenGridLoaded(u"SVSCsUIFrm"_s, checkTwoFocusThird);
     lus->Browse();
     EXPECT_EQ(lus->Value(), QStringList({u"22"_s}));
     EXPECT_EQ(lus->Text(), u"HR"_s);
@@ -222,7 +185,7 @@ TEST_F(RecordPickersTest, AClassificationIsNoDocumentTypeAndChangesNothing)
     lus->SetStyle(TKWSVLUSStyle::LUSStyleDocumentType);
     lus->SetValue({u"3"_s});
     lus->SetText(u"Memo"_s);
-    WhenLoaded(u"SVDTsUIFrm"_s, [](QWidget& window, TreeGridView& tree) {
+    WhenGridLoaded(u"SVDTsUIFrm"_s, [](QWidget& window, TreeGridView& tree) {
         window.findChild<QCheckBox*>(u"GroupByClassificationsChk"_s)->click();
         const TSVDTRowKey finance{TSVDTRowKind::Classification, 5};
         ASSERT_TRUE(QTest::qWaitFor([&] { return FindDTRow(*tree.grid(), finance).isValid(); }, kWait));
@@ -244,7 +207,7 @@ TEST_F(RecordPickersTest, ConfirmingWithoutAFocusedRowChangesNothing)
     lus->SetStyle(TKWSVLUSStyle::LUSStylePhysicalLocation);
     lus->SetValue({u"31"_s});
     lus->SetText(u"Basement"_s);
-    WhenLoaded(u"SVPLsUIFrm"_s, [](QWidget& window, TreeGridView&) { Confirm(window); });
+    WhenGridLoaded(u"SVPLsUIFrm"_s, [](QWidget& window, TreeGridView&) { Confirm(window); });
     lus->Browse();
     EXPECT_EQ(lus->Value(), QStringList({u"31"_s}));
     EXPECT_EQ(lus->Text(), u"Basement"_s);

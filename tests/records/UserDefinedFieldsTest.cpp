@@ -14,6 +14,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -408,40 +409,6 @@ TEST_F(FieldListTest, AFieldRowOpensTheFieldEditorAndACreatedFieldJoinsTheList)
 
 // The lookup control's field picker ---------------------------------------------------------------
 
-QWidget* VisibleWindow(const QString& name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
-// Acts in the field list once it shows its rows; gives up on every dialog when they never come.
-void WhenListed(std::function<void(QWidget&, TreeGridView&)> act)
-{
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* window = VisibleWindow(u"SVUDFsUIFrm"_s);
-        auto* close = window ? window->findChild<QPushButton*>(u"CloseBtn"_s) : nullptr;
-        if (close && close->text() == u"&OK") {
-            timer->stop();
-            timer->deleteLater();
-            act(*window, *window->findChild<TreeGridView*>(u"FTV"_s));
-        } else if (started->elapsed() > kWait) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the field list never showed its rows";
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
-                    dialog->reject();
-        }
-    });
-    timer->start(5);
-}
-
 TEST_F(UserDefinedFieldsTest, TheLookupControlPicksAFieldWithItsFormat)
 {
     RegisterFieldPickers();
@@ -454,7 +421,7 @@ TEST_F(UserDefinedFieldsTest, TheLookupControlPicksAFieldWithItsFormat)
     lus->UDFType = TKWUDFType::UDFType_NonMDT;
     lus->UDFFilterToFormat = 2;
     lus->KDXFields = true;
-    WhenListed([](QWidget& window, TreeGridView& tree) {
+    WhenGridLoaded(u"SVUDFsUIFrm"_s, [](QWidget& window, TreeGridView& tree) {
         tree.setCurrentIndex(tree.grid()->find(52));
         window.findChild<QPushButton*>(u"CloseBtn"_s)->click();
     });
@@ -477,7 +444,7 @@ TEST_F(UserDefinedFieldsTest, ACancelledFieldPickLeavesTheControl)
     lus->SetStyle(TKWSVLUSStyle::LUSStyleUDF);
     lus->SetValue({u"9"_s});
     lus->SetText(u"Before"_s);
-    WhenListed([](QWidget& window, TreeGridView& tree) {
+    WhenGridLoaded(u"SVUDFsUIFrm"_s, [](QWidget& window, TreeGridView& tree) {
         tree.setCurrentIndex(tree.grid()->find(51));
         window.close();
     });
