@@ -3,8 +3,6 @@
 #include "ClientFolders.h"
 #include "SVTKWText.h"
 
-TKWSVCC ClientConfig;
-
 namespace {
 
 constexpr int kLeftPanelLine = 7;

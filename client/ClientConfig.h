@@ -1,36 +1,11 @@
 #pragma once
 
+#include "SVTKWProfiles.h"
+
 #include <QString>
 #include <QStringList>
 
-// The administrator's preset "Default.svcc": how every client installed from one place connects
-// and looks. Lines, enciphered as a whole with the local cipher:
-//   0 server text, 1 port, 2 database, 3 dynamic-folder field ID ("0" none), 4 its name,
-//   5 maximised, 6 toolbar mode ("0" hide, "1" standard, "2" compact), 7 left panel shown,
-//   8 EnumMDT, 9 TBKWS, 10 DLCoUD, 11 StRB, 12 AutoHide, 13 authentication ("1" desktop login,
-//   "2" the product's own user names).
-// Older clients wrote 7, 12 or 13 of these lines; what they lack falls back to the user's
-// preferences and to authentication 1.
-struct TKWSVCC {
-    bool Active = false;
-    QString Server;
-    QString Port;
-    QString DB;
-    QString DynaFolderUDFID;
-    QString DynaFolderUDFName;
-    bool Maximized = false;
-    QString ToolbarMode;
-    bool LeftPanel = false;
-    bool EnumMDT = false;
-    bool TBKWS = false;
-    bool DLCoUD = false;
-    bool StRB = false;
-    bool AutoHide = false;
-    int AuthMode = 1;
-};
-
-extern TKWSVCC ClientConfig;
-
+// Reading and writing the preset file whose record (TKWSVCC ClientConfig) the kit holds.
 inline constexpr int kClientConfigMinimumLines = 7;
 inline constexpr int kClientConfigLines = 14;
 inline const QString kClientConfigFileName = QStringLiteral("Default.svcc");

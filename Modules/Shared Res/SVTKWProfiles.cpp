@@ -9,6 +9,7 @@
 TKWProfiles Profiles;
 TKWProfileItem CurrentProfile;
 TKWProfileItem CommandLineProfile;
+TKWSVCC ClientConfig;
 TKWProfileItemPortal PortalProfile;
 
 namespace {
