@@ -1,10 +1,12 @@
 #include "SVFamilyForm.h"
 
+#include "Dialogs.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -122,4 +124,14 @@ void TSVFamilyForm::SaveGridLayout(TreeGridView* Grid)
 void TSVFamilyForm::ShowFailureBox(const QString& StatusText, int StatusCode, int ID)
 {
     ShowRequestFailure(this, StatusText, StatusCode, ID);
+}
+
+void TSVFamilyForm::ShowInputWarning(const QString& Text)
+{
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    box.text = Text;
+    box.icon = platform::DialogIcon::Warning;
+    box.parent = this;
+    platform::Dialogs::messageBox(box);
 }

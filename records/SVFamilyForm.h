@@ -57,6 +57,9 @@ protected:
     void SaveGridLayout(TreeGridView* Grid);
     bool RemembersPlacement() const { return Settings.Persistent && Settings.ImplicitOverrideUI; }
     void ShowFailureBox(const QString& StatusText, int StatusCode, int ID);
+    // A refused input: a warning owned by the window, under the application's title, that stays
+    // with its window rather than above every other.
+    void ShowInputWarning(const QString& Text);
     // The least size of the whole window, frame included, as stored placements measure it.
     void SetMinimumWindowSize(QSize size) { minimumWindowSize_ = size; }
 

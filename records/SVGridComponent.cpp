@@ -65,6 +65,9 @@ int TSVGridComponent::Request(TSVTP* CallerTP, bool Show, bool Modal, const std:
     TSVGridForm& form = EnsureGridForm();
     form.ShowStatus(form.TP->UI.Parent.ActiveMsg);
     CopyConnection(*CallerTP, *form.TP);
+    // Nothing an earlier request left on the window's component travels with this one.
+    form.TP->Server.RequestHeaders.clear();
+    form.TP->PostParams.clear();
     if (FamilyStep)
         FamilyStep(*form.TP);
     form.TP->Server.Method = family_.MethodEnum;

@@ -37,8 +37,9 @@ protected:
     const TSVRecordFamily& Family() const { return family_; }
     TSVGridForm* GridForm() const { return form_.get(); }
     TSVGridForm& EnsureGridForm();
-    // Sends the family's list request for the rows; FamilyStep sets the request's ID, headers and
-    // parameters when the family has any. The modal result when shown modally, else 0.
+    // Sends the family's list request for the rows, with no header lines or parameters left from
+    // an earlier request; FamilyStep sets the request's ID, headers and parameters when the family
+    // has any. The modal result when shown modally, else 0.
     int Request(TSVTP* CallerTP, bool Show, bool Modal, const std::function<void(TSVTP&)>& FamilyStep = {});
 
     virtual std::unique_ptr<TSVGridForm> NewGridForm() const = 0;

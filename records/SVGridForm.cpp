@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,6 +63,34 @@ void TSVGridForm::done(int result)
 void TSVGridForm::reject()
 {
     done(mrCancel);
+}
+
+void TSVGridForm::SetFailed(bool Failed)
+{
+    failed_ = Failed;
+    CloseBtn->setDefault(Failed);
+    CloseBtn->setAutoDefault(Failed);
+}
+
+void TSVGridForm::RejectAsCloseButton()
+{
+    if (loading_)
+        done(mrCancel);
+    else if (failed_)
+        done(mrOk);
+}
+
+bool TSVGridForm::CloseKeyPress(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && modifiers == Qt::ShiftModifier)
+        CloseBtn->click();
+    else if (event->key() == Qt::Key_Escape)
+        done(mrCancel);
+    else
+        return false;
+    return true;
 }
 
 void TSVGridForm::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 #include "SVFamilyForm.h"
 
 class QHBoxLayout;
+class QKeyEvent;
 class QPushButton;
 class TreeGridView;
 
@@ -33,10 +34,21 @@ public:
 protected:
     QHBoxLayout* ButtonRow;  // a window may put controls of its own before the stretch
 
+    // After a failure the close button is the default: Enter, or Escape outside the tree, closes
+    // the window with OK.
+    void SetFailed(bool Failed);
+    // Escape outside the tree as a list window takes it: the cancel button while the rows load,
+    // OK after a failure, else nothing.
+    void RejectAsCloseButton();
+    // Shift+Enter in the tree presses the close button, Escape cancels; true when the key was one
+    // of them.
+    bool CloseKeyPress(const QKeyEvent* event);
+
     void CloseBtnClick();
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     bool loading_ = true;
+    bool failed_ = false;
 };

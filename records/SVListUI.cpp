@@ -325,20 +325,9 @@ void TSVListUIFrm::RecordChanged(const QString& ResponseText, const QStringList&
         FTV->setCurrentIndex(grid->find(grid->tag(changed)));
 }
 
-void TSVListUIFrm::SetFailed(bool Failed)
-{
-    failed_ = Failed;
-    CloseBtn->setDefault(Failed);
-    CloseBtn->setAutoDefault(Failed);
-}
-
 void TSVListUIFrm::reject()
 {
-    // Escape outside the tree presses the cancel button, when there is one.
-    if (Loading())
-        done(mrCancel);
-    else if (failed_)
-        done(mrOk);
+    RejectAsCloseButton();
 }
 
 void TSVListUIFrm::showEvent(QShowEvent* event)
@@ -359,15 +348,13 @@ bool TSVListUIFrm::eventFilter(QObject* watched, QEvent* event)
 bool TSVListUIFrm::TreeKeyPress(QKeyEvent* event)
 {
     UpdatePopup();
+    if (CloseKeyPress(event))
+        return true;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && modifiers == Qt::ShiftModifier) {
-        CloseBtn->click();
-    } else if (enter && modifiers == Qt::NoModifier) {
+    if (enter && modifiers == Qt::NoModifier) {
         if (PUMModify->isVisible())
             ModifyClick();
-    } else if (event->key() == Qt::Key_Escape) {
-        done(mrCancel);
     } else if (event->key() == Qt::Key_Delete) {
         if (PUMDelete->isVisible())
             DeleteClick();

@@ -55,8 +55,6 @@ protected:
 private:
     void CreateColumns();
     void CreatePopup();
-    // Once the rows have failed, Enter and Escape close the window.
-    void SetFailed(bool Failed);
     bool TreeKeyPress(QKeyEvent* event);
     TSVRecord* NewRecordWindow(const QString& Caption);
     int DeleteRecord(TSVRecord& record, qint64 tag);
@@ -65,5 +63,4 @@ private:
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     QString FocusedName() const;
 
-    bool failed_ = false;
 };

@@ -49,6 +49,7 @@ void TSVRecord::Address(TSVRecordUIFrm& form, const QString& IDText, TSVAction A
 void TSVRecord::Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, const char* Verb)
 {
     CopyConnection(*CallerTP, *form.TP);
+    form.TP->Server.RequestHeaders.clear();
     form.TP->Server.Method = Method;
     form.TP->Server.MethodText = family_.MethodText(Verb);
 }

@@ -36,6 +36,9 @@ struct TSVRecordFamily {
     QSize ListClientSize{457, 430};
     QSize ListFallbackSize{465, 457};
     std::vector<TSVRecordColumn> Columns;
+    // Every check of the record window runs on OK: OK is offered as soon as a create opens the
+    // window and is never withheld while the user types.
+    bool ChecksOnOK{};
 
     // "View SL", "Modify SL" ...: the texts failure messages name the request by.
     QString MethodText(const char* verb) const;

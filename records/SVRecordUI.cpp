@@ -83,7 +83,7 @@ void TSVRecordUIFrm::PrepareCreate()
     SetFieldsVisible(true);
     OKBtn->setText(QStringLiteral("Create"));
     OKBtn->setVisible(true);
-    OKBtn->setEnabled(false);
+    OKBtn->setEnabled(Family().ChecksOnOK);
     SetCancelRole(QStringLiteral("Cancel"), mrCancel);
 }
 
@@ -96,7 +96,7 @@ void TSVRecordUIFrm::PrepareDelete()
 
 bool TSVRecordUIFrm::InputComplete() const
 {
-    return !NameTxt->text().trimmed().isEmpty();
+    return Family().ChecksOnOK || !NameTxt->text().trimmed().isEmpty();
 }
 
 QStringList TSVRecordUIFrm::WireFields() const

@@ -105,13 +105,7 @@ bool IsListKey(int Key)
 
 void ShowWarning(QWidget* Owner, const QString& Text)
 {
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = Text;
-    box.icon = platform::DialogIcon::Warning;
-    box.topMost = true;
-    box.parent = Owner;
-    platform::Dialogs::messageBox(box);
+    platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, Text, Owner);
 }
 
 }  // namespace
@@ -482,6 +476,8 @@ void TSVLUS::ApplyPick(const TKWLUSPick& Pick)
     PutComboText(Text_);
     if (Pick.UDFFormat)
         UDFFormat = *Pick.UDFFormat;
+    if (Pick.Refusal)
+        ShowWarning(this, *Pick.Refusal);
 }
 
 QString TSVLUS::ControlKey() const

@@ -104,7 +104,7 @@ TKWLUSPick LUSPickOfRow(const std::optional<TKWLUSPickedRow>& Row)
 {
     if (!Row)
         return {};
-    return {true, QStringList{Row->ID}, Row->Name, std::nullopt};
+    return {.Accepted = true, .Value = QStringList{Row->ID}, .Text = Row->Name};
 }
 
 TKWLUSPick LUSPickOfRows(const QList<TKWLUSPickedRow>& Rows)
@@ -115,7 +115,14 @@ TKWLUSPick LUSPickOfRows(const QList<TKWLUSPickedRow>& Rows)
         ids.append(row.ID);
         names.append(row.Name);
     }
-    return {true, ids, WriteCommaText(names), std::nullopt};
+    return {.Accepted = true, .Value = ids, .Text = WriteCommaText(names)};
+}
+
+TKWLUSPick LUSPickRefused(const QString& Reason)
+{
+    TKWLUSPick pick = LUSPickOfRows({});
+    pick.Refusal = Reason;
+    return pick;
 }
 
 std::optional<TKWLUSPickedRow> FocusedPickerRow(const TreeGridView* Items, int NameColumn)

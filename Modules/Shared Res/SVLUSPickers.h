@@ -28,10 +28,13 @@ struct TKWLUSPickerCall {
 
 // What a picker hands back once its modal window has closed.
 struct TKWLUSPick {
-    bool Accepted = false;            // false: the control keeps its Value and Text
-    std::optional<QStringList> Value; // none: the pick leaves Value as it was
-    QString Text;
-    std::optional<QString> UDFFormat; // the picked field's format, for the field picker only
+    // Braced, so that a pick names only the members it sets.
+    bool Accepted{};                    // false: the control keeps its Value and Text
+    std::optional<QStringList> Value{}; // none: the pick leaves Value as it was
+    QString Text{};
+    std::optional<QString> UDFFormat{}; // the picked field's format, for the field picker only
+    // Why the pick was refused: the control empties itself, then says so in a warning.
+    std::optional<QString> Refusal{};
 };
 
 using TKWLUSPicker = std::function<TKWLUSPick(const TKWLUSPickerCall&)>;
@@ -54,6 +57,8 @@ struct TKWLUSPickedRow {
 };
 // One row: Value its ID, Text its name as it is. Not accepted without a row.
 TKWLUSPick LUSPickOfRow(const std::optional<TKWLUSPickedRow>& Row);
+// A pick the picker refused: the control is emptied and shows the reason.
+TKWLUSPick LUSPickRefused(const QString& Reason);
 // Several rows (checked rows, or the focused one): Value their IDs, Text their names as comma text.
 // Accepted even without rows, which empties the control.
 TKWLUSPick LUSPickOfRows(const QList<TKWLUSPickedRow>& Rows);

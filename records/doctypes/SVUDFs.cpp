@@ -52,7 +52,6 @@ int TSVUDFs::EnumUDFs(TSVTP* CallerTP, const QString& ExistingUDFs, TKWUDFType F
                       bool Show, bool Modal, bool KDXFields, int LayoutID, bool TVSansBoundUDFs)
 {
     const auto filters = [&](TSVTP& TP) {
-        TP.PostParams.clear();
         TP.Server.RequestHeaders = {
             QStringLiteral("ExistingUDFs: ") + ExistingUDFs,
             QStringLiteral("FilterToType: ") + QString::number(static_cast<int>(FilterToType)),
