@@ -2,10 +2,13 @@
 
 #include "SVContainers.h"
 #include "SVDTs.h"
+#include "SVHolds.h"
 #include "SVKDXDBs.h"
 #include "SVLUS.h"
 #include "SVLUSPickers.h"
 #include "SVPLs.h"
+#include "SVPeople2.h"
+#include "SVRSs.h"
 #include "SVSCs.h"
 #include "SVSLs.h"
 
@@ -49,6 +52,32 @@ TKWLUSPick PickSecurityFlags(const TKWLUSPickerCall& Call)
     return LUSPickOfRows(rows);
 }
 
+// A restriction applies to the focused row the pick falls back to; checked rows are taken as they
+// are. A refused row empties the control.
+TKWLUSPick PickSecurityGroup(const TKWLUSPickerCall& Call)
+{
+    const auto picker = NewPicker<TSVPeople2>(Call);
+    if (picker->EnumPeople2(Call.TP, QString(), true, true) != mrOk)
+        return {};
+    QList<TSVPeopleChosenRow> chosen;
+    if (Call.Control->SGAllowMultiSelect)
+        chosen = CheckedPeopleRows(picker->Items());
+    const std::optional<TSVPeopleChosenRow> focused = FocusedPeopleRow(picker->Items());
+    if (chosen.isEmpty() && focused) {
+        const TKWPeopleType wanted = Call.Control->SGRestrictToType;
+        if (wanted != TKWPeopleType::PTAny && focused->Kind != wanted) {
+            static const char* const kKindWords[] = {"a Person", "a Department", "an Organization"};
+            return LUSPickRefused(u'\'' + focused->Name + QStringLiteral("' is not ") +
+                                  QString::fromLatin1(kKindWords[static_cast<int>(wanted)]) + u'.');
+        }
+        chosen.append(*focused);
+    }
+    QList<TKWLUSPickedRow> rows;
+    for (const TSVPeopleChosenRow& row : std::as_const(chosen))
+        rows.append({QString::number(row.Tag), row.Name});
+    return LUSPickOfRows(rows);
+}
+
 TKWLUSPick PickPhysicalLocation(const TKWLUSPickerCall& Call)
 {
     const auto picker = NewPicker<TSVPLs>(Call);
@@ -86,7 +115,24 @@ TKWLUSPick PickKDXDatabase(const TKWLUSPickerCall& Call)
     const std::optional<TKWLUSPickedRow> row = FocusedPickerRow(picker->Items(), kPickerNameCell);
     if (!row)
         return {};
-    return {true, std::nullopt, row->Name, std::nullopt};
+    return {.Accepted = true, .Text = row->Name};
+}
+
+// A hold or a schedule is chosen by any close but Cancel, as the main window's own pickers do.
+TKWLUSPick PickHold(const TKWLUSPickerCall& Call)
+{
+    const auto picker = NewPicker<TSVHolds>(Call);
+    if (picker->EnumHolds(Call.TP, true, true) == mrCancel)
+        return {};
+    return LUSPickOfRow(FocusedPickerRow(picker->Items(), kNameCell));
+}
+
+TKWLUSPick PickRetentionSchedule(const TKWLUSPickerCall& Call)
+{
+    const auto picker = NewPicker<TSVRSs>(Call);
+    if (picker->EnumRSs(Call.TP, true, true) == mrCancel)
+        return {};
+    return LUSPickOfRow(FocusedPickerRow(picker->Items(), kNameCell));
 }
 
 }  // namespace
@@ -95,8 +141,11 @@ void RegisterRecordPickers()
 {
     RegisterLUSPicker(TKWSVLUSStyle::LUSStyleSecurityLevel, PickSecurityLevel);
     RegisterLUSPicker(TKWSVLUSStyle::LUSStyleSecurityFlags, PickSecurityFlags);
+    RegisterLUSPicker(TKWSVLUSStyle::LUSStyleSecurityGroup, PickSecurityGroup);
     RegisterLUSPicker(TKWSVLUSStyle::LUSStylePhysicalLocation, PickPhysicalLocation);
     RegisterLUSPicker(TKWSVLUSStyle::LUSStyleDocumentType, PickDocumentType);
     RegisterLUSPicker(TKWSVLUSStyle::LUSStyleContainer, PickContainer);
     RegisterLUSPicker(TKWSVLUSStyle::LUSStyleKDXDB, PickKDXDatabase);
+    RegisterLUSPicker(TKWSVLUSStyle::LUSStyleHold, PickHold);
+    RegisterLUSPicker(TKWSVLUSStyle::LUSStyleRetentionSchedule, PickRetentionSchedule);
 }

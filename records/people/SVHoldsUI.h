@@ -1,0 +1,13 @@
+#pragma once
+
+#include "SVListUI.h"
+
+class TSVHoldsUIFrm : public TSVListUIFrm {
+    Q_OBJECT
+
+public:
+    TSVHoldsUIFrm();
+
+protected:
+    TSVRecord* NewRecord() override;
+};
