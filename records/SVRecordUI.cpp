@@ -25,7 +25,7 @@ TSVRecordUIFrm::TSVRecordUIFrm(const TSVRecordFamily& Family)
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, &TSVRecordUIFrm::OKBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
@@ -61,6 +61,16 @@ void TSVRecordUIFrm::AddField(QLabel* Label, QWidget* Field)
     fieldsLayout_->addWidget(Label, row, 0);
     fieldsLayout_->addWidget(Field, row, 1);
     fields_ << Label << Field;
+}
+
+void TSVRecordUIFrm::LeaveOutNameField()
+{
+    fieldsLayout_->removeWidget(NameLbl);
+    fieldsLayout_->removeWidget(NameTxt);
+    fields_.removeAll(NameLbl);
+    fields_.removeAll(NameTxt);
+    NameLbl->hide();
+    NameTxt->hide();
 }
 
 void TSVRecordUIFrm::SetFieldsVisible(bool visible)
@@ -134,17 +144,18 @@ void TSVRecordUIFrm::OKBtnClick()
         TP->PostParams = WireFields();
         TP->GetData();
     } else if (TP->Action == TSVAction::ActionModify) {
-        SendModify();
+        SendRecord(Family().MethodModify, "Modify", QStringList{idText_} + WireFields(), Family().ModifyingMsg());
     }
 }
 
-void TSVRecordUIFrm::SendModify()
+void TSVRecordUIFrm::SendRecord(TKWMethod Method, const char* Verb, const QStringList& Params, const QString& ActiveMsg)
 {
-    TP->Server.Method = Family().MethodModify;
-    TP->Server.MethodText = Family().MethodText("Modify");
-    TP->UI.Parent.ActiveMsg = Family().ModifyingMsg();
+    TP->Server.Method = Method;
+    TP->Server.MethodText = Family().MethodText(Verb);
+    TP->Server.RequestHeaders.clear();
+    TP->UI.Parent.ActiveMsg = ActiveMsg;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle");
-    TP->PostParams = QStringList{idText_} + WireFields();
+    TP->PostParams = Params;
     TP->GetData();
 }
 

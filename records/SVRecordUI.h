@@ -33,12 +33,19 @@ public:
     void PrepareCreate();
     void PrepareDelete();
 
-    void OKBtnClick();
+    // Checks the input, then sends the create or modify; a family with its own checks or texts
+    // replaces it.
+    virtual void OKBtnClick();
 
     void done(int result) override;
 
 protected:
     void AddField(QLabel* Label, QWidget* Field);
+    // For a family whose name is not one plain edit: the name row leaves the window.
+    void LeaveOutNameField();
+    // Sends a create or modify with its method, method text, status texts and parameters, and no
+    // header lines that an earlier request left.
+    void SendRecord(TKWMethod Method, const char* Verb, const QStringList& Params, const QString& ActiveMsg);
     // A failed check tells the user, focuses the field at fault and returns false.
     virtual bool CheckInput() { return true; }
     virtual bool InputComplete() const;
@@ -54,7 +61,6 @@ private:
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void TPCancelled(int ID);
     void SetFieldsVisible(bool visible);
-    void SendModify();
 
     QGridLayout* fieldsLayout_;
     QList<QWidget*> fields_;

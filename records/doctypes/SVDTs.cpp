@@ -2,6 +2,7 @@
 
 #include "SVDT.h"
 #include "SVDTsUI.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -12,11 +13,6 @@
 namespace {
 
 const QString kActiveMsg = QStringLiteral("Requesting Document Types - Waiting On Reply...");
-
-QString FlagText(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 }  // namespace
 
@@ -125,7 +121,7 @@ int TSVDTs::EnumDTs(TSVTP* CallerTP, bool ForFiles, bool Show, bool Modal)
 {
     TSVDTsUIFrm& form = EnsureForm();
     form.SetLoading(true);
-    Send(CallerTP, TKWMethod::MethodEnumDTs, ForFiles, {FlagText(ForFiles)});
+    Send(CallerTP, TKWMethod::MethodEnumDTs, ForFiles, {BoolToFlag(ForFiles)});
     if (!Show)
         return 0;
     form.GroupByClassificationsChk->setChecked(false);
@@ -139,7 +135,7 @@ int TSVDTs::EnumDTsByClassification(TSVTP* CallerTP, bool ForFiles, int Classifi
     form.TP->Server.DocServer = CallerTP->Server.DocServer;
     form.TP->Server.DocPort = CallerTP->Server.DocPort;
     Send(CallerTP, TKWMethod::MethodEnumDTsByClassification, ForFiles,
-         {FlagText(ForFiles), QString::number(ClassificationID)});
+         {BoolToFlag(ForFiles), QString::number(ClassificationID)});
     if (!Show)
         return 0;
     form.GroupByClassificationsChk->setChecked(true);

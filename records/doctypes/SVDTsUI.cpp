@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "SVDT.h"
 #include "SVDTs.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -15,11 +16,6 @@
 namespace {
 
 const QString kUnavailableDatabase = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
-
-QString FlagText(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 }  // namespace
 
@@ -54,10 +50,10 @@ void TSVDTsUIFrm::Refresh()
     TP->ID = 0;
     if (GroupByClassificationsChk->isChecked()) {
         TP->Server.Method = TKWMethod::MethodEnumDTsByClassification;
-        TP->PostParams = {FlagText(ForFiles), QStringLiteral("0")};
+        TP->PostParams = {BoolToFlag(ForFiles), QStringLiteral("0")};
     } else {
         TP->Server.Method = TKWMethod::MethodEnumDTs;
-        TP->PostParams = {FlagText(ForFiles)};
+        TP->PostParams = {BoolToFlag(ForFiles)};
     }
     TP->GetData();
 }
@@ -72,7 +68,7 @@ void TSVDTsUIFrm::Expand(const QModelIndex& row)
     ShowStatus(TP->UI.Parent.ActiveMsg);
     TP->Server.Method = TKWMethod::MethodEnumDTsByClassification;
     TP->ID = int(DTGridTag(key));
-    TP->PostParams = {FlagText(ForFiles), QString::number(key.ID)};
+    TP->PostParams = {BoolToFlag(ForFiles), QString::number(key.ID)};
     TP->GetData();
 }
 

@@ -2,6 +2,7 @@
 
 #include "SVDTP.h"
 #include "SVLUS.h"
+#include "SVTKWText.h"
 #include "SVUDF.h"
 #include "SVTP.h"
 
@@ -27,11 +28,6 @@ constexpr int kFormatText = static_cast<int>(TKWUDFFormat::UDFFormatText);
 constexpr int kFormatInteger = static_cast<int>(TKWUDFFormat::UDFFormatInteger);
 constexpr int kFormatDate = static_cast<int>(TKWUDFFormat::UDFFormatDate);
 constexpr int kFormatBoolean = static_cast<int>(TKWUDFFormat::UDFFormatBoolean);
-
-QString Flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 }  // namespace
 
@@ -336,7 +332,7 @@ QString TSVUDFUIFrm::DefaultWireText(int Format) const
     case kFormatDate:
         return DefaultDTP->Text();
     case kFormatBoolean:
-        return Flag(DefaultChk->isChecked());
+        return BoolToFlag(DefaultChk->isChecked());
     default:
         return QString();
     }
@@ -354,10 +350,10 @@ QStringList TSVUDFUIFrm::WireFields() const
     QStringList fields{NameTxt->text()};
     if (TP->Action == TSVAction::ActionCreate)
         fields << QString::number(format);
-    fields << MinSpin->Text() << MaxSpin->Text() << DefaultWireText(format) << Flag(RequiredChk->isChecked())
-           << InheritanceWireText() << Flag(TriggerChk->isChecked());
+    fields << MinSpin->Text() << MaxSpin->Text() << DefaultWireText(format) << BoolToFlag(RequiredChk->isChecked())
+           << InheritanceWireText() << BoolToFlag(TriggerChk->isChecked());
     if (format == kFormatText)
-        fields << Flag(InheritFNChk->isChecked());
+        fields << BoolToFlag(InheritFNChk->isChecked());
     else if (format == kFormatDate)
         fields << TriggerUDFID() << QString::number(OffsetSpin->Value().value_or(0));
     return fields;

@@ -2,6 +2,7 @@
 
 #include "SVLUS.h"
 #include "SVLUSPickers.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVUDFLUS.h"
 #include "SVUDFsUI.h"
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int kNameCell = 1;
 constexpr int kFormatCell = 2;
-
-QString Flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 // The control filters the fields by its type and format and learns the picked field's format.
 TKWLUSPick PickField(const TKWLUSPickerCall& Call)
@@ -56,9 +52,9 @@ int TSVUDFs::EnumUDFs(TSVTP* CallerTP, const QString& ExistingUDFs, TKWUDFType F
             QStringLiteral("ExistingUDFs: ") + ExistingUDFs,
             QStringLiteral("FilterToType: ") + QString::number(static_cast<int>(FilterToType)),
             QStringLiteral("RestrictToFormat: ") + QString::number(RestrictToFormat),
-            QStringLiteral("KDXFields: ") + Flag(KDXFields),
+            QStringLiteral("KDXFields: ") + BoolToFlag(KDXFields),
             QStringLiteral("LayoutID: ") + QString::number(LayoutID),
-            QStringLiteral("TV_Sans_Bound_UDFs: ") + Flag(TVSansBoundUDFs),
+            QStringLiteral("TV_Sans_Bound_UDFs: ") + BoolToFlag(TVSansBoundUDFs),
         };
         UDFsForm()->LookupSetMode = RestrictToFormat == static_cast<int>(TKWUDFFormat::UDFFormatLookupSet);
     };

@@ -90,11 +90,8 @@ TSVRSUIFrm::TSVRSUIFrm() : TSVRecordUIFrm(RSFamily())
     CreateDispositionPage();
     AddField(new QLabel(this), PC);
 
-    // The plain name edit stays out of sight; the base's focus on the name reaches this window's.
-    auto* unused = new QWidget(this);
-    unused->hide();
-    TSVRecordUIFrm::NameLbl->setParent(unused);
-    TSVRecordUIFrm::NameTxt->setParent(unused);
+    // The name has a history of its own; the base's focus on the name reaches this window's.
+    LeaveOutNameField();
     TSVRecordUIFrm::NameTxt->setFocusProxy(NameTxt);
 }
 

@@ -241,8 +241,9 @@ TEST_F(RetentionSchedulesTest, TheTriggerComesBackAsItWasRead)
         EXPECT_TRUE((window.*c.checked)->isChecked());
         EXPECT_EQ(window.OccursAfterDTP->isEnabled(), c.dateEnabled);
         EXPECT_EQ(window.OccursAfterUDFLUS->isEnabled(), c.selectorEnabled);
-        if (c.dateEnabled)
+        if (c.dateEnabled) {
             EXPECT_EQ(window.OccursAfterDTP->Text(), c.field);
+        }
         if (c.selectorEnabled) {
             const QStringList udf = ReadCommaText(c.field);
             EXPECT_EQ(window.OccursAfterUDFLUS->Value(), QStringList{udf.value(0)});
