@@ -1,0 +1,5 @@
+#include "SVOrganizationUI.h"
+
+#include "SVOrganization.h"
+
+TSVOrganizationUIFrm::TSVOrganizationUIFrm() : TSVPeopleUnitUIFrm(OrganizationFamily()) {}
