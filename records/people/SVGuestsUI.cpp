@@ -1,0 +1,516 @@
+#include "SVGuestsUI.h"
+
+#include "AnsiCodePage.h"
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVGuest.h"
+#include "SVTKWProfiles.h"
+#include "SVTKWText.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcGuests, "stavlin.records.guests")
+
+namespace {
+
+constexpr int kNameColumn = 1;
+constexpr int kEMailColumn = 2;
+constexpr int kEnabledColumn = 3;
+constexpr int kLastLoginColumn = 4;
+constexpr int kCheckImage = 0;
+constexpr int kGuestImage = 2;
+// The guest the portal cannot do without.
+constexpr qint64 kProtectedGuest = 1;
+constexpr int kMinimumWidth = 663;
+constexpr int kMaximumHeight = 465;
+
+const QString kRequestingGuests = QStringLiteral("Requesting Guests - Waiting On Reply...");
+
+// Record commands and account changes need the right that gates the portal's administration; the
+// same window opened as a picker by any other user only lists.
+bool MayManageGuests()
+{
+    return CurrentProfile.PortalManagement;
+}
+
+QString Plural(qint64 Count)
+{
+    return PluralSuffix(Count, false, false, false);
+}
+
+QPixmap GuestPicture()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::darkBlue);
+    painter.setBrush(QColor(120, 160, 220));
+    painter.drawEllipse(5, 1, 6, 6);
+    painter.drawRoundedRect(2, 8, 12, 7, 3, 3);
+    return picture;
+}
+
+void ShowBox(QWidget* Owner, const QString& Text, platform::DialogIcon Icon, bool TopMost)
+{
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    box.text = Text;
+    box.icon = Icon;
+    box.topMost = TopMost;
+    box.parent = Owner;
+    platform::Dialogs::messageBox(box);
+}
+
+bool StartsWithFilter(const QString& Cell, const QString& Filter)
+{
+    return Filter.isEmpty() || Cell.startsWith(Filter, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString GuestsCSV(const QString& ExportReply)
+{
+    if (ExportReply.isEmpty() || IsEmptyListReply(ExportReply))
+        return {};
+    QStringList lines;
+    for (const QStringList& row : ReadListReply(ExportReply)) {
+        QStringList quoted;
+        for (const QString& field : row) {
+            const QString value = field == QString(kEmptyListReply) ? QString() : field;
+            quoted.append(QLatin1Char('"') + QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+                          + QLatin1Char('"'));
+        }
+        lines.append(quoted.join(QLatin1Char(',')));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+TSVGuestsUIFrm::TSVGuestsUIFrm() : TSVListUIFrm(GuestFamily())
+{
+    CreateFilters();
+    ExtendPopup();
+    RewireCommands();
+    StyleColumns();
+    SetMinimumWindowSize({kMinimumWidth, 0});
+    TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) {
+        GuestsReplied(text, headers, id);
+    };
+}
+
+void TSVGuestsUIFrm::CreateFilters()
+{
+    FilterNameLE = Named(new QLineEdit(this), "FilterNameLE");
+    FilterEMailLE = Named(new QLineEdit(this), "FilterEMailLE");
+    auto* nameLbl = Named(new QLabel(QStringLiteral("Name:"), this), "FilterNameLbl");
+    auto* eMailLbl = Named(new QLabel(QStringLiteral("E-Mail:"), this), "FilterEMailLbl");
+    nameLbl->setBuddy(FilterNameLE);
+    eMailLbl->setBuddy(FilterEMailLE);
+    ButtonRow->insertWidget(0, nameLbl);
+    ButtonRow->insertWidget(1, FilterNameLE);
+    ButtonRow->insertWidget(2, eMailLbl);
+    ButtonRow->insertWidget(3, FilterEMailLE);
+    for (QLineEdit* filter : {FilterNameLE, FilterEMailLE})
+        connect(filter, &QLineEdit::textChanged, this, &TSVGuestsUIFrm::ApplyFilters);
+}
+
+void TSVGuestsUIFrm::ExtendPopup()
+{
+    const auto item = [this](const char* name, const QString& caption) {
+        return Named(new QAction(caption, PUM), name);
+    };
+    PUMEnableAccount = item("PUMEnableAccount", QStringLiteral("&Enable Account"));
+    PUMDisableAccount = item("PUMDisableAccount", QStringLiteral("&Disable Account"));
+    PUMExportGuests = item("PUMExportGuests", QStringLiteral("Export Guests"));
+    PUMClearFilters = item("PUMClearFilters", QStringLiteral("Clear Filters"));
+    const QList<QAction*> items = PUM->actions();
+    QAction* afterDelete = items.value(items.indexOf(PUMDelete) + 1);
+    PUM->insertActions(afterDelete, {PUMEnableAccount, PUMDisableAccount});
+    PUM->insertAction(PUMSelectAll, PUMExportGuests);
+    PUM->insertSeparator(PUMSelectAll);
+    PUM->addAction(PUMClearFilters);
+    connect(PUMEnableAccount, &QAction::triggered, this, [this] { AccountsClick(true); });
+    connect(PUMDisableAccount, &QAction::triggered, this, [this] { AccountsClick(false); });
+    connect(PUMExportGuests, &QAction::triggered, this, &TSVGuestsUIFrm::ExportGuestsClick);
+    connect(PUMClearFilters, &QAction::triggered, this, &TSVGuestsUIFrm::ClearFiltersClick);
+}
+
+// The record commands go through the one kept guest component and report to this window's own
+// row update.
+void TSVGuestsUIFrm::RewireCommands()
+{
+    disconnect(PUMCreate, &QAction::triggered, this, nullptr);
+    disconnect(PUMModify, &QAction::triggered, this, nullptr);
+    disconnect(PUMDelete, &QAction::triggered, this, nullptr);
+    connect(PUMCreate, &QAction::triggered, this, &TSVGuestsUIFrm::CreateGuestClick);
+    connect(PUMModify, &QAction::triggered, this, &TSVGuestsUIFrm::ModifyGuestClick);
+    connect(PUMDelete, &QAction::triggered, this, &TSVGuestsUIFrm::DeleteGuestClick);
+    disconnect(FTV, &QTreeView::doubleClicked, this, nullptr);
+    connect(FTV, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            ModifyGuestClick();
+    });
+    disconnect(FTV, &TreeGridView::popupRequested, this, nullptr);
+    connect(FTV, &TreeGridView::popupRequested, this, [this](const QPoint& where) {
+        UpdateGuestPopup();
+        PUM->popup(where);
+    });
+}
+
+void TSVGuestsUIFrm::StyleColumns()
+{
+    QList<QPixmap> images = FTV->images();
+    images.append(GuestPicture());
+    FTV->setImages(images);
+    FTV->setCellImage([](const TreeGridRow& row, int column) {
+        if (column == 0)
+            return row.cell(0) == u"1" ? kCheckImage : -1;
+        return column == kNameColumn ? kGuestImage : -1;
+    });
+    // The name leaves room for the guest's picture in front of it.
+    FTV->grid()->setDisplayText([](const TreeGridRow& row, int column) {
+        if (column == 0)
+            return QString();
+        return column == kNameColumn ? QStringLiteral("     ") + row.cell(column) : row.cell(column);
+    });
+    FTV->setSortOrder([](int column, int direction) {
+        const bool ascending = direction == 1;
+        if (column == 0)
+            return TreeGridNumberOrder(column, ascending);
+        if (column == kLastLoginColumn)
+            return TreeGridDateTimeOrder(column, ascending);
+        return TreeGridTextOrder(column, ascending);
+    });
+}
+
+TSVRecord* TSVGuestsUIFrm::NewRecord()
+{
+    return new TSVGuest(this);
+}
+
+QString TSVGuestsUIFrm::FocusedCell(int Column) const
+{
+    return FTV->grid()->cell(FTV->currentIndex(), Column);
+}
+
+void TSVGuestsUIFrm::UpdateGuestPopup()
+{
+    const bool right = MayManageGuests();
+    const QModelIndex focused = FTV->currentIndex();
+    const int checked = CheckedCount();
+    const bool rowChosen = right && (focused.isValid() || checked > 0);
+    const QString name = QStringLiteral("'") + FocusedCell(kNameColumn) + QStringLiteral("'");
+    const QString selected = QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked);
+    PUMCreate->setVisible(right);
+    PUMModify->setText(QStringLiteral("&Modify Guest ") + name + QStringLiteral(" (Enter)"));
+    PUMDelete->setText(checked > 0 ? QStringLiteral("&Delete ") + selected + QStringLiteral(" (Del)")
+                                   : QStringLiteral("&Delete Guest ") + name + QStringLiteral(" (Del)"));
+    PUMEnableAccount->setText(checked > 0 ? QStringLiteral("&Enable Account for ") + selected
+                                          : QStringLiteral("&Enable Account for Guest ") + name);
+    PUMDisableAccount->setText(checked > 0 ? QStringLiteral("&Disable Account for ") + selected
+                                           : QStringLiteral("&Disable Account for Guest ") + name);
+    for (QAction* item : {PUMModify, PUMDelete, PUMEnableAccount, PUMDisableAccount})
+        item->setVisible(rowChosen);
+    // Decided on every opening, however the menu is opened.
+    PUMDelete->setEnabled(focused.isValid() && FTV->grid()->tag(focused) != kProtectedGuest);
+    PUMClearFilters->setEnabled(!FilterNameLE->text().isEmpty() || !FilterEMailLE->text().isEmpty());
+}
+
+TSVGuest& TSVGuestsUIFrm::KeptGuest(const QString& Caption)
+{
+    if (!guest_) {
+        guest_ = new TSVGuest(this);
+        guest_->setObjectName(QStringLiteral("Guest"));
+        guest_->OnComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
+            GuestChanged(text, headers, id, action);
+        };
+    }
+    guest_->UI.Caption = Caption;
+    guest_->UI.Parent.IdleMsg.clear();
+    guest_->UI.Settings.RegKeyPath = RecordKey();
+    return *guest_;
+}
+
+// Every command checks the right itself: a key or a double click reaches it without the menu.
+void TSVGuestsUIFrm::CreateGuestClick()
+{
+    if (!MayManageGuests())
+        return;
+    TSVGuest& guest = KeptGuest(QStringLiteral("Create Guest"));
+    guest.UI.Parent.ActiveMsg = QStringLiteral("Creating Guest - Waiting On Reply...");
+    guest.MDTName = MDTName;
+    guest.CreateGuest(ParentMDTID, TP, true, false);
+}
+
+void TSVGuestsUIFrm::ModifyGuestClick()
+{
+    const QModelIndex focused = FTV->currentIndex();
+    if (!MayManageGuests() || !focused.isValid())
+        return;
+    TSVGuest& guest = KeptGuest(QStringLiteral("Modify '") + FocusedCell(kNameColumn) + QStringLiteral("'"));
+    guest.UI.Parent.ActiveMsg.clear();
+    guest.GetGuest(QString::number(FTV->grid()->tag(focused)), TP, true, false);
+}
+
+void TSVGuestsUIFrm::DeleteGuestClick()
+{
+    const int checked = CheckedCount();
+    const QModelIndex focused = FTV->currentIndex();
+    if (!MayManageGuests() || (checked == 0 && !focused.isValid()))
+        return;
+    platform::MessageBoxRequest question;
+    question.title = QGuiApplication::applicationDisplayName();
+    question.text = checked > 0 ? QStringLiteral("Delete Selected Guest") + Plural(checked) + QStringLiteral(" (")
+                                      + QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked)
+                                      + QStringLiteral(")")
+                                : QStringLiteral("Delete Guest '") + FocusedCell(kNameColumn) + QStringLiteral("' (")
+                                      + FocusedCell(kEMailColumn) + QStringLiteral(")?");
+    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    question.icon = platform::DialogIcon::Question;
+    question.parent = this;
+    TreeGridModel* grid = FTV->grid();
+    // The question is modal: replies of the guest window may remove rows while it waits.
+    const qint64 focusedTag = focused.isValid() ? grid->tag(focused) : 0;
+    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+        return;
+    TSVGuest& guest = KeptGuest(QStringLiteral("Delete Guest") + (checked > 0 ? Plural(checked) : QString()));
+    // Walked by tag from the bottom up: while the guest window waits modally, its replies remove
+    // rows.
+    QList<qint64> tags;
+    if (checked == 0) {
+        tags.append(focusedTag);
+    } else {
+        for (int row = grid->rowCount() - 1; row >= 0; --row)
+            tags.append(grid->tag(grid->index(row, 0)));
+    }
+    for (qint64 tag : std::as_const(tags)) {
+        const QModelIndex row = grid->find(tag);
+        if (!row.isValid() || (checked > 0 && grid->cell(row, 0) == u"0"))
+            continue;
+        FTV->setCurrentIndex(row);
+        guest.UI.Parent.ActiveMsg = QStringLiteral("Deleting '") + grid->cell(row, kNameColumn) + QStringLiteral("' (")
+                                    + grid->cell(row, kEMailColumn) + QStringLiteral(") - Waiting On Reply...");
+        if (guest.DeleteGuest(QString::number(tag), TP, true, true) == mrIgnore)
+            break;
+    }
+}
+
+void TSVGuestsUIFrm::GuestChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
+{
+    const QStringList fields = ReadCommaText(ResponseText);
+    TreeGridModel* grid = FTV->grid();
+    switch (Action) {
+    case TSVAction::ActionCreate:
+        grid->addRow({}, fields.value(0).toLongLong(),
+                     {QStringLiteral("0"), fields.value(1), fields.value(2), FlagToYesNo(fields.value(3)), QString()});
+        break;
+    case TSVAction::ActionModify:
+        if (const QModelIndex row = grid->find(ID); row.isValid()) {
+            grid->setCell(row, kNameColumn, fields.value(0));
+            grid->setCell(row, kEMailColumn, fields.value(1));
+            grid->setCell(row, kEnabledColumn, FlagToYesNo(fields.value(2)));
+        }
+        break;
+    case TSVAction::ActionDelete:
+        if (const QModelIndex row = grid->find(ID); row.isValid())
+            grid->removeRow(row);
+        break;
+    case TSVAction::ActionView:
+    case TSVAction::ActionGetFile:
+        break;
+    }
+}
+
+void TSVGuestsUIFrm::AccountsClick(bool Enable)
+{
+    const int checked = CheckedCount();
+    const QModelIndex focused = FTV->currentIndex();
+    if (!MayManageGuests() || (checked == 0 && !focused.isValid()))
+        return;
+    const QString verb = Enable ? QStringLiteral("Enabling ") : QStringLiteral("Disabling ");
+    TP->Server.Method = Enable ? TKWMethod::MethodEnableGuest : TKWMethod::MethodDisableGuest;
+    TP->Server.MethodText.clear();
+    TP->Server.RequestHeaders.clear();
+    TP->PostParams.clear();
+    const TreeGridModel* grid = FTV->grid();
+    if (checked > 0) {
+        TP->UI.Parent.ActiveMsg = verb + QString::number(checked) + QStringLiteral(" Guest") + Plural(checked)
+                                  + QStringLiteral(" - Waiting On Reply...");
+        for (int row = grid->rowCount() - 1; row >= 0; --row) {
+            const QModelIndex index = grid->index(row, 0);
+            if (grid->cell(index, 0) != u"0")
+                TP->PostParams.append(QString::number(grid->tag(index)));
+        }
+    } else {
+        TP->UI.Parent.ActiveMsg = verb + QStringLiteral("'") + FocusedCell(kNameColumn) + QStringLiteral("' (")
+                                  + FocusedCell(kEMailColumn) + QStringLiteral(") - Waiting On Reply...");
+        TP->PostParams.append(QString::number(grid->tag(focused)));
+    }
+    TP->GetData();
+}
+
+void TSVGuestsUIFrm::AccountsReplied(const QString& ResponseText, bool Enabled)
+{
+    QStringList items = ReadCommaText(ResponseText);
+    bool isID = false;
+    items.value(0).toLongLong(&isID);
+    if (!items.isEmpty() && !isID) {
+        const QString errors = items.takeFirst();
+        const qint64 count = items.size();
+        ShowBox(this,
+                QStringLiteral("The Guest") + Plural(count) + QLatin1Char(' ')
+                    + PluralVerb(count, QStringLiteral("was"))
+                    + (Enabled ? QStringLiteral(" successfully enabled.") : QStringLiteral(" successfully disabled."))
+                    + QStringLiteral("  However, the following notification errors were encountered:  '") + errors
+                    + QStringLiteral("'"),
+                platform::DialogIcon::Warning, true);
+    }
+    TreeGridModel* grid = FTV->grid();
+    for (const QString& id : std::as_const(items)) {
+        if (const QModelIndex row = grid->find(id.toLongLong()); row.isValid())
+            grid->setCell(row, kEnabledColumn, Enabled ? QStringLiteral("Yes") : QStringLiteral("No"));
+    }
+}
+
+void TSVGuestsUIFrm::ExportGuestsClick()
+{
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogKind::SaveFile;
+    request.title = QStringLiteral("Export Guests to CSV...");
+    request.filter = QStringLiteral("CSV Document (*.csv)");
+    request.defaultSuffix = QStringLiteral("csv");
+    request.fileName = lastExportPath_;
+    request.confirmOverwrite = true;
+    request.parent = this;
+    const QStringList paths = platform::Dialogs::fileDialog(request);
+    if (paths.isEmpty())
+        return;
+    lastExportPath_ = paths.first();
+    TP->Server.Method = TKWMethod::MethodExportGuests;
+    TP->Server.MethodText.clear();
+    TP->Server.RequestHeaders.clear();
+    TP->PostParams.clear();
+    TP->UI.Parent.ActiveMsg = kRequestingGuests;
+    TP->GetData();
+}
+
+void TSVGuestsUIFrm::ExportReplied(const QString& ResponseText)
+{
+    QSaveFile file(lastExportPath_);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(platform::ToAnsi(GuestsCSV(ResponseText))) >= 0 && file.commit();
+    if (!written) {
+        qCWarning(lcGuests) << "The guest export could not be written to" << lastExportPath_ << ":"
+                            << file.errorString();
+        ShowBox(this, QStringLiteral("The export could not be written to '") + lastExportPath_ + QStringLiteral("'."),
+                platform::DialogIcon::Warning, false);
+        return;
+    }
+    ShowBox(this, QStringLiteral("Export successfully generated at '") + lastExportPath_ + QStringLiteral("'."),
+            platform::DialogIcon::Information, false);
+}
+
+void TSVGuestsUIFrm::GuestsReplied(const QString& ResponseText, const QStringList& ResponseHeaders, int)
+{
+    switch (TP->Server.Method) {
+    case TKWMethod::MethodEnableGuest:
+        AccountsReplied(ResponseText, true);
+        break;
+    case TKWMethod::MethodDisableGuest:
+        AccountsReplied(ResponseText, false);
+        break;
+    case TKWMethod::MethodExportGuests:
+        ExportReplied(ResponseText);
+        break;
+    default:
+        LoadRows(ResponseText, ResponseHeaders);
+        break;
+    }
+}
+
+void TSVGuestsUIFrm::LoadRows(const QString& ResponseText, const QStringList& ResponseHeaders)
+{
+    SetLoading(false);
+    TreeGridModel* grid = FTV->grid();
+    grid->clear();
+    if (!IsEmptyListReply(ResponseText)) {
+        grid->beginBatch();
+        for (const QStringList& fields : ReadListReply(ResponseText))
+            grid->addRow(
+                {}, fields.value(0).toLongLong(),
+                {QStringLiteral("0"), fields.value(1), fields.value(2), FlagToYesNo(fields.value(3)), fields.value(4)});
+        grid->endBatch();
+    }
+    if (OwnerComplete)
+        OwnerComplete(ResponseText, ResponseHeaders);
+}
+
+void TSVGuestsUIFrm::ApplyFilters()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString name = FilterNameLE->text().trimmed();
+    const QString eMail = FilterEMailLE->text().trimmed();
+    TreeGridModel* grid = FTV->grid();
+    grid->beginBatch();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const QModelIndex index = grid->index(row, 0);
+        const bool shown = StartsWithFilter(grid->cell(index, kNameColumn), name)
+                           && StartsWithFilter(grid->cell(index, kEMailColumn), eMail);
+        grid->setRowHidden(index, !shown);
+        if (!shown && grid->isChecked(index))
+            grid->setChecked(index, false);
+    }
+    grid->endBatch();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TSVGuestsUIFrm::ClearFiltersClick()
+{
+    FilterNameLE->clear();
+    FilterEMailLE->clear();
+    FilterNameLE->setFocus();
+}
+
+void TSVGuestsUIFrm::showEvent(QShowEvent* event)
+{
+    TSVListUIFrm::showEvent(event);
+    setMaximumHeight(kMaximumHeight - (frameGeometry().height() - height()));
+    ClearFiltersClick();
+}
+
+// Enter, Del and Ctrl+N are the guest commands; every other key is the family's.
+bool TSVGuestsUIFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FTV && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        UpdateGuestPopup();
+        if (enter && modifiers == Qt::NoModifier) {
+            if (PUMModify->isVisible())
+                ModifyGuestClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            if (PUMDelete->isVisible() && PUMDelete->isEnabled())
+                DeleteGuestClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_N && modifiers == Qt::ControlModifier) {
+            if (PUMCreate->isVisible())
+                CreateGuestClick();
+            return true;
+        }
+    }
+    return TSVListUIFrm::eventFilter(watched, event);
+}
