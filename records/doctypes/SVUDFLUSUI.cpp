@@ -5,7 +5,9 @@
 #include "Dialogs.h"
 #include "SVCC.h"
 #include "SVDTP.h"
+#include "SVGuests.h"
 #include "SVLUS.h"
+#include "SVPeople2.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -44,11 +46,6 @@ constexpr int kMaxItemLength = 50;
 constexpr int kLookupSetFormat = 4;
 constexpr int kDateFormat = 2;
 constexpr int kFirstItemPosition = 14;
-
-QString Flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 QString Plural(qint64 count)
 {
@@ -341,6 +338,11 @@ void TSVUDFLUSUIFrm::CreateTabPopup()
 void TSVUDFLUSUIFrm::CreateAssocPopup()
 {
     AssocPUM = Named(new QMenu(this), "AssocPUM");
+    AssocPUMAddPeople =
+        AssocPUM->addAction(QStringLiteral("&Add User (Ctrl+N)"), this, &TSVUDFLUSUIFrm::AssocPUMAddPeopleClick);
+    AssocPUMAddPeople->setObjectName(QStringLiteral("AssocPUMAddPeople"));
+    AssocPUMAddGuest = AssocPUM->addAction(QStringLiteral("A&dd Guest"), this, &TSVUDFLUSUIFrm::AssocPUMAddGuestClick);
+    AssocPUMAddGuest->setObjectName(QStringLiteral("AssocPUMAddGuest"));
     AssocPUMRemovePeople =
         AssocPUM->addAction(QStringLiteral("&Remove People (Del)"), this, &TSVUDFLUSUIFrm::AssocPUMRemovePeopleClick);
     AssocPUMRemovePeople->setObjectName(QStringLiteral("AssocPUMRemovePeople"));
@@ -507,9 +509,9 @@ void TSVUDFLUSUIFrm::OKBtnClick()
     SetCancelRole(QStringLiteral("Close"), mrIgnore);
     const QString inheritance = DRIGB->WireText();
     if (TP->Action == TSVAction::ActionCreate) {
-        QStringList params{NameTxt->text(), DefaultTxt->text(), Flag(RequiredChk->isChecked()),
+        QStringList params{NameTxt->text(), DefaultTxt->text(), BoolToFlag(RequiredChk->isChecked()),
                            triggerLUI_,     triggerUDF_,        triggerVal_,
-                           inheritance,     Flag(SimplifiedDropdownStyleChk->isChecked()), Flag(RWF_TChk->isChecked())};
+                           inheritance,     BoolToFlag(SimplifiedDropdownStyleChk->isChecked()), BoolToFlag(RWF_TChk->isChecked())};
         const TreeGridModel* grid = FTV->grid();
         for (int row = 0; row < grid->rowCount(); ++row)
             params << WriteCommaText({grid->cell(grid->index(row, 0), 1), grid->cell(grid->index(row, 0), 2)});
@@ -519,9 +521,9 @@ void TSVUDFLUSUIFrm::OKBtnClick()
         TP->Server.MethodText = QStringLiteral("Modify UDF");
         TP->UI.Parent.IdleMsg = QStringLiteral("Idle");
         Send(TKWMethod::MethodModifyUDF,
-             {idText_, NameTxt->text(), QString(), QString(), DefaultTxt->text(), Flag(RequiredChk->isChecked()),
-              inheritance, Flag(RWF_TChk->isChecked()), triggerLUI_, triggerUDF_, triggerVal_,
-              Flag(SimplifiedDropdownStyleChk->isChecked())},
+             {idText_, NameTxt->text(), QString(), QString(), DefaultTxt->text(), BoolToFlag(RequiredChk->isChecked()),
+              inheritance, BoolToFlag(RWF_TChk->isChecked()), triggerLUI_, triggerUDF_, triggerVal_,
+              BoolToFlag(SimplifiedDropdownStyleChk->isChecked())},
              {}, QStringLiteral("Modifying UDF - Waiting On Reply..."));
     }
 }
@@ -745,7 +747,7 @@ void TSVUDFLUSUIFrm::ShowSecurity(const QString& SecurityRows)
     grid->beginBatch();
     for (const QStringList& person : ReadRows(SecurityRows)) {
         const qint64 id = person.value(0).toLongLong();
-        grid->addRow({}, id, {QStringLiteral("0"), person.value(1), Flag(id < 0)});
+        grid->addRow({}, id, {QStringLiteral("0"), person.value(1), BoolToFlag(id < 0)});
     }
     grid->endBatch();
 }
@@ -1292,6 +1294,10 @@ bool TSVUDFLUSUIFrm::eventFilter(QObject* watched, QEvent* event)
             AssocPUMRemovePeopleClick();
             return true;
         }
+        if (key->key() == Qt::Key_N && key->modifiers() == Qt::ControlModifier) {
+            AssocPUMAddPeopleClick();
+            return true;
+        }
     }
     if (watched == DefaultTxt && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -1483,6 +1489,51 @@ void TSVUDFLUSUIFrm::UpdateAssocPopup()
         AssocPUMRemovePeople->setText(QStringLiteral("&Remove Person ") +
                                       Quoted(AssocFTV->grid()->cell(focused, 1)) + QStringLiteral(" (Del)"));
     AssocPUMRemovePeople->setVisible(checked > 0 || focused.isValid());
+}
+
+// The picker is told who is listed already, guests included, so it can leave them out.
+void TSVUDFLUSUIFrm::AssocPUMAddPeopleClick()
+{
+    const TreeGridModel* grid = AssocFTV->grid();
+    QStringList listed;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        listed << QString::number(grid->tag(grid->index(row, 0)));
+    TSVPeople2 people(this);
+    people.setObjectName(QStringLiteral("People2"));
+    people.UI.Settings.RegKeyPath = ApplicationKey(objectName(), people.objectName());
+    if (people.EnumPeople2(TP, WriteCommaText(listed), true, true) != mrOk)
+        return;
+    AssocFTV->grid()->beginBatch();
+    for (const TSVPeopleChosenRow& chosen : ChosenPeopleRows(people.Items()))
+        AddAssocRow(chosen.Tag, chosen.Name);
+    AssocFTV->grid()->endBatch();
+}
+
+void TSVUDFLUSUIFrm::AssocPUMAddGuestClick()
+{
+    const TreeGridModel* grid = AssocFTV->grid();
+    QStringList listedGuests;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const qint64 tag = grid->tag(grid->index(row, 0));
+        if (tag < 0)
+            listedGuests << QString::number(-tag);
+    }
+    TSVGuests guests(this);
+    guests.setObjectName(QStringLiteral("Guests"));
+    guests.UI.Settings.RegKeyPath = ApplicationKey(objectName(), guests.objectName());
+    if (guests.EnumGuests(TP, WriteCommaText(listedGuests), true, true) != mrOk)
+        return;
+    AssocFTV->grid()->beginBatch();
+    for (const TSVChosenRow& chosen : ChosenRows(guests.Items(), true))
+        AddAssocRow(-chosen.Tag, chosen.Cells.value(1));
+    AssocFTV->grid()->endBatch();
+}
+
+void TSVUDFLUSUIFrm::AddAssocRow(qint64 Tag, const QString& Name)
+{
+    TreeGridModel* grid = AssocFTV->grid();
+    if (!grid->find(Tag).isValid())
+        grid->addRow({}, Tag, {QStringLiteral("0"), Name, BoolToFlag(Tag < 0)});
 }
 
 // Nothing is sent until Update.

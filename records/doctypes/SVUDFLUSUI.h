@@ -91,6 +91,8 @@ public:
     QAction* PCPUMSetasDefault;
     QAction* PCPUMDeleteTab;
     QMenu* AssocPUM;
+    QAction* AssocPUMAddPeople;
+    QAction* AssocPUMAddGuest;
     QAction* AssocPUMRemovePeople;
     QAction* AssocPUMSelectAll;
     QAction* AssocPUMDeselectAll;
@@ -147,6 +149,8 @@ public:
 
     // Security commands.
     void UpdateAssocPopup();
+    void AssocPUMAddPeopleClick();
+    void AssocPUMAddGuestClick();
     void AssocPUMRemovePeopleClick();
     void UpdateBtnClick();
 
@@ -167,6 +171,8 @@ private:
     void CreateItemPopup();
     void CreateTabPopup();
     void CreateAssocPopup();
+    // A person or unit has its ID as tag, a guest minus its ID; a tag already listed is not added twice.
+    void AddAssocRow(qint64 Tag, const QString& Name);
     void LayOut();
     bool ItemsUseRequests() const;
     bool OutsidePicker() const { return state_ != TSVUDFLUSState::Picker; }

@@ -12,6 +12,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -597,6 +598,84 @@ TEST_F(LookupSetsTest, TheLookupControlPicksAnItemOfItsSet)
     const FakeRequest view = server.requestsFor(TKWMethod::MethodGetUDFLUS).value(0);
     EXPECT_EQ(view.postParams(), QStringList({"40"}));
     EXPECT_EQ(view.header(u"CV_MDTID"), u"6"_s);
+}
+
+// Add User and Add Guest ---------------------------------------------------------------------------
+
+class TabSecurityPickersTest : public LookupSetsTest {
+protected:
+    // Opens set 40 on its tab 7, whose security lists Ann (5) and the guest Visitor (3).
+    TSVUDFLUSUIFrm& OpenSecuredTab()
+    {
+        server.reply(TKWMethod::MethodGetUDFLUSByTab,
+                     FakeReply::ok(SetReply({"7", "0", "0", "", kSecurity, "Colour", "", "0", "", "", "", "", "0", "0"}, {})));
+        Open(SetReply({"7", "0", "0", kTabs, "", "Colour", "", "0", "", "", "", "", "0", "0"}, {}));
+        TSVUDFLUSUIFrm& e = editor();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.AssocFTV->grid()->find(-3).isValid(); }, kWait));
+        return e;
+    }
+
+    QList<QStringList> SecurityRows(const TSVUDFLUSUIFrm& e)
+    {
+        QList<QStringList> rows;
+        const TreeGridModel& grid = *e.AssocFTV->grid();
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const QModelIndex index = grid.index(row, 0);
+            rows << (QStringList{QString::number(grid.tag(index))} + grid.row(index).cells);
+        }
+        return rows;
+    }
+};
+
+TEST_F(TabSecurityPickersTest, CtrlNAddsTheCheckedPeopleOfThePeopleTree)
+{
+    server.reply(TKWMethod::MethodEnumPeople2,
+                 FakeReply::ok(WriteListReply({{"9", "Smith", "Jo", "", "0", "0"},
+                                               {"12", "", "", "Sales", "0", "1"},
+                                               {"14", "Brown", "Al", "", "0", "0"}})));
+    TSVUDFLUSUIFrm& e = OpenSecuredTab();
+    WhenGridLoaded(u"SVPeople2UIFrm"_s, [](QWidget& window, TreeGridView& tree) {
+        tree.grid()->setChecked(tree.grid()->find(9), true);
+        tree.grid()->setChecked(tree.grid()->find(12), true);
+        tree.setCurrentIndex(tree.grid()->find(14));
+        window.findChild<QPushButton*>(u"CloseBtn"_s)->click();
+    });
+    QTest::keyClick(e.AssocFTV, Qt::Key_N, Qt::ControlModifier);
+    const FakeRequest people = server.requestsFor(TKWMethod::MethodEnumPeople2).value(0);
+    EXPECT_EQ(people.header(u"ExistingPeople"), u"5,-3"_s);
+    EXPECT_EQ(people.header(u"OUs"), u"1"_s);
+    EXPECT_EQ(SecurityRows(e), QList<QStringList>({{"5", "0", "Ann", "0"},
+                                                   {"-3", "0", "Visitor", "1"},
+                                                   {"9", "0", "Smith, Jo", "0"},
+                                                   {"12", "0", "Sales", "0"}}));
+}
+
+TEST_F(TabSecurityPickersTest, AddGuestAddsTheFocusedGuestWithItsNegativeTag)
+{
+    server.reply(TKWMethod::MethodEnumGuests,
+                 FakeReply::ok(WriteListReply({{"4", "Quinn", "q@example.invalid", "1", ""},
+                                               {"6", "Rae", "r@example.invalid", "0", ""}})));
+    TSVUDFLUSUIFrm& e = OpenSecuredTab();
+    WhenGridLoaded(u"SVGuestsUIFrm"_s, [](QWidget& window, TreeGridView& tree) {
+        tree.setCurrentIndex(tree.grid()->find(6));
+        window.findChild<QPushButton*>(u"CloseBtn"_s)->click();
+    });
+    e.AssocPUMAddGuestClick();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumGuests).value(0).header(u"ExistingGuests"), u"3"_s);
+    EXPECT_EQ(SecurityRows(e).last(), QStringList({"-6", "0", "Rae", "1"}));
+    EXPECT_EQ(e.AssocFTV->grid()->rowCount(), 3);
+}
+
+TEST_F(TabSecurityPickersTest, ACancelledPickerAddsNobody)
+{
+    server.reply(TKWMethod::MethodEnumGuests, FakeReply::ok(WriteListReply({{"4", "Quinn", "", "1", ""}})));
+    TSVUDFLUSUIFrm& e = OpenSecuredTab();
+    WhenGridLoaded(u"SVGuestsUIFrm"_s, [](QWidget& window, TreeGridView& tree) {
+        tree.setCurrentIndex(tree.grid()->find(4));
+        window.close();
+    });
+    e.AssocPUMAddGuestClick();
+    EXPECT_EQ(e.AssocFTV->grid()->rowCount(), 2);
 }
 
 }  // namespace
