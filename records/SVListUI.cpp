@@ -257,30 +257,32 @@ void TSVListUIFrm::DeleteClick()
     if (checked == 0 && !grid->find(focusedTag).isValid())
         return;
     TSVRecord* record = NewRecordWindow(QStringLiteral("Delete ") + name);
-    if (checked == 0) {
-        DeleteRecord(*record, focusedTag);
-        return;
-    }
-    // Walked by tag from the bottom up: while a record window waits modally, its own reply and
-    // those of other windows remove rows.
-    QList<qint64> tags;
-    for (int row = grid->rowCount() - 1; row >= 0; --row)
-        tags.append(grid->tag(grid->index(row, 0)));
-    for (qint64 tag : std::as_const(tags)) {
-        const QModelIndex row = grid->find(tag);
-        if (!row.isValid() || grid->cell(row, 0) == u"0")
-            continue;
-        FTV->setCurrentIndex(row);
-        if (DeleteRecord(*record, tag) == mrIgnore)
-            break;
-    }
+    DeleteRows(checked > 0, focusedTag, [this, record](const QModelIndex& row, qint64 tag) {
+        record->UI.Parent.ActiveMsg =
+            QStringLiteral("Deleting '") + FTV->grid()->cell(row, 1) + QStringLiteral("' - Waiting On Reply...");
+        return record->Delete(QString::number(tag), TP, true, true);
+    });
 }
 
-int TSVListUIFrm::DeleteRecord(TSVRecord& record, qint64 tag)
+void TSVListUIFrm::DeleteRows(bool Checked, qint64 FocusedTag,
+                              const std::function<int(const QModelIndex& Row, qint64 Tag)>& DeleteOne)
 {
-    record.UI.Parent.ActiveMsg = QStringLiteral("Deleting '") + FTV->grid()->cell(FTV->grid()->find(tag), 1) +
-                                 QStringLiteral("' - Waiting On Reply...");
-    return record.Delete(QString::number(tag), TP, true, true);
+    TreeGridModel* grid = FTV->grid();
+    QList<qint64> tags;
+    if (!Checked) {
+        tags.append(FocusedTag);
+    } else {
+        for (int row = grid->rowCount() - 1; row >= 0; --row)
+            tags.append(grid->tag(grid->index(row, 0)));
+    }
+    for (qint64 tag : std::as_const(tags)) {
+        const QModelIndex row = grid->find(tag);
+        if (!row.isValid() || (Checked && grid->cell(row, 0) == u"0"))
+            continue;
+        FTV->setCurrentIndex(row);
+        if (DeleteOne(row, tag) == mrIgnore)
+            break;
+    }
 }
 
 void TSVListUIFrm::CustomizeColumnsClick()

@@ -4,6 +4,7 @@
 
 #include <QAction>
 
+#include <functional>
 
 class QMenu;
 class QPushButton;
@@ -48,6 +49,11 @@ public:
 protected:
     // A record component of the family, owned by this window.
     virtual TSVRecord* NewRecord() = 0;
+    // Deletes the checked rows from the bottom up, or else the focused row, one DeleteOne each
+    // until one returns mrIgnore. Rows are found by tag each time: while a record window waits
+    // modally, its replies and those of other windows remove rows.
+    void DeleteRows(bool Checked, qint64 FocusedTag,
+                    const std::function<int(const QModelIndex& Row, qint64 Tag)>& DeleteOne);
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,7 +63,6 @@ private:
     void CreatePopup();
     bool TreeKeyPress(QKeyEvent* event);
     TSVRecord* NewRecordWindow(const QString& Caption);
-    int DeleteRecord(TSVRecord& record, qint64 tag);
     void FillRow(const QModelIndex& row, const QStringList& fields, int firstField);
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);

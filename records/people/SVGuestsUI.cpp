@@ -284,25 +284,11 @@ void TSVGuestsUIFrm::DeleteGuestClick()
     if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
         return;
     TSVGuest& guest = KeptGuest(QStringLiteral("Delete Guest") + (checked > 0 ? Plural(checked) : QString()));
-    // Walked by tag from the bottom up: while the guest window waits modally, its replies remove
-    // rows.
-    QList<qint64> tags;
-    if (checked == 0) {
-        tags.append(focusedTag);
-    } else {
-        for (int row = grid->rowCount() - 1; row >= 0; --row)
-            tags.append(grid->tag(grid->index(row, 0)));
-    }
-    for (qint64 tag : std::as_const(tags)) {
-        const QModelIndex row = grid->find(tag);
-        if (!row.isValid() || (checked > 0 && grid->cell(row, 0) == u"0"))
-            continue;
-        FTV->setCurrentIndex(row);
+    DeleteRows(checked > 0, focusedTag, [this, grid, &guest](const QModelIndex& row, qint64 tag) {
         guest.UI.Parent.ActiveMsg = QStringLiteral("Deleting '") + grid->cell(row, kNameColumn) + QStringLiteral("' (")
                                     + grid->cell(row, kEMailColumn) + QStringLiteral(") - Waiting On Reply...");
-        if (guest.DeleteGuest(QString::number(tag), TP, true, true) == mrIgnore)
-            break;
-    }
+        return guest.DeleteGuest(QString::number(tag), TP, true, true);
+    });
 }
 
 void TSVGuestsUIFrm::GuestChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
