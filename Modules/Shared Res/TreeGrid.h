@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,8 +90,9 @@ public:
     enum Role { TagRole = Qt::UserRole + 1, ImageIndexRole, StateIndexRole };
 
     // The tag of a child that stands for contents not loaded yet. Placeholders are not rows: they
-    // are never found by tag, checked or counted.
-    static constexpr qint64 PlaceholderTag = -2;
+    // are never found by tag, checked or counted. Small negative tags are the server's own (built-in
+    // fields are -2, -6, ...), so the placeholder keeps out of their way.
+    static constexpr qint64 PlaceholderTag = std::numeric_limits<qint64>::min();
 
     explicit TreeGridModel(QObject* parent = nullptr);
     ~TreeGridModel() override;

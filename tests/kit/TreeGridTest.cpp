@@ -144,14 +144,15 @@ TEST_F(TreeGridTest, TagsStayUnique)
     EXPECT_TRUE(addRecord(grid(), 7, QStringLiteral("first")).isValid());
     EXPECT_FALSE(addRecord(grid(), 7, QStringLiteral("again")).isValid());
     EXPECT_FALSE(addRecord(grid(), TreeGridModel::PlaceholderTag, QStringLiteral("placeholder tag")).isValid());
+    // A built-in field's ID.
+    EXPECT_TRUE(addRecord(grid(), -2, QStringLiteral("Title")).isValid());
     addRecord(grid(), -3, QStringLiteral("taken own tag"));
     const QStringList folder = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("folder")};
     const QModelIndex own1 = grid().addRowWithNewTag({}, folder);
     const QModelIndex own2 = grid().addRowWithNewTag({}, folder);
-    EXPECT_LT(grid().tag(own1), TreeGridModel::PlaceholderTag);
-    EXPECT_NE(grid().tag(own1), -3);
+    EXPECT_LT(grid().tag(own1), -3);
     EXPECT_NE(grid().tag(own1), grid().tag(own2));
-    EXPECT_EQ(grid().rowCount(), 4);
+    EXPECT_EQ(grid().rowCount(), 5);
 }
 
 TEST_F(TreeGridTest, PlaceholderIsReplacedByTheRowsOfAnExpansion)
