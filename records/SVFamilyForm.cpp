@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 TSVFamilyForm::TSVFamilyForm(const TSVRecordFamily& Family, const QString& Name, QSize FallbackSize)
@@ -124,6 +125,17 @@ void TSVFamilyForm::SaveGridLayout(TreeGridView* Grid)
 void TSVFamilyForm::ShowFailureBox(const QString& StatusText, int StatusCode, int ID)
 {
     ShowRequestFailure(this, StatusText, StatusCode, ID);
+}
+
+void TSVFamilyForm::RefuseOnPage(QTabWidget* Pages, QWidget* Fault, QWidget* Focus, const QString& Text)
+{
+    for (QWidget* page = Fault; page; page = page->parentWidget()) {
+        if (const int index = Pages->indexOf(page); index >= 0)
+            Pages->setCurrentIndex(index);
+    }
+    if (Focus && Focus->isEnabled() && Focus->isVisible())
+        Focus->setFocus();
+    ShowInputWarning(Text);
 }
 
 void TSVFamilyForm::ShowInputWarning(const QString& Text)

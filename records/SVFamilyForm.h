@@ -7,6 +7,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTabWidget;
 class TSVTP;
 class TreeGridView;
 
@@ -60,6 +61,9 @@ protected:
     // A refused input: a warning owned by the window, under the application's title, that stays
     // with its window rather than above every other.
     void ShowInputWarning(const QString& Text);
+    // The same warning on a window of pages: the page holding the control at fault comes forward
+    // and the control takes the focus when it can, then the warning says why.
+    void RefuseOnPage(QTabWidget* Pages, QWidget* Fault, QWidget* Focus, const QString& Text);
     // The least size of the whole window, frame included, as stored placements measure it.
     void SetMinimumWindowSize(QSize size) { minimumWindowSize_ = size; }
 

@@ -65,7 +65,7 @@ int TSVRecord::Get(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal
     Address(form, IDText, TSVAction::ActionView);
     form.ShowStatus(form.TP->UI.Parent.ActiveMsg);
     Aim(form, CallerTP, family_.MethodGet, "View");
-    form.TP->PostParams = {QString::number(ID)};
+    form.TP->PostParams = family_.SingleRecord ? QStringList() : QStringList{QString::number(ID)};
     form.TP->GetData();
     form.PrepareView();
     return Present(Show, Modal);

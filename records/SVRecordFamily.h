@@ -39,6 +39,9 @@ struct TSVRecordFamily {
     // Every check of the record window runs on OK: OK is offered as soon as a create opens the
     // window and is never withheld while the user types.
     bool ChecksOnOK{};
+    // The server keeps one record of the family: its view names no record and its modify sends no
+    // ID in front of the fields.
+    bool SingleRecord{};
 
     // "View SL", "Modify SL" ...: the texts failure messages name the request by.
     QString MethodText(const char* verb) const;

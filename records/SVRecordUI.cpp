@@ -144,7 +144,8 @@ void TSVRecordUIFrm::OKBtnClick()
         TP->PostParams = WireFields();
         TP->GetData();
     } else if (TP->Action == TSVAction::ActionModify) {
-        SendRecord(Family().MethodModify, "Modify", QStringList{idText_} + WireFields(), Family().ModifyingMsg());
+        const QStringList id = Family().SingleRecord ? QStringList() : QStringList{idText_};
+        SendRecord(Family().MethodModify, "Modify", id + WireFields(), Family().ModifyingMsg());
     }
 }
 

@@ -8,7 +8,6 @@
 #include "doctypes/SVDTs.h"
 
 #include "CommaText.h"
-#include "Dialogs.h"
 #include "SVCC.h"
 #include "SVRecordFamily.h"
 #include "SVTKWProfiles.h"
@@ -21,7 +20,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -559,17 +557,7 @@ void TSVPersonUIFrm::OKBtnClick()
 {
     QWidget* fault = nullptr;
     if (const QString message = CheckPerson(fault); !message.isEmpty()) {
-        for (QWidget* tab = fault; tab; tab = tab->parentWidget())
-            if (const int index = PC->indexOf(tab); index >= 0)
-                PC->setCurrentIndex(index);
-        if (fault->isEnabled() && fault->isVisible())
-            fault->setFocus();
-        platform::MessageBoxRequest box;
-        box.title = QGuiApplication::applicationDisplayName();
-        box.text = message;
-        box.icon = platform::DialogIcon::Warning;
-        box.parent = this;
-        platform::Dialogs::messageBox(box);
+        RefuseOnPage(PC, fault, fault, message);
         return;
     }
     SendPerson();
