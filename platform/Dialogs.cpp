@@ -186,6 +186,18 @@ QStringList showFileDialog(const FileDialogRequest& request)
     return dialog.selectedFiles();
 }
 
+MessageBoxRequest TitledOkBox(DialogIcon icon, const QString& text, QWidget* parent, bool topMost)
+{
+    MessageBoxRequest request;
+    request.title = QGuiApplication::applicationDisplayName();
+    request.text = text;
+    request.buttons = DialogButton::Ok;
+    request.icon = icon;
+    request.topMost = topMost;
+    request.parent = parent;
+    return request;
+}
+
 }  // namespace
 
 Answer Dialogs::defaultAnswer(const MessageBoxRequest& request)
@@ -220,14 +232,12 @@ void Dialogs::warnTopMost(const QString& text)
 
 void Dialogs::tellTopMost(DialogIcon icon, const QString& text, QWidget* parent)
 {
-    MessageBoxRequest request;
-    request.title = QGuiApplication::applicationDisplayName();
-    request.text = text;
-    request.buttons = DialogButton::Ok;
-    request.icon = icon;
-    request.topMost = true;
-    request.parent = parent;
-    messageBox(request);
+    messageBox(TitledOkBox(icon, text, parent, true));
+}
+
+void Dialogs::tell(DialogIcon icon, const QString& text, QWidget* parent)
+{
+    messageBox(TitledOkBox(icon, text, parent, false));
 }
 
 std::optional<QString> Dialogs::inputBox(const InputBoxRequest& request)

@@ -126,6 +126,8 @@ public:
     static void warnTopMost(const QString& text);
     // The same box with the icon asked for, over the given window.
     static void tellTopMost(DialogIcon icon, const QString& text, QWidget* parent = nullptr);
+    // The same box kept with its window rather than above every other.
+    static void tell(DialogIcon icon, const QString& text, QWidget* parent);
 
     // The text entered, or nothing when the user cancelled.
     static std::optional<QString> inputBox(const InputBoxRequest& request);

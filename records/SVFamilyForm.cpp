@@ -140,10 +140,5 @@ void TSVFamilyForm::RefuseOnPage(QTabWidget* Pages, QWidget* Fault, QWidget* Foc
 
 void TSVFamilyForm::ShowInputWarning(const QString& Text)
 {
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = Text;
-    box.icon = platform::DialogIcon::Warning;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    platform::Dialogs::tell(platform::DialogIcon::Warning, Text, this);
 }

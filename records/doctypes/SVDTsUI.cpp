@@ -91,13 +91,10 @@ void TSVDTsUIFrm::ReportNoChildren(int ID)
         FTV->collapse(FTV->grid()->find(ID));
     if (FTV->grid()->rowCount() == 0)
         return;
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = QStringLiteral(
-        "There are no Sub-Classifications or Document Types available for the requested classification.");
-    box.icon = platform::DialogIcon::Information;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    platform::Dialogs::tell(
+        platform::DialogIcon::Information,
+        QStringLiteral("There are no Sub-Classifications or Document Types available for the requested classification."),
+        this);
 }
 
 void TSVDTsUIFrm::FillFlat(const QList<QStringList>& rows)

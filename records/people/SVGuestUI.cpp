@@ -353,16 +353,11 @@ void TSVGuestUIFrm::LoadEMail(int Target, const QString& ResponseText)
 void TSVGuestUIFrm::CreateReplied(const QStringList& Fields)
 {
     if (Fields.size() > 4) {
-        platform::MessageBoxRequest box;
-        box.title = QGuiApplication::applicationDisplayName();
-        box.text = QStringLiteral(
-                       "The Guest was successfully created.  However, the following notification error was "
-                       "encountered:  '")
-                   + Fields.at(4) + QStringLiteral("'");
-        box.icon = platform::DialogIcon::Warning;
-        box.topMost = true;
-        box.parent = this;
-        platform::Dialogs::messageBox(box);
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
+                                       QStringLiteral("The Guest was successfully created.  However, the following "
+                                                      "notification error was encountered:  '") +
+                                           Fields.at(4) + QStringLiteral("'"),
+                                       this);
     }
     CloseAfter(TSVAction::ActionCreate);
 }
@@ -488,12 +483,8 @@ void TSVGuestUIFrm::EMailBtnClick(int Target)
 void TSVGuestUIFrm::AddMDTAssociationClick()
 {
     // The record search, its results and record windows are not part of this version.
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = QStringLiteral("The record search is not available in this version.");
-    box.icon = platform::DialogIcon::Information;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    platform::Dialogs::tell(platform::DialogIcon::Information,
+                            QStringLiteral("The record search is not available in this version."), this);
 }
 
 int TSVGuestUIFrm::CheckedAssociations() const

@@ -60,14 +60,12 @@ bool TSVSLUIFrm::CheckInput()
     if (ok && level >= kMinLevel && level <= kMaxLevel)
         return true;
     LevelSE->setFocus();
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = QStringLiteral("'") + LevelText() + QStringLiteral("' is not within the required range of ") +
-               QString::number(kMinLevel) + QStringLiteral(" - ") + QString::number(kMaxLevel) + QStringLiteral(".");
-    box.icon = platform::DialogIcon::Warning;
-    box.topMost = true;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
+                                   QStringLiteral("'") + LevelText() +
+                                       QStringLiteral("' is not within the required range of ") +
+                                       QString::number(kMinLevel) + QStringLiteral(" - ") +
+                                       QString::number(kMaxLevel) + QStringLiteral("."),
+                                   this);
     return false;
 }
 
