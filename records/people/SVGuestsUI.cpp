@@ -1,8 +1,8 @@
 #include "SVGuestsUI.h"
 
-#include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVExportCSV.h"
 #include "SVGuest.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWText.h"
@@ -17,7 +17,6 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcGuests, "stavlin.records.guests")
 
@@ -61,40 +60,12 @@ QPixmap GuestPicture()
     return picture;
 }
 
-void ShowBox(QWidget* Owner, const QString& Text, platform::DialogIcon Icon, bool TopMost)
-{
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = Text;
-    box.icon = Icon;
-    box.topMost = TopMost;
-    box.parent = Owner;
-    platform::Dialogs::messageBox(box);
-}
-
 bool StartsWithFilter(const QString& Cell, const QString& Filter)
 {
     return Filter.isEmpty() || Cell.startsWith(Filter, Qt::CaseInsensitive);
 }
 
 }  // namespace
-
-QString GuestsCSV(const QString& ExportReply)
-{
-    if (ExportReply.isEmpty() || IsEmptyListReply(ExportReply))
-        return {};
-    QStringList lines;
-    for (const QStringList& row : ReadListReply(ExportReply)) {
-        QStringList quoted;
-        for (const QString& field : row) {
-            const QString value = field == QString(kEmptyListReply) ? QString() : field;
-            quoted.append(QLatin1Char('"') + QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\""))
-                          + QLatin1Char('"'));
-        }
-        lines.append(quoted.join(QLatin1Char(',')));
-    }
-    return lines.join(QStringLiteral("\r\n"));
-}
 
 TSVGuestsUIFrm::TSVGuestsUIFrm() : TSVListUIFrm(GuestFamily())
 {
@@ -353,13 +324,13 @@ void TSVGuestsUIFrm::AccountsReplied(const QString& ResponseText, bool Enabled)
     if (!items.isEmpty() && !isID) {
         const QString errors = items.takeFirst();
         const qint64 count = items.size();
-        ShowBox(this,
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
                 QStringLiteral("The Guest") + Plural(count) + QLatin1Char(' ')
                     + PluralVerb(count, QStringLiteral("was"))
                     + (Enabled ? QStringLiteral(" successfully enabled.") : QStringLiteral(" successfully disabled."))
                     + QStringLiteral("  However, the following notification errors were encountered:  '") + errors
                     + QStringLiteral("'"),
-                platform::DialogIcon::Warning, true);
+                this);
     }
     TreeGridModel* grid = FTV->grid();
     for (const QString& id : std::as_const(items)) {
@@ -370,18 +341,10 @@ void TSVGuestsUIFrm::AccountsReplied(const QString& ResponseText, bool Enabled)
 
 void TSVGuestsUIFrm::ExportGuestsClick()
 {
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogKind::SaveFile;
-    request.title = QStringLiteral("Export Guests to CSV...");
-    request.filter = QStringLiteral("CSV Document (*.csv)");
-    request.defaultSuffix = QStringLiteral("csv");
-    request.fileName = lastExportPath_;
-    request.confirmOverwrite = true;
-    request.parent = this;
-    const QStringList paths = platform::Dialogs::fileDialog(request);
-    if (paths.isEmpty())
+    const QString path = ChooseCSVExportFile(this, QStringLiteral("Export Guests to CSV..."), lastExportPath_);
+    if (path.isEmpty())
         return;
-    lastExportPath_ = paths.first();
+    lastExportPath_ = path;
     TP->Server.Method = TKWMethod::MethodExportGuests;
     TP->Server.MethodText.clear();
     TP->Server.RequestHeaders.clear();
@@ -390,20 +353,11 @@ void TSVGuestsUIFrm::ExportGuestsClick()
     TP->GetData();
 }
 
+// An empty reply still replaces the file, with an empty one.
 void TSVGuestsUIFrm::ExportReplied(const QString& ResponseText)
 {
-    QSaveFile file(lastExportPath_);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(platform::ToAnsi(GuestsCSV(ResponseText))) >= 0 && file.commit();
-    if (!written) {
-        qCWarning(lcGuests) << "The guest export could not be written to" << lastExportPath_ << ":"
-                            << file.errorString();
-        ShowBox(this, QStringLiteral("The export could not be written to '") + lastExportPath_ + QStringLiteral("'."),
-                platform::DialogIcon::Warning, false);
-        return;
-    }
-    ShowBox(this, QStringLiteral("Export successfully generated at '") + lastExportPath_ + QStringLiteral("'."),
-            platform::DialogIcon::Information, false);
+    WriteCSVExport(this, lastExportPath_, IsEmptyListReply(ResponseText) ? QList<QStringList>()
+                                                                          : ReadListReply(ResponseText));
 }
 
 void TSVGuestsUIFrm::GuestsReplied(const QString& ResponseText, const QStringList& ResponseHeaders, int)

@@ -5,10 +5,6 @@
 class QLineEdit;
 class TSVGuest;
 
-// Rows of a guest export as a CSV file: every field quoted (inner quotes doubled), a field that is
-// the server's empty marker 0x01 written empty, CR LF between rows and none after the last.
-QString GuestsCSV(const QString& ExportReply);
-
 // The window of all guests. Besides the family's commands it filters the rows by name and
 // e-mail, enables and disables portal accounts, and exports the guests to CSV. Its record commands
 // and the account commands need the portal-management right; without it the window only lists

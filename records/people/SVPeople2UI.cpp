@@ -4,6 +4,10 @@
 #include "Dialogs.h"
 #include "SVCC.h"
 #include "SVPeople2.h"
+#include "SVPeople2Bulk.h"
+#include "SVPeople2Commands.h"
+#include "SVPeople2Profiles.h"
+#include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -29,20 +33,9 @@ constexpr int kCheckImage = 0;
 constexpr int kEmptyBoxImage = 1;
 // The kind pictures follow the two selection pictures, in the order of the kinds.
 constexpr int kFirstKindImage = 2;
-constexpr int kPersonKind = 0;
-constexpr int kOrganizationKind = 2;
 
 const QString kGroupHeader = QStringLiteral("OUs");
 
-bool IsKind(int ImageIndex)
-{
-    return ImageIndex >= kPersonKind && ImageIndex <= kOrganizationKind;
-}
-
-bool IsUnit(int ImageIndex)
-{
-    return ImageIndex > kPersonKind && ImageIndex <= kOrganizationKind;
-}
 
 QPixmap Picture(void (*draw)(QPainter&))
 {
@@ -82,19 +75,11 @@ void DrawOrganization(QPainter& painter)
         painter.drawLine(10, y, 13, y);
 }
 
-// A person shows as "last, first"; when one part is empty the other stands alone.
-QString PersonName(const QString& First, const QString& Second)
-{
-    if (First.isEmpty() || Second.isEmpty())
-        return First + Second;
-    return First + QStringLiteral(", ") + Second;
-}
-
 QString NameOfReplyRow(const QStringList& Fields, int Kind)
 {
-    if (Kind == kPersonKind)
+    if (Kind == kPeoplePersonKind)
         return PersonName(Fields.value(1), Fields.value(2));
-    return IsUnit(Kind) ? Fields.value(3) : QString();
+    return IsPeopleUnitKind(Kind) ? Fields.value(3) : QString();
 }
 
 // Sets the header line of that name, or adds it when the request has none.
@@ -119,7 +104,59 @@ bool GroupsByUnit(const QStringList& Lines)
     return !number || value != 0;
 }
 
+// Their replies are not read, and the close button stays as it was.
+bool IsUnreadReply(TKWMethod Method)
+{
+    switch (Method) {
+    case TKWMethod::MethodAddAssociation:
+    case TKWMethod::MethodRemoveAssociation:
+    case TKWMethod::MethodAddSC:
+    case TKWMethod::MethodRemoveSC:
+    case TKWMethod::MethodModifyPerson_EF_Exclude:
+    case TKWMethod::MethodModifyPerson_LO_DF:
+    case TKWMethod::MethodCloneSettings_SearchOptions:
+    case TKWMethod::MethodCloneSettings_CustomSearchForm:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+bool IsPeopleKind(int ImageIndex)
+{
+    return ImageIndex >= kPeoplePersonKind && ImageIndex <= kPeopleOrganizationKind;
+}
+
+bool IsPeopleUnitKind(int ImageIndex)
+{
+    return ImageIndex == kPeopleDepartmentKind || ImageIndex == kPeopleOrganizationKind;
+}
+
+bool IsPeopleAdministrator()
+{
+    return CurrentProfile.Role == 0;
+}
+
+QString PersonName(const QString& Last, const QString& First)
+{
+    if (Last.isEmpty() || First.isEmpty())
+        return Last + First;
+    return Last + QStringLiteral(", ") + First;
+}
+
+platform::Answer ShowPeopleBox(QWidget* Parent, const QString& Text, platform::DialogIcon Icon)
+{
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    box.text = Text;
+    box.icon = Icon;
+    if (Icon == platform::DialogIcon::Question)
+        box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    box.parent = Parent;
+    return platform::Dialogs::messageBox(box);
+}
 
 TSVPeople2UIFrm::TSVPeople2UIFrm() : TSVGridForm(People2Family())
 {
@@ -137,7 +174,6 @@ TSVPeople2UIFrm::TSVPeople2UIFrm() : TSVGridForm(People2Family())
     connect(FTV, &QTreeView::expanded, this, &TSVPeople2UIFrm::Expand);
 
     CreatePopup();
-    connect(FTV, &TreeGridView::popupRequested, this, [this](const QPoint& where) { PUM->popup(where); });
     CreateBottomControls();
 
     CC = new TSVCC(this);
@@ -153,6 +189,12 @@ TSVPeople2UIFrm::TSVPeople2UIFrm() : TSVGridForm(People2Family())
     CloseBtn->setAutoDefault(false);
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
+    SetReplyHandler(TKWMethod::MethodEnumPeople2, [this](const QString& text, const QStringList& headers, int id) {
+        LevelArrived(text, headers, id);
+    });
+    Commands = new TSVPeople2Commands(*this);
+    Bulk = new TSVPeople2Bulk(*this);
+    Profiles = new TSVPeople2Profiles(*this);
 }
 
 void TSVPeople2UIFrm::CreateColumns()
@@ -168,13 +210,13 @@ void TSVPeople2UIFrm::CreateColumns()
         if (column != kPeopleNameColumn)
             return QStringLiteral(" ");
         QString text = QStringLiteral("     ") + row.cell(kPeopleNameColumn);
-        if (IsUnit(row.imageIndex))
+        if (IsPeopleUnitKind(row.imageIndex))
             text += QStringLiteral(" (") + QString::number(row.stateIndex) + u')';
         return text;
     });
     grid->setCellStyle([](const TreeGridRow&, int, TreeGridCellStyle& style) { style.background = Qt::white; });
     FTV->setCellImage([](const TreeGridRow& row, int column) {
-        return column == kPeopleNameColumn && IsKind(row.imageIndex) ? row.imageIndex + kFirstKindImage : -1;
+        return column == kPeopleNameColumn && IsPeopleKind(row.imageIndex) ? row.imageIndex + kFirstKindImage : -1;
     });
     FTV->setSortOrder([](int column, int direction) {
         // The first click on a column shows its largest values first.
@@ -184,26 +226,77 @@ void TSVPeople2UIFrm::CreateColumns()
     });
 }
 
+// The items only; what they do is connected by the units that carry the commands.
 void TSVPeople2UIFrm::CreatePopup()
 {
     PUM = new QMenu(this);
     PUM->setObjectName(QStringLiteral("PUM"));
-    const auto add = [this](const char* name, const QIcon& icon, const QString& caption, auto receiver, auto click) {
-        QAction* item = PUM->addAction(icon, caption, receiver, click);
+    const auto add = [](QMenu* menu, const char* name, const QString& caption, const QIcon& icon = {}) {
+        QAction* item = menu->addAction(icon, caption);
         item->setObjectName(QString::fromLatin1(name));
         return item;
     };
-    PUMSelectAll = add("PUMSelectAll", PUMIL.at(kCheckImage), QStringLiteral("&Select All (Ctrl+A)"), FTV,
-                       &TreeGridView::selectAllChecks);
-    PUMDeselectAll = add("PUMDeselectAll", PUMIL.at(kEmptyBoxImage), QStringLiteral("D&eselect All (Ctrl+E)"), FTV,
-                         &TreeGridView::deselectAllChecks);
-    PUMInvertSelection =
-        add("PUMInvertSelection", QIcon(), QStringLiteral("&Invert Selection (Ctrl+I)"), FTV, &TreeGridView::invertChecks);
-    PUMCustomizeColumns = add("PUMCustomizeColumns", QIcon(), QStringLiteral("C&ustomize Columns"), this,
-                              &TSVPeople2UIFrm::CustomizeColumnsClick);
+    const auto submenu = [this](const char* name, const QString& caption) {
+        QMenu* menu = PUM->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    QMenu* create = submenu("PUMCreate", QStringLiteral("&Create..."));
+    PUMCreate = create->menuAction();
+    PUMCreatePerson = add(create, "PUMCreatePerson", QStringLiteral("...&Person (Ctrl-N)"), PUMIL.at(kFirstKindImage));
+    PUMCreateDepartment =
+        add(create, "PUMCreateDepartment", QStringLiteral("...Department"), PUMIL.at(kFirstKindImage + 1));
+    PUMCreateOrganization =
+        add(create, "PUMCreateOrganization", QStringLiteral("...Organization"), PUMIL.at(kFirstKindImage + 2));
+    PUMModifyPerson = add(PUM, "PUMModifyPerson", QStringLiteral("&Modify Person (Enter)"));
+    PUMCopyPerson = add(PUM, "PUMCopyPerson", QStringLiteral("C&opy Person"));
     PUM->addSeparator();
-    PUMClearFilter =
-        add("PUMClearFilter", QIcon(), QStringLiteral("Clear Filter"), this, &TSVPeople2UIFrm::ClearFilterClick);
+    PUMSaveLoginProfile = add(PUM, "PUMSaveLoginProfile", QStringLiteral("Save Login &Profile"));
+    PUMEMailLoginProfile = add(PUM, "PUMEMailLoginProfile", QStringLiteral("E-Mail Login P&rofile"));
+    PUM->addSeparator();
+    QMenu* associations = submenu("PUMAssociations", QStringLiteral("&Associations..."));
+    PUMAssociations = associations->menuAction();
+    PUMAssociationsAdd = add(associations, "PUMAssociationsAdd", QStringLiteral("...Add"));
+    PUMAssociationsRemove = add(associations, "PUMAssociationsRemove", QStringLiteral("...Remove"));
+    QMenu* flags = submenu("PUMSecurityFlags", QStringLiteral("Security &Flags..."));
+    PUMSecurityFlags = flags->menuAction();
+    PUMSecurityFlagsAdd = add(flags, "PUMSecurityFlagsAdd", QStringLiteral("...Add"));
+    PUMSecurityFlagsRemove = add(flags, "PUMSecurityFlagsRemove", QStringLiteral("...Remove"));
+    QMenu* hidden = submenu("PUMEF_Exclude", QStringLiteral("&Hidden Classifications..."));
+    PUMEF_Exclude = hidden->menuAction();
+    PUM_EFExclude_Set = add(hidden, "PUM_EFExclude_Set", QStringLiteral("...Set"));
+    PUM_EFExclude_Clear = add(hidden, "PUM_EFExclude_Clear", QStringLiteral("...Clear"));
+    QMenu* dynafoldering = submenu("PUMLO_DF", QStringLiteral("&Layout Dynafoldering..."));
+    PUMLO_DF = dynafoldering->menuAction();
+    PUMLO_DF_EnabledWithRootDFGrouping =
+        add(dynafoldering, "PUMLO_DF_EnabledWithRootDFGrouping",
+            QStringLiteral("...Include Root Dynafolder Grouping (Search Options)"));
+    PUMLO_DF_EnabledWithoutRootDFGrouping =
+        add(dynafoldering, "PUMLO_DF_EnabledWithoutRootDFGrouping",
+            QStringLiteral("...Exclude Root Dynafolder Grouping (Search Options)"));
+    PUMLO_DF_Disabled = add(dynafoldering, "PUMLO_DF_Disabled", QStringLiteral("...Disabled"));
+    QMenu* clone = submenu("PUMCloneSettings", QStringLiteral("Clone Settings..."));
+    PUMCloneSettings = clone->menuAction();
+    PUMCloneSettingsSearchOptions = add(clone, "PUMCloneSettingsSearchOptions", QStringLiteral("...Search Options"));
+    PUMCloneSettingsCustomSearchForm =
+        add(clone, "PUMCloneSettingsCustomSearchForm", QStringLiteral("...Custom Search Form"));
+    PUM->addSeparator();
+    PUMDeletePerson = add(PUM, "PUMDeletePerson", QStringLiteral("&Delete Person (Del)"));
+    PUM->addSeparator();
+    PUMExportPeople = add(PUM, "PUMExportPeople", QStringLiteral("Export People"));
+    PUM->addSeparator();
+    PUMSelectAll = add(PUM, "PUMSelectAll", QStringLiteral("&Select All (Ctrl+A)"), PUMIL.at(kCheckImage));
+    connect(PUMSelectAll, &QAction::triggered, FTV, &TreeGridView::selectAllChecks);
+    PUMDeselectAll = add(PUM, "PUMDeselectAll", QStringLiteral("D&eselect All (Ctrl+E)"), PUMIL.at(kEmptyBoxImage));
+    connect(PUMDeselectAll, &QAction::triggered, FTV, &TreeGridView::deselectAllChecks);
+    PUMInvertSelection = add(PUM, "PUMInvertSelection", QStringLiteral("&Invert Selection (Ctrl+I)"));
+    connect(PUMInvertSelection, &QAction::triggered, FTV, &TreeGridView::invertChecks);
+    PUMCustomizeColumns = add(PUM, "PUMCustomizeColumns", QStringLiteral("C&ustomize Columns"));
+    connect(PUMCustomizeColumns, &QAction::triggered, this, &TSVPeople2UIFrm::CustomizeColumnsClick);
+    PUM->addSeparator();
+    PUMClearFilter = add(PUM, "PUMClearFilter", QStringLiteral("Clear Filter"));
+    connect(PUMClearFilter, &QAction::triggered, this, &TSVPeople2UIFrm::ClearFilterClick);
 }
 
 void TSVPeople2UIFrm::CreateBottomControls()
@@ -221,6 +314,12 @@ void TSVPeople2UIFrm::CreateBottomControls()
     ButtonRow->insertWidget(2, GroupByOUsChk);
 }
 
+QModelIndex TSVPeople2UIFrm::FocusedRow() const
+{
+    const QModelIndex focused = FTV->currentIndex().siblingAtColumn(0);
+    return focused.isValid() && !FTV->grid()->isPlaceholder(focused) ? focused : QModelIndex();
+}
+
 int TSVPeople2UIFrm::CheckedCount() const
 {
     const TreeGridModel* grid = FTV->grid();
@@ -234,7 +333,39 @@ void TSVPeople2UIFrm::SendLevel(qint64 ParentTag, const QString& Grouped)
     SetHeaderLine(TP->Server.RequestHeaders, kGroupHeader, Grouped);
     TP->PostParams = {QString::number(ParentTag)};
     TP->Server.Method = TKWMethod::MethodEnumPeople2;
+    TP->Server.MethodText.clear();
     TP->GetData();
+}
+
+void TSVPeople2UIFrm::SetReplyHandler(TKWMethod Method, TSVPeopleReplyHandler Handler)
+{
+    replyHandlers_.insert(Method, std::move(Handler));
+}
+
+// The request component copies every setting when it starts, so the tree's own header lines and
+// status text go back at once for its next load.
+void TSVPeople2UIFrm::SendCommand(const TSVPeopleCommand& Command)
+{
+    const QStringList treeHeaders = TP->Server.RequestHeaders;
+    const QString treeActiveMsg = TP->UI.Parent.ActiveMsg;
+    TP->Server.Method = Command.Method;
+    TP->Server.MethodText = Command.MethodText;
+    TP->Server.RequestHeaders = Command.RequestHeaders;
+    TP->UI.Parent.ActiveMsg = Command.ActiveMsg;
+    TP->PostParams = Command.PostParams;
+    TP->ID = Command.ID;
+    if (Command.Download)
+        TP->GetFile();
+    else
+        TP->GetData();
+    TP->Server.RequestHeaders = treeHeaders;
+    TP->UI.Parent.ActiveMsg = treeActiveMsg;
+}
+
+void TSVPeople2UIFrm::NotifyOwner(const QString& ResponseText, const QStringList& ResponseHeaders)
+{
+    if (OwnerComplete)
+        OwnerComplete(ResponseText, ResponseHeaders);
 }
 
 // The other header lines, ExistingPeople among them, stay as the component set them.
@@ -248,6 +379,7 @@ void TSVPeople2UIFrm::GroupByOUsChkClick()
 // before keeps its placeholder when a newer request stopped that one, so it asks again.
 void TSVPeople2UIFrm::Expand(const QModelIndex& row)
 {
+    Commands->EndDrag();
     if (FTV->grid()->hasPlaceholder(row))
         SendLevel(FTV->grid()->tag(row), QStringLiteral("1"));
 }
@@ -301,26 +433,23 @@ void TSVPeople2UIFrm::showEvent(QShowEvent* event)
 bool TSVPeople2UIFrm::eventFilter(QObject* watched, QEvent* event)
 {
     // Space, Ctrl+A, Ctrl+E, Ctrl+I and the menu key are the tree's own.
-    if (watched == FTV && event->type() == QEvent::KeyPress)
-        return CloseKeyPress(static_cast<QKeyEvent*>(event));
+    if (watched == FTV && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Commands->PreparePopup(FocusedRow());
+        return CloseKeyPress(key) || Commands->TreeKeyPress(key);
+    }
     return TSVGridForm::eventFilter(watched, event);
-}
-
-TSVPeople2UIFrm::ReplyHandler TSVPeople2UIFrm::HandlerFor(TKWMethod Method) const
-{
-    static const std::pair<TKWMethod, ReplyHandler> kHandlers[] = {
-        {TKWMethod::MethodEnumPeople2, &TSVPeople2UIFrm::LevelArrived},
-    };
-    const auto found = std::find_if(std::begin(kHandlers), std::end(kHandlers),
-                                    [Method](const auto& handler) { return handler.first == Method; });
-    return found == std::end(kHandlers) ? nullptr : found->second;
 }
 
 void TSVPeople2UIFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
 {
     const TKWMethod method = TP->Server.Method;
-    if (const ReplyHandler handle = HandlerFor(method))
-        (this->*handle)(ResponseText, ResponseHeaders, ID);
+    if (!IsUnreadReply(method)) {
+        SetLoading(false);
+        SetFailed(false);
+    }
+    if (const auto handler = replyHandlers_.constFind(method); handler != replyHandlers_.cend())
+        (*handler)(ResponseText, ResponseHeaders, ID);
     else
         qCWarning(lcPeople) << "The people tree does not handle the reply of method" << int(method);
 }
@@ -336,15 +465,12 @@ void TSVPeople2UIFrm::TPFailure(const QString& StatusText, int StatusCode, int I
 
 void TSVPeople2UIFrm::LevelArrived(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
 {
-    SetLoading(false);
-    SetFailed(false);
     if (IsEmptyListReply(ResponseText)) {
         ReportNoPeople(ID);
         return;
     }
     FillLevel(ReadListReply(ResponseText), ID);
-    if (OwnerComplete)
-        OwnerComplete(ResponseText, ResponseHeaders);
+    NotifyOwner(ResponseText, ResponseHeaders);
 }
 
 // The unit keeps its placeholder, so expanding it again asks again.
@@ -352,13 +478,10 @@ void TSVPeople2UIFrm::ReportNoPeople(int ID)
 {
     if (ID > 0)
         FTV->collapse(FTV->grid()->find(ID));
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = QStringLiteral(
-        "There are no People available for the requested organizational unit in the currently filtered resultset.");
-    box.icon = platform::DialogIcon::Information;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    ShowPeopleBox(this,
+                  QStringLiteral("There are no People available for the requested organizational unit in the "
+                                 "currently filtered resultset."),
+                  platform::DialogIcon::Information);
 }
 
 // ID 0 is the whole tree; any other ID is the unit whose rows these are. The first of them takes
@@ -379,7 +502,7 @@ void TSVPeople2UIFrm::FillLevel(const QList<QStringList>& Rows, int ID)
         const int below = fields.value(4).toInt();
         grid->setImageIndex(row, kind);
         grid->setStateIndex(row, below);
-        if (IsUnit(kind) && below > 0)
+        if (IsPeopleUnitKind(kind) && below > 0)
             grid->addPlaceholder(row);
     }
     grid->endBatch();

@@ -258,27 +258,6 @@ TEST_F(GuestsTest, AccountRepliesSetTheListedRowsAndReportNotificationErrors)
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnableGuest).last().postParams(), QStringList{"9"});
 }
 
-struct CSVCase {
-    const char* what;
-    QList<QStringList> rows;
-    QString csv;
-};
-
-TEST(GuestsCSVTest, FieldsAreQuotedWithInnerQuotesDoubledAndRowsJoinedByCRLF)
-{
-    const QString empty(kEmptyListReply);
-    const CSVCase cases[] = {
-        {"comma", {{"Roe, Jane", "jane@x.example"}}, R"("Roe, Jane","jane@x.example")"},
-        {"quote", {{R"(Jane "JR" Roe)"}}, R"("Jane ""JR"" Roe")"},
-        {"empty marker", {{"Jane", empty, "1"}}, R"("Jane","","1")"},
-        {"two rows", {{"a", "b"}, {"c", "d"}}, "\"a\",\"b\"\r\n\"c\",\"d\""},
-    };
-    for (const CSVCase& c : cases)
-        EXPECT_EQ(GuestsCSV(WriteListReply(c.rows)), c.csv) << c.what;
-    EXPECT_EQ(GuestsCSV(QString()), QString());
-    EXPECT_EQ(GuestsCSV(empty), QString());
-}
-
 TEST_F(GuestsTest, ExportWritesTheReplyAsCSVAndReportsWhereOrWhyNot)
 {
     OpenList();

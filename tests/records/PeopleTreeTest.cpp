@@ -356,15 +356,15 @@ TEST_F(PeopleTreeTest, ClosingWhileTheTreeLoadsStopsTheRequest)
     EXPECT_EQ(completions, 0);
 }
 
-// Replies of the commands still to come reach the window without harm.
+// A reply no command of the tree asked for reaches the window without harm.
 TEST_F(PeopleTreeTest, AReplyOfAMethodTheTreeDoesNotHandleIsLogged)
 {
     LoadTopLevel(false);
     LogCatcher log("stavlin.records.people");
-    form().TP->Server.Method = TKWMethod::MethodCopyPerson;
+    form().TP->Server.Method = TKWMethod::MethodEnumSCs;
     form().TP->GetData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !log.texts().isEmpty(); }, kWait));
-    EXPECT_TRUE(log.texts()[0].contains(u"152"_s));
+    EXPECT_TRUE(log.texts()[0].contains(QString::number(Ord(TKWMethod::MethodEnumSCs))));
     EXPECT_EQ(grid().rowCount(), 5);
     EXPECT_EQ(completions, 1);
 }

@@ -1,0 +1,68 @@
+#include "SVPeople2EMSVLPUI.h"
+
+#include "SVFamilyForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Flag(const QCheckBox* Box)
+{
+    return Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+}  // namespace
+
+TSVPeople2EMSVLPUIFrm::TSVPeople2EMSVLPUIFrm(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("SVPeople2EMSVLPUIFrm"));
+    setWindowTitle(QStringLiteral("E-Mail Stavlin Login Profiles"));
+    setFixedSize(397, 176);
+    UseInternalImageViewerChk =
+        Named(new QCheckBox(QStringLiteral("Use Internal Image &Viewer"), this), "UseInternalImageViewerChk");
+    UseInternalImageViewerChk->setVisible(false);
+    ContextMenuShellExtChk =
+        Named(new QCheckBox(QStringLiteral("Enable Context Menu &Shell Extension"), this), "ContextMenuShellExtChk");
+    AutoLaunchChk = Named(new QCheckBox(QStringLiteral("Automatically &Launch Stavlin during Windows Startup"), this),
+                          "AutoLaunchChk");
+    AutoHideChk = Named(new QCheckBox(QStringLiteral("&Hide to System Tray when Launched"), this), "AutoHideChk");
+    AutoLoginChk =
+        Named(new QCheckBox(QStringLiteral("Automatically Login to last Profile used"), this), "AutoLoginChk");
+    CloseBtnBehaviorLbl =
+        Named(new QLabel(QStringLiteral("Titlebar Close Button Behavior:"), this), "CloseBtnBehaviorLbl");
+    CloseBtnBehaviorCB = Named(new QComboBox(this), "CloseBtnBehaviorCB");
+    CloseBtnBehaviorCB->addItems(
+        {QStringLiteral("Exit Application"), QStringLiteral("Hide Application to System Tray")});
+    CloseBtnBehaviorCB->setCurrentIndex(0);
+    CloseBtnBehaviorLbl->setBuddy(CloseBtnBehaviorCB);
+    OKBtn = Named(new QPushButton(QStringLiteral("&OK"), this), "OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBtn");
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    for (QCheckBox* box : {UseInternalImageViewerChk, ContextMenuShellExtChk, AutoLaunchChk, AutoHideChk, AutoLoginChk})
+        layout->addWidget(box);
+    auto* behaviour = new QHBoxLayout;
+    behaviour->addWidget(CloseBtnBehaviorLbl);
+    behaviour->addWidget(CloseBtnBehaviorCB, 1);
+    layout->addLayout(behaviour);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+}
+
+QStringList TSVPeople2EMSVLPUIFrm::Options() const
+{
+    return {Flag(UseInternalImageViewerChk), Flag(ContextMenuShellExtChk), Flag(AutoLaunchChk), Flag(AutoHideChk),
+            Flag(AutoLoginChk), QString::number(CloseBtnBehaviorCB->currentIndex())};
+}
