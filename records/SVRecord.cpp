@@ -34,6 +34,7 @@ TSVRecordUIFrm& TSVRecord::EnsureForm()
     }
     form_->Prepare(UI, family_.DisplayName,
                    QStringLiteral("Requesting ") + family_.DisplayName + QStringLiteral(" - Waiting On Reply..."));
+    PrepareForm(*form_);
     return *form_;
 }
 
@@ -46,12 +47,12 @@ void TSVRecord::Address(TSVRecordUIFrm& form, const QString& IDText, TSVAction A
     form.TP->Action = Action;
 }
 
-void TSVRecord::Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, const char* Verb)
+void TSVRecord::Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, const QString& MethodText)
 {
     CopyConnection(*CallerTP, *form.TP);
     form.TP->Server.RequestHeaders.clear();
     form.TP->Server.Method = Method;
-    form.TP->Server.MethodText = family_.MethodText(Verb);
+    form.TP->Server.MethodText = MethodText;
 }
 
 int TSVRecord::Present(bool Show, bool Modal)
@@ -61,11 +62,17 @@ int TSVRecord::Present(bool Show, bool Modal)
 
 int TSVRecord::Get(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
 {
+    return View(IDText, CallerTP, family_.MethodGet, family_.MethodText("View"), !family_.SingleRecord, Show, Modal);
+}
+
+int TSVRecord::View(const QString& IDText, TSVTP* CallerTP, TKWMethod Method, const QString& MethodText, bool SendID,
+                    bool Show, bool Modal)
+{
     TSVRecordUIFrm& form = EnsureForm();
     Address(form, IDText, TSVAction::ActionView);
     form.ShowStatus(form.TP->UI.Parent.ActiveMsg);
-    Aim(form, CallerTP, family_.MethodGet, "View");
-    form.TP->PostParams = family_.SingleRecord ? QStringList() : QStringList{QString::number(ID)};
+    Aim(form, CallerTP, Method, MethodText);
+    form.TP->PostParams = SendID ? QStringList{QString::number(ID)} : QStringList();
     form.TP->GetData();
     form.PrepareView();
     return Present(Show, Modal);
@@ -76,7 +83,7 @@ int TSVRecord::Create(TSVTP* CallerTP, bool Show, bool Modal)
     TSVRecordUIFrm& form = EnsureForm();
     form.TP->Action = TSVAction::ActionCreate;
     form.ShowStatus(form.TP->UI.Parent.IdleMsg);
-    Aim(form, CallerTP, family_.MethodCreate, "Create");
+    Aim(form, CallerTP, family_.MethodCreate, family_.MethodText("Create"));
     form.PrepareCreate();
     return Present(Show, Modal);
 }
@@ -86,7 +93,7 @@ int TSVRecord::Delete(const QString& IDText, TSVTP* CallerTP, bool Show, bool Mo
     TSVRecordUIFrm& form = EnsureForm();
     Address(form, IDText, TSVAction::ActionDelete);
     form.ShowStatus(form.TP->UI.Parent.IdleMsg);
-    Aim(form, CallerTP, family_.MethodDelete, "Delete");
+    Aim(form, CallerTP, family_.MethodDelete, family_.MethodText("Delete"));
     form.PrepareDelete();
     // Several records go in one request, one parameter each ("12,15"); a single ID as a number.
     form.TP->PostParams = ID >= 0 ? QStringList{QString::number(ID)} : ReadCommaText(IDText);

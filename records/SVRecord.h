@@ -39,11 +39,18 @@ public:
 
 protected:
     virtual std::unique_ptr<TSVRecordUIFrm> NewForm() const = 0;
+    // A family's own touch to its window after the component's settings were applied, before
+    // every command and every showing.
+    virtual void PrepareForm(TSVRecordUIFrm&) {}
+    // A view by another request than the family's own: its method text, and the record's ID as
+    // the only parameter or none.
+    int View(const QString& IDText, TSVTP* CallerTP, TKWMethod Method, const QString& MethodText, bool SendID,
+             bool Show, bool Modal);
 
 private:
     TSVRecordUIFrm& EnsureForm();
     void Address(TSVRecordUIFrm& form, const QString& IDText, TSVAction Action);
-    void Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, const char* Verb);
+    void Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, const QString& MethodText);
     int Present(bool Show, bool Modal);
     void RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
     void RelayCancelled(TSVAction Action);

@@ -145,14 +145,15 @@ void TSVRecordUIFrm::OKBtnClick()
         TP->GetData();
     } else if (TP->Action == TSVAction::ActionModify) {
         const QStringList id = Family().SingleRecord ? QStringList() : QStringList{idText_};
-        SendRecord(Family().MethodModify, "Modify", id + WireFields(), Family().ModifyingMsg());
+        SendRecord(Family().MethodModify, Family().MethodText("Modify"), id + WireFields(), Family().ModifyingMsg());
     }
 }
 
-void TSVRecordUIFrm::SendRecord(TKWMethod Method, const char* Verb, const QStringList& Params, const QString& ActiveMsg)
+void TSVRecordUIFrm::SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params,
+                                const QString& ActiveMsg)
 {
     TP->Server.Method = Method;
-    TP->Server.MethodText = Family().MethodText(Verb);
+    TP->Server.MethodText = MethodText;
     TP->Server.RequestHeaders.clear();
     TP->UI.Parent.ActiveMsg = ActiveMsg;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle");

@@ -45,7 +45,7 @@ protected:
     void LeaveOutNameField();
     // Sends a create or modify with its method, method text, status texts and parameters, and no
     // header lines that an earlier request left.
-    void SendRecord(TKWMethod Method, const char* Verb, const QStringList& Params, const QString& ActiveMsg);
+    void SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveMsg);
     // A failed check tells the user, focuses the field at fault and returns false.
     virtual bool CheckInput() { return true; }
     virtual bool InputComplete() const;

@@ -446,11 +446,11 @@ void TSVGuestUIFrm::OKBtnClick()
     SetCancelRole(QStringLiteral("Close"), mrIgnore);
     TP->PostParams.clear();
     if (TP->Action == TSVAction::ActionCreate) {
-        SendRecord(TKWMethod::MethodCreateGuest, "Create", fields, SendingMsg("Creating"));
+        SendRecord(TKWMethod::MethodCreateGuest, Family().MethodText("Create"), fields, SendingMsg("Creating"));
     } else if (TP->Action == TSVAction::ActionModify) {
         // An e-mail lookup borrowed the request ID; the modify's reply must name the guest again.
         TP->ID = guestID_.toInt();
-        SendRecord(TKWMethod::MethodModifyGuest, "Modify", QStringList{guestID_} + fields, SendingMsg("Modifying"));
+        SendRecord(TKWMethod::MethodModifyGuest, Family().MethodText("Modify"), QStringList{guestID_} + fields, SendingMsg("Modifying"));
     }
 }
 

@@ -570,7 +570,7 @@ void TSVPersonUIFrm::SendPerson()
         return;
     SetCancelRole(QStringLiteral("Close"), mrIgnore);
     const QString doing = create ? QStringLiteral("Creating Person ") : QStringLiteral("Modifying Person ");
-    SendRecord(create ? TKWMethod::MethodCreatePerson : TKWMethod::MethodModifyPerson, create ? "Create" : "Modify",
+    SendRecord(create ? TKWMethod::MethodCreatePerson : TKWMethod::MethodModifyPerson, Family().MethodText(create ? "Create" : "Modify"),
                create ? PersonFields() : QStringList{IDText()} + PersonFields(),
                doing + DisplayName() + QStringLiteral(" - Waiting On Reply..."));
 }
