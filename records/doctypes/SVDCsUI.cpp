@@ -1,0 +1,10 @@
+#include "SVDCsUI.h"
+
+#include "SVDC.h"
+
+TSVDCsUIFrm::TSVDCsUIFrm() : TSVListUIFrm(DCFamily()) {}
+
+TSVRecord* TSVDCsUIFrm::NewRecord()
+{
+    return new TSVDC(this);
+}
