@@ -68,13 +68,7 @@ QIcon MenuPicture(const QString& themeName, void (*draw)(QPainter&))
 TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
     : TSVGridForm(Family)
 {
-    FTV->setRootIsDecorated(false);
-    FTV->setUniformRowHeights(true);
-    FTV->setUniformRowHeight(17);
-    FTV->setGridLines(true);
-    FTV->showSelectionWithoutFocus();
-    FTV->header()->setSectionsMovable(true);
-    FTV->setImages({TreeGridCheckMark(), TreeGridCheckBox(false)});
+    FTV->styleAsCheckList();
     FTV->installEventFilter(this);
     CreateColumns();
     connect(FTV, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -117,8 +111,6 @@ void TSVListUIFrm::CreateColumns()
         if (column == 0)
             style.background = Qt::white;
     });
-    FTV->setCellImage(
-        [](const TreeGridRow& row, int column) { return column == 0 && row.cell(0) == u"1" ? kCheckImage : -1; });
     FTV->setSortOrder([this](int column, int direction) {
         // The first click on a column shows its largest values first.
         const bool ascending = direction == 1;

@@ -150,6 +150,20 @@ TreeGridView::TreeGridView(QWidget* parent) : QTreeView(parent), grid_(new TreeG
     connect(grid_, &TreeGridModel::hiddenRowsReset, this, [this] { applyHiddenRows({}); });
 }
 
+void TreeGridView::styleAsCheckList()
+{
+    constexpr int kRowHeight = 17;
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setUniformRowHeight(kRowHeight);
+    setGridLines(true);
+    showSelectionWithoutFocus();
+    header()->setSectionsMovable(true);
+    setImages({TreeGridCheckMark(), TreeGridCheckBox(false)});
+    setCellImage([](const TreeGridRow& row, int column) { return column == 0 && row.cell(0) == u"1" ? 0 : -1; });
+}
+
 void TreeGridView::setImages(const QList<QPixmap>& images)
 {
     images_ = images;

@@ -27,6 +27,12 @@ public:
 
     TreeGridModel* grid() const { return grid_; }
 
+    // The look of a list of server rows with a check column: flat rows 17 pixels high with grid
+    // lines, whole rows selected and shown so without the focus, movable columns, the images of the
+    // check mark and the empty box, and the check mark drawn in column 0 of a row whose cell 0 is
+    // "1".
+    void styleAsCheckList();
+
     // The image list: image 0 is the check mark of checked rows.
     void setImages(const QList<QPixmap>& images);
     const QList<QPixmap>& images() const { return images_; }

@@ -98,20 +98,6 @@ QString DecodeTextFile(const QByteArray& bytes)
     return utf8.hasError() ? platform::FromAnsi(bytes) : text;
 }
 
-void StyleCheckGrid(TreeGridView* grid)
-{
-    grid->setRootIsDecorated(false);
-    grid->setUniformRowHeights(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setUniformRowHeight(17);
-    grid->setGridLines(true);
-    grid->showSelectionWithoutFocus();
-    grid->header()->setSectionsMovable(true);
-    grid->setImages({TreeGridCheckMark(), TreeGridCheckBox(false)});
-    grid->setCellImage(
-        [](const TreeGridRow& row, int column) { return column == 0 && row.cell(0) == u"1" ? kCheckImage : -1; });
-}
-
 }  // namespace
 
 TSVUDFLUSUIFrm::TSVUDFLUSUIFrm() : TSVEditorForm(UDFLUSFamily(), UDFLUSFamily().RecordFormName(), {800, 645})
@@ -197,7 +183,7 @@ void TSVUDFLUSUIFrm::CreateSetControls()
 void TSVUDFLUSUIFrm::CreateItemGrid()
 {
     FTV = Named(new TreeGridView(GB), "FTV");
-    StyleCheckGrid(FTV);
+    FTV->styleAsCheckList();
     FTV->setShiftClickChecksRange(true);
     TreeGridModel* grid = FTV->grid();
     grid->addColumn(QStringLiteral(" "));
@@ -244,7 +230,7 @@ void TSVUDFLUSUIFrm::CreateSecurityControls()
     UpdateBtn = Named(new QPushButton(QStringLiteral("Update"), SecurityGB), "UpdateBtn");
     connect(UpdateBtn, &QPushButton::clicked, this, &TSVUDFLUSUIFrm::UpdateBtnClick);
     AssocFTV = Named(new TreeGridView(SecurityGB), "AssocFTV");
-    StyleCheckGrid(AssocFTV);
+    AssocFTV->styleAsCheckList();
     TreeGridModel* grid = AssocFTV->grid();
     grid->addColumn(QStringLiteral(" "));
     grid->addColumn(QStringLiteral("Name"));

@@ -160,11 +160,7 @@ QWidget* TSVGuestUIFrm::CreateAssociationsPage()
 {
     auto* page = Named(new QWidget(this), "MDTAssociationsTS");
     AssocFTV = Named(new TreeGridView(page), "AssocFTV");
-    AssocFTV->setRootIsDecorated(false);
-    AssocFTV->setUniformRowHeights(true);
-    AssocFTV->setGridLines(true);
-    AssocFTV->setSelectionBehavior(QAbstractItemView::SelectRows);
-    AssocFTV->setImages({TreeGridCheckMark(), TreeGridCheckBox(false)});
+    AssocFTV->styleAsCheckList();
     TreeGridModel* grid = AssocFTV->grid();
     grid->addColumn(QString());
     grid->setHeaderImage(0, AssocFTV->images().at(kCheckImage));
@@ -175,8 +171,6 @@ QWidget* TSVGuestUIFrm::CreateAssociationsPage()
         if (column == 0)
             style.background = Qt::white;
     });
-    AssocFTV->setCellImage(
-        [](const TreeGridRow& row, int column) { return column == 0 && row.cell(0) == u"1" ? kCheckImage : -1; });
     AssocFTV->setSortOrder([](int column, int direction) {
         return column == 0 ? TreeGridNumberOrder(column, direction == 1) : TreeGridTextOrder(column, direction == 1);
     });

@@ -54,16 +54,7 @@ QLineEdit* NewEdit(QWidget* Parent, const char* Name, bool Masked = false)
 
 void StyleCheckList(TreeGridView* grid)
 {
-    grid->setRootIsDecorated(false);
-    grid->setUniformRowHeights(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setUniformRowHeight(17);
-    grid->setGridLines(true);
-    grid->showSelectionWithoutFocus();
-    grid->header()->setSectionsMovable(true);
-    grid->setImages({TreeGridCheckMark(), TreeGridCheckBox(false)});
-    grid->setCellImage(
-        [](const TreeGridRow& row, int column) { return column == 0 && IsFlag(row.cell(0)) ? kCheckImage : -1; });
+    grid->styleAsCheckList();
     grid->grid()->addColumn(QString());
     grid->grid()->addColumn(QStringLiteral("Name"));
     grid->setStoredColumnWidth(0, 24);

@@ -90,16 +90,7 @@ bool IsUserField(const TreeGridRow& Row)
 
 void StyleList(TreeGridView* List, const char* Caption)
 {
-    List->setRootIsDecorated(false);
-    List->setUniformRowHeights(true);
-    List->setSelectionBehavior(QAbstractItemView::SelectRows);
-    List->setUniformRowHeight(17);
-    List->setGridLines(true);
-    List->showSelectionWithoutFocus();
-    List->header()->setSectionsMovable(true);
-    List->setImages({TreeGridCheckMark(), TreeGridCheckBox(false)});
-    List->setCellImage(
-        [](const TreeGridRow& row, int column) { return column == 0 && IsFlag(row.cell(0)) ? kCheckImage : -1; });
+    List->styleAsCheckList();
     List->grid()->addColumn(QString());
     List->grid()->addColumn(QString::fromLatin1(Caption));
     List->setStoredColumnWidth(0, 24);
