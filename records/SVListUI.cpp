@@ -82,14 +82,9 @@ TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
         PUM->popup(where);
     });
 
-    CC = new TSVCC(this);
-    CC->setObjectName(QStringLiteral("CC"));
+    CC = Named(new TSVCC(this), "CC");
     CC->FTV = FTV;
     CC->UI.Settings.Persistent = true;
-    CC->UI.Settings.ImplicitOverrideUI = true;
-    CC->UI.Position.Parent = this;
-    CC->UI.Position.Style = TSVUIPositionStyle::UIPSMiddleCenter;
-    CC->UI.Position.StayOnTop = true;
 
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };

@@ -181,10 +181,6 @@ QWidget* TSVGuestUIFrm::CreateAssociationsPage()
     CC = Named(new TSVCC(this), "CC");
     CC->FTV = AssocFTV;
     CC->UI.Settings.Persistent = true;
-    CC->UI.Settings.ImplicitOverrideUI = true;
-    CC->UI.Position.Parent = this;
-    CC->UI.Position.Style = TSVUIPositionStyle::UIPSMiddleCenter;
-    CC->UI.Position.StayOnTop = true;
     return page;
 }
 

@@ -176,14 +176,9 @@ TSVPeople2UIFrm::TSVPeople2UIFrm() : TSVGridForm(People2Family())
     CreatePopup();
     CreateBottomControls();
 
-    CC = new TSVCC(this);
-    CC->setObjectName(QStringLiteral("CC"));
+    CC = Named(new TSVCC(this), "CC");
     CC->FTV = FTV;
     CC->UI.Settings.Persistent = true;
-    CC->UI.Settings.ImplicitOverrideUI = true;
-    CC->UI.Position.Parent = this;
-    CC->UI.Position.Style = TSVUIPositionStyle::UIPSMiddleCenter;
-    CC->UI.Position.StayOnTop = true;
 
     // Enter in the filter edit is no confirmation, until a failure makes the button the default.
     CloseBtn->setAutoDefault(false);
