@@ -14,12 +14,6 @@ TRevisionsFrm::TRevisionsFrm(QWidget* Owner)
 {
 }
 
-QPointer<TALFrm> ALFrm;
-TALFrm::TALFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("ALFrm"), QStringLiteral("Audit Log"), Owner)
-{
-}
-
 QPointer<TSearchOptionsFrm> SearchOptionsFrm;
 TSearchOptionsFrm::TSearchOptionsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("SearchOptionsFrm"), QStringLiteral("Search Options"), Owner)
@@ -125,12 +119,6 @@ TP2WFrm::TP2WFrm(QWidget* Owner)
 QPointer<TLayoutDFsFrm> LayoutDFsFrm;
 TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("LayoutDFsFrm"), QStringLiteral("Layout Dynasubfolders"), Owner)
-{
-}
-
-QPointer<TRHFrm> RHFrm;
-TRHFrm::TRHFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("RHFrm"), QStringLiteral("Record History"), Owner)
 {
 }
 

@@ -20,12 +20,6 @@ public:
 };
 extern QPointer<TRevisionsFrm> RevisionsFrm;
 
-class TALFrm : public TPendingForm {
-public:
-    explicit TALFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TALFrm> ALFrm;
-
 class TSearchOptionsFrm : public TPendingForm {
 public:
     explicit TSearchOptionsFrm(QWidget* Owner = nullptr);
@@ -133,12 +127,6 @@ public:
     explicit TLayoutDFsFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TLayoutDFsFrm> LayoutDFsFrm;
-
-class TRHFrm : public TPendingForm {
-public:
-    explicit TRHFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TRHFrm> RHFrm;
 
 class TCOMgmtFrm : public TPendingForm {
 public:

@@ -1,10 +1,12 @@
 #include "Stavdesk.h"
 
+#include "ALFrm.h"
 #include "MainFrm.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
+#include "RHFrm.h"
 #include "RecordPickers.h"
 #include "SVUDFs.h"
 

@@ -1,0 +1,83 @@
+#include "RHFrm.h"
+
+#include "MainFrm.h"
+#include "SVTKWCodes.h"
+#include "SVTKWPlacement.h"
+#include "SVTKWProfiles.h"
+#include "SVTKWRegistry.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+constexpr int kEventColumn = 3;
+constexpr int kLastAuditEvent = 41;
+
+// The codes the history knows; anything else, a text that is no number included, stays blank.
+QString EventText(const QString& cell)
+{
+    bool isNumber = false;
+    const int code = cell.toInt(&isNumber);
+    return isNumber && code >= 0 && code <= kLastAuditEvent ? AuditEventText(code) : QString();
+}
+
+}  // namespace
+
+QPointer<TRHFrm> RHFrm;
+
+TRHFrm::TRHFrm(QWidget* Owner)
+    : TRecordLogFrm(Owner, QStringLiteral("RHFrm"), QStringLiteral("Record History"), QSize(532, 640),
+                    {{QStringLiteral("ID"), 60, TreeGridNumberOrder},
+                     {QStringLiteral("Date"), 130, TreeGridDateTimeOrder},
+                     {QStringLiteral("Person"), 100, TextOrder},
+                     {QStringLiteral("Event"), 150, TreeGridNumberOrder},
+                     {QStringLiteral("Details"), 200, TextOrder}})
+{
+    FTV->grid()->setDisplayText([](const TreeGridRow& row, int column) {
+        return column == kEventColumn ? EventText(row.cell(column)) : row.cell(column);
+    });
+}
+
+void TRHFrm::GetRecordHistory(const TSVTP& CallerTP)
+{
+    RequestRows(CallerTP, TKWMethod::MethodGetRecordHistory, QStringLiteral("Get Record History"),
+                QStringLiteral("Requesting Record History for Record #") + RecordID +
+                    QStringLiteral(" - Waiting on Reply..."));
+}
+
+QString TRHFrm::PlacementKey()
+{
+    return QStringLiteral("Software\\Tolvaine\\") + QGuiApplication::applicationDisplayName() +
+           QStringLiteral("\\Client\\") + CurrentProfile.Server + QLatin1Char('\\') + CurrentProfile.DB +
+           QLatin1Char('\\') + CurrentProfile.UN + QStringLiteral("\\RHFrm\\Win");
+}
+
+void TRHFrm::PlaceOnShow()
+{
+    const platform::RegistryRoot root = platform::RegistryRoot::CurrentUser;
+    const QString key = PlacementKey();
+    if (!RestoreFormPlacement(this, root, key, DesignedSize())) {
+        setWindowState(Qt::WindowNoState);
+        // The designed size, like a stored one, is the frame's.
+        resize(DesignedSize() - (frameGeometry().size() - size()));
+        PositionForm(this, nullptr, TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, true);
+        return;
+    }
+    // Anything but a number in "WS" restores the window maximised.
+    bool isNumber = false;
+    TKWRegGetValueString(root, key, QStringLiteral("WS")).trimmed().toInt(&isNumber);
+    if (!isNumber)
+        setWindowState(Qt::WindowMaximized);
+}
+
+void TRHFrm::done(int result)
+{
+    const bool closing = isVisible();
+    if (closing)
+        SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey());
+    TRecordLogFrm::done(result);
+    if (closing && MainFrm)
+        MainFrm->activateWindow();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RecordLogFrm.h"
+
+#include <QPointer>
+
+class TSVTP;
+
+// Who did what to one record or its document, and when.
+class TRHFrm : public TRecordLogFrm {
+    Q_OBJECT
+
+public:
+    explicit TRHFrm(QWidget* Owner = nullptr);
+
+    void GetRecordHistory(const TSVTP& CallerTP);
+
+    // The placement of this window kept for the session's server, database and user.
+    static QString PlacementKey();
+
+    void done(int result) override;
+
+protected:
+    void PlaceOnShow() override;
+};
+
+// The record history window of the run, created in the start order; nullptr before and after.
+extern QPointer<TRHFrm> RHFrm;
