@@ -76,6 +76,7 @@ TreeGridOrder TreeGridDateTimeOrder(int column, bool ascending);
 struct TreeGridCellStyle {
     std::optional<QColor> background;
     std::optional<QColor> foreground;
+    std::optional<QColor> selectedForeground;  // the text's colour while its row is selected
     std::optional<int> pointSize;
     bool bold = false;
     bool italic = false;

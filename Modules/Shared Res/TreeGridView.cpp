@@ -90,6 +90,8 @@ protected:
             option->backgroundBrush = *style.background;
         if (style.foreground)
             option->palette.setColor(QPalette::Text, *style.foreground);
+        if (style.selectedForeground)
+            option->palette.setColor(QPalette::HighlightedText, *style.selectedForeground);
         if (style.pointSize)
             option->font.setPointSize(*style.pointSize);
         option->font.setBold(option->font.bold() || style.bold);
