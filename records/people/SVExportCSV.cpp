@@ -34,12 +34,12 @@ QString CSVText(const QList<QStringList>& Rows)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString ChooseCSVExportFile(QWidget* Owner, const QString& Title, const QString& LastPath)
+QString ChooseCSVExportFile(QWidget* Owner, const QString& Title, const QString& Filter, const QString& LastPath)
 {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogKind::SaveFile;
     request.title = Title;
-    request.filter = QStringLiteral("CSV Document (*.csv)");
+    request.filter = Filter;
     request.defaultSuffix = QStringLiteral("csv");
     request.fileName = LastPath;
     request.confirmOverwrite = true;
@@ -60,7 +60,11 @@ bool WriteCSVExport(QWidget* Owner, const QString& Path, const QList<QStringList
                                 Owner);
         return false;
     }
+    return true;
+}
+
+void ReportCSVExport(QWidget* Owner, const QString& Path)
+{
     platform::Dialogs::tell(platform::DialogIcon::Information,
                             QStringLiteral("Export successfully generated at '") + Path + QStringLiteral("'."), Owner);
-    return true;
 }

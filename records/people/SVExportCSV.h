@@ -13,8 +13,10 @@ class QWidget;
 
 // Asks for the CSV file an export goes to (the save dialog confirms replacing a file); empty when
 // the user cancelled.
-QString ChooseCSVExportFile(QWidget* Owner, const QString& Title, const QString& LastPath);
+QString ChooseCSVExportFile(QWidget* Owner, const QString& Title, const QString& Filter, const QString& LastPath);
+// The information box of a written export.
+void ReportCSVExport(QWidget* Owner, const QString& Path);
 
-// Writes the rows as a CSV file in Windows-1252, replacing the file only once it is written whole,
-// and tells the user where it went, or why it could not be written. True when it was written.
+// Writes the rows as a CSV file in Windows-1252, replacing the file only once it is written whole;
+// tells the user why when it cannot be written. True when it was written.
 bool WriteCSVExport(QWidget* Owner, const QString& Path, const QList<QStringList>& Rows);

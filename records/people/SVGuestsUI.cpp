@@ -341,7 +341,8 @@ void TSVGuestsUIFrm::AccountsReplied(const QString& ResponseText, bool Enabled)
 
 void TSVGuestsUIFrm::ExportGuestsClick()
 {
-    const QString path = ChooseCSVExportFile(this, QStringLiteral("Export Guests to CSV..."), lastExportPath_);
+    const QString path = ChooseCSVExportFile(this, QStringLiteral("Export Guests to CSV..."),
+                                             QStringLiteral("CSV Document (*.csv)"), lastExportPath_);
     if (path.isEmpty())
         return;
     lastExportPath_ = path;
@@ -356,8 +357,9 @@ void TSVGuestsUIFrm::ExportGuestsClick()
 // An empty reply still replaces the file, with an empty one.
 void TSVGuestsUIFrm::ExportReplied(const QString& ResponseText)
 {
-    WriteCSVExport(this, lastExportPath_, IsEmptyListReply(ResponseText) ? QList<QStringList>()
-                                                                          : ReadListReply(ResponseText));
+    const QList<QStringList> rows = IsEmptyListReply(ResponseText) ? QList<QStringList>() : ReadListReply(ResponseText);
+    if (WriteCSVExport(this, lastExportPath_, rows))
+        ReportCSVExport(this, lastExportPath_);
 }
 
 void TSVGuestsUIFrm::GuestsReplied(const QString& ResponseText, const QStringList& ResponseHeaders, int)

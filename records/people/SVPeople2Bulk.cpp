@@ -266,7 +266,8 @@ void TSVPeople2Bulk::CloneReplied(const QString& Done)
 
 void TSVPeople2Bulk::ExportPeopleClick()
 {
-    const QString path = ChooseCSVExportFile(&form_, QStringLiteral("Export People to CSV..."), ExportFileName);
+    const QString path = ChooseCSVExportFile(&form_, QStringLiteral("Export People to CSV..."),
+                                             QStringLiteral("CSV Document (*.csv)"), ExportFileName);
     if (path.isEmpty())
         return;
     ExportFileName = path;
@@ -289,6 +290,8 @@ void TSVPeople2Bulk::ExportReplied(const QString& ResponseText, const QStringLis
         if (!row.isEmpty())
             row.removeFirst();
     }
-    if (WriteCSVExport(&form_, ExportFileName, rows))
-        form_.NotifyOwner(ResponseText, ResponseHeaders);
+    if (!WriteCSVExport(&form_, ExportFileName, rows))
+        return;
+    ReportCSVExport(&form_, ExportFileName);
+    form_.NotifyOwner(ResponseText, ResponseHeaders);
 }
