@@ -47,36 +47,21 @@ void TRHFrm::GetRecordHistory(const TSVTP& CallerTP)
                     QStringLiteral(" - Waiting on Reply..."));
 }
 
-QString TRHFrm::PlacementKey()
-{
-    return QStringLiteral("Software\\Tolvaine\\") + QGuiApplication::applicationDisplayName() +
-           QStringLiteral("\\Client\\") + CurrentProfile.Server + QLatin1Char('\\') + CurrentProfile.DB +
-           QLatin1Char('\\') + CurrentProfile.UN + QStringLiteral("\\RHFrm\\Win");
-}
-
 void TRHFrm::PlaceOnShow()
 {
-    const platform::RegistryRoot root = platform::RegistryRoot::CurrentUser;
-    const QString key = PlacementKey();
-    if (!RestoreFormPlacement(this, root, key, DesignedSize())) {
-        setWindowState(Qt::WindowNoState);
-        // The designed size, like a stored one, is the frame's.
-        resize(DesignedSize() - (frameGeometry().size() - size()));
-        PositionForm(this, nullptr, TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, true);
+    if (RestoreSessionPlacement())
         return;
-    }
-    // Anything but a number in "WS" restores the window maximised.
-    bool isNumber = false;
-    TKWRegGetValueString(root, key, QStringLiteral("WS")).trimmed().toInt(&isNumber);
-    if (!isNumber)
-        setWindowState(Qt::WindowMaximized);
+    setWindowState(Qt::WindowNoState);
+    // The designed size, like a stored one, is the frame's.
+    resize(DesignedSize() - (frameGeometry().size() - size()));
+    PositionForm(this, nullptr, TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, true);
 }
 
 void TRHFrm::done(int result)
 {
     const bool closing = isVisible();
     if (closing)
-        SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey());
+        SaveSessionPlacement();
     TRecordLogFrm::done(result);
     if (closing && MainFrm)
         MainFrm->activateWindow();

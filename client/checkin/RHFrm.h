@@ -15,8 +15,6 @@ public:
 
     void GetRecordHistory(const TSVTP& CallerTP);
 
-    // The placement of this window kept for the session's server, database and user.
-    static QString PlacementKey();
 
     void done(int result) override;
 

@@ -5,6 +5,8 @@
 #include "SVFamilyForm.h"
 #include "SVRecordFamily.h"
 #include "SVTKWPlacement.h"
+#include "SVTKWProfiles.h"
+#include "SVTKWRegistry.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -161,4 +163,30 @@ void TRecordLogFrm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         PlaceOnShow();
+}
+
+QString TRecordLogFrm::SessionPlacementKey() const
+{
+    return QStringLiteral("Software\\Tolvaine\\") + QGuiApplication::applicationDisplayName() +
+           QStringLiteral("\\Client\\") + CurrentProfile.Server + QLatin1Char('\\') + CurrentProfile.DB +
+           QLatin1Char('\\') + CurrentProfile.UN + QLatin1Char('\\') + objectName() + QStringLiteral("\\Win");
+}
+
+bool TRecordLogFrm::RestoreSessionPlacement()
+{
+    const platform::RegistryRoot root = platform::RegistryRoot::CurrentUser;
+    const QString key = SessionPlacementKey();
+    if (!RestoreFormPlacement(this, root, key, DesignedSize()))
+        return false;
+    // Anything but a number in "WS" restores the window maximised.
+    bool isNumber = false;
+    TKWRegGetValueString(root, key, QStringLiteral("WS")).trimmed().toInt(&isNumber);
+    if (!isNumber)
+        setWindowState(Qt::WindowMaximized);
+    return true;
+}
+
+void TRecordLogFrm::SaveSessionPlacement()
+{
+    SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, SessionPlacementKey());
 }

@@ -58,6 +58,12 @@ protected:
 
     QSize DesignedSize() const { return designedSize_; }
     virtual void PlaceOnShow();
+    // A window whose placement is kept for the session's server, database and user, under
+    // "...\Client\<server>\<db>\<user>\<form name>\Win".
+    QString SessionPlacementKey() const;
+    // The kept placement, maximised when it says so; false when none is kept.
+    bool RestoreSessionPlacement();
+    void SaveSessionPlacement();
 
     void showEvent(QShowEvent* event) override;
 
