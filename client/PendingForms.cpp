@@ -8,21 +8,9 @@ TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget*
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-QPointer<TRevisionsFrm> RevisionsFrm;
-TRevisionsFrm::TRevisionsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("RevisionsFrm"), QStringLiteral("Document Revisions"), Owner)
-{
-}
-
 QPointer<TSearchOptionsFrm> SearchOptionsFrm;
 TSearchOptionsFrm::TSearchOptionsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("SearchOptionsFrm"), QStringLiteral("Search Options"), Owner)
-{
-}
-
-QPointer<TP2PostrelFrm> P2PostrelFrm;
-TP2PostrelFrm::TP2PostrelFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("P2PostrelFrm"), QStringLiteral("Publish to Postrel"), Owner)
 {
 }
 
@@ -92,12 +80,6 @@ TInsertDirectoryFrm::TInsertDirectoryFrm(QWidget* Owner)
 {
 }
 
-QPointer<TCVFrm> CVFrm;
-TCVFrm::TCVFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("CVFrm"), QStringLiteral("CampusVue Queued Events"), Owner)
-{
-}
-
 QPointer<TAlertsFrm> AlertsFrm;
 TAlertsFrm::TAlertsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("AlertsFrm"), QStringLiteral("Alerts"), Owner)
@@ -143,12 +125,6 @@ TSelectMDTFrm::TSelectMDTFrm(QWidget* Owner)
 QPointer<TRavelbookCatFrm> RavelbookCatFrm;
 TRavelbookCatFrm::TRavelbookCatFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("RavelbookCatFrm"), QStringLiteral("Ravelbooks by Category"), Owner)
-{
-}
-
-QPointer<TRevEFFrm> RevEFFrm;
-TRevEFFrm::TRevEFFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("RevEFFrm"), QStringLiteral("Revision Properties"), Owner)
 {
 }
 

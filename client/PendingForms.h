@@ -14,23 +14,11 @@ public:
     TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner);
 };
 
-class TRevisionsFrm : public TPendingForm {
-public:
-    explicit TRevisionsFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TRevisionsFrm> RevisionsFrm;
-
 class TSearchOptionsFrm : public TPendingForm {
 public:
     explicit TSearchOptionsFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TSearchOptionsFrm> SearchOptionsFrm;
-
-class TP2PostrelFrm : public TPendingForm {
-public:
-    explicit TP2PostrelFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TP2PostrelFrm> P2PostrelFrm;
 
 class TGSConfigFrm : public TPendingForm {
 public:
@@ -98,12 +86,6 @@ public:
 };
 extern QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;
 
-class TCVFrm : public TPendingForm {
-public:
-    explicit TCVFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TCVFrm> CVFrm;
-
 class TAlertsFrm : public TPendingForm {
 public:
     explicit TAlertsFrm(QWidget* Owner = nullptr);
@@ -151,12 +133,6 @@ public:
     explicit TRavelbookCatFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TRavelbookCatFrm> RavelbookCatFrm;
-
-class TRevEFFrm : public TPendingForm {
-public:
-    explicit TRevEFFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TRevEFFrm> RevEFFrm;
 
 // The check-in without a form that a watched folder hands its files to.
 class TSVUCI : public QObject {

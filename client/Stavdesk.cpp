@@ -1,12 +1,16 @@
 #include "Stavdesk.h"
 
 #include "ALFrm.h"
+#include "CVFrm.h"
 #include "MainFrm.h"
 #include "ModifyPwdFrm.h"
+#include "P2PostrelFrm.h"
 #include "PendingForms.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "RHFrm.h"
+#include "RevEFFrm.h"
+#include "RevisionsFrm.h"
 #include "RecordPickers.h"
 #include "SVUDFs.h"
 

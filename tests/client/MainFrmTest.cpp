@@ -4,6 +4,8 @@
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
 #include "PreferencesFrm.h"
+#include "RevEFFrm.h"
+#include "RevisionsFrm.h"
 #include "Stavdesk.h"
 
 #include "SVTP.h"

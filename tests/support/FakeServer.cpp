@@ -380,6 +380,18 @@ std::optional<QString> FakeRequest::header(QStringView name) const
     return std::nullopt;
 }
 
+QStringList FakeRequest::callerHeaderLines() const
+{
+    static const QStringList own = {"Host",  "User-Agent",    "Accept", "Content-Length", "Content-Type",
+                                    "Expect", "Authorization", "DB",     "LOID"};
+    QStringList lines;
+    for (const FakeHeaderLine& line : headers) {
+        if (!own.contains(line.name, Qt::CaseInsensitive))
+            lines.append(line.name + QStringLiteral(": ") + line.value);
+    }
+    return lines;
+}
+
 QStringList FakeRequest::postParams() const
 {
     return ReadCommaText(platform::FromAnsi(body));

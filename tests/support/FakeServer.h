@@ -33,6 +33,9 @@ struct FakeRequest {
     // The value of the first header line of that name (compared without regard to case), or
     // nothing when the request has none.
     std::optional<QString> header(QStringView name) const;
+    // The header lines a caller chose, as "Name: value" in order: without the transport's lines and
+    // the database and login lines the request component adds to every request.
+    QStringList callerHeaderLines() const;
 
     // The body read as the comma text of Windows-1252 post parameters. Decoded on each call, so
     // recording a large upload costs no decoding.

@@ -1,0 +1,129 @@
+#include "RevEFFrm.h"
+
+#include "MainFrm.h"
+#include "RevisionsFrm.h"
+#include "SVDTP.h"
+#include "SVTP.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcRevisionProperties, "stavlin.client.revisionproperties")
+
+QPointer<TRevEFFrm> RevEFFrm;
+
+namespace {
+
+constexpr int kMaxNotes = 260;
+
+}  // namespace
+
+TRevEFFrm::TRevEFFrm(QWidget* Owner) : QDialog(Owner)
+{
+    setObjectName(QStringLiteral("RevEFFrm"));
+    setWindowTitle(QStringLiteral("Revision Properties"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* notesLbl = new QLabel(QStringLiteral("&Notes:"), this);
+    NotesMemo = new QLineEdit(this);
+    NotesMemo->setObjectName(QStringLiteral("NotesMemo"));
+    NotesMemo->setMaxLength(kMaxNotes);
+    notesLbl->setBuddy(NotesMemo);
+
+    RefDateDTP = new TSVDTP(this);
+    RefDateDTP->setObjectName(QStringLiteral("RefDateDTP"));
+    RefDateDTP->SetCaption(QStringLiteral("Reference Date"));
+
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, &TRevEFFrm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(notesLbl);
+    layout->addWidget(NotesMemo);
+    layout->addWidget(RefDateDTP);
+    layout->addLayout(buttons);
+}
+
+void TRevEFFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    NotesMemo->setFocus();
+}
+
+void TRevEFFrm::OKBtnClick()
+{
+    if (!RefDateDTP->Validate(false)) {
+        RefDateDTP->SetFocus();
+        return;
+    }
+    SendProperties();
+    accept();
+}
+
+const TSVTP* TRevEFFrm::ConnectionSource() const
+{
+    if (ConnectionTP)
+        return ConnectionTP;
+    return MainFrm ? MainFrm->TP : nullptr;
+}
+
+void TRevEFFrm::SendProperties()
+{
+    const TSVTP* source = ConnectionSource();
+    if (!source) {
+        qCCritical(lcRevisionProperties) << "No connection to send the properties of revision" << RevisionID;
+        return;
+    }
+    // A component of its own for each change: the dialog does not wait for the reply, and a
+    // request on a shared component would silence whatever that one was doing.
+    auto* tp = new TSVTP(this);
+    CopyConnection(*source, *tp);
+    tp->UI.Display = false;
+    tp->UI.Hourglass = false;
+    tp->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    const bool inRevisionsWindow = RevisionsFrm && RevisionsFrm->isVisible();
+    if (inRevisionsWindow) {
+        tp->UI.Parent.StatusLabel = RevisionsFrm->StatusLbl;
+        tp->UI.Parent.PB = RevisionsFrm->StatusPB;
+        tp->UI.Parent.ActiveMsg = QStringLiteral("Modifying Revision Properties - Waiting on Reply...");
+    } else {
+        if (MainFrm) {
+            tp->UI.Parent.StatusLabel = MainFrm->MainStatusLbl();
+            tp->UI.Parent.PB = MainFrm->MainStatusPB();
+        }
+        tp->UI.Parent.ActiveMsg = QStringLiteral("Creating Revision Properties - Waiting on Reply...");
+    }
+    const QString notes = NotesMemo->text().trimmed();
+    const QString refDate = RefDateDTP->Text().trimmed();
+    tp->Server.Method = TKWMethod::MethodModifyRevisionProperties;
+    tp->Server.MethodText = QStringLiteral("Modify Revision Properties");
+    tp->PostParams = {RevisionID, notes, refDate};
+    tp->OnComplete = [tp, notes, refDate](const QString& text, const QStringList&, int) {
+        tp->deleteLater();
+        bool isNumber = false;
+        const qint64 revisionID = text.trimmed().toLongLong(&isNumber);
+        if (isNumber && RevisionsFrm && RevisionsFrm->isVisible())
+            RevisionsFrm->ShowRevisionProperties(revisionID, notes, refDate);
+    };
+    tp->OnCancelled = [tp](int) { tp->deleteLater(); };
+    tp->OnFailure = [this, tp](const QString& text, int code, int id) {
+        tp->deleteLater();
+        ShowRequestFailure(parentWidget(), text, code, id);
+    };
+    tp->GetData();
+}
