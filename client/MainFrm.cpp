@@ -189,13 +189,7 @@ void ShowInformation(const QString& Text)
 
 bool AskYesNo(const QString& Text)
 {
-    platform::MessageBoxRequest box;
-    box.title = Title();
-    box.text = Text;
-    box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    box.icon = platform::DialogIcon::Question;
-    box.topMost = true;
-    return platform::Dialogs::messageBox(box) == platform::Answer::Yes;
+    return platform::Dialogs::askYesNo(Text, nullptr, true);
 }
 
 }  // namespace

@@ -214,14 +214,9 @@ void TManageProfilesFrm::DeleteBtnClick()
     TKWProfileItem* item = SelectedItem();
     if (!item)
         return;
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text =
-        QStringLiteral("Are you sure you want to delete this profile:  '%1'?").arg(ProfileLB->currentItem()->text());
-    box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    box.icon = platform::DialogIcon::Question;
-    box.parent = this;
-    if (platform::Dialogs::messageBox(box) != platform::Answer::Yes)
+    const QString profile = ProfileLB->currentItem()->text();
+    if (!platform::Dialogs::askYesNo(
+            QStringLiteral("Are you sure you want to delete this profile:  '%1'?").arg(profile), this))
         return;
     EnableListing(true);
     item->Valid = false;

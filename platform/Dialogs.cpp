@@ -240,6 +240,13 @@ void Dialogs::tell(DialogIcon icon, const QString& text, QWidget* parent)
     messageBox(TitledOkBox(icon, text, parent, false));
 }
 
+bool Dialogs::askYesNo(const QString& text, QWidget* parent, bool topMost)
+{
+    MessageBoxRequest request = TitledOkBox(DialogIcon::Question, text, parent, topMost);
+    request.buttons = DialogButton::Yes | DialogButton::No;
+    return messageBox(request) == Answer::Yes;
+}
+
 std::optional<QString> Dialogs::inputBox(const InputBoxRequest& request)
 {
     if (const DialogResponder responder = currentResponder()) {

@@ -128,6 +128,8 @@ public:
     static void tellTopMost(DialogIcon icon, const QString& text, QWidget* parent = nullptr);
     // The same box kept with its window rather than above every other.
     static void tell(DialogIcon icon, const QString& text, QWidget* parent);
+    // The titled question with Yes and No; true when the answer is Yes.
+    static bool askYesNo(const QString& text, QWidget* parent, bool topMost = false);
 
     // The text entered, or nothing when the user cancelled.
     static std::optional<QString> inputBox(const InputBoxRequest& request);

@@ -226,20 +226,16 @@ void TSVListUIFrm::DeleteClick()
     if (!HasConfigurationRight() || (checked == 0 && !focused.isValid()))
         return;
     const QString& name = Family().DisplayName;
-    platform::MessageBoxRequest question;
-    question.title = QGuiApplication::applicationDisplayName();
-    question.text = checked > 0 ? QStringLiteral("Delete Selected ") + name + PluralSuffix(checked, false, false, false) +
-                                      QStringLiteral(" (") + QString::number(checked) + QStringLiteral(" Selected Item") +
-                                      PluralSuffix(checked, false, false, false) + QStringLiteral(")")
-                                : QStringLiteral("Delete ") + name + QStringLiteral(" '") + FocusedName() +
-                                      QStringLiteral("'?");
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.icon = platform::DialogIcon::Question;
-    question.parent = this;
+    const QString plural = PluralSuffix(checked, false, false, false);
+    const QString question = checked > 0 ? QStringLiteral("Delete Selected ") + name + plural + QStringLiteral(" (") +
+                                               QString::number(checked) + QStringLiteral(" Selected Item") + plural +
+                                               QStringLiteral(")")
+                                         : QStringLiteral("Delete ") + name + QStringLiteral(" '") + FocusedName() +
+                                               QStringLiteral("'?");
     TreeGridModel* grid = FTV->grid();
     // The question is modal: replies of other record windows may remove rows while it waits.
     const qint64 focusedTag = focused.isValid() ? grid->tag(focused) : 0;
-    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+    if (!platform::Dialogs::askYesNo(question, this))
         return;
     if (checked == 0 && !grid->find(focusedTag).isValid())
         return;

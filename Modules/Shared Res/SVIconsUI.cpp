@@ -519,17 +519,12 @@ void TSVIconsUIFrm::DeleteIconClick()
         return;
     const int checked = FTV->grid()->checkCounts().rows;
     const QString ending = PluralSuffix(checked, false, false, false);
-    platform::MessageBoxRequest question;
-    question.title = ApplicationTitle();
-    question.text = checked > 0 ? QStringLiteral("Delete Selected Icon") + ending + QStringLiteral(" (")
-                                      + QString::number(checked) + QStringLiteral(" Selected Item") + ending
-                                      + QStringLiteral(")?")
-                                : QStringLiteral("Delete Icon '") + QString::number(ids.first()) + QStringLiteral("'?");
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.icon = platform::DialogIcon::Question;
-    question.topMost = true;
-    question.parent = this;
-    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+    const QString question = checked > 0 ? QStringLiteral("Delete Selected Icon") + ending + QStringLiteral(" (")
+                                               + QString::number(checked) + QStringLiteral(" Selected Item") + ending
+                                               + QStringLiteral(")?")
+                                         : QStringLiteral("Delete Icon '") + QString::number(ids.first())
+                                               + QStringLiteral("'?");
+    if (!platform::Dialogs::askYesNo(question, this, true))
         return;
     TP->Server.RequestHeaders.clear();
     TP->PostParams.clear();

@@ -389,13 +389,7 @@ void TCVFrm::RequeueClick()
     for (const QModelIndex& row : rows)
         ids.append(FTV->grid()->cell(row, CellID));
 
-    platform::MessageBoxRequest question;
-    question.title = QGuiApplication::applicationDisplayName();
-    question.text = RequeueCaption() + u'?';
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.icon = platform::DialogIcon::Question;
-    question.parent = this;
-    if (platform::Dialogs::messageBox(question) == platform::Answer::Yes)
+    if (platform::Dialogs::askYesNo(RequeueCaption() + u'?', this))
         GetQueue(true, false, ids);
 }
 

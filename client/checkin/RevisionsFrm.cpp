@@ -221,13 +221,8 @@ void TRevisionsFrm::PUMDeleteRevisionClick()
     const QModelIndex row = SelectedRow();
     if (!row.isValid())
         return;
-    platform::MessageBoxRequest ask;
-    ask.title = QGuiApplication::applicationDisplayName();
-    ask.text = QStringLiteral("Delete ") + RevisionName(SelectedCell(ColRevision), SelectedCell(ColFilename)) + u'?';
-    ask.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    ask.icon = platform::DialogIcon::Question;
-    ask.parent = this;
-    if (platform::Dialogs::messageBox(ask) != platform::Answer::Yes)
+    const QString revision = RevisionName(SelectedCell(ColRevision), SelectedCell(ColFilename));
+    if (!platform::Dialogs::askYesNo(QStringLiteral("Delete ") + revision + u'?', this))
         return;
     SendRequest(TKWMethod::MethodDeleteRevision, QStringLiteral("Delete Revision"),
                 QStringLiteral("Deleting Revision - Waiting on Reply..."), {},

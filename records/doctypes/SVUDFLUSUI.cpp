@@ -891,14 +891,7 @@ QList<qint64> TSVUDFLUSUIFrm::CheckedItemTags() const
 
 bool TSVUDFLUSUIFrm::Ask(const QString& Question, bool TopMost)
 {
-    platform::MessageBoxRequest box;
-    box.title = ApplicationTitle();
-    box.text = Question;
-    box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    box.icon = platform::DialogIcon::Question;
-    box.topMost = TopMost;
-    box.parent = this;
-    return platform::Dialogs::messageBox(box) == platform::Answer::Yes;
+    return platform::Dialogs::askYesNo(Question, this, TopMost);
 }
 
 void TSVUDFLUSUIFrm::ShowBox(const QString& Text, int Icon)

@@ -239,20 +239,16 @@ void TSVGuestsUIFrm::DeleteGuestClick()
     const QModelIndex focused = FTV->currentIndex();
     if (!MayManageGuests() || (checked == 0 && !focused.isValid()))
         return;
-    platform::MessageBoxRequest question;
-    question.title = QGuiApplication::applicationDisplayName();
-    question.text = checked > 0 ? QStringLiteral("Delete Selected Guest") + Plural(checked) + QStringLiteral(" (")
-                                      + QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked)
-                                      + QStringLiteral(")")
-                                : QStringLiteral("Delete Guest '") + FocusedCell(kNameColumn) + QStringLiteral("' (")
-                                      + FocusedCell(kEMailColumn) + QStringLiteral(")?");
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.icon = platform::DialogIcon::Question;
-    question.parent = this;
+    const QString question = checked > 0
+                                 ? QStringLiteral("Delete Selected Guest") + Plural(checked) + QStringLiteral(" (")
+                                       + QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked)
+                                       + QStringLiteral(")")
+                                 : QStringLiteral("Delete Guest '") + FocusedCell(kNameColumn) + QStringLiteral("' (")
+                                       + FocusedCell(kEMailColumn) + QStringLiteral(")?");
     TreeGridModel* grid = FTV->grid();
     // The question is modal: replies of the guest window may remove rows while it waits.
     const qint64 focusedTag = focused.isValid() ? grid->tag(focused) : 0;
-    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+    if (!platform::Dialogs::askYesNo(question, this))
         return;
     TSVGuest& guest = KeptGuest(QStringLiteral("Delete Guest") + (checked > 0 ? Plural(checked) : QString()));
     DeleteRows(checked > 0, focusedTag, [this, grid, &guest](const QModelIndex& row, qint64 tag) {

@@ -93,7 +93,7 @@ std::optional<TSVPeopleTargets> TSVPeople2Bulk::LeafTargets() const
             targets.IDs.append(grid->tag(focused));
     }
     if (targets.IDs.isEmpty()) {
-        ShowPeopleBox(&form_, QStringLiteral("No Person is selected."), platform::DialogIcon::Warning);
+        platform::Dialogs::tell(platform::DialogIcon::Warning, QStringLiteral("No Person is selected."), &form_);
         return std::nullopt;
     }
     return targets;
@@ -107,7 +107,8 @@ std::optional<TSVPeopleTargets> TSVPeople2Bulk::CheckedPersons() const
         if (!grid->isChecked(row))
             continue;
         if (grid->row(row).imageIndex != kPeoplePersonKind) {
-            ShowPeopleBox(&form_, NotAPersonText(grid->cell(row, kPeopleNameColumn)), platform::DialogIcon::Critical);
+            platform::Dialogs::tell(platform::DialogIcon::Critical,
+                                    NotAPersonText(grid->cell(row, kPeopleNameColumn)), &form_);
             return std::nullopt;
         }
         targets.Checked = true;
@@ -202,7 +203,7 @@ void TSVPeople2Bulk::HiddenClassificationsClick(bool Set)
     const QString verb = classifications.isEmpty() ? QStringLiteral("Clear") : QStringLiteral("Set");
     const QString question = verb + QStringLiteral(" Hidden Classifications of ") +
                              ManyOrOne(*targets, QString(), QStringLiteral("Person ")) + u'?';
-    if (ShowPeopleBox(&form_, question, platform::DialogIcon::Question) != platform::Answer::Yes)
+    if (!platform::Dialogs::askYesNo(question, &form_))
         return;
     TSVPeopleCommand command;
     command.Method = TKWMethod::MethodModifyPerson_EF_Exclude;
@@ -230,7 +231,7 @@ void TSVPeople2Bulk::LayoutDynafolderingClick(int Operation)
         QStringLiteral("Disable Layout Dynafoldering for Person "),
     };
     const QString question = ManyOrOne(*targets, kMany[Operation], kOne[Operation]) + u'?';
-    if (ShowPeopleBox(&form_, question, platform::DialogIcon::Question) != platform::Answer::Yes)
+    if (!platform::Dialogs::askYesNo(question, &form_))
         return;
     TSVPeopleCommand command;
     command.Method = TKWMethod::MethodModifyPerson_LO_DF;
@@ -261,7 +262,7 @@ void TSVPeople2Bulk::CloneSettingsClick(TKWMethod Method)
 
 void TSVPeople2Bulk::CloneReplied(const QString& Done)
 {
-    ShowPeopleBox(&form_, Done, platform::DialogIcon::Information);
+    platform::Dialogs::tell(platform::DialogIcon::Information, Done, &form_);
 }
 
 void TSVPeople2Bulk::ExportPeopleClick()

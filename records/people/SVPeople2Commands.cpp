@@ -296,7 +296,7 @@ void TSVPeople2Commands::DeleteClick()
         checked > 0 ? QStringLiteral("Delete Selected ") + word + Plural(checked) + QStringLiteral(" (") +
                           QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked) + u')'
                     : QStringLiteral("Delete ") + word + u' ' + Quoted(FocusedName()) + u'?';
-    if (ShowPeopleBox(&form_, question, platform::DialogIcon::Question) != platform::Answer::Yes)
+    if (!platform::Dialogs::askYesNo(question, &form_))
         return;
     if (checked > 0) {
         DeleteChecked(word, checked);
@@ -489,7 +489,7 @@ void TSVPeople2Commands::DropPerson(const QModelIndex& DropRow)
                              u'?';
     const QString sourceID = QString::number(dragSource_);
     const QString destinationID = destination.isValid() ? QString::number(grid->tag(destination)) : QStringLiteral("0");
-    if (ShowPeopleBox(&form_, question, platform::DialogIcon::Question) != platform::Answer::Yes)
+    if (!platform::Dialogs::askYesNo(question, &form_))
         return;
     TSVPeopleCommand move;
     move.Method = TKWMethod::MethodMovePerson;

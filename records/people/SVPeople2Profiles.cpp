@@ -63,8 +63,9 @@ void TSVPeople2Profiles::SaveLoginProfileClick()
     const QString folder = ProfilesFolder();
     if (!MakePrivateFolder(folder)) {
         qCWarning(lcPeople) << "The login profiles folder could not be made:" << folder;
-        ShowPeopleBox(&form_, QStringLiteral("The folder '") + folder + QStringLiteral("' could not be created."),
-                      platform::DialogIcon::Warning);
+        platform::Dialogs::tell(platform::DialogIcon::Warning,
+                                QStringLiteral("The folder '") + folder + QStringLiteral("' could not be created."),
+                                &form_);
         return;
     }
     const QModelIndex focused = form_.FocusedRow();
@@ -117,12 +118,12 @@ void TSVPeople2Profiles::ReportUnnamedDownload(const QStringList& ResponseHeader
     if (!PlainFileName(offered).isEmpty())
         return;
     qCWarning(lcPeople) << "A login profile came without a usable file name:" << offered;
-    ShowPeopleBox(&form_,
-                  QStringLiteral("The server named the login profile '") + offered +
-                      QStringLiteral("', which is no file name. It was saved as '") +
-                      QDir(ProfilesFolder()).filePath(kTemporaryProfile) +
-                      QStringLiteral("' and is replaced by the next login profile saved."),
-                  platform::DialogIcon::Warning);
+    platform::Dialogs::tell(platform::DialogIcon::Warning,
+                            QStringLiteral("The server named the login profile '") + offered +
+                                QStringLiteral("', which is no file name. It was saved as '") +
+                                QDir(ProfilesFolder()).filePath(kTemporaryProfile) +
+                                QStringLiteral("' and is replaced by the next login profile saved."),
+                            &form_);
 }
 
 void TSVPeople2Profiles::EMailLoginProfileClick()
@@ -152,6 +153,7 @@ void TSVPeople2Profiles::SentReplied(const QString& ResponseText, const QStringL
         form_.ReportNoPeople(ID);
         return;
     }
-    ShowPeopleBox(&form_, QStringLiteral("Login Profiles succesfully sent"), platform::DialogIcon::Information);
+    platform::Dialogs::tell(platform::DialogIcon::Information, QStringLiteral("Login Profiles succesfully sent"),
+                            &form_);
     form_.NotifyOwner(ResponseText, ResponseHeaders);
 }

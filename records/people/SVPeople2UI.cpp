@@ -36,7 +36,6 @@ constexpr int kFirstKindImage = 2;
 
 const QString kGroupHeader = QStringLiteral("OUs");
 
-
 QPixmap Picture(void (*draw)(QPainter&))
 {
     QPixmap picture(16, 16);
@@ -144,18 +143,6 @@ QString PersonName(const QString& Last, const QString& First)
     if (Last.isEmpty() || First.isEmpty())
         return Last + First;
     return Last + QStringLiteral(", ") + First;
-}
-
-platform::Answer ShowPeopleBox(QWidget* Parent, const QString& Text, platform::DialogIcon Icon)
-{
-    platform::MessageBoxRequest box;
-    box.title = QGuiApplication::applicationDisplayName();
-    box.text = Text;
-    box.icon = Icon;
-    if (Icon == platform::DialogIcon::Question)
-        box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    box.parent = Parent;
-    return platform::Dialogs::messageBox(box);
 }
 
 TSVPeople2UIFrm::TSVPeople2UIFrm() : TSVGridForm(People2Family())
@@ -473,10 +460,10 @@ void TSVPeople2UIFrm::ReportNoPeople(int ID)
 {
     if (ID > 0)
         FTV->collapse(FTV->grid()->find(ID));
-    ShowPeopleBox(this,
-                  QStringLiteral("There are no People available for the requested organizational unit in the "
-                                 "currently filtered resultset."),
-                  platform::DialogIcon::Information);
+    platform::Dialogs::tell(platform::DialogIcon::Information,
+                            QStringLiteral("There are no People available for the requested organizational unit in "
+                                           "the currently filtered resultset."),
+                            this);
 }
 
 // ID 0 is the whole tree; any other ID is the unit whose rows these are. The first of them takes

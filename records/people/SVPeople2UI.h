@@ -44,9 +44,6 @@ bool IsPeopleAdministrator();
 // A person shows as "last, first"; when one part is empty the other stands alone.
 QString PersonName(const QString& Last, const QString& First);
 
-// A box of the tree's commands under the application's title; a question offers Yes and No.
-platform::Answer ShowPeopleBox(QWidget* Parent, const QString& Text, platform::DialogIcon Icon);
-
 // One request a command of the tree sends on the window's request component. It carries its own
 // header lines and parameters; the header lines of the tree's own loads are kept for them.
 struct TSVPeopleCommand {

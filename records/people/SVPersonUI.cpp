@@ -234,9 +234,9 @@ QGroupBox* TSVPersonUIFrm::CreatePermissionsBox(QWidget* Parent)
     groups[TSVRightGroup::Permissions] = loose;
     layout->addLayout(loose, 1, column);
     for (const int right : PersonRightsScreenOrder) {
-        const TSVPersonRight& spec = PersonRights[right];
-        QVBoxLayout* holder = groups[spec.Group];
-        auto* check = Named(new QCheckBox(QString::fromLatin1(spec.Caption), permissions), spec.CheckBoxName);
+        const TSVPersonRight& entry = PersonRights[right];
+        QVBoxLayout* holder = groups[entry.Group];
+        auto* check = Named(new QCheckBox(QString::fromLatin1(entry.Caption), permissions), entry.CheckBoxName);
         holder->addWidget(check);
         RightChks[right] = check;
     }
