@@ -579,17 +579,17 @@ bool TImageFrameFrm::eventFilter(QObject* Watched, QEvent* Event)
     if (Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (Watched == PageCB->lineEdit()) {
+            if (PageCB && Watched == PageCB->lineEdit()) {
                 PageCBEnter();
                 return true;
             }
-            if (Watched == ZoomCB->lineEdit()) {
+            if (ZoomCB && Watched == ZoomCB->lineEdit()) {
                 ApplyZoomText(ZoomCB->currentText(), true);
                 return true;
             }
         }
     }
-    if (Watched == SBox->viewport() && Event->type() == QEvent::Resize && (Banded || Mode_ != DisplayMode::Zoom))
+    if (SBox && Watched == SBox->viewport() && Event->type() == QEvent::Resize && (Banded || Mode_ != DisplayMode::Zoom))
         LayoutImage();
     return QWidget::eventFilter(Watched, Event);
 }

@@ -65,11 +65,11 @@ public:
     void NextPageClick();
     void LastPageClick();
 
-    TImageControl* Image;
-    QScrollArea* SBox;
-    QMenu* PopupMenu;
-    QMenu* SavePopupMenu;
-    QAction* CheckInMenuItem;
+    TImageControl* Image = nullptr;
+    QScrollArea* SBox = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QMenu* SavePopupMenu = nullptr;
+    QAction* CheckInMenuItem = nullptr;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -112,40 +112,40 @@ private:
     DisplayMode Mode_ = DisplayMode::FitWidth;
     QList<QPointer<QWidget>> ToolForms_;
 
-    QWidget* ToolBar1;
-    QWidget* ToolBar2;
-    QToolButton* FirstPageBtn;
-    QToolButton* PreviousPageBtn;
-    QToolButton* NextPageBtn;
-    QToolButton* LastPageBtn;
-    QComboBox* PageCB;
-    QToolButton* BestFitBtn;
-    QToolButton* FitWidthBtn;
-    QToolButton* ZoomBtn;
-    QButtonGroup* ModeGroup;
-    QComboBox* ZoomCB;
-    QWidget* ZoomUD;
-    QComboBox* DPICB;
-    QToolButton* RotateLeftBtn;
-    QToolButton* RotateNoneBtn;
-    QToolButton* RotateRightBtn;
-    QToolButton* RotateDownBtn;
-    QButtonGroup* RotateGroup;
-    QToolButton* PrintBtn;
-    QToolButton* SaveBtn;
-    QToolButton* RubberbandAnnotateBtn;
+    QWidget* ToolBar1 = nullptr;
+    QWidget* ToolBar2 = nullptr;
+    QToolButton* FirstPageBtn = nullptr;
+    QToolButton* PreviousPageBtn = nullptr;
+    QToolButton* NextPageBtn = nullptr;
+    QToolButton* LastPageBtn = nullptr;
+    QComboBox* PageCB = nullptr;
+    QToolButton* BestFitBtn = nullptr;
+    QToolButton* FitWidthBtn = nullptr;
+    QToolButton* ZoomBtn = nullptr;
+    QButtonGroup* ModeGroup = nullptr;
+    QComboBox* ZoomCB = nullptr;
+    QWidget* ZoomUD = nullptr;
+    QComboBox* DPICB = nullptr;
+    QToolButton* RotateLeftBtn = nullptr;
+    QToolButton* RotateNoneBtn = nullptr;
+    QToolButton* RotateRightBtn = nullptr;
+    QToolButton* RotateDownBtn = nullptr;
+    QButtonGroup* RotateGroup = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    QToolButton* SaveBtn = nullptr;
+    QToolButton* RubberbandAnnotateBtn = nullptr;
 
-    QAction* PopupMenuFirstPage;
-    QAction* PopupMenuPreviousPage;
-    QAction* PopupMenuNextPage;
-    QAction* PopupMenuLastPage;
-    QAction* PopupMenuBestFit;
-    QAction* PopupMenuFitWidth;
+    QAction* PopupMenuFirstPage = nullptr;
+    QAction* PopupMenuPreviousPage = nullptr;
+    QAction* PopupMenuNextPage = nullptr;
+    QAction* PopupMenuLastPage = nullptr;
+    QAction* PopupMenuBestFit = nullptr;
+    QAction* PopupMenuFitWidth = nullptr;
     QList<QAction*> PopupMenuZooms;
-    QAction* PopupMenuRotateLeft;
-    QAction* PopupMenuNoRotation;
-    QAction* PopupMenuRotateRight;
-    QAction* PopupMenuRotateDown;
+    QAction* PopupMenuRotateLeft = nullptr;
+    QAction* PopupMenuNoRotation = nullptr;
+    QAction* PopupMenuRotateRight = nullptr;
+    QAction* PopupMenuRotateDown = nullptr;
 };
 
 // The preset zooms of the zoom box in percent, "10%" to "500%".

@@ -671,11 +671,15 @@ void TMainFrm::PUMEMailClick()
             cancelled = platform::Dialogs::messageBox(missing) == platform::Answer::Cancel;
         }
     }
+    if (cancelled) {
+        SetScreenCursor(Qt::ArrowCursor);
+        return;
+    }
     if (!paths.isEmpty())
         SendMailMAPIList(QGuiApplication::applicationDisplayName() + QStringLiteral(" Documents"), QString(), paths, names,
                          QString(), QString(), QString(), QString());
     SetScreenCursor(Qt::ArrowCursor);
-    if (paths.isEmpty() && !cancelled)
+    if (paths.isEmpty())
         Fail(this, QStringLiteral("None of the selected documents could be located for attaching."));
 }
 
@@ -735,7 +739,7 @@ bool TMainFrm::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
-    if (Watched == FTV->viewport()) {
+    if (FTV && Watched == FTV->viewport()) {
         if (Event->type() == QEvent::MouseButtonRelease)
             ShowRowHint(static_cast<QMouseEvent*>(Event)->position().toPoint());
         else if (Event->type() == QEvent::MouseMove && HintShown) {

@@ -63,18 +63,18 @@ public:
     // The exported column each search field's ID stands for.
     QList<int> SlotList;
 
-    TreeGridView* FTV;
-    QWidget* SearchPanel;
-    QScrollArea* SBox;
-    QLabel* CustomizeSearchFormLbl;
-    QPushButton* SearchBtn;
-    QPushButton* RefreshBtn;
-    QLabel* StatusLbl;
-    QProgressBar* StatusPB;
-    TImageFrameFrm* ImageFrame;
-    QMenu* PUM;
-    QAction* PUMViewDocument;
-    QAction* PUMEMail;
+    TreeGridView* FTV = nullptr;
+    QWidget* SearchPanel = nullptr;
+    QScrollArea* SBox = nullptr;
+    QLabel* CustomizeSearchFormLbl = nullptr;
+    QPushButton* SearchBtn = nullptr;
+    QPushButton* RefreshBtn = nullptr;
+    QLabel* StatusLbl = nullptr;
+    QProgressBar* StatusPB = nullptr;
+    TImageFrameFrm* ImageFrame = nullptr;
+    QMenu* PUM = nullptr;
+    QAction* PUMViewDocument = nullptr;
+    QAction* PUMEMail = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -99,7 +99,7 @@ private:
     QString Folder;
     bool Resized = false;
     bool Loaded_ = false;
-    QWidget* SBoxContents;
+    QWidget* SBoxContents = nullptr;
     QList<TSVTxt*> TxtFields;
     QList<TSVInt*> IntFields;
     QList<TSVDTP*> DTPFields;
