@@ -6,6 +6,9 @@
 #include <QRubberBand>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -15,20 +18,53 @@ namespace {
 // A band smaller than this is a click, not a zoom.
 constexpr int kSmallestBand = 4;
 
+// Set bits per byte value: the build targets processors without a popcount instruction.
+constexpr auto kBitsSet = [] {
+    std::array<quint8, 256> table{};
+    for (int value = 0; value < 256; ++value)
+        table[size_t(value)] = quint8(std::popcount(unsigned(value)));
+    return table;
+}();
+
+// Averages the 1-bit rectangle into Size: each target pixel mixes the two colours of the page by
+// the share of its source pixels that are set. Bytes (and whole 64-bit words) without a set bit,
+// most of a page, are passed over.
 QImage reduceBilevel(const QImage& Bitmap, const QRect& Source, const QSize& Size)
 {
     QImage reduced(Size, QImage::Format_RGB32);
     const int width = Size.width();
-    // The target column of every source column of the rectangle.
-    std::vector<int> columnOf(size_t(Source.width()));
-    for (int x = 0; x < Source.width(); ++x)
-        columnOf[size_t(x)] = std::min(width - 1, int(qint64(x) * width / Source.width()));
+    const int left = Source.left();
+    const int right = Source.right();  // inclusive
+    const int firstByte = left / 8;
+    const int lastByte = right / 8;
+    // Each source byte's bits fall into at most a few target columns: per byte, those columns
+    // with the mask of their bits, so a set byte costs a popcount per column and not per bit.
+    struct Part {
+        int column = -1;
+        unsigned mask = 0;
+    };
+    constexpr int kPartsPerByte = 8;
+    std::vector<Part> parts(size_t(lastByte - firstByte + 1) * kPartsPerByte);
     std::vector<int> area(size_t(width), 0);
-    for (int x = 0; x < Source.width(); ++x)
-        ++area[size_t(columnOf[size_t(x)])];
+    for (int x = left; x <= right; ++x) {
+        const int column = std::min(width - 1, int(qint64(x - left) * width / Source.width()));
+        ++area[size_t(column)];
+        Part* byteParts = &parts[size_t(x / 8 - firstByte) * kPartsPerByte];
+        int slot = 0;
+        while (byteParts[slot].column >= 0 && byteParts[slot].column != column)
+            ++slot;
+        byteParts[slot].column = column;
+        byteParts[slot].mask |= 0x80u >> (x % 8);
+    }
+    // The colour of every share of set pixels, in 256ths.
     const QRgb zero = Bitmap.color(0);
     const QRgb one = Bitmap.color(1);
-    std::vector<int> ones(static_cast<size_t>(width), 0);
+    QRgb shades[256];
+    for (int share = 0; share < 256; ++share) {
+        const auto mix = [share](int a, int b) { return (a * (255 - share) + b * share) / 255; };
+        shades[share] = qRgb(mix(qRed(zero), qRed(one)), mix(qGreen(zero), qGreen(one)), mix(qBlue(zero), qBlue(one)));
+    }
+    std::vector<int> ones(size_t(width), 0);
     int sourceRow = Source.top();
     for (int y = 0; y < Size.height(); ++y) {
         const int rowEnd = Source.top() + int(qint64(y + 1) * Source.height() / Size.height());
@@ -36,25 +72,27 @@ QImage reduceBilevel(const QImage& Bitmap, const QRect& Source, const QSize& Siz
         const int rows = std::max(1, rowEnd - sourceRow);
         for (; sourceRow < rowEnd; ++sourceRow) {
             const uchar* bits = Bitmap.constScanLine(sourceRow);
-            for (int x = 0; x < Source.width();) {
-                const int sourceX = Source.left() + x;
-                const uchar byte = bits[sourceX >> 3];
-                // Most of a page is one colour: a byte without a set bit is passed over whole.
-                if (byte == 0 && (sourceX & 7) == 0) {
-                    x += 8;
-                    continue;
+            for (int byte = firstByte; byte <= lastByte; ++byte) {
+                if ((byte & 7) == 0 && byte + 8 <= lastByte) {
+                    quint64 word;
+                    std::memcpy(&word, bits + byte, sizeof word);
+                    if (word == 0) {
+                        byte += 7;
+                        continue;
+                    }
                 }
-                if (byte & (0x80 >> (sourceX & 7)))
-                    ++ones[size_t(columnOf[size_t(x)])];
-                ++x;
+                const unsigned value = bits[byte];
+                if (value == 0)
+                    continue;
+                const Part* end = &parts[size_t(byte - firstByte + 1) * kPartsPerByte];
+                for (const Part* part = end - kPartsPerByte; part < end && part->column >= 0; ++part)
+                    ones[size_t(part->column)] += kBitsSet[value & part->mask];
             }
         }
         auto* line = reinterpret_cast<QRgb*>(reduced.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int total = std::max(1, area[size_t(x)] * rows);
-            const int set = ones[size_t(x)];
-            const auto mix = [total, set](int a, int b) { return (a * (total - set) + b * set) / total; };
-            line[x] = qRgb(mix(qRed(zero), qRed(one)), mix(qGreen(zero), qGreen(one)), mix(qBlue(zero), qBlue(one)));
+            line[x] = shades[std::min(255, ones[size_t(x)] * 255 / total)];
         }
     }
     return reduced;
@@ -150,11 +188,11 @@ QPointF TImageControl::ControlPoint(const QPointF& Point) const
             target.top() + (Point.y() - source.top()) * target.height() / source.height()};
 }
 
-const QPixmap& TImageControl::ReducedBitmap(const QSize& Size)
+const QImage& TImageControl::ReducedBitmap(const QSize& Size)
 {
     const QRectF source = SourceRect();
     if (Reduced.isNull() || ReducedSize != Size || ReducedSource != source || ReducedKey != Bitmap_.cacheKey()) {
-        Reduced = QPixmap::fromImage(ReduceForScreen(Bitmap_, source.toAlignedRect(), Size));
+        Reduced = ReduceForScreen(Bitmap_, source.toAlignedRect(), Size);
         ReducedSize = Size;
         ReducedSource = source;
         ReducedKey = Bitmap_.cacheKey();
@@ -172,7 +210,7 @@ void TImageControl::paintEvent(QPaintEvent* Event)
     const QRectF source = SourceRect();
     if (target.width() <= source.width() && target.height() <= source.height()) {
         // Reduced: one averaged copy per size, painted as it is.
-        painter.drawPixmap(target.topLeft(), ReducedBitmap(target.size().toSize()));
+        painter.drawImage(target.topLeft(), ReducedBitmap(target.size().toSize()));
     } else {
         // Enlarged: only the exposed part, pixels kept square and sharp.
         const QRectF exposed = QRectF(Event->rect()).intersected(target);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QPoint>
 #include <QRectF>
 #include <QWidget>
@@ -61,7 +60,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
-    const QPixmap& ReducedBitmap(const QSize& Size);
+    const QImage& ReducedBitmap(const QSize& Size);
 
     QImage Bitmap_;
     TPaintMode Mode_ = TPaintMode::FitWidth;
@@ -69,7 +68,7 @@ private:
     QRubberBand* RubberBand = nullptr;
     QPoint BandOrigin;
     // The bitmap scaled down for painting, made once per size.
-    QPixmap Reduced;
+    QImage Reduced;
     QSize ReducedSize;
     QRectF ReducedSource;
     qint64 ReducedKey = 0;

@@ -147,18 +147,26 @@ QString DTCell(const QString& iconId, const QString& name)
 
 bool WriteG4Tiff(const QString& path, const QList<PageSize>& pages, int rowsPerStrip)
 {
+    QList<QImage> images;
+    for (int number = 0; number < pages.size(); ++number)
+        images.append(drawnPage(pages.at(number), number + 1));
+    return WriteG4TiffImages(path, images, pages.value(0).dpi, rowsPerStrip);
+}
+
+bool WriteG4TiffImages(const QString& path, const QList<QImage>& pages, int dpi, int rowsPerStrip)
+{
     const TiffFile tiff = openForWriting(path);
     if (!tiff)
         return fail(path + ": cannot be created");
     for (int number = 0; number < pages.size(); ++number) {
-        const PageSize& size = pages.at(number);
+        const QImage page = pages.at(number).convertToFormat(QImage::Format_RGB32);
+        const PageSize size{page.width(), page.height(), dpi};
         setPageTags(tiff.get(), size, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
         TIFFSetField(tiff.get(), TIFFTAG_FILLORDER, static_cast<uint16_t>(FILLORDER_MSB2LSB));
         TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(rowsPerStrip));
         TIFFSetField(tiff.get(), TIFFTAG_SUBFILETYPE, static_cast<uint32_t>(FILETYPE_PAGE));
         TIFFSetField(tiff.get(), TIFFTAG_PAGENUMBER, static_cast<uint16_t>(number),
                      static_cast<uint16_t>(pages.size()));
-        const QImage page = drawnPage(size, number + 1);
         const auto row = [&page, &size](int y, uint8_t* bits) {
             std::fill(bits, bits + (size.width + 7) / 8, 0);
             const auto* pixels = reinterpret_cast<const QRgb*>(page.constScanLine(y));
@@ -173,6 +181,23 @@ bool WriteG4Tiff(const QString& path, const QList<PageSize>& pages, int rowsPerS
             return fail(path + ": a page could not be written");
     }
     return true;
+}
+
+QImage TextPage()
+{
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font;
+    font.setPixelSize(42);  // 10 points at 300 dpi
+    painter.setFont(font);
+    const QString words = QStringLiteral(
+        "Dear customer, we thank you for your order of the third of March and confirm the delivery of the goods "
+        "listed below. Payment is due within thirty days of the invoice date; please quote the invoice number. ");
+    int line = 0;
+    for (int y = 300; y < 3508 - 300; y += 60, ++line)
+        painter.drawText(QPoint(300, y), words.mid((line * 17) % 90, 95));
+    return page;
 }
 
 bool WriteGreyTiff(const QString& path, const PageSize& page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,10 @@ struct PageSize {
 
 // Multi-page 1-bit CCITT group 4 ("page n" drawn on each), in strips of `rowsPerStrip` rows.
 bool WriteG4Tiff(const QString& path, const QList<PageSize>& pages, int rowsPerStrip = 64);
+// Multi-page 1-bit CCITT group 4 of the given pages (dark pixels set), all at one resolution.
+bool WriteG4TiffImages(const QString& path, const QList<QImage>& pages, int dpi, int rowsPerStrip = 64);
+// An A4 page at 300 dpi filled with lines of 10-point text, as a typed letter scans.
+QImage TextPage();
 // One 8-bit grey page, PackBits compressed.
 bool WriteGreyTiff(const QString& path, const PageSize& page);
 // One 24-bit colour page, JPEG compressed inside the TIFF.
