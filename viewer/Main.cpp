@@ -15,6 +15,7 @@
 #include "TreeGridView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -311,6 +312,13 @@ void TMainFrm::resizeEvent(QResizeEvent* Event)
         return;
     Resized = true;
     FormResize();
+}
+
+// The document window floats on its own; the program ends with the main window all the same.
+void TMainFrm::closeEvent(QCloseEvent* Event)
+{
+    ImageFrame->close();
+    QMainWindow::closeEvent(Event);
 }
 
 void TMainFrm::ShowProgress(int Done, int Total, bool Counted)

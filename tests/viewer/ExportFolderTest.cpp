@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QAction>
 #include <QLabel>
 
 using viewer::LoadExportFolder;
@@ -143,6 +144,25 @@ TEST_F(ExportFolderTest, ADocumentIsTheRecordsIDWithThePlainNamesExtensionInside
     // A folder spelt in another case is found.
     ASSERT_TRUE(QDir(exportFolder).mkdir("DOCS"));
     EXPECT_EQ(data.DocumentPath(7, "a.tif"), QDir(data.Folder).filePath("DOCS") + "/7.tif");
+}
+
+TEST_F(ExportFolderTest, TheFolderIsTheOneNamedOnTheCommandLineElseTheProgramsOwn)
+{
+    EXPECT_EQ(viewer::ExportFolderOf({"stavlin_viewer"}, "/media/export"), QStringLiteral("/media/export"));
+    EXPECT_EQ(viewer::ExportFolderOf({"stavlin_viewer", exportFolder + "/."}, "/media/export"), exportFolder);
+}
+
+TEST_F(ExportFolderTest, ExitClosesTheFloatingDocumentWindowWithTheMainWindow)
+{
+    writeExport({row(0)});
+    viewer::TMainFrm& main = openViewer();
+    main.ImageFrame->setParent(&main, Qt::Window);
+    main.ImageFrame->show();
+
+    main.findChild<QAction*>("MenuFileExit")->trigger();
+
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(main.ImageFrame->isVisible());
 }
 
 }  // namespace
