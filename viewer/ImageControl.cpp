@@ -29,9 +29,9 @@ constexpr auto kBitsSet = [] {
 // Averages the 1-bit rectangle into Size: each target pixel mixes the two colours of the page by
 // the share of its source pixels that are set. Bytes (and whole 64-bit words) without a set bit,
 // most of a page, are passed over.
-QImage reduceBilevel(const QImage& Bitmap, const QRect& Source, const QSize& Size)
+void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow)
 {
-    QImage reduced(Size, QImage::Format_RGB32);
+    const QSize Size = Reduced.size();
     const int width = Size.width();
     const int left = Source.left();
     const int right = Source.right();  // inclusive
@@ -65,8 +65,8 @@ QImage reduceBilevel(const QImage& Bitmap, const QRect& Source, const QSize& Siz
         shades[share] = qRgb(mix(qRed(zero), qRed(one)), mix(qGreen(zero), qGreen(one)), mix(qBlue(zero), qBlue(one)));
     }
     std::vector<int> ones(size_t(width), 0);
-    int sourceRow = Source.top();
-    for (int y = 0; y < Size.height(); ++y) {
+    int sourceRow = Source.top() + int(qint64(FirstRow) * Source.height() / Size.height());
+    for (int y = FirstRow; y < EndRow; ++y) {
         const int rowEnd = Source.top() + int(qint64(y + 1) * Source.height() / Size.height());
         std::fill(ones.begin(), ones.end(), 0);
         const int rows = std::max(1, rowEnd - sourceRow);
@@ -89,25 +89,37 @@ QImage reduceBilevel(const QImage& Bitmap, const QRect& Source, const QSize& Siz
                     ones[size_t(part->column)] += kBitsSet[value & part->mask];
             }
         }
-        auto* line = reinterpret_cast<QRgb*>(reduced.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(Reduced.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int total = std::max(1, area[size_t(x)] * rows);
             line[x] = shades[std::min(255, ones[size_t(x)] * 255 / total)];
         }
     }
-    return reduced;
 }
 
 }  // namespace
+
+bool IsReducedByRows(const QImage& Bitmap, const QRect& Source, const QSize& Size)
+{
+    return Bitmap.format() == QImage::Format_Mono && Bitmap.colorCount() == 2 && Size.width() <= Source.width() &&
+           Size.height() <= Source.height();
+}
+
+void ReduceRowsForScreen(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow)
+{
+    if (!Source.isEmpty() && !Reduced.isNull() && FirstRow < EndRow)
+        reduceBilevel(Bitmap, Source, Reduced, FirstRow, EndRow);
+}
 
 QImage ReduceForScreen(const QImage& Bitmap, const QRect& Source, const QSize& Size)
 {
     if (Size.isEmpty() || Source.isEmpty())
         return {};
-    if (Bitmap.format() == QImage::Format_Mono && Bitmap.colorCount() == 2 && Size.width() <= Source.width() &&
-        Size.height() <= Source.height())
-        return reduceBilevel(Bitmap, Source, Size);
-    return Bitmap.copy(Source).scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!IsReducedByRows(Bitmap, Source, Size))
+        return Bitmap.copy(Source).scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage reduced(Size, QImage::Format_RGB32);
+    reduceBilevel(Bitmap, Source, reduced, 0, Size.height());
+    return reduced;
 }
 
 TImageControl::TImageControl(QWidget* Parent) : QWidget(Parent)
@@ -188,14 +200,34 @@ QPointF TImageControl::ControlPoint(const QPointF& Point) const
             target.top() + (Point.y() - source.top()) * target.height() / source.height()};
 }
 
-const QImage& TImageControl::ReducedBitmap(const QSize& Size)
+// A 1-bit page is reduced in bands of rows as they are first painted: the screen shows a part of a
+// page across its width, and paging on should not wait for the rest.
+const QImage& TImageControl::ReducedBitmap(const QSize& Size, int FirstRow, int EndRow)
 {
+    constexpr int kBandRows = 64;
     const QRectF source = SourceRect();
+    const QRect sourceRect = source.toAlignedRect();
     if (Reduced.isNull() || ReducedSize != Size || ReducedSource != source || ReducedKey != Bitmap_.cacheKey()) {
-        Reduced = ReduceForScreen(Bitmap_, source.toAlignedRect(), Size);
         ReducedSize = Size;
         ReducedSource = source;
         ReducedKey = Bitmap_.cacheKey();
+        ReducedBands.clear();
+        if (!IsReducedByRows(Bitmap_, sourceRect, Size)) {
+            Reduced = ReduceForScreen(Bitmap_, sourceRect, Size);
+            return Reduced;
+        }
+        // The next page of a document is usually reduced to the same size: its memory is reused.
+        if (Reduced.size() != Size || Reduced.format() != QImage::Format_RGB32)
+            Reduced = QImage(Size, QImage::Format_RGB32);
+        ReducedBands.assign(size_t((Size.height() + kBandRows - 1) / kBandRows), false);
+    }
+    for (int band = std::max(0, FirstRow / kBandRows);
+         band < int(ReducedBands.size()) && band * kBandRows < EndRow; ++band) {
+        if (ReducedBands[size_t(band)])
+            continue;
+        ReduceRowsForScreen(Bitmap_, sourceRect, Reduced, band * kBandRows,
+                            std::min(Size.height(), (band + 1) * kBandRows));
+        ReducedBands[size_t(band)] = true;
     }
     return Reduced;
 }
@@ -209,8 +241,11 @@ void TImageControl::paintEvent(QPaintEvent* Event)
         return;
     const QRectF source = SourceRect();
     if (target.width() <= source.width() && target.height() <= source.height()) {
-        // Reduced: one averaged copy per size, painted as it is.
-        painter.drawImage(target.topLeft(), ReducedBitmap(target.size().toSize()));
+        // Reduced: one averaged copy per size, made where it is first painted.
+        const QRect exposed = Event->rect().intersected(target.toAlignedRect());
+        const QRect rows = exposed.translated(-target.topLeft().toPoint());
+        const QImage& reduced = ReducedBitmap(target.size().toSize(), rows.top(), rows.bottom() + 1);
+        painter.drawImage(exposed.topLeft(), reduced, rows);
     } else {
         // Enlarged: only the exposed part, pixels kept square and sharp.
         const QRectF exposed = QRectF(Event->rect()).intersected(target);

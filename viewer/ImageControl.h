@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QRubberBand;
 
@@ -60,7 +61,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
-    const QImage& ReducedBitmap(const QSize& Size);
+    const QImage& ReducedBitmap(const QSize& Size, int FirstRow, int EndRow);
 
     QImage Bitmap_;
     TPaintMode Mode_ = TPaintMode::FitWidth;
@@ -72,10 +73,16 @@ private:
     QSize ReducedSize;
     QRectF ReducedSource;
     qint64 ReducedKey = 0;
+    std::vector<bool> ReducedBands;
 };
 
 // A reduced copy of a bitmap for the screen. A 1-bit page is averaged straight from its bits into
 // grey, so a page of a few million pixels is ready in a few milliseconds.
 QImage ReduceForScreen(const QImage& Bitmap, const QRect& Source, const QSize& Size);
+// Whether ReduceRowsForScreen can make the reduced copy a band of rows at a time (a 1-bit bitmap
+// made smaller).
+bool IsReducedByRows(const QImage& Bitmap, const QRect& Source, const QSize& Size);
+// Fills rows FirstRow to EndRow of Reduced (already of the reduced size) from the bitmap.
+void ReduceRowsForScreen(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow);
 
 }  // namespace viewer
