@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -453,6 +455,11 @@ void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const 
         field = check;
     }
     if (field) {
+        // Enter in a text or number field searches, as the window's default button would.
+        for (QComboBox* input : field->findChildren<QComboBox*>()) {
+            if (input->lineEdit())
+                input->lineEdit()->installEventFilter(this);
+        }
         field->ID = ID;
         field->SetCaption(Caption);
         field->SetCaptionAlign(TKWSVCaptionAlign::CATop);
@@ -735,6 +742,13 @@ bool TMainFrm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == SBoxContents && Event->type() == QEvent::Resize) {
         for (TSVFieldControl* field : SBoxContents->findChildren<TSVFieldControl*>(Qt::FindDirectChildrenOnly))
             field->resize(std::max(50, SBoxContents->width() - 30), field->height());
+    }
+    if (Event->type() == QEvent::KeyPress && Watched->parent() && SBoxContents->isAncestorOf(qobject_cast<QWidget*>(Watched))) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SearchBtn->click();
+            return true;
+        }
     }
     if (Watched == FTV && Event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(Event);

@@ -147,6 +147,23 @@ TEST_F(ResultsListTest, TheRowHintListsTheFilledCellsUnderTheirCaptions)
                                               "Customer:  Bakery\nPaid:  0"));
 }
 
+TEST_F(ResultsListTest, AButtonReleaseOverARowShowsItsHintUntilTheMouseMovesAway)
+{
+    viewer::TMainFrm& main = openFive();
+    main.resize(900, 500);
+    QWidget* rows = main.FTV->viewport();
+    const QPoint onRow = main.FTV->visualRect(tree().index(2, 3)).center();
+
+    QTest::mouseClick(rows, Qt::LeftButton, {}, onRow);
+    EXPECT_EQ(main.FTV->toolTip(), main.RowHint(2));
+    EXPECT_TRUE(main.FTV->toolTip().startsWith(QStringLiteral("Record #102\n")));
+
+    QTest::mouseMove(rows, onRow + QPoint(9, 0));
+    EXPECT_FALSE(main.FTV->toolTip().isEmpty());
+    QTest::mouseMove(rows, onRow + QPoint(0, 10));
+    EXPECT_TRUE(main.FTV->toolTip().isEmpty());
+}
+
 TEST_F(ResultsListTest, MailingOneRowAttachesItsDocumentOrSaysItIsMissing)
 {
     viewer::TMainFrm& main = openFive();

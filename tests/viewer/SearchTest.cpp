@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -151,6 +153,15 @@ TEST_F(SearchTest, TheDefaultPanelHasOneFieldPerSearchableColumnWithSortedPickLi
     EXPECT_EQ(field<TSVTxt>("Txt3")->ID, 5);
     EXPECT_EQ(field<TSVTxt>("TxtTitle")->ID, -1);
     EXPECT_EQ(forms->Main()->SlotList, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(SearchTest, EnterInATextFieldSearches)
+{
+    openTwelve();
+    QLineEdit* title = field<TSVTxt>("TxtTitle")->findChild<QComboBox*>()->lineEdit();
+    QTest::keyClicks(title, "invoice");
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(shownRows(), (QList<int>{3}));
 }
 
 TEST_F(SearchTest, FirstUseOfTheCustomiserListsEveryColumnButIDAndDTChecked)
