@@ -206,11 +206,6 @@ QString TExportData::FileName(int Row) const
                                                                        : QString();
 }
 
-QString TExportData::DocumentPath(int Row) const
-{
-    return Row >= 0 && Row < Rows.size() ? DocumentPath(RecordIDs.at(Row), FileName(Row)) : QString();
-}
-
 QString TExportData::DocumentPath(qint64 RecordID, const QString& FileName) const
 {
     const QString name = PlainFileName(FileName);

@@ -59,10 +59,9 @@ struct TExportData {
 
     // The row's Document Filename value; "" without one.
     QString FileName(int Row) const;
-    // "<folder>/Docs/<record id><extension>" of the row's document, its names found without regard
-    // to case; "" when the row names no document. The extension is that of the file name's last
-    // component, so a name from the export can never point outside "Docs".
-    QString DocumentPath(int Row) const;
+    // "<folder>/Docs/<record id><extension>" of a record's document, its names found without
+    // regard to case; "" when the file name names no document. The extension is that of the file
+    // name's last component, so a name from the export can never point outside "Docs".
     QString DocumentPath(qint64 RecordID, const QString& FileName) const;
 };
 

@@ -323,13 +323,13 @@ void TMainFrm::closeEvent(QCloseEvent* Event)
     QMainWindow::closeEvent(Event);
 }
 
-void TMainFrm::ShowProgress(int Done, int Total, bool Counted)
+void TMainFrm::ShowProgress(int Done, int Total)
 {
     const int percent = Total > 0 ? int(std::nearbyint(100.0 * Done / Total)) : 0;
-    StatusLbl->setText(QStringLiteral("Loading Record #%1 / %2...").arg(Counted ? Done + 1 : Done).arg(Total));
-    // Repainting every row would cost more than the loading; once a percent is enough to be seen.
+    // Showing every row would cost more than the loading; once a percent is enough to be seen.
     if (percent != ProgressPercent) {
         ProgressPercent = percent;
+        StatusLbl->setText(QStringLiteral("Loading Record #%1 / %2...").arg(Done + 1).arg(Total));
         StatusPB->setValue(percent);
         StatusLbl->repaint();
         StatusPB->repaint();
@@ -338,7 +338,8 @@ void TMainFrm::ShowProgress(int Done, int Total, bool Counted)
 
 void TMainFrm::FormResize()
 {
-    Data = LoadExportFolder(Folder, [this](int Done, int Total) { ShowProgress(Done, Total, true); });
+    ProgressPercent = -1;
+    Data = LoadExportFolder(Folder, [this](int Done, int Total) { ShowProgress(Done, Total); });
     TreeGridModel* grid = FTV->grid();
     grid->addColumn(QString(), true);
     FTV->header()->resizeSection(kCheckColumn, 20);
@@ -553,9 +554,10 @@ void TMainFrm::SearchBtnClick()
 void TMainFrm::FillTree(const QList<int>& RowNumbers)
 {
     TreeGridModel* grid = FTV->grid();
+    ProgressPercent = -1;
     grid->beginBatch();
     for (int k = 0; k < RowNumbers.size(); ++k) {
-        ShowProgress(k, int(RowNumbers.size()), true);
+        ShowProgress(k, int(RowNumbers.size()));
         AddTreeRow(RowNumbers.at(k));
     }
     grid->endBatch();

@@ -89,7 +89,7 @@ private:
     void FillTree(const QList<int>& RowNumbers);
     void AddTreeRow(int Row);
     void UpdateImages();
-    void ShowProgress(int Done, int Total, bool Counted);
+    void ShowProgress(int Done, int Total);
     void ClearSearchFields();
     QList<int> SearchedRows(bool& Filtered) const;
     QString SelectedFileName() const;

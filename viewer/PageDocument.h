@@ -25,7 +25,6 @@ public:
     // not one the frame can show.
     bool Open(const QString& Path, bool IsTIFF, QString& Error);
 
-    const QString& Path() const { return Path_; }
     int PageCount() const { return PageCount_; }
     // Of the first page.
     int BitsPerPixel() const { return BitsPerPixel_; }

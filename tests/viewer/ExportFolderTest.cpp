@@ -69,6 +69,7 @@ TEST_F(ExportFolderTest, TheWindowShowsTheColumnsAtTheirWidthsAndTheRowsByRecord
     EXPECT_GE(main.FTV->images().size(), 1 + 2 + 1);
     EXPECT_EQ(main.StatusLbl->text(), QStringLiteral("Idle..."));
     EXPECT_TRUE(main.windowTitle().startsWith(QStringLiteral("Tutorvale Viewer ")));
+    EXPECT_EQ(main.ImageFrame->ToolForms().size(), 7) << "the load hands the tool forms to the image frame";
 }
 
 struct ProblemCase {

@@ -390,6 +390,11 @@ TEST_F(ImageFrameTest, ARubberBandZoomsIntoItsRectangleAndReleasesTheModeButtons
     EXPECT_FALSE(child<QComboBox>("ZoomCB")->isEnabled());
     EXPECT_LT(frame->Image->SourceRect().width(), 200.0);
     EXPECT_GT(frame->Image->EffectiveZoom(), 100);
+    // The annotation tools map between the page and the screen both ways.
+    const QPointF onPage(30.5, 40.25);
+    const QPointF back = frame->Image->BitmapPoint(frame->Image->ControlPoint(onPage));
+    EXPECT_NEAR(back.x(), onPage.x(), 1e-9);
+    EXPECT_NEAR(back.y(), onPage.y(), 1e-9);
 }
 
 TEST_F(ImageFrameTest, ADocumentThatCannotBeReadSaysSoAndStaysHidden)
