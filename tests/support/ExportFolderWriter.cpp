@@ -145,12 +145,111 @@ QString DTCell(const QString& iconId, const QString& name)
     return iconId + QChar(0x01) + name;
 }
 
+namespace {
+
+void setPageNumber(TIFF* tiff, int number, int total)
+{
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, static_cast<uint32_t>(FILETYPE_PAGE));
+    TIFFSetField(tiff, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(number), static_cast<uint16_t>(total));
+}
+
+bool writeBilevelPage(TIFF* tiff, const QString& path, const QImage& image, int dpi, int rowsPerStrip)
+{
+    const QImage page = image.convertToFormat(QImage::Format_RGB32);
+    const PageSize size{page.width(), page.height(), dpi};
+    setPageTags(tiff, size, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_FILLORDER, static_cast<uint16_t>(FILLORDER_MSB2LSB));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(rowsPerStrip));
+    const auto row = [&page, &size](int y, uint8_t* bits) {
+        std::fill(bits, bits + (size.width + 7) / 8, 0);
+        const auto* pixels = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < size.width; ++x) {
+            if (qGray(pixels[x]) < 128)
+                bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    };
+    return writeScanlines(tiff, path, size.height, row, (size.width + 7) / 8);
+}
+
+bool writeGreyPage(TIFF* tiff, const QString& path, const QImage& image, const PageSize& size)
+{
+    setPageTags(tiff, size, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(32));
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const auto row = [&grey, &size](int y, uint8_t* bytes) { std::copy_n(grey.constScanLine(y), size.width, bytes); };
+    return writeScanlines(tiff, path, size.height, row, size.width);
+}
+
+bool writeJpegPage(TIFF* tiff, const QString& path, const QImage& image, const PageSize& size)
+{
+    setPageTags(tiff, size, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(16));
+    TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 80);
+    const QImage colour = image.convertToFormat(QImage::Format_RGB888);
+    const auto row = [&colour, &size](int y, uint8_t* bytes) {
+        std::copy_n(colour.constScanLine(y), size.width * 3, bytes);
+    };
+    return writeScanlines(tiff, path, size.height, row, size.width * 3);
+}
+
+// Eight shades from red to white as the palette, LZW compressed.
+bool writePalettePage(TIFF* tiff, const QString& path, const QImage& image, const PageSize& size)
+{
+    setPageTags(tiff, size, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(32));
+    std::vector<uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+    for (int level = 0; level < 8; ++level) {
+        red[size_t(level)] = uint16_t(65535);
+        green[size_t(level)] = blue[size_t(level)] = uint16_t(level * 65535 / 7);
+    }
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const auto row = [&grey, &size](int y, uint8_t* bytes) {
+        const uchar* levels = grey.constScanLine(y);
+        for (int x = 0; x < size.width; ++x)
+            bytes[x] = uint8_t(levels[x] * 7 / 255);
+    };
+    return writeScanlines(tiff, path, size.height, row, size.width);
+}
+
+}  // namespace
+
+bool WriteTiff(const QString& path, const QList<TiffPage>& pages)
+{
+    const TiffFile tiff = openForWriting(path);
+    if (!tiff)
+        return fail(path + ": cannot be created");
+    for (int number = 0; number < pages.size(); ++number) {
+        const TiffPage& page = pages.at(number);
+        const QImage image = drawnPage(page.size, number + 1);
+        setPageNumber(tiff.get(), number, int(pages.size()));
+        bool written = false;
+        switch (page.kind) {
+        case PageKind::G4:
+            written = writeBilevelPage(tiff.get(), path, image, page.size.dpi, page.rowsPerStrip);
+            break;
+        case PageKind::Grey:
+            written = writeGreyPage(tiff.get(), path, image, page.size);
+            break;
+        case PageKind::Jpeg:
+            written = writeJpegPage(tiff.get(), path, image, page.size);
+            break;
+        case PageKind::PaletteLzw:
+            written = writePalettePage(tiff.get(), path, image, page.size);
+            break;
+        }
+        if (!written || !TIFFWriteDirectory(tiff.get()))
+            return fail(path + ": a page could not be written");
+    }
+    return true;
+}
+
 bool WriteG4Tiff(const QString& path, const QList<PageSize>& pages, int rowsPerStrip)
 {
-    QList<QImage> images;
-    for (int number = 0; number < pages.size(); ++number)
-        images.append(drawnPage(pages.at(number), number + 1));
-    return WriteG4TiffImages(path, images, pages.value(0).dpi, rowsPerStrip);
+    QList<TiffPage> g4;
+    for (const PageSize& size : pages)
+        g4.append({PageKind::G4, size, rowsPerStrip});
+    return WriteTiff(path, g4);
 }
 
 bool WriteG4TiffImages(const QString& path, const QList<QImage>& pages, int dpi, int rowsPerStrip)
@@ -159,25 +258,8 @@ bool WriteG4TiffImages(const QString& path, const QList<QImage>& pages, int dpi,
     if (!tiff)
         return fail(path + ": cannot be created");
     for (int number = 0; number < pages.size(); ++number) {
-        const QImage page = pages.at(number).convertToFormat(QImage::Format_RGB32);
-        const PageSize size{page.width(), page.height(), dpi};
-        setPageTags(tiff.get(), size, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tiff.get(), TIFFTAG_FILLORDER, static_cast<uint16_t>(FILLORDER_MSB2LSB));
-        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(rowsPerStrip));
-        TIFFSetField(tiff.get(), TIFFTAG_SUBFILETYPE, static_cast<uint32_t>(FILETYPE_PAGE));
-        TIFFSetField(tiff.get(), TIFFTAG_PAGENUMBER, static_cast<uint16_t>(number),
-                     static_cast<uint16_t>(pages.size()));
-        const auto row = [&page, &size](int y, uint8_t* bits) {
-            std::fill(bits, bits + (size.width + 7) / 8, 0);
-            const auto* pixels = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-            for (int x = 0; x < size.width; ++x) {
-                if (qGray(pixels[x]) < 128)
-                    bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            }
-        };
-        if (!writeScanlines(tiff.get(), path, size.height, row, (size.width + 7) / 8))
-            return false;
-        if (!TIFFWriteDirectory(tiff.get()))
+        setPageNumber(tiff.get(), number, int(pages.size()));
+        if (!writeBilevelPage(tiff.get(), path, pages.at(number), dpi, rowsPerStrip) || !TIFFWriteDirectory(tiff.get()))
             return fail(path + ": a page could not be written");
     }
     return true;
@@ -202,31 +284,12 @@ QImage TextPage()
 
 bool WriteGreyTiff(const QString& path, const PageSize& page)
 {
-    const TiffFile tiff = openForWriting(path);
-    if (!tiff)
-        return fail(path + ": cannot be created");
-    setPageTags(tiff.get(), page, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS);
-    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(32));
-    const QImage grey = drawnPage(page, 1).convertToFormat(QImage::Format_Grayscale8);
-    const auto row = [&grey, &page](int y, uint8_t* bytes) {
-        std::copy_n(grey.constScanLine(y), page.width, bytes);
-    };
-    return writeScanlines(tiff.get(), path, page.height, row, page.width) && TIFFWriteDirectory(tiff.get());
+    return WriteTiff(path, {{PageKind::Grey, page}});
 }
 
 bool WriteJpegTiff(const QString& path, const PageSize& page)
 {
-    const TiffFile tiff = openForWriting(path);
-    if (!tiff)
-        return fail(path + ": cannot be created");
-    setPageTags(tiff.get(), page, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG);
-    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(16));
-    TIFFSetField(tiff.get(), TIFFTAG_JPEGQUALITY, 80);
-    const QImage colour = drawnPage(page, 1).convertToFormat(QImage::Format_RGB888);
-    const auto row = [&colour, &page](int y, uint8_t* bytes) {
-        std::copy_n(colour.constScanLine(y), page.width * 3, bytes);
-    };
-    return writeScanlines(tiff.get(), path, page.height, row, page.width * 3) && TIFFWriteDirectory(tiff.get());
+    return WriteTiff(path, {{PageKind::Jpeg, page}});
 }
 
 bool WriteJfif(const QString& path, int width, int height)

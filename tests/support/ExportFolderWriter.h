@@ -37,6 +37,21 @@ struct PageSize {
     int dpi = 300;
 };
 
+// The kinds of TIFF pages the viewer reads.
+enum class PageKind {
+    G4,          // 1-bit, CCITT group 4
+    Grey,        // 8-bit grey, PackBits
+    Jpeg,        // 24-bit colour, JPEG compressed inside the TIFF
+    PaletteLzw,  // 8-bit palette, LZW
+};
+struct TiffPage {
+    PageKind kind = PageKind::G4;
+    PageSize size;
+    int rowsPerStrip = 64;  // of G4 pages
+};
+// One file of these pages, "page n" drawn on each.
+bool WriteTiff(const QString& path, const QList<TiffPage>& pages);
+
 // Multi-page 1-bit CCITT group 4 ("page n" drawn on each), in strips of `rowsPerStrip` rows.
 bool WriteG4Tiff(const QString& path, const QList<PageSize>& pages, int rowsPerStrip = 64);
 // Multi-page 1-bit CCITT group 4 of the given pages (dark pixels set), all at one resolution.

@@ -152,6 +152,9 @@ const DocumentCase kDocuments[] = {
      QImage::Format_RGB32, {400, 600}},
     {"Jfif", [](const QString& p) { return exportwriter::WriteJfif(p, 400, 600); }, false, 1, true, QImage::Format_RGB32,
      {400, 600}},
+    {"PaletteLzw",
+     [](const QString& p) { return exportwriter::WriteTiff(p, {{exportwriter::PageKind::PaletteLzw, {400, 600, 200}}}); },
+     true, 1, false, QImage::Format_RGB32, {400, 600}},
 };
 
 TEST_P(DocumentKindTest, OpensWithItsPageCountButtonsAndAFitWidthView)
@@ -342,6 +345,35 @@ TEST_F(ImageFrameTest, AnAnnotatedPageLeftWithNextReplacesOnlyItselfInItsOwnGeom
     click("NextPageBtn");
     EXPECT_EQ(qGray(frame->Page().Image.pixel(20, 20)), 0) << "the burned square is in the document";
     EXPECT_EQ(frame->Bitmap().size(), QSize(72, 48)) << "and is shown turned and resampled again";
+}
+
+TEST_F(ImageFrameTest, TheWriteBackKeepsJpegAndPalettePagesAroundItReadable)
+{
+    using exportwriter::PageKind;
+    const QString path = filePath("docs/mixed.tif");
+    ASSERT_TRUE(exportwriter::WriteTiff(path, {{PageKind::Jpeg, {160, 120, 150}},
+                                               {PageKind::G4, {200, 300, 300}},
+                                               {PageKind::PaletteLzw, {90, 60, 100}}}));
+    const QList<StoredPage> before = readStoredPages(path);
+    open(path);
+    const QImage firstPage = frame->Page().Image;
+    click("NextPageBtn");
+    frame->BurnIntoPage(annotated());
+    click("NextPageBtn");
+
+    ASSERT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    const QList<StoredPage> after = readStoredPages(path);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.at(0).strips, before.at(0).strips);
+    EXPECT_EQ(after.at(2).strips, before.at(2).strips);
+    EXPECT_EQ(frame->Page().Image.size(), QSize(90, 60));
+    // The red bar drawn across the page comes through its palette.
+    const QRgb bar = frame->Page().Image.pixel(46, 6);
+    EXPECT_EQ(qRed(bar), 255);
+    EXPECT_LT(qGreen(bar), 128);
+    frame->FirstPageClick();
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    EXPECT_EQ(frame->Page().Image, firstPage) << "the JPEG page decodes as before";
 }
 
 TEST_F(ImageFrameTest, AnUntouchedPageOrOneLeftThroughThePageListLeavesTheFileAlone)
