@@ -6,6 +6,8 @@
 #include "SVTxt.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -224,6 +226,28 @@ TEST_F(ResultsListTest, ViewingATiffOpensTheFloatingImageFrame)
     EXPECT_TRUE(main.ImageFrame->TIFF);
     EXPECT_EQ(main.ImageFrame->DocumentFileName, QStringLiteral("doc0.tif"));
     EXPECT_FALSE(main.ImageFrame->CheckInMenuItem->isVisible());
+}
+
+TEST_F(ResultsListTest, TheMenuKeyOpensThePopupAndADoubleClickViews)
+{
+    writeExport(rows(1));
+    ASSERT_TRUE(exportwriter::WriteG4Tiff(QDir(exportFolder).filePath("Docs/100.tif"), {{100, 150, 300}}));
+    viewer::TMainFrm& main = openViewer();
+    select(0);
+
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), main.FTV->viewport()->mapToGlobal(QPoint()));
+    QApplication::sendEvent(main.FTV->viewport(), &menuKey);
+    EXPECT_TRUE(main.PUM->isVisible());
+    EXPECT_EQ(action("PUMViewDocument")->text(), QStringLiteral("&View Document 'doc0.tif'"));
+    main.PUM->close();
+
+    const QPoint onRow = main.FTV->visualRect(tree().index(0, 3)).center();
+    // A double-click is a press and release and then the second press.
+    QTest::mouseClick(main.FTV->viewport(), Qt::LeftButton, {}, onRow);
+    QTest::mousePress(main.FTV->viewport(), Qt::LeftButton, {}, onRow);
+    QTest::mouseDClick(main.FTV->viewport(), Qt::LeftButton, {}, onRow);
+    EXPECT_TRUE(main.ImageFrame->isVisible());
+    EXPECT_EQ(main.ImageFrame->PageCount(), 1);
 }
 
 struct ProgramCase {
