@@ -3,6 +3,8 @@
 #include "ImageFrame.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -391,6 +393,24 @@ TEST_F(ImageFrameTest, AnUntouchedPageOrOneLeftThroughThePageListLeavesTheFileAl
     EXPECT_FALSE(frame->PageAnnotated()) << "a new page is untouched";
     click("PreviousPageBtn");
     EXPECT_EQ(readFile(path), original);
+}
+
+TEST_F(ImageFrameTest, AWriteBackThatFailsSaysSoAndKeepsThePageAndItsAnnotation)
+{
+    const QString path = threePages();
+    open(path);
+    click("NextPageBtn");
+    frame->BurnIntoPage(annotated());
+    ASSERT_TRUE(QFile::remove(path));
+
+    click("NextPageBtn");
+
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().startsWith(QStringLiteral("The annotated page 2 could not be saved")));
+    EXPECT_EQ(frame->CurrentPage(), 2);
+    EXPECT_TRUE(frame->PageAnnotated());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "no temporary file is left behind";
 }
 
 TEST_F(ImageFrameTest, AJpegDocumentIsNeverWritten)
