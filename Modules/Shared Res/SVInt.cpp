@@ -89,6 +89,11 @@ void TSVInt::SetMax(int Max)
         SetValue(Max);
 }
 
+void TSVInt::SetPickList(const QStringList& Lines)
+{
+    Combo->ReplaceItems(Lines);
+}
+
 void TSVInt::SetText(const QString& Text)
 {
     Combo->PutText(Text);

@@ -65,6 +65,9 @@ public:
     // the place of the newest value.
     void SaveHistory();
 
+    // The drop-down offers exactly these lines, in this order; the text stays as it is.
+    void SetPickList(const QStringList& Lines);
+
 protected:
     QWidget* FocusInput() const override;
 

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
+#include "SVTKWShellOpen.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVTPUI.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMimeDatabase>
 #include <QProgressBar>
 #include <QTemporaryFile>
 #include <QThreadPool>
@@ -196,45 +196,6 @@ int SetSocketBuffers(void* Size, curl_socket_t Socket, curlsocktype)
     setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     setsockopt(Socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     return CURL_SOCKOPT_OK;
-}
-
-// Downloaded files that run code when opened are opened only after the user said yes.
-bool IsProgramFile(const QString& Path)
-{
-    static const char* const kProgramTypes[] = {
-        "application/x-executable", "application/x-sharedlib",     "application/x-desktop",
-        "application/x-shellscript", "application/x-ms-dos-executable", "application/x-msdownload",
-        "application/x-msi",         "application/x-perl",          "text/x-python",
-        "application/x-ruby",        "application/x-java-archive",  "application/x-executable-script",
-    };
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(Path);
-    for (const char* program : kProgramTypes) {
-        if (type.inherits(QString::fromLatin1(program)))
-            return true;
-    }
-    return QFileInfo(Path).isExecutable();
-}
-
-void OpenDownloadedFile(const QString& Path)
-{
-    const QString name = QFileInfo(Path).fileName();
-    if (IsProgramFile(Path)) {
-        platform::MessageBoxRequest ask;
-        ask.title = QGuiApplication::applicationDisplayName();
-        ask.text = QStringLiteral("'%1' can run a program on this computer.  Open it only if you trust the "
-                                  "document's source.  Open it now?")
-                       .arg(name);
-        ask.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-        ask.icon = platform::DialogIcon::Warning;
-        ask.defaultAnswer = platform::Answer::No;
-        if (platform::Dialogs::messageBox(ask) != platform::Answer::Yes)
-            return;
-    }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(Path)))
-        return;
-    platform::Dialogs::warnTopMost(
-        QStringLiteral("No program is associated with '%1'.  Its folder is opened instead.").arg(name));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Path).absolutePath()));
 }
 
 void MailDownloadedFile(const QString& Path)
@@ -736,7 +697,7 @@ void TSVTPThread::FinishDownload(Attempt& A)
     if (open || mail) {
         OnMainThread([&] {
             if (open)
-                OpenDownloadedFile(target);
+                ShellOpenFile(target);
             if (mail)
                 MailDownloadedFile(target);
         });

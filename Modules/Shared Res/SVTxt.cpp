@@ -42,6 +42,11 @@ bool TSVTxt::Validate(bool AsInteger)
     return true;
 }
 
+void TSVTxt::SetPickList(const QStringList& Lines)
+{
+    Combo->ReplaceItems(Lines);
+}
+
 void TSVTxt::LoadHistory()
 {
     if (InheritFN)

@@ -29,6 +29,9 @@ public:
     // history is full.
     void SaveHistory();
 
+    // The drop-down offers exactly these lines, in this order; the text stays as it is.
+    void SetPickList(const QStringList& Lines);
+
 protected:
     QWidget* FocusInput() const override;
 

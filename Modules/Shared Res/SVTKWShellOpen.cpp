@@ -1,0 +1,47 @@
+#include "SVTKWShellOpen.h"
+
+#include "Dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QUrl>
+
+bool IsProgramFile(const QString& Path)
+{
+    static const char* const kProgramTypes[] = {
+        "application/x-executable", "application/x-sharedlib",     "application/x-desktop",
+        "application/x-shellscript", "application/x-ms-dos-executable", "application/x-msdownload",
+        "application/x-msi",         "application/x-perl",          "text/x-python",
+        "application/x-ruby",        "application/x-java-archive",  "application/x-executable-script",
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(Path);
+    for (const char* program : kProgramTypes) {
+        if (type.inherits(QString::fromLatin1(program)))
+            return true;
+    }
+    return QFileInfo(Path).isExecutable();
+}
+
+void ShellOpenFile(const QString& Path)
+{
+    const QString name = QFileInfo(Path).fileName();
+    if (IsProgramFile(Path)) {
+        platform::MessageBoxRequest ask;
+        ask.title = QGuiApplication::applicationDisplayName();
+        ask.text = QStringLiteral("'%1' can run a program on this computer.  Open it only if you trust the "
+                                  "document's source.  Open it now?")
+                       .arg(name);
+        ask.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+        ask.icon = platform::DialogIcon::Warning;
+        ask.defaultAnswer = platform::Answer::No;
+        if (platform::Dialogs::messageBox(ask) != platform::Answer::Yes)
+            return;
+    }
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(Path)))
+        return;
+    platform::Dialogs::warnTopMost(
+        QStringLiteral("No program is associated with '%1'.  Its folder is opened instead.").arg(name));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Path).absolutePath()));
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Opening a file in the desktop's program for its type, as a double-click in the file manager
+// would. The file may have come from outside (a server, an export folder), so a file that runs
+// code when opened (a program, a script, a launcher) is opened only after the user said yes.
+
+// True for programs, scripts and desktop launchers, and for any file marked executable.
+bool IsProgramFile(const QString& Path);
+
+// Opens the file; when no program takes it, says so and opens its folder instead. Main thread.
+void ShellOpenFile(const QString& Path);

@@ -1,0 +1,460 @@
+#include "ViewerTest.h"
+
+#include "ImageFrame.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <tiffio.h>
+
+#include <memory>
+
+using viewer::TImageFrameFrm;
+
+namespace {
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+// Every page's compression, bits per pixel, size and raw strips, as libtiff reads them.
+struct StoredPage {
+    int compression = 0;
+    int bitsPerPixel = 0;
+    QSize size;
+    QList<QByteArray> strips;
+};
+
+QList<StoredPage> readStoredPages(const QString& path)
+{
+    QList<StoredPage> pages;
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    if (!tiff)
+        return pages;
+    do {
+        StoredPage page;
+        uint16_t compression = 0, bits = 0, samples = 1;
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+        page.compression = compression;
+        page.bitsPerPixel = bits * samples;
+        page.size = QSize(int(width), int(height));
+        for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip) {
+            QByteArray bytes(TIFFRawStripSize(tiff.get(), strip), Qt::Uninitialized);
+            TIFFReadRawStrip(tiff.get(), strip, bytes.data(), bytes.size());
+            page.strips.append(bytes);
+        }
+        pages.append(page);
+    } while (TIFFReadDirectory(tiff.get()));
+    return pages;
+}
+
+class ImageFrameTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        frame = std::make_unique<TImageFrameFrm>();
+        frame->resize(800, 600);
+    }
+
+    // Three G4 pages of 200 x 300 pixels at 300 dpi.
+    QString threePages()
+    {
+        const QString path = filePath("docs/three.tif");
+        EXPECT_TRUE(exportwriter::WriteG4Tiff(path, {{200, 300, 300}, {200, 300, 300}, {200, 300, 300}}, 16));
+        return path;
+    }
+
+    void open(const QString& path, bool tiff = true)
+    {
+        frame->TIFF = tiff;
+        frame->DocumentPath = path;
+        frame->OpenDocument(path);
+    }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* found = frame->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void click(const char* button) const { child<QToolButton>(button)->click(); }
+
+    QList<bool> navigation() const
+    {
+        return {child<QToolButton>("FirstPageBtn")->isEnabled(), child<QToolButton>("PreviousPageBtn")->isEnabled(),
+                child<QToolButton>("NextPageBtn")->isEnabled(), child<QToolButton>("LastPageBtn")->isEnabled()};
+    }
+
+    void typeInto(const char* box, const QString& text) const
+    {
+        QLineEdit* edit = child<QComboBox>(box)->lineEdit();
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    void chooseResolution(const QString& entry) const
+    {
+        auto* box = child<QComboBox>("DPICB");
+        const int index = box->findText(entry);
+        ASSERT_GE(index, 0);
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    // Page 2's content with a black square burned in, as the annotation tools would leave it.
+    QImage annotated() const
+    {
+        QImage page = frame->Page().Image.convertToFormat(QImage::Format_RGB32);
+        QPainter(&page).fillRect(10, 10, 40, 40, Qt::black);
+        return page;
+    }
+
+    std::unique_ptr<TImageFrameFrm> frame;
+};
+
+struct DocumentCase {
+    const char* name;
+    std::function<bool(const QString& path)> write;
+    bool tiff;
+    int pages;
+    bool colour;
+    QImage::Format format;
+    QSize pageSize;
+};
+
+void PrintTo(const DocumentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocumentKindTest : public ImageFrameTest, public ::testing::WithParamInterface<DocumentCase> {};
+
+const DocumentCase kDocuments[] = {
+    {"G4ThreePages",
+     [](const QString& p) { return exportwriter::WriteG4Tiff(p, {{400, 600, 300}, {400, 600, 300}, {400, 600, 300}}); },
+     true, 3, false, QImage::Format_Mono, {400, 600}},
+    {"Grey8Bit", [](const QString& p) { return exportwriter::WriteGreyTiff(p, {400, 600, 150}); }, true, 1, false,
+     QImage::Format_RGB32, {400, 600}},
+    {"JpegInTiff", [](const QString& p) { return exportwriter::WriteJpegTiff(p, {400, 600, 150}); }, true, 1, true,
+     QImage::Format_RGB32, {400, 600}},
+    {"Jfif", [](const QString& p) { return exportwriter::WriteJfif(p, 400, 600); }, false, 1, true, QImage::Format_RGB32,
+     {400, 600}},
+    {"PaletteLzw",
+     [](const QString& p) { return exportwriter::WriteTiff(p, {{exportwriter::PageKind::PaletteLzw, {400, 600, 200}}}); },
+     true, 1, false, QImage::Format_RGB32, {400, 600}},
+};
+
+TEST_P(DocumentKindTest, OpensWithItsPageCountButtonsAndAFitWidthView)
+{
+    const DocumentCase& c = GetParam();
+    const QString path = filePath(QStringLiteral("docs/doc.") + (c.tiff ? "tif" : "jpg"));
+    ASSERT_TRUE(c.write(path));
+
+    open(path, c.tiff);
+
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    EXPECT_EQ(frame->PageCount(), c.pages);
+    EXPECT_EQ(child<QComboBox>("PageCB")->count(), c.pages);
+    EXPECT_EQ(child<QComboBox>("PageCB")->toolTip(), QStringLiteral("1 / %1").arg(c.pages));
+    EXPECT_EQ(navigation(), (QList<bool>{false, false, c.pages > 1, c.pages > 1}));
+    EXPECT_EQ(frame->ColourFlag(), c.colour);
+    EXPECT_EQ(frame->Page().Image.format(), c.format);
+    EXPECT_EQ(frame->Bitmap().size(), c.pageSize);
+    // Fit Width: the page across the box, less room for the vertical scroll bar it will need.
+    const QSize box = frame->SBox->size();
+    EXPECT_EQ(frame->Image->width(), box.width() - 20);
+    EXPECT_EQ(frame->Image->height(), qRound(double(c.pageSize.height()) * (box.width() - 20) / c.pageSize.width()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentKindTest, ::testing::ValuesIn(kDocuments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageFrameTest, TheG4PagesDecodeAsDrawn)
+{
+    const QString path = threePages();
+    open(path);
+    const QImage& page = frame->Page().Image;
+    // The frame drawn round the page is black, its middle white.
+    EXPECT_EQ(qGray(page.pixel(5, 150)), 0);
+    EXPECT_EQ(qGray(page.pixel(100, 2)), 255);
+    EXPECT_DOUBLE_EQ(frame->Page().XResolution, 300.0);
+}
+
+TEST_F(ImageFrameTest, PagingEnablesTheButtonsAtTheEnds)
+{
+    open(threePages());
+    click("NextPageBtn");
+    EXPECT_EQ(frame->CurrentPage(), 2);
+    EXPECT_EQ(navigation(), (QList<bool>{true, true, true, true}));
+    click("LastPageBtn");
+    EXPECT_EQ(frame->CurrentPage(), 3);
+    EXPECT_EQ(navigation(), (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(child<QComboBox>("PageCB")->toolTip(), QStringLiteral("3 / 3"));
+    frame->findChild<QAction*>("PopupMenuFirstPage")->trigger();
+    EXPECT_EQ(frame->CurrentPage(), 1);
+}
+
+TEST_F(ImageFrameTest, ARotationStaysOnThroughPagesAndDocuments)
+{
+    open(threePages());
+    click("RotateRightBtn");
+    EXPECT_EQ(frame->Rotation(), 9000);
+    EXPECT_EQ(frame->Bitmap().size(), QSize(300, 200));
+
+    click("NextPageBtn");
+    EXPECT_EQ(frame->Bitmap().size(), QSize(300, 200));
+    EXPECT_TRUE(frame->findChild<QAction*>("PopupMenuRotateRight")->isChecked());
+
+    const QString other = filePath("docs/other.tif");
+    ASSERT_TRUE(exportwriter::WriteGreyTiff(other, {120, 80, 150}));
+    open(other);
+    EXPECT_EQ(frame->Bitmap().size(), QSize(80, 120));
+
+    click("RotateDownBtn");
+    EXPECT_EQ(frame->Bitmap().size(), QSize(120, 80));
+}
+
+struct ResolutionCase {
+    const char* name;
+    QSize page;
+    int dpi;
+    const char* entry;
+    QSize shown;
+};
+
+void PrintTo(const ResolutionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ResolutionTest : public ImageFrameTest, public ::testing::WithParamInterface<ResolutionCase> {};
+
+// Halves go to the even neighbour: 252.5 to 252, 257.5 to 258.
+const ResolutionCase kResolutions[] = {
+    {"At72On300", {1000, 500}, 300, "72DPI", {240, 120}},
+    {"HalvesToEven", {1010, 1030}, 300, "75DPI", {252, 258}},
+    {"Upwards", {100, 50}, 50, "100DPI", {200, 100}},
+    {"Own", {100, 50}, 50, "DPI", {100, 50}},
+};
+
+TEST_P(ResolutionTest, ResamplesThePageToTheChosenResolution)
+{
+    const ResolutionCase& c = GetParam();
+    const QString path = filePath("docs/page.tif");
+    ASSERT_TRUE(exportwriter::WriteG4Tiff(path, {{c.page.width(), c.page.height(), c.dpi}}));
+    open(path);
+
+    chooseResolution(QString::fromLatin1(c.entry));
+
+    EXPECT_EQ(frame->Bitmap().size(), c.shown);
+    EXPECT_EQ(frame->Page().Image.size(), c.page) << "the page itself keeps its geometry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResolutionTest, ::testing::ValuesIn(kResolutions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageFrameTest, ZoomArrowsStopAtTheEndsAndATypedZoomIsAppliedBeyondThem)
+{
+    open(threePages());
+    click("ZoomBtn");
+    EXPECT_TRUE(child<QComboBox>("ZoomCB")->isEnabled());
+    EXPECT_EQ(frame->ZoomPercent(), 100);
+    EXPECT_EQ(frame->Image->size(), QSize(200, 300));
+
+    typeInto("ZoomCB", "10%");
+    click("ZoomUDDown");
+    EXPECT_EQ(frame->ZoomPercent(), 10);
+    click("ZoomUDUp");
+    EXPECT_EQ(frame->ZoomPercent(), 25);
+
+    typeInto("ZoomCB", "500");
+    click("ZoomUDUp");
+    EXPECT_EQ(frame->ZoomPercent(), 500);
+    EXPECT_TRUE(frame->findChild<QAction*>("PopupMenuZoom20")->isChecked());
+
+    typeInto("ZoomCB", "1000%");
+    EXPECT_EQ(frame->ZoomPercent(), 1000);
+    EXPECT_EQ(frame->Image->size(), QSize(2000, 3000));
+    EXPECT_FALSE(frame->findChild<QAction*>("PopupMenuZoom20")->isChecked());
+    click("ZoomUDDown");
+    EXPECT_EQ(frame->ZoomPercent(), 500);
+
+    typeInto("ZoomCB", "lots");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"\"lots\" is not a valid integer"});
+    EXPECT_EQ(frame->ZoomPercent(), 500);
+
+    click("FitWidthBtn");
+    EXPECT_FALSE(child<QComboBox>("ZoomCB")->isEnabled());
+    EXPECT_FALSE(child<QWidget>("ZoomUD")->isEnabled());
+}
+
+TEST_F(ImageFrameTest, TypedPageNumbersOutsideTheDocumentAreRefused)
+{
+    open(threePages());
+    typeInto("PageCB", "0");
+    typeInto("PageCB", "x");
+    typeInto("PageCB", "4");
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"\"0\" is not a valid integer", "\"x\" is not a valid integer",
+                                                   "Please specify an integer between 1 and 3."}));
+    EXPECT_EQ(frame->CurrentPage(), 1);
+
+    typeInto("PageCB", "3");
+    EXPECT_EQ(frame->CurrentPage(), 3);
+    EXPECT_EQ(navigation(), (QList<bool>{true, true, false, false}));
+}
+
+TEST_F(ImageFrameTest, AnAnnotatedPageLeftWithNextReplacesOnlyItselfInItsOwnGeometry)
+{
+    const QString path = threePages();
+    const QList<StoredPage> before = readStoredPages(path);
+    open(path);
+    // Neither a turn nor a lower resolution may reach the document.
+    click("RotateRightBtn");
+    chooseResolution("72DPI");
+    click("NextPageBtn");
+    frame->BurnIntoPage(annotated());
+
+    click("NextPageBtn");
+
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    EXPECT_FALSE(frame->PageAnnotated());
+    const QList<StoredPage> after = readStoredPages(path);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.at(0).strips, before.at(0).strips);
+    EXPECT_EQ(after.at(2).strips, before.at(2).strips);
+    EXPECT_EQ(after.at(0).compression, COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(after.at(1).compression, COMPRESSION_NONE);
+    EXPECT_EQ(after.at(1).bitsPerPixel, 24);
+    EXPECT_EQ(after.at(1).size, QSize(200, 300));
+
+    frame->FirstPageClick();
+    click("NextPageBtn");
+    EXPECT_EQ(qGray(frame->Page().Image.pixel(20, 20)), 0) << "the burned square is in the document";
+    EXPECT_EQ(frame->Bitmap().size(), QSize(72, 48)) << "and is shown turned and resampled again";
+}
+
+TEST_F(ImageFrameTest, TheWriteBackKeepsJpegAndPalettePagesAroundItReadable)
+{
+    using exportwriter::PageKind;
+    const QString path = filePath("docs/mixed.tif");
+    ASSERT_TRUE(exportwriter::WriteTiff(path, {{PageKind::Jpeg, {160, 120, 150}},
+                                               {PageKind::G4, {200, 300, 300}},
+                                               {PageKind::PaletteLzw, {90, 60, 100}}}));
+    const QList<StoredPage> before = readStoredPages(path);
+    open(path);
+    const QImage firstPage = frame->Page().Image;
+    click("NextPageBtn");
+    frame->BurnIntoPage(annotated());
+    click("NextPageBtn");
+
+    ASSERT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    const QList<StoredPage> after = readStoredPages(path);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.at(0).strips, before.at(0).strips);
+    EXPECT_EQ(after.at(2).strips, before.at(2).strips);
+    EXPECT_EQ(frame->Page().Image.size(), QSize(90, 60));
+    // The red bar drawn across the page comes through its palette.
+    const QRgb bar = frame->Page().Image.pixel(46, 6);
+    EXPECT_EQ(qRed(bar), 255);
+    EXPECT_LT(qGreen(bar), 128);
+    frame->FirstPageClick();
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    EXPECT_EQ(frame->Page().Image, firstPage) << "the JPEG page decodes as before";
+}
+
+TEST_F(ImageFrameTest, AnUntouchedPageOrOneLeftThroughThePageListLeavesTheFileAlone)
+{
+    const QString path = threePages();
+    const QByteArray original = readFile(path);
+    open(path);
+    click("NextPageBtn");
+    EXPECT_EQ(readFile(path), original);
+
+    frame->BurnIntoPage(annotated());
+    auto* pages = child<QComboBox>("PageCB");
+    pages->setCurrentIndex(2);
+    Q_EMIT pages->activated(2);
+    EXPECT_FALSE(frame->PageAnnotated()) << "a new page is untouched";
+    click("PreviousPageBtn");
+    EXPECT_EQ(readFile(path), original);
+}
+
+TEST_F(ImageFrameTest, AWriteBackThatFailsSaysSoAndKeepsThePageAndItsAnnotation)
+{
+    const QString path = threePages();
+    open(path);
+    click("NextPageBtn");
+    frame->BurnIntoPage(annotated());
+    ASSERT_TRUE(QFile::remove(path));
+
+    click("NextPageBtn");
+
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().startsWith(QStringLiteral("The annotated page 2 could not be saved")));
+    EXPECT_EQ(frame->CurrentPage(), 2);
+    EXPECT_TRUE(frame->PageAnnotated());
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "no temporary file is left behind";
+}
+
+TEST_F(ImageFrameTest, AJpegDocumentIsNeverWritten)
+{
+    const QString path = filePath("docs/photo.jpg");
+    ASSERT_TRUE(exportwriter::WriteJfif(path, 120, 90));
+    const QByteArray original = readFile(path);
+    open(path, false);
+    frame->BurnIntoPage(annotated());
+
+    frame->FirstPageClick();
+
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST_F(ImageFrameTest, ARubberBandZoomsIntoItsRectangleAndReleasesTheModeButtons)
+{
+    open(threePages());
+    frame->show();
+    QWidget* image = frame->Image;
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(image, QPoint(110, 60));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(110, 60));
+
+    EXPECT_EQ(frame->Image->Mode(), viewer::TPaintMode::Band);
+    EXPECT_FALSE(child<QToolButton>("FitWidthBtn")->isChecked());
+    EXPECT_FALSE(child<QToolButton>("BestFitBtn")->isChecked());
+    EXPECT_FALSE(child<QComboBox>("ZoomCB")->isEnabled());
+    EXPECT_LT(frame->Image->SourceRect().width(), 200.0);
+    EXPECT_GT(frame->Image->EffectiveZoom(), 100);
+    // The annotation tools map between the page and the screen both ways.
+    const QPointF onPage(30.5, 40.25);
+    const QPointF back = frame->Image->BitmapPoint(frame->Image->ControlPoint(onPage));
+    EXPECT_NEAR(back.x(), onPage.x(), 1e-9);
+    EXPECT_NEAR(back.y(), onPage.y(), 1e-9);
+}
+
+TEST_F(ImageFrameTest, ADocumentThatCannotBeReadSaysSoAndStaysHidden)
+{
+    open(writeFile("docs/broken.tif", "not a tiff"));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().contains("broken.tif"));
+    EXPECT_FALSE(frame->isVisible());
+}
+
+}  // namespace

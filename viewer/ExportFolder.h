@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcExport)
+
+namespace viewer {
+
+// The export column codes of "UDFs.Dat": the client's own columns are negative, a user-defined
+// field's column carries its field format.
+enum TExportCode : int {
+    ECRecordCreated = -5,
+    ECDocumentFilename = -4,
+    ECTitle = -3,
+    ECID = -2,
+    ECDT = -1,
+    ECText = 0,
+    ECInteger = 1,
+    ECDate = 2,
+    ECYesNo = 3,
+};
+
+// The tree's default width of a column with this code; 0 leaves the tree's own default.
+int ExportColumnWidth(int Code);
+
+// An export folder as the viewer holds it for the whole run: read once, never changed.
+struct TExportData {
+    QString Folder;
+    // Lines 1 and 2 of "UDFs.Dat": one caption and one code per exported column.
+    QStringList Captions;
+    QList<int> Codes;
+    // Each record's fields: the record ID, then one per exported column (a short row is padded
+    // with empty fields). Row number = position here.
+    QList<QStringList> Rows;
+    QList<qint64> RecordIDs;
+    // Per exported column, the values of the rows in row order; empty for the client's own columns.
+    QList<QStringList> ValueLists;
+    QStringList Titles;
+    QStringList FileNames;
+    QStringList Created;
+    // Column numbers count the exported columns from 1 (the tree's check column is 0); -1 is none.
+    int DTColumn = -1;
+    int TitleColumn = -1;
+    int DocumentFilenameColumn = -1;
+    // The document-type icons of "Images", by their ids, at the same positions.
+    QStringList IconIDs;
+    QList<QIcon> DTIL;
+    // The whole text of "Export.ID", line break included.
+    QString ExportID;
+
+    // What could not be read, one sentence each, for the user.
+    QStringList Problems;
+
+    // The row's Document Filename value; "" without one.
+    QString FileName(int Row) const;
+    // "<folder>/Docs/<record id><extension>" of a record's document, its names found without
+    // regard to case; "" when the file name names no document. The extension is that of the file
+    // name's last component, so a name from the export can never point outside "Docs".
+    QString DocumentPath(qint64 RecordID, const QString& FileName) const;
+};
+
+// Reports the loading of record `Done` of `Total`.
+using TExportProgress = std::function<void(int Done, int Total)>;
+
+// Reads the export folder: the icons, both lists deciphered in memory, the identifier. What
+// cannot be read is left out and named in Problems; the rest loads.
+TExportData LoadExportFolder(const QString& Folder, const TExportProgress& Progress = {});
+
+// The entry of that name in Folder, found without regard to case (an export made on Windows may
+// spell it either way); "" when there is none.
+QString FindEntry(const QString& Folder, const QString& Name);
+
+}  // namespace viewer

@@ -1,0 +1,338 @@
+#include "PageDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+
+#include <tiffio.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcPages, "stavlin.viewer.pages")
+
+namespace viewer {
+namespace {
+
+// libtiff reports through process-wide handlers; the last error of this thread becomes the
+// reason the caller shows.
+thread_local QString lastTiffError;
+
+void keepTiffError(const char* module, const char* format, va_list arguments)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    lastTiffError = module ? QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(module), QString::fromLocal8Bit(text))
+                           : QString::fromLocal8Bit(text);
+}
+
+void logTiffWarning(const char* module, const char* format, va_list arguments)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    qCDebug(lcPages) << (module ? module : "") << text;
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
+
+TiffFile openTiff(const QString& Path, const char* Mode, QString& Error)
+{
+    static const bool handlersSet = [] {
+        TIFFSetErrorHandler(keepTiffError);
+        TIFFSetWarningHandler(logTiffWarning);
+        return true;
+    }();
+    Q_UNUSED(handlersSet);
+    lastTiffError.clear();
+    TiffFile tiff(TIFFOpen(QFile::encodeName(Path).constData(), Mode));
+    if (!tiff)
+        Error = lastTiffError.isEmpty() ? QStringLiteral("The file cannot be opened.") : lastTiffError;
+    return tiff;
+}
+
+QString tiffFailure(const QString& Fallback)
+{
+    return lastTiffError.isEmpty() ? Fallback : lastTiffError;
+}
+
+template <typename T>
+T tiffField(TIFF* Tiff, uint32_t Tag, T Default)
+{
+    T value = Default;
+    return TIFFGetField(Tiff, Tag, &value) ? value : Default;
+}
+
+double dotsPerInch(TIFF* Tiff, uint32_t Tag)
+{
+    const float value = tiffField<float>(Tiff, Tag, 0.0F);
+    if (!(value > 0.0F))
+        return kDefaultResolution;
+    return tiffField<uint16_t>(Tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == RESUNIT_CENTIMETER ? value * 2.54 : value;
+}
+
+bool readBilevel(TIFF* Tiff, uint32_t Width, uint32_t Height, QImage& Image)
+{
+    Image = QImage(int(Width), int(Height), QImage::Format_Mono);
+    if (Image.isNull())
+        return false;
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    const bool zeroIsWhite = tiffField<uint16_t>(Tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) == PHOTOMETRIC_MINISWHITE;
+    Image.setColorTable(zeroIsWhite ? QList<QRgb>{white, black} : QList<QRgb>{black, white});
+    for (uint32_t y = 0; y < Height; ++y) {
+        if (TIFFReadScanline(Tiff, Image.scanLine(int(y)), y, 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool readAnyDepth(TIFF* Tiff, uint32_t Width, uint32_t Height, QImage& Image)
+{
+    // libtiff's RGBA pixels are bytes R, G, B, A in memory: exactly Format_RGBA8888 rows.
+    Image = QImage(int(Width), int(Height), QImage::Format_RGBA8888);
+    if (Image.isNull() || Image.bytesPerLine() != qsizetype(Width) * 4)
+        return false;
+    if (!TIFFReadRGBAImageOriented(Tiff, Width, Height, reinterpret_cast<uint32_t*>(Image.bits()), ORIENTATION_TOPLEFT, 0))
+        return false;
+    Image.convertTo(QImage::Format_RGB32);
+    return true;
+}
+
+bool isBilevel(TIFF* Tiff)
+{
+    const uint16_t photometric = tiffField<uint16_t>(Tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    return tiffField<uint16_t>(Tiff, TIFFTAG_BITSPERSAMPLE, 1) == 1 &&
+           tiffField<uint16_t>(Tiff, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 && !TIFFIsTiled(Tiff) &&
+           (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+}
+
+int bitsPerPixel(TIFF* Tiff)
+{
+    return tiffField<uint16_t>(Tiff, TIFFTAG_BITSPERSAMPLE, 1) * tiffField<uint16_t>(Tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+}
+
+// The tags a page keeps when its strips are copied unchanged.
+template <typename T>
+void copyTag(TIFF* In, TIFF* Out, uint32_t Tag)
+{
+    T value{};
+    if (TIFFGetField(In, Tag, &value))
+        TIFFSetField(Out, Tag, value);
+}
+
+void copyText(TIFF* In, TIFF* Out, uint32_t Tag)
+{
+    const char* value = nullptr;
+    if (TIFFGetField(In, Tag, &value) && value)
+        TIFFSetField(Out, Tag, value);
+}
+
+void copyPageTags(TIFF* In, TIFF* Out)
+{
+    for (uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_SUBFILETYPE,
+                         TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH, TIFFTAG_T4OPTIONS, TIFFTAG_T6OPTIONS})
+        copyTag<uint32_t>(In, Out, tag);
+    for (uint32_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+                         TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_PLANARCONFIG, TIFFTAG_RESOLUTIONUNIT,
+                         TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT})
+        copyTag<uint16_t>(In, Out, tag);
+    for (uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION})
+        copyTag<float>(In, Out, tag);
+    for (uint32_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE,
+                         TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_MAKE, TIFFTAG_MODEL})
+        copyText(In, Out, tag);
+    uint16_t page = 0;
+    uint16_t pages = 0;
+    if (TIFFGetField(In, TIFFTAG_PAGENUMBER, &page, &pages))
+        TIFFSetField(Out, TIFFTAG_PAGENUMBER, page, pages);
+    uint16_t* red = nullptr;
+    uint16_t* green = nullptr;
+    uint16_t* blue = nullptr;
+    if (TIFFGetField(In, TIFFTAG_COLORMAP, &red, &green, &blue))
+        TIFFSetField(Out, TIFFTAG_COLORMAP, red, green, blue);
+    uint16_t horizontal = 0;
+    uint16_t vertical = 0;
+    if (TIFFGetField(In, TIFFTAG_YCBCRSUBSAMPLING, &horizontal, &vertical))
+        TIFFSetField(Out, TIFFTAG_YCBCRSUBSAMPLING, horizontal, vertical);
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (TIFFGetField(In, TIFFTAG_EXTRASAMPLES, &extraCount, &extra))
+        TIFFSetField(Out, TIFFTAG_EXTRASAMPLES, extraCount, extra);
+    uint32_t tablesSize = 0;
+    void* tables = nullptr;
+    if (TIFFGetField(In, TIFFTAG_JPEGTABLES, &tablesSize, &tables))
+        TIFFSetField(Out, TIFFTAG_JPEGTABLES, tablesSize, tables);
+}
+
+bool copyRawPage(TIFF* In, TIFF* Out)
+{
+    copyPageTags(In, Out);
+    const bool tiled = TIFFIsTiled(In);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(In) : TIFFNumberOfStrips(In);
+    std::vector<uint8_t> buffer;
+    for (uint32_t part = 0; part < count; ++part) {
+        const uint64_t* sizes = nullptr;
+        if (!TIFFGetField(In, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &sizes) || !sizes)
+            return false;
+        buffer.resize(sizes[part]);
+        const tmsize_t got = tiled ? TIFFReadRawTile(In, part, buffer.data(), tmsize_t(buffer.size()))
+                                   : TIFFReadRawStrip(In, part, buffer.data(), tmsize_t(buffer.size()));
+        if (got < 0)
+            return false;
+        const tmsize_t written = tiled ? TIFFWriteRawTile(Out, part, buffer.data(), got)
+                                       : TIFFWriteRawStrip(Out, part, buffer.data(), got);
+        if (written != got)
+            return false;
+    }
+    return true;
+}
+
+bool writeRgbPage(TIFF* Out, const QImage& Page, double XResolution, double YResolution, uint16_t Number,
+                  uint16_t Total)
+{
+    const QImage rgb = Page.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(Out, TIFFTAG_IMAGEWIDTH, uint32_t(rgb.width()));
+    TIFFSetField(Out, TIFFTAG_IMAGELENGTH, uint32_t(rgb.height()));
+    TIFFSetField(Out, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(Out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(Out, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(Out, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+    TIFFSetField(Out, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(Out, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+    TIFFSetField(Out, TIFFTAG_PAGENUMBER, Number, Total);
+    TIFFSetField(Out, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    TIFFSetField(Out, TIFFTAG_XRESOLUTION, float(XResolution));
+    TIFFSetField(Out, TIFFTAG_YRESOLUTION, float(YResolution));
+    TIFFSetField(Out, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(Out, 0));
+    for (int y = 0; y < rgb.height(); ++y) {
+        // libtiff takes a non-const row; it does not change it when writing uncompressed.
+        if (TIFFWriteScanline(Out, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool syncFile(const QString& Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+}
+
+}  // namespace
+
+bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
+{
+    Path_ = Path;
+    IsTIFF_ = IsTIFF;
+    PageCount_ = 0;
+    BitsPerPixel_ = 0;
+    if (!IsTIFF) {
+        QImageReader reader(Path);
+        if (!reader.canRead()) {
+            Error = reader.errorString();
+            return false;
+        }
+        PageCount_ = 1;
+        BitsPerPixel_ = reader.imageFormat() == QImage::Format_Grayscale8 ? 8 : 24;
+        return true;
+    }
+    const TiffFile tiff = openTiff(Path, "r", Error);
+    if (!tiff)
+        return false;
+    PageCount_ = TIFFNumberOfDirectories(tiff.get());
+    BitsPerPixel_ = bitsPerPixel(tiff.get());
+    if (PageCount_ < 1) {
+        Error = QStringLiteral("The file holds no page.");
+        return false;
+    }
+    return true;
+}
+
+bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error) const
+{
+    if (!IsTIFF_) {
+        QImageReader reader(Path_);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            Error = reader.errorString();
+            return false;
+        }
+        Page.BitsPerPixel = image.format() == QImage::Format_Grayscale8 ? 8 : 24;
+        Page.XResolution = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : kDefaultResolution;
+        Page.YResolution = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() * 0.0254 : kDefaultResolution;
+        Page.Image = image.convertToFormat(QImage::Format_RGB32);
+        return true;
+    }
+    const TiffFile tiff = openTiff(Path_, "r", Error);
+    if (!tiff)
+        return false;
+    if (Index < 0 || !TIFFSetDirectory(tiff.get(), tdir_t(Index))) {
+        Error = tiffFailure(QStringLiteral("The document has no page %1.").arg(Index + 1));
+        return false;
+    }
+    const uint32_t width = tiffField<uint32_t>(tiff.get(), TIFFTAG_IMAGEWIDTH, 0);
+    const uint32_t height = tiffField<uint32_t>(tiff.get(), TIFFTAG_IMAGELENGTH, 0);
+    const bool read = isBilevel(tiff.get()) ? readBilevel(tiff.get(), width, height, Page.Image)
+                                            : readAnyDepth(tiff.get(), width, height, Page.Image);
+    if (!read || width == 0 || height == 0) {
+        Error = tiffFailure(QStringLiteral("Page %1 cannot be read.").arg(Index + 1));
+        return false;
+    }
+    Page.BitsPerPixel = bitsPerPixel(tiff.get());
+    Page.XResolution = dotsPerInch(tiff.get(), TIFFTAG_XRESOLUTION);
+    Page.YResolution = dotsPerInch(tiff.get(), TIFFTAG_YRESOLUTION);
+    return true;
+}
+
+bool ReplaceTiffPage(const QString& Path, int Index, const QImage& Page, double XResolution, double YResolution,
+                     QString& Error)
+{
+    QTemporaryFile reserved(QFileInfo(Path).absolutePath() + QStringLiteral("/.XXXXXX.tif"));
+    if (!reserved.open()) {
+        Error = reserved.errorString();
+        return false;
+    }
+    const QString temporary = reserved.fileName();
+    bool whole = false;
+    {
+        const TiffFile in = openTiff(Path, "r", Error);
+        const TiffFile out = in ? openTiff(temporary, "w", Error) : nullptr;
+        if (!out)
+            return false;
+        const int pages = TIFFNumberOfDirectories(in.get());
+        whole = Index >= 0 && Index < pages;
+        for (int page = 0; whole && page < pages; ++page) {
+            whole = TIFFSetDirectory(in.get(), tdir_t(page)) &&
+                    (page == Index ? writeRgbPage(out.get(), Page, XResolution, YResolution, uint16_t(page), uint16_t(pages))
+                                   : copyRawPage(in.get(), out.get())) &&
+                    TIFFWriteDirectory(out.get());
+        }
+        if (!whole)
+            Error = tiffFailure(QStringLiteral("Page %1 could not be written.").arg(Index + 1));
+    }
+    if (!whole || !syncFile(temporary)) {
+        if (whole)
+            Error = QStringLiteral("The new file could not be written to the disk.");
+        return false;
+    }
+    QFile::setPermissions(temporary, QFile::permissions(Path));
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(Path).constData()) != 0) {
+        Error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    reserved.setAutoRemove(false);
+    return true;
+}
+
+}  // namespace viewer
