@@ -1496,14 +1496,10 @@ void TMainFrm::RestorePlacement(const TKWSessionPlacement& Placement)
         ManualStripRect = Placement.ManualStrip;
         MainMenuViewBCScan->setChecked(Placement.BarcodeScan);
     }
-    if (Placement.Bounds) {
-        move(Placement.Bounds->topLeft());
-        resize(Placement.Bounds->size());
-    }
+    if (Placement.Bounds)
+        SetFrameGeometry(this, *Placement.Bounds);
     if (Placement.State)
         setWindowState(*Placement.State);
-    if (Placement.CheckLeftPanel)
-        MainMenuViewLeftPanel->setChecked(*Placement.CheckLeftPanel);
     if (Placement.ToolbarMode)
         checkOrdinal({MainMenuViewToolbarNone, MainMenuViewToolbarLarge, MainMenuViewToolbarSmall},
                      *Placement.ToolbarMode + 1);
@@ -1563,11 +1559,14 @@ void TMainFrm::ShowBrowserAddress(const QString& URL)
     searchOptions_.BrowserURL = URL;
 }
 
-void TMainFrm::ShowByFieldPage(bool ToggleLeftPanel)
+void TMainFrm::ShowByFieldPage(std::optional<bool> LeftPanel)
 {
     SearchPC->setCurrentWidget(ByFieldTS);
-    if (ToggleLeftPanel)
-        MainMenuViewLeftPanel->trigger();
+    if (!LeftPanel)
+        return;
+    // Set, not toggled: the session's menus have just shown the panel whatever the check says.
+    MainMenuViewLeftPanel->setChecked(*LeftPanel);
+    PC->setVisible(*LeftPanel);
 }
 
 void TMainFrm::LayoutKeywordBox(const QString&, bool)

@@ -324,7 +324,7 @@ public:
     void LoadAlerts() override;
     void RebuildViewByMenu() override;
     void ShowBrowserAddress(const QString& URL) override;
-    void ShowByFieldPage(bool ToggleLeftPanel) override;
+    void ShowByFieldPage(std::optional<bool> LeftPanel) override;
     void LayoutKeywordBox(const QString& MDTName, bool LookupEnabled) override;
     void ApplyToolbarMode(bool ForceCompact) override;
     void UseMainStatusOutputs() override;

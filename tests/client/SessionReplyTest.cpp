@@ -89,6 +89,7 @@ public:
     TKWSearchOptions shownOptions;
     TKWLayoutMenus layouts;
     bool keywordLookupEnabled = false;
+    std::optional<bool> leftPanel;
     bool forceCompact = false;
     int docPort = -1;
     TKWStartAction startAction = TKWStartAction::None;
@@ -182,7 +183,11 @@ public:
     void LoadAlerts() override { calls << "LoadAlerts"; }
     void RebuildViewByMenu() override { calls << "RebuildViewByMenu"; }
     void ShowBrowserAddress(const QString&) override { calls << "ShowBrowserAddress"; }
-    void ShowByFieldPage(bool) override { calls << "ShowByFieldPage"; }
+    void ShowByFieldPage(std::optional<bool> LeftPanel) override
+    {
+        calls << "ShowByFieldPage";
+        leftPanel = LeftPanel;
+    }
     void LayoutKeywordBox(const QString&, bool LookupEnabled) override
     {
         calls << "LayoutKeywordBox";
@@ -653,6 +658,7 @@ TEST_F(SessionReplyTest, WindowComesBackWhereItWasAndIntoView)
 {
     Apply(SampleSession(server.port()));
     EXPECT_EQ(window.placement, TKWSessionPlacement{});  // nothing stored: the window stays as it is
+    EXPECT_EQ(window.leftPanel, true);                   // and the left panel shows
 
     const QString key = QStringLiteral("Software\\Tolvaine\\Tutorvale\\MainFrm");
     const std::pair<const char*, const char*> stored[] = {{"WS", "2"},   {"L", "5000"},  {"T", "40"},
@@ -668,7 +674,8 @@ TEST_F(SessionReplyTest, WindowComesBackWhereItWasAndIntoView)
     EXPECT_EQ(p.ManualStrip, QRect(100, 50, 1920, 60));
     EXPECT_EQ(p.State, Qt::WindowMaximized);
     EXPECT_EQ(p.Bounds, QRect(0, 40, 900, 550));
-    EXPECT_EQ(p.CheckLeftPanel, true);
+    EXPECT_EQ(p.LeftPanel, false);
+    EXPECT_EQ(window.leftPanel, false);
     EXPECT_EQ(p.ToolbarMode, 2);
 
     ClientConfig.Active = true;
@@ -678,7 +685,8 @@ TEST_F(SessionReplyTest, WindowComesBackWhereItWasAndIntoView)
     Apply(SampleSession(server.port()));
     EXPECT_EQ(window.placement.State, Qt::WindowNoState);
     EXPECT_FALSE(window.placement.Bounds.has_value());
-    EXPECT_EQ(window.placement.CheckLeftPanel, false);
+    EXPECT_EQ(window.placement.LeftPanel, true);
+    EXPECT_EQ(window.leftPanel, true);
     EXPECT_EQ(window.placement.ToolbarMode, 0);
     EXPECT_TRUE(window.placement.CollapseToToolbar);
 }
