@@ -761,7 +761,7 @@ void TMainFrm::ListenForOtherProcesses()
     Endpoint = new platform::WindowMessageEndpoint(this);
     Endpoint->setObjectName(QStringLiteral("Endpoint"));
     Endpoint->OnMessage = [this](const platform::WindowMessage& Message) { ReceiveMessage(Message); };
-    if (!Endpoint->listen(Title() + QStringLiteral("-client")))
+    if (!Endpoint->listen(ClientEndpointBaseName()))
         qCWarning(lcMainFrm) << "Other programs cannot reach this client: it has no endpoint";
     PublishClientEndpoint(Endpoint->endpointName());
 }
@@ -774,6 +774,14 @@ bool TMainFrm::PublishClientEndpoint(const QString& EndpointName)
     if (!written)
         platform::Dialogs::warnTopMost(kShellExConfigError);
     return written;
+}
+
+// A copy started after this one has published itself in its place and is the one to reach.
+void TMainFrm::WithdrawClientEndpoint()
+{
+    const QString published = ReadValue(AppKey(QStringLiteral("ShellEx")), QStringLiteral("ClientHwnd"));
+    if (published == Endpoint->endpointName())
+        PublishClientEndpoint(QString());
 }
 
 void TMainFrm::ApplyEditionCaptions()
@@ -957,7 +965,7 @@ void TMainFrm::CloseForReal()
     if (SysTrayIcon)
         SysTrayIcon->hide();
     TellVellmothClientClosed();
-    PublishClientEndpoint(QString());
+    WithdrawClientEndpoint();
     Endpoint->close();
     if (!SkipSessionSave)
         SaveSession();
@@ -1228,22 +1236,39 @@ TKWSessionSettings TMainFrm::SessionSettings() const
 }
 
 // A hand-off search needs the whole session; one that arrives while a login reply is being
-// applied runs once the reply is.
+// applied runs once the reply is. A file handed over for check-in waits for the login in the
+// same way: the sender has already gone, so a check-in dropped here would be lost unseen.
 void TMainFrm::ReceiveMessage(const platform::WindowMessage& Message)
 {
     const bool handoff = Message.message == WM_SV_CAMPUSVUE_SEARCH || Message.message == WM_SV_TCID_SEARCH;
+    const bool checkIn = Message.message == WM_SV_SHELLEX_CHECKIN || Message.message == WM_SV_OFFICE_CHECKIN;
     if (handoff && IsApplyingLoginReply()) {
         heldMessages_.append(Message);
+        return;
+    }
+    if (checkIn && AwaitingLogin()) {
+        qCInfo(lcMainFrm) << "Message" << Message.message << "kept until the login completes";
+        heldMessages_.append(Message);
+        if (loginFrm_ && loginFrm_->isVisible()) {
+            loginFrm_->raise();
+            loginFrm_->activateWindow();
+        }
         return;
     }
     Messages.Dispatch(Message);
 }
 
+bool TMainFrm::AwaitingLogin() const
+{
+    return !CurrentProfile.LoggedIn || IsApplyingLoginReply() || (loginFrm_ && loginFrm_->isVisible());
+}
+
 void TMainFrm::DispatchHeldMessages()
 {
+    // A login that failed keeps a held check-in waiting for the next one.
     const QList<platform::WindowMessage> held = std::exchange(heldMessages_, {});
     for (const platform::WindowMessage& message : held)
-        Messages.Dispatch(message);
+        ReceiveMessage(message);
 }
 
 void TMainFrm::MenuFileLoginClick()
