@@ -8,9 +8,11 @@
 #include "SVTKWFiles.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
+#include "ProcessMessages.h"
 #include "WindowMessages.h"
 
 #include "FakeServer.h"
+#include "LogCatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QMenu>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -88,6 +91,32 @@ QStringList sessionItems(int port)
           << WriteCommaText({off, QString()}) << off << off << on << on << QString() << on << on << on << on
           << QString();
     return items;
+}
+
+constexpr auto kCheckInSenderTest = "CheckInSender.DISABLED_HandsItsFileToTheRunningClient";
+
+// Not a test of its own: `stavdesk --checkin FILE` as another process of the user runs it.
+TEST(CheckInSender, DISABLED_HandsItsFileToTheRunningClient)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+    EXPECT_TRUE(HandCheckInToRunningClient(qEnvironmentVariable("STAVLIN_CHECKIN_FILE")));
+}
+
+// Runs the hand-off in a process of its own (this test program, running only the sender above);
+// true when it says it handed the file over.
+bool handOverFromSecondProcess(const QString& file)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STAVLIN_CHECKIN_FILE"), file);
+    QProcess sender;
+    sender.setProcessEnvironment(environment);
+    sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sender.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=") + QLatin1String(kCheckInSenderTest)});
+    // The event loop runs meanwhile: the receiving window is in this process.
+    return QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWait) &&
+           sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
 }
 
 }  // namespace
@@ -476,4 +505,94 @@ TEST_F(MainWindowLoginTest, TheLoginFormsReadOnlyEditsLookReadOnly)
     }
     EXPECT_FALSE(login.PwdTxt->isReadOnly());
     EXPECT_EQ(background(login.PwdTxt), editable);
+}
+
+// --- Files handed over with `stavdesk --checkin FILE` ----------------------------------------------
+
+class CheckInHandOffTest : public MainWindowLoginTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowLoginTest::SetUp();
+        file = writeFile(QStringLiteral("Scan 7.tif"), "II*");
+    }
+
+    // The check-in forms a window opened, by file name.
+    static void recordCheckIns(TMainFrm& main, QStringList& opened)
+    {
+        main.Messages.Host.ShowShellCheckIn = [&opened](const TCheckInHandOn& handed) { opened << handed.FileName; };
+    }
+
+    static void grantCheckIn()
+    {
+        CurrentProfile.LoggedIn = true;
+        CurrentProfile.CreateRecord = true;
+        CurrentProfile.CreateDocument = true;
+    }
+
+    QString published() const { return setting(QStringLiteral("ShellEx"), QStringLiteral("ClientHwnd")); }
+
+    QString file;
+};
+
+TEST_F(CheckInHandOffTest, AnOlderCopyQuittingLeavesTheNewerOnePublished)
+{
+    grantCheckIn();
+    TMainFrm& older = createWindow();
+    auto newer = std::make_unique<TMainFrm>();
+    newer->ShowLogin = {};
+    ASSERT_EQ(published(), newer->Endpoint->endpointName());
+    QStringList opened;
+    recordCheckIns(*newer, opened);
+
+    older.MenuFileExitClick();
+
+    EXPECT_EQ(published(), newer->Endpoint->endpointName());
+    ASSERT_TRUE(handOverFromSecondProcess(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QStringList{file});
+}
+
+// The newer copy withdraws what it published as it quits; the older one runs on unpublished.
+TEST_F(CheckInHandOffTest, AHandOffFindsTheClientStillRunningAfterANewerCopyQuit)
+{
+    grantCheckIn();
+    TMainFrm& older = createWindow();
+    QStringList opened;
+    recordCheckIns(older, opened);
+    auto newer = std::make_unique<TMainFrm>();
+    newer->ShowLogin = {};
+    newer->MenuFileExitClick();
+    newer.reset();
+    ASSERT_EQ(published(), "0");
+
+    ASSERT_TRUE(handOverFromSecondProcess(file));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QStringList{file});
+}
+
+TEST_F(CheckInHandOffTest, AFileHandedOverDuringTheLoginOpensOnceTheLoginCompletes)
+{
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("Records"));
+    LogCatcher log("stavlin.client.main");
+    TMainFrm& main = createWindow(Login::Opens);
+    QStringList opened;
+    recordCheckIns(main, opened);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.LoginDialog().isVisible(); }, kWait));
+
+    ASSERT_TRUE(handOverFromSecondProcess(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.texts().join(u'\n').contains(QLatin1String("kept until the login")); },
+                                kWait));
+    EXPECT_TRUE(opened.isEmpty()) << "no check-in over the login dialog";
+
+    main.LoginDialog().PwdTxt->setText(QStringLiteral("secret"));
+    main.LoginDialog().LoginBtn->click();
+
+    ASSERT_TRUE(waitForSession());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QStringList{file});
 }
