@@ -340,7 +340,7 @@ void TMainFrm::BuildMenus()
                 QStringLiteral("Create Client Configuration File..."));
     MainMenuAdministrationCreateClientConfig_WAuth =
         AddItem(MainMenuAdministrationCreateClientConfig, QStringLiteral("MainMenuAdministrationCreateClientConfig_WAuth"),
-                QStringLiteral("...Windows Authentication"));
+                QStringLiteral("...Desktop User Authentication"));
     MainMenuAdministrationCreateClientConfig_SVAuth =
         AddItem(MainMenuAdministrationCreateClientConfig, QStringLiteral("MainMenuAdministrationCreateClientConfig_SVAuth"),
                 QStringLiteral("...Authentication"));
