@@ -11,6 +11,8 @@
 #include "FakeServer.h"
 #include "StavlinTest.h"
 
+#include "CaseName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -354,6 +356,11 @@ struct SessionCase {
     bool portalBefore;  // the previous login offered the portal on this server and database
 };
 
+void PrintTo(const SessionCase& c, std::ostream* out)
+{
+    *out << CaseName(c.name) << "_" << c.db;
+}
+
 class SessionMenusTest : public SessionReplyTest, public ::testing::WithParamInterface<SessionCase> {};
 
 TEST_P(SessionMenusTest, MenusCaptionAndRightsFollowTheSession)
@@ -431,7 +438,7 @@ const SessionCase kSessionCases[] = {
     {"portal session", "Records", 48, "1", "0", true},
     {"password expired", "Records", -1, "", "1", false},
 };
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionMenusTest, ::testing::ValuesIn(kSessionCases));
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionMenusTest, ::testing::ValuesIn(kSessionCases), PrintedCaseName());
 
 // --- Replies that cannot be applied --------------------------------------------------------------
 
