@@ -70,14 +70,11 @@ std::optional<QString> SampleProfileCommandServer(const QStringList& Arguments)
     return std::nullopt;
 }
 
-bool PointSampleProfileAt(const QString& Server)
+void PointSampleProfileAt(const QString& Server)
 {
-    // Writing back profiles read only in part (a proxy password the keyring kept to itself)
-    // would lose what was left out.
-    if (const platform::KeyringResult loaded = LoadProfiles(); !loaded.ok()) {
-        qCWarning(lcCommandLine) << "The profiles were not changed:" << loaded.message;
-        return false;
-    }
+    // The proxy and its password are not ours to write back.
+    if (const platform::KeyringResult loaded = LoadProfiles(); !loaded.ok())
+        qCInfo(lcCommandLine) << "The proxy password was not read; it stays as it is:" << loaded.message;
     int number = 1;
     while (number <= Profiles.Count && Profiles.Items[number].DB != QLatin1String(kSampleProfileDB))
         ++number;
@@ -86,15 +83,10 @@ bool PointSampleProfileAt(const QString& Server)
         sample.DB = QLatin1String(kSampleProfileDB);
         sample.UN = QLatin1String(kSampleProfileUN);
         sample.UseServerDT = true;
-        Profiles.Items.append(sample);
-        Profiles.Count = number;
+        number = AppendProfile(sample);
     }
     // The sample server listens on a new port each time it starts.
     Profiles.Items[number].Server = Server;
     Profiles.CProfile = number;
-    if (const platform::KeyringResult saved = SaveProfiles(); !saved.ok()) {
-        qCWarning(lcCommandLine) << "The profile" << kSampleProfileDB << "was not written:" << saved.message;
-        return false;
-    }
-    return true;
+    SaveProfileList();
 }

@@ -25,6 +25,6 @@ inline constexpr char kSampleProfileUN[] = "sample";
 std::optional<QString> SampleProfileCommandServer(const QStringList& Arguments);
 
 // Points the profile "Sample Server" at Server ("host:port/") and makes it the one the login
-// dialog chooses; adds it when the user has none. The user's other profiles stay as they are.
-// False (and logged) when the profiles cannot be read whole or written.
-bool PointSampleProfileAt(const QString& Server);
+// dialog chooses; adds it when the user has none. The user's other profiles and the proxy stay
+// as they are; a failed write is logged by the settings store.
+void PointSampleProfileAt(const QString& Server);

@@ -295,9 +295,7 @@ void TLoginFrm::AddCommandLineProfile()
     profile.DB = CommandLineProfile.DB;
     profile.UN = CommandLineProfile.UN;
     profile.UseServerDT = true;
-    Profiles.Items.append(profile);
-    Profiles.Count = int(Profiles.Items.size()) - 1;
-    Profiles.CProfile = Profiles.Count;
+    Profiles.CProfile = AppendProfile(profile);
     const platform::KeyringResult saved = SaveProfiles();
     if (!saved.ok())
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, saved.message, this);

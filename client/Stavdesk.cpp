@@ -111,7 +111,8 @@ std::optional<int> RunWithoutWindow(int argc, char** argv)
     }
     if (const std::optional<QString> server = SampleProfileCommandServer(arguments)) {
         const QCoreApplication application(argc, argv);
-        return PointSampleProfileAt(*server) ? 0 : 1;
+        PointSampleProfileAt(*server);
+        return 0;
     }
     // Without a display Qt would abort with a page about platform plugins.
     if (const std::optional<QString> hint = MissingDisplayHint(QProcessEnvironment::systemEnvironment(), arguments)) {

@@ -2,6 +2,7 @@
 
 #include "SVTKWProfiles.h"
 
+#include "MainFrmFixture.h"
 #include "StavlinTest.h"
 
 #include <QGuiApplication>
@@ -75,31 +76,9 @@ TEST(CommandLineAnswerTest, HelpAndVersionAnswerAndEveryOtherArgumentRunsOn)
         EXPECT_FALSE(CommandLineAnswer(runsOn).has_value()) << runsOn.join(u' ').toStdString();
 }
 
-class SampleProfileTest : public StavlinTest {
+// The client's settings and profiles as a fresh start has them.
+class SampleProfileTest : public mainfrmtest::MainFrmTest {
 protected:
-    void SetUp() override
-    {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        Profiles = {};
-    }
-    void TearDown() override
-    {
-        Profiles = {};
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
-    }
-
-    static void addProfile(const QString& Server, const QString& DB, const QString& UN)
-    {
-        TKWProfileItem profile;
-        profile.Server = Server;
-        profile.DB = DB;
-        profile.UN = UN;
-        Profiles.Items.append(profile);
-        Profiles.Count = int(Profiles.Items.size()) - 1;
-    }
 
     // What the store holds, as "UN on DB@Server" lines, and the chosen profile's number.
     static std::pair<QStringList, int> stored()
@@ -112,18 +91,18 @@ protected:
                          + Profiles.Items[number].Server;
         return {lines, Profiles.CProfile};
     }
-
-private:
-    QString savedTitle_;
 };
 
 TEST_F(SampleProfileTest, TheSampleProfileIsAddedOnceAndFollowsTheSampleServer)
 {
-    addProfile(QStringLiteral("records.example/"), QStringLiteral("Records"), QStringLiteral("ann"));
-    Profiles.CProfile = 1;
+    TKWProfileItem own;
+    own.Server = QStringLiteral("records.example/");
+    own.DB = QStringLiteral("Records");
+    own.UN = QStringLiteral("ann");
+    Profiles.CProfile = AppendProfile(own);
     ASSERT_TRUE(SaveProfiles().ok());
 
-    ASSERT_TRUE(PointSampleProfileAt(QStringLiteral("127.0.0.1:41000/")));
+    PointSampleProfileAt(QStringLiteral("127.0.0.1:41000/"));
     EXPECT_EQ(stored(), std::pair(QStringList({QStringLiteral("ann on Records@records.example/"),
                                                QStringLiteral("sample on Sample Server@127.0.0.1:41000/")}),
                                   2));
@@ -131,7 +110,7 @@ TEST_F(SampleProfileTest, TheSampleProfileIsAddedOnceAndFollowsTheSampleServer)
     // The user chose their own profile meanwhile; the next start chooses the sample again.
     Profiles.CProfile = 1;
     ASSERT_TRUE(SaveProfiles().ok());
-    ASSERT_TRUE(PointSampleProfileAt(QStringLiteral("127.0.0.1:42000/")));
+    PointSampleProfileAt(QStringLiteral("127.0.0.1:42000/"));
     EXPECT_EQ(stored(), std::pair(QStringList({QStringLiteral("ann on Records@records.example/"),
                                                QStringLiteral("sample on Sample Server@127.0.0.1:42000/")}),
                                   2));
