@@ -1036,7 +1036,8 @@ void TMainFrm::SaveWindowSettings()
     SaveSetting(key, QStringLiteral("MCToTBW"), QString::number(ManualStripRect.width()));
     SaveSetting(key, QStringLiteral("MCToTBH"), QString::number(ManualStripRect.height()));
     SaveSetting(key, QStringLiteral("VBCScan"), BoolToFlag(MainMenuViewBCScan->isChecked()));
-    if (CurrentProfile.LoggedIn)
+    // A system administration session shows no left panel: its check says nothing to keep.
+    if (CurrentProfile.LoggedIn && !IsSystemAdministrationSession())
         SaveSetting(key, QStringLiteral("VLP"), BoolToFlag(MainMenuViewLeftPanel->isChecked()));
     if (MainMenuViewToolbarNone->isChecked())
         SaveSetting(key, QStringLiteral("VTB"), QStringLiteral("0"));

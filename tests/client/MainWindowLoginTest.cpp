@@ -223,6 +223,22 @@ TEST_F(MainWindowLoginTest, ASystemAdministrationLoginOffersTheSystemCommandsOnl
     EXPECT_TRUE(main.MainStatusPanel->isVisible());
 }
 
+TEST_F(MainWindowLoginTest, ASystemAdministrationSessionLeavesTheStoredLeftPanelAlone)
+{
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("WS"), QStringLiteral("0"));
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("VLP"), QStringLiteral("1"));
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("tutorvale"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    ASSERT_FALSE(main.PC->isVisible());
+
+    main.MenuFileExitClick();
+
+    EXPECT_EQ(setting(QStringLiteral("MainFrm"), QStringLiteral("VLP")), "1");
+}
+
 TEST_F(MainWindowLoginTest, ARealCloseAfterTheLoginKeepsTheSearchOptionsOfThatServer)
 {
     FakeServerProgram server;
