@@ -7,6 +7,7 @@
 #include "Keyring.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
+#include "SVTKWReadOnlyLook.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -200,6 +201,9 @@ TLoginFrm::TLoginFrm(TSVTP& TP, TLoginWindow& Window)
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setReadOnly(true);
+        // Server, database and user come from the profile: the user changes them in Manage
+        // Profiles, and the edits look it.
+        KeepReadOnlyLook(edit);
         return edit;
     };
     ServerTxt = makeEdit("ServerTxt");
@@ -257,6 +261,9 @@ TLoginFrm::TLoginFrm(TSVTP& TP, TLoginWindow& Window)
     connect(LoginBtn, &QPushButton::clicked, this, &TLoginFrm::LoginBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TLoginFrm::CancelBtnClick);
     FormCreate();
+    // The dialog stays on top of every window: the boxes it leads to (a failed login) must show
+    // above it, not under it.
+    platform::Dialogs::setForemostWindow(this);
 }
 
 TManageProfilesFrm* TLoginFrm::ProfileManager() const
@@ -288,9 +295,7 @@ void TLoginFrm::AddCommandLineProfile()
     profile.DB = CommandLineProfile.DB;
     profile.UN = CommandLineProfile.UN;
     profile.UseServerDT = true;
-    Profiles.Items.append(profile);
-    Profiles.Count = int(Profiles.Items.size()) - 1;
-    Profiles.CProfile = Profiles.Count;
+    Profiles.CProfile = AppendProfile(profile);
     const platform::KeyringResult saved = SaveProfiles();
     if (!saved.ok())
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, saved.message, this);
@@ -350,6 +355,7 @@ void TLoginFrm::FormShow()
 {
     if (CurrentProfile.LoginPending)
         return;
+    ResetProgress();
     Window.LoginOwner()->setEnabled(false);
     WindowsLoginLbl->setVisible(ClientConfig.Active && ClientConfig.AuthMode == 1);
     if (Profiles.Count == 0 && !ClientConfig.Active)
@@ -368,6 +374,13 @@ void TLoginFrm::FormShow()
         PwdTxt->setText(CurrentProfile.Pwd);
         LoginBtn->click();
     }
+}
+
+// A form shown again must not report the last login's progress beside "Idle...".
+void TLoginFrm::ResetProgress()
+{
+    StatusLbl->setText(QStringLiteral("Idle..."));
+    StatusPB->reset();
 }
 
 void TLoginFrm::ShowPreset()

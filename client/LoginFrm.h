@@ -129,6 +129,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void ResetProgress();
     void AddCommandLineProfile();
     void ShowPreset();
     void UpdateLoginBtn();

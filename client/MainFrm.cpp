@@ -340,7 +340,7 @@ void TMainFrm::BuildMenus()
                 QStringLiteral("Create Client Configuration File..."));
     MainMenuAdministrationCreateClientConfig_WAuth =
         AddItem(MainMenuAdministrationCreateClientConfig, QStringLiteral("MainMenuAdministrationCreateClientConfig_WAuth"),
-                QStringLiteral("...Windows Authentication"));
+                QStringLiteral("...Desktop User Authentication"));
     MainMenuAdministrationCreateClientConfig_SVAuth =
         AddItem(MainMenuAdministrationCreateClientConfig, QStringLiteral("MainMenuAdministrationCreateClientConfig_SVAuth"),
                 QStringLiteral("...Authentication"));
@@ -761,7 +761,7 @@ void TMainFrm::ListenForOtherProcesses()
     Endpoint = new platform::WindowMessageEndpoint(this);
     Endpoint->setObjectName(QStringLiteral("Endpoint"));
     Endpoint->OnMessage = [this](const platform::WindowMessage& Message) { ReceiveMessage(Message); };
-    if (!Endpoint->listen(Title() + QStringLiteral("-client")))
+    if (!Endpoint->listen(ClientEndpointBaseName()))
         qCWarning(lcMainFrm) << "Other programs cannot reach this client: it has no endpoint";
     PublishClientEndpoint(Endpoint->endpointName());
 }
@@ -774,6 +774,14 @@ bool TMainFrm::PublishClientEndpoint(const QString& EndpointName)
     if (!written)
         platform::Dialogs::warnTopMost(kShellExConfigError);
     return written;
+}
+
+// A copy started after this one has published itself in its place and is the one to reach.
+void TMainFrm::WithdrawClientEndpoint()
+{
+    const QString published = ReadValue(AppKey(QStringLiteral("ShellEx")), QStringLiteral("ClientHwnd"));
+    if (published == Endpoint->endpointName())
+        PublishClientEndpoint(QString());
 }
 
 void TMainFrm::ApplyEditionCaptions()
@@ -957,7 +965,7 @@ void TMainFrm::CloseForReal()
     if (SysTrayIcon)
         SysTrayIcon->hide();
     TellVellmothClientClosed();
-    PublishClientEndpoint(QString());
+    WithdrawClientEndpoint();
     Endpoint->close();
     if (!SkipSessionSave)
         SaveSession();
@@ -1028,7 +1036,8 @@ void TMainFrm::SaveWindowSettings()
     SaveSetting(key, QStringLiteral("MCToTBW"), QString::number(ManualStripRect.width()));
     SaveSetting(key, QStringLiteral("MCToTBH"), QString::number(ManualStripRect.height()));
     SaveSetting(key, QStringLiteral("VBCScan"), BoolToFlag(MainMenuViewBCScan->isChecked()));
-    if (CurrentProfile.LoggedIn)
+    // A system administration session shows no left panel: its check says nothing to keep.
+    if (CurrentProfile.LoggedIn && !IsSystemAdministrationSession())
         SaveSetting(key, QStringLiteral("VLP"), BoolToFlag(MainMenuViewLeftPanel->isChecked()));
     if (MainMenuViewToolbarNone->isChecked())
         SaveSetting(key, QStringLiteral("VTB"), QStringLiteral("0"));
@@ -1228,22 +1237,39 @@ TKWSessionSettings TMainFrm::SessionSettings() const
 }
 
 // A hand-off search needs the whole session; one that arrives while a login reply is being
-// applied runs once the reply is.
+// applied runs once the reply is. A file handed over for check-in waits for the login in the
+// same way: the sender has already gone, so a check-in dropped here would be lost unseen.
 void TMainFrm::ReceiveMessage(const platform::WindowMessage& Message)
 {
     const bool handoff = Message.message == WM_SV_CAMPUSVUE_SEARCH || Message.message == WM_SV_TCID_SEARCH;
+    const bool checkIn = Message.message == WM_SV_SHELLEX_CHECKIN || Message.message == WM_SV_OFFICE_CHECKIN;
     if (handoff && IsApplyingLoginReply()) {
         heldMessages_.append(Message);
+        return;
+    }
+    if (checkIn && AwaitingLogin()) {
+        qCInfo(lcMainFrm) << "Message" << Message.message << "kept until the login completes";
+        heldMessages_.append(Message);
+        if (loginFrm_ && loginFrm_->isVisible()) {
+            loginFrm_->raise();
+            loginFrm_->activateWindow();
+        }
         return;
     }
     Messages.Dispatch(Message);
 }
 
+bool TMainFrm::AwaitingLogin() const
+{
+    return !CurrentProfile.LoggedIn || IsApplyingLoginReply() || (loginFrm_ && loginFrm_->isVisible());
+}
+
 void TMainFrm::DispatchHeldMessages()
 {
+    // A login that failed keeps a held check-in waiting for the next one.
     const QList<platform::WindowMessage> held = std::exchange(heldMessages_, {});
     for (const platform::WindowMessage& message : held)
-        Messages.Dispatch(message);
+        ReceiveMessage(message);
 }
 
 void TMainFrm::MenuFileLoginClick()
@@ -1496,14 +1522,10 @@ void TMainFrm::RestorePlacement(const TKWSessionPlacement& Placement)
         ManualStripRect = Placement.ManualStrip;
         MainMenuViewBCScan->setChecked(Placement.BarcodeScan);
     }
-    if (Placement.Bounds) {
-        move(Placement.Bounds->topLeft());
-        resize(Placement.Bounds->size());
-    }
+    if (Placement.Bounds)
+        SetFrameGeometry(this, *Placement.Bounds);
     if (Placement.State)
         setWindowState(*Placement.State);
-    if (Placement.CheckLeftPanel)
-        MainMenuViewLeftPanel->setChecked(*Placement.CheckLeftPanel);
     if (Placement.ToolbarMode)
         checkOrdinal({MainMenuViewToolbarNone, MainMenuViewToolbarLarge, MainMenuViewToolbarSmall},
                      *Placement.ToolbarMode + 1);
@@ -1563,11 +1585,14 @@ void TMainFrm::ShowBrowserAddress(const QString& URL)
     searchOptions_.BrowserURL = URL;
 }
 
-void TMainFrm::ShowByFieldPage(bool ToggleLeftPanel)
+void TMainFrm::ShowByFieldPage(std::optional<bool> LeftPanel)
 {
     SearchPC->setCurrentWidget(ByFieldTS);
-    if (ToggleLeftPanel)
-        MainMenuViewLeftPanel->trigger();
+    if (!LeftPanel)
+        return;
+    // Set, not toggled: the session's menus have just shown the panel whatever the check says.
+    MainMenuViewLeftPanel->setChecked(*LeftPanel);
+    PC->setVisible(*LeftPanel);
 }
 
 void TMainFrm::LayoutKeywordBox(const QString&, bool)

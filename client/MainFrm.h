@@ -240,6 +240,8 @@ public:
     // Writes where other processes reach this window for them to find; "" clears it ("0"). False
     // (and the user told) when the settings cannot be written.
     bool PublishClientEndpoint(const QString& EndpointName);
+    // Clears the published endpoint ("0") while it is still this window's.
+    void WithdrawClientEndpoint();
 
     // Start-up steps a test drives on its own.
     void ReadPreferences();
@@ -324,7 +326,7 @@ public:
     void LoadAlerts() override;
     void RebuildViewByMenu() override;
     void ShowBrowserAddress(const QString& URL) override;
-    void ShowByFieldPage(bool ToggleLeftPanel) override;
+    void ShowByFieldPage(std::optional<bool> LeftPanel) override;
     void LayoutKeywordBox(const QString& MDTName, bool LookupEnabled) override;
     void ApplyToolbarMode(bool ForceCompact) override;
     void UseMainStatusOutputs() override;
@@ -392,6 +394,8 @@ private:
     TKWSessionSettings SessionSettings() const;
     void ReceiveMessage(const platform::WindowMessage& Message);
     void DispatchHeldMessages();
+    // No session yet, or the login dialog open: what needs a session waits.
+    bool AwaitingLogin() const;
     void ApplyCheckedToolbarMode();
     TModifyPwdFrm& PasswordDialog();
 

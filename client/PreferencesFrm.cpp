@@ -17,12 +17,15 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 QPointer<TPreferencesFrm> PreferencesFrm;
+
+Q_LOGGING_CATEGORY(lcPreferences, "stavlin.client.preferences")
 
 namespace {
 
@@ -145,6 +148,9 @@ void TPreferencesFrm::BuildControls()
     UseInternalImageViewerChk->setVisible(false);
     ContextMenuShellExtChk =
         checkBox(general, "ContextMenuShellExtChk", QStringLiteral("Enable Context Menu &Shell Extension"));
+    // The file manager gets no check-in command from us (`stavdesk --checkin FILE` stands in), so
+    // the choice is not offered; its stored value stays as it is.
+    ContextMenuShellExtChk->setVisible(false);
     AutoLaunchChk = checkBox(general, "AutoLaunchChk", QString());
     AutoLoginChk = checkBox(general, "AutoLoginChk", QStringLiteral("Automatically Login to last &Profile used"));
     AutoHideChk = checkBox(general, "AutoHideChk", QStringLiteral("&Hide to System Tray when Launched"));
@@ -161,7 +167,7 @@ void TPreferencesFrm::BuildControls()
     EnumMDTChk = checkBox(general, "EnumMDTChk", QStringLiteral("Populate During Login"));
     OSCCRChk = checkBox(general, "OSCCRChk", QStringLiteral("Override Server's 'Client Record Caching' Restriction"));
     DLCoUDChk = checkBox(general, "DLCoUDChk", QStringLiteral("Delete Local Copy of Uploaded Documents"));
-    StRBChk = checkBox(general, "StRBChk", QStringLiteral("Send to Recycle Bin"));
+    StRBChk = checkBox(general, "StRBChk", QStringLiteral("Send to Trash"));
     LO_DFChk = checkBox(general, "LO_DFChk", QStringLiteral("Layout Dynafoldering"));
     LO_DF_IDTLChk =
         checkBox(general, "LO_DF_IDTLChk", QStringLiteral("Include Root Dynafolder Grouping (Search Options)"));
@@ -216,7 +222,7 @@ void TPreferencesFrm::FormShow()
                                                 : QStringLiteral("Exit Application"),
                                   QStringLiteral("Hide Application to System Tray")});
     AutoLaunchChk->setText(QStringLiteral("Automatically &Launch ") + applicationTitle()
-                           + QStringLiteral(" during Windows Startup"));
+                           + QStringLiteral(" when you log in to the desktop"));
     CampusVueGB->setVisible(isTutorvale());
     ReadControls();
     ClearCachedDynaSubfolderSubmenuBtn->setEnabled(QFile::exists(DynaSubfolderCacheFile()));
@@ -274,8 +280,6 @@ QString TPreferencesFrm::DynaSubfolderCacheFile()
 void TPreferencesFrm::OKBtnClick()
 {
     writePreference(QStringLiteral("InternalImageViewer"), flagText(UseInternalImageViewerChk->isChecked()));
-    // The desktop has no Explorer context menu to register with; the choice is only kept.
-    writePreference(QStringLiteral("ContextMenuShellExt"), flagText(ContextMenuShellExtChk->isChecked()));
     ApplyAutoLaunch();
     ApplyAutoLogin();
     WriteGeneralValues();
@@ -320,14 +324,19 @@ void TPreferencesFrm::ApplyAutoLaunch()
 }
 
 // The password of the automatic login is kept in the desktop keyring only; without a keyring the
-// user is told, and the automatic login asks for the password.
+// user is told, and the automatic login asks for the password. Only a password that would have
+// been kept is worth a word: without a keyring there is nothing to forget either.
 void TPreferencesFrm::ApplyAutoLogin()
 {
     writePreference(QStringLiteral("AutoLogin"), flagText(AutoLoginChk->isChecked()));
-    const platform::KeyringResult kept =
-        CacheLoginPassword(AutoLoginChk->isChecked() ? CurrentProfile.Pwd : QString());
-    if (!kept.ok())
+    const bool keep = AutoLoginChk->isChecked() && !CurrentProfile.Pwd.isEmpty();
+    const platform::KeyringResult kept = CacheLoginPassword(keep ? CurrentProfile.Pwd : QString());
+    if (kept.ok())
+        return;
+    if (keep || kept.status != platform::KeyringStatus::Unavailable)
         platform::Dialogs::warnTopMost(kept.message);
+    else
+        qCInfo(lcPreferences) << "No keyring: no automatic-login password to forget";
 }
 
 void TPreferencesFrm::WriteGeneralValues()

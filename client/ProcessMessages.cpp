@@ -234,12 +234,26 @@ bool HandCheckInToRunningClient(const QString& FileName)
         qCWarning(lcProcessMessages) << "Nothing to check in:" << FileName << "is not a file";
         return false;
     }
-    const QString endpoint = TKWRegGetValueString(RegistryRoot::CurrentUser, ShellExKey(), kClientHwndValue.toString());
-    if (endpoint.isEmpty() || endpoint == u"0") {
-        qCWarning(lcProcessMessages) << "No running client to hand" << FileName << "to";
-        return false;
+    // A client that quit after another started leaves nothing published while the other runs on.
+    QStringList endpoints;
+    const QString published = TKWRegGetValueString(RegistryRoot::CurrentUser, ShellExKey(), kClientHwndValue.toString());
+    if (!published.isEmpty() && published != u"0")
+        endpoints.append(published);
+    for (const QString& listening : platform::listeningEndpoints(ClientEndpointBaseName())) {
+        if (!endpoints.contains(listening))
+            endpoints.append(listening);
     }
     WindowMessage message{WM_SV_SHELLEX_CHECKIN, 0, 0, {}};
     message.values.insert(kFilenameValue.toString(), file.absoluteFilePath());
-    return platform::sendWindowMessage(endpoint, message);
+    for (const QString& endpoint : std::as_const(endpoints)) {
+        if (platform::sendWindowMessage(endpoint, message))
+            return true;
+    }
+    qCWarning(lcProcessMessages) << "No running client to hand" << FileName << "to";
+    return false;
+}
+
+QString ClientEndpointBaseName()
+{
+    return QGuiApplication::applicationDisplayName() + QStringLiteral("-client");
 }

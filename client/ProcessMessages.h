@@ -126,7 +126,11 @@ bool MenuActive();
 // `stavdesk --checkin FILE`: the file when the arguments (program name first) ask for it.
 std::optional<QString> CheckInCommandFile(const QStringList& Arguments);
 
+// The base name every running client's endpoint is made from: "<title>-client".
+QString ClientEndpointBaseName();
+
 // Hands the file to the running client (WM_SV_SHELLEX_CHECKIN with its absolute path), found
-// through the published ClientHwnd. False (and logged) when the file does not exist, no client
-// is published or it does not answer.
+// through the published ClientHwnd; when none is published or it does not answer, the user's
+// other running clients are tried, newest first. False (and logged) when the file does not exist
+// or no client takes the message.
 bool HandCheckInToRunningClient(const QString& FileName);

@@ -617,7 +617,7 @@ TKWSessionPlacement ReadSessionPlacement(const QRect& Screen, const QRect& Windo
     }
     if (ClientConfig.Active) {
         placement.State = ClientConfig.Maximized ? Qt::WindowMaximized : Qt::WindowNoState;
-        placement.CheckLeftPanel = !ClientConfig.LeftPanel;
+        placement.LeftPanel = ClientConfig.LeftPanel;
         const int mode = toIntDef(ClientConfig.ToolbarMode, -1);
         if (mode >= 0 && mode <= 2)
             placement.ToolbarMode = mode;
@@ -641,7 +641,7 @@ TKWSessionPlacement ReadSessionPlacement(const QRect& Screen, const QRect& Windo
     if (top + height < 50)
         top = 0;
     placement.Bounds = QRect(left, top, width, height);
-    placement.CheckLeftPanel = number("VLP", 1) != 1;
+    placement.LeftPanel = number("VLP", 1) == 1;
     placement.ToolbarMode = applicationTitle() == QLatin1String("Pellicort") ? 1 : number("VTB", 1);
     return placement;
 }
@@ -773,7 +773,8 @@ void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, con
     Window.SetCaption(caption, caption.left(63));
     Window.ApplyMenus(SessionMenus(CurrentProfile, systemAdministration, Reply.PasswordExpired));
     Window.HideLoginDialog();
-    Window.RestorePlacement(ReadSessionPlacement(Window.ScreenRect(), Window.WindowRect()));
+    const TKWSessionPlacement placement = ReadSessionPlacement(Window.ScreenRect(), Window.WindowRect());
+    Window.RestorePlacement(placement);
     Window.RememberNormalPlacement();
     Window.ShowKeywordText();
     cacheLogin(Settings);
@@ -804,7 +805,9 @@ void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, con
         userKey(title, CurrentProfile.Server, CurrentProfile.DB, CurrentProfile.UN) + QStringLiteral("\\WB"),
         QStringLiteral("URL")));
     CurrentProfile.LoggedIn = true;
-    Window.ShowByFieldPage(!systemAdministration);
+    // The panel shows unless the stored placement or the preset hides it; a system administration
+    // session has none and leaves the check alone.
+    Window.ShowByFieldPage(systemAdministration ? std::nullopt : std::optional<bool>(placement.LeftPanel.value_or(true)));
     Window.LayoutKeywordBox(CurrentProfile.MDTName, CurrentProfile.ViewMDT);
     Window.ApplyToolbarMode(Settings.Arguments.value(0) == QLatin1String("-stb") && !ClientConfig.Active);
     Window.UseMainStatusOutputs();

@@ -187,7 +187,8 @@ struct TKWSessionPlacement {
     // The window itself: from the store without a preset, from the preset with one.
     std::optional<Qt::WindowState> State;
     std::optional<QRect> Bounds;
-    std::optional<bool> CheckLeftPanel;  // the check of View > Left Panel (toggled back later)
+    // Whether the left panel shows after the login: the stored VLP, or the preset's LeftPanel.
+    std::optional<bool> LeftPanel;
     std::optional<int> ToolbarMode;      // 0 Hide, 1 Standard, 2 Compact
 
     friend bool operator==(const TKWSessionPlacement&, const TKWSessionPlacement&) = default;
@@ -278,7 +279,9 @@ public:
     virtual void LoadAlerts() = 0;
     virtual void RebuildViewByMenu() = 0;
     virtual void ShowBrowserAddress(const QString& URL) = 0;
-    virtual void ShowByFieldPage(bool ToggleLeftPanel) = 0;            // and presses View > Left Panel
+    // Shows the By Field page; with a LeftPanel, shows or hides the left panel and checks View >
+    // Left Panel to match, whatever the check said before (a login after a login ends the same).
+    virtual void ShowByFieldPage(std::optional<bool> LeftPanel) = 0;
     virtual void LayoutKeywordBox(const QString& MDTName, bool LookupEnabled) = 0;
     // Presses the checked toolbar mode (Compact when forced), which also rebuilds the saved-search
     // buttons and finds the one to run at login.

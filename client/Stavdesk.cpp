@@ -2,6 +2,7 @@
 
 #include "ALFrm.h"
 #include "CVFrm.h"
+#include "CommandLine.h"
 #include "MainFrm.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"
@@ -15,6 +16,9 @@
 #include "SVUDFs.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
+
+#include <cstdio>
 
 namespace {
 
@@ -77,12 +81,56 @@ TStavdeskForms CreateForms()
     return forms;
 }
 
+namespace {
+
+QStringList ArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void Print(std::FILE* Stream, const QString& Text)
+{
+    std::fputs(Text.toLocal8Bit().constData(), Stream);
+}
+
+// The commands that end without a window run before the application object exists, so they need
+// no display.
+std::optional<int> RunWithoutWindow(int argc, char** argv)
+{
+    const QStringList arguments = ArgumentsOf(argc, argv);
+    if (const std::optional<QString> answer = CommandLineAnswer(arguments)) {
+        Print(stdout, *answer);
+        return 0;
+    }
+    if (const std::optional<QString> file = CheckInCommandFile(arguments)) {
+        const QCoreApplication application(argc, argv);
+        return HandCheckInToRunningClient(*file) ? 0 : 1;
+    }
+    if (const std::optional<QString> server = SampleProfileCommandServer(arguments)) {
+        const QCoreApplication application(argc, argv);
+        PointSampleProfileAt(*server);
+        return 0;
+    }
+    // Without a display Qt would abort with a page about platform plugins.
+    if (const std::optional<QString> hint = MissingDisplayHint(QProcessEnvironment::systemEnvironment(), arguments)) {
+        Print(stderr, *hint);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int RunStavdesk(int argc, char** argv)
 {
-    QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-    if (const std::optional<QString> file = CheckInCommandFile(QCoreApplication::arguments()))
-        return HandCheckInToRunningClient(*file) ? 0 : 1;
+    QApplication::setApplicationVersion(QStringLiteral(STAVLIN_VERSION));
+    if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv))
+        return *exitCode;
+    QApplication application(argc, argv);
     // The main window decides itself when closing ends the program: it may only hide or minimise.
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterRecordPickers();

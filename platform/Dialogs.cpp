@@ -10,7 +10,9 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QPushButton>
+#include <QWidget>
 
 #include <utility>
 
@@ -52,6 +54,30 @@ DialogState& state()
 {
     static DialogState instance;
     return instance;
+}
+
+// Dialogs are asked for on the main thread only, so the foremost window needs no lock.
+QPointer<QWidget>& foremostWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+bool isInside(const QWidget* widget, const QWidget* window)
+{
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget == window)
+            return true;
+    }
+    return false;
+}
+
+QWidget* ownerFor(QWidget* parent)
+{
+    QWidget* foremost = foremostWindow();
+    if (foremost == nullptr || !foremost->isVisible() || isInside(parent, foremost))
+        return parent;
+    return foremost;
 }
 
 DialogResponder currentResponder()
@@ -214,8 +240,10 @@ Answer Dialogs::defaultAnswer(const MessageBoxRequest& request)
     return Answer::Ok;
 }
 
-Answer Dialogs::messageBox(const MessageBoxRequest& request)
+Answer Dialogs::messageBox(const MessageBoxRequest& asked)
 {
+    MessageBoxRequest request = asked;
+    request.parent = ownerFor(asked.parent);
     if (const DialogResponder responder = currentResponder()) {
         DialogCall call;
         call.kind = DialogCall::Kind::MessageBox;
@@ -247,8 +275,10 @@ bool Dialogs::askYesNo(const QString& text, QWidget* parent, bool topMost)
     return messageBox(request) == Answer::Yes;
 }
 
-std::optional<QString> Dialogs::inputBox(const InputBoxRequest& request)
+std::optional<QString> Dialogs::inputBox(const InputBoxRequest& asked)
 {
+    InputBoxRequest request = asked;
+    request.parent = ownerFor(asked.parent);
     if (const DialogResponder responder = currentResponder()) {
         DialogCall call;
         call.kind = DialogCall::Kind::InputBox;
@@ -265,8 +295,10 @@ std::optional<QString> Dialogs::inputBox(const InputBoxRequest& request)
     return std::nullopt;
 }
 
-QStringList Dialogs::fileDialog(const FileDialogRequest& request)
+QStringList Dialogs::fileDialog(const FileDialogRequest& asked)
 {
+    FileDialogRequest request = asked;
+    request.parent = ownerFor(asked.parent);
     if (const DialogResponder responder = currentResponder()) {
         DialogCall call;
         call.kind = DialogCall::Kind::FileDialog;
@@ -281,6 +313,11 @@ QStringList Dialogs::fileDialog(const FileDialogRequest& request)
     qCInfo(lcDialogs).noquote() << QStringLiteral("File dialog \"%1\" cancelled: no one can answer it")
                                        .arg(request.title);
     return {};
+}
+
+void Dialogs::setForemostWindow(QWidget* window)
+{
+    foremostWindow() = window;
 }
 
 void Dialogs::setMode(Mode mode)

@@ -140,6 +140,12 @@ public:
     static void setMode(Mode mode);
     static Mode mode();
 
+    // While `window` shows, every box and dialog whose owner lies outside it is owned by it
+    // instead, so it shows above it: a window that stays on top of the others (the login dialog)
+    // would otherwise cover the boxes it leads to and look frozen. nullptr, or the window going
+    // away, ends it.
+    static void setForemostWindow(QWidget* window);
+
     // Installs a responder that answers every dialog instead of the user; an empty responder
     // gives the dialogs back to the mode. The previous responder is returned.
     static DialogResponder setResponder(DialogResponder responder);

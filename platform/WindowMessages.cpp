@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -10,9 +13,11 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform {
@@ -28,6 +33,17 @@ constexpr int kSendTimeoutMs = 5000;
 constexpr auto kStreamVersion = QDataStream::Qt_6_4;
 
 std::atomic<int> endpointCounter{0};
+
+QString runtimeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+bool isSocket(const QString& path)
+{
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
 
 std::optional<uid_t> peerUserId(const QLocalSocket& socket)
 {
@@ -109,6 +125,27 @@ bool sendWindowMessage(const QString& endpointName, const WindowMessage& message
     return true;
 }
 
+QStringList listeningEndpoints(const QString& baseName)
+{
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return {};
+    const QRegularExpression ownName(QRegularExpression::anchoredPattern(QRegularExpression::escape(baseName) +
+                                                                         QStringLiteral("-\\d+-\\d+")));
+    QFileInfoList candidates;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (ownName.match(entry.fileName()).hasMatch() && isSocket(entry.filePath()))
+            candidates.append(entry);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QStringList names;
+    for (const QFileInfo& entry : std::as_const(candidates))
+        names.append(entry.filePath());
+    return names;
+}
+
 WindowMessageEndpoint::WindowMessageEndpoint(QObject* parent) : QObject(parent) {}
 
 WindowMessageEndpoint::~WindowMessageEndpoint()
@@ -119,12 +156,12 @@ WindowMessageEndpoint::~WindowMessageEndpoint()
 bool WindowMessageEndpoint::listen(const QString& baseName)
 {
     close();
-    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtimeFolder.isEmpty()) {
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty()) {
         qCWarning(lcWindowMessages) << "No runtime folder to listen in";
         return false;
     }
-    const QString path = QDir(runtimeFolder).filePath(
+    const QString path = QDir(folder).filePath(
         QStringLiteral("%1-%2-%3").arg(baseName).arg(QCoreApplication::applicationPid()).arg(++endpointCounter));
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -46,6 +47,11 @@ std::optional<WindowMessage> decodeWindowMessage(const QByteArray& payload);
 // Sends one message to the endpoint of that name and waits only until it is handed over, as a
 // posted message would be; false (and logged) when no endpoint answers or the frame did not go out.
 bool sendWindowMessage(const QString& endpointName, const WindowMessage& message);
+
+// The names of the endpoints of that base name listening in the user's runtime folder, newest
+// first: where a sender looks when no endpoint is published, or the published one is gone. A
+// socket left by a crashed process is listed too; sending to it fails at once.
+QStringList listeningEndpoints(const QString& baseName);
 
 // The receiving end. Messages are handed to OnMessage on the endpoint's thread in arrival order.
 // Only processes of the same user get through: the socket and its folder are the user's alone,

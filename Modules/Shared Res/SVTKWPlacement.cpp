@@ -95,12 +95,17 @@ bool RestoreFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QStr
     if (read("WS").isEmpty())
         return false;
     Form->setWindowState(windowStateFromOrdinal(number("WS", 0)));
-    // The stored size is the frame's; the window's own size leaves the frame out.
-    const QSize frameExtra = Form->frameGeometry().size() - Form->size();
-    Form->move(number("L", 0), number("T", 0));
-    Form->resize(number("W", DefaultFrameSize.width()) - frameExtra.width(),
-                 number("H", DefaultFrameSize.height()) - frameExtra.height());
+    SetFrameGeometry(Form, QRect(number("L", 0), number("T", 0), number("W", DefaultFrameSize.width()),
+                                 number("H", DefaultFrameSize.height())));
     return true;
+}
+
+void SetFrameGeometry(QWidget* Form, const QRect& Frame)
+{
+    // move() places the frame, resize() the window inside it.
+    const QSize frameExtra = Form->frameGeometry().size() - Form->size();
+    Form->move(Frame.topLeft());
+    Form->resize(Frame.size() - frameExtra);
 }
 
 void SaveFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString& Key)

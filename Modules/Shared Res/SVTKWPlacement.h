@@ -25,6 +25,10 @@ QPoint PositionFormOrigin(const QRect& R, const QSize& size, TSVUIPositionStyle 
 // nullptr, and keeps it on top of other windows or not. A visible Form stays visible.
 void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int Left, int Top, bool StayOnTop);
 
+// Places a window so that its frame (title bar and borders included) covers Frame: what
+// frameGeometry() gives back, so a placement stored and restored stays the same size.
+void SetFrameGeometry(QWidget* Form, const QRect& Frame);
+
 // A window's placement kept under a key as "WS" (its state by the framework's numbers: 0 normal,
 // 1 minimised, 2 maximised) and "L", "T", "W", "H" (its frame on the screen).
 

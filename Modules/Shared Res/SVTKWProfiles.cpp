@@ -119,6 +119,13 @@ KeyringResult saveProxyPassword(const QString& key, const QString& password)
 
 }  // namespace
 
+int AppendProfile(const TKWProfileItem& Profile)
+{
+    Profiles.Items.append(Profile);
+    Profiles.Count = int(Profiles.Items.size()) - 1;
+    return Profiles.Count;
+}
+
 KeyringResult LoadProfiles(const QString& Title)
 {
     const QString key = profilesKey(Title);
@@ -139,14 +146,19 @@ KeyringResult LoadProfiles(const QString& Title)
     return result;
 }
 
-KeyringResult SaveProfiles(const QString& Title)
+void SaveProfileList(const QString& Title)
 {
     const QString key = profilesKey(Title);
     write(key, QStringLiteral("Count"), QString::number(Profiles.Count));
     write(key, QStringLiteral("CProfile"), QString::number(Profiles.CProfile));
     for (int number = 1; number <= Profiles.Count; ++number)
         saveProfile(profileKey(key, number), Profiles.Items.value(number));
+}
 
+KeyringResult SaveProfiles(const QString& Title)
+{
+    SaveProfileList(Title);
+    const QString key = profilesKey(Title);
     const QString proxy = proxyKey(key);
     write(proxy, QStringLiteral("Server"), Profiles.Proxy.Server);
     write(proxy, QStringLiteral("Port"), QString::number(Profiles.Proxy.Port));

@@ -120,6 +120,9 @@ struct TKWProfiles {
 
 extern TKWProfiles Profiles;
 
+// Appends Profile to Profiles (in memory only) and gives its number.
+int AppendProfile(const TKWProfileItem& Profile);
+
 // Replaces Profiles with what the store holds; Title "" means the application's title
 // (QGuiApplication::applicationDisplayName()). A profile without "UseServerDT" gets the flag and
 // the value "1" is written for it. The result is Ok unless the proxy has a server and its password
@@ -132,6 +135,8 @@ platform::KeyringResult LoadProfiles(const QString& Title = QString());
 // could not be kept in (or, when cleared, removed from) the keyring; the message then says why.
 // Without a keyring the password is kept nowhere: it serves this session only.
 platform::KeyringResult SaveProfiles(const QString& Title = QString());
+// Writes only Count, CProfile and the profiles, leaving the proxy and the keyring alone.
+void SaveProfileList(const QString& Title = QString());
 
 // The administrator's preset "Default.svcc": how every client installed from one place connects
 // and looks. Lines, enciphered as a whole with the local cipher:

@@ -29,7 +29,9 @@ TSVPeople2EMSVLPUIFrm::TSVPeople2EMSVLPUIFrm(QWidget* Parent)
     UseInternalImageViewerChk->setVisible(false);
     ContextMenuShellExtChk =
         Named(new QCheckBox(QStringLiteral("Enable Context Menu &Shell Extension"), this), "ContextMenuShellExtChk");
-    AutoLaunchChk = Named(new QCheckBox(QStringLiteral("Automatically &Launch Stavlin during Windows Startup"), this),
+    // No file manager gets a check-in command from us; the file keeps the line, unticked.
+    ContextMenuShellExtChk->setVisible(false);
+    AutoLaunchChk = Named(new QCheckBox(QStringLiteral("Automatically &Launch Stavlin when you log in to the desktop"), this),
                           "AutoLaunchChk");
     AutoHideChk = Named(new QCheckBox(QStringLiteral("&Hide to System Tray when Launched"), this), "AutoHideChk");
     AutoLoginChk =

@@ -103,6 +103,11 @@ struct OlderPreset {
     int authMode;
 };
 
+void PrintTo(const OlderPreset& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class OlderPresetTest : public ClientConfigTest, public ::testing::WithParamInterface<OlderPreset> {};
 
 TEST_P(OlderPresetTest, LoadsWithTheFallbacksOfWhatItLacks)

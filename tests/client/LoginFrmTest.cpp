@@ -4,6 +4,8 @@
 
 #include "SVTKWRegistry.h"
 
+#include "CaseName.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -268,6 +270,12 @@ struct LoginFailureCase {
     QString text;
 };
 
+void PrintTo(const LoginFailureCase& c, std::ostream* out)
+{
+    const std::string_view status = c.statusLine;
+    *out << CaseName(status.substr(status.find("499 ") + 4));
+}
+
 class LoginFailureTest : public LoginFrmTest, public ::testing::WithParamInterface<LoginFailureCase> {};
 
 TEST_P(LoginFailureTest, ShowsTheReasonAndLeavesTheDialogOpenForAnotherAttempt)
@@ -290,7 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LoginFailureCase{"HTTP/1.1 499 Access Denied", kSVTPErrorAccessDenied.toString()},
                       LoginFailureCase{"HTTP/1.1 499 Invalid DB", kSVTPErrorInvalidDB.toString()},
                       LoginFailureCase{"HTTP/1.1 499 Database Locked",
-                                       "The server has reported an error - 'Database Locked'"}));
+                                       "The server has reported an error - 'Database Locked'"}),
+    PrintedCaseName());
 
 TEST_F(LoginFrmTest, ExpiredPasswordIsChangedAndTheLoginRepeatedWithTheNewOne)
 {

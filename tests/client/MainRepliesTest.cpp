@@ -2,6 +2,8 @@
 
 #include "LogCatcher.h"
 
+#include "CaseName.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -88,6 +90,11 @@ struct PanelCase {
     bool dynaSubfolderPathPanel;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* out)
+{
+    *out << CaseName(c.db) << (c.leftPanel ? "_LeftPanelShown" : "_LeftPanelHidden");
+}
+
 class MainRepliesPanelTest : public MainRepliesTest, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(MainRepliesPanelTest, EveryReplyShowsThePanelsOfTheSession)
@@ -103,7 +110,8 @@ TEST_P(MainRepliesPanelTest, EveryReplyShowsThePanelsOfTheSession)
 INSTANTIATE_TEST_SUITE_P(Sessions, MainRepliesPanelTest,
                          ::testing::Values(PanelCase{"Records", true, false, true},
                                            PanelCase{"Records", false, true, true},
-                                           PanelCase{"TUTORVALE", true, true, false}));
+                                           PanelCase{"TUTORVALE", true, true, false}),
+                         PrintedCaseName());
 
 TEST_F(MainRepliesTest, CommandFailureWhileTheLoginIsHiddenShowsOnlyTheBox)
 {

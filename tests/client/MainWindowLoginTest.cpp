@@ -8,16 +8,22 @@
 #include "SVTKWFiles.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
+#include "ProcessMessages.h"
 #include "WindowMessages.h"
 
 #include "FakeServer.h"
+#include "LogCatcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
 #include <QMenu>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -26,6 +32,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
+#include <ostream>
 
 using namespace mainfrmtest;
 
@@ -85,16 +93,42 @@ QStringList sessionItems(int port)
     return items;
 }
 
+constexpr auto kCheckInSenderTest = "CheckInSender.DISABLED_HandsItsFileToTheRunningClient";
+
+// Not a test of its own: `stavdesk --checkin FILE` as another process of the user runs it.
+TEST(CheckInSender, DISABLED_HandsItsFileToTheRunningClient)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+    EXPECT_TRUE(HandCheckInToRunningClient(qEnvironmentVariable("STAVLIN_CHECKIN_FILE")));
+}
+
+// Runs the hand-off in a process of its own (this test program, running only the sender above);
+// true when it says it handed the file over.
+bool handOverFromSecondProcess(const QString& file)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STAVLIN_CHECKIN_FILE"), file);
+    QProcess sender;
+    sender.setProcessEnvironment(environment);
+    sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sender.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=") + QLatin1String(kCheckInSenderTest)});
+    // The event loop runs meanwhile: the receiving window is in this process.
+    return QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWait) &&
+           sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
+}
+
 }  // namespace
 
 class MainWindowLoginTest : public MainFrmTest {
 protected:
-    void saveProfile(int port, const QString& DB)
+    void saveProfile(int port, const QString& DB, const QString& UN = QStringLiteral("ann"))
     {
         TKWProfileItem profile;
         profile.Server = profileServer(port);
         profile.DB = DB;
-        profile.UN = QStringLiteral("ann");
+        profile.UN = UN;
         Profiles.Items.append(profile);
         Profiles.Count = int(Profiles.Items.size()) - 1;
         Profiles.CProfile = Profiles.Count;
@@ -117,6 +151,24 @@ protected:
     static bool waitForSession()
     {
         return QTest::qWaitFor([] { return CurrentProfile.LoggedIn; }, kWait);
+    }
+
+    // Logs in again through the File menu item and waits until the new session is applied.
+    static bool logInAgain(TMainFrm& main, QAction* item, FakeServer& server)
+    {
+        const qsizetype before = server.requestsFor(TKWMethod::MethodGetClientDetails).size();
+        item->trigger();
+        TLoginFrm& login = main.LoginDialog();
+        if (item == main.MenuFileLogin) {
+            login.PwdTxt->setText(QStringLiteral("secret"));
+            login.LoginBtn->click();
+        }
+        return QTest::qWaitFor(
+            [&] {
+                return server.requestsFor(TKWMethod::MethodGetClientDetails).size() > before &&
+                       CurrentProfile.LoggedIn && !login.isVisible();
+            },
+            kWait);
     }
 };
 
@@ -169,6 +221,22 @@ TEST_F(MainWindowLoginTest, ASystemAdministrationLoginOffersTheSystemCommandsOnl
     EXPECT_FALSE(main.PC->isVisible());
     EXPECT_FALSE(main.MainMenuView->menuAction()->isVisible());
     EXPECT_TRUE(main.MainStatusPanel->isVisible());
+}
+
+TEST_F(MainWindowLoginTest, ASystemAdministrationSessionLeavesTheStoredLeftPanelAlone)
+{
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("WS"), QStringLiteral("0"));
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("VLP"), QStringLiteral("1"));
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("tutorvale"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    ASSERT_FALSE(main.PC->isVisible());
+
+    main.MenuFileExitClick();
+
+    EXPECT_EQ(setting(QStringLiteral("MainFrm"), QStringLiteral("VLP")), "1");
 }
 
 TEST_F(MainWindowLoginTest, ARealCloseAfterTheLoginKeepsTheSearchOptionsOfThatServer)
@@ -286,4 +354,261 @@ TEST_F(MainWindowLoginTest, PreferencesChangedAfterTheLoginReachTheWindowAndTheS
     EXPECT_TRUE(main.KeyWordSearchTxt->isHidden());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodSavePreferences).size() == 1; }, kWait));
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodSavePreferences).first().header(u"StRB"), "0");
+}
+
+// --- What a newcomer meets in the first minutes ---------------------------------------------------
+
+struct FailedLoginCase {
+    const char* name;
+    const char* user;
+    bool serverListens;
+    const char* text;
+};
+
+void PrintTo(const FailedLoginCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FailedLoginBoxTest : public MainWindowLoginTest, public ::testing::WithParamInterface<FailedLoginCase> {};
+
+// The login dialog stays on top of every window: a box owned by the disabled main window would
+// open under it and leave the form looking frozen.
+TEST_P(FailedLoginBoxTest, TheBoxShowsOverTheLoginDialog)
+{
+    const FailedLoginCase& c = GetParam();
+    std::optional<FakeServerProgram> server;
+    int port = 0;
+    if (c.serverListens) {
+        server.emplace();
+        port = server->port();
+    } else {
+        port = FakeServer().port();  // closed again at once: nothing listens there
+    }
+    ASSERT_GT(port, 0);
+    saveProfile(port, QStringLiteral("Records"), QString::fromLatin1(c.user));
+    TMainFrm& main = showAndLogIn();
+    TLoginFrm& login = main.LoginDialog();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.calls().isEmpty() && login.LoginBtn->isEnabled(); }, kWait));
+    const platform::MessageBoxRequest box = dialogs.calls().constFirst().messageBox;
+    EXPECT_TRUE(box.text.contains(QLatin1String(c.text))) << box.text.toStdString();
+    EXPECT_EQ(box.parent, &login);
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_FALSE(CurrentProfile.LoggedIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedLoginBoxTest,
+    ::testing::Values(FailedLoginCase{"NothingListening", "ann", false, "refused"},
+                      FailedLoginCase{"DeniedUser", "denied", true, "499 (-1):  "}),
+    [](const ::testing::TestParamInfo<FailedLoginCase>& info) { return std::string(info.param.name); });
+
+struct LeftPanelCase {
+    const char* name;
+    const char* storedVLP;  // "" for none stored
+    bool shown;
+};
+
+void PrintTo(const LeftPanelCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LeftPanelAtLoginTest : public MainWindowLoginTest, public ::testing::WithParamInterface<LeftPanelCase> {};
+
+// Each login used to press View > Left Panel, so every second login hid the panel.
+TEST_P(LeftPanelAtLoginTest, EveryLoginEndsWithThePanelAsStored)
+{
+    const LeftPanelCase& c = GetParam();
+    if (*c.storedVLP != '\0') {
+        for (const auto& [name, value] : {std::pair{"WS", "0"}, std::pair{"VLP", c.storedVLP}})
+            setSetting(QStringLiteral("MainFrm"), QLatin1String(name), QLatin1String(value));
+    }
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("Records"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    QList<bool> shown = {!main.PC->isHidden()};
+    QList<bool> checked = {main.MainMenuViewLeftPanel->isChecked()};
+
+    for (QAction* item : {main.MenuFileRefreshLogin, main.MenuFileRefreshLogin, main.MenuFileLogin}) {
+        ASSERT_TRUE(logInAgain(main, item, server));
+        shown << !main.PC->isHidden();
+        checked << main.MainMenuViewLeftPanel->isChecked();
+    }
+
+    const QList<bool> expected(4, c.shown);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(checked, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, LeftPanelAtLoginTest,
+                         ::testing::Values(LeftPanelCase{"NothingStored", "", true},
+                                           LeftPanelCase{"StoredShown", "1", true},
+                                           LeftPanelCase{"StoredHidden", "0", false}),
+                         [](const ::testing::TestParamInfo<LeftPanelCase>& info) { return std::string(info.param.name); });
+
+// Each start used to grow the window by its frame: the frame was stored, the window's inside
+// restored to that size.
+TEST_F(MainWindowLoginTest, APlacementRestoredTwiceStaysTheSame)
+{
+    const QStringList names = {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("W"), QStringLiteral("H")};
+    const auto stored = [&names] {
+        QStringList values;
+        for (const QString& name : names)
+            values << setting(QStringLiteral("MainFrm"), name);
+        return values;
+    };
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("WS"), QStringLiteral("0"));
+    const QStringList first = {QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("672"), QStringLiteral("298")};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        setSetting(QStringLiteral("MainFrm"), names[i], first[i]);
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("Records"));
+
+    QList<QStringList> afterEachRun;
+    for (int run = 0; run < 2; ++run) {
+        TMainFrm& main = showAndLogIn();
+        ASSERT_TRUE(waitForSession());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry().size() != main.size(); }, kWait))
+            << "the window has no frame to tell the two sizes apart";
+        EXPECT_EQ(main.frameGeometry().size(), QSize(672, 298));
+        main.MenuFileExitClick();
+        afterEachRun << stored();
+        window.reset();
+        CurrentProfile = {};
+    }
+
+    EXPECT_EQ(afterEachRun, (QList<QStringList>{first, first}));
+}
+
+TEST_F(MainWindowLoginTest, TheLoginFormShownAgainReportsNoOldProgress)
+{
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("Records"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    TLoginFrm& login = main.LoginDialog();
+    ASSERT_EQ(login.StatusPB->value(), login.StatusPB->maximum());
+
+    main.MenuFileLogin->trigger();
+
+    ASSERT_TRUE(login.isVisible());
+    EXPECT_EQ(login.StatusLbl->text(), "Idle...");
+    EXPECT_LT(login.StatusPB->value(), login.StatusPB->minimum());  // no value: no percentage shown
+}
+
+// The profile's server, database and user change in Manage Profiles only, and look it.
+TEST_F(MainWindowLoginTest, TheLoginFormsReadOnlyEditsLookReadOnly)
+{
+    saveProfile(9, QStringLiteral("Records"));
+    TMainFrm& main = createWindow(Login::Opens);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.LoginDialog().isVisible(); }, kWait));
+    TLoginFrm& login = main.LoginDialog();
+    const auto background = [](const QLineEdit* edit) { return edit->palette().color(QPalette::Base); };
+    const QColor readOnly = login.palette().color(QPalette::Window);
+    const QColor editable = QApplication::palette(login.PwdTxt).color(QPalette::Base);
+    ASSERT_NE(readOnly, editable) << "the style draws both alike: nothing to tell apart";
+
+    for (const QLineEdit* edit : {login.ServerTxt, login.DBTxt, login.UNTxt}) {
+        EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
+        EXPECT_EQ(background(edit), readOnly) << edit->objectName().toStdString();
+    }
+    EXPECT_FALSE(login.PwdTxt->isReadOnly());
+    EXPECT_EQ(background(login.PwdTxt), editable);
+}
+
+// --- Files handed over with `stavdesk --checkin FILE` ----------------------------------------------
+
+class CheckInHandOffTest : public MainWindowLoginTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowLoginTest::SetUp();
+        file = writeFile(QStringLiteral("Scan 7.tif"), "II*");
+    }
+
+    // The check-in forms a window opened, by file name.
+    static void recordCheckIns(TMainFrm& main, QStringList& opened)
+    {
+        main.Messages.Host.ShowShellCheckIn = [&opened](const TCheckInHandOn& handed) { opened << handed.FileName; };
+    }
+
+    static void grantCheckIn()
+    {
+        CurrentProfile.LoggedIn = true;
+        CurrentProfile.CreateRecord = true;
+        CurrentProfile.CreateDocument = true;
+    }
+
+    QString published() const { return setting(QStringLiteral("ShellEx"), QStringLiteral("ClientHwnd")); }
+
+    QString file;
+};
+
+TEST_F(CheckInHandOffTest, AnOlderCopyQuittingLeavesTheNewerOnePublished)
+{
+    grantCheckIn();
+    TMainFrm& older = createWindow();
+    auto newer = std::make_unique<TMainFrm>();
+    newer->ShowLogin = {};
+    ASSERT_EQ(published(), newer->Endpoint->endpointName());
+    QStringList opened;
+    recordCheckIns(*newer, opened);
+
+    older.MenuFileExitClick();
+
+    EXPECT_EQ(published(), newer->Endpoint->endpointName());
+    ASSERT_TRUE(handOverFromSecondProcess(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QStringList{file});
+}
+
+// The newer copy withdraws what it published as it quits; the older one runs on unpublished.
+TEST_F(CheckInHandOffTest, AHandOffFindsTheClientStillRunningAfterANewerCopyQuit)
+{
+    grantCheckIn();
+    TMainFrm& older = createWindow();
+    QStringList opened;
+    recordCheckIns(older, opened);
+    auto newer = std::make_unique<TMainFrm>();
+    newer->ShowLogin = {};
+    newer->MenuFileExitClick();
+    newer.reset();
+    ASSERT_EQ(published(), "0");
+
+    ASSERT_TRUE(handOverFromSecondProcess(file));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QStringList{file});
+}
+
+TEST_F(CheckInHandOffTest, AFileHandedOverDuringTheLoginOpensOnceTheLoginCompletes)
+{
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("Records"));
+    LogCatcher log("stavlin.client.main");
+    TMainFrm& main = createWindow(Login::Opens);
+    QStringList opened;
+    recordCheckIns(main, opened);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.LoginDialog().isVisible(); }, kWait));
+
+    ASSERT_TRUE(handOverFromSecondProcess(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.texts().join(u'\n').contains(QLatin1String("kept until the login")); },
+                                kWait));
+    EXPECT_TRUE(opened.isEmpty()) << "no check-in over the login dialog";
+
+    main.LoginDialog().PwdTxt->setText(QStringLiteral("secret"));
+    main.LoginDialog().LoginBtn->click();
+
+    ASSERT_TRUE(waitForSession());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QStringList{file});
 }

@@ -2,6 +2,8 @@
 
 #include "LoginFixture.h"
 
+#include "CaseName.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,6 +147,11 @@ struct PortCase {
     const char* message;
 };
 
+void PrintTo(const PortCase& c, std::ostream* out)
+{
+    *out << "Port" << CaseName(c.typed);
+}
+
 class ProxyPortTest : public ManageProfilesFrmTest, public ::testing::WithParamInterface<PortCase> {};
 
 TEST_P(ProxyPortTest, InvalidPortIsToldAndNothingIsSaved)
@@ -164,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         PortCase{"", "'' is not a valid Port.  Please enter a valid Integer between 1 and 65,535."},
         PortCase{"0", "'0' falls outside the range of valid TCP Ports.  Please enter a Port between 1 and 65,535."},
         PortCase{"65536",
-                 "'65536' falls outside the range of valid TCP Ports.  Please enter a Port between 1 and 65,535."}));
+                 "'65536' falls outside the range of valid TCP Ports.  Please enter a Port between 1 and 65,535."}),
+    PrintedCaseName());
 
 TEST_F(ManageProfilesFrmTest, ValidProxyIsSavedTrimmed)
 {

@@ -1,5 +1,7 @@
 #include "LoginFixture.h"
 
+#include "CaseName.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,6 +14,13 @@ struct PasswordCase {
     const char* confirm;
     const char* problem;
 };
+
+void PrintTo(const PasswordCase& c, std::ostream* out)
+{
+    // The passwords as typed: their case is what some cases are about.
+    const auto typed = [](const char* text) { return *text == '\0' ? "Empty" : text; };
+    *out << typed(c.newPwd) << "_" << typed(c.confirm);
+}
 
 class NewPasswordProblemTest : public ::testing::TestWithParam<PasswordCase> {};
 
@@ -28,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordCase{"", "", "Passwords must be at least 4 characters"},
                       PasswordCase{"Current1", "Current1", "Password must differ from the previous Password"},
                       PasswordCase{"current1", "current1", ""},
-                      PasswordCase{"abcd", "abcd", ""}));
+                      PasswordCase{"abcd", "abcd", ""}),
+    PrintedCaseName());
 
 class ModifyPwdFrmTest : public LoginTest {
 protected:

@@ -213,7 +213,9 @@ TEST_F(PreferencesFrmTest, FormShowsTheEditionsChoices)
     EXPECT_EQ(form->windowTitle(), "Preferences");
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(Find<QComboBox>("CloseBtnBehaviorCB")->itemText(0), "Exit Application");
-    EXPECT_EQ(Find<QCheckBox>("AutoLaunchChk")->text(), "Automatically &Launch Stavlin during Windows Startup");
+    EXPECT_EQ(Find<QCheckBox>("AutoLaunchChk")->text(), "Automatically &Launch Stavlin when you log in to the desktop");
+    EXPECT_EQ(Find<QCheckBox>("StRBChk")->text(), "Send to Trash");
+    EXPECT_FALSE(Find<QCheckBox>("ContextMenuShellExtChk")->isVisible());
     EXPECT_FALSE(Find<QGroupBox>("CampusVueGB")->isVisible());
     EXPECT_FALSE(Find<QCheckBox>("LO_DFChk")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>("UseInternalImageViewerChk")->isVisible());
@@ -351,6 +353,27 @@ TEST_F(PreferencesFrmTest, WithoutAKeyringTheUserIsToldThePasswordIsNotKept)
     ClickOKAndWaitForTheServer();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"No keyring is available on this desktop."});
     EXPECT_TRUE(secrets.secrets.empty());
+}
+
+// The warning used to come with every OK, whatever the user changed.
+TEST_F(PreferencesFrmTest, WithoutAKeyringOnlyAPasswordToKeepIsWorthAWarning)
+{
+    secrets.available = false;
+    const auto okWith = [this](bool autoLogin) {
+        Show();
+        Find<QCheckBox>("AutoLoginChk")->setChecked(autoLogin);
+        ClickOKAndWaitForTheServer();
+        completions = 0;
+    };
+
+    okWith(false);
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    CurrentProfile.Pwd.clear();  // no session: no password to keep
+    okWith(true);
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    CurrentProfile.Pwd = QStringLiteral("s3cret");
+    okWith(true);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"No keyring is available on this desktop."});
 }
 
 TEST_F(PreferencesFrmTest, ClearingTheViewByCacheDeletesItOnce)

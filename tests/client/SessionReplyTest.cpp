@@ -11,6 +11,8 @@
 #include "FakeServer.h"
 #include "StavlinTest.h"
 
+#include "CaseName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +91,7 @@ public:
     TKWSearchOptions shownOptions;
     TKWLayoutMenus layouts;
     bool keywordLookupEnabled = false;
+    std::optional<bool> leftPanel;
     bool forceCompact = false;
     int docPort = -1;
     TKWStartAction startAction = TKWStartAction::None;
@@ -182,7 +185,11 @@ public:
     void LoadAlerts() override { calls << "LoadAlerts"; }
     void RebuildViewByMenu() override { calls << "RebuildViewByMenu"; }
     void ShowBrowserAddress(const QString&) override { calls << "ShowBrowserAddress"; }
-    void ShowByFieldPage(bool) override { calls << "ShowByFieldPage"; }
+    void ShowByFieldPage(std::optional<bool> LeftPanel) override
+    {
+        calls << "ShowByFieldPage";
+        leftPanel = LeftPanel;
+    }
     void LayoutKeywordBox(const QString&, bool LookupEnabled) override
     {
         calls << "LayoutKeywordBox";
@@ -349,6 +356,11 @@ struct SessionCase {
     bool portalBefore;  // the previous login offered the portal on this server and database
 };
 
+void PrintTo(const SessionCase& c, std::ostream* out)
+{
+    *out << CaseName(c.name) << "_" << c.db;
+}
+
 class SessionMenusTest : public SessionReplyTest, public ::testing::WithParamInterface<SessionCase> {};
 
 TEST_P(SessionMenusTest, MenusCaptionAndRightsFollowTheSession)
@@ -426,7 +438,7 @@ const SessionCase kSessionCases[] = {
     {"portal session", "Records", 48, "1", "0", true},
     {"password expired", "Records", -1, "", "1", false},
 };
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionMenusTest, ::testing::ValuesIn(kSessionCases));
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionMenusTest, ::testing::ValuesIn(kSessionCases), PrintedCaseName());
 
 // --- Replies that cannot be applied --------------------------------------------------------------
 
@@ -653,6 +665,7 @@ TEST_F(SessionReplyTest, WindowComesBackWhereItWasAndIntoView)
 {
     Apply(SampleSession(server.port()));
     EXPECT_EQ(window.placement, TKWSessionPlacement{});  // nothing stored: the window stays as it is
+    EXPECT_EQ(window.leftPanel, true);                   // and the left panel shows
 
     const QString key = QStringLiteral("Software\\Tolvaine\\Tutorvale\\MainFrm");
     const std::pair<const char*, const char*> stored[] = {{"WS", "2"},   {"L", "5000"},  {"T", "40"},
@@ -668,7 +681,8 @@ TEST_F(SessionReplyTest, WindowComesBackWhereItWasAndIntoView)
     EXPECT_EQ(p.ManualStrip, QRect(100, 50, 1920, 60));
     EXPECT_EQ(p.State, Qt::WindowMaximized);
     EXPECT_EQ(p.Bounds, QRect(0, 40, 900, 550));
-    EXPECT_EQ(p.CheckLeftPanel, true);
+    EXPECT_EQ(p.LeftPanel, false);
+    EXPECT_EQ(window.leftPanel, false);
     EXPECT_EQ(p.ToolbarMode, 2);
 
     ClientConfig.Active = true;
@@ -678,7 +692,8 @@ TEST_F(SessionReplyTest, WindowComesBackWhereItWasAndIntoView)
     Apply(SampleSession(server.port()));
     EXPECT_EQ(window.placement.State, Qt::WindowNoState);
     EXPECT_FALSE(window.placement.Bounds.has_value());
-    EXPECT_EQ(window.placement.CheckLeftPanel, false);
+    EXPECT_EQ(window.placement.LeftPanel, true);
+    EXPECT_EQ(window.leftPanel, true);
     EXPECT_EQ(window.placement.ToolbarMode, 0);
     EXPECT_TRUE(window.placement.CollapseToToolbar);
 }

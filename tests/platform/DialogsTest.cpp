@@ -369,3 +369,35 @@ TEST_F(DialogsTest, RealSaveDialogAddsTheDefaultSuffix)
     NextModal<QFileDialog> save([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
     EXPECT_EQ(Dialogs::fileDialog(request), QStringList(QDir(folder.path()).filePath(QStringLiteral("Invoice 7.pdf"))));
 }
+
+// A window that stays on top (the login dialog) would cover a box owned by any other window.
+TEST_F(DialogsTest, WhileTheForemostWindowShowsBoxesFromOutsideItAreOwnedByIt)
+{
+    record({Answer::Ok, {}, {}});
+    QWidget main;
+    QWidget foremost;
+    QWidget insideForemost(&foremost);
+    QWidget ownWindow(&foremost, Qt::Window);  // a window the foremost one opened
+    Dialogs::setForemostWindow(&foremost);
+    const auto ownerOfBox = [this](QWidget* parent) {
+        Dialogs::tellTopMost(DialogIcon::Warning, QStringLiteral("Text"), parent);
+        return calls.last().messageBox.parent;
+    };
+
+    EXPECT_EQ(ownerOfBox(&main), &main) << "the foremost window is hidden";
+    foremost.show();
+    EXPECT_EQ(ownerOfBox(&main), &foremost);
+    EXPECT_EQ(ownerOfBox(nullptr), &foremost);
+    EXPECT_EQ(ownerOfBox(&insideForemost), &insideForemost);
+    EXPECT_EQ(ownerOfBox(&ownWindow), &ownWindow);
+    InputBoxRequest input;
+    input.parent = &main;
+    Dialogs::inputBox(input);
+    EXPECT_EQ(calls.last().inputBox.parent, &foremost);
+    FileDialogRequest file;
+    Dialogs::fileDialog(file);
+    EXPECT_EQ(calls.last().fileDialog.parent, &foremost);
+
+    Dialogs::setForemostWindow(nullptr);
+    EXPECT_EQ(ownerOfBox(&main), &main);
+}

@@ -1,9 +1,12 @@
 // Serves the fake server on a loopback port for a person or a test to talk to:
 //   fake_server --port N      (0 or no port: a free one; the first line ends with it)
-// Every request is printed as one line: method number, verb, path, the names of its header
-// lines (never their values: one may be a password) and the number of its post parameters.
-// A login (method 2) with any user name and password gets a sample session: an ordinary user
-// with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM".
+// The second line says what it serves. Every request is printed as one line: method number,
+// verb, path, the names of its header lines (never their values: one may be a password) and the
+// number of its post parameters.
+// A login (method 2) with any database, user name and password gets a sample session: an
+// ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". Only the
+// user "denied" is refused, as the document server refuses a login it does not know, so the
+// failure can be tried by hand.
 
 #include "FakeServer.h"
 
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr int kLogin = 2;
+constexpr char kDeniedUser[] = "denied";
+const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
 QString rows(const QList<QStringList>& list)
 {
@@ -70,14 +75,30 @@ QString sampleSearchOptions()
                            QStringLiteral("0")});
 }
 
+// The user name of a request's basic authentication; "" without one.
+QString basicUserName(const FakeRequest& request)
+{
+    const QString authorization = request.header(u"Authorization").value_or(QString());
+    const QString scheme = QStringLiteral("Basic ");
+    if (!authorization.startsWith(scheme, Qt::CaseInsensitive))
+        return {};
+    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(scheme.size()).trimmed().toLatin1());
+    return QString::fromLatin1(credentials.left(credentials.indexOf(':')));
+}
+
 // The replies the program gives; everything not named here gets the default reply.
 void scriptReplies(FakeServer& server)
 {
     server.setDefaultReply(FakeReply::ok());
-    server.reply(kLogin, FakeReply::ok(WriteCommaText(sampleSession(server.port())))
-                             .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
-                             .header(QStringLiteral("CRC"), QStringLiteral("1"))
-                             .header(QStringLiteral("SOs"), sampleSearchOptions()));
+    const FakeReply session = FakeReply::ok(WriteCommaText(sampleSession(server.port())))
+                                  .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
+                                  .header(QStringLiteral("CRC"), QStringLiteral("1"))
+                                  .header(QStringLiteral("SOs"), sampleSearchOptions());
+    server.respond(kLogin, [session](const FakeRequest& request) {
+        if (basicUserName(request).compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
+            return FakeReply::status(kAccessDenied);
+        return session;
+    });
 }
 
 QByteArray describe(const FakeRequest& request)
@@ -104,7 +125,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Scripted HTTP server on 127.0.0.1 for trying the clients."));
+    parser.setApplicationDescription(
+        QStringLiteral("The sample server: a stand-in for the document server on 127.0.0.1, for trying the clients.\n"
+                       "A login with any database, user name and password gets a sample session (an ordinary\n"
+                       "user with the everyday rights); the user \"%1\" is refused with \"%2\".\n"
+                       "Every other request gets an empty \"200 OK\". Each request is printed as one line\n"
+                       "(method number, header names, parameter count), never a header's value.")
+            .arg(QLatin1String(kDeniedUser), QString::fromLatin1(kAccessDenied.mid(9))));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port)."),
@@ -124,6 +151,8 @@ int main(int argc, char** argv)
         scriptReplies(server);
         server.onRequest([](const FakeRequest& request) { printLine(describe(request)); });
         printLine("listening on 127.0.0.1:" + QByteArray::number(server.port()));
+        printLine("serving a sample session to any database, user and password; the user \"" + QByteArray(kDeniedUser)
+                  + "\" gets \"" + kAccessDenied.mid(9) + "\"; every other method an empty 200 OK");
         return app.exec();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fake_server: cannot listen on port %u: %s\n", unsigned(port), error.what());

@@ -1,0 +1,92 @@
+#include "CommandLine.h"
+
+#include "SVTKWProfiles.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCommandLine, "stavlin.client.commandline")
+
+namespace {
+
+constexpr QStringView kHelpOption = u"--help";
+constexpr QStringView kShortHelpOption = u"-h";
+constexpr QStringView kVersionOption = u"--version";
+constexpr QStringView kSampleProfileOption = u"--sample-profile";
+
+QString Usage(const QString& Title)
+{
+    return QStringLiteral(
+               "Usage: stavdesk [FILE.svl | FILE | MSO | -stb]\n"
+               "       stavdesk --checkin FILE\n"
+               "       stavdesk --sample-profile HOST:PORT/\n"
+               "       stavdesk --help | --version\n"
+               "\n"
+               "The %1 desktop client: logs in to a document server and finds, checks in and out, and\n"
+               "administers its documents and records. Without arguments it opens the main window and\n"
+               "the login dialog.\n"
+               "\n"
+               "  FILE.svl, FILE.svlp     apply this configuration file (preferences and a profile) first\n"
+               "  FILE                    check this file in once the login is done\n"
+               "  MSO                     check in the files the office programs left for upload\n"
+               "  -stb                    start with the compact toolbar\n"
+               "  --checkin FILE          hand FILE to the client already running, for check-in, and exit\n"
+               "  --sample-profile SERVER point the profile \"%2\" at SERVER (host:port/), choose it, and\n"
+               "                          exit; the run command does this for the sample server program\n"
+               "  --help                  show this text and exit\n"
+               "  --version               show the version and exit\n")
+        .arg(Title, QLatin1String(kSampleProfileDB));
+}
+
+}  // namespace
+
+std::optional<QString> CommandLineAnswer(const QStringList& Arguments)
+{
+    const QStringList options = Arguments.mid(1);
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (options.contains(kHelpOption) || options.contains(kShortHelpOption))
+        return Usage(title);
+    if (options.contains(kVersionOption))
+        return QStringLiteral("%1 Client %2\n").arg(title, QCoreApplication::applicationVersion());
+    return std::nullopt;
+}
+
+std::optional<QString> MissingDisplayHint(const QProcessEnvironment& Environment, const QStringList& Arguments)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!Environment.value(QLatin1String(name)).isEmpty())
+            return std::nullopt;
+    }
+    if (Arguments.contains(QStringLiteral("-platform")))
+        return std::nullopt;
+    return QStringLiteral("stavdesk: no graphical session here (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                          "to try it without one: xvfb-run -a stavdesk\n");
+}
+
+std::optional<QString> SampleProfileCommandServer(const QStringList& Arguments)
+{
+    if (Arguments.size() == 3 && Arguments.at(1) == kSampleProfileOption)
+        return Arguments.at(2);
+    return std::nullopt;
+}
+
+void PointSampleProfileAt(const QString& Server)
+{
+    // The proxy and its password are not ours to write back.
+    if (const platform::KeyringResult loaded = LoadProfiles(); !loaded.ok())
+        qCInfo(lcCommandLine) << "The proxy password was not read; it stays as it is:" << loaded.message;
+    int number = 1;
+    while (number <= Profiles.Count && Profiles.Items[number].DB != QLatin1String(kSampleProfileDB))
+        ++number;
+    if (number > Profiles.Count) {
+        TKWProfileItem sample;
+        sample.DB = QLatin1String(kSampleProfileDB);
+        sample.UN = QLatin1String(kSampleProfileUN);
+        sample.UseServerDT = true;
+        number = AppendProfile(sample);
+    }
+    // The sample server listens on a new port each time it starts.
+    Profiles.Items[number].Server = Server;
+    Profiles.CProfile = number;
+    SaveProfileList();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What `stavdesk` answers on the command line before, or instead of, opening a window.
+
+// What the program prints for `--help` or `--version` (the arguments, program name first), or
+// nothing when it is to run on. Neither needs a display.
+std::optional<QString> CommandLineAnswer(const QStringList& Arguments);
+
+// The one line that says the program cannot open a window here, and how to try it without a
+// desktop; nothing when the environment names a graphical session (DISPLAY, WAYLAND_DISPLAY) or
+// a platform of Qt's own (QT_QPA_PLATFORM, or the argument -platform).
+std::optional<QString> MissingDisplayHint(const QProcessEnvironment& Environment, const QStringList& Arguments);
+
+// The profile the run command points at the sample server program, known by its database.
+inline constexpr char kSampleProfileDB[] = "Sample Server";
+inline constexpr char kSampleProfileUN[] = "sample";
+
+// `stavdesk --sample-profile SERVER`: the server when the arguments ask for it.
+std::optional<QString> SampleProfileCommandServer(const QStringList& Arguments);
+
+// Points the profile "Sample Server" at Server ("host:port/") and makes it the one the login
+// dialog chooses; adds it when the user has none. The user's other profiles and the proxy stay
+// as they are; a failed write is logged by the settings store.
+void PointSampleProfileAt(const QString& Server);

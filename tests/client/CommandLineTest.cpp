@@ -1,0 +1,128 @@
+#include "CommandLine.h"
+
+#include "SVTKWProfiles.h"
+
+#include "MainFrmFixture.h"
+#include "StavlinTest.h"
+
+#include <QGuiApplication>
+
+#include <ostream>
+
+namespace {
+
+struct DisplayCase {
+    const char* name;
+    const char* variable;  // set to ":1" (nullptr: none)
+    QStringList arguments;
+    bool hint;
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MissingDisplayTest : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(MissingDisplayTest, OnlyAProgramWithNowhereToShowItsWindowSaysSo)
+{
+    const DisplayCase& c = GetParam();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/ann"));
+    if (c.variable != nullptr)
+        environment.insert(QLatin1String(c.variable), QStringLiteral(":1"));
+
+    const std::optional<QString> hint = MissingDisplayHint(environment, c.arguments);
+
+    ASSERT_EQ(hint.has_value(), c.hint);
+    if (hint) {
+        EXPECT_EQ(hint->count(u'\n'), 1) << "one line";
+        EXPECT_TRUE(hint->contains(QLatin1String("xvfb-run"))) << hint->toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, MissingDisplayTest,
+    ::testing::Values(DisplayCase{"NoDisplay", nullptr, {QStringLiteral("stavdesk")}, true},
+                      DisplayCase{"X11", "DISPLAY", {QStringLiteral("stavdesk")}, false},
+                      DisplayCase{"Wayland", "WAYLAND_DISPLAY", {QStringLiteral("stavdesk")}, false},
+                      DisplayCase{"QtPlatformVariable", "QT_QPA_PLATFORM", {QStringLiteral("stavdesk")}, false},
+                      DisplayCase{"QtPlatformArgument",
+                                  nullptr,
+                                  {QStringLiteral("stavdesk"), QStringLiteral("-platform"), QStringLiteral("vnc")},
+                                  false}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineAnswerTest, HelpAndVersionAnswerAndEveryOtherArgumentRunsOn)
+{
+    const QString title = QGuiApplication::applicationDisplayName();
+    const std::optional<QString> help = CommandLineAnswer({QStringLiteral("stavdesk"), QStringLiteral("--help")});
+    ASSERT_TRUE(help.has_value());
+    EXPECT_TRUE(help->startsWith(QLatin1String("Usage: stavdesk")));
+    for (const char* option : {"--checkin FILE", "--sample-profile", "--version", ".svl"})
+        EXPECT_TRUE(help->contains(QLatin1String(option))) << option;
+    EXPECT_EQ(CommandLineAnswer({QStringLiteral("stavdesk"), QStringLiteral("-h")}), help);
+
+    const std::optional<QString> version = CommandLineAnswer({QStringLiteral("stavdesk"), QStringLiteral("--version")});
+    ASSERT_TRUE(version.has_value());
+    EXPECT_EQ(*version, title + QStringLiteral(" Client ") + QCoreApplication::applicationVersion() + u'\n');
+
+    for (const QStringList& runsOn : {QStringList{QStringLiteral("stavdesk")},
+                                      QStringList{QStringLiteral("stavdesk"), QStringLiteral("a.svl")},
+                                      QStringList{QStringLiteral("stavdesk"), QStringLiteral("--checkin"),
+                                                  QStringLiteral("report.pdf")},
+                                      QStringList{QStringLiteral("stavdesk"), QStringLiteral("-stb")}})
+        EXPECT_FALSE(CommandLineAnswer(runsOn).has_value()) << runsOn.join(u' ').toStdString();
+}
+
+// The client's settings and profiles as a fresh start has them.
+class SampleProfileTest : public mainfrmtest::MainFrmTest {
+protected:
+
+    // What the store holds, as "UN on DB@Server" lines, and the chosen profile's number.
+    static std::pair<QStringList, int> stored()
+    {
+        Profiles = {};
+        EXPECT_TRUE(LoadProfiles().ok());
+        QStringList lines;
+        for (int number = 1; number <= Profiles.Count; ++number)
+            lines << Profiles.Items[number].UN + QStringLiteral(" on ") + Profiles.Items[number].DB + u'@'
+                         + Profiles.Items[number].Server;
+        return {lines, Profiles.CProfile};
+    }
+};
+
+TEST_F(SampleProfileTest, TheSampleProfileIsAddedOnceAndFollowsTheSampleServer)
+{
+    TKWProfileItem own;
+    own.Server = QStringLiteral("records.example/");
+    own.DB = QStringLiteral("Records");
+    own.UN = QStringLiteral("ann");
+    Profiles.CProfile = AppendProfile(own);
+    ASSERT_TRUE(SaveProfiles().ok());
+
+    PointSampleProfileAt(QStringLiteral("127.0.0.1:41000/"));
+    EXPECT_EQ(stored(), std::pair(QStringList({QStringLiteral("ann on Records@records.example/"),
+                                               QStringLiteral("sample on Sample Server@127.0.0.1:41000/")}),
+                                  2));
+
+    // The user chose their own profile meanwhile; the next start chooses the sample again.
+    Profiles.CProfile = 1;
+    ASSERT_TRUE(SaveProfiles().ok());
+    PointSampleProfileAt(QStringLiteral("127.0.0.1:42000/"));
+    EXPECT_EQ(stored(), std::pair(QStringList({QStringLiteral("ann on Records@records.example/"),
+                                               QStringLiteral("sample on Sample Server@127.0.0.1:42000/")}),
+                                  2));
+}
+
+TEST(SampleProfileCommandTest, OnlyTheOptionWithItsServerAsks)
+{
+    EXPECT_EQ(SampleProfileCommandServer({QStringLiteral("stavdesk"), QStringLiteral("--sample-profile"),
+                                          QStringLiteral("127.0.0.1:1/")}),
+              QStringLiteral("127.0.0.1:1/"));
+    EXPECT_FALSE(SampleProfileCommandServer({QStringLiteral("stavdesk"), QStringLiteral("--sample-profile")}));
+    EXPECT_FALSE(SampleProfileCommandServer({QStringLiteral("stavdesk"), QStringLiteral("127.0.0.1:1/")}));
+}
+
+}  // namespace
