@@ -286,6 +286,19 @@ public:
         return exists(select);
     }
 
+    bool beginBatch() { return execute("BEGIN IMMEDIATE"); }
+
+    // False when the batch's writes could not be committed; they are then rolled back.
+    bool commitBatch()
+    {
+        if (sqlite3_get_autocommit(db_))
+            return true;  // an error already rolled it back, and that error was reported
+        if (execute("COMMIT"))
+            return true;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
 private:
     Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
@@ -342,19 +355,24 @@ private:
         return ok;
     }
 
-    // IMMEDIATE takes the write lock before the first read, so two processes never both read and
-    // then wait on each other to write: the second waits (within the busy timeout) and then sees
-    // the first one's rows.
+    // Inside a batch a write is a savepoint, so it stays atomic and a failed one is undone alone.
+    // Outside, IMMEDIATE takes the write lock before the first read, so two processes never both
+    // read and then wait on each other to write: the second waits (within the busy timeout) and
+    // then sees the first one's rows.
     template <typename Body>
     bool inWriteTransaction(Body&& body)
     {
-        if (!execute("BEGIN IMMEDIATE"))
+        const bool inBatch = !sqlite3_get_autocommit(db_);
+        if (!execute(inBatch ? "SAVEPOINT write" : "BEGIN IMMEDIATE"))
             return false;
-        if (body() && execute("COMMIT"))
+        if (body() && execute(inBatch ? "RELEASE write" : "COMMIT"))
             return true;
-        // The failure recorded first is the one worth reporting, not the rollback's.
-        if (!sqlite3_get_autocommit(db_))
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // The failure recorded first is the one worth reporting, not the rollback's. An error that
+        // made SQLite roll back the whole batch leaves nothing to undo here.
+        if (!sqlite3_get_autocommit(db_)) {
+            const char* undo = inBatch ? "ROLLBACK TO write; RELEASE write" : "ROLLBACK";
+            sqlite3_exec(db_, undo, nullptr, nullptr, nullptr);
+        }
         return false;
     }
 
@@ -407,10 +425,33 @@ private:
         return true;
     }
 
+    // Creating the tables takes the write lock, so a store that has them is only read: a process
+    // starting while another holds a batch then need not wait for it.
+    bool createSchema()
+    {
+        const std::optional<bool> present = schemaPresent();
+        if (!present)
+            return false;
+        return *present || inWriteTransaction([this] { return execute(kSchema); });
+    }
+
+    std::optional<bool> schemaPresent()
+    {
+        Statement select(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
+        if (select.step() != SQLITE_ROW) {
+            recordFailure();
+            return std::nullopt;
+        }
+        return select.integer(0) == 2;
+    }
+
     bool prepare()
     {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        return useWriteAheadLog() && inWriteTransaction([this] { return execute(kSchema); });
+        // With the write-ahead log, NORMAL keeps every commit atomic and durable against a crash of
+        // the program, and syncs the disk only at checkpoints: a sync per commit cost about 4 ms,
+        // most of a login's time.
+        return useWriteAheadLog() && execute("PRAGMA synchronous = NORMAL") && createSchema();
     }
 
     sqlite3* db_;
@@ -462,9 +503,45 @@ Registry::Connection* Registry::connection()
         qCWarning(lcRegistry) << "There is no configuration folder for the settings store";
         return nullptr;
     }
-    if (!connection_ || connection_->path() != path)
+    // A batch finishes in the store it began in, even when the configuration folder moved meanwhile.
+    if (!connection_ || (connection_->path() != path && batchDepth_ == 0))
         connection_ = Connection::open(path);
     return connection_.get();
+}
+
+Registry::Batch::Batch(Registry& registry) : registry_(registry)
+{
+    registry_.beginBatch();
+}
+
+Registry::Batch::~Batch()
+{
+    registry_.endBatch();
+}
+
+void Registry::beginBatch()
+{
+    mutex_.lock();
+    if (batchDepth_ > 0) {
+        ++batchDepth_;
+        return;
+    }
+    Connection* db = connection();
+    batchDepth_ = 1;
+    if (db && !db->beginBatch()) {
+        // Without the batch each write still goes to the store alone.
+        qCWarning(lcRegistry).noquote() << "Could not begin a batch of writes in" << db->path() << ":"
+                                        << db->takeFailure();
+    }
+}
+
+void Registry::endBatch()
+{
+    if (--batchDepth_ == 0 && connection_ && !connection_->commitBatch()) {
+        qCWarning(lcRegistry).noquote() << "Could not commit a batch of writes in" << connection_->path() << ":"
+                                        << connection_->takeFailure();
+    }
+    mutex_.unlock();
 }
 
 template <typename Result, typename Operation>
