@@ -51,8 +51,8 @@ public:
     // have been. Each write stays atomic on its own, and one that fails takes none of the others
     // with it.
     //
-    // While a batch is alive it holds the store's write lock and other threads wait for the store:
-    // keep no box, dialog or event loop inside one.
+    // While a batch is alive it holds the store's write lock, so other threads and processes wait
+    // for the store: keep it around the writes, never around a wait for the user or the network.
     class Batch {
     public:
         explicit Batch(Registry& registry = Registry::user());
