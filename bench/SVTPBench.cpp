@@ -1,8 +1,10 @@
 // The request component against libcurl alone, on loopback, in one run:
 //   RoundTrip: a small GetData beside the same POST made with a fresh libcurl handle (goal: the
 //     component adds under 20% or 100 microseconds, whichever is larger);
-//   Download / Upload: a large file beside libcurl alone with its best buffer (goal: at least 90%
-//     of its throughput, and a peak memory that does not grow with the file size).
+//   Download / Upload: a large file beside libcurl alone with the component's socket buffers and
+//     libcurl's own best transfer buffer (goal: at least 90% of its throughput, and a peak memory
+//     that does not grow with the file size).
+// The two sides alternate round by round and take turns going first.
 // The servers run in a child process, so that what they keep does not count against the
 // client's memory. The round trip goes to the tests' fake server. The large transfers go to a
 // bare loopback server that sends from memory and throws uploads away: the fake server records
@@ -224,13 +226,24 @@ size_t ReadFile(char* buffer, size_t size, size_t count, void* file)
     return std::fread(buffer, size, count, static_cast<std::FILE*>(file)) * size;
 }
 
-// libcurl on its own, set up as the component sets up its requests.
+int SetSocketBuffers(void* size, curl_socket_t socket, curlsocktype)
+{
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, size, sizeof(int));
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, size, sizeof(int));
+    return CURL_SOCKOPT_OK;
+}
+
+// libcurl on its own, set up as the component sets up its requests, its socket buffers included:
+// without them the kernel's defaults decide, and the comparison measures those instead.
 struct CurlAlone {
     CURL* curl = curl_easy_init();
     curl_slist* headers = nullptr;
+    int socketBuffer = TSVTPThread::SocketBufferFor(QStringLiteral("127.0.0.1"));
 
     CurlAlone()
     {
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, SetSocketBuffers);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &socketBuffer);
         for (const char* line : {"DB;", "LOID: 0", "Expect:", "Content-Type:"})
             headers = curl_slist_append(headers, line);
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -372,26 +385,45 @@ double TimeOf(Transfer&& transfer, benchmark::State& state)
 const std::vector<long> kReceiveBuffers = {16 * 1024, 64 * 1024, 512 * 1024, 2 * 1024 * 1024, 10 * 1024 * 1024};
 const std::vector<long> kUploadBuffers = {64 * 1024, 512 * 1024, 2 * 1024 * 1024};
 
-// libcurl's best buffer for this transfer on this machine: the one that moves the most.
+// libcurl's best buffer for this transfer on this machine: the one whose fastest of several
+// transfers moves the most. The candidates take turns, so none is measured only while the machine
+// is busier.
 template <class Transfer>
 long BestBuffer(const std::vector<long>& candidates, qint64 size, Transfer&& transfer, benchmark::State& state)
 {
-    long best = candidates.front();
-    double bestTime = 1e9;
-    for (long candidate : candidates) {
-        const auto start = Clock::now();
-        if (!transfer(candidate)) {
-            state.SkipWithError("transfer failed");
-            return best;
-        }
-        const double elapsed = Seconds(Clock::now() - start);
-        state.counters["curl_MBps_buf" + std::to_string(candidate / 1024) + "K"] = double(size) / kMB / elapsed;
-        if (elapsed < bestTime) {
-            bestTime = elapsed;
-            best = candidate;
+    constexpr int kRounds = 3;
+    std::vector<double> fastest(candidates.size(), 1e9);
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const auto start = Clock::now();
+            if (!transfer(candidates[c])) {
+                state.SkipWithError("transfer failed");
+                return candidates.front();
+            }
+            fastest[c] = std::min(fastest[c], Seconds(Clock::now() - start));
         }
     }
-    return best;
+    std::size_t best = 0;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        state.counters["curl_MBps_buf" + std::to_string(candidates[c] / 1024) + "K"] = double(size) / kMB / fastest[c];
+        if (fastest[c] < fastest[best])
+            best = c;
+    }
+    return candidates[best];
+}
+
+// One round of each side, the side that goes first taking turns, so neither always finds the
+// caches and the server warmed by the other. Gives the component's time; adds the baseline's.
+template <class Baseline, class Measured>
+double AlternatingRound(benchmark::State& state, Baseline&& baseline, Measured&& measured, double& baselineTime)
+{
+    const bool baselineFirst = state.iterations() % 2 == 0;
+    if (baselineFirst)
+        baselineTime += TimeOf(baseline, state);
+    const double t = measured();
+    if (!baselineFirst)
+        baselineTime += TimeOf(baseline, state);
+    return t;
 }
 
 void RoundTrip(benchmark::State& state)
@@ -400,14 +432,13 @@ void RoundTrip(benchmark::State& state)
     double componentTime = 0;
     double curlTime = 0;
     for (auto _ : state) {
-        curlTime += TimeOf(
-            [] {
-                CurlAlone curl;
-                QByteArray body;
-                return curl.PostSmall(body);
-            },
-            state);
-        const double t = TimeOf([&] { return component.GetData(); }, state);
+        const auto curlAlone = [] {
+            CurlAlone curl;
+            QByteArray body;
+            return curl.PostSmall(body);
+        };
+        const double t = AlternatingRound(
+            state, curlAlone, [&] { return TimeOf([&] { return component.GetData(); }, state); }, curlTime);
         componentTime += t;
         state.SetIterationTime(t);
     }
@@ -434,11 +465,16 @@ void Download(benchmark::State& state)
     double curlTime = 0;
     qint64 peakGrowth = 0;
     for (auto _ : state) {
-        curlTime += TimeOf([&] { return curl.Download(method, curlTarget, best); }, state);
-        const qint64 before = Resident();
-        ResetPeakResident();
-        const double t = TimeOf([&] { return component.GetFile(method, target); }, state);
-        peakGrowth = std::max(peakGrowth, PeakResident() - before);
+        const double t = AlternatingRound(
+            state, [&] { return curl.Download(method, curlTarget, best); },
+            [&] {
+                const qint64 before = Resident();
+                ResetPeakResident();
+                const double took = TimeOf([&] { return component.GetFile(method, target); }, state);
+                peakGrowth = std::max(peakGrowth, PeakResident() - before);
+                return took;
+            },
+            curlTime);
         componentTime += t;
         state.SetIterationTime(t);
     }
@@ -466,11 +502,16 @@ void Upload(benchmark::State& state)
     double curlTime = 0;
     qint64 peakGrowth = 0;
     for (auto _ : state) {
-        curlTime += TimeOf([&] { return curl.Upload(source, size, best); }, state);
-        const qint64 before = Resident();
-        ResetPeakResident();
-        const double t = TimeOf([&] { return component.PostFile(source); }, state);
-        peakGrowth = std::max(peakGrowth, PeakResident() - before);
+        const double t = AlternatingRound(
+            state, [&] { return curl.Upload(source, size, best); },
+            [&] {
+                const qint64 before = Resident();
+                ResetPeakResident();
+                const double took = TimeOf([&] { return component.PostFile(source); }, state);
+                peakGrowth = std::max(peakGrowth, PeakResident() - before);
+                return took;
+            },
+            curlTime);
         componentTime += t;
         state.SetIterationTime(t);
     }
