@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -124,12 +125,45 @@ bool createPrivateFolder(const QString& folder)
     return QFileInfo(folder).isDir();
 }
 
-// One prepared statement. A failed prepare or bind is kept and given back by step(), so a caller
-// checks once, after stepping.
+// The statements of one connection, each prepared on its first use and kept: preparing took most
+// of a write's time, which a batch of writes would otherwise spend again and again. Keyed by the
+// address of the SQL text, a literal at each place of use.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    ~StatementCache()
+    {
+        for (const auto& [sql, statement] : statements_)
+            sqlite3_finalize(statement);
+    }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // Null, with SQLite's code in rc, when the statement cannot be prepared.
+    sqlite3_stmt* get(const char* sql, int& rc)
+    {
+        sqlite3_stmt*& statement = statements_[sql];
+        rc = statement ? SQLITE_OK : sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        return statement;
+    }
+
+private:
+    sqlite3* db_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+// One use of a prepared statement, reset for the next use when it ends. A failed prepare or bind
+// is kept and given back by step(), so a caller checks once, after stepping.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
-    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(StatementCache& cache, const char* sql) { statement_ = cache.get(sql, rc_); }
+    ~Statement()
+    {
+        if (!statement_)
+            return;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -186,7 +220,8 @@ class Registry::Connection {
 public:
     static std::unique_ptr<Connection> open(const QString& path);
 
-    ~Connection() { sqlite3_close(db_); }
+    // The kept statements are finalized after this body: close_v2 closes the database once they are.
+    ~Connection() { sqlite3_close_v2(db_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -196,7 +231,7 @@ public:
 
     std::optional<QString> value(RegistryRoot root, const KeyPath& key, QStringView name)
     {
-        Statement select(db_, "SELECT v.data FROM vals v JOIN keys k ON k.id = v.key"
+        Statement select(statements_, "SELECT v.data FROM vals v JOIN keys k ON k.id = v.key"
                               " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
         select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
         const int rc = select.step();
@@ -213,7 +248,7 @@ public:
             const std::optional<qint64> keyId = createKey(root, key);
             if (!keyId)
                 return false;
-            Statement upsert(db_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
+            Statement upsert(statements_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
                                   " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
             upsert.bind(1, *keyId).bind(2, foldedName(name)).bind(3, name.toString().toUtf8()).bindData(4, data);
             return finish(upsert);
@@ -224,7 +259,7 @@ public:
     {
         bool deleted = false;
         inWriteTransaction([&] {
-            Statement remove(db_, "DELETE FROM vals WHERE folded = ?3"
+            Statement remove(statements_, "DELETE FROM vals WHERE folded = ?3"
                                   " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
             remove.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
             if (!finish(remove))
@@ -241,10 +276,10 @@ public:
         // a '\'; ']' is the character after '\', so the range stops before the key's next sibling.
         bool deleted = false;
         inWriteTransaction([&] {
-            Statement removeValues(db_, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE root = ?1"
+            Statement removeValues(statements_, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE root = ?1"
                                         " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']')))");
             removeValues.bind(1, root).bind(2, key.folded());
-            Statement removeKeys(db_, "DELETE FROM keys WHERE root = ?1"
+            Statement removeKeys(statements_, "DELETE FROM keys WHERE root = ?1"
                                       " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']'))");
             removeKeys.bind(1, root).bind(2, key.folded());
             if (!finish(removeValues) || !finish(removeKeys))
@@ -273,14 +308,14 @@ public:
     {
         if (key.isRoot())
             return true;
-        Statement select(db_, "SELECT 1 FROM keys WHERE root = ?1 AND folded = ?2");
+        Statement select(statements_, "SELECT 1 FROM keys WHERE root = ?1 AND folded = ?2");
         select.bind(1, root).bind(2, key.folded());
         return exists(select);
     }
 
     bool valueExists(RegistryRoot root, const KeyPath& key, QStringView name)
     {
-        Statement select(db_, "SELECT 1 FROM vals v JOIN keys k ON k.id = v.key"
+        Statement select(statements_, "SELECT 1 FROM vals v JOIN keys k ON k.id = v.key"
                               " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
         select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
         return exists(select);
@@ -300,7 +335,7 @@ public:
     }
 
 private:
-    Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+    Connection(sqlite3* db, QString path) : db_(db), statements_(db), path_(std::move(path)) {}
 
     void recordFailure()
     {
@@ -320,7 +355,7 @@ private:
     // row of null, a missing key none (as does a root never written to, which still exists).
     std::optional<QStringList> keyEntries(RegistryRoot root, const KeyPath& key, const char* sql)
     {
-        Statement select(db_, sql);
+        Statement select(statements_, sql);
         select.bind(1, root).bind(2, key.folded());
         std::optional<QStringList> entries;
         int rc;
@@ -347,6 +382,13 @@ private:
         return ok;
     }
 
+    // One statement without rows, kept prepared: the ones every write runs.
+    bool run(const char* sql)
+    {
+        Statement statement(statements_, sql);
+        return finish(statement);
+    }
+
     bool finish(Statement& statement)
     {
         const bool ok = statement.step() == SQLITE_DONE;
@@ -363,9 +405,9 @@ private:
     bool inWriteTransaction(Body&& body)
     {
         const bool inBatch = !sqlite3_get_autocommit(db_);
-        if (!execute(inBatch ? "SAVEPOINT write" : "BEGIN IMMEDIATE"))
+        if (!run(inBatch ? "SAVEPOINT write" : "BEGIN IMMEDIATE"))
             return false;
-        if (body() && execute(inBatch ? "RELEASE write" : "COMMIT"))
+        if (body() && run(inBatch ? "RELEASE write" : "COMMIT"))
             return true;
         // The failure recorded first is the one worth reporting, not the rollback's. An error that
         // made SQLite roll back the whole batch leaves nothing to undo here.
@@ -378,7 +420,7 @@ private:
 
     std::optional<qint64> keyId(RegistryRoot root, const QByteArray& folded)
     {
-        Statement select(db_, "SELECT id FROM keys WHERE root = ?1 AND folded = ?2");
+        Statement select(statements_, "SELECT id FROM keys WHERE root = ?1 AND folded = ?2");
         select.bind(1, root).bind(2, folded);
         const int rc = select.step();
         if (rc == SQLITE_ROW)
@@ -388,16 +430,21 @@ private:
         return std::nullopt;
     }
 
-    // The key's id, creating it and its missing ancestors (the root's own row included).
+    // The key's id, creating it and its missing ancestors (the root's own row included). Most
+    // writes go to a key that exists, which one look-up finds.
     std::optional<qint64> createKey(RegistryRoot root, const KeyPath& key)
     {
+        if (const std::optional<qint64> existing = keyId(root, key.folded()))
+            return existing;
+        if (!failure_.isEmpty())
+            return std::nullopt;
         std::optional<qint64> parent;
         for (qsizetype depth = 0; depth < key.foldedPaths.size(); ++depth) {
             std::optional<qint64> id = keyId(root, key.foldedPaths[depth]);
             if (!id) {
                 if (!failure_.isEmpty())
                     return std::nullopt;
-                Statement insert(db_, "INSERT INTO keys (root, parent, folded, name) VALUES (?1, ?2, ?3, ?4)");
+                Statement insert(statements_, "INSERT INTO keys (root, parent, folded, name) VALUES (?1, ?2, ?3, ?4)");
                 insert.bind(1, root).bind(3, key.foldedPaths[depth]);
                 insert.bind(4, depth == 0 ? QByteArray() : key.names[depth - 1].toUtf8());
                 if (parent)
@@ -413,7 +460,7 @@ private:
 
     bool useWriteAheadLog()
     {
-        Statement journal(db_, "PRAGMA journal_mode = WAL");
+        Statement journal(statements_, "PRAGMA journal_mode = WAL");
         if (journal.step() != SQLITE_ROW) {
             recordFailure();
             return false;
@@ -437,7 +484,7 @@ private:
 
     std::optional<bool> schemaPresent()
     {
-        Statement select(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
+        Statement select(statements_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
         if (select.step() != SQLITE_ROW) {
             recordFailure();
             return std::nullopt;
@@ -455,6 +502,7 @@ private:
     }
 
     sqlite3* db_;
+    StatementCache statements_;
     QString path_;
     QString failure_;
 };
