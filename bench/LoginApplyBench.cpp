@@ -2,14 +2,17 @@
 // the wall time against the main thread's own CPU time over the same call. Time beyond the CPU
 // time is time the window waits, on the disk mostly (the settings store).
 // Goal: wall at most 1.5 times the CPU time ("wall_over_cpu" <= 1.5).
-// The settings store lives on the ordinary temporary folder's disk, not in memory, so that its
-// syncs cost what they cost on a desktop.
+// Each login goes to a settings store of its own, opened beforehand as the program opens it at
+// start: the first login of a user writes every value anew, later ones mostly rewrite the same
+// values, which costs the store next to nothing. The stores live on the ordinary temporary
+// folder's disk, not in memory, so that their syncs cost what they cost on a desktop.
 
 #include "MainFrm.h"
 #include "SessionReply.h"
 
 #include "Dialogs.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include "SampleSession.h"
@@ -29,6 +32,8 @@ namespace {
 
 constexpr std::uint16_t kServerPort = 8080;  // never connected to: the reply is applied directly
 
+QString benchFolder;
+
 double threadCpuSeconds()
 {
     timespec now{};
@@ -39,6 +44,15 @@ double threadCpuSeconds()
 double wallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A settings store of its own for the next login, opened before the login starts.
+void freshSettingsStore(int login)
+{
+    const QString folder = benchFolder + QStringLiteral("/settings-") + QString::number(login);
+    QDir().mkpath(folder);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    TKWRegGetValueString(platform::RegistryRoot::CurrentUser, QStringLiteral("Software"), QStringLiteral("Opened"));
 }
 
 // The profile the login dialog would have made current.
@@ -65,7 +79,9 @@ void BM_ApplyLoginReply(benchmark::State& state)
 
     double wall = 0;
     double cpu = 0;
+    int login = 0;
     for (auto _ : state) {
+        freshSettingsStore(++login);
         logInAs();
         const double wallStart = wallSeconds();
         const double cpuStart = threadCpuSeconds();
@@ -94,6 +110,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/LoginApplyBench-XXXXXX"));
+    benchFolder = home.path();
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = home.path() + u'/' + QString::fromLatin1(variable);
         QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

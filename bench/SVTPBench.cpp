@@ -536,13 +536,14 @@ BENCHMARK(Upload)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(kMediumSi
 
 int main(int argc, char** argv)
 {
+    // Before the fork, so the server process keeps quiet too.
+    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false"));
     const pid_t server = StartServerProcess(serverPort, bulkPort);
     if (server < 0) {
         std::fprintf(stderr, "the fake server did not start\n");
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false"));
     int status = 0;
     {
         QApplication app(argc, argv);
