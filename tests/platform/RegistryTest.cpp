@@ -2,6 +2,7 @@
 #include "LogCatcher.h"
 #include "StavlinTest.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -373,8 +374,11 @@ TEST_F(RegistryWriterProcess, AWriterKilledInsideItsBatchLeavesEveryValueOld)
 TEST_F(RegistryWriterProcess, AWriterKilledAtAnyMomentLeavesOneWholeRound)
 {
     start(u"--rounds"_s);
-    while (!registry.valueExists(kUser, kKey, u"v0"_s))
+    QDeadlineTimer firstRound(30'000);
+    while (!registry.valueExists(kUser, kKey, u"v0"_s)) {
+        ASSERT_FALSE(firstRound.hasExpired()) << "the writer wrote no round";
         QThread::msleep(5);
+    }
     QThread::msleep(200);
     kill();
 
