@@ -232,7 +232,7 @@ public:
     std::optional<QString> value(RegistryRoot root, const KeyPath& key, QStringView name)
     {
         Statement select(statements_, "SELECT v.data FROM vals v JOIN keys k ON k.id = v.key"
-                              " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
+                                      " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
         select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
         const int rc = select.step();
         if (rc == SQLITE_ROW)
@@ -249,7 +249,7 @@ public:
             if (!keyId)
                 return false;
             Statement upsert(statements_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
-                                  " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
+                                          " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
             upsert.bind(1, *keyId).bind(2, foldedName(name)).bind(3, name.toString().toUtf8()).bindData(4, data);
             return finish(upsert);
         });
@@ -260,7 +260,7 @@ public:
         bool deleted = false;
         inWriteTransaction([&] {
             Statement remove(statements_, "DELETE FROM vals WHERE folded = ?3"
-                                  " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
+                                          " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
             remove.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
             if (!finish(remove))
                 return false;
@@ -277,10 +277,10 @@ public:
         bool deleted = false;
         inWriteTransaction([&] {
             Statement removeValues(statements_, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE root = ?1"
-                                        " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']')))");
+                                                " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']')))");
             removeValues.bind(1, root).bind(2, key.folded());
             Statement removeKeys(statements_, "DELETE FROM keys WHERE root = ?1"
-                                      " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']'))");
+                                              " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']'))");
             removeKeys.bind(1, root).bind(2, key.folded());
             if (!finish(removeValues) || !finish(removeKeys))
                 return false;
@@ -316,7 +316,7 @@ public:
     bool valueExists(RegistryRoot root, const KeyPath& key, QStringView name)
     {
         Statement select(statements_, "SELECT 1 FROM vals v JOIN keys k ON k.id = v.key"
-                              " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
+                                      " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
         select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
         return exists(select);
     }
@@ -484,7 +484,8 @@ private:
 
     std::optional<bool> schemaPresent()
     {
-        Statement select(statements_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('keys', 'vals')");
+        Statement select(statements_, "SELECT count(*) FROM sqlite_master"
+                                      " WHERE type = 'table' AND name IN ('keys', 'vals')");
         if (select.step() != SQLITE_ROW) {
             recordFailure();
             return std::nullopt;
