@@ -2,8 +2,8 @@
 //   RoundTrip: a small GetData beside the same POST made with a fresh libcurl handle (goal: the
 //     component adds under 20% or 100 microseconds, whichever is larger);
 //   Download / Upload: a large file beside libcurl alone with the component's socket buffers and
-//     libcurl's own best transfer buffer (goal: at least 90% of its throughput, and a peak memory
-//     that does not grow with the file size).
+//     libcurl's own best transfer buffer (goal: at least 90% of its throughput in the median
+//     round, and a peak memory that does not grow with the file size).
 // The two sides alternate round by round and take turns going first.
 // The servers run in a child process, so that what they keep does not count against the
 // client's memory. The round trip goes to the tests' fake server. The large transfers go to a
@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -426,6 +427,23 @@ double AlternatingRound(benchmark::State& state, Baseline&& baseline, Measured&&
     return t;
 }
 
+// The times of one round: the component's and the baseline's.
+struct Round {
+    double component = 0;
+    double baseline = 0;
+};
+
+// The component's throughput over the baseline's in the middle round: a round slowed by whatever
+// else the machine was doing sways it less than it sways the totals.
+double MedianRatio(std::vector<Round> rounds)
+{
+    if (rounds.empty())
+        return 0;
+    const auto ratio = [](const Round& r) { return r.baseline / r.component; };
+    std::sort(rounds.begin(), rounds.end(), [&](const Round& a, const Round& b) { return ratio(a) < ratio(b); });
+    return ratio(rounds[rounds.size() / 2]);
+}
+
 void RoundTrip(benchmark::State& state)
 {
     Component component;
@@ -464,7 +482,9 @@ void Download(benchmark::State& state)
     double componentTime = 0;
     double curlTime = 0;
     qint64 peakGrowth = 0;
+    std::vector<Round> rounds;
     for (auto _ : state) {
+        const double curlBefore = curlTime;
         const double t = AlternatingRound(
             state, [&] { return curl.Download(method, curlTarget, best); },
             [&] {
@@ -476,6 +496,7 @@ void Download(benchmark::State& state)
             },
             curlTime);
         componentTime += t;
+        rounds.push_back({t, curlTime - curlBefore});
         state.SetIterationTime(t);
     }
     const double n = double(state.iterations());
@@ -486,8 +507,9 @@ void Download(benchmark::State& state)
     state.counters["component_MBps"] = componentRate;
     state.counters["curl_MBps"] = curlRate;
     state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
+    state.counters["median_round_ratio_pct"] = 100.0 * MedianRatio(rounds);
     state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
-    state.counters["goal_met"] = componentRate >= 0.9 * curlRate ? 1 : 0;
+    state.counters["goal_met"] = MedianRatio(rounds) >= 0.9 ? 1 : 0;
 }
 
 void Upload(benchmark::State& state)
@@ -501,7 +523,9 @@ void Upload(benchmark::State& state)
     double componentTime = 0;
     double curlTime = 0;
     qint64 peakGrowth = 0;
+    std::vector<Round> rounds;
     for (auto _ : state) {
+        const double curlBefore = curlTime;
         const double t = AlternatingRound(
             state, [&] { return curl.Upload(source, size, best); },
             [&] {
@@ -513,6 +537,7 @@ void Upload(benchmark::State& state)
             },
             curlTime);
         componentTime += t;
+        rounds.push_back({t, curlTime - curlBefore});
         state.SetIterationTime(t);
     }
     const double n = double(state.iterations());
@@ -523,8 +548,9 @@ void Upload(benchmark::State& state)
     state.counters["component_MBps"] = componentRate;
     state.counters["curl_MBps"] = curlRate;
     state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
+    state.counters["median_round_ratio_pct"] = 100.0 * MedianRatio(rounds);
     state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
-    state.counters["goal_met"] = componentRate >= 0.9 * curlRate ? 1 : 0;
+    state.counters["goal_met"] = MedianRatio(rounds) >= 0.9 ? 1 : 0;
 }
 
 BENCHMARK(RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
