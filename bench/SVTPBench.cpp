@@ -1,8 +1,10 @@
 // The request component against libcurl alone, on loopback, in one run:
 //   RoundTrip: a small GetData beside the same POST made with a fresh libcurl handle (goal: the
 //     component adds under 20% or 100 microseconds, whichever is larger);
-//   Download / Upload: a large file beside libcurl alone with its best buffer (goal: at least 90%
-//     of its throughput, and a peak memory that does not grow with the file size).
+//   Download / Upload: a large file beside libcurl alone with the component's socket buffers and
+//     libcurl's own best transfer buffer (goal: at least 90% of its throughput in the median
+//     round, and a peak memory that does not grow with the file size).
+// The two sides alternate round by round and take turns going first.
 // The servers run in a child process, so that what they keep does not count against the
 // client's memory. The round trip goes to the tests' fake server. The large transfers go to a
 // bare loopback server that sends from memory and throws uploads away: the fake server records
@@ -26,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -224,13 +227,24 @@ size_t ReadFile(char* buffer, size_t size, size_t count, void* file)
     return std::fread(buffer, size, count, static_cast<std::FILE*>(file)) * size;
 }
 
-// libcurl on its own, set up as the component sets up its requests.
+int SetSocketBuffers(void* size, curl_socket_t socket, curlsocktype)
+{
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, size, sizeof(int));
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, size, sizeof(int));
+    return CURL_SOCKOPT_OK;
+}
+
+// libcurl on its own, set up as the component sets up its requests, its socket buffers included:
+// without them the kernel's defaults decide, and the comparison measures those instead.
 struct CurlAlone {
     CURL* curl = curl_easy_init();
     curl_slist* headers = nullptr;
+    int socketBuffer = TSVTPThread::SocketBufferFor(QStringLiteral("127.0.0.1"));
 
     CurlAlone()
     {
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, SetSocketBuffers);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &socketBuffer);
         for (const char* line : {"DB;", "LOID: 0", "Expect:", "Content-Type:"})
             headers = curl_slist_append(headers, line);
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -372,26 +386,62 @@ double TimeOf(Transfer&& transfer, benchmark::State& state)
 const std::vector<long> kReceiveBuffers = {16 * 1024, 64 * 1024, 512 * 1024, 2 * 1024 * 1024, 10 * 1024 * 1024};
 const std::vector<long> kUploadBuffers = {64 * 1024, 512 * 1024, 2 * 1024 * 1024};
 
-// libcurl's best buffer for this transfer on this machine: the one that moves the most.
+// libcurl's best buffer for this transfer on this machine: the one whose fastest of several
+// transfers moves the most. The candidates take turns, so none is measured only while the machine
+// is busier.
 template <class Transfer>
 long BestBuffer(const std::vector<long>& candidates, qint64 size, Transfer&& transfer, benchmark::State& state)
 {
-    long best = candidates.front();
-    double bestTime = 1e9;
-    for (long candidate : candidates) {
-        const auto start = Clock::now();
-        if (!transfer(candidate)) {
-            state.SkipWithError("transfer failed");
-            return best;
-        }
-        const double elapsed = Seconds(Clock::now() - start);
-        state.counters["curl_MBps_buf" + std::to_string(candidate / 1024) + "K"] = double(size) / kMB / elapsed;
-        if (elapsed < bestTime) {
-            bestTime = elapsed;
-            best = candidate;
+    constexpr int kRounds = 3;
+    std::vector<double> fastest(candidates.size(), 1e9);
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const auto start = Clock::now();
+            if (!transfer(candidates[c])) {
+                state.SkipWithError("transfer failed");
+                return candidates.front();
+            }
+            fastest[c] = std::min(fastest[c], Seconds(Clock::now() - start));
         }
     }
-    return best;
+    std::size_t best = 0;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        state.counters["curl_MBps_buf" + std::to_string(candidates[c] / 1024) + "K"] = double(size) / kMB / fastest[c];
+        if (fastest[c] < fastest[best])
+            best = c;
+    }
+    return candidates[best];
+}
+
+// One round of each side, the side that goes first taking turns, so neither always finds the
+// caches and the server warmed by the other. Gives the component's time; adds the baseline's.
+template <class Baseline, class Measured>
+double AlternatingRound(benchmark::State& state, Baseline&& baseline, Measured&& measured, double& baselineTime)
+{
+    const bool baselineFirst = state.iterations() % 2 == 0;
+    if (baselineFirst)
+        baselineTime += TimeOf(baseline, state);
+    const double t = measured();
+    if (!baselineFirst)
+        baselineTime += TimeOf(baseline, state);
+    return t;
+}
+
+// The times of one round: the component's and the baseline's.
+struct Round {
+    double component = 0;
+    double baseline = 0;
+};
+
+// The component's throughput over the baseline's in the middle round: a round slowed by whatever
+// else the machine was doing sways it less than it sways the totals.
+double MedianRatio(std::vector<Round> rounds)
+{
+    if (rounds.empty())
+        return 0;
+    const auto ratio = [](const Round& r) { return r.baseline / r.component; };
+    std::sort(rounds.begin(), rounds.end(), [&](const Round& a, const Round& b) { return ratio(a) < ratio(b); });
+    return ratio(rounds[rounds.size() / 2]);
 }
 
 void RoundTrip(benchmark::State& state)
@@ -400,14 +450,13 @@ void RoundTrip(benchmark::State& state)
     double componentTime = 0;
     double curlTime = 0;
     for (auto _ : state) {
-        curlTime += TimeOf(
-            [] {
-                CurlAlone curl;
-                QByteArray body;
-                return curl.PostSmall(body);
-            },
-            state);
-        const double t = TimeOf([&] { return component.GetData(); }, state);
+        const auto curlAlone = [] {
+            CurlAlone curl;
+            QByteArray body;
+            return curl.PostSmall(body);
+        };
+        const double t = AlternatingRound(
+            state, curlAlone, [&] { return TimeOf([&] { return component.GetData(); }, state); }, curlTime);
         componentTime += t;
         state.SetIterationTime(t);
     }
@@ -433,13 +482,21 @@ void Download(benchmark::State& state)
     double componentTime = 0;
     double curlTime = 0;
     qint64 peakGrowth = 0;
+    std::vector<Round> rounds;
     for (auto _ : state) {
-        curlTime += TimeOf([&] { return curl.Download(method, curlTarget, best); }, state);
-        const qint64 before = Resident();
-        ResetPeakResident();
-        const double t = TimeOf([&] { return component.GetFile(method, target); }, state);
-        peakGrowth = std::max(peakGrowth, PeakResident() - before);
+        const double curlBefore = curlTime;
+        const double t = AlternatingRound(
+            state, [&] { return curl.Download(method, curlTarget, best); },
+            [&] {
+                const qint64 before = Resident();
+                ResetPeakResident();
+                const double took = TimeOf([&] { return component.GetFile(method, target); }, state);
+                peakGrowth = std::max(peakGrowth, PeakResident() - before);
+                return took;
+            },
+            curlTime);
         componentTime += t;
+        rounds.push_back({t, curlTime - curlBefore});
         state.SetIterationTime(t);
     }
     const double n = double(state.iterations());
@@ -450,8 +507,9 @@ void Download(benchmark::State& state)
     state.counters["component_MBps"] = componentRate;
     state.counters["curl_MBps"] = curlRate;
     state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
+    state.counters["median_round_ratio_pct"] = 100.0 * MedianRatio(rounds);
     state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
-    state.counters["goal_met"] = componentRate >= 0.9 * curlRate ? 1 : 0;
+    state.counters["goal_met"] = MedianRatio(rounds) >= 0.9 ? 1 : 0;
 }
 
 void Upload(benchmark::State& state)
@@ -465,13 +523,21 @@ void Upload(benchmark::State& state)
     double componentTime = 0;
     double curlTime = 0;
     qint64 peakGrowth = 0;
+    std::vector<Round> rounds;
     for (auto _ : state) {
-        curlTime += TimeOf([&] { return curl.Upload(source, size, best); }, state);
-        const qint64 before = Resident();
-        ResetPeakResident();
-        const double t = TimeOf([&] { return component.PostFile(source); }, state);
-        peakGrowth = std::max(peakGrowth, PeakResident() - before);
+        const double curlBefore = curlTime;
+        const double t = AlternatingRound(
+            state, [&] { return curl.Upload(source, size, best); },
+            [&] {
+                const qint64 before = Resident();
+                ResetPeakResident();
+                const double took = TimeOf([&] { return component.PostFile(source); }, state);
+                peakGrowth = std::max(peakGrowth, PeakResident() - before);
+                return took;
+            },
+            curlTime);
         componentTime += t;
+        rounds.push_back({t, curlTime - curlBefore});
         state.SetIterationTime(t);
     }
     const double n = double(state.iterations());
@@ -482,8 +548,9 @@ void Upload(benchmark::State& state)
     state.counters["component_MBps"] = componentRate;
     state.counters["curl_MBps"] = curlRate;
     state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
+    state.counters["median_round_ratio_pct"] = 100.0 * MedianRatio(rounds);
     state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
-    state.counters["goal_met"] = componentRate >= 0.9 * curlRate ? 1 : 0;
+    state.counters["goal_met"] = MedianRatio(rounds) >= 0.9 ? 1 : 0;
 }
 
 BENCHMARK(RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -495,13 +562,14 @@ BENCHMARK(Upload)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(kMediumSi
 
 int main(int argc, char** argv)
 {
+    // Before the fork, so the server process keeps quiet too.
+    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false"));
     const pid_t server = StartServerProcess(serverPort, bulkPort);
     if (server < 0) {
         std::fprintf(stderr, "the fake server did not start\n");
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false"));
     int status = 0;
     {
         QApplication app(argc, argv);

@@ -669,6 +669,7 @@ void TMainFrm::PrepareDemoProfile()
     if (ReadInteger(profiles, QStringLiteral("Count"), 0) != 0)
         return;
     const QString profile = profiles + QStringLiteral("\\Profile1");
+    const platform::Registry::Batch batch;
     bool profileWritten = WriteValue(profiles, QStringLiteral("Count"), QStringLiteral("1"));
     if (!WriteValue(profiles, QStringLiteral("CProfile"), QStringLiteral("1")))
         platform::Dialogs::warnTopMost(kCurrentProfileError);
@@ -987,10 +988,13 @@ void TMainFrm::TellVellmothClientClosed()
 
 void TMainFrm::SaveSession()
 {
-    SaveResultsTreeColumns();
-    if (SaveSearchOptionsHook)
-        SaveSearchOptionsHook();
-    SaveWindowSettings();
+    {
+        const platform::Registry::Batch batch;
+        SaveResultsTreeColumns();
+        if (SaveSearchOptionsHook)
+            SaveSearchOptionsHook();
+        SaveWindowSettings();
+    }
     if (const QString workingFolder = GetTempDir(); !workingFolder.isEmpty())
         DeleteFolder(workingFolder);
 }

@@ -264,6 +264,7 @@ void ApplySearchOptions(const QString& SOs, const TKWSearchOptionsScope& Scope, 
             qCWarning(lcSearchOptions) << "the server sent" << items.size() << "of"
                                        << kSearchOptionNames.size() << "search options; the rest stay as stored";
         const QString key = optionsKey(Scope);
+        const platform::Registry::Batch batch;
         for (qsizetype n = 0; n < items.size() && n < kSearchOptionNames.size(); ++n)
             writeQuietly(key, kSearchOptionNames[n], items[n]);
     }
@@ -274,6 +275,7 @@ void SaveSearchOptions(const TKWSearchOptionsScope& Scope, const TKWSearchOption
 {
     const TKWSearchOptions options = Controls.ReadSearchOptions();
     const QString key = optionsKey(Scope);
+    const platform::Registry::Batch batch;
     saveModeAndGrouping(key, options);
     saveSortFiltersAndButtons(key, options);
     writeReported(browserKey(Scope), QStringLiteral("URL"), options.BrowserURL);

@@ -261,13 +261,16 @@ void readServerPreferences(const TKWSessionReply& reply, TKWSessionWindow& windo
         {"DLCoUD", preferences.DeleteLocalCopyOnUpload}, {"StRB", preferences.SendToRecycleBin},
         {"DCVSbSF", preferences.DCVSbSF},                {"DCVSbSF_EDTL", preferences.DCVSbSF_EDTL},
         {"LO_DF", preferences.LO_DF},                    {"LO_DF_IDTL", preferences.LO_DF_IDTL}};
-    for (const auto& [name, value] : values)
-        TKWRegSetValueString(RegistryRoot::CurrentUser, key, QLatin1String(name), BoolToFlag(value));
+    {
+        const platform::Registry::Batch batch;
+        for (const auto& [name, value] : values)
+            TKWRegSetValueString(RegistryRoot::CurrentUser, key, QLatin1String(name), BoolToFlag(value));
+        TKWRegSetValueString(RegistryRoot::CurrentUser, clientKey(title) + QStringLiteral("\\Glimsave\\Instances\\2"),
+                             QStringLiteral("Dir"), item(reply, 67));
+    }
     ClientConfig.DLCoUD = preferences.DeleteLocalCopyOnUpload;
     ClientConfig.StRB = preferences.SendToRecycleBin;
     window.SetServerPreferences(preferences);
-    TKWRegSetValueString(RegistryRoot::CurrentUser, clientKey(title) + QStringLiteral("\\Glimsave\\Instances\\2"),
-                         QStringLiteral("Dir"), item(reply, 67));
     window.InitializeGlimsave();
 }
 

@@ -1,5 +1,6 @@
 // Any bytes from the server must read without a fault, and whatever was read must write back to
-// text that reads as the same items, for plain lists and for list replies alike.
+// text that reads as the same items, for plain lists and for list replies alike. The views of a
+// reader must still hold its items when the whole text has been read.
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
@@ -14,6 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList items = ReadCommaText(text);
     if (ReadCommaText(WriteCommaText(items)) != items)
         __builtin_trap();
+
+    CommaTextReader reader(text);
+    QList<QStringView> views;
+    QStringView view;
+    while (reader.next(view))
+        views.append(view);
+    if (views.size() != items.size())
+        __builtin_trap();
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        if (views[i] != items[i])
+            __builtin_trap();
+    }
 
     const QList<QStringList> rows = ReadListReply(text);
     if (ReadListReply(WriteListReply(rows)) != rows)

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -124,12 +125,45 @@ bool createPrivateFolder(const QString& folder)
     return QFileInfo(folder).isDir();
 }
 
-// One prepared statement. A failed prepare or bind is kept and given back by step(), so a caller
-// checks once, after stepping.
+// The statements of one connection, each prepared on its first use and kept: preparing took most
+// of a write's time, which a batch of writes would otherwise spend again and again. Keyed by the
+// address of the SQL text, a literal at each place of use.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    ~StatementCache()
+    {
+        for (const auto& [sql, statement] : statements_)
+            sqlite3_finalize(statement);
+    }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // Null, with SQLite's code in rc, when the statement cannot be prepared.
+    sqlite3_stmt* get(const char* sql, int& rc)
+    {
+        sqlite3_stmt*& statement = statements_[sql];
+        rc = statement ? SQLITE_OK : sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        return statement;
+    }
+
+private:
+    sqlite3* db_;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+// One use of a prepared statement, reset for the next use when it ends. A failed prepare or bind
+// is kept and given back by step(), so a caller checks once, after stepping.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
-    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(StatementCache& cache, const char* sql) { statement_ = cache.get(sql, rc_); }
+    ~Statement()
+    {
+        if (!statement_)
+            return;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -186,7 +220,8 @@ class Registry::Connection {
 public:
     static std::unique_ptr<Connection> open(const QString& path);
 
-    ~Connection() { sqlite3_close(db_); }
+    // The kept statements are finalized after this body: close_v2 closes the database once they are.
+    ~Connection() { sqlite3_close_v2(db_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -196,8 +231,8 @@ public:
 
     std::optional<QString> value(RegistryRoot root, const KeyPath& key, QStringView name)
     {
-        Statement select(db_, "SELECT v.data FROM vals v JOIN keys k ON k.id = v.key"
-                              " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
+        Statement select(statements_, "SELECT v.data FROM vals v JOIN keys k ON k.id = v.key"
+                                      " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
         select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
         const int rc = select.step();
         if (rc == SQLITE_ROW)
@@ -213,8 +248,8 @@ public:
             const std::optional<qint64> keyId = createKey(root, key);
             if (!keyId)
                 return false;
-            Statement upsert(db_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
-                                  " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
+            Statement upsert(statements_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
+                                          " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
             upsert.bind(1, *keyId).bind(2, foldedName(name)).bind(3, name.toString().toUtf8()).bindData(4, data);
             return finish(upsert);
         });
@@ -224,8 +259,8 @@ public:
     {
         bool deleted = false;
         inWriteTransaction([&] {
-            Statement remove(db_, "DELETE FROM vals WHERE folded = ?3"
-                                  " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
+            Statement remove(statements_, "DELETE FROM vals WHERE folded = ?3"
+                                          " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
             remove.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
             if (!finish(remove))
                 return false;
@@ -241,11 +276,11 @@ public:
         // a '\'; ']' is the character after '\', so the range stops before the key's next sibling.
         bool deleted = false;
         inWriteTransaction([&] {
-            Statement removeValues(db_, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE root = ?1"
-                                        " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']')))");
+            Statement removeValues(statements_, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE root = ?1"
+                                                " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']')))");
             removeValues.bind(1, root).bind(2, key.folded());
-            Statement removeKeys(db_, "DELETE FROM keys WHERE root = ?1"
-                                      " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']'))");
+            Statement removeKeys(statements_, "DELETE FROM keys WHERE root = ?1"
+                                              " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']'))");
             removeKeys.bind(1, root).bind(2, key.folded());
             if (!finish(removeValues) || !finish(removeKeys))
                 return false;
@@ -273,21 +308,34 @@ public:
     {
         if (key.isRoot())
             return true;
-        Statement select(db_, "SELECT 1 FROM keys WHERE root = ?1 AND folded = ?2");
+        Statement select(statements_, "SELECT 1 FROM keys WHERE root = ?1 AND folded = ?2");
         select.bind(1, root).bind(2, key.folded());
         return exists(select);
     }
 
     bool valueExists(RegistryRoot root, const KeyPath& key, QStringView name)
     {
-        Statement select(db_, "SELECT 1 FROM vals v JOIN keys k ON k.id = v.key"
-                              " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
+        Statement select(statements_, "SELECT 1 FROM vals v JOIN keys k ON k.id = v.key"
+                                      " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
         select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
         return exists(select);
     }
 
+    bool beginBatch() { return execute("BEGIN IMMEDIATE"); }
+
+    // False when the batch's writes could not be committed; they are then rolled back.
+    bool commitBatch()
+    {
+        if (sqlite3_get_autocommit(db_))
+            return true;  // an error already rolled it back, and that error was reported
+        if (execute("COMMIT"))
+            return true;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
 private:
-    Connection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+    Connection(sqlite3* db, QString path) : db_(db), statements_(db), path_(std::move(path)) {}
 
     void recordFailure()
     {
@@ -307,7 +355,7 @@ private:
     // row of null, a missing key none (as does a root never written to, which still exists).
     std::optional<QStringList> keyEntries(RegistryRoot root, const KeyPath& key, const char* sql)
     {
-        Statement select(db_, sql);
+        Statement select(statements_, sql);
         select.bind(1, root).bind(2, key.folded());
         std::optional<QStringList> entries;
         int rc;
@@ -334,6 +382,13 @@ private:
         return ok;
     }
 
+    // One statement without rows, kept prepared: the ones every write runs.
+    bool run(const char* sql)
+    {
+        Statement statement(statements_, sql);
+        return finish(statement);
+    }
+
     bool finish(Statement& statement)
     {
         const bool ok = statement.step() == SQLITE_DONE;
@@ -342,25 +397,30 @@ private:
         return ok;
     }
 
-    // IMMEDIATE takes the write lock before the first read, so two processes never both read and
-    // then wait on each other to write: the second waits (within the busy timeout) and then sees
-    // the first one's rows.
+    // Inside a batch a write is a savepoint, so it stays atomic and a failed one is undone alone.
+    // Outside, IMMEDIATE takes the write lock before the first read, so two processes never both
+    // read and then wait on each other to write: the second waits (within the busy timeout) and
+    // then sees the first one's rows.
     template <typename Body>
     bool inWriteTransaction(Body&& body)
     {
-        if (!execute("BEGIN IMMEDIATE"))
+        const bool inBatch = !sqlite3_get_autocommit(db_);
+        if (!run(inBatch ? "SAVEPOINT write" : "BEGIN IMMEDIATE"))
             return false;
-        if (body() && execute("COMMIT"))
+        if (body() && run(inBatch ? "RELEASE write" : "COMMIT"))
             return true;
-        // The failure recorded first is the one worth reporting, not the rollback's.
-        if (!sqlite3_get_autocommit(db_))
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // The failure recorded first is the one worth reporting, not the rollback's. An error that
+        // made SQLite roll back the whole batch leaves nothing to undo here.
+        if (!sqlite3_get_autocommit(db_)) {
+            const char* undo = inBatch ? "ROLLBACK TO write; RELEASE write" : "ROLLBACK";
+            sqlite3_exec(db_, undo, nullptr, nullptr, nullptr);
+        }
         return false;
     }
 
     std::optional<qint64> keyId(RegistryRoot root, const QByteArray& folded)
     {
-        Statement select(db_, "SELECT id FROM keys WHERE root = ?1 AND folded = ?2");
+        Statement select(statements_, "SELECT id FROM keys WHERE root = ?1 AND folded = ?2");
         select.bind(1, root).bind(2, folded);
         const int rc = select.step();
         if (rc == SQLITE_ROW)
@@ -370,16 +430,21 @@ private:
         return std::nullopt;
     }
 
-    // The key's id, creating it and its missing ancestors (the root's own row included).
+    // The key's id, creating it and its missing ancestors (the root's own row included). Most
+    // writes go to a key that exists, which one look-up finds.
     std::optional<qint64> createKey(RegistryRoot root, const KeyPath& key)
     {
+        if (const std::optional<qint64> existing = keyId(root, key.folded()))
+            return existing;
+        if (!failure_.isEmpty())
+            return std::nullopt;
         std::optional<qint64> parent;
         for (qsizetype depth = 0; depth < key.foldedPaths.size(); ++depth) {
             std::optional<qint64> id = keyId(root, key.foldedPaths[depth]);
             if (!id) {
                 if (!failure_.isEmpty())
                     return std::nullopt;
-                Statement insert(db_, "INSERT INTO keys (root, parent, folded, name) VALUES (?1, ?2, ?3, ?4)");
+                Statement insert(statements_, "INSERT INTO keys (root, parent, folded, name) VALUES (?1, ?2, ?3, ?4)");
                 insert.bind(1, root).bind(3, key.foldedPaths[depth]);
                 insert.bind(4, depth == 0 ? QByteArray() : key.names[depth - 1].toUtf8());
                 if (parent)
@@ -395,7 +460,7 @@ private:
 
     bool useWriteAheadLog()
     {
-        Statement journal(db_, "PRAGMA journal_mode = WAL");
+        Statement journal(statements_, "PRAGMA journal_mode = WAL");
         if (journal.step() != SQLITE_ROW) {
             recordFailure();
             return false;
@@ -407,13 +472,38 @@ private:
         return true;
     }
 
+    // Creating the tables takes the write lock, so a store that has them is only read: a process
+    // starting while another holds a batch then need not wait for it.
+    bool createSchema()
+    {
+        const std::optional<bool> present = schemaPresent();
+        if (!present)
+            return false;
+        return *present || inWriteTransaction([this] { return execute(kSchema); });
+    }
+
+    std::optional<bool> schemaPresent()
+    {
+        Statement select(statements_, "SELECT count(*) FROM sqlite_master"
+                                      " WHERE type = 'table' AND name IN ('keys', 'vals')");
+        if (select.step() != SQLITE_ROW) {
+            recordFailure();
+            return std::nullopt;
+        }
+        return select.integer(0) == 2;
+    }
+
     bool prepare()
     {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        return useWriteAheadLog() && inWriteTransaction([this] { return execute(kSchema); });
+        // With the write-ahead log, NORMAL keeps every commit atomic and durable against a crash of
+        // the program, and syncs the disk only at checkpoints: a sync per commit cost about 4 ms,
+        // most of a login's time.
+        return useWriteAheadLog() && execute("PRAGMA synchronous = NORMAL") && createSchema();
     }
 
     sqlite3* db_;
+    StatementCache statements_;
     QString path_;
     QString failure_;
 };
@@ -462,9 +552,45 @@ Registry::Connection* Registry::connection()
         qCWarning(lcRegistry) << "There is no configuration folder for the settings store";
         return nullptr;
     }
-    if (!connection_ || connection_->path() != path)
+    // A batch finishes in the store it began in, even when the configuration folder moved meanwhile.
+    if (!connection_ || (connection_->path() != path && batchDepth_ == 0))
         connection_ = Connection::open(path);
     return connection_.get();
+}
+
+Registry::Batch::Batch(Registry& registry) : registry_(registry)
+{
+    registry_.beginBatch();
+}
+
+Registry::Batch::~Batch()
+{
+    registry_.endBatch();
+}
+
+void Registry::beginBatch()
+{
+    mutex_.lock();
+    if (batchDepth_ > 0) {
+        ++batchDepth_;
+        return;
+    }
+    Connection* db = connection();
+    batchDepth_ = 1;
+    if (db && !db->beginBatch()) {
+        // Without the batch each write still goes to the store alone.
+        qCWarning(lcRegistry).noquote() << "Could not begin a batch of writes in" << db->path() << ":"
+                                        << db->takeFailure();
+    }
+}
+
+void Registry::endBatch()
+{
+    if (--batchDepth_ == 0 && connection_ && !connection_->commitBatch()) {
+        qCWarning(lcRegistry).noquote() << "Could not commit a batch of writes in" << connection_->path() << ":"
+                                        << connection_->takeFailure();
+    }
+    mutex_.unlock();
 }
 
 template <typename Result, typename Operation>

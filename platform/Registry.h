@@ -35,11 +35,35 @@ enum class RegistryRoot {
 // safely by every process of the user. The location is resolved on every call, so a changed
 // XDG_CONFIG_HOME takes effect at once.
 //
+// Every write is a transaction of its own unless a Batch is alive. A committed write survives a
+// crash of the program; only a power loss may take the last commits with it (the disk is synced
+// when the log is checkpointed, not on every commit).
+//
 // Nothing throws. A failure of the store (the database cannot be opened, the disk is full, another
 // process holds it beyond the busy timeout) is logged under "stavlin.registry" and gives false or
 // nothing, as a missing key or value does. All members are safe to call from any thread.
 class Registry {
 public:
+    // Callers that write many values at once (a window's placement and columns, the login, a
+    // profile) keep a Batch alive around the writes: they then cost one transaction, and other
+    // processes see all of them or none. A batch inside another joins the outer one; the writes
+    // are committed when the outermost batch ends, an exception included, as separate writes would
+    // have been. Each write stays atomic on its own, and one that fails takes none of the others
+    // with it.
+    //
+    // While a batch is alive it holds the store's write lock, so other threads and processes wait
+    // for the store: keep it around the writes, never around a wait for the user or the network.
+    class Batch {
+    public:
+        explicit Batch(Registry& registry = Registry::user());
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Registry& registry_;
+    };
+
     // The store of the user running the process.
     static Registry& user();
 
@@ -84,8 +108,13 @@ private:
     // null (and logged) when it cannot be opened. Called with mutex_ held.
     Connection* connection();
 
-    std::mutex mutex_;
+    void beginBatch();
+    void endBatch();
+
+    // Recursive: a batch holds it while the thread that opened it goes on writing.
+    std::recursive_mutex mutex_;
     std::unique_ptr<Connection> connection_;
+    int batchDepth_ = 0;
 };
 
 }  // namespace platform

@@ -116,6 +116,7 @@ void TSVFamilyForm::SaveGridLayout(TreeGridView* Grid)
 {
     if (!Settings.Persistent)
         return;
+    const platform::Registry::Batch batch;
     if (Settings.ImplicitOverrideUI)
         SavePlacement();
     Grid->setColumnStateKey(Settings.RegKeyPath, RegKeyRootToHKey(Settings.RegKeyRoot));

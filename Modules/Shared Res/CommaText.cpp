@@ -92,8 +92,9 @@ CommaTextReader::CommaTextReader(QStringView text) : text_(text)
     pos_ = skipBlanks(begin, begin + text_.size()) - begin;
 }
 
-bool CommaTextReader::next(QStringView& item)
+bool CommaTextReader::nextInText(QStringView& item, bool& doubled)
 {
+    doubled = false;
     if (trailingEmpty_) {
         trailingEmpty_ = false;
         item = QStringView();
@@ -111,13 +112,11 @@ bool CommaTextReader::next(QStringView& item)
     }
     if (*p == kQuote) {
         const char16_t* close = findQuoteOrZero(p + 1, end);
-        bool doubled = false;
         while (close + 1 < end && *close == kQuote && close[1] == kQuote) {
             doubled = true;
             close = findQuoteOrZero(close + 2, end);
         }
-        const QStringView quoted(p + 1, close);
-        item = doubled ? unquote(quoted) : quoted;
+        item = QStringView(p + 1, close);
         p = close != end && *close == kQuote ? close + 1 : close;
     } else {
         const char16_t* itemEnd = findUnquotedItemEnd(p, end);
@@ -135,24 +134,64 @@ bool CommaTextReader::next(QStringView& item)
     return true;
 }
 
-QStringView CommaTextReader::unquote(QStringView quoted)
+namespace {
+
+// Writes a quoted item's text with its doubled quotes undone to out; gives the end of what it wrote.
+// Every quote inside a quoted item is one of a doubled pair: copy up to and including the first of
+// the pair, then step over the second.
+char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out)
 {
-    if (unquoted_.isEmpty())
-        unquoted_.resize(text_.size());
-    char16_t* const start = reinterpret_cast<char16_t*>(unquoted_.data()) + unquotedUsed_;
-    char16_t* out = start;
     const char16_t* p = quoted.utf16();
     const char16_t* const end = p + quoted.size();
-    // Every quote inside a quoted item is one of a doubled pair: copy up to and including the
-    // first of the pair, then step over the second.
     while (p != end) {
         const char16_t* quote = findQuoteOrZero(p, end);
         const char16_t* chunkEnd = quote == end ? end : quote + 1;
         out = std::copy(p, chunkEnd, out);
         p = quote == end ? end : quote + 2;
     }
-    unquotedUsed_ += out - start;
-    return QStringView(start, out);
+    return out;
+}
+
+}  // namespace
+
+bool CommaTextReader::next(QStringView& item)
+{
+    bool doubled = false;
+    if (!nextInText(item, doubled))
+        return false;
+    if (doubled) {
+        char16_t* const start = keptRoom(item.size(), item.utf16());
+        char16_t* const end = undoDoubledQuotes(item, start);
+        keptUsed_ += end - start;
+        item = QStringView(start, end);
+    }
+    return true;
+}
+
+bool CommaTextReader::next(QStringView& item, QString& scratch)
+{
+    bool doubled = false;
+    if (!nextInText(item, doubled))
+        return false;
+    if (doubled) {
+        if (scratch.size() < item.size())
+            scratch.resize(item.size());
+        char16_t* const start = reinterpret_cast<char16_t*>(scratch.data());
+        item = QStringView(start, undoDoubledQuotes(item, start));
+    }
+    return true;
+}
+
+char16_t* CommaTextReader::keptRoom(qsizetype size, const char16_t* itemStart)
+{
+    if (keptBlocks_.isEmpty() || keptBlocks_.back().size() - keptUsed_ < size) {
+        // Whatever the rest of the text unquotes to is no longer than the rest of the text.
+        const qsizetype rest = text_.utf16() + text_.size() - itemStart;
+        const qsizetype doubledLast = keptBlocks_.isEmpty() ? 0 : 2 * keptBlocks_.back().size();
+        keptBlocks_.append(QString(std::max(size, std::min(doubledLast, rest)), Qt::Uninitialized));
+        keptUsed_ = 0;
+    }
+    return reinterpret_cast<char16_t*>(keptBlocks_.back().data()) + keptUsed_;
 }
 
 QStringList ReadCommaText(QStringView text)
@@ -160,7 +199,8 @@ QStringList ReadCommaText(QStringView text)
     QStringList items;
     CommaTextReader reader(text);
     QStringView item;
-    while (reader.next(item))
+    QString scratch;
+    while (reader.next(item, scratch))
         items.append(item.toString());
     return items;
 }
@@ -195,10 +235,26 @@ QList<QStringList> ReadListReply(QStringView body)
     QList<QStringList> rows;
     if (IsEmptyListReply(body))
         return rows;
-    CommaTextReader reader(body);
+    CommaTextReader rowReader(body);
     QStringView row;
-    while (reader.next(row))
-        rows.append(ReadCommaText(row));
+    QString rowScratch;
+    QString cellScratch;
+    qsizetype columns = 0;
+    while (rowReader.next(row, rowScratch)) {
+        QStringList cells;
+        cells.reserve(columns);
+        CommaTextReader cellReader(row);
+        QStringView cell;
+        while (cellReader.next(cell, cellScratch))
+            cells.append(cell.toString());
+        if (rows.isEmpty()) {
+            // The rows of a reply are much alike: the first one tells how many cells each holds and
+            // roughly how many rows there are; a very short first row is not trusted that far.
+            columns = cells.size();
+            rows.reserve(body.size() / std::max<qsizetype>(row.size(), 16) + 1);
+        }
+        rows.append(std::move(cells));
+    }
     return rows;
 }
 

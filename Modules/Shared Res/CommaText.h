@@ -23,25 +23,35 @@ QString WriteCommaText(const QStringList& items);
 QStringList ReadCommaText(QStringView text);
 
 // Reads comma text one item at a time without copying: an item is a view into the text, or into
-// the reader's own buffer when doubled quotes had to be undone. Every view stays valid as long as
-// the reader and the text do.
+// a buffer when doubled quotes had to be undone.
 class CommaTextReader {
 public:
     explicit CommaTextReader(QStringView text);
 
-    // The next item, or false when the text is used up.
+    // The next item, or false when the text is used up. Every view stays valid as long as the
+    // reader and the text do: the items whose quotes were undone are kept in the reader.
     bool next(QStringView& item);
 
+    // The same, but an item whose quotes had to be undone is written into scratch, so its view
+    // holds only until scratch is used again. For readers of large replies that are done with an
+    // item before they take the next: one scratch, kept across rows and readers, is all the
+    // memory they need besides the text.
+    bool next(QStringView& item, QString& scratch);
+
 private:
-    QStringView unquote(QStringView quoted);
+    // The next item as it stands in the text; doubled is true when its quotes need undoing.
+    bool nextInText(QStringView& item, bool& doubled);
+    // Room for an unquoted item of at most `size` characters that stays where it is.
+    char16_t* keptRoom(qsizetype size, const char16_t* itemStart);
 
     QStringView text_;
     qsizetype pos_ = 0;
     bool trailingEmpty_ = false;
-    // Sized once to the text's length, which every unquoted item together fits in, so views into
-    // it never move.
-    QString unquoted_;
-    qsizetype unquotedUsed_ = 0;
+    // Items with their quotes undone, for views that live as long as the reader. Each block is
+    // sized to the items that need it (twice the last block, at most what is left of the text),
+    // never to the whole text up front.
+    QList<QString> keptBlocks_;
+    qsizetype keptUsed_ = 0;
 };
 
 // A list reply is the comma text of rows, each row the comma text of its columns; column 0 is

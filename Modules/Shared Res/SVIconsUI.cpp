@@ -634,6 +634,7 @@ void TSVIconsUIFrm::RestorePlacement()
 
 void TSVIconsUIFrm::SavePlacement()
 {
+    const platform::Registry::Batch batch;
     if (Settings.ImplicitOverrideUI)
         SaveFormPlacement(this, RegKeyRootToHKey(Settings.RegKeyRoot), Settings.RegKeyPath);
     FTV->saveColumns();

@@ -116,6 +116,7 @@ void SaveFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString
                                                   {"T", frame.top()},
                                                   {"W", frame.width()},
                                                   {"H", frame.height()}};
+    const platform::Registry::Batch batch;
     for (const auto& [name, value] : values)
         TKWRegSaveSetting(Root, Key, QString::fromLatin1(name), QString::number(value));
 }

@@ -149,6 +149,7 @@ KeyringResult LoadProfiles(const QString& Title)
 void SaveProfileList(const QString& Title)
 {
     const QString key = profilesKey(Title);
+    const platform::Registry::Batch batch;
     write(key, QStringLiteral("Count"), QString::number(Profiles.Count));
     write(key, QStringLiteral("CProfile"), QString::number(Profiles.CProfile));
     for (int number = 1; number <= Profiles.Count; ++number)

@@ -326,6 +326,11 @@ int TSVTPThread::LiveCount()
     return liveWorkers.load();
 }
 
+int TSVTPThread::SocketBufferFor(const QString& Host)
+{
+    return IsLocalAddress(Host) ? kLocalSocketBuffer : kRemoteSocketBuffer;
+}
+
 void TSVTPThread::Stop()
 {
     component_ = nullptr;
@@ -430,7 +435,7 @@ void TSVTPThread::RunAttempts(Attempt& A)
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
-    A.socketBuffer = IsLocalAddress(host) ? kLocalSocketBuffer : kRemoteSocketBuffer;
+    A.socketBuffer = SocketBufferFor(host);
     curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SetSocketBuffers);
     curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &A.socketBuffer);
 

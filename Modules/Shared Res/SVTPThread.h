@@ -88,6 +88,9 @@ public:
     // it does.
     static int LiveCount();
 
+    // The size an exchange with Host asks of its socket's receive and send buffers alike.
+    static int SocketBufferFor(const QString& Host);
+
 private:
     struct Attempt;
 

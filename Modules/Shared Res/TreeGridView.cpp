@@ -261,6 +261,7 @@ bool TreeGridView::saveColumns()
     if (columnStateKey_.isEmpty())
         return true;
     bool saved = true;
+    const platform::Registry::Batch batch;
     for (int column = 0; column < grid_->columnCount(); ++column) {
         if (grid_->isFixedColumn(column))
             continue;

@@ -2,14 +2,18 @@
 #include "LogCatcher.h"
 #include "StavlinTest.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -175,7 +179,10 @@ TEST_F(RegistryTest, FollowsTheConfigFolderWhenItChanges)
     const QString firstHome = configHome();
     pointConfigHomeAt(makeFolder(u"other-config"_s));
     EXPECT_FALSE(registry.valueExists(kUser, u"Software\\Tolvaine", u"Where"));
-    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"Where", u"second"));
+    {
+        const Registry::Batch batch;
+        ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"Where", u"second"));
+    }
 
     pointConfigHomeAt(firstHome);
     EXPECT_EQ(registry.value(kUser, u"Software\\Tolvaine", u"Where"), u"first"_s);
@@ -243,6 +250,142 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
             EXPECT_EQ(registry.value(kUser, u"Software\\Tolvaine\\Race", name), name);
         }
     }
+}
+
+// A second store object has a connection of its own to the same database, so it sees what
+// another process would see.
+TEST_F(RegistryTest, ANestedBatchJoinsTheOuterOneAndAllIsSeenWhenTheOuterEnds)
+{
+    Registry elsewhere;
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Batch", u"Before", u"0"));
+    ASSERT_TRUE(elsewhere.keyExists(kUser, u"Software\\Batch"));
+    {
+        const Registry::Batch outer;
+        ASSERT_TRUE(registry.setValue(kUser, u"Software\\Batch", u"Outer", u"1"));
+        {
+            const Registry::Batch inner;
+            ASSERT_TRUE(registry.setValue(kUser, u"Software\\Batch\\Sub", u"Inner", u"2"));
+        }
+        EXPECT_EQ(registry.value(kUser, u"Software\\Batch\\Sub", u"Inner"), u"2"_s);
+        EXPECT_FALSE(elsewhere.valueExists(kUser, u"Software\\Batch", u"Outer"));
+        EXPECT_FALSE(elsewhere.keyExists(kUser, u"Software\\Batch\\Sub"));
+        ASSERT_TRUE(registry.deleteValue(kUser, u"Software\\Batch", u"Before"));
+        EXPECT_TRUE(elsewhere.valueExists(kUser, u"Software\\Batch", u"Before"));
+    }
+    EXPECT_EQ(elsewhere.value(kUser, u"Software\\Batch", u"Outer"), u"1"_s);
+    EXPECT_EQ(elsewhere.value(kUser, u"Software\\Batch\\Sub", u"Inner"), u"2"_s);
+    EXPECT_FALSE(elsewhere.valueExists(kUser, u"Software\\Batch", u"Before"));
+}
+
+TEST_F(RegistryTest, ABatchEndedByAnExceptionKeepsWhatItWrote)
+{
+    try {
+        const Registry::Batch batch;
+        registry.setValue(kUser, u"Software\\Batch", u"Written", u"1");
+        throw std::runtime_error("the caller failed half-way");
+    } catch (const std::runtime_error&) {
+    }
+    Registry elsewhere;
+    EXPECT_EQ(elsewhere.value(kUser, u"Software\\Batch", u"Written"), u"1"_s);
+    // The store is free again for other writers.
+    EXPECT_TRUE(elsewhere.setValue(kUser, u"Software\\Batch", u"After", u"2"));
+}
+
+// Another thread waits for the batch instead of slipping its write into it or failing.
+TEST_F(RegistryTest, AnotherThreadWritesAfterTheBatch)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software", u"Opened", u"1"));
+    std::thread other;
+    {
+        const Registry::Batch batch;
+        other = std::thread([this] { registry.setValue(kUser, u"Software\\Batch", u"V", u"thread"); });
+        QThread::msleep(50);
+        registry.setValue(kUser, u"Software\\Batch", u"V", u"batch");
+    }
+    other.join();
+    EXPECT_EQ(registry.value(kUser, u"Software\\Batch", u"V"), u"thread"_s);
+}
+
+class RegistryWriterProcess : public RegistryTest {
+protected:
+    static constexpr int kValues = 200;
+    static constexpr char16_t kKey[] = u"Software\\Tolvaine\\Batch";
+
+    void start(const QString& mode)
+    {
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(STAVLIN_TOOLS_DIR "/registry_writer"),
+                     {mode, QString::fromUtf16(kKey), u"v"_s, QString::number(kValues)});
+        ASSERT_TRUE(writer.waitForStarted());
+    }
+
+    void waitUntilWritten()
+    {
+        while (!writer.canReadLine())
+            ASSERT_TRUE(writer.waitForReadyRead(30'000));
+        ASSERT_EQ(writer.readLine(), "written\n");
+    }
+
+    void kill()
+    {
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(30'000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+    }
+
+    QStringList values()
+    {
+        QStringList data;
+        for (int i = 0; i < kValues; ++i)
+            data.append(registry.value(kUser, kKey, u"v"_s + QString::number(i)).value_or(u"<missing>"_s));
+        return data;
+    }
+
+    QProcess writer;
+};
+
+TEST_F(RegistryWriterProcess, SeesTheBatchOfAnotherProcessOnlyWhenItEnds)
+{
+    start(u"--hold"_s);
+    waitUntilWritten();
+    // This process opens the store while the other holds its batch, and is not kept waiting.
+    EXPECT_FALSE(registry.keyExists(kUser, kKey));
+
+    writer.write("end\n");
+    ASSERT_TRUE(writer.waitForFinished(30'000));
+    EXPECT_EQ(writer.exitCode(), 0);
+    const QStringList data = values();
+    for (int i = 0; i < kValues; ++i)
+        EXPECT_EQ(data[i], u"v"_s + QString::number(i));
+}
+
+TEST_F(RegistryWriterProcess, AWriterKilledInsideItsBatchLeavesEveryValueOld)
+{
+    for (int i = 0; i < kValues; ++i)
+        ASSERT_TRUE(registry.setValue(kUser, kKey, u"v"_s + QString::number(i), u"old"_s));
+    start(u"--hold"_s);
+    waitUntilWritten();
+    kill();
+
+    EXPECT_EQ(values(), QStringList(kValues, u"old"_s));
+    EXPECT_TRUE(registry.setValue(kUser, kKey, u"After"_s, u"1"_s));
+}
+
+TEST_F(RegistryWriterProcess, AWriterKilledAtAnyMomentLeavesOneWholeRound)
+{
+    start(u"--rounds"_s);
+    QDeadlineTimer firstRound(30'000);
+    while (!registry.valueExists(kUser, kKey, u"v0"_s)) {
+        ASSERT_FALSE(firstRound.hasExpired()) << "the writer wrote no round";
+        QThread::msleep(5);
+    }
+    QThread::msleep(200);
+    kill();
+
+    const QStringList data = values();
+    EXPECT_NE(data.front(), u"<missing>"_s);
+    EXPECT_EQ(data, QStringList(kValues, data.front()));
+    EXPECT_TRUE(registry.setValue(kUser, kKey, u"After"_s, u"1"_s));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // failure can be tried by hand.
 
 #include "FakeServer.h"
+#include "SampleSession.h"
 
 #include "CommaText.h"
 
@@ -25,56 +26,6 @@ constexpr int kLogin = 2;
 constexpr char kDeniedUser[] = "denied";
 const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
-QString rows(const QList<QStringList>& list)
-{
-    QStringList texts;
-    for (const QStringList& row : list)
-        texts.append(WriteCommaText(row));
-    return WriteCommaText(texts);
-}
-
-// The 73 items of a login reply, numbered from 0.
-QStringList sampleSession(std::uint16_t port)
-{
-    const QString on = QStringLiteral("1");
-    const QString off = QStringLiteral("0");
-    QStringList items = {QStringLiteral("Tutorvale Sample Session"), QStringLiteral("Welcome"),
-                         QStringLiteral("1001"), QStringLiteral("1")};
-    // 4 to 18: create, modify, delete records; create, modify, delete, print, save, mail documents;
-    // Postrel, configuration, retention, destruction validation, archives, holds.
-    items << on << on << off << on << on << off << on << on << on << off << off << off << off << off << off;
-    items << off;  // 19 delete comment sheets
-    items << QStringLiteral("3/14/2025 9:05 AM") << QStringLiteral("m/d/yyyy") << QStringLiteral("h:nn AMPM")
-          << QStringLiteral("1.5") << QStringLiteral(".") << QStringLiteral(",") << QStringLiteral("$") << off
-          << off << QStringLiteral("2");
-    items << QStringLiteral("Student") << on << QStringLiteral("Due Back");  // 30 to 32
-    items << rows({{QStringLiteral("1"), QStringLiteral("Standard"), off, on, off, off, QString()},
-                   {QStringLiteral("2"), QStringLiteral("Intranet"), on, on, off, off, QString()}});
-    items << QString::number(port);  // 34: uploads go to this server too
-    // 35 to 46: view, modify, delete, create MDT records; lookup sets, portal management, publish
-    // and remove from the portal, revise, export to archive, Ravelbind, revision management.
-    items << on << on << off << on << off << off << off << off << on << off << off << off;
-    items << rows({{QStringLiteral("7"), QStringLiteral("Transcripts"), off}});  // 47
-    items << off << QString() << QString() << QString() << off << QString() << QString() << QString();  // 48-55
-    items << off << off << QString() << QString();  // 56 to 59
-    items << WriteCommaText({off, QString()}) << QString() << WriteCommaText({off, QString()});  // 60 to 62
-    items << off << off;            // 63, 64: revision properties, server-side saved searches
-    items << on << on << QString();  // 65 to 67
-    items << on << on << on << on;  // 68 to 71
-    items << QString();             // 72
-    return items;
-}
-
-// Dynafolder mode by document type, sorted by the stock field "Record Created", dates descending.
-QString sampleSearchOptions()
-{
-    return WriteCommaText({QStringLiteral("1"), QString(), QString(), QStringLiteral("1"), QStringLiteral("5"),
-                           QStringLiteral("0"), QString(), QStringLiteral("1"), QStringLiteral("0"),
-                           QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"),
-                           QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("0"),
-                           QStringLiteral("0")});
-}
-
 // The user name of a request's basic authentication; "" without one.
 QString basicUserName(const FakeRequest& request)
 {
@@ -90,10 +41,11 @@ QString basicUserName(const FakeRequest& request)
 void scriptReplies(FakeServer& server)
 {
     server.setDefaultReply(FakeReply::ok());
-    const FakeReply session = FakeReply::ok(WriteCommaText(sampleSession(server.port())))
-                                  .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
-                                  .header(QStringLiteral("CRC"), QStringLiteral("1"))
-                                  .header(QStringLiteral("SOs"), sampleSearchOptions());
+    FakeReply session = FakeReply::ok(WriteCommaText(SampleSessionItems(server.port())));
+    for (const QString& line : SampleSessionHeaders()) {
+        const qsizetype colon = line.indexOf(u':');
+        session = session.header(line.left(colon), line.mid(colon + 2));
+    }
     server.respond(kLogin, [session](const FakeRequest& request) {
         if (basicUserName(request).compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
