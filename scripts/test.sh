@@ -9,6 +9,10 @@ cmake -S . -B build -G Ninja
 cmake --build build
 ctest --test-dir build -L default --output-on-failure -j "$(nproc)"
 
+# The edit-field hook's tests drive a real X display and accessibility bus of their own.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build -L hook --output-on-failure
+
 if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
         -DSTAVLIN_FUZZ=ON -DSTAVLIN_TESTS=OFF -DSTAVLIN_BENCH=OFF
