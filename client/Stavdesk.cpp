@@ -2,6 +2,7 @@
 
 #include "ALFrm.h"
 #include "CVFrm.h"
+#include "GSConfigFrm.h"
 #include "MainFrm.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"

@@ -8,6 +8,7 @@
 #include "FakeServer.h"
 
 #include "CommaText.h"
+#include "GlimhookSamples.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ void scriptReplies(FakeServer& server)
                              .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
                              .header(QStringLiteral("CRC"), QStringLiteral("1"))
                              .header(QStringLiteral("SOs"), sampleSearchOptions()));
+    ScriptGlimhookSamples(server);
 }
 
 QByteArray describe(const FakeRequest& request)
