@@ -116,7 +116,8 @@ void TGSConfigFrm::AddField(bool MDT)
         existing << QString::number(FTV->grid()->tag(FTV->grid()->index(row, 0)));
     UDFs->UI.Settings.RegKeyPath = ApplicationKey(objectName(), UDFs->objectName());
     if (UDFs->EnumUDFs(CallerTP, WriteCommaText(existing), MDT ? TKWUDFType::UDFType_MDT : TKWUDFType::UDFType_NonMDT,
-                       -1, true, true, false, 0, false) != mrOk)
+                       -1, true, true, false, 0, false)
+        != mrOk)
         return;
     const QModelIndex chosen = UDFs->Items()->currentIndex();
     if (!chosen.isValid())

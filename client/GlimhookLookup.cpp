@@ -108,11 +108,12 @@ bool WriteGlimhookQueries(const QString& Title, const TKWGlimhookQueries& Querie
     for (int n = 1; written && n <= Queries.Queries.size(); ++n) {
         const TKWGlimhookQuery& query = Queries.Queries[n - 1];
         const QString sub = key + QStringLiteral("\\Q") + QString::number(n);
-        written = TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("Name"), query.Name)
-                  && TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("ID"), query.ID)
-                  && TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("Format"),
-                                       QString::number(query.Format))
-                  && TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("IsMDT"), BoolToFlag(query.IsMDT));
+        written =
+            TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("Name"), query.Name)
+            && TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("ID"), query.ID)
+            && TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("Format"),
+                                 QString::number(query.Format))
+            && TKWRegSaveSetting(RegistryRoot::CurrentUser, sub, QStringLiteral("IsMDT"), BoolToFlag(query.IsMDT));
     }
     return written;
 }
@@ -132,7 +133,9 @@ TGlimhookLookup::TGlimhookLookup(TSVTP& GSTP, TGlimhookWindow& Window, QObject* 
     GSPUMCancel = GSPUM->addAction(QStringLiteral("&Cancel"));
     GSPUMCancel->setObjectName(QStringLiteral("GSPUMCancel"));
 
-    GSTP.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { GSTPComplete(Text, Headers, ID); };
+    GSTP.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) {
+        GSTPComplete(Text, Headers, ID);
+    };
     GSTP.OnFailure = [this](const QString& Text, int Code, int ID) { GSTPFailure(Text, Code, ID); };
 }
 
@@ -144,8 +147,7 @@ void TGlimhookLookup::AttachTrayMenu(QMenu* SysTrayPUM, QMenu* SysTrayPUMGlimhoo
     connect(SysTrayPUMGlimhookEnabled, &QAction::triggered, this, &TGlimhookLookup::SysTrayPUMGlimhookEnabledClick);
     SysTrayPUMGlimhookConfigure = SysTrayPUMGlimhook->addAction(QStringLiteral("&Configure"));
     SysTrayPUMGlimhookConfigure->setObjectName(QStringLiteral("SysTrayPUMGlimhookConfigure"));
-    connect(SysTrayPUMGlimhookConfigure, &QAction::triggered, this,
-            &TGlimhookLookup::SysTrayPUMGlimhookConfigureClick);
+    connect(SysTrayPUMGlimhookConfigure, &QAction::triggered, this, &TGlimhookLookup::SysTrayPUMGlimhookConfigureClick);
     trayGlimhookMenu_ = SysTrayPUMGlimhook;
     connect(SysTrayPUM, &QMenu::aboutToShow, this, &TGlimhookLookup::SysTrayPUMPopup);
 }
@@ -206,8 +208,8 @@ void TGlimhookLookup::WatchClipboard(bool Watch)
         return;
     // Emptied first, so what was copied before the lookup was enabled is not offered.
     QGuiApplication::clipboard()->clear();
-    clipboardWatch_ = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-                              &TGlimhookLookup::WMDrawClipboard);
+    clipboardWatch_ =
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TGlimhookLookup::WMDrawClipboard);
 }
 
 void TGlimhookLookup::SysTrayPUMGlimhookEnabledClick()
@@ -245,37 +247,37 @@ bool TGlimhookLookup::ParseGlimhookValue(QStringList& List, const QString& Field
     }
     QString sent;
     switch (Format) {
-    case static_cast<int>(TKWUDFFormat::UDFFormatInteger): {
-        TSVInt control(Window.GlimhookOwner());
-        control.hide();
-        control.SetText(Value);
-        if (!control.Validate(true))
+        case static_cast<int>(TKWUDFFormat::UDFFormatInteger): {
+            TSVInt control(Window.GlimhookOwner());
+            control.hide();
+            control.SetText(Value);
+            if (!control.Validate(true))
+                return false;
+            sent = QString::number(control.Value());
+            break;
+        }
+        case static_cast<int>(TKWUDFFormat::UDFFormatDate): {
+            QString date = Value;
+            date.replace(u'-', u'/');
+            TSVDTP2 control(Window.GlimhookOwner());
+            control.hide();
+            control.SetText(date);
+            control.SetText2(date);
+            if (!control.Validate(true, true, true))
+                return false;
+            sent = DateToStr(control.Value()) + u' ' + DateToStr(control.Value2());
+            break;
+        }
+        case static_cast<int>(TKWUDFFormat::UDFFormatBoolean):
+            sent = YesNoValue(Value);
+            if (sent.isEmpty())
+                return false;
+            break;
+        case -1:
             return false;
-        sent = QString::number(control.Value());
-        break;
-    }
-    case static_cast<int>(TKWUDFFormat::UDFFormatDate): {
-        QString date = Value;
-        date.replace(u'-', u'/');
-        TSVDTP2 control(Window.GlimhookOwner());
-        control.hide();
-        control.SetText(date);
-        control.SetText2(date);
-        if (!control.Validate(true, true, true))
-            return false;
-        sent = DateToStr(control.Value()) + u' ' + DateToStr(control.Value2());
-        break;
-    }
-    case static_cast<int>(TKWUDFFormat::UDFFormatBoolean):
-        sent = YesNoValue(Value);
-        if (sent.isEmpty())
-            return false;
-        break;
-    case -1:
-        return false;
-    default:
-        sent = Value;
-        break;
+        default:
+            sent = Value;
+            break;
     }
     List.append(FieldID + kLineEnd + QString::number(Format) + kLineEnd + sent + kLineEnd);
     return true;
@@ -344,7 +346,8 @@ void TGlimhookLookup::DownloadDocument(const QString& RecordID)
     const QString folder = temp + QStringLiteral("Docs/") + RecordID + u'/';
     if (temp.isEmpty() || !QDir().mkpath(folder)) {
         platform::Dialogs::warnTopMost(
-            QStringLiteral("The document of record %1 cannot be saved on this computer: the private temporary folder is missing.")
+            QStringLiteral(
+                "The document of record %1 cannot be saved on this computer: the private temporary folder is missing.")
                 .arg(RecordID));
         return;
     }
@@ -364,31 +367,31 @@ void TGlimhookLookup::DownloadDocument(const QString& RecordID)
 void TGlimhookLookup::GSTPComplete(const QString& ResponseText, const QStringList&, int)
 {
     switch (GSTP.Server.Method) {
-    case TKWMethod::MethodGetRecordsList: {
-        Window.ShowListResults(ResponseText);
-        const QStringList items = ReadCommaText(ResponseText);
-        if (items.size() == kNoRowListReply)
-            Tell(QStringLiteral("The Glimhook returned no qualifying Records"));
-        else if (items.size() == kOneRowListReply)
-            OpenOnlyRecord(ReadCommaText(items[2]));
-        else if (items.size() > kOneRowListReply)
-            Window.BringGlimhookResultsForward();
-        return;
-    }
-    case TKWMethod::MethodGetMDTByUDF: {
-        if (ResponseText == u"0") {
-            Tell(QStringLiteral("The Glimhook returned no qualifying MDT Records"));
+        case TKWMethod::MethodGetRecordsList: {
+            Window.ShowListResults(ResponseText);
+            const QStringList items = ReadCommaText(ResponseText);
+            if (items.size() == kNoRowListReply)
+                Tell(QStringLiteral("The Glimhook returned no qualifying Records"));
+            else if (items.size() == kOneRowListReply)
+                OpenOnlyRecord(ReadCommaText(items[2]));
+            else if (items.size() > kOneRowListReply)
+                Window.BringGlimhookResultsForward();
             return;
         }
-        QStringList queryParams = QueryParamsWithoutCriteria();
-        for (const QString& recordID : ReadCommaText(ResponseText))
-            queryParams[kMDTRecordsSlot] += recordID + kLineEnd;
-        SendRecordsList(queryParams, QStringLiteral("Executing Record Query by MDT - Waiting on Reply..."));
-        return;
-    }
-    default:
-        // The document download: the request component opened the file.
-        return;
+        case TKWMethod::MethodGetMDTByUDF: {
+            if (ResponseText == u"0") {
+                Tell(QStringLiteral("The Glimhook returned no qualifying MDT Records"));
+                return;
+            }
+            QStringList queryParams = QueryParamsWithoutCriteria();
+            for (const QString& recordID : ReadCommaText(ResponseText))
+                queryParams[kMDTRecordsSlot] += recordID + kLineEnd;
+            SendRecordsList(queryParams, QStringLiteral("Executing Record Query by MDT - Waiting on Reply..."));
+            return;
+        }
+        default:
+            // The document download: the request component opened the file.
+            return;
     }
 }
 

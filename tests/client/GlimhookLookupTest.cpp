@@ -7,6 +7,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "OpenRecorder.h"
 #include "ModalWindows.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
@@ -19,13 +20,11 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -35,20 +34,6 @@ namespace {
 constexpr int kWait = 20000;
 const QString kTitle = QStringLiteral("Merrowfen");
 const QString kServerText = QStringLiteral("http://127.0.0.1:8080/");
-
-// Receives what the download hands the desktop to open, instead of the desktop.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    OpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QStringList opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url.toLocalFile()); }
-};
 
 // The main window as the lookup sees it, recording what was asked of it.
 class FakeGlimhookWindow : public TGlimhookWindow {
@@ -179,10 +164,12 @@ TEST_P(GlimhookValueTest, FieldBlockCarriesTheValueAsItsFormatReadsIt)
 {
     const ValueCase& c = GetParam();
     QStringList list = {QStringLiteral("slot")};
-    const bool parsed = lookup->ParseGlimhookValue(list, QString::fromUtf8(c.fieldID), QString::fromUtf8(c.value), c.format);
+    const bool parsed =
+        lookup->ParseGlimhookValue(list, QString::fromUtf8(c.fieldID), QString::fromUtf8(c.value), c.format);
     ASSERT_EQ(parsed, c.sent.has_value());
     if (c.sent)
-        EXPECT_EQ(list, QStringList({"slot", QStringLiteral("%1\r\n%2\r\n%3\r\n").arg(c.fieldID).arg(c.format).arg(*c.sent)}));
+        EXPECT_EQ(list, QStringList(
+                            {"slot", QStringLiteral("%1\r\n%2\r\n%3\r\n").arg(c.fieldID).arg(c.format).arg(*c.sent)}));
     else
         EXPECT_EQ(list, QStringList{"slot"});
 }
@@ -265,7 +252,8 @@ TEST_F(GlimhookLookupTest, EnabledIsStoredAndWatchesTheClipboardUntilSwitchedOff
     QMenu* submenu = tray.addMenu(QStringLiteral("&Glimhook"));
     lookup->AttachTrayMenu(&tray, submenu);
     lookup->SetQueries({false, {Query("A", "1", 0)}});
-    const QString key = QStringLiteral("Software\\Tolvaine\\Merrowfen\\Client\\Preferences\\GS\\%1\\Main").arg(kServerText);
+    const QString key =
+        QStringLiteral("Software\\Tolvaine\\Merrowfen\\Client\\Preferences\\GS\\%1\\Main").arg(kServerText);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     lookup->SysTrayPUMGlimhookEnabled->trigger();
@@ -403,7 +391,11 @@ TEST_P(GlimhookReplyTest, ListReplyIsAnsweredByItsNumberOfRows)
 const ReplyCase kReplyCases[] = {
     {"NoRow", {}, {"The Glimhook returned no qualifying Records"}, false, 0},
     {"OneRowWithADocumentOpensIt", {{"4711", "Invoice", "Invoice.pdf"}}, {}, true, 0},
-    {"OneRowWithoutADocument", {{"4711", "Invoice", ""}}, {"There is no associated Document for the returned Record"}, false, 0},
+    {"OneRowWithoutADocument",
+     {{"4711", "Invoice", ""}},
+     {"There is no associated Document for the returned Record"},
+     false,
+     0},
     {"SeveralRowsShowTheWindow", {{"1", "a", "a.pdf"}, {"2", "b", ""}}, {}, false, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, GlimhookReplyTest, ::testing::ValuesIn(kReplyCases),
@@ -439,11 +431,9 @@ TEST_F(GlimhookLookupTest, FailureIsToldAndForgetsPendingWork)
 
 TEST_F(GlimhookLookupTest, ConfigurationEditsTheQueriesAndWritesThemForTheNextLogin)
 {
-    const QString key = QStringLiteral("Software\\Tolvaine\\Merrowfen\\Client\\Preferences\\GS\\%1\\Main").arg(kServerText);
     GSQueries = {false, {Query("Invoice", "71", 0), Query("Student ID", "72", 1, true)}};
     ASSERT_TRUE(WriteGlimhookQueries(kTitle, GSQueries));
-    server.reply(TKWMethod::MethodEnumUDFs,
-                 FakeReply::ok(WriteListReply({{"73", "Date Received", "2", "", "", ""}})));
+    server.reply(TKWMethod::MethodEnumUDFs, FakeReply::ok(WriteListReply({{"73", "Date Received", "2", "", "", ""}})));
     TGSConfigFrm form;
     form.CallerTP = &GSTP;
     form.show();
@@ -463,7 +453,8 @@ TEST_F(GlimhookLookupTest, ConfigurationEditsTheQueriesAndWritesThemForTheNextLo
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumUDFs).value(0).header(u"ExistingUDFs"), "72");
     form.OKBtn->click();
 
-    const QList<TKWGlimhookQuery> expected = {Query("Student ID", "72", 1, true), Query("Date Received", "73", 2, true)};
+    const QList<TKWGlimhookQuery> expected = {Query("Student ID", "72", 1, true),
+                                              Query("Date Received", "73", 2, true)};
     const TKWGlimhookQueries read = ReadGlimhookQueries(kTitle);
     ASSERT_EQ(read.Queries.size(), 2);
     for (int n = 0; n < 2; ++n) {
@@ -482,7 +473,8 @@ TEST_F(GlimhookLookupTest, ShorterListLeavesTheQueriesBeyondItsCount)
 {
     ASSERT_TRUE(WriteGlimhookQueries(kTitle, {false, {Query("A", "1", 0), Query("B", "2", 0)}}));
     ASSERT_TRUE(WriteGlimhookQueries(kTitle, {false, {Query("C", "3", 0)}}));
-    const QString key = QStringLiteral("Software\\Tolvaine\\Merrowfen\\Client\\Preferences\\GS\\%1\\Main").arg(kServerText);
+    const QString key =
+        QStringLiteral("Software\\Tolvaine\\Merrowfen\\Client\\Preferences\\GS\\%1\\Main").arg(kServerText);
     EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("Count")), "1");
     EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key + "\\Q2", QStringLiteral("Name")), "B");
     EXPECT_EQ(ReadGlimhookQueries(kTitle).Queries.size(), 1);
@@ -490,7 +482,8 @@ TEST_F(GlimhookLookupTest, ShorterListLeavesTheQueriesBeyondItsCount)
 
 TEST_F(GlimhookLookupTest, TutorvaleLooksUpReportedFieldsButNeverWatchesCopies)
 {
-    const QString key = QStringLiteral("Software\\Tolvaine\\Tutorvale\\Client\\Preferences\\GS\\%1\\Main").arg(kServerText);
+    const QString key =
+        QStringLiteral("Software\\Tolvaine\\Tutorvale\\Client\\Preferences\\GS\\%1\\Main").arg(kServerText);
     TKWRegSetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("Enabled"), QStringLiteral("1"));
     ASSERT_TRUE(WriteGlimhookQueries(QStringLiteral("Tutorvale"), {true, {Query("A", "1", 0)}}));
     const TKWGlimhookQueries read = ReadGlimhookQueries(QStringLiteral("Tutorvale"));
@@ -499,5 +492,3 @@ TEST_F(GlimhookLookupTest, TutorvaleLooksUpReportedFieldsButNeverWatchesCopies)
 }
 
 }  // namespace
-
-#include "GlimhookLookupTest.moc"

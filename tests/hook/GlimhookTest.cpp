@@ -177,20 +177,20 @@ protected:
     void perform(const Step& step)
     {
         switch (step.hand) {
-        case Hand::ShiftDown:
-        case Hand::ShiftUp:
-            input.shift(step.hand == Hand::ShiftDown);
-            return;
-        case Hand::PressOn:
-        case Hand::ReleaseOn:
-            input.moveTo(centres.value(QString::fromLatin1(step.widget)));
-            input.button(step.hand == Hand::PressOn);
-            return;
-        case Hand::ClickOn:
-            input.moveTo(centres.value(QString::fromLatin1(step.widget)));
-            input.button(true);
-            input.button(false);
-            return;
+            case Hand::ShiftDown:
+            case Hand::ShiftUp:
+                input.shift(step.hand == Hand::ShiftDown);
+                return;
+            case Hand::PressOn:
+            case Hand::ReleaseOn:
+                input.moveTo(centres.value(QString::fromLatin1(step.widget)));
+                input.button(step.hand == Hand::PressOn);
+                return;
+            case Hand::ClickOn:
+                input.moveTo(centres.value(QString::fromLatin1(step.widget)));
+                input.button(true);
+                input.button(false);
+                return;
         }
     }
 
@@ -223,16 +223,12 @@ TEST_P(GlimhookClickTest, ReportsOnlyShiftClicksIntoEditFields)
 }
 
 const ClickCase kClickCases[] = {
-    {"ShiftClickOnLineEdit",
-     {{Hand::ShiftDown}, {Hand::ClickOn, "LineEdit"}, {Hand::ShiftUp}},
-     {kLineText}},
+    {"ShiftClickOnLineEdit", {{Hand::ShiftDown}, {Hand::ClickOn, "LineEdit"}, {Hand::ShiftUp}}, {kLineText}},
     {"ClickWithoutShift", {{Hand::ClickOn, "LineEdit"}}, {}},
     {"ShiftReleasedBeforeTheButton",
      {{Hand::ShiftDown}, {Hand::PressOn, "LineEdit"}, {Hand::ShiftUp}, {Hand::ReleaseOn, "LineEdit"}},
      {}},
-    {"ShiftClickOnPasswordEdit",
-     {{Hand::ShiftDown}, {Hand::ClickOn, "PasswordEdit"}, {Hand::ShiftUp}},
-     {}},
+    {"ShiftClickOnPasswordEdit", {{Hand::ShiftDown}, {Hand::ClickOn, "PasswordEdit"}, {Hand::ShiftUp}}, {}},
     {"ShiftHeldOverLabelThenLineEdit",
      {{Hand::ShiftDown}, {Hand::ClickOn, "Label"}, {Hand::ClickOn, "LineEdit"}, {Hand::ShiftUp}},
      {kLineText}},

@@ -63,8 +63,7 @@ void ScriptGlimhookSamples(FakeServer& Server)
     Server.reply(TKWMethod::MethodGetDocument,
                  FakeReply::ok("A document the Glimhook lookup opened.\n")
                      .header(QStringLiteral("Filename"), QStringLiteral("Glimhook sample.txt")));
-    Server.reply(TKWMethod::MethodEnumUDFs,
-                 FakeReply::ok(WriteListReply({{"71", "Invoice Number", "0", "", "", ""},
-                                               {"72", "Student ID", "1", "0", "99999", ""},
-                                               {"73", "Date Received", "2", "", "", ""}})));
+    Server.reply(TKWMethod::MethodEnumUDFs, FakeReply::ok(WriteListReply({{"71", "Invoice Number", "0", "", "", ""},
+                                                                          {"72", "Student ID", "1", "0", "99999", ""},
+                                                                          {"73", "Date Received", "2", "", "", ""}})));
 }

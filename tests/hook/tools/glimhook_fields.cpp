@@ -4,7 +4,8 @@
 //
 // Prints "ready" and then one line per widget, "<name> <x> <y>" with its centre on the screen,
 // once the window is shown; "caret <name> <n>" whenever a line edit's caret moves. Reads "end" on
-// its input: the caret of every line edit goes to the end of its text.
+// its input when that is not a terminal: the caret of every line edit goes to the end of its text. "--at X Y" puts the
+// window elsewhere than at (40, 40).
 
 #include <QApplication>
 #include <QLabel>
@@ -30,9 +31,8 @@ QLineEdit* AddLineEdit(QWidget* window, const char* name, const char* text, int 
     auto* edit = new QLineEdit(QString::fromUtf8(text), window);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(20, top, 240, 30);
-    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit, [edit](int, int now) {
-        Say(QStringLiteral("caret %1 %2").arg(edit->objectName()).arg(now));
-    });
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, edit,
+                     [edit](int, int now) { Say(QStringLiteral("caret %1 %2").arg(edit->objectName()).arg(now)); });
     return edit;
 }
 
@@ -45,7 +45,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QWidget window(nullptr, Qt::FramelessWindowHint);
-    window.setGeometry(40, 40, 300, 220);
+    const QStringList arguments = app.arguments();
+    const qsizetype at = arguments.indexOf(QStringLiteral("--at"));
+    const QPoint origin = at > 0 && at + 2 < arguments.size()
+                              ? QPoint(arguments[at + 1].toInt(), arguments[at + 2].toInt())
+                              : QPoint(40, 40);
+    window.setGeometry(QRect(origin, QSize(300, 220)));
     const QList<QLineEdit*> edits = {AddLineEdit(&window, "LineEdit", "Invoice 12345", 20),
                                      AddLineEdit(&window, "MarkerEdit", "Marker 999", 60)};
     QLineEdit* password = AddLineEdit(&window, "PasswordEdit", "secret", 100);
@@ -54,12 +59,14 @@ int main(int argc, char** argv)
     label->setObjectName(QStringLiteral("Label"));
     label->setGeometry(20, 140, 240, 30);
 
+    // Commands come from the test through a pipe; a person's terminal sends none.
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    commands.setEnabled(!isatty(STDIN_FILENO));
     QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
         char line[64] = {};
         const ssize_t size = read(STDIN_FILENO, line, sizeof line - 1);
         if (size <= 0) {
-            app.quit();
+            commands.setEnabled(false);
             return;
         }
         if (QByteArray(line).trimmed() == "end") {
