@@ -7,6 +7,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "MainFrmFixture.h"
 #include "OpenRecorder.h"
 #include "ModalWindows.h"
 #include "SVFormats.h"
@@ -489,6 +490,30 @@ TEST_F(GlimhookLookupTest, TutorvaleLooksUpReportedFieldsButNeverWatchesCopies)
     const TKWGlimhookQueries read = ReadGlimhookQueries(QStringLiteral("Tutorvale"));
     EXPECT_FALSE(read.Enabled);
     EXPECT_EQ(read.Queries.size(), 1);
+}
+
+// --- In the main window ---------------------------------------------------------------------------
+
+class GlimhookMainWindowTest : public mainfrmtest::MainFrmTest {};
+
+TEST_F(GlimhookMainWindowTest, FieldReportedToTheEndpointPopsUpTheSessionsQueries)
+{
+    TMainFrm& main = createWindow();
+    main.SetGlimhookQueries({false, {Query("Invoice", "71", 0)}});
+    platform::WindowMessage report;
+    report.message = WM_SV_GLIMHOOK_EDIT;
+    report.values.insert(QStringLiteral("Text"), QStringLiteral("INV-7"));
+    ASSERT_TRUE(platform::sendWindowMessage(main.Endpoint->endpointName(), report));
+
+    auto* popup = main.findChild<QMenu*>(QStringLiteral("GSPUM"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kWait));
+    popup->hide();
+    QStringList trayItems;
+    for (const QAction* item : main.SysTrayPUMGlimhook->actions())
+        trayItems << item->text();
+    EXPECT_EQ(trayItems, QStringList({"&Enabled", "&Configure"}));
+    EXPECT_FALSE(main.SysTrayPUMGlimhook->isEnabled());
 }
 
 }  // namespace
