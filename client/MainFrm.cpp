@@ -1106,8 +1106,6 @@ bool TMainFrm::FormKeyDown(QKeyEvent* Event)
     }
 }
 
-// The password change reads the window's automatic-login choice through a name the window
-// already gives its preference field, so it sees the window through this adapter.
 // What the Glimhook lookup acts on. The results tree is filled by the searches' own handler,
 // which is still to come; until then a lookup's list reply shows nothing of its rows.
 class TMainFrm::TGlimhookWindowOfMain : public TGlimhookWindow {
@@ -1138,6 +1136,8 @@ private:
     TMainFrm& main_;
 };
 
+// The password change reads the window's automatic-login choice through a name the window
+// already gives its preference field, so it sees the window through this adapter.
 class TMainFrm::TPasswordWindowOfMain : public TPasswordWindow {
 public:
     explicit TPasswordWindowOfMain(TMainFrm& Main)
