@@ -5,6 +5,7 @@
 #include "CommaText.h"
 #include "DesktopIntegration.h"
 #include "Dialogs.h"
+#include "GlimhookLookup.h"
 #include "LoginFrm.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
@@ -510,6 +511,9 @@ void TMainFrm::FormCreate()
     KeepHintsUp(this);
     SysTrayPUMGlimhook->setEnabled(false);
     SysTrayPUMGlimhook->setTitle(QStringLiteral("&Glimhook (Unavailable in this build)"));
+    glimhookWindow_ = std::make_unique<TGlimhookWindowOfMain>(*this);
+    glimhook_ = std::make_unique<TGlimhookLookup>(*GSTP, *glimhookWindow_);
+    glimhook_->AttachTrayMenu(SysTrayPUM, SysTrayPUMGlimhook);
     MainMenuAdministrationCreateClientConfig_SVAuth->setText(QStringLiteral("...") + Title() +
                                                              QStringLiteral(" Authentication"));
 }
@@ -1115,6 +1119,36 @@ bool TMainFrm::FormKeyDown(QKeyEvent* Event)
     }
 }
 
+// What the Glimhook lookup acts on. The results tree is filled by the searches' own handler,
+// which is still to come; until then a lookup's list reply shows nothing of its rows.
+class TMainFrm::TGlimhookWindowOfMain : public TGlimhookWindow {
+public:
+    explicit TGlimhookWindowOfMain(TMainFrm& Main) : main_(Main) {}
+
+    QWidget* GlimhookOwner() override { return &main_; }
+    QPoint GlimhookPopupPosition() const override { return QCursor::pos(); }
+    QString ContainerFilterCode() const override
+    {
+        const TKWSearchOptions options = main_.ReadSearchOptions();
+        if (options.UnqualifiedContainersFilter)
+            return options.EmptyContainersFilter ? QStringLiteral("-1") : QStringLiteral("1");
+        return options.EmptyContainersFilter ? QStringLiteral("0") : QStringLiteral("2");
+    }
+    void UseGlimhookQuery(const QStringList& QueryParams) override
+    {
+        main_.QueryParams = QueryParams;
+        main_.LastQueryParams = QueryParams;
+        main_.DynaFolderQueryParams = QueryParams;
+    }
+    void ShowListResults(const QString&) override {}
+    void BringGlimhookResultsForward() override { main_.BringForward(); }
+    void ForgetLayoutReloadAndSourceDocs() override {}
+    TSVTP& GlimhookConfigTP() override { return *main_.TP; }
+
+private:
+    TMainFrm& main_;
+};
+
 // The password change reads the window's automatic-login choice through a name the window
 // already gives its preference field, so it sees the window through this adapter.
 class TMainFrm::TPasswordWindowOfMain : public TPasswordWindow {
@@ -1245,6 +1279,10 @@ TKWSessionSettings TMainFrm::SessionSettings() const
 // same way: the sender has already gone, so a check-in dropped here would be lost unseen.
 void TMainFrm::ReceiveMessage(const platform::WindowMessage& Message)
 {
+    if (Message.message == WM_SV_GLIMHOOK_EDIT) {
+        glimhook_->WMGlimhookEdit(Message);
+        return;
+    }
     const bool handoff = Message.message == WM_SV_CAMPUSVUE_SEARCH || Message.message == WM_SV_TCID_SEARCH;
     const bool checkIn = Message.message == WM_SV_SHELLEX_CHECKIN || Message.message == WM_SV_OFFICE_CHECKIN;
     if (handoff && IsApplyingLoginReply()) {
@@ -1551,6 +1589,11 @@ void TMainFrm::ConnectRequestComponents()
     CopySessionConnection(*TP, *SearchTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
 }
 
+void TMainFrm::SetGlimhookQueries(const TKWGlimhookQueries& Queries)
+{
+    glimhook_->SetQueries(Queries);
+}
+
 void TMainFrm::ConnectGlimhookComponent()
 {
     CopySessionConnection(*TP, *GSTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
@@ -1676,7 +1719,6 @@ void TMainFrm::ApplyMDTName(const QString&) {}
 void TMainFrm::SetSourceDocsLayout(int) {}
 void TMainFrm::InitializeGlimsave() {}
 void TMainFrm::CreateBrowserControls() {}
-void TMainFrm::SetGlimhookQueries(const TKWGlimhookQueries&) {}
 void TMainFrm::ShowWorkTraysButton(bool) {}
 void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
 void TMainFrm::ResetByFieldTab() {}

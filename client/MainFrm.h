@@ -41,6 +41,7 @@ class QToolBar;
 class QTreeView;
 class QWidget;
 class TreeGridView;
+class TGlimhookLookup;
 class TModifyPwdFrm;
 class TPasswordChange;
 class TSVTP;
@@ -418,6 +419,9 @@ private:
     std::unique_ptr<TMainReplies> replies_;
     std::unique_ptr<TPasswordChange> passwordChange_;
     std::unique_ptr<TSysAdminCommands> sysAdminCommands_;
+    class TGlimhookWindowOfMain;
+    std::unique_ptr<TGlimhookWindowOfMain> glimhookWindow_;
+    std::unique_ptr<TGlimhookLookup> glimhook_;
 
     QLabel* mainStatusLbl_ = nullptr;
     QProgressBar* mainStatusPB_ = nullptr;

@@ -14,12 +14,6 @@ TSearchOptionsFrm::TSearchOptionsFrm(QWidget* Owner)
 {
 }
 
-QPointer<TGSConfigFrm> GSConfigFrm;
-TGSConfigFrm::TGSConfigFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("GSConfigFrm"), QStringLiteral("Glimhook Configuration"), Owner)
-{
-}
-
 QPointer<TCSFFrm> CSFFrm;
 TCSFFrm::TCSFFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("CSFFrm"), QStringLiteral("Custom Search Form"), Owner)

@@ -20,12 +20,6 @@ public:
 };
 extern QPointer<TSearchOptionsFrm> SearchOptionsFrm;
 
-class TGSConfigFrm : public TPendingForm {
-public:
-    explicit TGSConfigFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TGSConfigFrm> GSConfigFrm;
-
 class TCSFFrm : public TPendingForm {
 public:
     explicit TCSFFrm(QWidget* Owner = nullptr);

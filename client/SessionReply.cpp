@@ -4,6 +4,7 @@
 #include "ClientFolders.h"
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "GlimhookLookup.h"
 #include "LoginFrm.h"
 #include "MainReplies.h"
 #include "SVTKWCaches.h"
@@ -285,25 +286,6 @@ void cacheLogin(const TKWSessionSettings& settings)
     if (ClientConfig.Active && ClientConfig.AuthMode == 2 && !CacheLoginUserName(CurrentProfile.UN))
         platform::Dialogs::warnTopMost(
             QStringLiteral("TKWRegSetValueString:  Error encountered caching current profile in registry."));
-}
-
-// The Glimhook queries of this server and database; the Tutorvale edition has none.
-TKWGlimhookQueries glimhookQueries(const QString& title)
-{
-    TKWGlimhookQueries queries;
-    if (title == kTutorvale)
-        return queries;
-    const QString key = clientKey(title) + QStringLiteral("\\Preferences\\GS\\") + CurrentProfile.Server
-                        + QLatin1Char('\\') + CurrentProfile.DB;
-    queries.Enabled = flag(readValue(key, QStringLiteral("Enabled")));
-    const int count = toIntDef(readValue(key, QStringLiteral("Count")), 0);
-    for (int n = 1; n <= count; ++n) {
-        const QString query = key + QStringLiteral("\\Q") + QString::number(n);
-        queries.Queries.append({readValue(query, QStringLiteral("Name")), readValue(query, QStringLiteral("ID")),
-                                toIntDef(readValue(query, QStringLiteral("Format")), 0),
-                                flag(readValue(query, QStringLiteral("IsMDT")))});
-    }
-    return queries;
 }
 
 // The check-out drawers of this user on this server and database.
@@ -783,7 +765,7 @@ void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, con
     cacheLogin(Settings);
     Window.CreateBrowserControls();
     Window.ConnectRequestComponents();
-    Window.SetGlimhookQueries(glimhookQueries(title));
+    Window.SetGlimhookQueries(ReadGlimhookQueries(title));
     Window.ConnectGlimhookComponent();
     Window.ShowWorkTraysButton(CurrentProfile.ModifyDocument || CurrentProfile.ReviseDocument);
     const QString drawers = drawersDir(title);

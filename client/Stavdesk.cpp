@@ -3,6 +3,7 @@
 #include "ALFrm.h"
 #include "CVFrm.h"
 #include "CommandLine.h"
+#include "GSConfigFrm.h"
 #include "MainFrm.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"

@@ -14,6 +14,9 @@ packages=(
   xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
+  # the edit-field hook records X input (XTest/XRecord) and finds fields on the accessibility bus;
+  # its tests run another program's window under Xvfb with a session bus of their own
+  libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon qt6-qpa-plugins xauth
 )
 # The fuzz target needs clang's libFuzzer runtime; install it only when fuzzing is asked for.
 if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then

@@ -18,6 +18,9 @@ read -r hits_after misses_after < <(ccache_counts)
 tests_started=$SECONDS
 tests_status=0
 ctest --test-dir build -L default --output-on-failure -j "$(nproc)" || tests_status=$?
+# The edit-field hook's tests drive a real X display and accessibility bus of their own.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build -L hook --output-on-failure || tests_status=$?
 tests_seconds=$((SECONDS - tests_started))
 
 if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then

@@ -3,6 +3,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "OpenRecorder.h"
 #include "ModalWindows.h"
 #include "SVDTP.h"
 #include "SVFormats.h"
@@ -13,7 +14,6 @@
 #include "TreeGridView.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 
 #include <memory>
 
@@ -29,20 +28,6 @@ namespace {
 
 constexpr auto kWait = 20000;
 const QString kTitle = QStringLiteral("Tutorvale");
-
-// Receives what the download hands the desktop to open, instead of the desktop.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    OpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QStringList opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url.toLocalFile()); }
-};
 
 const QList<QStringList> kRevisions = {
     {"10", "02/03/2026 09:00:00", "0", "alice", "report.pdf", "first draft", ""},
@@ -350,4 +335,3 @@ TEST_F(RevisionsTest, PropertiesProposeTodayAndRefuseAnInvalidDate)
 
 }  // namespace
 
-#include "RevisionsTest.moc"

@@ -7,11 +7,11 @@
 #include "WindowHandles.h"
 
 #include "FakeServer.h"
+#include "OpenRecorder.h"
 #include "StavlinTest.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +23,6 @@
 #include <QSslKey>
 #include <QStandardPaths>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -55,20 +54,6 @@ QStringList OwnHeaderLines(const FakeRequest& request)
     }
     return lines;
 }
-
-// Receives what the request component hands the desktop to open, instead of the desktop.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    OpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QStringList opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url.toLocalFile()); }
-};
 
 class SVTPTest : public StavlinTest {
 protected:
@@ -948,4 +933,3 @@ TEST_F(SVTPWindowTest, EmptyUploadClosesItsWindowBeforeTheHandlerRuns)
 
 }  // namespace
 
-#include "SVTPTest.moc"

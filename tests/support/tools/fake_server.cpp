@@ -12,6 +12,7 @@
 #include "SampleSession.h"
 
 #include "CommaText.h"
+#include "GlimhookSamples.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ void scriptReplies(FakeServer& server)
             return FakeReply::status(kAccessDenied);
         return session;
     });
+    ScriptGlimhookSamples(server);
 }
 
 QByteArray describe(const FakeRequest& request)
