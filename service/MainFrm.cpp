@@ -292,13 +292,14 @@ void TMainFrm::MainMenuFileLoginClick()
     LoginFrm->PwdTxt->setText(ServicePassword(title_));
     LoginFrm->AutoLaunchChk->setChecked(stored.AutoLaunch);
     const bool complete = LoginFrm->LoginBtn->isEnabled();
-    if (!(LoginFrm->Auto && complete)) {
-        if (headless_) {
-            qCWarning(lcSession).noquote()
-                << title_ << "is not configured: the server, database, user name or password is missing."
-                << "Give the password as the credential \"Pwd\", or run the program with --foreground once to log in.";
-            return;
-        }
+    // Without a screen nobody could answer the login window.
+    if (headless_ && !complete) {
+        qCWarning(lcSession).noquote()
+            << title_ << "is not configured: the server, database, user name or password is missing."
+            << "Give the password as the credential \"Pwd\", or run the program with --foreground once to log in.";
+        return;
+    }
+    if (!headless_ && !(LoginFrm->Auto && complete)) {
         if (LoginFrm->exec() != QDialog::Accepted)
             return;
         const QString failure = StoreServicePassword(title_, LoginFrm->PwdTxt->text());
@@ -329,6 +330,7 @@ bool TMainFrm::PrepareLoginRequest()
     TP->Server.Server = host.trimmed();
     TP->Server.Port = port;
     TP->Server.SSL = LoginFrm->SSLChk->isChecked();
+    TP->Server.IPv4Only = true;
     TP->Login.DB = LoginFrm->DBTxt->text();
     TP->Login.UN = LoginFrm->UNTxt->text();
     TP->Login.Pwd = LoginFrm->PwdTxt->text();
