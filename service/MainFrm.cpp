@@ -425,7 +425,7 @@ void TMainFrm::LoadSettings()
                    + QStringLiteral(" on ") + LoginFrm->DBTxt->text() + u'@' + LoginFrm->ServerTxt->text());
     SettingsLoaded = true;
     sessionReady_ = true;
-    IntervalTimer->start(pollInterval_ * 1000);
+    IntervalTimer->start(TimerInterval());
 }
 
 void TMainFrm::SaveSettings()
@@ -434,6 +434,12 @@ void TMainFrm::SaveSettings()
         return;
     for (TSourceTab* tab : tabs_)
         tab->SaveSettings();
+}
+
+// An interval of 0 holds no file back, but passes still leave the loop a second between them.
+int TMainFrm::TimerInterval() const
+{
+    return std::max(pollInterval_, 1) * 1000;
 }
 
 void TMainFrm::IntervalTimerTimer()
@@ -461,7 +467,7 @@ void TMainFrm::IntervalTimerTimer()
     passRunning_ = false;
     // A login that ran during the pass stopped the poller until its settings are loaded.
     if (sessionReady_ && !stopRequested_)
-        IntervalTimer->start(pollInterval_ * 1000);
+        IntervalTimer->start(TimerInterval());
 }
 
 void TMainFrm::FileMoverTimerTimer()

@@ -114,6 +114,7 @@ private:
     void DTsComplete();
     void DTsFailure(const QString& StatusText, int StatusCode);
     void LoadSettings();
+    int TimerInterval() const;
     void MainMenuFileExitClick();
     void MainMenuOptionsIntervalClick();
     void MainMenuUtilitiesFileMoverClick();
