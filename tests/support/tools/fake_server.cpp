@@ -3,7 +3,8 @@
 // Every request is printed as one line: method number, verb, path, the names of its header
 // lines (never their values: one may be a password) and the number of its post parameters.
 // A login (method 2) with any user name and password gets a sample session: an ordinary user
-// with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM".
+// with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". The import service's
+// definition lists, lookups, records and uploads get the sample data of SampleServiceData.h.
 
 #include "FakeServer.h"
 #include "SampleServiceData.h"
