@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -288,14 +289,37 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
 void TSourceTab::TPComplete(const QString& ResponseText, const QStringList&, int)
 {
     source_->StoreReply(*this, TP->Server.Method, ResponseText);
-    Vars.Waiting = false;
+    EndWait();
 }
 
 void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
 {
     Vars.ErrorText = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
     Vars.Succeeded = false;
+    EndWait();
+}
+
+void TSourceTab::EndWait()
+{
     Vars.Waiting = false;
+    if (waitLoop_)
+        waitLoop_->quit();
+}
+
+// Every other window event runs meanwhile. A loop of its own, rather than processing events in
+// turn, also lets the objects a request leaves for deletion go at once instead of piling up for
+// the whole pass. Once the application has been told to quit no loop runs any more, so the wait
+// goes on by processing events until the reply is there.
+void TSourceTab::WaitForReply()
+{
+    while (Vars.Waiting) {
+        QEventLoop loop;
+        waitLoop_ = &loop;
+        loop.exec();
+        waitLoop_ = nullptr;
+        if (Vars.Waiting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
@@ -311,8 +335,7 @@ bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const 
     Vars.ErrorText.clear();
     context_.SetBusyIcon(true);
     TP->GetData();
-    while (Vars.Waiting)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForReply();
     context_.SetBusyIcon(false);
     return Vars.Succeeded;
 }
@@ -354,8 +377,7 @@ QString TSourceTab::UploadDocument()
     Vars.ErrorText.clear();
     context_.SetBusyIcon(true);
     TP->PostFile(Vars.FilePath);
-    while (Vars.Waiting)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForReply();
     context_.SetBusyIcon(false);
     TP->DeleteAfterUpload = false;
     if (!Vars.Succeeded)

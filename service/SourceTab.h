@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -139,8 +140,11 @@ private:
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
     QString UploadDocument();
+    void WaitForReply();
+    void EndWait();
 
     QLabel* dirLabel_ = nullptr;
+    QEventLoop* waitLoop_ = nullptr;
     TServiceContext& context_;
     TSourceDescription description_;
     std::unique_ptr<TSource> source_;
