@@ -56,6 +56,9 @@ TLoginFrm::TLoginFrm(QWidget* Parent) : QDialog(Parent)
     buttons->addWidget(LoginBtn);
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
+    const QList<QWidget*> order = {ServerTxt, SSLChk, DBTxt, UNTxt, PwdTxt, LoginBtn, CancelBtn};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     for (QLineEdit* edit : {ServerTxt, DBTxt, UNTxt, PwdTxt})
         connect(edit, &QLineEdit::textChanged, this, &TLoginFrm::UpdateLoginBtn);
     connect(LoginBtn, &QPushButton::clicked, this, &QDialog::accept);

@@ -86,6 +86,7 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
         tabs_.append(tab);
     }
     PC->setCurrentIndex(0);
+    resize(640, 360);
     BuildStatusPanel();
     layout->addWidget(StatusPanel);
     BuildMenu();
@@ -111,6 +112,7 @@ void TMainFrm::BuildStatusPanel()
     auto* layout = new QVBoxLayout(StatusPanel);
     StatusLbl = new QLabel(kIdle, StatusPanel);
     StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB = new QProgressBar(StatusPanel);
     StatusPB->setObjectName(QStringLiteral("StatusPB"));
     layout->addWidget(StatusLbl);

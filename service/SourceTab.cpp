@@ -129,6 +129,8 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     statusLayout->setContentsMargins(0, 0, 0, 0);
     StatusLbl = new QLabel(kIdle, StatusPanel);
     StatusLbl->setObjectName(prefix + QStringLiteral("StatusLbl"));
+    // A long path in the status text must not widen the window.
+    StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB = new QProgressBar(StatusPanel);
     StatusPB->setObjectName(prefix + QStringLiteral("StatusPB"));
     statusLayout->addWidget(StatusLbl, 1);
