@@ -4,12 +4,10 @@
 #include "SVInt.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,14 +57,7 @@ TFileMoverFrm::TFileMoverFrm(const TKWHopperly_FileMover& Settings, QWidget* Par
     SrcDirLE->setText(Settings.SrcDir);
     DestDirLE->setText(Settings.DestDir);
     layout->addLayout(folders);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFileMoverFrm::OKBtnClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOKCancelButtons(*this, *layout, [this] { OKBtnClick(); });
 }
 
 TKWHopperly_FileMover TFileMoverFrm::Settings() const

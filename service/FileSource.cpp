@@ -135,23 +135,20 @@ QString TFileSource::TakeFolderNames(TSourceTab& Tab) const
 QString TFileSource::LookUpSecurity(TSourceTab& Tab) const
 {
     Hopperly_Vars& vars = Tab.Vars;
-    if (FileSecurityCB->currentIndex() == kSecurityFlag) {
-        if (vars.SFName.isEmpty())
-            return {};
-        if (!Tab.SyncRequest(TKWMethod::MethodGetSFIDByName, QStringLiteral("GetSFIDByName"),
-                             QStringLiteral("Performing Security Flag Lookup - Waiting on Reply..."), {vars.SFName}))
-            return QStringLiteral("the security flag lookup failed: ") + vars.ErrorText;
-        if (vars.SFID == u"0" || vars.SFID.isEmpty())
-            return QStringLiteral("the server knows no security flag named ") + vars.SFName;
+    const bool flag = FileSecurityCB->currentIndex() == kSecurityFlag;
+    const QString& name = flag ? vars.SFName : vars.SGName;
+    if (name.isEmpty())
         return {};
-    }
-    if (vars.SGName.isEmpty())
-        return {};
-    if (!Tab.SyncRequest(TKWMethod::MethodGetSGIDByName, QStringLiteral("GetSGIDByName"),
-                         QStringLiteral("Performing Security Group Lookup - Waiting on Reply..."), {vars.SGName}))
-        return QStringLiteral("the security group lookup failed: ") + vars.ErrorText;
-    if (vars.SGID == u"0" || vars.SGID.isEmpty())
-        return QStringLiteral("the server knows no security group named ") + vars.SGName;
+    const QString what = flag ? QStringLiteral("security flag") : QStringLiteral("security group");
+    if (!Tab.SyncRequest(flag ? TKWMethod::MethodGetSFIDByName : TKWMethod::MethodGetSGIDByName,
+                         flag ? QStringLiteral("GetSFIDByName") : QStringLiteral("GetSGIDByName"),
+                         flag ? QStringLiteral("Performing Security Flag Lookup - Waiting on Reply...")
+                              : QStringLiteral("Performing Security Group Lookup - Waiting on Reply..."),
+                         {name}))
+        return QStringLiteral("the ") + what + QStringLiteral(" lookup failed: ") + vars.ErrorText;
+    const QString& id = flag ? vars.SFID : vars.SGID;
+    if (id == u"0" || id.isEmpty())
+        return QStringLiteral("the server knows no ") + what + QStringLiteral(" named ") + name;
     return {};
 }
 

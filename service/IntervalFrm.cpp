@@ -41,6 +41,18 @@ int IntervalSeconds(const TIntervalFields& Fields)
     return Fields.Hours->Value() * 3600 + Fields.Minutes->Value() * 60 + Fields.Seconds->Value();
 }
 
+void AddOKCancelButtons(QDialog& Dialog, QLayout& Layout, std::function<void()> OnOK)
+{
+    auto* buttons = new QDialogButtonBox(&Dialog);
+    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
+    Layout.addWidget(buttons);
+    QObject::connect(ok, &QPushButton::clicked, &Dialog, std::move(OnOK));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+}
+
 TIntervalFrm::TIntervalFrm(int Seconds, QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("IntervalFrm"));
@@ -51,14 +63,7 @@ TIntervalFrm::TIntervalFrm(int Seconds, QWidget* Parent) : QDialog(Parent)
     HoursInt = fields.Hours;
     MinutesInt = fields.Minutes;
     SecondsInt = fields.Seconds;
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &TIntervalFrm::OKBtnClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOKCancelButtons(*this, *layout, [this] { OKBtnClick(); });
 }
 
 int TIntervalFrm::Seconds() const

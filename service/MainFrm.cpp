@@ -143,18 +143,7 @@ void TMainFrm::BuildMenu()
 
 void TMainFrm::SetUpComponents()
 {
-    TP = new TSVTP(this);
-    TP->setObjectName(QStringLiteral("TP"));
-    TP->Server.Port = 9479;
-    TP->Server.DocPort = 9480;
-    TP->Proxy.Port = 1080;
-    TP->UI.Display = false;
-    TP->UI.Hourglass = false;
-    TP->UI.Parent.StatusLabel = StatusLbl;
-    TP->UI.Parent.PB = StatusPB;
-    TP->UI.Parent.IdleMsg = kIdle;
-    TP->UserAgent = kProductName;
-    TP->DatabaseRetry = true;
+    TP = NewServiceTP(this, QStringLiteral("TP"), StatusLbl, StatusPB);
     TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
 

@@ -64,6 +64,23 @@ private:
 
 }  // namespace
 
+TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QProgressBar* PB)
+{
+    auto* tp = new TSVTP(Owner);
+    tp->setObjectName(Name);
+    tp->Server.Port = 9479;
+    tp->Server.DocPort = 9480;
+    tp->Proxy.Port = 1080;
+    tp->UI.Display = false;
+    tp->UI.Hourglass = false;
+    tp->UI.Parent.StatusLabel = StatusLabel;
+    tp->UI.Parent.PB = PB;
+    tp->UI.Parent.IdleMsg = kIdle;
+    tp->UserAgent = kProductName;
+    tp->DatabaseRetry = true;
+    return tp;
+}
+
 QList<TSourceDescription> SourceDescriptions()
 {
     const QStringList pdf = Extensions({".pdf"});
@@ -142,18 +159,7 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     bottom->addWidget(MonitorBtn);
     layout->addLayout(bottom);
 
-    TP = new TSVTP(this);
-    TP->setObjectName(prefix + QStringLiteral("TP"));
-    TP->Server.Port = 9479;
-    TP->Server.DocPort = 9480;
-    TP->Proxy.Port = 1080;
-    TP->UI.Display = false;
-    TP->UI.Hourglass = false;
-    TP->UI.Parent.StatusLabel = StatusLbl;
-    TP->UI.Parent.PB = StatusPB;
-    TP->UI.Parent.IdleMsg = kIdle;
-    TP->UserAgent = kProductName;
-    TP->DatabaseRetry = true;
+    TP = NewServiceTP(this, prefix + QStringLiteral("TP"), StatusLbl, StatusPB);
     TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
 

@@ -74,6 +74,11 @@ struct TSourceDescription {
     std::function<std::unique_ptr<TSource>()> MakeSource;  // empty: folder edit and button only
 };
 
+// A request component as the window and every tab set one up: the server's default ports, no
+// transfer window, the status in the given label and bar, the product as user agent until login,
+// a server reporting its database unavailable asked again.
+TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QProgressBar* PB);
+
 // The eighteen sources in page order.
 QList<TSourceDescription> SourceDescriptions();
 

@@ -9,6 +9,7 @@
 #include "Registry.h"
 #include "SVTP.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -274,4 +275,21 @@ TEST_F(ServiceTest, PickingAFolderStoresItAndShowsStart)
     EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Dir")), folder);
     EXPECT_TRUE(file->MonitorBtn->isVisibleTo(file));
     EXPECT_EQ(dialogs.calls().last().fileDialog.title, QStringLiteral("Hopperly Enterprise - Directory"));
+}
+
+TEST(ServiceLoginFrmTest, LoginIsEnabledOnlyWithAllFourTextsFilledBesidesBlanks)
+{
+    service::TLoginFrm login;
+    EXPECT_FALSE(login.LoginBtn->isEnabled());
+    login.ServerTxt->setText(QStringLiteral("host"));
+    login.DBTxt->setText(QStringLiteral("db"));
+    login.UNTxt->setText(QStringLiteral("me"));
+    login.PwdTxt->setText(QStringLiteral("  "));
+    EXPECT_FALSE(login.LoginBtn->isEnabled());
+    login.PwdTxt->setText(QStringLiteral(" pw "));
+    EXPECT_TRUE(login.LoginBtn->isEnabled());
+    login.ServerTxt->clear();
+    EXPECT_FALSE(login.LoginBtn->isEnabled());
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("Hopperly Enterprise - Login"));
+    EXPECT_TRUE(login.AutoLaunchChk->isHidden());
 }
