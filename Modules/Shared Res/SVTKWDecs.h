@@ -520,6 +520,8 @@ struct TSVServer {
     // user accepted for it: "sha256//" and the base64 SHA-256 digest of the key. Empty: the
     // system's trust store decides.
     QString PinnedPublicKey;
+    // The host name is kept (TLS checks it) but looked up as an IPv4 address only.
+    bool IPv4Only = false;
 };
 
 struct TSVLogin {

@@ -45,6 +45,7 @@ void CopyConnection(const TSVTP& From, TSVTP& To)
     // The pin is the connection's trust decision: a copy without it could not reach a server the
     // user accepted.
     To.Server.PinnedPublicKey = From.Server.PinnedPublicKey;
+    To.Server.IPv4Only = From.Server.IPv4Only;
     To.Proxy = From.Proxy;
     To.Login = From.Login;
 }

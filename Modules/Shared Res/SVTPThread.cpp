@@ -27,6 +27,7 @@
 
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -37,6 +38,8 @@
 #include <limits>
 #include <memory>
 #include <thread>
+
+#include <sys/stat.h>
 #include <type_traits>
 
 using namespace std::chrono_literals;
@@ -230,6 +233,8 @@ struct TSVTPThread::Attempt {
     qint64 total = 0;
     bool failed = false;
     bool emptyUpload = false;
+    // The uploaded file as it was opened: only that file, unchanged, is deleted after the upload.
+    struct stat uploaded {};
     QString errorText;
 
     void reset()
@@ -432,6 +437,8 @@ void TSVTPThread::RunAttempts(Attempt& A)
     // The success test wants the exact status line of HTTP/1.1; a TLS server would otherwise
     // be offered HTTP/2.
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    if (request_.Server.IPv4Only)
+        curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
@@ -626,6 +633,8 @@ void TSVTPThread::RunUpload(Attempt& A)
         OnMainThread([folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
         return;
     }
+    if (::fstat(A.file->handle(), &A.uploaded) != 0)
+        A.uploaded = {};
     curl_easy_setopt(A.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(A.curl, CURLOPT_READFUNCTION, &Attempt::OnUploadRead);
     curl_easy_setopt(A.curl, CURLOPT_READDATA, &A);
@@ -668,7 +677,7 @@ void TSVTPThread::ApplySuccessTest(Attempt& A)
     if (request_.Exchange == TSVTPExchange::File)
         FinishDownload(A);
     else if (request_.Exchange == TSVTPExchange::Upload && request_.DeleteAfterUpload)
-        DeleteUploadedFile();
+        DeleteUploadedFile(A);
     if (request_.Exchange != TSVTPExchange::Upload && showsProgress_) {
         A.done = A.total;
         UpdateProgressWindow(A);
@@ -802,9 +811,27 @@ void TSVTPThread::FinishFailure(Attempt& A)
         QFile::remove(partial);
 }
 
-void TSVTPThread::DeleteUploadedFile()
+namespace {
+
+// The same file (device and inode) with the size and last change it had when the upload opened it.
+bool IsUploadedFile(const QString& Path, const struct stat& Uploaded)
+{
+    struct stat now {};
+    if (::stat(QFile::encodeName(Path).constData(), &now) != 0)
+        return false;
+    return now.st_dev == Uploaded.st_dev && now.st_ino == Uploaded.st_ino && now.st_size == Uploaded.st_size
+           && now.st_mtim.tv_sec == Uploaded.st_mtim.tv_sec && now.st_mtim.tv_nsec == Uploaded.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+void TSVTPThread::DeleteUploadedFile(const Attempt& A)
 {
     const QString path = request_.DeleteFilename.isEmpty() ? request_.FileName : request_.DeleteFilename;
+    if (request_.DeleteFilename.isEmpty() && !IsUploadedFile(path, A.uploaded)) {
+        qCWarning(lcRequest) << "The uploaded file was replaced or changed during the upload and is kept:" << path;
+        return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + request_.FileWaitTime;
     if (RemoveUntil(path, deadline))
         return;

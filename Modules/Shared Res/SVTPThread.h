@@ -118,7 +118,7 @@ private:
     void SetFailureFromStatus(Attempt& A);
     void DiscardPartialDownload(Attempt& A);
     void FinishFailure(Attempt& A);
-    void DeleteUploadedFile();
+    void DeleteUploadedFile(const Attempt& A);
     bool RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline);
     void Deliver(const Attempt& A);
 

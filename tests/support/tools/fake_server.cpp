@@ -6,9 +6,11 @@
 // A login (method 2) with any database, user name and password gets a sample session: an
 // ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". Only the
 // user "denied" is refused, as the document server refuses a login it does not know, so the
-// failure can be tried by hand.
+// failure can be tried by hand. The import service's definition lists, lookups, records and
+// uploads get the sample data of SampleServiceData.h.
 
 #include "FakeServer.h"
+#include "SampleServiceData.h"
 #include "SampleSession.h"
 
 #include "CommaText.h"
@@ -53,6 +55,7 @@ void scriptReplies(FakeServer& server)
         return session;
     });
     ScriptGlimhookSamples(server);
+    ScriptSampleServiceData(server);
 }
 
 QByteArray describe(const FakeRequest& request)

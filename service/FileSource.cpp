@@ -1,0 +1,183 @@
+#include "FileSource.h"
+
+#include "CommaText.h"
+#include "ServiceUtils.h"
+#include "SVTKWFiles.h"
+#include "SVTKWRegistry.h"
+#include "SVTP.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace service {
+
+namespace {
+
+constexpr int kSecurityObjectFirst = 1;
+constexpr int kSecurityFlag = 1;
+
+int ItemIndexSetting(const TSourceTab& Tab, const QString& Name, int Count)
+{
+    bool isNumber = false;
+    const int index =
+        TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name).toInt(&isNumber);
+    return isNumber && index >= 0 && index < Count ? index : 0;
+}
+
+QString WithoutTrailingSeparators(QString Path)
+{
+    while (Path.size() > 1 && Path.endsWith(u'/'))
+        Path.chop(1);
+    return Path;
+}
+
+}  // namespace
+
+void TFileSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
+{
+    auto* grid = new QGridLayout;
+    FileOrderLbl = new QLabel(QStringLiteral("Order:"), &Tab);
+    FileOrderLbl->setObjectName(QStringLiteral("FileOrderLbl"));
+    FileOrderCB = new QComboBox(&Tab);
+    FileOrderCB->setObjectName(QStringLiteral("FileOrderCB"));
+    FileOrderCB->addItems({QStringLiteral("Folder #1 = Document Type, Folder #2 = Security Object"),
+                           QStringLiteral("Folder #1 = Security Object, Folder #2 = Document Type")});
+    FileSecurityLbl = new QLabel(QStringLiteral("Security:"), &Tab);
+    FileSecurityLbl->setObjectName(QStringLiteral("FileSecurityLbl"));
+    FileSecurityCB = new QComboBox(&Tab);
+    FileSecurityCB->setObjectName(QStringLiteral("FileSecurityCB"));
+    FileSecurityCB->addItems({QStringLiteral("Security Group"), QStringLiteral("Security Flag")});
+    FileOrderLbl->setBuddy(FileOrderCB);
+    FileSecurityLbl->setBuddy(FileSecurityCB);
+    grid->addWidget(FileOrderLbl, 0, 0);
+    grid->addWidget(FileOrderCB, 0, 1);
+    grid->addWidget(FileSecurityLbl, 1, 0);
+    grid->addWidget(FileSecurityCB, 1, 1);
+    Layout.addLayout(grid);
+    ShowControls(Tab, false);
+}
+
+void TFileSource::ShowControls(TSourceTab&, bool Show)
+{
+    for (QWidget* control : {static_cast<QWidget*>(FileOrderLbl), static_cast<QWidget*>(FileOrderCB),
+                             static_cast<QWidget*>(FileSecurityLbl), static_cast<QWidget*>(FileSecurityCB)})
+        control->setVisible(Show);
+}
+
+bool TFileSource::Ready(const TSourceTab&) const
+{
+    return true;
+}
+
+void TFileSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
+{
+    switch (Method) {
+    case TKWMethod::MethodCreateRecord:
+        Tab.Vars.RecordID = ReadCommaText(Reply).value(1);
+        break;
+    case TKWMethod::MethodGetSGIDByName:
+        Tab.Vars.SGID = Reply;
+        break;
+    case TKWMethod::MethodGetSFIDByName:
+        Tab.Vars.SFID = Reply;
+        break;
+    default:
+        break;
+    }
+}
+
+void TFileSource::LoadSettings(TSourceTab& Tab)
+{
+    FileOrderCB->setCurrentIndex(ItemIndexSetting(Tab, QStringLiteral("Order"), FileOrderCB->count()));
+    FileSecurityCB->setCurrentIndex(ItemIndexSetting(Tab, QStringLiteral("Security"), FileSecurityCB->count()));
+}
+
+void TFileSource::SaveSettings(TSourceTab& Tab)
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("Order"),
+                         QString::number(FileOrderCB->currentIndex()));
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("Security"),
+                         QString::number(FileSecurityCB->currentIndex()));
+}
+
+// Fills DTName and SGName or SFName from the folders between the tab's folder and the file.
+QString TFileSource::TakeFolderNames(TSourceTab& Tab) const
+{
+    Hopperly_Vars& vars = Tab.Vars;
+    const QString tabFolder = WithoutTrailingSeparators(vars.WatchedFolders.value(0, Tab.DirLE->text())) + u'/';
+    const QString fileFolder = QFileInfo(vars.FilePath).path() + u'/';
+    if (!fileFolder.startsWith(tabFolder))
+        return QStringLiteral("the file is not below the folder ") + tabFolder;
+    const QStringList names = ReadCommaText(PathToCommaText(fileFolder.mid(tabFolder.size())));
+    if (names.isEmpty())
+        return QStringLiteral("the file lies directly in the folder; its folder names no document type");
+    QString securityObject;
+    if (FileOrderCB->currentIndex() == kSecurityObjectFirst) {
+        if (names.size() < 2)
+            return QStringLiteral("the file needs two folders: a security object, then a document type");
+        securityObject = names[0];
+        vars.DTName = names[1];
+    } else {
+        vars.DTName = names[0];
+        securityObject = names.value(1);
+    }
+    if (FileSecurityCB->currentIndex() == kSecurityFlag)
+        vars.SFName = securityObject;
+    else
+        vars.SGName = securityObject;
+    return {};
+}
+
+QString TFileSource::LookUpSecurity(TSourceTab& Tab) const
+{
+    Hopperly_Vars& vars = Tab.Vars;
+    const bool flag = FileSecurityCB->currentIndex() == kSecurityFlag;
+    const QString& name = flag ? vars.SFName : vars.SGName;
+    if (name.isEmpty())
+        return {};
+    const QString what = flag ? QStringLiteral("security flag") : QStringLiteral("security group");
+    if (!Tab.SyncRequest(flag ? TKWMethod::MethodGetSFIDByName : TKWMethod::MethodGetSGIDByName,
+                         flag ? QStringLiteral("GetSFIDByName") : QStringLiteral("GetSGIDByName"),
+                         flag ? QStringLiteral("Performing Security Flag Lookup - Waiting on Reply...")
+                              : QStringLiteral("Performing Security Group Lookup - Waiting on Reply..."),
+                         {name}))
+        return QStringLiteral("the ") + what + QStringLiteral(" lookup failed: ") + vars.ErrorText;
+    const QString& id = flag ? vars.SFID : vars.SGID;
+    if (id == u"0" || id.isEmpty())
+        return QStringLiteral("the server knows no ") + what + QStringLiteral(" named ") + name;
+    return {};
+}
+
+QString TFileSource::ProcessFile(TSourceTab& Tab)
+{
+    Hopperly_Vars& vars = Tab.Vars;
+    if (QString failure = TakeFolderNames(Tab); !failure.isEmpty())
+        return failure;
+    vars.DTID = Tab.Context().DTIDByName(vars.DTName);
+    if (vars.DTID == u"0")
+        return QStringLiteral("no document type is named ") + vars.DTName;
+    // A record made already, whose upload failed, needs no second lookup.
+    if (!vars.PendingUploads.contains(vars.FilePath)) {
+        if (QString failure = LookUpSecurity(Tab); !failure.isEmpty())
+            return failure;
+    }
+    Tab.TP->Login.UN = vars.UserName;
+    Tab.TP->Login.Pwd = vars.Password;
+    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
+    entry.Set(TEntryPos::Target, vars.DTID);
+    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
+    entry.Set(TEntryPos::SecurityFlags, vars.SFID);
+    entry.Set(TEntryPos::SecurityGroups, vars.SGID);
+    entry.Set(TEntryPos::Title, ExtractFileNameNoExt(vars.FilePath));
+    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
+    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
+    entry.Set(TEntryPos::MDT, vars.MDTID == u"-1" ? QStringLiteral("0") : vars.MDTID);
+    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
+    return Tab.CreateRecordAndUpload(entry, {});
+}
+
+}  // namespace service

@@ -1,0 +1,80 @@
+#include "IntervalFrm.h"
+
+#include "SVInt.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace service {
+
+namespace {
+
+TSVInt* AddField(QWidget& Owner, QLayout& Layout, const char* Name, const char* Caption, int Max, int Value)
+{
+    auto* field = new TSVInt(&Owner);
+    field->setObjectName(QString::fromLatin1(Name));
+    field->SetCaption(QString::fromLatin1(Caption));
+    field->SetMin(0);
+    field->SetMax(Max);
+    field->SetText(QString::number(Value));
+    Layout.addWidget(field);
+    return field;
+}
+
+}  // namespace
+
+TIntervalFields AddIntervalFields(QWidget& Owner, QLayout& Layout, int Seconds)
+{
+    return {AddField(Owner, Layout, "HoursInt", "Hours", 24, Seconds / 3600),
+            AddField(Owner, Layout, "MinutesInt", "Minutes", 59, Seconds / 60 % 60),
+            AddField(Owner, Layout, "SecondsInt", "Seconds", 59, Seconds % 60)};
+}
+
+bool ValidIntervalFields(const TIntervalFields& Fields)
+{
+    return Fields.Hours->Validate(false) && Fields.Minutes->Validate(false) && Fields.Seconds->Validate(false);
+}
+
+int IntervalSeconds(const TIntervalFields& Fields)
+{
+    return Fields.Hours->Value() * 3600 + Fields.Minutes->Value() * 60 + Fields.Seconds->Value();
+}
+
+void AddOKCancelButtons(QDialog& Dialog, QLayout& Layout, std::function<void()> OnOK)
+{
+    auto* buttons = new QDialogButtonBox(&Dialog);
+    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
+    Layout.addWidget(buttons);
+    QObject::connect(ok, &QPushButton::clicked, &Dialog, std::move(OnOK));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+}
+
+TIntervalFrm::TIntervalFrm(int Seconds, QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("IntervalFrm"));
+    setWindowTitle(QStringLiteral("Interval"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(this);
+    const TIntervalFields fields = AddIntervalFields(*this, *layout, Seconds);
+    HoursInt = fields.Hours;
+    MinutesInt = fields.Minutes;
+    SecondsInt = fields.Seconds;
+    AddOKCancelButtons(*this, *layout, [this] { OKBtnClick(); });
+}
+
+int TIntervalFrm::Seconds() const
+{
+    return IntervalSeconds({HoursInt, MinutesInt, SecondsInt});
+}
+
+void TIntervalFrm::OKBtnClick()
+{
+    if (ValidIntervalFields({HoursInt, MinutesInt, SecondsInt}))
+        accept();
+}
+
+}  // namespace service

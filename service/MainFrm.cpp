@@ -1,0 +1,524 @@
+#include "MainFrm.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "DirFrm.h"
+#include "FileMoverFrm.h"
+#include "FileRenamerFrm.h"
+#include "IntervalFrm.h"
+#include "LoginFrm.h"
+#include "ServiceLookups.h"
+#include "ServiceSettings.h"
+#include "SVDTs.h"
+#include "SVTKWFiles.h"
+#include "SVTKWText.h"
+#include "SVTP.h"
+#include "SVUDFs.h"
+#include "TreeGrid.h"
+#include "TreeGridView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace service {
+
+Q_LOGGING_CATEGORY(lcSession, "stavlin.service.session")
+
+namespace {
+
+const QString kIdle = QStringLiteral("Idle...");
+// The login reply is read up to item 59, the document-status restriction.
+constexpr int kLoginReplyItems = 60;
+constexpr int kDocPortItem = 34;
+constexpr int kDocStatusRestrictionItem = 59;
+
+// The order of a pass, which differs from the order of the tabs.
+const QStringList kPassOrder = {"Batch", "File",  "Lacerte", "eDocs",       "eTransfer", "Upload",
+                                "Ultra", "ProSeries", "LT",  "AP",          "BC",        "ISIR",
+                                "Axcess", "DT",   "FNLN",    "eTranscript", "Profile",   "Ultra2"};
+
+// The school edition's server names itself so; the marks are single characters of Windows-1252.
+const QString kSchoolEditionServer = QStringLiteral("Tolvaine\u00A9 Tutorvale\u2122");
+
+const TreeGridModel* GridOf(const TreeGridView* Items)
+{
+    return Items ? Items->grid() : nullptr;
+}
+
+}  // namespace
+
+QString ExeVersionText()
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(ExeVersion.Major).arg(ExeVersion.Minor).arg(ExeVersion.Release).arg(
+        ExeVersion.Build);
+}
+
+TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
+    : QMainWindow(Parent), ServiceMode(Run.ServiceMode), title_(Run.Title), headless_(Run.Headless)
+{
+    setObjectName(QStringLiteral("MainFrm"));
+    ReadExeVersion();
+    QGuiApplication::setApplicationDisplayName(title_);
+    setWindowTitle(kProductName);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+
+    PC = new QTabWidget(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(PC, 1);
+    setCentralWidget(central);
+    for (TSourceDescription& description : SourceDescriptions()) {
+        auto* tab = new TSourceTab(*this, std::move(description), PC);
+        PC->addTab(tab, tab->Description().Caption);
+        tabs_.append(tab);
+    }
+    PC->setCurrentIndex(0);
+    resize(640, 360);
+    BuildStatusPanel();
+    layout->addWidget(StatusPanel);
+    BuildMenu();
+    SetUpComponents();
+    LoginFrm = new TLoginFrm(this);
+
+    if (!headless_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("document-import")), this);
+        tray_->setToolTip(title_ + u' ' + ExeVersionText());
+        tray_->show();
+    }
+}
+
+TMainFrm::~TMainFrm()
+{
+    SaveSettings();
+}
+
+void TMainFrm::BuildStatusPanel()
+{
+    StatusPanel = new QWidget(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    auto* layout = new QVBoxLayout(StatusPanel);
+    StatusLbl = new QLabel(kIdle, StatusPanel);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPB = new QProgressBar(StatusPanel);
+    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+    layout->addWidget(StatusLbl);
+    layout->addWidget(StatusPB);
+    StatusPanel->setVisible(false);
+}
+
+void TMainFrm::BuildMenu()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("F&ile"));
+    MainMenuFileLogin = file->addAction(QStringLiteral("&Login"), this, &TMainFrm::MainMenuFileLoginClick);
+    MainMenuFileLogin->setObjectName(QStringLiteral("MainMenuFileLogin"));
+    file->addSeparator();
+    MainMenuFileExit = file->addAction(QStringLiteral("E&xit"), this, &TMainFrm::MainMenuFileExitClick);
+    MainMenuFileExit->setObjectName(QStringLiteral("MainMenuFileExit"));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    MainMenuOptionsInterval =
+        options->addAction(QStringLiteral("&Interval"), this, &TMainFrm::MainMenuOptionsIntervalClick);
+    MainMenuOptionsInterval->setObjectName(QStringLiteral("MainMenuOptionsInterval"));
+    QMenu* utilities = menuBar()->addMenu(QStringLiteral("&Utilities"));
+    MainMenuUtilitiesFileMover =
+        utilities->addAction(QStringLiteral("File &Mover"), this, &TMainFrm::MainMenuUtilitiesFileMoverClick);
+    MainMenuUtilitiesFileMover->setObjectName(QStringLiteral("MainMenuUtilitiesFileMover"));
+    MainMenuUtilitiesFileRenamer =
+        utilities->addAction(QStringLiteral("File &Renamer"), this, &TMainFrm::MainMenuUtilitiesFileRenamerClick);
+    MainMenuUtilitiesFileRenamer->setObjectName(QStringLiteral("MainMenuUtilitiesFileRenamer"));
+}
+
+void TMainFrm::SetUpComponents()
+{
+    TP = NewServiceTP(this, QStringLiteral("TP"), StatusLbl, StatusPB);
+    TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
+    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+
+    const auto quietList = [this](TSVGridComponent& List) {
+        List.UI.Settings.Persistent = false;
+        List.UI.Hourglass = false;
+        List.UI.Parent.StatusLabel = StatusLbl;
+        List.UI.Parent.PB = StatusPB;
+        List.UI.Parent.IdleMsg = kIdle;
+    };
+    UDFs = new TSVUDFs(this);
+    UDFs->setObjectName(QStringLiteral("UDFs"));
+    MDTUDFs = new TSVUDFs(this);
+    MDTUDFs->setObjectName(QStringLiteral("MDTUDFs"));
+    DTs = new TSVDTs(this);
+    DTs->setObjectName(QStringLiteral("DTs"));
+    quietList(*UDFs);
+    quietList(*MDTUDFs);
+    quietList(*DTs);
+    UDFs->OnComplete = [this](const QString&, const QStringList&) {
+        MDTUDFs->EnumUDFs(TP, QString(), TKWUDFType::UDFType_MDT, -1, false, false, true, 0, false);
+    };
+    UDFs->OnFailure = [this](const QString& Text, int Code) { ListFailure(QStringLiteral("UDFs.EnumUDFs > "), Text, Code); };
+    MDTUDFs->OnComplete = [this](const QString&, const QStringList&) { DTs->EnumDTs(TP, false, false, false); };
+    MDTUDFs->OnFailure = [this](const QString& Text, int Code) {
+        ListFailure(QStringLiteral("MDTUDFs.EnumUDFs > "), Text, Code);
+    };
+    DTs->OnComplete = [this](const QString&, const QStringList&) { DTsComplete(); };
+    DTs->OnFailure = [this](const QString& Text, int Code) { DTsFailure(Text, Code); };
+
+    IntervalTimer = new QTimer(this);
+    IntervalTimer->setObjectName(QStringLiteral("IntervalTimer"));
+    IntervalTimer->setInterval(5000);
+    connect(IntervalTimer, &QTimer::timeout, this, &TMainFrm::IntervalTimerTimer);
+    FileMoverTimer = new QTimer(this);
+    FileMoverTimer->setObjectName(QStringLiteral("FileMoverTimer"));
+    FileMoverTimer->setInterval(5000);
+    connect(FileMoverTimer, &QTimer::timeout, this, &TMainFrm::FileMoverTimerTimer);
+}
+
+TSourceTab* TMainFrm::Tab(const QString& Prefix) const
+{
+    for (TSourceTab* tab : tabs_) {
+        if (tab->Description().Prefix == Prefix)
+            return tab;
+    }
+    return nullptr;
+}
+
+QString TMainFrm::SettingsKey() const
+{
+    return TitleKey(title_);
+}
+
+QString TMainFrm::LoginUserName() const
+{
+    return LoginFrm->UNTxt->text();
+}
+
+QString TMainFrm::LoginPassword() const
+{
+    return LoginFrm->PwdTxt->text();
+}
+
+const TreeGridModel* TMainFrm::DTsGrid() const
+{
+    return GridOf(DTs->Items());
+}
+
+const TreeGridModel* TMainFrm::UDFsGrid() const
+{
+    return GridOf(UDFs->Items());
+}
+
+const TreeGridModel* TMainFrm::MDTUDFsGrid() const
+{
+    return GridOf(MDTUDFs->Items());
+}
+
+QString TMainFrm::DTIDByName(const QString& Text) const
+{
+    return service::DTIDByName(DTsGrid(), Text);
+}
+
+void TMainFrm::SetBusyIcon(bool Busy)
+{
+    if (tray_)
+        tray_->setIcon(QIcon::fromTheme(Busy ? QStringLiteral("view-refresh") : QStringLiteral("document-import")));
+}
+
+QString TMainFrm::ChooseFolder(const QString& Current)
+{
+    return TDirFrm::Choose(this, Current);
+}
+
+void TMainFrm::Tell(int Icon, const QString& Text)
+{
+    platform::Dialogs::tellTopMost(static_cast<platform::DialogIcon>(Icon), Text, this);
+}
+
+void TMainFrm::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    // After the window is up, so that the login window opens over it.
+    QTimer::singleShot(0, this, &TMainFrm::AutoLogin);
+}
+
+void TMainFrm::AutoLogin()
+{
+    if (AutoLoginDone)
+        return;
+    MainMenuFileExit->setVisible(!ServiceMode);
+    AutoLoginDone = true;
+    LoginFrm->Auto = true;
+    MainMenuFileLoginClick();
+    LoginFrm->Auto = false;
+}
+
+void TMainFrm::ResetTabs()
+{
+    for (TSourceTab* tab : tabs_)
+        tab->Reset();
+}
+
+void TMainFrm::MainMenuFileLoginClick()
+{
+    if (!LoginFrm->Auto)
+        SaveSettings();
+    IntervalTimer->stop();
+    sessionReady_ = false;
+    ResetTabs();
+    const TLoginValues stored = LoadLoginValues(title_);
+    LoginFrm->ServerTxt->setText(stored.Server);
+    LoginFrm->SSLChk->setChecked(stored.SSL);
+    LoginFrm->DBTxt->setText(stored.DB);
+    LoginFrm->UNTxt->setText(stored.UN);
+    LoginFrm->PwdTxt->setText(ServicePassword(title_));
+    LoginFrm->AutoLaunchChk->setChecked(stored.AutoLaunch);
+    const bool complete = LoginFrm->LoginBtn->isEnabled();
+    // Without a screen nobody could answer the login window.
+    if (headless_ && !complete) {
+        qCWarning(lcSession).noquote()
+            << title_ << "is not configured: the server, database, user name or password is missing."
+            << "Give the password as the credential \"Pwd\", or run the program with --foreground once to log in.";
+        return;
+    }
+    if (!headless_ && !(LoginFrm->Auto && complete)) {
+        if (LoginFrm->exec() != QDialog::Accepted)
+            return;
+        const QString failure = StoreServicePassword(title_, LoginFrm->PwdTxt->text());
+        if (!failure.isEmpty())
+            Tell(int(platform::DialogIcon::Warning), failure);
+    }
+    SaveLoginValues(title_, {LoginFrm->ServerTxt->text(), LoginFrm->SSLChk->isChecked(), LoginFrm->DBTxt->text(),
+                             LoginFrm->UNTxt->text(), LoginFrm->AutoLaunchChk->isChecked()});
+    if (!PrepareLoginRequest())
+        return;
+    StatusPanel->setVisible(true);
+    QCoreApplication::processEvents();
+    TP->GetData();
+}
+
+// The login goes to the host as typed, so that TLS can check its name; the SSL choice is honoured.
+bool TMainFrm::PrepareLoginRequest()
+{
+    QString host;
+    QString path;
+    int port = 9479;
+    const QString server = LoginFrm->ServerTxt->text().trimmed();
+    if (!SplitServerAddress(server, host, path, port, false) || host.trimmed().isEmpty()) {
+        Tell(int(platform::DialogIcon::Warning),
+             QStringLiteral("The server '") + server + QStringLiteral("' names no host and port to log in to."));
+        return false;
+    }
+    TP->Server.Server = host.trimmed();
+    TP->Server.Port = port;
+    TP->Server.SSL = LoginFrm->SSLChk->isChecked();
+    TP->Server.IPv4Only = true;
+    TP->Login.DB = LoginFrm->DBTxt->text();
+    TP->Login.UN = LoginFrm->UNTxt->text();
+    TP->Login.Pwd = LoginFrm->PwdTxt->text();
+    TP->Login.BasicAuthentication = true;
+    TP->Server.Method = TKWMethod::MethodGetClientDetails;
+    TP->Server.MethodText = QStringLiteral("GetClientDetails");
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Logging into Server - Waiting on Reply...");
+    TP->PostParams.clear();
+    TP->Server.RequestHeaders.clear();
+    TP->UserAgent = QStringLiteral("\"") + kProductName + QStringLiteral("\"") + QChar(1) + ExeVersionText();
+    return true;
+}
+
+void TMainFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
+{
+    if (TP->Server.Method != TKWMethod::MethodGetClientDetails)
+        return;
+    const QStringList items = ReadCommaText(ResponseText);
+    if (items.size() == 1) {
+        StatusPanel->setVisible(false);
+        const QChar cr(13);
+        Tell(int(platform::DialogIcon::Information),
+             QStringLiteral("The Server has reported a version mismatch.") + cr + cr + QStringLiteral("Client Version: ")
+                 + ExeVersionText() + cr + QStringLiteral("Server Version: ") + items[0]);
+        return;
+    }
+    bool portIsNumber = false;
+    const int docPort = items.value(kDocPortItem).toInt(&portIsNumber);
+    if (items.size() < kLoginReplyItems || !portIsNumber) {
+        StatusPanel->setVisible(false);
+        Tell(int(platform::DialogIcon::Warning),
+             items.size() < kLoginReplyItems
+                 ? QStringLiteral("The server's login reply is incomplete: it holds %1 items where at least %2 are "
+                                  "needed.")
+                       .arg(items.size())
+                       .arg(kLoginReplyItems)
+                 : QStringLiteral("The server's login reply names no document port: item 34 is '%1'.")
+                       .arg(items.value(kDocPortItem)));
+        return;
+    }
+    TP->Server.DocPort = docPort;
+    ApplyLoginReply(items, ResponseHeaders);
+}
+
+void TMainFrm::ApplyLoginReply(const QStringList& Items, const QStringList& ResponseHeaders)
+{
+    SchoolEdition = ResponseHeaderValue(ResponseHeaders, u"Server").startsWith(kSchoolEditionServer, Qt::CaseInsensitive);
+    DocStatusRestriction = Items[kDocStatusRestrictionItem];
+    for (TSourceTab* tab : tabs_) {
+        CopyConnection(*TP, *tab->TP);
+        tab->TP->Server.DocPort = TP->Server.DocPort;
+    }
+    UDFs->EnumUDFs(TP, QString(), TKWUDFType::UDFType_NonMDT, -1, false, false, false, 0, false);
+}
+
+void TMainFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    StatusPanel->setVisible(false);
+    ShowRequestFailure(this, StatusText, StatusCode, ID);
+}
+
+void TMainFrm::ListFailure(const QString& Prefix, const QString& StatusText, int StatusCode)
+{
+    StatusPanel->setVisible(false);
+    Tell(int(platform::DialogIcon::Warning), Prefix + QString::number(StatusCode) + QStringLiteral(":  ") + StatusText);
+}
+
+void TMainFrm::DTsComplete()
+{
+    if (RefreshingDTs) {
+        RefreshingDTs = false;
+        return;
+    }
+    StatusPanel->setVisible(false);
+    LoadSettings();
+}
+
+void TMainFrm::DTsFailure(const QString& StatusText, int StatusCode)
+{
+    if (RefreshingDTs) {
+        RefreshingDTs = false;
+        return;
+    }
+    ListFailure(QStringLiteral("DTs.EnumDTs > "), StatusText, StatusCode);
+}
+
+void TMainFrm::LoadSettings()
+{
+    for (TSourceTab* tab : tabs_)
+        tab->LoadSettings();
+    setWindowTitle(title_ + u' ' + ExeVersionText() + QStringLiteral(" - ") + LoginFrm->UNTxt->text()
+                   + QStringLiteral(" on ") + LoginFrm->DBTxt->text() + u'@' + LoginFrm->ServerTxt->text());
+    SettingsLoaded = true;
+    sessionReady_ = true;
+    IntervalTimer->start(TimerInterval());
+}
+
+void TMainFrm::SaveSettings()
+{
+    if (!SettingsLoaded)
+        return;
+    for (TSourceTab* tab : tabs_)
+        tab->SaveSettings();
+}
+
+// An interval of 0 holds no file back, but passes still leave the loop a second between them.
+int TMainFrm::TimerInterval() const
+{
+    return std::max(pollInterval_, 1) * 1000;
+}
+
+void TMainFrm::IntervalTimerTimer()
+{
+    // A flag, not the timer: a handler that runs inside this pass's waits may start the timer.
+    if (passRunning_ || !sessionReady_ || stopRequested_)
+        return;
+    passRunning_ = true;
+    IntervalTimer->stop();
+    RefreshingDTs = true;
+    DTs->EnumDTs(TP, false, false, false);
+    while (RefreshingDTs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QStringList exclude = BaseExcludeList();
+    for (const QString& prefix : kPassOrder) {
+        if (stopRequested_)
+            break;
+        TSourceTab* tab = Tab(prefix);
+        if (tab->Description().ExcludeIgnored && !exclude.contains(kIgnoredExtension))
+            exclude.append(kIgnoredExtension.toString());
+        tab->ScanWatchedFolder(exclude);
+        if (!tab->Vars.Busy && !tab->Vars.FileQueue.isEmpty())
+            tab->ProcessQueue();
+    }
+    passRunning_ = false;
+    // A login that ran during the pass stopped the poller until its settings are loaded.
+    if (sessionReady_ && !stopRequested_)
+        IntervalTimer->start(TimerInterval());
+}
+
+void TMainFrm::FileMoverTimerTimer()
+{
+    FileMoverStep(FileMover.SrcDir, FileMover.DestDir);
+}
+
+void TMainFrm::RequestStop()
+{
+    stopRequested_ = true;
+    IntervalTimer->stop();
+    FileMoverTimer->stop();
+}
+
+void TMainFrm::closeEvent(QCloseEvent* Event)
+{
+    if (ServiceMode && !ExitRequested) {
+        Event->ignore();
+        Tell(int(platform::DialogIcon::Information),
+             title_ + QStringLiteral(" is running in Service Mode and must be terminated by the service."));
+        return;
+    }
+    IntervalTimer->stop();
+    SaveSettings();
+    if (tray_)
+        tray_->hide();
+    Event->accept();
+}
+
+void TMainFrm::MainMenuFileExitClick()
+{
+    ExitRequested = true;
+    close();
+}
+
+void TMainFrm::MainMenuOptionsIntervalClick()
+{
+    TIntervalFrm form(pollInterval_, this);
+    if (form.exec() == QDialog::Accepted)
+        pollInterval_ = form.Seconds();
+}
+
+void TMainFrm::MainMenuUtilitiesFileMoverClick()
+{
+    TFileMoverFrm form(FileMover, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    FileMover = form.Settings();
+    const int seconds = FileMover.Hours * 3600 + FileMover.Minutes * 60 + FileMover.Seconds;
+    if (FileMover.Enabled && seconds > 0)
+        FileMoverTimer->start(seconds * 1000);
+    else
+        FileMoverTimer->stop();
+}
+
+void TMainFrm::MainMenuUtilitiesFileRenamerClick()
+{
+    if (!fileRenamer_)
+        fileRenamer_ = new TFileRenamerFrm(this);
+    fileRenamer_->show();
+}
+
+}  // namespace service

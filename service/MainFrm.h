@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Poller.h"
+#include "SourceTab.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class TSVDTs;
+class TSVTP;
+class TSVUDFs;
+class TreeGridModel;
+
+namespace service {
+
+class TFileRenamerFrm;
+class TLoginFrm;
+
+// How the window runs: ServiceMode refuses a close the service manager did not ask for and hides
+// File/Exit; Headless turns every box into a journal line and never opens the login window.
+struct TServiceRun {
+    QString Title;
+    bool ServiceMode = false;
+    bool Headless = false;
+};
+
+// The import service's window and the owner of its whole state: one tab per source, the login
+// and the definition lists, the poll timer and the session.
+class TMainFrm : public QMainWindow, public TServiceContext {
+    Q_OBJECT
+
+public:
+    explicit TMainFrm(const TServiceRun& Run, QWidget* Parent = nullptr);
+    ~TMainFrm() override;
+
+    QTabWidget* PC = nullptr;
+    QWidget* StatusPanel = nullptr;
+    QLabel* StatusLbl = nullptr;
+    QProgressBar* StatusPB = nullptr;
+    TSVTP* TP = nullptr;
+    TSVUDFs* UDFs = nullptr;
+    TSVUDFs* MDTUDFs = nullptr;
+    TSVDTs* DTs = nullptr;
+    QTimer* IntervalTimer = nullptr;
+    QTimer* FileMoverTimer = nullptr;
+    QAction* MainMenuFileLogin = nullptr;
+    QAction* MainMenuFileExit = nullptr;
+    QAction* MainMenuOptionsInterval = nullptr;
+    QAction* MainMenuUtilitiesFileMover = nullptr;
+    QAction* MainMenuUtilitiesFileRenamer = nullptr;
+    TLoginFrm* LoginFrm = nullptr;
+
+    const bool ServiceMode;
+    bool ExitRequested = false;
+    bool AutoLoginDone = false;
+    bool SettingsLoaded = false;
+    bool SchoolEdition = false;
+    bool RefreshingDTs = false;
+    QString DocStatusRestriction;
+    TKWHopperly_FileMover FileMover;
+
+    const QList<TSourceTab*>& Tabs() const { return tabs_; }
+    TSourceTab* Tab(const QString& Prefix) const;
+
+    // The first activation's automatic login; later calls do nothing.
+    void AutoLogin();
+    void MainMenuFileLoginClick();
+    // One poller pass: refresh the document types, scan the started tabs, run the workers.
+    void IntervalTimerTimer();
+    void FileMoverTimerTimer();
+    // The settings saver; with the window as sender it also takes the tray icon down.
+    void SaveSettings();
+    // SIGTERM: the running pass finishes its file and ends; no pass starts again.
+    void RequestStop();
+    bool PassRunning() const { return passRunning_; }
+    bool SessionReady() const { return sessionReady_; }
+
+    // Lookups in the definition lists of the last login.
+    const TreeGridModel* DTsGrid() const;
+    const TreeGridModel* UDFsGrid() const;
+    const TreeGridModel* MDTUDFsGrid() const;
+
+    // TServiceContext
+    QString SettingsKey() const override;
+    int PollInterval() const override { return pollInterval_; }
+    void SetPollInterval(int Seconds) { pollInterval_ = Seconds; }
+    bool StopRequested() const override { return stopRequested_; }
+    QString LoginUserName() const override;
+    QString LoginPassword() const override;
+    QString DTIDByName(const QString& Text) const override;
+    void SetBusyIcon(bool Busy) override;
+    QString ChooseFolder(const QString& Current) override;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void BuildMenu();
+    void BuildStatusPanel();
+    void SetUpComponents();
+    void ResetTabs();
+    bool PrepareLoginRequest();
+    void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+    void TPFailure(const QString& StatusText, int StatusCode, int ID);
+    void ApplyLoginReply(const QStringList& Items, const QStringList& ResponseHeaders);
+    void ListFailure(const QString& Prefix, const QString& StatusText, int StatusCode);
+    void DTsComplete();
+    void DTsFailure(const QString& StatusText, int StatusCode);
+    void LoadSettings();
+    int TimerInterval() const;
+    void MainMenuFileExitClick();
+    void MainMenuOptionsIntervalClick();
+    void MainMenuUtilitiesFileMoverClick();
+    void MainMenuUtilitiesFileRenamerClick();
+    void Tell(int Icon, const QString& Text);
+
+    QString title_;
+    bool headless_ = false;
+    int pollInterval_ = 5;
+    bool passRunning_ = false;
+    bool sessionReady_ = false;
+    bool stopRequested_ = false;
+    QList<TSourceTab*> tabs_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QPointer<TFileRenamerFrm> fileRenamer_;
+};
+
+// "a.b.c.d" of the program's version.
+QString ExeVersionText();
+
+}  // namespace service

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace service {
+
+// Adds every file below Folder, at any depth, to Queue as its full path, leaving out names that
+// begin with "~$", files whose extension (from the last ".", any case) is not in Include when an
+// Include list is given or is in Exclude when one is given, paths already queued (compared
+// exactly) and paths queued as "<path>+<anything>". Linked folders are not followed. A folder
+// that cannot be listed adds nothing.
+void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude);
+
+// The extensions no source takes, and the further one from the barcode source on.
+QStringList BaseExcludeList();
+inline constexpr QStringView kIgnoredExtension = u".Ignored";
+
+// Moves a file to Target, which must not exist. Across file systems the file is copied beside the
+// target, flushed to disk and compared before the original is removed, so a failure at any point
+// leaves the original whole. False, with the reason logged, when it did not move.
+bool MoveFileSafely(const QString& Source, const QString& Target);
+
+// The File Mover's step: the last file listed in SrcDir whose name does not begin with "~$" moves
+// into DestDir under its own name, but only when DestDir holds no such file yet.
+void FileMoverStep(const QString& SrcDir, const QString& DestDir);
+
+// The File Mover's settings; the five numbers are kept for the dialog that fills them.
+struct TKWHopperly_FileMover {
+    bool Enabled = false;
+    int Hours = 0;
+    int Minutes = 0;
+    int Seconds = 5;
+    int Reserved1 = 0;
+    int Reserved2 = 0;
+    QString SrcDir;
+    QString DestDir;
+};
+
+}  // namespace service

@@ -1,0 +1,296 @@
+#include "ServiceHost.h"
+
+#include "Dialogs.h"
+#include "MainFrm.h"
+#include "RecordPickers.h"
+#include "SVUDFs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace service {
+
+Q_LOGGING_CATEGORY(lcHost, "stavlin.service.host")
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+bool IsSwitch(const QString& Argument, QStringView Word)
+{
+    return (Argument.startsWith(u'-') || Argument.startsWith(u'/')) && Argument.mid(1).compare(Word, Qt::CaseInsensitive) == 0;
+}
+
+// A value in a unit file, quoted as systemd reads it: "\" and '"' escaped, "%" doubled.
+QString UnitQuoted(QString Value)
+{
+    Value.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'%', QStringLiteral("%%"));
+    return u'"' + Value + u'"';
+}
+
+int RunSystemctl(const TUnitPlace& Place, QStringList Arguments, QTextStream& Err)
+{
+    if (!Place.System)
+        Arguments.prepend(QStringLiteral("--user"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(Place.Systemctl, Arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit) {
+        Err << Place.Systemctl << ' ' << Arguments.join(u' ') << ": " << process.errorString() << Qt::endl;
+        return 1;
+    }
+    if (process.exitCode() != 0)
+        Err << Place.Systemctl << ' ' << Arguments.join(u' ') << " failed with exit code " << process.exitCode()
+            << Qt::endl;
+    return process.exitCode();
+}
+
+// SIGTERM reaches the main thread through a pipe: the running pass finishes its file, then the
+// loop ends and the window saves the settings.
+void HandleTermination(TMainFrm& Window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        qCWarning(lcHost) << "Cannot watch for SIGTERM; the service stops without saving its settings";
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &Window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &Window, [&Window, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        qCInfo(lcHost) << "Stopping";
+        Window.RequestStop();
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+int RunWindow(const TServiceNames& Names, bool ServiceMode)
+{
+    // One instance per title: a second one would import the same folders and overwrite the
+    // settings the first saves when it stops.
+    const QString storeFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                + QStringLiteral("/Tolvaine");
+    QDir().mkpath(storeFolder);
+    QLockFile lock(storeFolder + u'/' + Names.ServiceName + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock()) {
+        qCCritical(lcHost).noquote() << Names.Title << "is running already.";
+        return 1;
+    }
+    if (ServiceMode)
+        platform::Dialogs::setMode(platform::Dialogs::Mode::Headless);
+    QApplication::setQuitOnLastWindowClosed(true);
+    RegisterRecordPickers();
+    RegisterFieldPickers();
+    TMainFrm window({Names.Title, ServiceMode, ServiceMode});
+    HandleTermination(window);
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+TServiceNames ServiceNamesFor(const QString& ProgramFileName)
+{
+    TServiceNames names;
+    names.DisplayName = QFileInfo(ProgramFileName).fileName();
+    const qsizetype exe = names.DisplayName.indexOf(QStringLiteral(".exe"), 0, Qt::CaseInsensitive);
+    if (exe >= 0)
+        names.DisplayName.remove(exe, 4);
+    names.ServiceName = names.DisplayName;
+    names.ServiceName.replace(u' ', u'_').remove(u'#');
+    names.Title = names.DisplayName;
+    return names;
+}
+
+QString SystemdEscape(const QString& Name)
+{
+    QString escaped;
+    const QByteArray bytes = Name.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'
+                           || c == '_' || (c == '.' && i > 0);
+        if (c == '/')
+            escaped += u'-';
+        else if (plain)
+            escaped += QLatin1Char(c);
+        else
+            escaped += QStringLiteral("\\x%1").arg(uchar(c), 2, 16, QLatin1Char('0'));
+    }
+    return escaped;
+}
+
+TCommandLine ParseCommandLine(const QStringList& Arguments, bool StartedBySystemd)
+{
+    TCommandLine line;
+    bool install = false;
+    bool uninstall = false;
+    bool foreground = false;
+    for (const QString& argument : Arguments.mid(1)) {
+        install = install || IsSwitch(argument, u"INSTALL");
+        uninstall = uninstall || IsSwitch(argument, u"UNINSTALL");
+        line.Silent = line.Silent || IsSwitch(argument, u"SILENT");
+        foreground = foreground || argument == u"--foreground";
+    }
+    if (install)
+        line.Mode = TRunMode::Install;
+    else if (uninstall)
+        line.Mode = TRunMode::Uninstall;
+    else if (StartedBySystemd)
+        line.Mode = TRunMode::Service;
+    else if (foreground)
+        line.Mode = TRunMode::Foreground;
+    return line;
+}
+
+TUnitPlace UnitPlaceForThisProcess()
+{
+    TUnitPlace place;
+    if (::geteuid() == 0) {
+        place.System = true;
+        place.UnitFolder = QStringLiteral("/etc/systemd/system");
+        place.Account = qEnvironmentVariable("SUDO_USER");
+        return place;
+    }
+    place.UnitFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                       + QStringLiteral("/systemd/user");
+    return place;
+}
+
+QString UnitFileName(const TServiceNames& Names)
+{
+    return SystemdEscape(Names.ServiceName) + QStringLiteral(".service");
+}
+
+QString UnitText(const TServiceNames& Names, const QString& ProgramPath, const TUnitPlace& Place)
+{
+    const QString state = SystemdEscape(Names.ServiceName);
+    QString text;
+    QTextStream out(&text);
+    out << "[Unit]\n"
+        << "Description=" << Names.DisplayName << '\n'
+        << "Wants=network-online.target\n"
+        << "After=network-online.target\n\n"
+        << "[Service]\n"
+        << "Type=exec\n"
+        << "ExecStart=" << UnitQuoted(ProgramPath) << '\n';
+    if (Place.System)
+        out << "User=" << Place.Account << '\n';
+    out << "Environment=QT_QPA_PLATFORM=offscreen\n"
+        // Dates go to the server in the form the login reply sets, whatever the host's language.
+        << "Environment=LANG=C.UTF-8\n"
+        << "StateDirectory=" << state << '\n'
+        << "Environment=XDG_CONFIG_HOME=%S/" << state << '\n'
+        << "LoadCredential=Pwd:%E/credstore/" << state << ".Pwd\n"
+        << "Restart=on-failure\n"
+        // A pass finishes the file it is working before the service ends.
+        << "TimeoutStopSec=300\n\n"
+        << "[Install]\n"
+        << "WantedBy=" << (Place.System ? "multi-user.target" : "default.target") << '\n';
+    return text;
+}
+
+int InstallService(const TServiceNames& Names, const QString& ProgramPath, const TUnitPlace& Place, bool Silent,
+                   QTextStream& Err)
+{
+    if (Place.System && (Place.Account.isEmpty() || Place.Account == u"root")) {
+        Err << Names.DisplayName << ": INSTALL as root needs the account the service runs as: run it through sudo from "
+            << "that account; the service never runs as root." << Qt::endl;
+        return 1;
+    }
+    const QString unitPath = QDir(Place.UnitFolder).filePath(UnitFileName(Names));
+    QDir().mkpath(Place.UnitFolder);
+    QSaveFile unit(unitPath);
+    if (!unit.open(QIODevice::WriteOnly) || unit.write(UnitText(Names, ProgramPath, Place).toUtf8()) < 0
+        || !unit.commit()) {
+        Err << Names.DisplayName << ": cannot write " << unitPath << ": " << unit.errorString() << Qt::endl;
+        return 1;
+    }
+    if (const int code = RunSystemctl(Place, {QStringLiteral("daemon-reload")}, Err))
+        return code;
+    if (const int code = RunSystemctl(Place, {QStringLiteral("enable"), UnitFileName(Names)}, Err))
+        return code;
+    if (!Silent)
+        Err << Names.DisplayName << " installed as " << unitPath << '.' << Qt::endl;
+    return 0;
+}
+
+int UninstallService(const TServiceNames& Names, const TUnitPlace& Place, bool Silent, QTextStream& Err)
+{
+    const QString unitPath = QDir(Place.UnitFolder).filePath(UnitFileName(Names));
+    if (!QFileInfo::exists(unitPath)) {
+        Err << Names.DisplayName << ": " << unitPath << " is not installed." << Qt::endl;
+        return 1;
+    }
+    if (const int code = RunSystemctl(Place, {QStringLiteral("disable"), QStringLiteral("--now"), UnitFileName(Names)}, Err))
+        return code;
+    if (!QFile::remove(unitPath)) {
+        Err << Names.DisplayName << ": cannot remove " << unitPath << Qt::endl;
+        return 1;
+    }
+    if (const int code = RunSystemctl(Place, {QStringLiteral("daemon-reload")}, Err))
+        return code;
+    if (!Silent)
+        Err << Names.DisplayName << " uninstalled." << Qt::endl;
+    return 0;
+}
+
+int RunService(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TCommandLine line = ParseCommandLine(arguments, !qEnvironmentVariableIsEmpty("INVOCATION_ID"));
+    if (line.Mode == TRunMode::Service || line.Mode == TRunMode::Foreground) {
+        QApplication application(argc, argv);
+        const TServiceNames names = ServiceNamesFor(QCoreApplication::applicationFilePath());
+        QApplication::setApplicationName(names.ServiceName);
+        return RunWindow(names, line.Mode == TRunMode::Service);
+    }
+    // Installing needs no screen.
+    QCoreApplication application(argc, argv);
+    const TServiceNames names = ServiceNamesFor(QCoreApplication::applicationFilePath());
+    QTextStream err(stderr);
+    switch (line.Mode) {
+    case TRunMode::Install:
+        return InstallService(names, QCoreApplication::applicationFilePath(), UnitPlaceForThisProcess(), line.Silent,
+                              err);
+    case TRunMode::Uninstall:
+        return UninstallService(names, UnitPlaceForThisProcess(), line.Silent, err);
+    default:
+        break;
+    }
+    err << names.DisplayName
+        << ": The service process could not connect to the service controller. Install it with -INSTALL and start it "
+           "with systemctl, or run it by hand with --foreground."
+        << Qt::endl;
+    return 1;
+}
+
+}  // namespace service

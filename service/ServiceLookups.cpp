@@ -1,0 +1,168 @@
+#include "ServiceLookups.h"
+
+#include "SVDTP.h"
+#include "SVDTs.h"
+#include "SVEntryForm.h"
+#include "SVFieldControl.h"
+#include "SVFormats.h"
+#include "TreeGrid.h"
+
+namespace service {
+
+namespace {
+
+constexpr int kNameCell = 1;
+constexpr int kCodeOrFormatCell = 2;
+constexpr qint64 kMDTFieldOffset = 2'000'000'000;
+// The integer field control's range on a new control.
+constexpr int kIntegerFieldMin = -32767;
+constexpr int kIntegerFieldMax = 32767;
+
+QString FoldAsciiUpper(const QString& Text)
+{
+    QString folded = Text;
+    for (QChar& c : folded) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return folded;
+}
+
+template <typename Visit>
+void ForEachRow(const TreeGridModel* Grid, Visit visit)
+{
+    if (!Grid)
+        return;
+    const int rows = Grid->rowCount(QModelIndex());
+    for (int i = 0; i < rows; ++i) {
+        if (!visit(Grid->index(i, 0)))
+            return;
+    }
+}
+
+std::optional<QString> NormalisedValue(int Format, QString Value)
+{
+    switch (Format) {
+    case 1: {
+        const std::optional<int> number = FieldTextToInt(Value);
+        if (!number || *number < kIntegerFieldMin || *number > kIntegerFieldMax)
+            return std::nullopt;
+        return QString::number(*number);
+    }
+    case 2: {
+        Value.replace(u'-', u'/');
+        if (!IsValidFieldDate(Value, true))
+            return std::nullopt;
+        const std::optional<TDateTime> date = StrToDate(Value);
+        if (!date)
+            return std::nullopt;
+        return DateToStr(*date);
+    }
+    case 3: {
+        const QString upper = FoldAsciiUpper(Value);
+        if (upper == u"0" || upper == u"FALSE" || upper == u"NO")
+            return QStringLiteral("0");
+        if (upper == u"1" || upper == u"TRUE" || upper == u"YES")
+            return QStringLiteral("1");
+        return std::nullopt;
+    }
+    default:
+        return Value;
+    }
+}
+
+QModelIndex DTRowByID(const TreeGridModel* DTs, const QString& ID)
+{
+    QModelIndex found;
+    ForEachRow(DTs, [&](const QModelIndex& row) {
+        if (QString::number(DTRowTag(*DTs, row)) != ID)
+            return true;
+        found = row;
+        return false;
+    });
+    return found;
+}
+
+}  // namespace
+
+QString DTIDByName(const TreeGridModel* DTs, const QString& Text)
+{
+    const QString wanted = FoldAsciiUpper(Text);
+    QString found;
+    ForEachRow(DTs, [&](const QModelIndex& row) {
+        if (FoldAsciiUpper(DTs->cell(row, kNameCell)) == wanted
+            || FoldAsciiUpper(DTs->cell(row, kCodeOrFormatCell)) == wanted) {
+            found = QString::number(DTRowTag(*DTs, row));
+            return false;
+        }
+        return true;
+    });
+    if (!found.isEmpty())
+        return found;
+    bool isNumber = false;
+    const qint64 id = Text.toLongLong(&isNumber);
+    if (isNumber && id != 0 && DTRowByID(DTs, QString::number(id)).isValid())
+        return Text;
+    return QStringLiteral("0");
+}
+
+QString DTNameByID(const TreeGridModel* DTs, const QString& ID)
+{
+    const QModelIndex row = DTRowByID(DTs, ID);
+    return row.isValid() ? DTs->cell(row, kNameCell) : QString();
+}
+
+int UDFIDByName(const TreeGridModel* Fields, const QString& Name)
+{
+    const QString wanted = FoldAsciiUpper(Name);
+    int id = 0;
+    ForEachRow(Fields, [&](const QModelIndex& row) {
+        if (FoldAsciiUpper(Fields->cell(row, kNameCell)) != wanted)
+            return true;
+        id = int(Fields->tag(row));
+        return false;
+    });
+    return id;
+}
+
+int UDFFormatByID(const TreeGridModel* Fields, int ID)
+{
+    if (!Fields)
+        return -1;
+    const QModelIndex row = Fields->find(ID);
+    if (!row.isValid())
+        return -1;
+    return Fields->cell(row, kCodeOrFormatCell).toInt();
+}
+
+bool AddUDFValue(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, QStringList& List, int ID, QString Value)
+{
+    if (ID < 1)
+        return false;
+    if (ID > kMDTFieldOffset)
+        ID = int(ID - kMDTFieldOffset);
+    if (Value.isEmpty())
+        return true;
+    if (Value == u" ") {
+        Value.clear();
+    } else {
+        int format = UDFFormatByID(UDFs, ID);
+        if (format == -1)
+            format = UDFFormatByID(MDTUDFs, ID);
+        if (format == -1)
+            return false;
+        const std::optional<QString> normalised = NormalisedValue(format, Value);
+        if (!normalised)
+            return false;
+        Value = *normalised;
+    }
+    List.append(FieldValueBlock(QString::number(ID), Value));
+    return true;
+}
+
+bool ListHasID(const QStringList& List, int ID)
+{
+    return List.contains(QString::number(ID));
+}
+
+}  // namespace service

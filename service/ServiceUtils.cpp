@@ -1,0 +1,139 @@
+#include "ServiceUtils.h"
+
+#include "CommaText.h"
+#include "SVTKWFiles.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace service {
+
+void SplitCSVLine(const QString& Line, QStringList& Fields)
+{
+    enum class State { FieldStart, Unquoted, Quoted, AfterQuote };
+    Fields.clear();
+    State state = State::FieldStart;
+    QString field;
+    const qsizetype length = Line.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = Line[i];
+        switch (state) {
+        case State::FieldStart:
+            if (c == u'"') {
+                state = State::Quoted;
+            } else if (c == u',') {
+                Fields.append(QString());
+            } else {
+                field = c;
+                state = State::Unquoted;
+            }
+            break;
+        case State::Unquoted:
+            if (c == u',') {
+                Fields.append(field);
+                field.clear();
+                state = State::FieldStart;
+            } else {
+                field += c;
+            }
+            break;
+        case State::Quoted:
+            if (c != u'"') {
+                field += c;
+            } else if (i + 1 == length) {
+                Fields.append(field);
+                field.clear();
+                state = State::FieldStart;
+                return;
+            } else if (Line[i + 1] == u',') {
+                // The comma that follows adds the field, as it would after an unquoted one.
+                state = State::Unquoted;
+            } else {
+                state = State::AfterQuote;
+            }
+            break;
+        case State::AfterQuote:
+            if (c == u'"') {
+                field += c;
+                state = State::Quoted;
+            }
+            break;
+        }
+    }
+    if (state == State::Unquoted)
+        Fields.append(field);
+    else if (state == State::FieldStart && length > 0 && Line.back() == u',')
+        Fields.append(QString());
+}
+
+void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields)
+{
+    Fields.clear();
+    if (Text.isEmpty())
+        return;
+    QString field;
+    for (const QChar c : Text) {
+        if (c == Delimiter) {
+            Fields.append(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    Fields.append(field);
+}
+
+TDateTime FileModifiedTime(const QString& Path)
+{
+    struct stat info {};
+    if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    const qint64 evenSeconds = qint64(info.st_mtim.tv_sec) & ~qint64(1);
+    return EncodeDateTime(QDateTime::fromSecsSinceEpoch(evenSeconds, Qt::UTC));
+}
+
+TDateTime NowUTC()
+{
+    return EncodeDateTime(QDateTime::currentDateTimeUtc());
+}
+
+void ParseK1Name(const QString& FileName, bool& IsK1, QString& Result)
+{
+    Result.clear();
+    QString name = ExtractFileNameNoExt(FileName);
+    const qsizetype k1 = name.indexOf(QStringLiteral("K1_"), 0, Qt::CaseInsensitive);
+    IsK1 = k1 >= 0;
+    if (IsK1)
+        name.replace(k1, 3, QStringLiteral("_"));
+    for (qsizetype i = name.size() - 2; i >= 0; --i) {
+        if (IsDigit(name[i])) {
+            Result = name.left(i + 1);
+            return;
+        }
+    }
+}
+
+bool IsDigit(QChar C)
+{
+    return C >= u'0' && C <= u'9';
+}
+
+QString PathToCommaText(const QString& Path)
+{
+    if (Path.isEmpty())
+        return {};
+    QString text = Path;
+    if (text.startsWith(u'/'))
+        text.remove(0, 1);
+    if (text.endsWith(u'/'))
+        text.chop(1);
+    QStringList names = text.split(u'/');
+    if (names.last().isEmpty())
+        names.removeLast();
+    return WriteCommaText(names);
+}
+
+}  // namespace service

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SVFormats.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace service {
+
+// Plain routines the workers, the batch worker and the File Renamer share. They keep no state and
+// touch no window.
+
+// Fields of one CSV line: "," separates, '"' quotes, a doubled quote inside quotes is one quote,
+// and a quoted field whose closing quote is missing is left out. An empty line gives no fields.
+void SplitCSVLine(const QString& Line, QStringList& Fields);
+
+// Every Delimiter ends a field; there is no quoting. An empty text gives no fields.
+void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields);
+
+// The file's last change in UTC, at the two-second steps of the old file-date format the workers
+// were built around; 0 for a missing path or a folder. UTC, so that a change of daylight saving
+// time never makes a file look older or younger than it is.
+TDateTime FileModifiedTime(const QString& Path);
+// Now, in UTC, to compare with FileModifiedTime.
+TDateTime NowUTC();
+
+// A K1 file name ("Smith_K1_1234.pdf"): IsK1 tells whether the name holds "K1_" (any case), and
+// Result is the name with that first "K1_" made "_", cut after the last digit that comes before
+// its last character ("Smith__123"); "" when there is none.
+void ParseK1Name(const QString& FileName, bool& IsK1, QString& Result);
+
+bool IsDigit(QChar C);
+
+// The folder names of a path relative to a watched folder, as comma text: one leading and one
+// trailing separator dropped, then cut at every separator.
+QString PathToCommaText(const QString& Path);
+
+}  // namespace service

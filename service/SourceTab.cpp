@@ -1,0 +1,472 @@
+#include "SourceTab.h"
+
+#include "FileSource.h"
+#include "Poller.h"
+#include "ServiceUtils.h"
+#include "SVTKWFiles.h"
+#include "SVTKWRegistry.h"
+#include "SVTP.h"
+
+#include "CommaText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace service {
+
+Q_LOGGING_CATEGORY(lcImport, "stavlin.service.import")
+
+namespace {
+
+const QString kStart = QStringLiteral("Start");
+const QString kStop = QStringLiteral("Stop");
+const QString kIdle = QStringLiteral("Idle...");
+constexpr double kSecondsPerDay = 86400.0;
+
+QStringList Extensions(std::initializer_list<const char*> List)
+{
+    QStringList extensions;
+    for (const char* extension : List)
+        extensions.append(QString::fromLatin1(extension));
+    return extensions;
+}
+
+// Clears Busy however the worker ends.
+class BusyScope {
+public:
+    explicit BusyScope(bool& Busy, std::function<void()> Changed) : busy_(Busy), changed_(std::move(Changed))
+    {
+        busy_ = true;
+        changed_();
+    }
+    ~BusyScope()
+    {
+        busy_ = false;
+        changed_();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& busy_;
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QProgressBar* PB)
+{
+    auto* tp = new TSVTP(Owner);
+    tp->setObjectName(Name);
+    tp->Server.Port = 9479;
+    tp->Server.DocPort = 9480;
+    tp->Proxy.Port = 1080;
+    tp->UI.Display = false;
+    tp->UI.Hourglass = false;
+    tp->UI.Parent.StatusLabel = StatusLabel;
+    tp->UI.Parent.PB = PB;
+    tp->UI.Parent.IdleMsg = kIdle;
+    tp->UserAgent = kProductName;
+    tp->DatabaseRetry = true;
+    return tp;
+}
+
+QList<TSourceDescription> SourceDescriptions()
+{
+    const QStringList pdf = Extensions({".pdf"});
+    const QStringList batch = Extensions({".txt", ".csv", ".idx"});
+    return {
+        {"Batch", "&Batch", "", batch, false, {}},
+        {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
+        {"Lacerte", "&MDT", "Lacerte", pdf, false, {}},
+        {"eDocs", "&eDocs", "eDocs", pdf, false, {}},
+        {"eTransfer", "e&Transfer", "eTransfer", {}, false, {}},
+        {"Upload", "&Upload", "Upload", {}, false, {}},
+        {"Ultra", "Ult&ra", "Ultra", pdf, false, {}},
+        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
+        {"ProSeries", "&Pro Series", "ProSeries", pdf, false, {}},
+        {"LT", "LT", "LT", pdf, false, {}},
+        {"AP", "&AP", "AP", pdf, false, {}},
+        {"BC", "B&C", "BC", {}, true, {}},
+        {"ISIR", "&ISIR", "ISIR", {}, true, {}},
+        {"Axcess", "A&xcess", "Axcess", pdf, true, {}},
+        {"FNLN", "FN LN", "FNLN", {}, true, {}},
+        {"eTranscript", "eTranscript", "eTranscript", {}, true, {}},
+        {"DT", "DT", "DT", batch, true, {}},
+        {"Profile", "Profile", "Profile", batch, true, {}},
+    };
+}
+
+TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description, QWidget* Parent)
+    : QWidget(Parent), context_(Context), description_(std::move(Description))
+{
+    const QString prefix = description_.Prefix;
+    setObjectName(prefix + QStringLiteral("TS"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* folderRow = new QHBoxLayout;
+    auto* dirLabel = new QLabel(QStringLiteral("Directory:"), this);
+    DirLE = new QLineEdit(this);
+    DirLE->setObjectName(prefix + QStringLiteral("DirLE"));
+    DirLE->setReadOnly(true);
+    dirLabel->setBuddy(DirLE);
+    DirBtn = new QToolButton(this);
+    DirBtn->setObjectName(prefix + QStringLiteral("DirBtn"));
+    DirBtn->setText(QStringLiteral("..."));
+    folderRow->addWidget(dirLabel);
+    folderRow->addWidget(DirLE, 1);
+    folderRow->addWidget(DirBtn);
+    layout->addLayout(folderRow);
+    dirLabel->setVisible(false);
+    DirLE->setVisible(false);
+    DirBtn->setVisible(false);
+    dirLabel_ = dirLabel;
+
+    if (description_.MakeSource)
+        source_ = description_.MakeSource();
+    else
+        source_ = std::make_unique<TSource>();
+    source_->BuildControls(*this, *layout);
+    layout->addStretch(1);
+
+    auto* bottom = new QHBoxLayout;
+    StatusPanel = new QWidget(this);
+    StatusPanel->setObjectName(prefix + QStringLiteral("StatusPanel"));
+    auto* statusLayout = new QHBoxLayout(StatusPanel);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    StatusLbl = new QLabel(kIdle, StatusPanel);
+    StatusLbl->setObjectName(prefix + QStringLiteral("StatusLbl"));
+    // A long path in the status text must not widen the window.
+    StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPB = new QProgressBar(StatusPanel);
+    StatusPB->setObjectName(prefix + QStringLiteral("StatusPB"));
+    statusLayout->addWidget(StatusLbl, 1);
+    statusLayout->addWidget(StatusPB);
+    MonitorBtn = new QPushButton(kStart, this);
+    MonitorBtn->setObjectName(prefix + QStringLiteral("MonitorBtn"));
+    MonitorBtn->setVisible(false);
+    bottom->addWidget(StatusPanel, 1);
+    bottom->addWidget(MonitorBtn);
+    layout->addLayout(bottom);
+
+    TP = NewServiceTP(this, prefix + QStringLiteral("TP"), StatusLbl, StatusPB);
+    TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
+    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+
+    connect(DirBtn, &QToolButton::clicked, this, &TSourceTab::DirBtnClick);
+    connect(DirLE, &QLineEdit::textChanged, this, &TSourceTab::DirLEChange);
+    connect(MonitorBtn, &QPushButton::clicked, this, &TSourceTab::MonitorBtnClick);
+}
+
+TSourceTab::~TSourceTab() = default;
+
+QString TSourceTab::SettingsKey() const
+{
+    const QString root = context_.SettingsKey();
+    return description_.SubKey.isEmpty() ? root : root + u'\\' + description_.SubKey;
+}
+
+bool TSourceTab::Started() const
+{
+    return MonitorBtn->text() == kStop;
+}
+
+void TSourceTab::ShowFolder()
+{
+    dirLabel_->setVisible(true);
+    DirLE->setVisible(true);
+    DirBtn->setVisible(true);
+}
+
+void TSourceTab::Reset()
+{
+    MonitorBtn->setText(kStart);
+    MonitorBtn->setVisible(false);
+    dirLabel_->setVisible(false);
+    DirLE->setVisible(false);
+    DirBtn->setVisible(false);
+    ShowSourceControls(false);
+    Loaded = false;
+    UpdateMonitorBtn();
+}
+
+void TSourceTab::LoadSettings()
+{
+    const QString folder = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("Dir"));
+    DirLE->setText(QFileInfo(folder).isDir() ? folder : QString());
+    ShowFolder();
+    DirLEChange();
+    source_->LoadSettings(*this);
+    DirLEChange();
+    Loaded = true;
+    if (MonitorBtn->isVisibleTo(this) && !Started())
+        MonitorBtnClick();
+}
+
+void TSourceTab::SaveSettings()
+{
+    if (Loaded)
+        source_->SaveSettings(*this);
+}
+
+void TSourceTab::ShowSourceControls(bool Show)
+{
+    source_->ShowControls(*this, Show);
+}
+
+bool TSourceTab::FolderExists() const
+{
+    return !DirLE->text().isEmpty() && QFileInfo(DirLE->text()).isDir();
+}
+
+QString TSourceTab::FolderOfTab() const
+{
+    return Vars.WatchedFolders.value(0, DirLE->text());
+}
+
+void TSourceTab::DirBtnClick()
+{
+    const QString folder = context_.ChooseFolder(DirLE->text());
+    if (folder.isEmpty())
+        return;
+    DirLE->setText(folder);
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("Dir"), folder);
+    ShowSourceControls(true);
+    MonitorBtn->setVisible(FolderExists() && source_->Ready(*this));
+}
+
+void TSourceTab::DirLEChange()
+{
+    if (FolderExists()) {
+        Vars.WatchedFolders = {DirLE->text()};
+        ShowSourceControls(true);
+        MonitorBtn->setVisible(source_->Ready(*this));
+    } else {
+        MonitorBtn->setVisible(false);
+    }
+    if (Started() && !MonitorBtn->isVisibleTo(this))
+        MonitorBtnClick();
+}
+
+void TSourceTab::MonitorBtnClick()
+{
+    if (MonitorBtn->text() != kStart) {
+        MonitorBtn->setText(kStart);
+        UpdateMonitorBtn();
+        return;
+    }
+    // A running worker keeps its queue: it would find it emptied under it.
+    if (Vars.Busy)
+        return;
+    Vars.WatchedFolders = {DirLE->text()};
+    Vars.FileQueue.clear();
+    Vars.ScanStamps.clear();
+    MonitorBtn->setText(kStop);
+    UpdateMonitorBtn();
+}
+
+void TSourceTab::UpdateMonitorBtn()
+{
+    MonitorBtn->setEnabled(!(Vars.Busy && MonitorBtn->text() == kStart));
+}
+
+void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
+{
+    if (Vars.WatchedFolders.isEmpty() || !Started())
+        return;
+    const qsizetype before = Vars.FileQueue.size();
+    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue,
+               description_.Include.isEmpty() ? nullptr : &description_.Include, &Exclude);
+    for (qsizetype i = before; i < Vars.FileQueue.size(); ++i) {
+        const QString& path = Vars.FileQueue[i];
+        if (const std::optional<TFileStamp> stamp = StampOf(path))
+            Vars.ScanStamps.insert(path, *stamp);
+    }
+}
+
+void TSourceTab::TPComplete(const QString& ResponseText, const QStringList&, int)
+{
+    source_->StoreReply(*this, TP->Server.Method, ResponseText);
+    EndWait();
+}
+
+void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
+{
+    Vars.ErrorText = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
+    Vars.Succeeded = false;
+    EndWait();
+}
+
+void TSourceTab::EndWait()
+{
+    Vars.Waiting = false;
+    if (waitLoop_)
+        waitLoop_->quit();
+}
+
+// Every other window event runs meanwhile. A loop of its own, rather than processing events in
+// turn, also lets the objects a request leaves for deletion go at once instead of piling up for
+// the whole pass. Once the application has been told to quit no loop runs any more, so the wait
+// goes on by processing events until the reply is there.
+void TSourceTab::WaitForReply()
+{
+    while (Vars.Waiting) {
+        QEventLoop loop;
+        waitLoop_ = &loop;
+        loop.exec();
+        waitLoop_ = nullptr;
+        if (Vars.Waiting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
+                             const QStringList& PostParams, const QStringList& HeaderLines)
+{
+    TP->Server.Method = Method;
+    TP->Server.MethodText = MethodText;
+    TP->UI.Parent.ActiveMsg = Status;
+    TP->PostParams = PostParams;
+    TP->Server.RequestHeaders = HeaderLines;
+    Vars.Succeeded = true;
+    Vars.Waiting = true;
+    Vars.ErrorText.clear();
+    context_.SetBusyIcon(true);
+    TP->GetData();
+    WaitForReply();
+    context_.SetBusyIcon(false);
+    return Vars.Succeeded;
+}
+
+QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks)
+{
+    Vars.RecordID = Vars.PendingUploads.value(Vars.FilePath);
+    if (Vars.RecordID.isEmpty()) {
+        if (!SyncRequest(TKWMethod::MethodCreateRecord, QStringLiteral("CreateRecord"),
+                         QStringLiteral("Creating Record - Waiting on Reply..."),
+                         Entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + FieldBlocks,
+                         {DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}))
+            return QStringLiteral("the record was not created: ") + Vars.ErrorText;
+        if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
+            return QStringLiteral("the server named no new record");
+    }
+    if (Vars.FilePath.isEmpty())
+        return {};
+    const QString failure = UploadDocument();
+    if (failure.isEmpty())
+        Vars.PendingUploads.remove(Vars.FilePath);
+    else
+        Vars.PendingUploads.insert(Vars.FilePath, Vars.RecordID);
+    return failure;
+}
+
+QString TSourceTab::UploadDocument()
+{
+    TP->Server.Method = TKWMethod::MethodCreateDocument;
+    TP->Server.MethodText = QStringLiteral("CreateDocument");
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating Document '") + Vars.FilePath + QStringLiteral("' for Record #")
+                              + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
+    TP->UI.Parent.IdleMsg = kIdle;
+    TP->PostParams.clear();
+    TP->Server.RequestHeaders = {QStringLiteral("ID: ") + Vars.RecordID};
+    TP->DeleteAfterUpload = true;
+    Vars.Succeeded = true;
+    Vars.Waiting = true;
+    Vars.ErrorText.clear();
+    context_.SetBusyIcon(true);
+    TP->PostFile(Vars.FilePath);
+    WaitForReply();
+    context_.SetBusyIcon(false);
+    TP->DeleteAfterUpload = false;
+    if (!Vars.Succeeded)
+        return QStringLiteral("the upload to record ") + Vars.RecordID + QStringLiteral(" failed: ") + Vars.ErrorText;
+    return {};
+}
+
+void TSourceTab::StartFile(const QString& Path)
+{
+    Vars.UserName = context_.LoginUserName();
+    Vars.Password = context_.LoginPassword();
+    Vars.MDTID = QStringLiteral("-1");
+    Vars.RecordID.clear();
+    Vars.SFName.clear();
+    Vars.SFID.clear();
+    Vars.SGName.clear();
+    Vars.SGID.clear();
+    Vars.DTName.clear();
+    Vars.DTID.clear();
+    Vars.ClassPath.clear();
+    Vars.FilePath = Path;
+}
+
+void TSourceTab::ReportAbandoned(const QString& Path, const QString& Reason)
+{
+    if (Vars.LastFailure.value(Path) == Reason)
+        return;
+    Vars.LastFailure.insert(Path, Reason);
+    qCWarning(lcImport).noquote() << description_.Prefix << "source: left" << Path << "in place:" << Reason;
+}
+
+// Whether the head may be worked now: a file younger than the poll interval, or one whose size or
+// last change moved since it was queued, is still being written.
+bool TSourceTab::TakeHead(const QString& Head)
+{
+    const std::optional<TFileStamp> now = StampOf(Head);
+    if (!now)
+        return false;
+    const auto scanned = Vars.ScanStamps.constFind(Head);
+    const bool changed = scanned != Vars.ScanStamps.cend() && *scanned != *now;
+    Vars.ScanStamps.insert(Head, *now);
+    const double age = (NowUTC() - FileModifiedTime(Head)) * kSecondsPerDay;
+    return !changed && context_.PollInterval() <= age;
+}
+
+void TSourceTab::ProcessQueue()
+{
+    QStringList hold;
+    {
+        BusyScope busy(Vars.Busy, [this] { UpdateMonitorBtn(); });
+        while (!Vars.FileQueue.isEmpty()) {
+            QCoreApplication::processEvents();
+            if (context_.StopRequested() || Vars.FileQueue.isEmpty())
+                break;
+            const QString head = Vars.FileQueue.first();
+            if (!IsExistingFile(head, false)) {
+                Vars.ScanStamps.remove(head);
+                Vars.PendingUploads.remove(head);
+                Vars.LastFailure.remove(head);
+            } else if (!TakeHead(head)) {
+                hold.append(head);
+            } else {
+                StartFile(head);
+                const std::optional<TFileStamp> stamp = StampOf(head);
+                const QString reason = stamp && stamp->Size == 0 ? QStringLiteral("the file is empty")
+                                                                  : source_->ProcessFile(*this);
+                if (reason.isEmpty()) {
+                    Vars.LastFailure.remove(head);
+                    Vars.ScanStamps.remove(head);
+                } else {
+                    ReportAbandoned(head, reason);
+                }
+            }
+            if (!Vars.FileQueue.isEmpty() && Vars.FileQueue.first() == head)
+                Vars.FileQueue.removeFirst();
+        }
+    }
+    for (const QString& path : hold) {
+        if (!Vars.FileQueue.contains(path))
+            Vars.FileQueue.append(path);
+    }
+}
+
+}  // namespace service

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "ServiceDecs.h"
+#include "SVEntryForm.h"
+#include "SVTKWDecs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class TSVTP;
+
+namespace service {
+
+class TSourceTab;
+
+// What a source tab needs of the service window, so that a tab runs and is tested without it.
+class TServiceContext {
+public:
+    virtual ~TServiceContext() = default;
+
+    // "Software\Tolvaine\<application title>"
+    virtual QString SettingsKey() const = 0;
+    virtual int PollInterval() const = 0;
+    // The program is stopping: a worker finishes its file and takes no more.
+    virtual bool StopRequested() const = 0;
+    virtual QString LoginUserName() const = 0;
+    virtual QString LoginPassword() const = 0;
+    virtual QString DTIDByName(const QString& Text) const = 0;
+    virtual void SetBusyIcon(bool Busy) = 0;
+    // The folder picker; "" when it was cancelled.
+    virtual QString ChooseFolder(const QString& Current) = 0;
+};
+
+// What one source adds to the tab frame: its controls, its readiness, its settings rows, the
+// replies it keeps and its way of turning one file into a record. A source without behaviour yet
+// shows its folder and is never ready.
+class TSource {
+public:
+    virtual ~TSource() = default;
+
+    virtual void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) { (void)Tab, (void)Layout; }
+    virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
+    // Beyond the folder existing.
+    virtual bool Ready(const TSourceTab& Tab) const { (void)Tab; return false; }
+    virtual void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
+    {
+        (void)Tab, (void)Method, (void)Reply;
+    }
+    // The settings rows the saver writes and the loader reads back, after the folder.
+    virtual void LoadSettings(TSourceTab& Tab) { (void)Tab; }
+    virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }
+    // Works the file in the tab's FilePath; the reason it was left in place, or "" when imported.
+    virtual QString ProcessFile(TSourceTab& Tab) { (void)Tab; return QStringLiteral("the source is not built"); }
+};
+
+// One source as the window lists it.
+struct TSourceDescription {
+    QString Prefix;   // of the controls' names: "File" gives FileDirLE, FileMonitorBtn ...
+    QString Caption;  // of the tab sheet
+    QString SubKey;   // of its settings below the title's key; "" for the root key
+    QStringList Include;  // extensions queued; empty: every file
+    bool ExcludeIgnored = false;  // from the barcode source on, ".Ignored" files are left out
+    std::function<std::unique_ptr<TSource>()> MakeSource;  // empty: folder edit and button only
+};
+
+// A request component as the window and every tab set one up: the server's default ports, no
+// transfer window, the status in the given label and bar, the product as user agent until login,
+// a server reporting its database unavailable asked again.
+TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QProgressBar* PB);
+
+// The eighteen sources in page order.
+QList<TSourceDescription> SourceDescriptions();
+
+// A source's tab sheet: the folder, the Start/Stop button, the status panel, the request
+// component, the worker state and the worker that turns each queued file into a record.
+class TSourceTab : public QWidget {
+    Q_OBJECT
+
+public:
+    TSourceTab(TServiceContext& Context, TSourceDescription Description, QWidget* Parent = nullptr);
+    ~TSourceTab() override;
+
+    const TSourceDescription& Description() const { return description_; }
+    TServiceContext& Context() const { return context_; }
+    QString SettingsKey() const;
+
+    Hopperly_Vars Vars;
+    TSVTP* TP = nullptr;
+    QLineEdit* DirLE = nullptr;
+    QToolButton* DirBtn = nullptr;
+    QPushButton* MonitorBtn = nullptr;
+    QWidget* StatusPanel = nullptr;
+    QLabel* StatusLbl = nullptr;
+    QProgressBar* StatusPB = nullptr;
+    // The settings loader ran for this tab since the last login reset; the saver skips it before.
+    bool Loaded = false;
+
+    bool Started() const;
+    // The folder edit, its label and its button.
+    void ShowFolder();
+    // The poller's scan of the watched folder into the queue, and the stamp of each new entry.
+    void ScanWatchedFolder(const QStringList& Exclude);
+    // File/Login's reset: caption "Start", hidden folder, controls and button; not loaded.
+    void Reset();
+    // The loader's steps for this tab: the folder (dropped when missing), the source's rows, then
+    // Start when the tab is ready.
+    void LoadSettings();
+    void SaveSettings();
+
+    // Handlers.
+    void DirBtnClick();
+    void DirLEChange();
+    void MonitorBtnClick();
+    void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+    void TPFailure(const QString& StatusText, int StatusCode, int ID);
+
+    // The worker: drains the queue, one file at a time.
+    void ProcessQueue();
+
+    // A request awaited in place; false when it failed.
+    bool SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
+                     const QStringList& PostParams, const QStringList& HeaderLines = {});
+    // The common final steps: the record from the entry list and the field blocks (AddUDFValue's),
+    // then the file as its document. A record made for a file whose upload failed is kept, so the
+    // next try only uploads. The reason the file stays, or "".
+    QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks);
+
+private:
+    void ShowSourceControls(bool Show);
+    void UpdateMonitorBtn();
+    bool FolderExists() const;
+    QString FolderOfTab() const;
+    void StartFile(const QString& Path);
+    void ReportAbandoned(const QString& Path, const QString& Reason);
+    bool TakeHead(const QString& Head);
+    QString UploadDocument();
+    void WaitForReply();
+    void EndWait();
+
+    QLabel* dirLabel_ = nullptr;
+    QEventLoop* waitLoop_ = nullptr;
+    TServiceContext& context_;
+    TSourceDescription description_;
+    std::unique_ptr<TSource> source_;
+};
+
+}  // namespace service

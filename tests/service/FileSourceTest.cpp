@@ -1,0 +1,247 @@
+// The File source through the poller: folder names become the record's document type and
+// security, the file becomes its document, and the file leaves only after the server took it.
+
+#include "ServiceFixture.h"
+
+#include "CommaText.h"
+#include "LogCatcher.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+QList<FakeRequest> Of(const QList<FakeRequest>& Requests, int Method)
+{
+    QList<FakeRequest> of;
+    for (const FakeRequest& request : Requests) {
+        if (request.method == Method)
+            of.append(request);
+    }
+    return of;
+}
+
+}  // namespace
+
+class FileSourceTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        StoreLogin();
+        folder = StoreFileFolder();
+    }
+
+    // Logs in, forgets the login's requests and runs one pass.
+    void LogInAndPass()
+    {
+        LogIn();
+        ASSERT_TRUE(window->Tab("File")->Started());
+        loginRequests = server.requests().size();
+        Pass();
+    }
+
+    QList<FakeRequest> PassRequests(int Method) const { return Of(server.requests().mid(loginRequests), Method); }
+
+    QString folder;
+    qsizetype loginRequests = 0;
+};
+
+TEST_F(FileSourceTest, AFileTwoFoldersDownBecomesARecordOfThatTypeAndGroupAndLeavesAfterTheUpload)
+{
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/Accounting/scan001.pdf"), "%PDF-1.4 scan");
+    LogInAndPass();
+    const QList<FakeRequest> lookups = PassRequests(224);
+    ASSERT_EQ(lookups.size(), 1);
+    EXPECT_EQ(lookups[0].postParams(), QStringList({"Accounting"}));
+    const QList<FakeRequest> creates = PassRequests(53);
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(creates[0].postParams(), QStringList({"3", "0", "", "11", "scan001", "", "0", "0", "0", "", "-1"}));
+    EXPECT_EQ(creates[0].callerHeaderLines(), QStringList({"DefaultValues: 1", "DocFollows: 1"}));
+    EXPECT_EQ(creates[0].header(u"Authorization"),
+              QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("importer:s3cret").toBase64()));
+    const QList<FakeRequest> uploads = PassRequests(1);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].header(u"ID"), QStringLiteral("5001"));
+    EXPECT_EQ(uploads[0].body, QByteArray("%PDF-1.4 scan"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(window->Tab("File")->Vars.FileQueue.isEmpty());
+    EXPECT_FALSE(window->Tab("File")->Vars.Busy);
+    EXPECT_TRUE(window->IntervalTimer->isActive());
+}
+
+TEST_F(FileSourceTest, TheSecurityObjectFirstAndASecurityFlag)
+{
+    SetSetting(QStringLiteral("File"), QStringLiteral("Order"), QStringLiteral("1"));
+    SetSetting(QStringLiteral("File"), QStringLiteral("Security"), QStringLiteral("1"));
+    const QString deep = WriteOldFile(QStringLiteral("Scans/Confidential/Letters/memo.txt"));
+    const QString shallow = WriteOldFile(QStringLiteral("Scans/Letters/alone.txt"));
+    LogInAndPass();
+    const QList<FakeRequest> lookups = PassRequests(225);
+    ASSERT_EQ(lookups.size(), 1);
+    EXPECT_EQ(lookups[0].postParams(), QStringList({"Confidential"}));
+    const QList<FakeRequest> creates = PassRequests(53);
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(creates[0].postParams(), QStringList({"4", "0", "2", "", "memo", "", "0", "0", "0", "", "-1"}));
+    EXPECT_FALSE(QFileInfo::exists(deep));
+    // One folder is not enough when it must name the security object first.
+    EXPECT_TRUE(QFileInfo::exists(shallow));
+}
+
+struct StayCase {
+    const char* name;
+    const char* file;
+    int lookupReply;  // the reply of 224; -1 leaves the sample's
+    bool empty = false;
+};
+
+class FileStaysTest : public FileSourceTest, public ::testing::WithParamInterface<StayCase> {};
+
+TEST_P(FileStaysTest, TheFileStaysAndNoRecordIsMade)
+{
+    if (GetParam().lookupReply >= 0)
+        server.reply(224, FakeReply::ok(QString::number(GetParam().lookupReply)));
+    const QString path = WriteOldFile(QStringLiteral("Scans/") + QString::fromLatin1(GetParam().file),
+                                      GetParam().empty ? QByteArray() : QByteArray("%PDF-1.4"));
+    LogCatcher log("stavlin.service.import");
+    LogInAndPass();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(PassRequests(53).isEmpty());
+    EXPECT_TRUE(PassRequests(1).isEmpty());
+    ASSERT_EQ(log.texts().size(), 1);
+    EXPECT_TRUE(log.texts()[0].contains(path)) << qPrintable(log.texts()[0]);
+    // Tried again at the next pass, but its reason is told once.
+    Pass();
+    EXPECT_EQ(log.texts().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+const StayCase kStayCases[] = {
+    {"DirectlyInTheTabFolder", "loose.pdf", -1},
+    {"FolderNamesNoDocumentType", "Receipts/a.pdf", -1},
+    {"UnknownSecurityGroup", "Invoices/Nobody/a.pdf", 0},
+    {"EmptyFile", "Invoices/empty.pdf", -1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileStaysTest, ::testing::ValuesIn(kStayCases),
+                         [](const ::testing::TestParamInfo<StayCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FileSourceTest, ANumericFolderNamesTheTypeByIDAndNoSecurityFolderSendsNoLookup)
+{
+    const QString path = WriteOldFile(QStringLiteral("Scans/5/report.pdf"));
+    LogInAndPass();
+    EXPECT_TRUE(PassRequests(224).isEmpty());
+    const QList<FakeRequest> creates = PassRequests(53);
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(creates[0].postParams().value(0), QStringLiteral("5"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(FileSourceTest, AFileStillBeingWrittenIsHeldUntilItHasNotChangedForAPollInterval)
+{
+    const QString path = writeFile(QStringLiteral("Scans/Invoices/new.pdf"), "part");
+    LogInAndPass();
+    EXPECT_TRUE(PassRequests(53).isEmpty());
+    EXPECT_EQ(window->Tab("File")->Vars.FileQueue, QStringList({path}));
+    // Grown since it was queued: held again, even though old enough now.
+    WriteOldFile(QStringLiteral("Scans/Invoices/new.pdf"), "part and more");
+    Pass();
+    EXPECT_TRUE(PassRequests(53).isEmpty());
+    Pass();
+    EXPECT_EQ(PassRequests(53).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(FileSourceTest, WithAPollIntervalOfZeroNothingIsHeld)
+{
+    const QString path = writeFile(QStringLiteral("Scans/Invoices/new.pdf"), "whole");
+    OpenWindow().SetPollInterval(0);
+    LogInAndPass();
+    EXPECT_EQ(PassRequests(53).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The record made before a failed upload is kept: the next pass uploads to it, creating no second.
+TEST_F(FileSourceTest, AFailedUploadIsRetriedWithoutASecondRecord)
+{
+    server.replyOnce(1, FakeReply::status("HTTP/1.1 499 Invalid DB"));
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/Accounting/scan002.pdf"));
+    LogInAndPass();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    Pass();
+    EXPECT_EQ(PassRequests(53).size(), 1);
+    const QList<FakeRequest> uploads = PassRequests(1);
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[1].header(u"ID"), QStringLiteral("5001"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// Only the exact "HTTP/1.1 200 OK" is the server's acceptance.
+TEST_F(FileSourceTest, AnUploadAnsweredOtherThanExactly200OKLeavesTheFile)
+{
+    server.reply(1, FakeReply::status("HTTP/1.0 200 OK"));
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/scan003.pdf"));
+    LogInAndPass();
+    EXPECT_EQ(PassRequests(1).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(FileSourceTest, AFileRewrittenDuringItsUploadIsKept)
+{
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/scan004.pdf"), "first version");
+    server.respond(1, [path](const FakeRequest&) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write("second version, longer");
+        return FakeReply::ok();
+    });
+    LogInAndPass();
+    EXPECT_EQ(PassRequests(1).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(readFile(path), QByteArray("second version, longer"));
+}
+
+TEST_F(FileSourceTest, AStoppedTabDrainsItsQueueAndStartClearsIt)
+{
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/a.pdf"));
+    LogIn();
+    service::TSourceTab* tab = window->Tab("File");
+    tab->ScanWatchedFolder(QStringList());
+    ASSERT_EQ(tab->Vars.FileQueue, QStringList({path}));
+    tab->MonitorBtnClick();
+    EXPECT_FALSE(tab->Started());
+    loginRequests = server.requests().size();
+    Pass();
+    EXPECT_EQ(PassRequests(53).size(), 1);
+
+    tab->Vars.FileQueue = {QStringLiteral("/nowhere/x.pdf")};
+    tab->MonitorBtnClick();
+    EXPECT_TRUE(tab->Started());
+    EXPECT_TRUE(tab->Vars.FileQueue.isEmpty());
+}
+
+TEST_F(FileSourceTest, AFileGoneBeforeTheWorkerIsDroppedWithoutARequest)
+{
+    LogIn();
+    service::TSourceTab* tab = window->Tab("File");
+    tab->Vars.FileQueue = {folder + QStringLiteral("/Invoices/vanished.pdf")};
+    loginRequests = server.requests().size();
+    tab->ProcessQueue();
+    EXPECT_TRUE(tab->Vars.FileQueue.isEmpty());
+    EXPECT_EQ(server.requests().size(), loginRequests);
+}
+
+TEST_F(FileSourceTest, StartIsRefusedWhileTheWorkerRuns)
+{
+    LogIn();
+    service::TSourceTab* tab = window->Tab("File");
+    tab->MonitorBtnClick();
+    tab->Vars.Busy = true;
+    tab->Vars.FileQueue = {QStringLiteral("queued")};
+    tab->MonitorBtnClick();
+    EXPECT_FALSE(tab->Started());
+    EXPECT_EQ(tab->Vars.FileQueue, QStringList({"queued"}));
+    tab->Vars.Busy = false;
+}

@@ -1,0 +1,90 @@
+// The folder scan that fills a tab's queue, and the File Mover's move.
+
+#include "Poller.h"
+
+#include "StavlinTest.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace service;
+
+class FolderScanTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        for (const char* name : {"w/~$x.pdf", "w/X.PDF", "w/scan.tmp", "w/scan.err", "w/scan.~pdf", "w/scan.Ignored",
+                                 "w/sub/deep.txt", "w/sub/inner/deeper.pdf", "w/noext"})
+            writeFile(QString::fromLatin1(name), "x");
+        root = filePath(QStringLiteral("w"));
+    }
+
+    QStringList Scan(const QStringList* Include, const QStringList& Exclude, QStringList Queue = {})
+    {
+        ScanFolder(root, Queue, Include, &Exclude);
+        Queue.sort();
+        return Queue;
+    }
+
+    QString root;
+};
+
+TEST_F(FolderScanTest, EveryFileBelowButOwnerFilesAndExcludedExtensions)
+{
+    EXPECT_EQ(Scan(nullptr, BaseExcludeList()),
+              QStringList({root + "/X.PDF", root + "/noext", root + "/scan.Ignored", root + "/sub/deep.txt",
+                           root + "/sub/inner/deeper.pdf"}));
+}
+
+TEST_F(FolderScanTest, IgnoredFilesFromTheBarcodeSourceOnAndIncludeListsInAnyCase)
+{
+    QStringList exclude = BaseExcludeList();
+    exclude.append(kIgnoredExtension.toString());
+    const QStringList pdf = {".pdf"};
+    EXPECT_EQ(Scan(&pdf, exclude), QStringList({root + "/X.PDF", root + "/sub/inner/deeper.pdf"}));
+    EXPECT_FALSE(Scan(nullptr, exclude).contains(root + "/scan.Ignored"));
+}
+
+TEST_F(FolderScanTest, QueuedPathsAndPlusEntriesAreNotQueuedAgain)
+{
+    const QStringList pdf = {".pdf"};
+    const QStringList queue = {root + "/X.PDF", root + "/sub/inner/deeper.pdf+3/14/2025 9:05 AM"};
+    EXPECT_EQ(Scan(&pdf, BaseExcludeList(), queue), queue);
+    // Names that differ only in case are two files here.
+    writeFile(QStringLiteral("w/x.pdf"), "y");
+    EXPECT_TRUE(Scan(&pdf, BaseExcludeList(), queue).contains(root + "/x.pdf"));
+}
+
+TEST_F(FolderScanTest, AFolderEndingInASeparatorGivesSingleSeparators)
+{
+    QStringList queue;
+    const QStringList txt = {".txt"};
+    ScanFolder(root + QStringLiteral("/sub/"), queue, &txt, nullptr);
+    EXPECT_EQ(queue, QStringList({root + "/sub/deep.txt"}));
+    queue.clear();
+    ScanFolder(filePath(QStringLiteral("missing")), queue, nullptr, nullptr);
+    EXPECT_TRUE(queue.isEmpty());
+}
+
+TEST_F(FolderScanTest, TheFileMoverMovesOneFileIntoAnEmptyDestinationOnly)
+{
+    const QString origin = makeFolder(QStringLiteral("origin"));
+    const QString destination = makeFolder(QStringLiteral("destination"));
+    writeFile(QStringLiteral("origin/a.pdf"), "a");
+    FileMoverStep(origin, destination);
+    EXPECT_TRUE(QFileInfo::exists(destination + QStringLiteral("/a.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(origin + QStringLiteral("/a.pdf")));
+    writeFile(QStringLiteral("origin/b.pdf"), "b");
+    FileMoverStep(origin, destination);
+    EXPECT_TRUE(QFileInfo::exists(origin + QStringLiteral("/b.pdf")));
+}
+
+TEST_F(FolderScanTest, AMoveNeverReplacesAnExistingFile)
+{
+    const QString source = writeFile(QStringLiteral("s.pdf"), "new");
+    const QString target = writeFile(QStringLiteral("t.pdf"), "old");
+    EXPECT_FALSE(MoveFileSafely(source, target));
+    EXPECT_EQ(readFile(target), QByteArray("old"));
+    EXPECT_EQ(readFile(source), QByteArray("new"));
+}

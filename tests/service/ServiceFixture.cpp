@@ -1,0 +1,112 @@
+#include "ServiceFixture.h"
+
+#include "CommaText.h"
+#include "SVTKWFiles.h"
+#include "SVTKWRegistry.h"
+#include "ServiceSettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+platform::KeyringResult MemorySecretStore::store(const QString& service, const QString& key, const QString& secret)
+{
+    secrets[{service, key}] = secret;
+    return {};
+}
+
+platform::KeyringSecret MemorySecretStore::read(const QString& service, const QString& key)
+{
+    const auto found = secrets.constFind({service, key});
+    if (found == secrets.cend())
+        return {{platform::KeyringStatus::NotFound, QStringLiteral("none")}, {}};
+    return {{}, *found};
+}
+
+platform::KeyringResult MemorySecretStore::remove(const QString& service, const QString& key)
+{
+    secrets.remove({service, key});
+    return {};
+}
+
+void ServiceTest::SetUp()
+{
+    StavlinTest::SetUp();
+    platform::setSecretStore(&keyring);
+    ExeVersion = {7, 2, 15, 3001};
+    ScriptSampleServiceData(server);
+    server.reply(2, FakeReply::ok(WriteCommaText(SampleServiceLoginItems(server.port()))));
+}
+
+void ServiceTest::TearDown()
+{
+    window.reset();
+    platform::setSecretStore(nullptr);
+    StavlinTest::TearDown();
+}
+
+QString ServiceTest::Key(const QString& SubKey)
+{
+    const QString root = service::TitleKey(QString::fromLatin1(kTitle));
+    return SubKey.isEmpty() ? root : root + u'\\' + SubKey;
+}
+
+QString ServiceTest::Setting(const QString& SubKey, const QString& Name)
+{
+    return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Key(SubKey), Name);
+}
+
+void ServiceTest::SetSetting(const QString& SubKey, const QString& Name, const QString& Value)
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Key(SubKey), Name, Value);
+}
+
+void ServiceTest::StoreLogin()
+{
+    SetSetting({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
+    SetSetting({}, QStringLiteral("DB"), QStringLiteral("Records"));
+    SetSetting({}, QStringLiteral("UN"), QStringLiteral("importer"));
+    keyring.secrets[{QString::fromLatin1(kTitle), QStringLiteral("Pwd")}] = QStringLiteral("s3cret");
+}
+
+QString ServiceTest::StoreFileFolder()
+{
+    const QString folder = makeFolder(QStringLiteral("Scans"));
+    SetSetting(QStringLiteral("File"), QStringLiteral("Dir"), folder);
+    return folder;
+}
+
+QString ServiceTest::WriteOldFile(const QString& Relative, const QByteArray& Bytes)
+{
+    const QString path = writeFile(Relative, Bytes);
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+    return path;
+}
+
+service::TMainFrm& ServiceTest::OpenWindow()
+{
+    window = std::make_unique<service::TMainFrm>(service::TServiceRun{QString::fromLatin1(kTitle), true, true});
+    return *window;
+}
+
+void ServiceTest::LogIn()
+{
+    if (!window)
+        OpenWindow();
+    window->AutoLogin();
+    // The status panel shows while the login chain runs; its end hides it.
+    QElapsedTimer guard;
+    guard.start();
+    while (window->StatusPanel->isVisibleTo(window.get()) && guard.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QList<int> ServiceTest::Methods() const
+{
+    QList<int> methods;
+    for (const FakeRequest& request : server.requests())
+        methods.append(request.method);
+    return methods;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FakeServer.h"
+#include "Keyring.h"
+#include "MainFrm.h"
+#include "SampleServiceData.h"
+#include "StavlinTest.h"
+
+#include <QDateTime>
+#include <QMap>
+
+#include <memory>
+
+// Keeps secrets in memory, as the desktop keyring would.
+class MemorySecretStore final : public platform::SecretStore {
+public:
+    platform::KeyringResult store(const QString& service, const QString& key, const QString& secret) override;
+    platform::KeyringSecret read(const QString& service, const QString& key) override;
+    platform::KeyringResult remove(const QString& service, const QString& key) override;
+
+    QMap<std::pair<QString, QString>, QString> secrets;
+};
+
+// The service window against the fake server, with its settings store, keyring and folders in the
+// test's own temporary folder. The window runs as the service does: no screen, boxes as lines.
+class ServiceTest : public StavlinTest {
+protected:
+    static constexpr const char* kTitle = "Hopperly Test";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // "Software\Tolvaine\Hopperly Test" and a value below it.
+    static QString Key(const QString& SubKey = {});
+    static QString Setting(const QString& SubKey, const QString& Name);
+    static void SetSetting(const QString& SubKey, const QString& Name, const QString& Value);
+
+    // The login values of a configured service (server, database, user name) and its password in
+    // the keyring.
+    void StoreLogin();
+    // The File tab's folder, "Scans", created.
+    QString StoreFileFolder();
+    // Writes a file below files() changed a minute ago, old enough for any worker.
+    QString WriteOldFile(const QString& Relative, const QByteArray& Bytes = "%PDF-1.4 sample");
+
+    service::TMainFrm& OpenWindow();
+    // Runs the first activation's login and waits until its chain has ended: the settings
+    // loaded, or a box or log line instead.
+    void LogIn();
+    void Pass() { window->IntervalTimerTimer(); }
+    // Stops the service as systemd would: the window is destroyed and saves its settings.
+    void Stop() { window.reset(); }
+    QList<int> Methods() const;
+
+    FakeServer server;
+    MemorySecretStore keyring;
+    std::unique_ptr<service::TMainFrm> window;
+};

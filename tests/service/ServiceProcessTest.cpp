@@ -1,0 +1,105 @@
+// The service program as systemd runs and stops it.
+
+#include "FakeServer.h"
+#include "SampleServiceData.h"
+#include "StavlinTest.h"
+
+#include "CommaText.h"
+#include "SVTKWRegistry.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Tolvaine\\hopperly_enterprise_service");
+
+void Set(const QString& SubKey, const QString& Name, const QString& Value)
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, SubKey.isEmpty() ? kKey : kKey + u'\\' + SubKey, Name,
+                         Value);
+}
+
+}  // namespace
+
+class ServiceProcessTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        ScriptSampleServiceData(server);
+        server.reply(2, FakeReply::ok(WriteCommaText(SampleServiceLoginItems(server.port()))));
+        process.setProgram(QStringLiteral(HOPPERLY_SERVICE_EXE));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("INVOCATION_ID"));
+        process.setProcessEnvironment(environment);
+    }
+
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+        StavlinTest::TearDown();
+    }
+
+    FakeServer server;
+    QProcess process;
+};
+
+TEST_F(ServiceProcessTest, StartedByHandItEndsAtOnceWithAnErrorLine)
+{
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(20'000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAll().contains("could not connect to the service controller"));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// SIGTERM while the pass waits on the server: the file in hand is finished, then the settings are
+// saved and the program ends.
+TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSettings)
+{
+    const QString folder = makeFolder(QStringLiteral("Scans"));
+    const QString path = writeFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.4");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+    file.close();
+    writeFile(QStringLiteral("Scans/Invoices/b.pdf"), "%PDF-1.4");
+    Set({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
+    Set({}, QStringLiteral("DB"), QStringLiteral("Records"));
+    Set({}, QStringLiteral("UN"), QStringLiteral("importer"));
+    Set(QStringLiteral("File"), QStringLiteral("Dir"), folder);
+    writeFile(QStringLiteral("credentials/Pwd"), "s3cret");
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), filePath(QStringLiteral("credentials")));
+    process.setProcessEnvironment(environment);
+
+    std::atomic<qint64> pid = 0;
+    server.respond(53, [&pid](const FakeRequest&) {
+        ::kill(pid_t(pid.load()), SIGTERM);
+        return FakeReply::ok(WriteCommaText({"0", "7001"})).delay(std::chrono::milliseconds(500));
+    });
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    pid = process.processId();
+    ASSERT_TRUE(process.waitForFinished(60'000)) << process.readAll().constData();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    EXPECT_EQ(server.requestsFor(53).size(), 1);
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File"),
+                                   QStringLiteral("Order")),
+              QStringLiteral("0"));
+}

@@ -1,0 +1,295 @@
+// The login, the chain of definition lists that follows it and the settings it loads and saves.
+
+#include "ServiceFixture.h"
+
+#include "CommaText.h"
+
+#include "LogCatcher.h"
+#include "LoginFrm.h"
+#include "Registry.h"
+#include "SVTP.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using service::TMainFrm;
+
+namespace {
+
+const QStringList kChain = {"2", "10", "10", "47"};
+
+QStringList MethodTexts(const QList<int>& Methods)
+{
+    QStringList texts;
+    for (int method : Methods)
+        texts.append(QString::number(method));
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(ServiceTest, AFullLoginReplyLoadsTheFieldsTheMasterFieldsAndTheTypesThenStartsThePoller)
+{
+    StoreLogin();
+    LogIn();
+    EXPECT_EQ(MethodTexts(Methods()), kChain);
+    const QList<FakeRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 4);
+    EXPECT_EQ(requests[0].header(u"User-Agent"), QStringLiteral("\"Hopperly Enterprise\"\x01" "7.2.15.3001"));
+    EXPECT_EQ(requests[1].callerHeaderLines(),
+              QStringList({"ExistingUDFs: ", "FilterToType: 1", "RestrictToFormat: -1", "KDXFields: 0", "LayoutID: 0",
+                           "TV_Sans_Bound_UDFs: 0"}));
+    EXPECT_EQ(requests[2].callerHeaderLines(),
+              QStringList({"ExistingUDFs: ", "FilterToType: 2", "RestrictToFormat: -1", "KDXFields: 1", "LayoutID: 0",
+                           "TV_Sans_Bound_UDFs: 0"}));
+    EXPECT_EQ(requests[3].postParams(), QStringList({"0"}));
+    EXPECT_TRUE(window->SettingsLoaded);
+    EXPECT_TRUE(window->IntervalTimer->isActive());
+    EXPECT_EQ(window->IntervalTimer->interval(), 5000);
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Hopperly Test 7.2.15.3001 - importer on Records@127.0.0.1:") + QString::number(server.port()));
+    EXPECT_EQ(window->Tab("File")->TP->Server.DocPort, server.port());
+    EXPECT_EQ(window->DTIDByName(QStringLiteral("invoices")), QStringLiteral("3"));
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST_F(ServiceTest, AOneItemReplyIsAVersionMismatchAndLoadsNothing)
+{
+    StoreLogin();
+    server.reply(2, FakeReply::ok("7.3.0.1"));
+    LogIn();
+    EXPECT_EQ(MethodTexts(Methods()), QStringList({"2"}));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.messageTexts()[0], QStringLiteral("The Server has reported a version mismatch.\r\rClient Version: "
+                                                        "7.2.15.3001\rServer Version: 7.3.0.1"));
+    EXPECT_FALSE(window->SettingsLoaded);
+    EXPECT_FALSE(window->IntervalTimer->isActive());
+}
+
+// A reply too short for the items read fails the login and names what is missing.
+TEST_F(ServiceTest, AShortReplyOrABadDocumentPortFailsTheLogin)
+{
+    StoreLogin();
+    server.replyOnce(2, FakeReply::ok(WriteCommaText({"a", "b", "c"})));
+    LogIn();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              QStringLiteral("The server's login reply is incomplete: it holds 3 items where at least 60 are needed."));
+
+    QStringList items = SampleServiceLoginItems(server.port());
+    items[34] = QStringLiteral("x");
+    server.replyOnce(2, FakeReply::ok(WriteCommaText(items)));
+    window->MainMenuFileLoginClick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(server.waitForRequests(2));
+    while (window->StatusPanel->isVisibleTo(window.get()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_EQ(dialogs.messageTexts()[1], QStringLiteral("The server's login reply names no document port: item 34 is 'x'."));
+    EXPECT_EQ(MethodTexts(Methods()), QStringList({"2", "2"}));
+}
+
+TEST_F(ServiceTest, TheSchoolEditionIsToldByTheServerHeaderInAnyCase)
+{
+    StoreLogin();
+    server.reply(2, FakeReply::ok(WriteCommaText(SampleServiceLoginItems(server.port())))
+                        .header(QStringLiteral("Server"), QStringLiteral("TOLVAINE\u00A9 TUTORVALE\u2122 7")));
+    LogIn();
+    EXPECT_TRUE(window->SchoolEdition);
+}
+
+TEST_F(ServiceTest, AFailingDefinitionListStopsTheChainWithItsPrefix)
+{
+    StoreLogin();
+    server.reply(47, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
+    LogIn();
+    // The list's own window tells its failure first, as every list window of the records does.
+    ASSERT_FALSE(dialogs.messageTexts().isEmpty());
+    EXPECT_TRUE(dialogs.messageTexts().last().startsWith(QStringLiteral("DTs.EnumDTs > 500:  "))) << qPrintable(dialogs.messageTexts().last());
+    EXPECT_FALSE(window->SettingsLoaded);
+    EXPECT_FALSE(window->IntervalTimer->isActive());
+}
+
+// The password comes from the unit's credential, else from the keyring; it never enters the store.
+TEST_F(ServiceTest, ThePasswordComesFromTheCredentialOrTheKeyringAndNeverFromTheStore)
+{
+    StoreLogin();
+    keyring.secrets.clear();
+    SetSetting({}, QStringLiteral("Pwd"), QStringLiteral("stale clear text"));
+    writeFile(QStringLiteral("credentials/Pwd"), "from-credential\n");
+    qputenv("CREDENTIALS_DIRECTORY", filePath(QStringLiteral("credentials")).toLocal8Bit());
+    LogIn();
+    qunsetenv("CREDENTIALS_DIRECTORY");
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests()[0].header(u"Authorization"),
+              QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("importer:from-credential").toBase64()));
+    EXPECT_TRUE(Setting({}, QStringLiteral("Pwd")).isEmpty());
+    const QStringList names =
+        platform::Registry::user().valueNames(platform::RegistryRoot::CurrentUser, Key()).value_or(QStringList());
+    EXPECT_FALSE(names.contains(QStringLiteral("Pwd"), Qt::CaseInsensitive));
+}
+
+TEST_F(ServiceTest, WithoutAPasswordTheHeadlessServiceLogsNotConfiguredAndSendsNothing)
+{
+    StoreLogin();
+    keyring.secrets.clear();
+    LogCatcher log("stavlin.service.session");
+    LogIn();
+    EXPECT_TRUE(server.requests().isEmpty());
+    ASSERT_EQ(log.texts().size(), 1);
+    EXPECT_TRUE(log.texts()[0].contains(QStringLiteral("is not configured"))) << qPrintable(log.texts()[0]);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_FALSE(window->IntervalTimer->isActive());
+}
+
+TEST_F(ServiceTest, TheKeyringPasswordLogsIn)
+{
+    StoreLogin();
+    LogIn();
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests()[0].header(u"Authorization"),
+              QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("importer:s3cret").toBase64()));
+}
+
+// In the foreground the login window asks, and the password it was given goes to the keyring.
+TEST_F(ServiceTest, AForegroundLoginAsksAndKeepsThePasswordInTheKeyring)
+{
+    window = std::make_unique<TMainFrm>(service::TServiceRun{QString::fromLatin1(kTitle), false, false});
+    QTimer::singleShot(0, [this] {
+        service::TLoginFrm* login = window->LoginFrm;
+        login->ServerTxt->setText(QStringLiteral("127.0.0.1:") + QString::number(server.port()));
+        login->DBTxt->setText(QStringLiteral("Records"));
+        login->UNTxt->setText(QStringLiteral("importer"));
+        login->PwdTxt->setText(QStringLiteral("typed"));
+        login->LoginBtn->click();
+    });
+    LogIn();
+    EXPECT_EQ(keyring.secrets.value({QString::fromLatin1(kTitle), QStringLiteral("Pwd")}), QStringLiteral("typed"));
+    EXPECT_EQ(Setting({}, QStringLiteral("UN")), QStringLiteral("importer"));
+    EXPECT_TRUE(Setting({}, QStringLiteral("Pwd")).isEmpty());
+    EXPECT_TRUE(window->SettingsLoaded);
+}
+
+TEST_F(ServiceTest, AServerWithoutAHostIsRefusedAndOneWithAPortGoesThere)
+{
+    StoreLogin();
+    SetSetting({}, QStringLiteral("Server"), QStringLiteral(":") + QString::number(server.port()));
+    LogIn();
+    EXPECT_TRUE(server.requests().isEmpty());
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains(QStringLiteral("names no host")));
+
+    SetSetting({}, QStringLiteral("Server"), QStringLiteral("localhost:%1/x").arg(server.port()));
+    window->MainMenuFileLoginClick();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(window->TP->Server.Server, QStringLiteral("localhost"));
+    EXPECT_TRUE(window->TP->Server.IPv4Only);
+}
+
+TEST_F(ServiceTest, SSLIsStoredAndHonoured)
+{
+    StoreLogin();
+    SetSetting({}, QStringLiteral("SSL"), QStringLiteral("1"));
+    LogIn();
+    EXPECT_TRUE(window->TP->Server.SSL);
+    EXPECT_EQ(Setting({}, QStringLiteral("SSL")), QStringLiteral("1"));
+    // The plain server cannot speak TLS: the failure is told, and SSL stays chosen.
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(Setting({}, QStringLiteral("SSL")), QStringLiteral("1"));
+}
+
+TEST_F(ServiceTest, AnEmptyStoreGetsTheDefaultsOnceLoggedInAndStopped)
+{
+    StoreLogin();
+    LogIn();
+    ASSERT_TRUE(window->SettingsLoaded);
+    Stop();
+    EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Order")), QStringLiteral("0"));
+    EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Security")), QStringLiteral("0"));
+    EXPECT_EQ(Setting({}, QStringLiteral("SSL")), QStringLiteral("0"));
+    EXPECT_EQ(Setting({}, QStringLiteral("AutoLaunch")), QStringLiteral("1"));
+}
+
+// A tab the loader never reached keeps what the store holds: the saver skips it.
+TEST_F(ServiceTest, AStopAfterAFailedChainKeepsTheStoredChoices)
+{
+    StoreLogin();
+    SetSetting(QStringLiteral("File"), QStringLiteral("Order"), QStringLiteral("1"));
+    SetSetting(QStringLiteral("File"), QStringLiteral("Security"), QStringLiteral("1"));
+    server.reply(47, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
+    LogIn();
+    Stop();
+    EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Order")), QStringLiteral("1"));
+    EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Security")), QStringLiteral("1"));
+}
+
+TEST_F(ServiceTest, StoredChoicesAreLoadedAndAReadyTabIsStarted)
+{
+    StoreLogin();
+    StoreFileFolder();
+    SetSetting(QStringLiteral("File"), QStringLiteral("Order"), QStringLiteral("1"));
+    SetSetting(QStringLiteral("File"), QStringLiteral("Security"), QStringLiteral("7"));
+    SetSetting(QStringLiteral("eDocs"), QStringLiteral("Dir"), makeFolder(QStringLiteral("eDocs")));
+    LogIn();
+    service::TSourceTab* file = window->Tab("File");
+    EXPECT_TRUE(file->Started());
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("FileOrderCB"))->currentIndex(), 1);
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("FileSecurityCB"))->currentIndex(), 0);
+    // A source still to come shows its folder and is never started.
+    service::TSourceTab* eDocs = window->Tab("eDocs");
+    EXPECT_TRUE(eDocs->DirLE->isVisibleTo(eDocs));
+    EXPECT_FALSE(eDocs->Started());
+}
+
+TEST_F(ServiceTest, AMissingFolderIsDroppedAndItsTabStaysStopped)
+{
+    StoreLogin();
+    SetSetting(QStringLiteral("File"), QStringLiteral("Dir"), filePath(QStringLiteral("gone")));
+    LogIn();
+    EXPECT_TRUE(window->Tab("File")->DirLE->text().isEmpty());
+    EXPECT_FALSE(window->Tab("File")->Started());
+    EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Dir")), filePath(QStringLiteral("gone")));
+}
+
+TEST_F(ServiceTest, InServiceModeTheWindowRefusesToClose)
+{
+    OpenWindow();
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              QStringLiteral("Hopperly Test is running in Service Mode and must be terminated by the service."));
+}
+
+TEST_F(ServiceTest, PickingAFolderStoresItAndShowsStart)
+{
+    StoreLogin();
+    LogIn();
+    const QString folder = makeFolder(QStringLiteral("Picked"));
+    dialogs.choosePaths({folder});
+    service::TSourceTab* file = window->Tab("File");
+    file->DirBtnClick();
+    EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Dir")), folder);
+    EXPECT_TRUE(file->MonitorBtn->isVisibleTo(file));
+    EXPECT_EQ(dialogs.calls().last().fileDialog.title, QStringLiteral("Hopperly Enterprise - Directory"));
+}
+
+TEST(ServiceLoginFrmTest, LoginIsEnabledOnlyWithAllFourTextsFilledBesidesBlanks)
+{
+    service::TLoginFrm login;
+    EXPECT_FALSE(login.LoginBtn->isEnabled());
+    login.ServerTxt->setText(QStringLiteral("host"));
+    login.DBTxt->setText(QStringLiteral("db"));
+    login.UNTxt->setText(QStringLiteral("me"));
+    login.PwdTxt->setText(QStringLiteral("  "));
+    EXPECT_FALSE(login.LoginBtn->isEnabled());
+    login.PwdTxt->setText(QStringLiteral(" pw "));
+    EXPECT_TRUE(login.LoginBtn->isEnabled());
+    login.ServerTxt->clear();
+    EXPECT_FALSE(login.LoginBtn->isEnabled());
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("Hopperly Enterprise - Login"));
+    EXPECT_TRUE(login.AutoLaunchChk->isHidden());
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdint>
+
+class FakeServer;
+
+// What the import service asks of the server beyond the login: its definition lists (record
+// fields, master-document-type fields, document types), the security group and flag lookups,
+// record creation and the document upload. Each upload is printed as one line.
+//   document types: 3 "Invoices" (INV), 4 "Letters" (LTR), 5 "Transcripts" (TR)
+//   security groups: "Accounting" 11, "Admissions" 12; security flags: "Confidential" 2
+void ScriptSampleServiceData(FakeServer& server);
+
+// A login reply the service accepts: 60 items, uploads to DocPort.
+QStringList SampleServiceLoginItems(std::uint16_t DocPort);
