@@ -4,6 +4,9 @@
 # clone of a commit built elsewhere compiles almost nothing. Nothing here depends on a setting
 # made by hand; a ccache.conf of the user's own still applies to everything not set here.
 export CCACHE_BASEDIR="$PWD"
+# Precompiled headers: the cache hashes the header's inputs rather than the .gch's bytes and
+# timestamps, and accepts a .gch made moments before the units that use it.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # A cold build of this project and its two lanes is several hundred megabytes of objects.
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 
