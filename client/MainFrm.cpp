@@ -17,6 +17,9 @@
 #include "SVTKWShellIcons.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
+#include "SVUCI.h"
+#include "CheckInOpenings.h"
+#include "MainCheckInContext.h"
 #include "TreeGridView.h"
 #include "WindowMessages.h"
 
@@ -506,6 +509,7 @@ void TMainFrm::FormCreate()
     ApplyEditionCaptions();
     UCI = new TSVUCI(this);
     BuildExplorerTree();
+    HookCheckIn();
     HookToolbarButtons();
     KeepHintsUp(this);
     SysTrayPUMGlimhook->setEnabled(false);
@@ -742,6 +746,28 @@ void TMainFrm::HostProcessMessages()
         click.lParam = TrayMouseMessage(Reason);
         Messages.Dispatch(click);
     });
+}
+
+TCheckInContext& TMainFrm::CheckInContext()
+{
+    return *checkInContext_;
+}
+
+TCheckInOpenings& TMainFrm::CheckInOpenings()
+{
+    return *checkInOpenings_;
+}
+
+// Files handed over by other programs and files dropped on the results go to the check-in form.
+void TMainFrm::HookCheckIn()
+{
+    checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
+    checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
+    Messages.Host.ShowShellCheckIn = [this](const TCheckInHandOn& File) { checkInOpenings_->ShellCheckIn(File); };
+    Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
+        checkInOpenings_->OfficeCheckIn(Files);
+    };
+    checkInOpenings_->AcceptDrops(FTV, [this](const QModelIndex& Row) { return FTV->grid()->tag(Row); });
 }
 
 void TMainFrm::BringForward()

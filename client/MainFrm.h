@@ -45,6 +45,9 @@ class TModifyPwdFrm;
 class TPasswordChange;
 class TSVTP;
 class TSVUCI;
+class TCheckInContext;
+class TCheckInOpenings;
+class TMainCheckInContext;
 namespace platform {
 class WindowMessageEndpoint;
 }
@@ -89,6 +92,9 @@ public:
 
     // The form-less check-in component a watched folder hands its files to; exists in every run.
     TSVUCI* UCI = nullptr;
+    // What the check-in form sees of this window, and the roads that open it.
+    TCheckInContext& CheckInContext();
+    TCheckInOpenings& CheckInOpenings();
 
     // File menu.
     QMenu* MainMenuFile = nullptr;
@@ -356,6 +362,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    std::unique_ptr<TMainCheckInContext> checkInContext_;
+    std::unique_ptr<TCheckInOpenings> checkInOpenings_;
+    void HookCheckIn();
     void BuildMenus();
     void BuildToolbar();
     void BuildPanels();

@@ -128,8 +128,3 @@ TRavelbookCatFrm::TRavelbookCatFrm(QWidget* Owner)
 {
 }
 
-TSVUCI::TSVUCI(QObject* Owner)
-    : QObject(Owner)
-{
-    setObjectName(QStringLiteral("UCI"));
-}

@@ -134,8 +134,3 @@ public:
 };
 extern QPointer<TRavelbookCatFrm> RavelbookCatFrm;
 
-// The check-in without a form that a watched folder hands its files to.
-class TSVUCI : public QObject {
-public:
-    explicit TSVUCI(QObject* Owner = nullptr);
-};
