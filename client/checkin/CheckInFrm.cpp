@@ -452,7 +452,8 @@ void TCheckInFrm::PrepareRequest(TKWMethod Method, const QString& ActiveText)
 
 void TCheckInFrm::EnumDTs()
 {
-    if (pendingMethod_ == TKWMethod::MethodEnumDTs)
+    // One request at a time: an entry form on its way is not given up for the type list.
+    if (pendingMethod_ != TKWMethod::MethodInvalid || chain_.Running())
         return;
     TP->UI.Parent.StatusLabel = StatusLbl;
     TP->UI.Parent.PB = StatusPB;
@@ -504,7 +505,6 @@ void TCheckInFrm::EnumDTsReply(const QString& ResponseText)
     for (const QStringList& row : rows)
         CachedDTs.Items.append({row.value(0), row.value(1)});
     FillDTCB();
-    DTCB->showPopup();
 }
 
 void TCheckInFrm::FillDTCB()
@@ -922,6 +922,8 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
                 control->setProperty("tag", TabNextTop[tab]);
             } else {
                 control->setProperty("tag", top);
+                // Children added to a shown window stay hidden until told otherwise.
+                control->setVisible(true);
             }
             control->setGeometry(15, top, width, control->sizeHint().height());
             if (!focusControl_)
@@ -1124,7 +1126,8 @@ void TCheckInFrm::RecallField()
 
 bool TCheckInFrm::Shown(QWidget* Control) const
 {
-    return Control && (!Control->isHidden() || RecordID.isEmpty());
+    // A create sends every built-in value; a modify leaves alone what the form does not show.
+    return RecordID.isEmpty() || (Control && !Control->isHidden());
 }
 
 void TCheckInFrm::RefuseField(TSVFieldControl* Control, const QString& Message)

@@ -6,6 +6,7 @@
 // with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM".
 
 #include "FakeServer.h"
+#include "SampleCheckInData.h"
 
 #include "CommaText.h"
 
@@ -78,6 +79,7 @@ void scriptReplies(FakeServer& server)
                              .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
                              .header(QStringLiteral("CRC"), QStringLiteral("1"))
                              .header(QStringLiteral("SOs"), sampleSearchOptions()));
+    AddSampleCheckInReplies(server);
 }
 
 QByteArray describe(const FakeRequest& request)
