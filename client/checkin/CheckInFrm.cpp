@@ -446,7 +446,6 @@ void TCheckInFrm::PrepareRequest(TKWMethod Method, const QString& ActiveText)
     TP->Server.RequestHeaders.clear();
     TP->PostParams.clear();
     TP->DeleteAfterUpload = false;
-    TP->DeleteFilename.clear();
     pendingMethod_ = Method;
 }
 
@@ -1376,7 +1375,9 @@ void TCheckInFrm::OKBtnClick()
     chain_.DocumentIDs = list.Get(TEntryPos::Target);
     chain_.ContentsIDs = chain_.DocumentIDs;
     chain_.DeleteAfterUpload = DeleteAfterUpload;
-    chain_.DeleteFilename = TP->DeleteFilename;
+    // A watched folder's caller names the file to delete in place of the uploaded copy.
+    if (!TP->DeleteFilename.isEmpty())
+        chain_.DeleteFilename = TP->DeleteFilename;
     chain_.SendToRecycleBin = SendToRecycleBin;
     chain_.Start();
 }
