@@ -20,6 +20,7 @@
 #include "SVUCI.h"
 #include "CheckInOpenings.h"
 #include "MainCheckInContext.h"
+#include "PendingInsert.h"
 #include "TreeGridView.h"
 #include "WindowMessages.h"
 
@@ -758,11 +759,17 @@ TCheckInOpenings& TMainFrm::CheckInOpenings()
     return *checkInOpenings_;
 }
 
+TPendingInsert& TMainFrm::PendingInsert()
+{
+    return *pendingInsert_;
+}
+
 // Files handed over by other programs and files dropped on the results go to the check-in form.
 void TMainFrm::HookCheckIn()
 {
     checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
     checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
+    pendingInsert_ = std::make_unique<TPendingInsert>(*checkInContext_);
     Messages.Host.ShowShellCheckIn = [this](const TCheckInHandOn& File) { checkInOpenings_->ShellCheckIn(File); };
     Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
         checkInOpenings_->OfficeCheckIn(Files);
@@ -1194,6 +1201,7 @@ void TMainFrm::CreateSessionHandlers()
     passwordChange_->RegisterReplies(*replies_);
     sysAdminCommands_ = std::make_unique<TSysAdminCommands>(*TP, *this);
     sysAdminCommands_->RegisterReplies(*replies_);
+    pendingInsert_->RegisterReplies(*replies_);
     RegisterReplyBranches();
 }
 
@@ -1367,7 +1375,10 @@ void TMainFrm::ModifyPassword()
 // query waits on a reply; the dynamic-subfolder path has no panel yet; the check-in folder tree
 // follows its folders by itself.
 void TMainFrm::ShowDynaSubfolderPathPanel(bool) {}
-void TMainFrm::ForgetPendingWork() {}
+void TMainFrm::ForgetPendingWork()
+{
+    pendingInsert_->Forget();
+}
 void TMainFrm::ForgetDroppedFile() {}
 bool TMainFrm::DownloadsToDrive() const
 {

@@ -48,6 +48,7 @@ class TSVUCI;
 class TCheckInContext;
 class TCheckInOpenings;
 class TMainCheckInContext;
+class TPendingInsert;
 namespace platform {
 class WindowMessageEndpoint;
 }
@@ -95,6 +96,8 @@ public:
     // What the check-in form sees of this window, and the roads that open it.
     TCheckInContext& CheckInContext();
     TCheckInOpenings& CheckInOpenings();
+    // The copy of a record whose reply uploads a local file to the copy (`PendingInsertFile`).
+    TPendingInsert& PendingInsert();
 
     // File menu.
     QMenu* MainMenuFile = nullptr;
@@ -364,6 +367,7 @@ protected:
 private:
     std::unique_ptr<TMainCheckInContext> checkInContext_;
     std::unique_ptr<TCheckInOpenings> checkInOpenings_;
+    std::unique_ptr<TPendingInsert> pendingInsert_;
     void HookCheckIn();
     void BuildMenus();
     void BuildToolbar();

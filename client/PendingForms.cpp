@@ -26,12 +26,6 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
 {
 }
 
-QPointer<TDirFrm> DirFrm;
-TDirFrm::TDirFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("DirFrm"), QStringLiteral("Directory"), Owner)
-{
-}
-
 QPointer<TUELFrm> UELFrm;
 TUELFrm::TUELFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("UELFrm"), QStringLiteral("User Event Log"), Owner)
@@ -74,12 +68,6 @@ TExportFrm::TExportFrm(QWidget* Owner)
 {
 }
 
-QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;
-TInsertDirectoryFrm::TInsertDirectoryFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("InsertDirectoryFrm"), QStringLiteral("Insert Documents from Directory"), Owner)
-{
-}
-
 QPointer<TAlertsFrm> AlertsFrm;
 TAlertsFrm::TAlertsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("AlertsFrm"), QStringLiteral("Alerts"), Owner)
@@ -107,12 +95,6 @@ TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
 QPointer<TCOMgmtFrm> COMgmtFrm;
 TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("COMgmtFrm"), QStringLiteral("Check-Out Management"), Owner)
-{
-}
-
-QPointer<TRemoteDirFrm> RemoteDirFrm;
-TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("RemoteDirFrm"), QString(), Owner)
 {
 }
 

@@ -32,12 +32,6 @@ public:
 };
 extern QPointer<TCSFFrm> CSFFrm;
 
-class TDirFrm : public TPendingForm {
-public:
-    explicit TDirFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TDirFrm> DirFrm;
-
 class TUELFrm : public TPendingForm {
 public:
     explicit TUELFrm(QWidget* Owner = nullptr);
@@ -80,12 +74,6 @@ public:
 };
 extern QPointer<TExportFrm> ExportFrm;
 
-class TInsertDirectoryFrm : public TPendingForm {
-public:
-    explicit TInsertDirectoryFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;
-
 class TAlertsFrm : public TPendingForm {
 public:
     explicit TAlertsFrm(QWidget* Owner = nullptr);
@@ -115,12 +103,6 @@ public:
     explicit TCOMgmtFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TCOMgmtFrm> COMgmtFrm;
-
-class TRemoteDirFrm : public TPendingForm {
-public:
-    explicit TRemoteDirFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TRemoteDirFrm> RemoteDirFrm;
 
 class TSelectMDTFrm : public TPendingForm {
 public:

@@ -2,6 +2,8 @@
 
 #include "ALFrm.h"
 #include "CVFrm.h"
+#include "DirFrm.h"
+#include "InsertDirectoryFrm.h"
 #include "MainFrm.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"
@@ -9,6 +11,7 @@
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "RHFrm.h"
+#include "RemoteDirFrm.h"
 #include "RevEFFrm.h"
 #include "RevisionsFrm.h"
 #include "RecordPickers.h"
@@ -61,6 +64,8 @@ TStavdeskForms CreateForms()
     CreateForm(forms, P2PFrm);
     CreateForm(forms, ExportFrm);
     CreateForm(forms, InsertDirectoryFrm);
+    InsertDirectoryFrm->Context = &main->CheckInContext();
+    InsertDirectoryFrm->Insert = &main->PendingInsert();
     CreateForm(forms, CVFrm);
     CreateForm(forms, AlertsFrm);
     CreateForm(forms, NotificationFrm);

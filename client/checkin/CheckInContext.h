@@ -29,6 +29,8 @@ public:
     virtual QString ResultsCell(qint64 Tag, int Column) const = 0;
     virtual void SetResultsCell(qint64 Tag, int Column, const QString& Text) = 0;
     virtual QList<qint64> ChildTags(qint64 Tag) const = 0;
+    // The row above; 0 for a top-level row.
+    virtual qint64 ParentTag(qint64 Tag) const = 0;
     // Adds a row filled from a reply's row text, at the top level (ParentTag 0) or under a row;
     // a container row gets its placeholder child.
     virtual void AddResultsRow(qint64 ParentTag, const TResultsRowText& Row) = 0;
@@ -68,3 +70,13 @@ public:
     virtual QLabel* ActiveStatusLabel() = 0;
     virtual QProgressBar* ActiveStatusBar() = 0;
 };
+
+// A new record's row as a create or copy reply places it: under its container row when that row
+// shows its children (a container not yet opened gets its placeholder and loads the row when
+// opened), at the top level when the record has no container, nowhere when its container is not
+// shown; never twice.
+void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row);
+
+// The reply to a document upload written into the results rows it names: file name, dates,
+// revision and document status. A portal notification's errors are shown over WarnOwner.
+void ApplyUploadedDocuments(TCheckInContext& Context, const QList<TUploadedDocument>& Documents, QWidget* WarnOwner);

@@ -279,6 +279,7 @@ void TCheckInFrm::FormShow()
 {
     UploadRetry = false;
     finished_ = false;
+    OKBtn->setText(QStringLiteral("&OK"));
     RecordIDs.clear();
     RecsChk->setChecked(false);
     RecsChk->setVisible(false);
@@ -1387,23 +1388,6 @@ bool TCheckInFrm::RecordReply(const QString& ResponseText, QString& Error)
     return RecordID.isEmpty() ? CreateReply(ResponseText, Error) : ModifyReply(ResponseText, Error);
 }
 
-void TCheckInFrm::AddCreatedRow(qint64 ParentTag, const TResultsRowText& Row)
-{
-    if (ParentTag == 0) {
-        context_.AddResultsRow(0, Row);
-        return;
-    }
-    const QList<qint64> children = context_.ChildTags(ParentTag);
-    if (children.isEmpty()) {
-        // The container loads its rows when it is opened.
-        context_.AddPlaceholderRow(ParentTag);
-        return;
-    }
-    if (children.first() == kPlaceholderTag || children.contains(Row.Tag))
-        return;
-    context_.AddResultsRow(ParentTag, Row);
-}
-
 bool TCheckInFrm::CreateReply(const QString& ResponseText, QString& Error)
 {
     TCreateRecordReply reply;
@@ -1415,14 +1399,9 @@ bool TCheckInFrm::CreateReply(const QString& ResponseText, QString& Error)
     if (!reply.UpdatesResults)
         return true;
     context_.ApplyUDFColumns(reply.UDFColConfig);
-    const qint64 parentTag = reply.ParentContainerID.toLongLong() + kContainerTagOffset;
-    const bool hasParent = context_.HasResultsRow(parentTag);
-    for (const TResultsRowText& row : reply.Rows) {
-        if (hasParent)
-            AddCreatedRow(parentTag, row);
-        else if (reply.ParentContainerID == QLatin1String("0"))
-            AddCreatedRow(0, row);
-    }
+    const bool hasParent = context_.HasResultsRow(reply.ParentContainerID.toLongLong() + kContainerTagOffset);
+    for (const TResultsRowText& row : reply.Rows)
+        PlaceNewResultsRow(context_, reply.ParentContainerID, row);
     context_.RecordsCreated(hasParent);
     return true;
 }
@@ -1456,27 +1435,7 @@ void TCheckInFrm::DocumentReply(const QString& ResponseText)
         qCWarning(lcCheckIn) << "The upload's reply could not be read:" << error;
         return;
     }
-    for (const TUploadedDocument& document : documents) {
-        const qint64 tag = document.RecordID.toLongLong();
-        if (!context_.HasResultsRow(tag))
-            continue;
-        context_.SetResultsCell(tag, ResultsColumn::Filename, document.FileName);
-        if (document.IsNewDocument) {
-            context_.SetResultsCell(tag, ResultsColumn::DocumentCreated, document.Time);
-            const int status = context_.UDFColumnNamed(QStringLiteral("DOCUMENT STATUS"));
-            if (!document.Status.isEmpty() && status >= 0)
-                context_.SetResultsCell(tag, status, document.Status);
-        } else if (document.IsRevision) {
-            context_.SetResultsCell(tag, ResultsColumn::DocumentModified, document.Time);
-            context_.SetResultsCell(tag, ResultsColumn::Revision, document.Revision);
-            if (!document.PortalErrors.isEmpty())
-                Warn(this,
-                     QStringLiteral("The following errors were encountered during Portal Revision notification:  ") +
-                         document.PortalErrors,
-                     false);
-        }
-        context_.SetResultsRowFileIcon(tag, document.FileName);
-    }
+    ApplyUploadedDocuments(context_, documents, this);
     if (ContentFilename.isEmpty())
         context_.ReleaseDropFile();
 }

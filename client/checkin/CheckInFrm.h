@@ -149,7 +149,6 @@ private:
     bool RecordReply(const QString& ResponseText, QString& Error);
     bool CreateReply(const QString& ResponseText, QString& Error);
     bool ModifyReply(const QString& ResponseText, QString& Error);
-    void AddCreatedRow(qint64 ParentTag, const TResultsRowText& Row);
     void DocumentReply(const QString& ResponseText);
     void ChainFinished();
     void ChainFailed(TCheckInChain::TStep Step, const QString& StatusText, int StatusCode, int ID);

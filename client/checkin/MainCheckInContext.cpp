@@ -84,6 +84,12 @@ QList<qint64> TMainCheckInContext::ChildTags(qint64 Tag) const
     return tags;
 }
 
+qint64 TMainCheckInContext::ParentTag(qint64 Tag) const
+{
+    const QModelIndex parent = RowOf(Tag).parent();
+    return parent.isValid() ? Grid().tag(parent) : 0;
+}
+
 void TMainCheckInContext::AddResultsRow(qint64 ParentTag, const TResultsRowText& Row)
 {
     const QModelIndex added = Grid().addRow(RowOf(ParentTag), Row.Tag, Row.Cells);

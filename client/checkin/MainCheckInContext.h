@@ -21,6 +21,7 @@ public:
     QString ResultsCell(qint64 Tag, int Column) const override;
     void SetResultsCell(qint64 Tag, int Column, const QString& Text) override;
     QList<qint64> ChildTags(qint64 Tag) const override;
+    qint64 ParentTag(qint64 Tag) const override;
     void AddResultsRow(qint64 ParentTag, const TResultsRowText& Row) override;
     void AddPlaceholderRow(qint64 ParentTag) override;
     void ChangeResultsRow(const TResultsRowText& Row) override;

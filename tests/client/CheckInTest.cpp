@@ -57,6 +57,7 @@ public:
         cells[Column] = Text;
     }
     QList<qint64> ChildTags(qint64 Tag) const override { return parents.keys(Tag); }
+    qint64 ParentTag(qint64 Tag) const override { return parents.value(Tag); }
     void AddResultsRow(qint64 ParentTag, const TResultsRowText& Row) override
     {
         rows.insert(Row.Tag, Row);
