@@ -141,11 +141,13 @@ void TInsertDirectoryFrm::UpdateInsertBtn()
 
 QStringList TInsertDirectoryFrm::SelectedPaths() const
 {
-    QModelIndexList rows = FileList->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList paths;
-    for (const QModelIndex& row : rows)
+    for (const QModelIndex& row : FileList->selectionModel()->selectedRows())
         paths.append(files_->filePath(row));
+    // The list shows its files by name; its model sorts late, after it has read the folder.
+    std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+        return QString::compare(QFileInfo(a).fileName(), QFileInfo(b).fileName(), Qt::CaseInsensitive) < 0;
+    });
     return paths;
 }
 

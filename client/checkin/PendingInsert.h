@@ -35,9 +35,11 @@ public:
 
     TOutcome Outcome() const { return outcome_; }
 
-private:
+    // The main window's branches for the copy (84) and the upload (1).
     TMainReplyEnd CopyReply(const TMainReply& Reply);
     TMainReplyEnd UploadReply(const TMainReply& Reply);
+
+private:
     bool Superseded() const;
 
     TCheckInContext& context_;
