@@ -206,6 +206,7 @@ void TCheckInFrm::BuildForm()
     SBox0->setObjectName(QStringLiteral("SBox0"));
     auto* inner = new QWidget;
     inner->setMinimumSize(kBoxWidth - 20, 0);
+    inner->installEventFilter(this);
     SBox0->setWidget(inner);
     SBox0->setWidgetResizable(true);
     auto* tsLayout = new QVBoxLayout(TS0);
@@ -402,6 +403,14 @@ void TCheckInFrm::keyPressEvent(QKeyEvent* Event)
 
 bool TCheckInFrm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The field controls keep their left edge and follow the box's right edge.
+    if (Event->type() == QEvent::Resize) {
+        if (auto* box = qobject_cast<QWidget*>(Watched); box && box->parentWidget() &&
+                                                          qobject_cast<QScrollArea*>(box->parentWidget()->parentWidget())) {
+            for (auto* control : box->findChildren<TSVFieldControl*>(Qt::FindDirectChildrenOnly))
+                control->resize(box->width() - 30, control->height());
+        }
+    }
     if (Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -665,6 +674,7 @@ int TCheckInFrm::EnsureTab(const QString& Name)
     box->setObjectName(QStringLiteral("SBox%1").arg(n));
     auto* inner = new QWidget;
     inner->setMinimumSize(kBoxWidth - 20, 0);
+    inner->installEventFilter(this);
     box->setWidget(inner);
     box->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(page);
@@ -911,7 +921,7 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
             longestCaption = field.Caption;
         TSVFieldControl* control = field.HasControl ? CreateFieldControl(field, TabBox(tab), ForRecord) : nullptr;
         if (control) {
-            const int width = kBoxWidth - 30;
+            const int width = std::max(kBoxWidth - 20, TabBox(tab)->width()) - 30;
             int top = TabNextTop[tab];
             if (filtering) {
                 const bool visible = filter.contains(field.IDText);
