@@ -198,7 +198,7 @@ void TCheckInFrm::BuildForm()
     connect(DTCB->lineEdit(), &QLineEdit::textEdited, this, [this] { DTCBEdited(); });
     connect(DTBtn, &QToolButton::clicked, this, [this] { DTBtnClick(); });
 
-    PC = new QTabWidget(this);
+    PC = new QTabWidget;
     PC->setObjectName(QStringLiteral("PC"));
     TS0 = new QWidget;
     TS0->setObjectName(QStringLiteral("TS0"));
@@ -215,7 +215,13 @@ void TCheckInFrm::BuildForm()
     PC->addTab(TS0, QString());
     PC->setVisible(false);
     tabBoxes_.append(SBox0);
-    layout->addWidget(PC, 1);
+    // The page control comes and goes with the entry form; its place stays, so the type row
+    // stays at the top.
+    auto* pcPlace = new QWidget(this);
+    auto* pcLayout = new QVBoxLayout(pcPlace);
+    pcLayout->setContentsMargins(0, 0, 0, 0);
+    pcLayout->addWidget(PC);
+    layout->addWidget(pcPlace, 1);
 
     RecsChk = new QCheckBox(QStringLiteral("&Apply to 0 Selected Records"), this);
     RecsChk->setObjectName(QStringLiteral("RecsChk"));
@@ -893,7 +899,7 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
     }
     DTCB->setEditText(DTName);
     PC->setVisible(true);
-    setUpdatesEnabled(false);
+    PC->setUpdatesEnabled(false);
     ClearEntryForm();
 
     SLID = form.Head.SLID;
@@ -962,7 +968,7 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
         check->SetSizingCaption(longestCaption);
     for (TSVLUS* lookup : LookupFields)
         lookup->SetSizingCaption(longestCaption);
-    setUpdatesEnabled(true);
+    PC->setUpdatesEnabled(true);
 
     const int firstTab = PC->indexOf(TS0);
     const bool firstTabUsed = !TabBox(0)->findChildren<TSVFieldControl*>(Qt::FindDirectChildrenOnly).isEmpty();

@@ -52,8 +52,7 @@ protected:
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             const QModelIndex row = view_->indexAt(drop->position().toPoint());
-            // The form is modal: it opens after the drop has ended.
-            QTimer::singleShot(0, this, [this, file, row = QPersistentModelIndex(row)] { dropped_(file, row); });
+            dropped_(file, row);
             return true;
         }
         default:
@@ -70,10 +69,14 @@ private:
 
 TCheckInOpenings::TCheckInOpenings(TCheckInContext& Context)
     : context_(Context)
+    , guard_(new QObject)
 {
 }
 
-TCheckInOpenings::~TCheckInOpenings() = default;
+TCheckInOpenings::~TCheckInOpenings()
+{
+    delete guard_;
+}
 
 QString TCheckInOpenings::DroppedFile(const QMimeData* Data)
 {
@@ -120,23 +123,25 @@ int TCheckInOpenings::Show(TCheckInFrm& Form)
     return Form.exec();
 }
 
+// A hand-off arrives inside its sender's handler (a message socket, a drop): the modal form opens
+// from the event loop afterwards, so that handler has ended and nothing it owns goes away under it.
 void TCheckInOpenings::Enqueue(std::function<void()> Job)
 {
     waiting_.append(std::move(Job));
     if (!running_)
-        RunNext();
+        QTimer::singleShot(0, guard_, [this] { RunNext(); });
 }
 
 void TCheckInOpenings::RunNext()
 {
-    if (waiting_.isEmpty())
+    if (running_ || waiting_.isEmpty())
         return;
     running_ = true;
     const std::function<void()> job = waiting_.takeFirst();
     job();
     running_ = false;
     if (!waiting_.isEmpty())
-        QTimer::singleShot(0, [this] { if (!running_) RunNext(); });
+        QTimer::singleShot(0, guard_, [this] { RunNext(); });
 }
 
 void TCheckInOpenings::ShellCheckIn(const TCheckInHandOn& File)

@@ -50,4 +50,6 @@ private:
     QList<std::function<void()>> waiting_;
     bool running_ = false;
     QObject* dropFilter_ = nullptr;
+    // Ends the deferred starts when the openings go.
+    QObject* guard_;
 };

@@ -360,6 +360,7 @@ TEST_F(CheckInTest, AFileDroppedOnAContainerRowOpensTheFormIntoThatContainer)
     };
 
     openings.DroppedFileCheckIn(writeFile("d/memo.pdf", "x"), box);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openings.Busy(); }, 20000));
 
     EXPECT_EQ(target, box);
     EXPECT_TRUE(deletes);
