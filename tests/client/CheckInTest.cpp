@@ -247,6 +247,55 @@ TEST_F(CheckInTest, AnUnknownTypeKeepsItsRowAndAShortLineGetsNoControl)
     EXPECT_EQ(form->findChild<TSVTxt*>("Txt14")->y() - form->findChild<TSVTxt*>("Txt12")->y(), 90);
 }
 
+TEST_F(CheckInTest, FieldFilteringShowsTheSavedSearchsFieldsOnOneTabUntilTheUserTurnsItOff)
+{
+    server.reply(70, FakeReply::ok(EntryForm({{"12,General", "A", "0", "x", "0", "0"},
+                                              {"13,Other", "B", "0", "y", "0", "0"},
+                                              {"14,Other", "C", "0", "z", "0", "0"}})));
+    context.filter = {"14"};
+    context.rows.insert(100, ReadResultsRow(Line({"100", "Invoice", "Old", ""})));
+    context.checked = {101, 100};
+    context.focused = 100;
+    context.applyToSelected = true;
+    auto form = NewForm(QString());
+    form->RecordID = "100";
+    dialogs.answer(platform::Answer::Yes);
+
+    WhenReady([&] { return form->OKBtn->isEnabled(); }, [&] {
+        auto* a = form->findChild<TSVTxt*>("Txt12");
+        auto* c = form->findChild<TSVTxt*>("Txt14");
+        EXPECT_TRUE(form->FFChk->isVisible());
+        EXPECT_EQ(form->PC->count(), 1);  // every field on the first tab
+        EXPECT_TRUE(a->isHidden());
+        EXPECT_FALSE(c->isHidden());
+        EXPECT_EQ(c->y(), 20);  // hidden fields take no room
+
+        form->FFChk->click();  // asks, as "Apply to Selected Records" goes with it
+
+        EXPECT_TRUE(dialogs.messageTexts().value(0).startsWith("'Apply to Selected Records' depends on"));
+        EXPECT_FALSE(form->RecsChk->isVisible());
+        EXPECT_TRUE(context.filter.isEmpty());
+        EXPECT_FALSE(a->isHidden());
+        EXPECT_EQ(a->y(), 20);
+        EXPECT_EQ(c->y(), 80);  // the place it has in the one-tab layout: third
+        form->reject();
+    });
+    form->exec();
+}
+
+TEST_F(CheckInTest, AProvisionalTypeOffersTheTypeChooserAgain)
+{
+    server.reply(70, FakeReply::ok(EntryForm({{"12,", "A", "0", "x", "0", "0"}})).header("TempDT", "1"));
+    auto form = NewForm(QString());
+    form->RecordID = "100";
+    WhenReady([&] { return form->OKBtn->isEnabled(); }, [&] {
+        EXPECT_TRUE(form->TypeChooserMode);
+        EXPECT_TRUE(form->DTCB->isVisible());
+        form->reject();
+    });
+    form->exec();
+}
+
 class UCITest : public CheckInTest {};
 
 TEST_F(UCITest, PostsTheTwelveItemListAndUploadsToTheNewRecord)
