@@ -770,6 +770,9 @@ void TMainFrm::HookCheckIn()
     checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
     checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
     pendingInsert_ = std::make_unique<TPendingInsert>(*checkInContext_);
+    pendingInsert_->CompleteMetadata = [this](const QString& RecordID) {
+        checkInOpenings_->ModifyRecord(RecordID, checkInContext_->ResultsCell(RecordID.toLongLong(), ResultsColumn::Title));
+    };
     Messages.Host.ShowShellCheckIn = [this](const TCheckInHandOn& File) { checkInOpenings_->ShellCheckIn(File); };
     Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
         checkInOpenings_->OfficeCheckIn(Files);

@@ -975,6 +975,16 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
     PC->setTabVisible(firstTab, firstTabUsed);
     OKBtn->setEnabled(IsNonZeroInteger(DTID) || !RecordID.isEmpty());
 
+    // A lookup-set field whose rows are already known takes the focus once, so that its text is
+    // matched against them, the caret at its start.
+    for (TSVLUS* lookup : LookupFields) {
+        if (lookup->Style() != TKWSVLUSStyle::LUSStyleUDFLUS || lookup->ComboBox->count() == 0 ||
+            lookup->ComboBox->itemText(0).trimmed().isEmpty())
+            continue;
+        lookup->SetFocus();
+        if (QLineEdit* edit = lookup->ComboBox->lineEdit())
+            edit->setCursorPosition(0);
+    }
     for (const QString& name : {MDTLinkedLookup1, MDTLinkedLookup2}) {
         if (auto* linked = name.isEmpty() ? nullptr : findChild<TSVLUS*>(name)) {
             linked->SetMDTID(MDTValue);

@@ -2,6 +2,7 @@
 
 #include "CheckInContext.h"
 #include "CheckInFrm.h"
+#include "Dialogs.h"
 #include "SVTKWProfiles.h"
 
 #include <QAbstractItemView>
@@ -142,6 +143,70 @@ void TCheckInOpenings::RunNext()
     running_ = false;
     if (!waiting_.isEmpty())
         QTimer::singleShot(0, guard_, [this] { RunNext(); });
+}
+
+// The document of a command that has no dropped file: the user picks it; "" when cancelled.
+QString TCheckInOpenings::AskForDocument()
+{
+    platform::FileDialogRequest ask;
+    ask.kind = platform::FileDialogKind::OpenFile;
+    ask.title = QStringLiteral("Please select a Document...");
+    ask.filter = QStringLiteral("All Documents (*.*)");
+    ask.parent = context_.OwnerWindow();
+    return platform::Dialogs::fileDialog(ask).value(0);
+}
+
+void TCheckInOpenings::CreateRecord(qint64 TargetTag)
+{
+    Enqueue([this, TargetTag] {
+        auto form = NewForm();
+        form->TargetNode = TargetTag;
+        Show(*form);
+    });
+}
+
+void TCheckInOpenings::ModifyRecord(const QString& RecordID, const QString& RecordTitle, bool ModifyUDFMode,
+                                    bool ModifyDTMode)
+{
+    Enqueue([=, this] {
+        auto form = NewForm();
+        form->RecordID = RecordID;
+        form->RecordTitle = RecordTitle;
+        form->ModifyUDFMode = ModifyUDFMode;
+        form->ModifyDTMode = ModifyDTMode;
+        Show(*form);
+    });
+}
+
+void TCheckInOpenings::InsertDocumentFromFile(qint64 TargetTag, const QString& FileName, bool DeleteAfterUpload,
+                                              bool RestrictToDocStatus)
+{
+    Enqueue([=, this] {
+        const QString file = FileName.isEmpty() ? AskForDocument() : FileName;
+        if (file.isEmpty())
+            return;
+        auto form = NewForm();
+        form->TargetNode = TargetTag;
+        form->FileName = file;
+        form->DeleteAfterUpload = DeleteAfterUpload;
+        form->RestrictToDocStatus = RestrictToDocStatus;
+        Show(*form);
+    });
+}
+
+void TCheckInOpenings::CreateDescendantRecord(qint64 TargetTag, const QString& FileName,
+                                              const QString& AncestorRecordID)
+{
+    Enqueue([=, this] {
+        const QString file = FileName.isEmpty() ? AskForDocument() : FileName;
+        if (file.isEmpty())
+            return;
+        auto form = NewForm();
+        form->TargetNode = TargetTag;
+        form->FileName = file;
+        form->AncestorRecID = AncestorRecordID;
+        Show(*form);
+    });
 }
 
 void TCheckInOpenings::ShellCheckIn(const TCheckInHandOn& File)

@@ -21,6 +21,18 @@ public:
     explicit TCheckInOpenings(TCheckInContext& Context);
     ~TCheckInOpenings();
 
+    // A new record, under the container row TargetTag when it is one.
+    void CreateRecord(qint64 TargetTag);
+    // The metadata of a record; "Change UDF" and "Modify Document Type" open it in their modes.
+    void ModifyRecord(const QString& RecordID, const QString& RecordTitle, bool ModifyUDFMode = false,
+                      bool ModifyDTMode = false);
+    // A document from a file as a new record (without a file the user picks one); the "Create Document" command deletes the file after
+    // its upload as the preferences say, the "as Status Match" ones restrict it to the session's
+    // document status.
+    void InsertDocumentFromFile(qint64 TargetTag, const QString& FileName, bool DeleteAfterUpload,
+                                bool RestrictToDocStatus);
+    // A record descending from AncestorRecordID, with the dropped file or one the user picks.
+    void CreateDescendantRecord(qint64 TargetTag, const QString& FileName, const QString& AncestorRecordID);
     // A file handed over by the file manager's menu (1026) or `stavdesk --checkin FILE`.
     void ShellCheckIn(const TCheckInHandOn& File);
     // Files handed over by the office add-in (1031): one kept form for all of them.
@@ -45,6 +57,7 @@ private:
     void RunNext();
     std::unique_ptr<TCheckInFrm> NewForm();
     int Show(TCheckInFrm& Form);
+    QString AskForDocument();
 
     TCheckInContext& context_;
     QList<std::function<void()>> waiting_;

@@ -3,6 +3,7 @@
 #include "CheckInContext.h"
 #include "CommaText.h"
 #include "SVEntryForm.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 
 #include <QEventLoop>
@@ -91,6 +92,8 @@ TMainReplyEnd TPendingInsert::UploadReply(const TMainReply& Reply)
     if (outcome_ == TOutcome::Running)
         outcome_ = TOutcome::Uploaded;
     PendingInsertFile.clear();
+    if (FlagToBoolDef(ResponseHeaderValue(Reply.Headers, u"EFoCD"), false) && !documents.isEmpty() && CompleteMetadata)
+        CompleteMetadata(documents.last().RecordID);
     return TMainReplyEnd::SharedEnd;
 }
 

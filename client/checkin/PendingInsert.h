@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TCheckInContext;
 class TSVTP;
 
@@ -19,6 +21,9 @@ public:
     explicit TPendingInsert(TCheckInContext& Context);
 
     QString PendingInsertFile;
+    // Opens the check-in form for a record whose fields the server wants completed after an
+    // upload (reply header "EFoCD").
+    std::function<void(const QString& RecordID)> CompleteMetadata;
 
     void RegisterReplies(TMainReplies& Replies);
 

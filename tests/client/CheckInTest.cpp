@@ -296,6 +296,31 @@ TEST_F(CheckInTest, AProvisionalTypeOffersTheTypeChooserAgain)
     form->exec();
 }
 
+TEST_F(CheckInTest, EachOpeningFillsTheFieldsOfItsRow)
+{
+    TCheckInOpenings openings(context);
+    QStringList opened;
+    openings.BeforeShow = [&](TCheckInFrm& form) {
+        opened.append(QStringList{form.RecordID, form.RecordTitle, form.FileName, form.AncestorRecID,
+                                  QString::number(form.TargetNode), QString::number(form.ModifyUDFMode),
+                                  QString::number(form.DeleteAfterUpload), QString::number(form.RestrictToDocStatus)}
+                          .join('|'));
+        QTimer::singleShot(0, &form, [&form] { form.reject(); });
+    };
+    const QString picked = writeFile("p/picked.pdf", "x");
+    dialogs.choosePaths({picked});  // the insert from a file asks for its file
+    dialogs.choosePaths({});         // the user cancels the descendant's file: no form
+
+    openings.InsertDocumentFromFile(7, QString(), false, true);
+    openings.CreateDescendantRecord(0, QString(), "77");
+    openings.ModifyRecord("100", "Old", true);
+    openings.CreateRecord(7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openings.Busy(); }, 20000));
+
+    // RecordID|RecordTitle|FileName|AncestorRecID|TargetNode|ModifyUDFMode|DeleteAfterUpload|RestrictToDocStatus
+    EXPECT_EQ(opened, (QStringList{"||" + picked + "||7|0|0|1", "100|Old|||0|1|1|0", "||||7|0|1|0"}));
+}
+
 class UCITest : public CheckInTest {};
 
 TEST_F(UCITest, PostsTheTwelveItemListAndUploadsToTheNewRecord)
