@@ -7,6 +7,7 @@
 // memory does not grow with the file. The server is the bare loopback server of the transfer
 // benchmark, in a child process so that what it keeps does not count.
 
+#include "BenchMain.h"
 #include "BulkServer.h"
 #include "CheckInChain.h"
 #include "SVEntryForm.h"
@@ -210,24 +211,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the bulk server did not start\n");
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false\nstavlin.*.info=false"));
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
-        QTemporaryDir folder((shm ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
-                             QStringLiteral("/CheckInBench-XXXXXX"));
-        workFolder = folder.path();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        while (TSVTPThread::LiveCount() > 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    kill(server, SIGTERM);
-    waitpid(server, &status, 0);
-    return 0;
+    return RunTransferBenchmarks(argc, argv, QStringLiteral("CheckInBench"), workFolder, server);
 }

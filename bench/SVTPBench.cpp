@@ -12,6 +12,7 @@
 #include "SVTP.h"
 #include "SVTPThread.h"
 
+#include "BenchMain.h"
 #include "BulkServer.h"
 #include "FakeServer.h"
 
@@ -385,25 +386,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the fake server did not start\n");
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false"));
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        // Memory-backed when the machine has it: a disk's write-back would set the pace of both
-        // clients and hide what the network side does.
-        const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
-        QTemporaryDir folder((shm ? QStringLiteral("/dev/shm") : QDir::tempPath()) + QStringLiteral("/SVTPBench-XXXXXX"));
-        workFolder = folder.path();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        while (TSVTPThread::LiveCount() > 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    kill(server, SIGTERM);
-    waitpid(server, &status, 0);
-    return 0;
+    return RunTransferBenchmarks(argc, argv, QStringLiteral("SVTPBench"), workFolder, server);
 }

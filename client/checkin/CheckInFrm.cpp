@@ -10,6 +10,7 @@
 #include "SVFormats.h"
 #include "SVInt.h"
 #include "SVLUS.h"
+#include "SVStatusPanel.h"
 #include "SVTKWCaches.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
@@ -260,18 +261,10 @@ void TCheckInFrm::BuildForm()
     connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
     connect(AuditLogBtn, &QPushButton::clicked, this, [this] { AuditLogBtnClick(); });
 
-    StatusPanel = new QWidget(this);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusPanel->setFixedHeight(42);
-    auto* statusLayout = new QVBoxLayout(StatusPanel);
-    StatusLbl = new QLabel(kIdle, StatusPanel);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(StatusPanel);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
-    StatusPB->setTextVisible(false);
-    statusLayout->setContentsMargins(4, 2, 4, 2);
-    statusLayout->addWidget(StatusLbl);
-    statusLayout->addWidget(StatusPB);
+    const TSVStatusPanel status = MakeStatusPanel(this);
+    StatusPanel = status.Panel;
+    StatusLbl = status.Label;
+    StatusPB = status.PB;
     layout->addWidget(StatusPanel);
 }
 

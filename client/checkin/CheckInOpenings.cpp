@@ -178,8 +178,8 @@ void TCheckInOpenings::ModifyRecord(const QString& RecordID, const QString& Reco
     });
 }
 
-void TCheckInOpenings::InsertDocumentFromFile(qint64 TargetTag, const QString& FileName, bool DeleteAfterUpload,
-                                              bool RestrictToDocStatus)
+void TCheckInOpenings::OpenWithFile(qint64 TargetTag, const QString& FileName,
+                                    std::function<void(TCheckInFrm&)> Setup)
 {
     Enqueue([=, this] {
         const QString file = FileName.isEmpty() ? AskForDocument() : FileName;
@@ -188,25 +188,24 @@ void TCheckInOpenings::InsertDocumentFromFile(qint64 TargetTag, const QString& F
         auto form = NewForm();
         form->TargetNode = TargetTag;
         form->FileName = file;
-        form->DeleteAfterUpload = DeleteAfterUpload;
-        form->RestrictToDocStatus = RestrictToDocStatus;
+        Setup(*form);
         Show(*form);
+    });
+}
+
+void TCheckInOpenings::InsertDocumentFromFile(qint64 TargetTag, const QString& FileName, bool DeleteAfterUpload,
+                                              bool RestrictToDocStatus)
+{
+    OpenWithFile(TargetTag, FileName, [=](TCheckInFrm& Form) {
+        Form.DeleteAfterUpload = DeleteAfterUpload;
+        Form.RestrictToDocStatus = RestrictToDocStatus;
     });
 }
 
 void TCheckInOpenings::CreateDescendantRecord(qint64 TargetTag, const QString& FileName,
                                               const QString& AncestorRecordID)
 {
-    Enqueue([=, this] {
-        const QString file = FileName.isEmpty() ? AskForDocument() : FileName;
-        if (file.isEmpty())
-            return;
-        auto form = NewForm();
-        form->TargetNode = TargetTag;
-        form->FileName = file;
-        form->AncestorRecID = AncestorRecordID;
-        Show(*form);
-    });
+    OpenWithFile(TargetTag, FileName, [=](TCheckInFrm& Form) { Form.AncestorRecID = AncestorRecordID; });
 }
 
 void TCheckInOpenings::ShellCheckIn(const TCheckInHandOn& File)

@@ -58,6 +58,8 @@ private:
     std::unique_ptr<TCheckInFrm> NewForm();
     int Show(TCheckInFrm& Form);
     QString AskForDocument();
+    // A form for a file, the user asked for one when none is given.
+    void OpenWithFile(qint64 TargetTag, const QString& FileName, std::function<void(TCheckInFrm&)> Setup);
 
     TCheckInContext& context_;
     QList<std::function<void()>> waiting_;

@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVStatusPanel.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -54,14 +55,10 @@ TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
     OKBtn->setEnabled(false);
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    StatusPanel = new QWidget(this);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusPanel->setFixedHeight(42);
-    StatusLbl = new QLabel(QStringLiteral("Idle..."), StatusPanel);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(StatusPanel);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
-    StatusPB->setTextVisible(false);
+    const TSVStatusPanel status = MakeStatusPanel(this);
+    StatusPanel = status.Panel;
+    StatusLbl = status.Label;
+    StatusPB = status.PB;
     PUM = new QMenu(this);
     PUM->setObjectName(QStringLiteral("PUM"));
     PUMCreateFolder = PUM->addAction(QStringLiteral("&Create Folder within \"\""));
@@ -74,10 +71,6 @@ TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
     buttons->addStretch();
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
-    auto* status = new QVBoxLayout(StatusPanel);
-    status->setContentsMargins(4, 2, 4, 2);
-    status->addWidget(StatusLbl);
-    status->addWidget(StatusPB);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(pathRow);
     layout->addWidget(TV, 1);
