@@ -5,6 +5,7 @@
 // resident memory, for the benchmarks' flat-peak goals.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -144,3 +145,16 @@ inline int StartBulkServer()
     return ntohs(address.sin_port);
 }
 
+
+// A file of Size bytes at Path, written once and kept for the next run of the same size.
+inline QString MakeBulkFile(const QString& Path, qint64 Size)
+{
+    if (QFile(Path).size() != Size) {
+        QFile file(Path);
+        file.open(QIODevice::WriteOnly);
+        const QByteArray block(kBulkMB, 'u');
+        for (qint64 written = 0; written < Size; written += block.size())
+            file.write(block);
+    }
+    return Path;
+}

@@ -68,15 +68,7 @@ pid_t StartServerProcess(int& port)
 
 QString DocumentFile()
 {
-    const QString path = workFolder + QStringLiteral("/scan.pdf");
-    if (QFile(path).size() != kBulkLargeSize) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        const QByteArray block(kBulkMB, 'p');
-        for (qint64 written = 0; written < kBulkLargeSize; written += block.size())
-            file.write(block);
-    }
-    return path;
+    return MakeBulkFile(workFolder + QStringLiteral("/scan.pdf"), kBulkLargeSize);
 }
 
 void Connect(TSVTP& tp)

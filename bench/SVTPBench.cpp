@@ -234,15 +234,7 @@ private:
 
 QString MakeUploadFile(qint64 size)
 {
-    const QString path = workFolder + QStringLiteral("/upload-") + QString::number(size);
-    if (QFile(path).size() != size) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        const QByteArray block(kMB, 'u');
-        for (qint64 written = 0; written < size; written += block.size())
-            file.write(block);
-    }
-    return path;
+    return MakeBulkFile(workFolder + QStringLiteral("/upload-") + QString::number(size), size);
 }
 
 template <class Transfer>
