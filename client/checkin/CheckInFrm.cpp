@@ -625,7 +625,7 @@ void TCheckInFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 
 bool TCheckInFrm::FieldFiltering() const
 {
-    return FFChk->isVisible() && FFChk->isChecked() && !context_.SavedSearchFieldFilter().isEmpty();
+    return !FFChk->isHidden() && FFChk->isChecked() && !context_.SavedSearchFieldFilter().isEmpty();
 }
 
 void TCheckInFrm::ClearEntryForm()
