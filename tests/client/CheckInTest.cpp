@@ -321,6 +321,29 @@ TEST_F(CheckInTest, EachOpeningFillsTheFieldsOfItsRow)
     EXPECT_EQ(opened, (QStringList{"||" + picked + "||7|0|0|1", "100|Old|||0|1|1|0", "||||7|0|1|0"}));
 }
 
+TEST_F(CheckInTest, ALookupSetTextThatMatchesNoRowAfterReloadingSendsNothing)
+{
+    server.reply(52, FakeReply::ok(EntryForm({{"-2,", "Title", "-2", "T"}, {"30,", "Status", "4", "", "0", "", "", "", ""}})));
+    server.reply(300, FakeReply::ok(WriteCommaText({"Open", "Closed"})));
+    server.reply(53, FakeReply::ok(SampleCreateRecordReply("100", "T", "")));
+    auto form = NewForm(QString());
+
+    CreateWith(*form, [&] {
+        auto* status = form->findChild<TSVLUS*>("UDFLUS30");
+        status->ReloadItems();  // as its first focus does
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !status->Loading(); }, 20000));
+        status->SetText("Bogus");
+        form->OKBtn->click();
+        EXPECT_EQ(dialogs.messageTexts().value(0), "Status:  'Bogus' is not a valid value.");
+        // A text that names a row, in any case, goes out as the row has it.
+        status->SetText("closed");
+        form->OKBtn->click();
+    });
+
+    ASSERT_EQ(server.requestsFor(53).size(), 1);
+    EXPECT_TRUE(server.requestsFor(53)[0].postParams().contains("30" + kCRLF + "Closed" + kCRLF));
+}
+
 class UCITest : public CheckInTest {};
 
 TEST_F(UCITest, PostsTheTwelveItemListAndUploadsToTheNewRecord)
