@@ -14,6 +14,8 @@
 #include "SVTP.h"
 #include "SVTPThread.h"
 
+#include "BenchMain.h"
+#include "BulkServer.h"
 #include "FakeServer.h"
 
 #include <QApplication>
@@ -48,9 +50,9 @@ constexpr int kSmallMethod = 4;     // answers a short record
 constexpr int kDownloadMethod = 5;  // answers kLargeSize bytes
 constexpr int kMediumDownloadMethod = 6;  // answers kMediumSize bytes
 constexpr int kUploadMethod = 1;    // takes an upload
-constexpr qint64 kMB = 1024 * 1024;
-constexpr qint64 kLargeSize = 256 * kMB;
-constexpr qint64 kMediumSize = 64 * kMB;
+constexpr qint64 kMB = kBulkMB;
+constexpr qint64 kLargeSize = kBulkLargeSize;
+constexpr qint64 kMediumSize = kBulkMediumSize;
 
 int serverPort = 0;
 int bulkPort = 0;
@@ -61,122 +63,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-// Peak resident memory since the last reset, in bytes.
-qint64 PeakResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-
-qint64 Resident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-
-void ResetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// Reads one request's head; false when the client closed the connection.
-bool ReadHead(int socket, QByteArray& pending, QByteArray& head)
-{
-    char buffer[64 * 1024];
-    qsizetype end;
-    while ((end = pending.indexOf("\r\n\r\n")) < 0) {
-        const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            return false;
-        pending.append(buffer, got);
-    }
-    head = pending.left(end + 4);
-    pending.remove(0, end + 4);
-    return true;
-}
-
-qint64 ContentLength(const QByteArray& head)
-{
-    for (const QByteArray& line : head.split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
-            return line.mid(15).trimmed().toLongLong();
-    }
-    return 0;
-}
-
-bool SendAll(int socket, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t sent = send(socket, data, size_t(size), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= sent;
-    }
-    return true;
-}
-
-// One connection of the bulk server: discards request bodies, answers the download methods with
-// their size in bytes and everything else with a short body.
-void ServeBulk(int socket)
-{
-    static const QByteArray block(4 * kMB, 'd');
-    std::vector<char> sink(4 * kMB);
-    QByteArray pending;
-    QByteArray head;
-    while (ReadHead(socket, pending, head)) {
-        qint64 body = ContentLength(head) - pending.size();
-        pending.clear();
-        while (body > 0) {
-            const ssize_t got = recv(socket, sink.data(), size_t(std::min<qint64>(body, qint64(sink.size()))), 0);
-            if (got <= 0)
-                return;
-            body -= got;
-        }
-        const qint64 size = head.startsWith("POST /5 ") ? kLargeSize : head.startsWith("POST /6 ") ? kMediumSize : 6;
-        const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n";
-        if (!SendAll(socket, status.constData(), status.size()))
-            return;
-        if (size == 6 && !SendAll(socket, "stored", 6))
-            return;
-        for (qint64 left = size == 6 ? 0 : size; left > 0; left -= block.size()) {
-            if (!SendAll(socket, block.constData(), std::min<qint64>(left, block.size())))
-                return;
-        }
-    }
-    close(socket);
-}
-
-int StartBulkServer()
-{
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 16) != 0)
-        return 0;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread([listener] {
-        for (;;) {
-            const int connection = accept(listener, nullptr, nullptr);
-            if (connection >= 0)
-                std::thread(ServeBulk, connection).detach();
-        }
-    }).detach();
-    return ntohs(address.sin_port);
 }
 
 // The servers, in a process of their own; gives the ports they listen on.
@@ -362,15 +248,7 @@ private:
 
 QString MakeUploadFile(qint64 size)
 {
-    const QString path = workFolder + QStringLiteral("/upload-") + QString::number(size);
-    if (QFile(path).size() != size) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        const QByteArray block(kMB, 'u');
-        for (qint64 written = 0; written < size; written += block.size())
-            file.write(block);
-    }
-    return path;
+    return MakeBulkFile(workFolder + QStringLiteral("/upload-") + QString::number(size), size);
 }
 
 template <class Transfer>
@@ -569,24 +447,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the fake server did not start\n");
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        // Memory-backed when the machine has it: a disk's write-back would set the pace of both
-        // clients and hide what the network side does.
-        const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
-        QTemporaryDir folder((shm ? QStringLiteral("/dev/shm") : QDir::tempPath()) + QStringLiteral("/SVTPBench-XXXXXX"));
-        workFolder = folder.path();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        while (TSVTPThread::LiveCount() > 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    kill(server, SIGTERM);
-    waitpid(server, &status, 0);
-    return 0;
+    return RunTransferBenchmarks(argc, argv, QStringLiteral("SVTPBench"), workFolder, server);
 }

@@ -18,6 +18,10 @@
 #include "SVTKWShellIcons.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
+#include "SVUCI.h"
+#include "CheckInOpenings.h"
+#include "MainCheckInContext.h"
+#include "PendingInsert.h"
 #include "TreeGridView.h"
 #include "WindowMessages.h"
 
@@ -507,6 +511,7 @@ void TMainFrm::FormCreate()
     ApplyEditionCaptions();
     UCI = new TSVUCI(this);
     BuildExplorerTree();
+    HookCheckIn();
     HookToolbarButtons();
     KeepHintsUp(this);
     SysTrayPUMGlimhook->setEnabled(false);
@@ -747,6 +752,37 @@ void TMainFrm::HostProcessMessages()
         click.lParam = TrayMouseMessage(Reason);
         Messages.Dispatch(click);
     });
+}
+
+TCheckInContext& TMainFrm::CheckInContext()
+{
+    return *checkInContext_;
+}
+
+TCheckInOpenings& TMainFrm::CheckInOpenings()
+{
+    return *checkInOpenings_;
+}
+
+TPendingInsert& TMainFrm::PendingInsert()
+{
+    return *pendingInsert_;
+}
+
+// Files handed over by other programs and files dropped on the results go to the check-in form.
+void TMainFrm::HookCheckIn()
+{
+    checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
+    checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
+    pendingInsert_ = std::make_unique<TPendingInsert>(*checkInContext_);
+    pendingInsert_->CompleteMetadata = [this](const QString& RecordID) {
+        checkInOpenings_->ModifyRecord(RecordID, checkInContext_->ResultsCell(RecordID.toLongLong(), ResultsColumn::Title));
+    };
+    Messages.Host.ShowShellCheckIn = [this](const TCheckInHandOn& File) { checkInOpenings_->ShellCheckIn(File); };
+    Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
+        checkInOpenings_->OfficeCheckIn(Files);
+    };
+    checkInOpenings_->AcceptDrops(FTV, [this](const QModelIndex& Row) { return FTV->grid()->tag(Row); });
 }
 
 void TMainFrm::BringForward()
@@ -1215,6 +1251,7 @@ void TMainFrm::CreateSessionHandlers()
     passwordChange_->RegisterReplies(*replies_);
     sysAdminCommands_ = std::make_unique<TSysAdminCommands>(*TP, *this);
     sysAdminCommands_->RegisterReplies(*replies_);
+    pendingInsert_->RegisterReplies(*replies_);
     RegisterReplyBranches();
 }
 
@@ -1409,7 +1446,10 @@ void TMainFrm::ModifyPassword()
 // query waits on a reply; the dynamic-subfolder path has no panel yet; the check-in folder tree
 // follows its folders by itself.
 void TMainFrm::ShowDynaSubfolderPathPanel(bool) {}
-void TMainFrm::ForgetPendingWork() {}
+void TMainFrm::ForgetPendingWork()
+{
+    pendingInsert_->Forget();
+}
 void TMainFrm::ForgetDroppedFile() {}
 bool TMainFrm::DownloadsToDrive() const
 {

@@ -46,6 +46,10 @@ class TModifyPwdFrm;
 class TPasswordChange;
 class TSVTP;
 class TSVUCI;
+class TCheckInContext;
+class TCheckInOpenings;
+class TMainCheckInContext;
+class TPendingInsert;
 namespace platform {
 class WindowMessageEndpoint;
 }
@@ -90,6 +94,11 @@ public:
 
     // The form-less check-in component a watched folder hands its files to; exists in every run.
     TSVUCI* UCI = nullptr;
+    // What the check-in form sees of this window, and the roads that open it.
+    TCheckInContext& CheckInContext();
+    TCheckInOpenings& CheckInOpenings();
+    // The copy of a record whose reply uploads a local file to the copy (`PendingInsertFile`).
+    TPendingInsert& PendingInsert();
 
     // File menu.
     QMenu* MainMenuFile = nullptr;
@@ -359,6 +368,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    std::unique_ptr<TMainCheckInContext> checkInContext_;
+    std::unique_ptr<TCheckInOpenings> checkInOpenings_;
+    std::unique_ptr<TPendingInsert> pendingInsert_;
+    void HookCheckIn();
     void BuildMenus();
     void BuildToolbar();
     void BuildPanels();

@@ -20,12 +20,6 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
 {
 }
 
-QPointer<TDirFrm> DirFrm;
-TDirFrm::TDirFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("DirFrm"), QStringLiteral("Directory"), Owner)
-{
-}
-
 QPointer<TUELFrm> UELFrm;
 TUELFrm::TUELFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("UELFrm"), QStringLiteral("User Event Log"), Owner)
@@ -68,12 +62,6 @@ TExportFrm::TExportFrm(QWidget* Owner)
 {
 }
 
-QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;
-TInsertDirectoryFrm::TInsertDirectoryFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("InsertDirectoryFrm"), QStringLiteral("Insert Documents from Directory"), Owner)
-{
-}
-
 QPointer<TAlertsFrm> AlertsFrm;
 TAlertsFrm::TAlertsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("AlertsFrm"), QStringLiteral("Alerts"), Owner)
@@ -104,12 +92,6 @@ TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
 {
 }
 
-QPointer<TRemoteDirFrm> RemoteDirFrm;
-TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("RemoteDirFrm"), QString(), Owner)
-{
-}
-
 QPointer<TSelectMDTFrm> SelectMDTFrm;
 TSelectMDTFrm::TSelectMDTFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("SelectMDTFrm"), QStringLiteral("Select MDT Record"), Owner)
@@ -122,8 +104,3 @@ TRavelbookCatFrm::TRavelbookCatFrm(QWidget* Owner)
 {
 }
 
-TSVUCI::TSVUCI(QObject* Owner)
-    : QObject(Owner)
-{
-    setObjectName(QStringLiteral("UCI"));
-}

@@ -26,12 +26,6 @@ public:
 };
 extern QPointer<TCSFFrm> CSFFrm;
 
-class TDirFrm : public TPendingForm {
-public:
-    explicit TDirFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TDirFrm> DirFrm;
-
 class TUELFrm : public TPendingForm {
 public:
     explicit TUELFrm(QWidget* Owner = nullptr);
@@ -74,12 +68,6 @@ public:
 };
 extern QPointer<TExportFrm> ExportFrm;
 
-class TInsertDirectoryFrm : public TPendingForm {
-public:
-    explicit TInsertDirectoryFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;
-
 class TAlertsFrm : public TPendingForm {
 public:
     explicit TAlertsFrm(QWidget* Owner = nullptr);
@@ -110,12 +98,6 @@ public:
 };
 extern QPointer<TCOMgmtFrm> COMgmtFrm;
 
-class TRemoteDirFrm : public TPendingForm {
-public:
-    explicit TRemoteDirFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TRemoteDirFrm> RemoteDirFrm;
-
 class TSelectMDTFrm : public TPendingForm {
 public:
     explicit TSelectMDTFrm(QWidget* Owner = nullptr);
@@ -128,8 +110,3 @@ public:
 };
 extern QPointer<TRavelbookCatFrm> RavelbookCatFrm;
 
-// The check-in without a form that a watched folder hands its files to.
-class TSVUCI : public QObject {
-public:
-    explicit TSVUCI(QObject* Owner = nullptr);
-};

@@ -3,7 +3,9 @@
 #include "ALFrm.h"
 #include "CVFrm.h"
 #include "CommandLine.h"
+#include "DirFrm.h"
 #include "GSConfigFrm.h"
+#include "InsertDirectoryFrm.h"
 #include "MainFrm.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"
@@ -11,6 +13,7 @@
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "RHFrm.h"
+#include "RemoteDirFrm.h"
 #include "RevEFFrm.h"
 #include "RevisionsFrm.h"
 #include "RecordPickers.h"
@@ -66,6 +69,8 @@ TStavdeskForms CreateForms()
     CreateForm(forms, P2PFrm);
     CreateForm(forms, ExportFrm);
     CreateForm(forms, InsertDirectoryFrm);
+    InsertDirectoryFrm->Context = &main->CheckInContext();
+    InsertDirectoryFrm->Insert = &main->PendingInsert();
     CreateForm(forms, CVFrm);
     CreateForm(forms, AlertsFrm);
     CreateForm(forms, NotificationFrm);

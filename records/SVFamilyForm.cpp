@@ -1,6 +1,7 @@
 #include "SVFamilyForm.h"
 
 #include "Dialogs.h"
+#include "SVStatusPanel.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -24,18 +25,10 @@ TSVFamilyForm::TSVFamilyForm(const TSVRecordFamily& Family, const QString& Name,
     TP->UI.Position.Style = TSVUIPositionStyle::UIPSBottomRight;
     TP->UI.Position.StayOnTop = true;
 
-    StatusPanel = new QWidget(this);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusPanel->setFixedHeight(42);
-    StatusLbl = new QLabel(QStringLiteral("Idle..."), StatusPanel);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(StatusPanel);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
-    StatusPB->setTextVisible(false);
-    auto* layout = new QVBoxLayout(StatusPanel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(StatusLbl);
-    layout->addWidget(StatusPB);
+    const TSVStatusPanel status = MakeStatusPanel(this);
+    StatusPanel = status.Panel;
+    StatusLbl = status.Label;
+    StatusPB = status.PB;
 }
 
 void TSVFamilyForm::Prepare(const TSVSimpleUI& UI, const QString& DefaultCaption, const QString& DefaultActiveMsg)

@@ -10,6 +10,7 @@
 // uploads get the sample data of SampleServiceData.h.
 
 #include "FakeServer.h"
+#include "SampleCheckInData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
 
@@ -56,6 +57,7 @@ void scriptReplies(FakeServer& server)
     });
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
+    AddSampleCheckInReplies(server);
 }
 
 QByteArray describe(const FakeRequest& request)

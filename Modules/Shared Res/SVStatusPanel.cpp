@@ -1,0 +1,23 @@
+#include "SVStatusPanel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+TSVStatusPanel MakeStatusPanel(QWidget* Owner)
+{
+    auto* panel = new QWidget(Owner);
+    panel->setObjectName(QStringLiteral("StatusPanel"));
+    panel->setFixedHeight(42);
+    auto* label = new QLabel(QStringLiteral("Idle..."), panel);
+    label->setObjectName(QStringLiteral("StatusLbl"));
+    auto* bar = new QProgressBar(panel);
+    bar->setObjectName(QStringLiteral("StatusPB"));
+    bar->setTextVisible(false);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    return {panel, label, bar};
+}

@@ -1,0 +1,47 @@
+#include "CheckInContext.h"
+
+#include "Dialogs.h"
+
+void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row)
+{
+    const qint64 parentTag = ParentContainerID.toLongLong() + kContainerTagOffset;
+    if (!Context.HasResultsRow(parentTag)) {
+        if (ParentContainerID.toLongLong() == 0 && !Context.HasResultsRow(Row.Tag))
+            Context.AddResultsRow(0, Row);
+        return;
+    }
+    const QList<qint64> children = Context.ChildTags(parentTag);
+    if (children.isEmpty()) {
+        Context.AddPlaceholderRow(parentTag);
+        return;
+    }
+    if (children.first() == kPlaceholderTag || Context.HasResultsRow(Row.Tag))
+        return;
+    Context.AddResultsRow(parentTag, Row);
+}
+
+void ApplyUploadedDocuments(TCheckInContext& Context, const QList<TUploadedDocument>& Documents, QWidget* WarnOwner)
+{
+    for (const TUploadedDocument& document : Documents) {
+        const qint64 tag = document.RecordID.toLongLong();
+        if (!Context.HasResultsRow(tag))
+            continue;
+        Context.SetResultsCell(tag, ResultsColumn::Filename, document.FileName);
+        if (document.IsNewDocument) {
+            Context.SetResultsCell(tag, ResultsColumn::DocumentCreated, document.Time);
+            const int status = Context.UDFColumnNamed(QStringLiteral("DOCUMENT STATUS"));
+            if (!document.Status.isEmpty() && status >= 0)
+                Context.SetResultsCell(tag, status, document.Status);
+        } else if (document.IsRevision) {
+            Context.SetResultsCell(tag, ResultsColumn::DocumentModified, document.Time);
+            Context.SetResultsCell(tag, ResultsColumn::Revision, document.Revision);
+            if (!document.PortalErrors.isEmpty())
+                platform::Dialogs::tell(
+                    platform::DialogIcon::Warning,
+                    QStringLiteral("The following errors were encountered during Portal Revision notification:  ") +
+                        document.PortalErrors,
+                    WarnOwner);
+        }
+        Context.SetResultsRowFileIcon(tag, document.FileName);
+    }
+}

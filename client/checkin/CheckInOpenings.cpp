@@ -1,0 +1,254 @@
+#include "CheckInOpenings.h"
+
+#include "CheckInContext.h"
+#include "CheckInFrm.h"
+#include "Dialogs.h"
+#include "SVTKWProfiles.h"
+
+#include <QAbstractItemView>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcCheckInOpenings, "stavlin.checkin.openings")
+
+namespace {
+
+// Takes the drops of one results view for the openings.
+class TResultsDropFilter : public QObject {
+public:
+    TResultsDropFilter(QAbstractItemView* View, std::function<void(const QString&, const QModelIndex&)> Dropped)
+        : QObject(View)
+        , view_(View)
+        , dropped_(std::move(Dropped))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(Event);
+            if (TCheckInOpenings::DroppedFile(drag->mimeData()).isEmpty())
+                return false;
+            const QModelIndex row = view_->indexAt(drag->position().toPoint());
+            if (row.isValid())
+                view_->setCurrentIndex(row);
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(Event);
+            const QString file = TCheckInOpenings::DroppedFile(drop->mimeData());
+            if (file.isEmpty())
+                return false;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            const QModelIndex row = view_->indexAt(drop->position().toPoint());
+            dropped_(file, row);
+            return true;
+        }
+        default:
+            return QObject::eventFilter(Watched, Event);
+        }
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<void(const QString&, const QModelIndex&)> dropped_;
+};
+
+}  // namespace
+
+TCheckInOpenings::TCheckInOpenings(TCheckInContext& Context)
+    : context_(Context)
+    , guard_(new QObject)
+{
+}
+
+TCheckInOpenings::~TCheckInOpenings()
+{
+    delete guard_;
+}
+
+QString TCheckInOpenings::DroppedFile(const QMimeData* Data)
+{
+    if (!Data || !Data->hasUrls())
+        return {};
+    const QList<QUrl> urls = Data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    const QFileInfo file(urls.first().toLocalFile());
+    return file.isFile() ? file.absoluteFilePath() : QString();
+}
+
+void TCheckInOpenings::AcceptDrops(QAbstractItemView* Results, std::function<qint64(const QModelIndex&)> TagOf)
+{
+    Results->setAcceptDrops(true);
+    Results->viewport()->setAcceptDrops(true);
+    Results->setDropIndicatorShown(true);
+    auto* filter = new TResultsDropFilter(Results, [this, TagOf](const QString& File, const QModelIndex& Row) {
+        const qint64 tag = Row.isValid() ? TagOf(Row) : 0;
+        if (tag != 0 && context_.ResultsCell(tag, ResultsColumn::DocumentType) != QLatin1String("0")) {
+            qCInfo(lcCheckInOpenings) << "A file dropped on record" << tag << "waits for the drop menu";
+            return;
+        }
+        DroppedFileCheckIn(File, tag);
+    });
+    Results->viewport()->installEventFilter(filter);
+    dropFilter_ = filter;
+}
+
+std::unique_ptr<TCheckInFrm> TCheckInOpenings::NewForm()
+{
+    auto form = std::make_unique<TCheckInFrm>(context_, context_.OwnerWindow());
+    form->CallerTP = context_.SessionTP();
+    form->DeleteAfterUpload = context_.DeleteLocalCopyOnUpload();
+    form->SendToRecycleBin = context_.SendToRecycleBin();
+    return form;
+}
+
+int TCheckInOpenings::Show(TCheckInFrm& Form)
+{
+    if (BeforeShow)
+        BeforeShow(Form);
+    Form.raise();
+    return Form.exec();
+}
+
+// A hand-off arrives inside its sender's handler (a message socket, a drop): the modal form opens
+// from the event loop afterwards, so that handler has ended and nothing it owns goes away under it.
+void TCheckInOpenings::Enqueue(std::function<void()> Job)
+{
+    waiting_.append(std::move(Job));
+    if (!running_)
+        QTimer::singleShot(0, guard_, [this] { RunNext(); });
+}
+
+void TCheckInOpenings::RunNext()
+{
+    if (running_ || waiting_.isEmpty())
+        return;
+    running_ = true;
+    const std::function<void()> job = waiting_.takeFirst();
+    job();
+    running_ = false;
+    if (!waiting_.isEmpty())
+        QTimer::singleShot(0, guard_, [this] { RunNext(); });
+}
+
+// The document of a command that has no dropped file: the user picks it; "" when cancelled.
+QString TCheckInOpenings::AskForDocument()
+{
+    platform::FileDialogRequest ask;
+    ask.kind = platform::FileDialogKind::OpenFile;
+    ask.title = QStringLiteral("Please select a Document...");
+    ask.filter = QStringLiteral("All Documents (*.*)");
+    ask.parent = context_.OwnerWindow();
+    return platform::Dialogs::fileDialog(ask).value(0);
+}
+
+void TCheckInOpenings::CreateRecord(qint64 TargetTag)
+{
+    Enqueue([this, TargetTag] {
+        auto form = NewForm();
+        form->TargetNode = TargetTag;
+        Show(*form);
+    });
+}
+
+void TCheckInOpenings::ModifyRecord(const QString& RecordID, const QString& RecordTitle, bool ModifyUDFMode,
+                                    bool ModifyDTMode)
+{
+    Enqueue([=, this] {
+        auto form = NewForm();
+        form->RecordID = RecordID;
+        form->RecordTitle = RecordTitle;
+        form->ModifyUDFMode = ModifyUDFMode;
+        form->ModifyDTMode = ModifyDTMode;
+        Show(*form);
+    });
+}
+
+void TCheckInOpenings::OpenWithFile(qint64 TargetTag, const QString& FileName,
+                                    std::function<void(TCheckInFrm&)> Setup)
+{
+    Enqueue([=, this] {
+        const QString file = FileName.isEmpty() ? AskForDocument() : FileName;
+        if (file.isEmpty())
+            return;
+        auto form = NewForm();
+        form->TargetNode = TargetTag;
+        form->FileName = file;
+        Setup(*form);
+        Show(*form);
+    });
+}
+
+void TCheckInOpenings::InsertDocumentFromFile(qint64 TargetTag, const QString& FileName, bool DeleteAfterUpload,
+                                              bool RestrictToDocStatus)
+{
+    OpenWithFile(TargetTag, FileName, [=](TCheckInFrm& Form) {
+        Form.DeleteAfterUpload = DeleteAfterUpload;
+        Form.RestrictToDocStatus = RestrictToDocStatus;
+    });
+}
+
+void TCheckInOpenings::CreateDescendantRecord(qint64 TargetTag, const QString& FileName,
+                                              const QString& AncestorRecordID)
+{
+    OpenWithFile(TargetTag, FileName, [=](TCheckInFrm& Form) { Form.AncestorRecID = AncestorRecordID; });
+}
+
+void TCheckInOpenings::ShellCheckIn(const TCheckInHandOn& File)
+{
+    Enqueue([this, File] {
+        auto form = NewForm();
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        form->DTID = QStringLiteral("0");
+        form->FileName = File.FileName;
+        form->DefaultTitle = File.DefaultTitle;
+        Show(*form);
+    });
+}
+
+void TCheckInOpenings::OfficeCheckIn(const QList<TCheckInHandOn>& Files)
+{
+    Enqueue([this, Files] {
+        auto form = NewForm();
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        form->DeleteAfterUpload = true;
+        for (const TCheckInHandOn& file : Files) {
+            form->RecordID.clear();
+            form->FileName = file.FileName;
+            form->DefaultTitle = file.DefaultTitle;
+            form->KeepOpen = true;
+            form->KeepValues = true;
+            form->AutoSubmit = file.AutoSubmit;
+            if (Show(*form) != QDialog::Accepted)
+                break;
+        }
+    });
+}
+
+void TCheckInOpenings::DroppedFileCheckIn(const QString& FileName, qint64 TargetTag)
+{
+    if (!CurrentProfile.CreateDocument) {
+        qCInfo(lcCheckInOpenings) << "A dropped file is not checked in without the right to create documents";
+        return;
+    }
+    Enqueue([this, FileName, TargetTag] {
+        auto form = NewForm();
+        form->FileName = FileName;
+        form->TargetNode = TargetTag;
+        Show(*form);
+    });
+}

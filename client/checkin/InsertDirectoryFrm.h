@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QCheckBox;
+class QFileSystemModel;
+class QGroupBox;
+class QPushButton;
+class QTreeView;
+class TCheckInContext;
+class TCheckInFrm;
+class TPendingInsert;
+
+// Checks in many files of one folder at once: each selected file through the check-in form (one
+// form and one entry for all of them when asked), or as a copy of the focused record carrying
+// the file.
+class TInsertDirectoryFrm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TInsertDirectoryFrm(QWidget* Owner = nullptr);
+    ~TInsertDirectoryFrm() override;
+
+    // Set by the opener.
+    TCheckInContext* Context = nullptr;
+    TPendingInsert* Insert = nullptr;
+
+    // Shows the inherit option for the focused record row, as the main window's command does.
+    void OfferInheritFrom(const QString& RecordID);
+    // Shows the folder's files in the list, all selected once they are read.
+    void SetFolder(const QString& Path);
+    void InsertBtnClick();
+
+    QTreeView* DirTree;
+    QTreeView* FileList;
+    QGroupBox* FiltersGB;
+    QCheckBox* DocumentFilenamesAsTitleChk;
+    QCheckBox* SameDocumentTypeChk;
+    QCheckBox* SameMetadataChk;
+    QCheckBox* InheritMetadataChk;
+    QPushButton* InsertBtn;
+
+    // Called with every check-in form just before it shows (tests drive the form from here).
+    std::function<void(TCheckInFrm& Form)> BeforeCheckIn;
+
+private:
+    void ApplyOptionRules();
+    void SelectAllFiles();
+    void UpdateInsertBtn();
+    QStringList SelectedPaths() const;
+    bool CheckInOne(const QString& Path, int Handled);
+    bool CopyOne(const QString& Path);
+
+    QFileSystemModel* dirs_;
+    QFileSystemModel* files_;
+    QString folder_;
+    std::unique_ptr<TCheckInFrm> keptForm_;
+};
+
+// The window of the run, created in the start order; nullptr before and after.
+extern QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;

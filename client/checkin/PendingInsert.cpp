@@ -1,0 +1,132 @@
+#include "PendingInsert.h"
+
+#include "CheckInContext.h"
+#include "CommaText.h"
+#include "SVEntryForm.h"
+#include "SVTKWText.h"
+#include "SVTP.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcPendingInsert, "stavlin.checkin.insert")
+
+namespace {
+
+const QString kIdle = QStringLiteral("Idle...");
+
+}  // namespace
+
+TPendingInsert::TPendingInsert(TCheckInContext& Context)
+    : context_(Context)
+{
+}
+
+void TPendingInsert::RegisterReplies(TMainReplies& Replies)
+{
+    Replies.Register(TKWMethod::MethodCopyRecord, [this](const TMainReply& Reply) { return CopyReply(Reply); });
+    Replies.Register(TKWMethod::MethodCreateDocument, [this](const TMainReply& Reply) { return UploadReply(Reply); });
+}
+
+void TPendingInsert::CopyRecord(const QString& RecordID, const QString& RecordTitle, const QString& Title,
+                                const QString& ParentID, const QString& File, bool DeleteAfterUpload,
+                                bool SendToRecycleBin, const QStringList& Headers)
+{
+    TSVTP& tp = *context_.SessionTP();
+    PendingInsertFile = File;
+    outcome_ = TOutcome::Running;
+    tp.UI.Display = false;
+    tp.UI.Parent.StatusLabel = context_.ActiveStatusLabel();
+    tp.UI.Parent.PB = context_.ActiveStatusBar();
+    tp.UI.Parent.ActiveMsg = QStringLiteral("Copying Record '") + RecordTitle + QStringLiteral("' (#") + RecordID +
+                             QStringLiteral(") - Waiting on Reply...");
+    tp.UI.Parent.IdleMsg = kIdle;
+    tp.DeleteAfterUpload = DeleteAfterUpload;
+    tp.SendToRecycleBin = SendToRecycleBin;
+    tp.DeleteFilename.clear();
+    tp.Server.Method = TKWMethod::MethodCopyRecord;
+    tp.Server.RequestHeaders = Headers;
+    tp.PostParams = {RecordID, Title, ParentID};
+    tp.GetData();
+}
+
+TMainReplyEnd TPendingInsert::CopyReply(const TMainReply& Reply)
+{
+    const QStringList& items = Reply.Items;
+    if (items.size() >= 4 && items.size() != 4) {
+        context_.ApplyUDFColumns(items[2]);
+        PlaceNewResultsRow(context_, items[0], ReadResultsRow(items[3]));
+    }
+    const QString newRecord = items.value(1).trimmed();
+    if (newRecord.isEmpty() || PendingInsertFile.isEmpty()) {
+        qCWarning(lcPendingInsert) << "The copy named no record to upload" << PendingInsertFile << "to";
+        PendingInsertFile.clear();
+        outcome_ = TOutcome::Failed;
+        return TMainReplyEnd::SharedEnd;
+    }
+    // The upload keeps the deletion choice the copy was sent with.
+    TSVTP& tp = *context_.SessionTP();
+    tp.UI.Caption = QGuiApplication::applicationDisplayName() + QStringLiteral(" Document Upload");
+    tp.UI.Display = true;
+    tp.UI.Parent.StatusLabel = context_.ActiveStatusLabel();
+    tp.UI.Parent.PB = context_.ActiveStatusBar();
+    tp.UI.Parent.ActiveMsg = QStringLiteral("Creating Document - Waiting on Reply...");
+    tp.UI.Parent.IdleMsg = kIdle;
+    tp.Server.Method = TKWMethod::MethodCreateDocument;
+    tp.Server.RequestHeaders = {QStringLiteral("ID: ") + newRecord};
+    tp.PostParams.clear();
+    tp.PostFile(PendingInsertFile);
+    return TMainReplyEnd::EndNow;
+}
+
+TMainReplyEnd TPendingInsert::UploadReply(const TMainReply& Reply)
+{
+    QList<TUploadedDocument> documents;
+    QString error;
+    if (ReadCreateDocumentReply(Reply.Text, documents, error))
+        ApplyUploadedDocuments(context_, documents, context_.OwnerWindow());
+    else
+        qCWarning(lcPendingInsert) << "The upload's reply could not be read:" << error;
+    if (outcome_ == TOutcome::Running)
+        outcome_ = TOutcome::Uploaded;
+    PendingInsertFile.clear();
+    if (FlagToBoolDef(ResponseHeaderValue(Reply.Headers, u"EFoCD"), false) && !documents.isEmpty() && CompleteMetadata)
+        CompleteMetadata(documents.last().RecordID);
+    return TMainReplyEnd::SharedEnd;
+}
+
+void TPendingInsert::Forget()
+{
+    PendingInsertFile.clear();
+    if (outcome_ == TOutcome::Running)
+        outcome_ = TOutcome::Failed;
+}
+
+bool TPendingInsert::Superseded() const
+{
+    const TKWMethod method = context_.SessionTP()->Server.Method;
+    return method != TKWMethod::MethodCopyRecord && method != TKWMethod::MethodCreateDocument;
+}
+
+bool TPendingInsert::WaitUntilSettled()
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        // Another command on the session's component silences the copy or its upload: no reply
+        // will come, so the file counts as failed.
+        if (outcome_ == TOutcome::Running && Superseded()) {
+            qCWarning(lcPendingInsert) << "The copy of" << PendingInsertFile << "was superseded by another request";
+            Forget();
+        }
+        if (outcome_ != TOutcome::Running)
+            loop.quit();
+    });
+    poll.start();
+    if (outcome_ == TOutcome::Running)
+        loop.exec();
+    return outcome_ == TOutcome::Uploaded;
+}

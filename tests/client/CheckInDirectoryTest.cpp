@@ -1,0 +1,258 @@
+#include "CheckInContext.h"
+#include "CheckInFrm.h"
+#include "DirFrm.h"
+#include "InsertDirectoryFrm.h"
+#include "PendingInsert.h"
+#include "RemoteDirFrm.h"
+
+#include "CheckInTestContext.h"
+#include "CommaText.h"
+#include "FakeServer.h"
+#include "ModalWindows.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+#include "SampleCheckInData.h"
+#include "StavlinTest.h"
+#include "TreeGrid.h"
+#include "TreeGridView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+class InsertDirectoryTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        savedProfile_ = CurrentProfile;
+        CurrentProfile.CreateRecord = true;
+        CurrentProfile.CreateDocument = true;
+        caller.Server.Server = QStringLiteral("127.0.0.1");
+        caller.Server.Port = server.port();
+        caller.Server.DocPort = server.port();
+        context.tp = &caller;
+        AddSampleCheckInReplies(server);
+        server.reply(52, FakeReply::ok(SimpleEntryForm()));
+        for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+            writeFile(QStringLiteral("docs/") + name, name);
+        window.Context = &context;
+        window.Insert = &insert;
+        window.SetFolder(filePath("docs"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.InsertBtn->isEnabled(); }, 20000));
+    }
+
+    void TearDown() override
+    {
+        CurrentProfile = savedProfile_;
+        StavlinTest::TearDown();
+    }
+
+    // The user picks type 5 in the first form and presses OK; later forms submit themselves.
+    void FillFirstForm(TCheckInFrm& form)
+    {
+        ++formsShown;
+        if (form.AutoSubmit)
+            return;
+        form.DTID = "5";
+        form.DTName = "Invoice";
+        form.RequestEntryForm("5", "Invoice", nullptr, nullptr);
+        form.DTLbl->hide();
+        form.DTCB->hide();
+        form.DTBtn->hide();
+        WhenReady([&form] { return form.isVisible() && form.OKBtn->isEnabled(); }, [&form] { form.OKBtn->click(); });
+    }
+
+    FakeServer server;
+    TSVTP caller;
+    FakeCheckInContext context;
+    TPendingInsert insert{context};
+    TInsertDirectoryFrm window;
+    int formsShown = 0;
+
+private:
+    TKWProfileItem savedProfile_;
+};
+
+TEST_F(InsertDirectoryTest, ThreeFilesWithOneEntryFormAreEachCreatedWithTheirOwnTitle)
+{
+    window.DocumentFilenamesAsTitleChk->setChecked(true);
+    window.SameDocumentTypeChk->setChecked(true);
+    EXPECT_TRUE(window.SameMetadataChk->isEnabled());
+    window.SameMetadataChk->setChecked(true);
+    window.BeforeCheckIn = [this](TCheckInFrm& form) { FillFirstForm(form); };
+
+    window.InsertBtnClick();
+
+    EXPECT_EQ(formsShown, 3);
+    EXPECT_EQ(server.requestsFor(52).size(), 1);
+    const QList<FakeRequest> creates = server.requestsFor(53);
+    ASSERT_EQ(creates.size(), 3);
+    EXPECT_EQ(creates[0].postParams().value(4), "a");
+    EXPECT_EQ(creates[2].postParams().value(4), "c");
+    EXPECT_EQ(server.requestsFor(1).size(), 3);
+    EXPECT_EQ(dialogs.messageTexts().value(0), "3 / 3 Documents successfully inserted.");
+    EXPECT_TRUE(QFile::exists(filePath("docs/a.pdf")));  // the insert never deletes its files
+}
+
+TEST_F(InsertDirectoryTest, CancellingTheFirstFormWithOneTypeEndsTheInsertAtNothing)
+{
+    window.SameDocumentTypeChk->setChecked(true);
+    window.BeforeCheckIn = [this](TCheckInFrm& form) {
+        ++formsShown;
+        WhenReady([&form] { return form.isVisible(); }, [&form] { form.CancelBtn->click(); });
+    };
+
+    window.InsertBtnClick();
+
+    EXPECT_EQ(formsShown, 1);
+    EXPECT_TRUE(server.requestsFor(53).isEmpty());
+    EXPECT_EQ(dialogs.messageTexts().value(0), "0 / 3 Documents successfully inserted.");
+}
+
+TEST_F(InsertDirectoryTest, AFileWhoseUploadFailedIsNotCounted)
+{
+    server.replyOnce(1, FakeReply::status("HTTP/1.1 500 Disk Full"));
+    window.BeforeCheckIn = [this](TCheckInFrm& form) {
+        FillFirstForm(form);
+        // The first file's upload fails, and the user gives up on that file.
+        if (formsShown == 1)
+            WhenReady([&form] { return form.OKBtn->text() == "Upload Doc"; }, [&form] { form.CancelBtn->click(); });
+    };
+
+    window.InsertBtnClick();
+
+    EXPECT_EQ(formsShown, 3);
+    EXPECT_EQ(server.requestsFor(53).size(), 3);
+    EXPECT_EQ(dialogs.messageTexts().last(), "2 / 3 Documents successfully inserted.");
+}
+
+TEST_F(InsertDirectoryTest, InheritingMetadataCopiesTheFocusedRecordForEachFile)
+{
+    context.rows.insert(100, ReadResultsRow(WriteCommaText({"100", "Invoice", "Original", ""})));
+    context.focused = 100;
+    window.OfferInheritFrom("100");
+    window.InheritMetadataChk->setChecked(true);
+    EXPECT_FALSE(window.SameDocumentTypeChk->isEnabled());
+    server.respond(84, [](const FakeRequest& request) {
+        const QString id = QString::number(200 + request.postParams().value(1).size());
+        return FakeReply::ok(WriteCommaText({"0", id, ""}));
+    });
+    // The main window's reply handler, reduced to the two branches.
+    caller.OnComplete = [this](const QString& text, const QStringList& headers, int id) {
+        const QStringList items = ReadCommaText(text);
+        const TMainReply reply{text, items, headers, id};
+        if (caller.Server.Method == TKWMethod::MethodCopyRecord)
+            insert.CopyReply(reply);
+        else
+            insert.UploadReply(reply);
+    };
+    caller.OnFailure = [this](const QString&, int, int) { insert.Forget(); };
+    server.replyOnce(1, FakeReply::status("HTTP/1.1 500 Disk Full"));
+    window.DocumentFilenamesAsTitleChk->setChecked(true);
+
+    window.InsertBtnClick();
+
+    const QList<FakeRequest> copies = server.requestsFor(84);
+    ASSERT_EQ(copies.size(), 3);
+    EXPECT_EQ(copies[0].postParams(), (QStringList{"100", "a", "0"}));
+    ASSERT_EQ(server.requestsFor(1).size(), 3);
+    EXPECT_EQ(server.requestsFor(1)[1].header(u"ID"), QString("201"));
+    EXPECT_EQ(dialogs.messageTexts().last(), "2 / 3 Documents successfully inserted.");
+}
+
+TEST_F(InsertDirectoryTest, ACopySupersededByAnotherRequestEndsTheWaitAsAFailure)
+{
+    context.rows.insert(100, ReadResultsRow(WriteCommaText({"100", "Invoice", "Original", ""})));
+    server.reply(84, FakeReply::ok(WriteCommaText({"0", "201", ""})).delay(std::chrono::milliseconds(300)));
+    insert.CopyRecord("100", "Original", "a", "0", filePath("docs/a.pdf"), false, false);
+    // Another command takes the session's component before the copy's reply is back.
+    QTimer::singleShot(50, [this] {
+        caller.Server.Method = TKWMethod::MethodGetClientDetails;
+        caller.GetData();
+    });
+
+    EXPECT_FALSE(insert.WaitUntilSettled());
+    EXPECT_EQ(insert.Outcome(), TPendingInsert::TOutcome::Failed);
+    EXPECT_TRUE(insert.PendingInsertFile.isEmpty());
+    EXPECT_TRUE(server.requestsFor(1).isEmpty());
+}
+
+class FolderPickerTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        AddSampleCheckInReplies(server);
+        picker.TP->Server.Server = QStringLiteral("127.0.0.1");
+        picker.TP->Server.Port = server.port();
+    }
+
+    QModelIndex Row(const QString& caption, const QModelIndex& parent = {})
+    {
+        TreeGridModel& grid = *picker.TV->grid();
+        for (int i = 0; i < grid.rowCount(parent); ++i) {
+            if (grid.cell(grid.index(i, 0, parent), 0) == caption)
+                return grid.index(i, 0, parent);
+        }
+        return {};
+    }
+
+    FakeServer server;
+    TRemoteDirFrm picker;
+};
+
+TEST_F(FolderPickerTest, DrivesOpenLazilyAndNewFoldersShowUnderTheirRow)
+{
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row("C:").isValid(); }, 20000));
+    TreeGridModel& grid = *picker.TV->grid();
+    EXPECT_FALSE(picker.OKBtn->isEnabled());
+    EXPECT_TRUE(grid.hasPlaceholder(Row("C:")));
+    EXPECT_EQ(grid.rowCount(Row("D:")), 0);  // a drive without folders has nothing to open
+
+    picker.TV->expand(Row("C:"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Data", Row("C:")).isValid(); }, 20000));
+    EXPECT_EQ(server.requestsFor(149).value(0).postParams(), QStringList{"C:"});
+    EXPECT_FALSE(grid.hasPlaceholder(Row("C:")));
+    EXPECT_TRUE(grid.hasPlaceholder(Row("Data", Row("C:"))));
+
+    picker.TV->setCurrentIndex(Row("Data", Row("C:")));
+    EXPECT_EQ(picker.PathTxt->text(), "C:\\Data");
+    EXPECT_TRUE(picker.OKBtn->isEnabled());
+
+    picker.CreateFolder(Row("C:"), "New");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row("New", Row("C:")).isValid(); }, 20000));
+    EXPECT_EQ(server.requestsFor(150).value(0).postParams(), QStringList{"C:\\New"});
+
+    // Under a row never opened, the new folder shows once the row is opened.
+    picker.CreateFolder(Row("Data", Row("C:")), "2026");
+    ASSERT_TRUE(server.waitForRequests(server.requests().size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker.StatusLbl->text() == "Idle"; }, 20000));
+    EXPECT_TRUE(grid.hasPlaceholder(Row("Data", Row("C:"))));
+}
+
+TEST(LocalFolderPicker, RefusesTheRootAndTakesAFolderBelowIt)
+{
+    TDirFrm picker;
+    EXPECT_FALSE(picker.OKBtn->isEnabled());
+    auto* tree = picker.Tree;
+    const QModelIndex root = tree->model()->index(0, 0);
+    tree->setCurrentIndex(root);
+    EXPECT_FALSE(picker.OKBtn->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(root) > 0; }, 20000));
+    tree->setCurrentIndex(tree->model()->index(0, 0, root));
+    EXPECT_TRUE(picker.OKBtn->isEnabled());
+    EXPECT_TRUE(picker.SelectedPath().startsWith('/'));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "SampleCheckInData.h"
+
+#include "CommaText.h"
+#include "FakeServer.h"
+
+#include <QAtomicInt>
+
+namespace {
+
+QString Line(const QStringList& Items)
+{
+    return WriteCommaText(Items);
+}
+
+QString Lines(const QList<QStringList>& Rows)
+{
+    QStringList lines;
+    for (const QStringList& row : Rows)
+        lines.append(Line(row));
+    return WriteCommaText(lines);
+}
+
+QString IDNames(const QList<QStringList>& Entries)
+{
+    QStringList texts;
+    for (const QStringList& entry : Entries)
+        texts.append(Line(entry));
+    return WriteCommaText(texts);
+}
+
+QStringList ResultsRow(const QString& ID, const QString& Title, const QString& FileName)
+{
+    return {ID, QStringLiteral("Invoice"), Title, FileName, QString(), QStringLiteral("3/14/2025 9:05 AM"),
+            QStringLiteral("3/14/2025 9:05 AM"), QString(), QString(), QString(), QString(), QString(), QString(),
+            QString(), QString(), QString(), QStringLiteral("1"), QStringLiteral("Open")};
+}
+
+}  // namespace
+
+QString SampleEntryForm()
+{
+    return Lines({
+        {QStringLiteral("2")},
+        {IDNames({{QStringLiteral("7"), QStringLiteral("Staff")}})},
+        {IDNames({{QStringLiteral("11"), QStringLiteral("Registrar")}, {QStringLiteral("4"), QStringLiteral("Faculty")}})},
+        {QStringLiteral("3")},
+        {QStringLiteral("4")},
+        {QStringLiteral("-2,"), QStringLiteral("Title"), QStringLiteral("-2")},
+        {QStringLiteral("12,"), QStringLiteral("Invoice No"), QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("13,"), QStringLiteral("Amount"), QStringLiteral("1"), QString(), QStringLiteral("0"), QStringLiteral("100000"), QStringLiteral("0")},
+        {QStringLiteral("14,"), QStringLiteral("Paid"), QStringLiteral("3"), QStringLiteral("0")},
+        {QStringLiteral("-11,"), QStringLiteral("Document"), QStringLiteral("-11")},
+        {QStringLiteral("-12,"), QStringLiteral("Contents"), QStringLiteral("-12")},
+        {QStringLiteral("20,Dates"), QStringLiteral("Received"), QStringLiteral("2"), QString(), QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("30")},
+        {QStringLiteral("21,Dates"), QStringLiteral("Due"), QStringLiteral("2"), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("30,Dates"), QStringLiteral("Status"), QStringLiteral("4"), QString(), QStringLiteral("0"), QStringLiteral("Closed"), QStringLiteral("21"), QStringLiteral("12/31/2025"), QString()},
+        {QStringLiteral("-3,Security"), QStringLiteral("Security Level"), QStringLiteral("-3"), QStringLiteral("2"), QStringLiteral("Confidential")},
+        {QStringLiteral("-4,Security"), QStringLiteral("Security Flags"), QStringLiteral("-4"), IDNames({{QStringLiteral("7"), QStringLiteral("Staff")}})},
+        {QStringLiteral("-5,Security"), QStringLiteral("Security Groups"), QStringLiteral("-5"), IDNames({{QStringLiteral("11"), QStringLiteral("Registrar")}, {QStringLiteral("4"), QStringLiteral("Faculty")}})},
+        {QStringLiteral("-6,Security"), QStringLiteral("Container"), QStringLiteral("-6"), QString(), QString()},
+        {QStringLiteral("-13,Security"), QStringLiteral("Physical Location"), QStringLiteral("-13"), QStringLiteral("3"), QStringLiteral("Shelf 3")},
+        {QStringLiteral("-18,Security"), QStringLiteral("Hold"), QStringLiteral("-18")},
+        {QStringLiteral("-19,Security"), QStringLiteral("Retention Schedule"), QStringLiteral("-19"), QStringLiteral("4"), QStringLiteral("Seven Years")},
+    });
+}
+
+QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, const QString& FileName)
+{
+    // The fifth, empty line makes the client show the row: a reply of exactly four lines leaves
+    // the results as they are.
+    return WriteCommaText({QStringLiteral("0"), RecordID, IDNames({{QStringLiteral("0"), QStringLiteral("Document Status")}}),
+                           Line(ResultsRow(RecordID, Title, FileName)), QString()});
+}
+
+void AddSampleCheckInReplies(FakeServer& Server)
+{
+    Server.reply(47, FakeReply::ok(Lines({{QStringLiteral("5"), QStringLiteral("Invoice")},
+                                          {QStringLiteral("6"), QStringLiteral("Transcript")},
+                                          {QStringLiteral("8"), QStringLiteral("Application")}})));
+    Server.reply(52, FakeReply::ok(SampleEntryForm()));
+    Server.reply(70, FakeReply::ok(SampleEntryForm()));
+    Server.reply(90, FakeReply::ok(SampleEntryForm()));
+    static QAtomicInt nextRecord(1000);
+    Server.respond(53, [](const FakeRequest& Request) {
+        const QString id = QString::number(nextRecord.fetchAndAddRelaxed(1));
+        const QStringList params = Request.postParams();
+        return FakeReply::ok(SampleCreateRecordReply(id, params.value(4), QString()));
+    });
+    Server.respond(68, [](const FakeRequest& Request) {
+        const QString id = Request.postParams().value(0).split(QLatin1Char(',')).last();
+        return FakeReply::ok(WriteCommaText({Line({QStringLiteral("0"), id, QString(),
+                                                   Line(ResultsRow(id, Request.postParams().value(4), QString())), QString()})}));
+    });
+    Server.respond(1, [](const FakeRequest& Request) {
+        const QString id = Request.header(u"ID").value_or(QString());
+        const QString file = Request.header(u"Filename").value_or(QString());
+        return FakeReply::ok(WriteCommaText({Line({id, file, QStringLiteral("3/14/2025 9:06 AM"), QStringLiteral("Filed")})}));
+    });
+    Server.reply(63, FakeReply::ok());
+    Server.reply(148, FakeReply::ok(Lines({{QStringLiteral("C:"), QStringLiteral("3"), QStringLiteral("1")},
+                                           {QStringLiteral("D:"), QStringLiteral("3"), QStringLiteral("0")}})));
+    Server.respond(149, [](const FakeRequest& Request) {
+        if (Request.postParams().value(0).compare(QStringLiteral("C:"), Qt::CaseInsensitive) == 0)
+            return FakeReply::ok(Lines({{QStringLiteral("Data"), QStringLiteral("1")}, {QStringLiteral("Scans"), QStringLiteral("0")}}));
+        if (Request.postParams().value(0).compare(QStringLiteral("C:\\Data"), Qt::CaseInsensitive) == 0)
+            return FakeReply::ok(Lines({{QStringLiteral("2025"), QStringLiteral("0")}}));
+        return FakeReply::ok(QString(QChar(1)));
+    });
+    Server.respond(150, [](const FakeRequest& Request) {
+        const QString path = Request.postParams().value(0);
+        return FakeReply::ok(path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1));
+    });
+}
