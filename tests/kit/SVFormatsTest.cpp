@@ -413,6 +413,28 @@ TEST_F(SVFormats, FormatFloatMasks)
     }
 }
 
+// The digit places right after an exponent are the exponent's own: zeros are its least digits,
+// "#" shows a digit only when there is one. No place reads beyond the value's digits.
+TEST_F(SVFormats, FormatFloatExponentDigitPlaces)
+{
+    const FloatCase cases[] = {
+        {u"E+#", 1234.5, u"E+4"},
+        {u"0E+#", 1234.5, u"1E+3"},
+        {u"0E+00#", 1234.5, u"1E+03"},
+        {u"0E+00#", 0, u"0E+00"},
+        {u"0E-#", 0.00012, u"1E-4"},
+        {u"0E+#", 1e100, u"1E+100"},
+        {u"0E+00000", 5, u"5E+0000"},
+        {u"0E+0 x0#", 5, u"5E+0 x"},
+        {u"0.0E+0", 1234.5, u"1.2E+3"},
+    };
+    for (const FloatCase& c : cases) {
+        const QString mask = QString::fromUtf16(c.mask);
+        SCOPED_TRACE(mask.toStdString() + " " + std::to_string(c.value));
+        EXPECT_EQ(FormatFloat(mask, c.value, us), QString::fromUtf16(c.text));
+    }
+}
+
 TEST_F(SVFormats, FormatFloatRoundsHalfAwayFromZero)
 {
     const FloatCase cases[] = {
