@@ -32,6 +32,7 @@ if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then
   for corpus in fuzz/corpus/*/; do
     name=$(basename "$corpus")
     mkdir -p "$work/$name"
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     ./build-fuzz/fuzz/"${name}_fuzz" -max_total_time="${STAVLIN_FUZZ_SECONDS:-30}" -max_len=4096 -timeout=25 \
           -artifact_prefix=build-fuzz/findings/"${name}-" "$work/$name" "$corpus"
   done
