@@ -3,12 +3,15 @@
 #include "AnsiCodePage.h"
 #include "Dialogs.h"
 #include "Keyring.h"
+#include "SVTP.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -47,6 +50,20 @@ void pointInside(const QTemporaryDir& root, const char* variable, const QString&
 }
 
 QTemporaryDir* privateFolder = nullptr;
+
+// Whole once the header block and as many body bytes as its Content-Length names are there.
+bool requestIsWhole(const QByteArray& request)
+{
+    const qsizetype headEnd = request.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    qsizetype bodyLength = 0;
+    for (const QByteArray& line : request.left(headEnd).split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            bodyLength = line.mid(15).trimmed().toLongLong();
+    }
+    return request.size() >= headEnd + 4 + bodyLength;
+}
 
 }  // namespace
 
@@ -103,6 +120,25 @@ bool RunEventsUntil(const std::function<bool()>& done)
     return true;
 }
 
+void CountRequestEnds(TSVTP& TP, int& Ends)
+{
+    TP.OnComplete = [&Ends, inner = TP.OnComplete](const QString& Text, const QStringList& Headers, int ID) {
+        ++Ends;
+        if (inner)
+            inner(Text, Headers, ID);
+    };
+    TP.OnFailure = [&Ends, inner = TP.OnFailure](const QString& Text, int Code, int ID) {
+        ++Ends;
+        if (inner)
+            inner(Text, Code, ID);
+    };
+    TP.OnCancelled = [&Ends, inner = TP.OnCancelled](int ID) {
+        ++Ends;
+        if (inner)
+            inner(ID);
+    };
+}
+
 FuzzReply SplitReply(const std::uint8_t* data, std::size_t size)
 {
     const QString whole = FuzzText(data, size);
@@ -120,4 +156,35 @@ QString FuzzText(const std::uint8_t* data, std::size_t size)
 QString FuzzFilePath(const QString& name)
 {
     return privateFolder->filePath(QStringLiteral("files/") + name);
+}
+
+FuzzServer::FuzzServer()
+{
+    if (!server_.listen(QHostAddress::LocalHost))
+        __builtin_trap();
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection())
+            Serve(socket);
+    });
+}
+
+void FuzzServer::SetBody(const QByteArray& Body)
+{
+    reply_ = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(Body.size()) + "\r\n\r\n" + Body;
+}
+
+void FuzzServer::Serve(QTcpSocket* Socket)
+{
+    QObject::connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
+    QObject::connect(Socket, &QObject::destroyed, Socket, [this, Socket] { requests_.remove(Socket); });
+    QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this, Socket] {
+        QByteArray& request = requests_[Socket];
+        request += Socket->readAll();
+        if (!requestIsWhole(request))
+            return;
+        requests_.remove(Socket);
+        ++served_;
+        Socket->write(reply_);
+        Socket->disconnectFromHost();
+    });
 }
