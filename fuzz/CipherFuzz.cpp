@@ -7,8 +7,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <QFile>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -26,10 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)DecryptString(QString::fromLatin1(bytes));
 
     const QString path = FuzzFilePath(QStringLiteral("list.enc"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        __builtin_trap();
-    file.close();
+    WriteFuzzFile(path, bytes);
     QStringList lines;
     if (!LoadEncryptedList(lines, path, passPhrase))
         __builtin_trap();

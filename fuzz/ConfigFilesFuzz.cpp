@@ -6,39 +6,22 @@
 #include "FuzzSupport.h"
 
 #include "ClientConfig.h"
-#include "MainFrm.h"
+#include "FuzzMainWindow.h"
 
 #include "SVTKWCipher.h"
 #include "SVTKWProfiles.h"
-
-#include <QFile>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-TMainFrm& mainWindow()
-{
-    static TMainFrm* window = [] {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        auto* created = new TMainFrm;
-        created->ShowLogin = {};
-        return created;
-    }();
-    return *window;
-}
-
+// Plain lines are enciphered as the program writes them; otherwise the bytes are the file.
 void writeFile(const QString& path, const QByteArray& bytes, bool plainLines)
 {
-    if (plainLines) {
-        if (!SaveEncryptedList(QString::fromLatin1(bytes).split(u'\n'), path))
-            __builtin_trap();
-        return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!plainLines)
+        WriteFuzzFile(path, bytes);
+    else if (!SaveEncryptedList(QString::fromLatin1(bytes).split(u'\n'), path))
         __builtin_trap();
 }
 
@@ -49,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     StartFuzzApplication();
-    TMainFrm& window = mainWindow();
+    TMainFrm& window = FuzzMainWindow();
     const bool commandLineFile = data[0] & 1;
     const bool plainLines = data[0] & 2;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));

@@ -3,13 +3,16 @@
 #include "AnsiCodePage.h"
 #include "Dialogs.h"
 #include "Keyring.h"
+#include "SVTKWProfiles.h"
 #include "SVTP.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -120,6 +123,29 @@ bool RunEventsUntil(const std::function<bool()>& done)
     return true;
 }
 
+void StartAdministratorSession()
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+    CurrentProfile = {};
+    CurrentProfile.Configuration = true;
+    CurrentProfile.ModifyLookupSets = true;
+}
+
+std::unique_ptr<QWidget> NewOwnerWindow()
+{
+    auto owner = std::make_unique<QWidget>();
+    owner->setObjectName(QStringLiteral("MainFrm"));
+    return owner;
+}
+
+void ConnectTo(TSVTP& TP, const FuzzServer& Server)
+{
+    TP.Server.Server = QStringLiteral("127.0.0.1");
+    TP.Server.Port = Server.Port();
+    TP.Server.DocPort = Server.Port();
+    TP.UI.Display = false;
+}
+
 void CountRequestEnds(TSVTP& TP, int& Ends)
 {
     TP.OnComplete = [&Ends, inner = TP.OnComplete](const QString& Text, const QStringList& Headers, int ID) {
@@ -187,4 +213,11 @@ void FuzzServer::Serve(QTcpSocket* Socket)
         Socket->write(reply_);
         Socket->disconnectFromHost();
     });
+}
+
+void WriteFuzzFile(const QString& path, QByteArrayView bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
+        __builtin_trap();
 }

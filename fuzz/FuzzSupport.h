@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
+class QWidget;
 class TSVTP;
 
 // What every fuzz target shares: one offscreen application whose settings store, data, runtime and
@@ -26,6 +28,15 @@ void RunPendingEvents();
 // Runs events until `done` holds; false when the guard time ran out first (a hang the caller
 // reports by crashing).
 bool RunEventsUntil(const std::function<bool()>& done);
+
+// The session of an administrator of "Tutorvale": every right the record windows check.
+void StartAdministratorSession();
+
+// The window that owns the components under test, named as the main window is.
+std::unique_ptr<QWidget> NewOwnerWindow();
+
+// Connects the component to the server, without a transfer window.
+void ConnectTo(TSVTP& TP, const class FuzzServer& Server);
 
 // Wraps the component's events so that each end of its request (complete, failed, cancelled)
 // counts in Ends before the component's own handler runs. Ends must outlive the component.
@@ -43,6 +54,8 @@ QString FuzzText(const std::uint8_t* data, std::size_t size);
 
 // The path of a file in the private folder.
 QString FuzzFilePath(const QString& name);
+// Writes the bytes to the file, replacing it.
+void WriteFuzzFile(const QString& path, QByteArrayView bytes);
 
 // A server on loopback that answers every request, once it has arrived whole, with the bytes set
 // last and then closes the connection: what a real server, a broken one or a dropped connection

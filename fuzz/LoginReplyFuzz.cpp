@@ -4,36 +4,18 @@
 
 #include "FuzzSupport.h"
 
-#include "MainFrm.h"
+#include "FuzzMainWindow.h"
 
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 
-#include <QGuiApplication>
-
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-TMainFrm& mainWindow()
-{
-    static TMainFrm* window = [] {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        auto* created = new TMainFrm;
-        created->ShowLogin = {};
-        created->LoginDialog();  // makes the reply handlers, as the first showing does
-        return created;
-    }();
-    return *window;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     StartFuzzApplication();
-    TMainFrm& window = mainWindow();
+    TMainFrm& window = FuzzMainWindow();
     const FuzzReply reply = SplitReply(data, size);
 
     CurrentProfile = {};

@@ -3,13 +3,10 @@
 #include "FuzzSupport.h"
 
 #include "Dialogs.h"
-#include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "SVUDFLUS.h"
 #include "SVUDFLUSUI.h"
 
-#include <QFile>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,21 +15,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     StartFuzzApplication();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-    CurrentProfile = {};
-    CurrentProfile.Configuration = true;
-    CurrentProfile.ModifyLookupSets = true;
+    StartAdministratorSession();
 
     const QString path = FuzzFilePath(QStringLiteral("items.txt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-        __builtin_trap();
-    file.close();
+    WriteFuzzFile(path, QByteArrayView(data, qsizetype(size)));
 
     {
-        auto owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
+        const std::unique_ptr<QWidget> owner = NewOwnerWindow();
         TSVTP caller;
         caller.UI.Display = false;
         auto* set = new TSVUDFLUS(owner.get());

@@ -8,13 +8,11 @@
 #include "SVIconsUI.h"
 #include "SVLUS.h"
 #include "SVTKWCaches.h"
-#include "SVTKWProfiles.h"
 #include "SVTP.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,20 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     StartFuzzApplication();
     static FuzzServer server;
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-    CurrentProfile = {};
-    CurrentProfile.Configuration = true;
+    StartAdministratorSession();
     CachedMDTs = {};
     CachedLUSs = {};
     server.SetBody(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
     {
-        auto owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
+        const std::unique_ptr<QWidget> owner = NewOwnerWindow();
         TSVTP caller;
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.Port();
-        caller.Server.DocPort = server.Port();
-        caller.UI.Display = false;
+        ConnectTo(caller, server);
         bool ended = false;
         switch (data[0] % 3) {
         case 0: ended = ReadDropDown(*owner, caller, TKWSVLUSStyle::LUSStyleMDT); break;

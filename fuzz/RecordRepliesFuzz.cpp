@@ -30,14 +30,12 @@
 #include "SVSCs.h"
 #include "SVSL.h"
 #include "SVSLs.h"
-#include "SVTKWProfiles.h"
 #include "SVUDF.h"
 #include "SVUDFLUS.h"
 #include "SVUDFs.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -110,20 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     StartFuzzApplication();
     static FuzzServer server;
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-    CurrentProfile = {};
-    CurrentProfile.Configuration = true;
+    StartAdministratorSession();
     server.SetBody(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
 
     int ends = 0;
     {
-        auto owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
+        const std::unique_ptr<QWidget> owner = NewOwnerWindow();
         TSVTP caller;
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.Port();
-        caller.Server.DocPort = server.Port();
-        caller.UI.Display = false;
+        ConnectTo(caller, server);
         const QList<OpenWindow>& windows = Windows();
         const int served = server.Served();
         windows[data[0] % windows.size()](*owner, caller);
