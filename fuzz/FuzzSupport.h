@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 #include <cstddef>
@@ -34,9 +35,6 @@ void StartAdministratorSession();
 
 // The window that owns the components under test, named as the main window is.
 std::unique_ptr<QWidget> NewOwnerWindow();
-
-// Connects the component to the server, without a transfer window.
-void ConnectTo(TSVTP& TP, const class FuzzServer& Server);
 
 // Wraps the component's events so that each end of its request (complete, failed, cancelled)
 // counts in Ends before the component's own handler runs. Ends must outlive the component.
@@ -79,3 +77,6 @@ private:
     QByteArray reply_;
     int served_ = 0;
 };
+
+// Connects the component to the server, without a transfer window.
+void ConnectTo(TSVTP& TP, const FuzzServer& Server);
