@@ -77,6 +77,8 @@ struct KeyPath {
 
 QByteArray encodeData(QStringView data)
 {
+    if (data.isEmpty())
+        return QByteArray();  // an empty view may have no characters to copy from at all
     QByteArray bytes(data.size() * qsizetype(sizeof(char16_t)), Qt::Uninitialized);
     qToLittleEndian<char16_t>(data.utf16(), data.size(), bytes.data());
     return bytes;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test of the default label.
-# With STAVLIN_FUZZ=1 it also builds the fuzz targets with clang and runs each for a few seconds.
-# It ends with how long the build and the tests took and how well the compiler cache served.
+# Installs what is missing, builds everything and runs every test of the default label (and the
+# hook's tests on a display of their own), then the sanitizer lane. With STAVLIN_FUZZ=1 it also
+# builds the fuzz targets with clang and runs each for a few seconds. It ends with how long the
+# builds and the tests took and how well the compiler cache served.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
@@ -13,7 +14,6 @@ build_started=$SECONDS
 cmake -S . -B build -G Ninja
 cmake --build build
 build_seconds=$((SECONDS - build_started))
-read -r hits_after misses_after < <(ccache_counts)
 
 tests_started=$SECONDS
 tests_status=0
@@ -23,20 +23,42 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build -L hook --output-on-failure || tests_status=$?
 tests_seconds=$((SECONDS - tests_started))
 
+# The sanitizer lane: the same tests built with AddressSanitizer (leak detection on) and
+# UndefinedBehaviorSanitizer in a build folder of their own. tests/lsan.supp names the leaks of
+# libraries outside the project, each with its reason.
+lane_started=$SECONDS
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTAVLIN_SANITIZE=address,undefined \
+      -DSTAVLIN_BENCH=OFF
+cmake --build build-asan
+ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+UBSAN_OPTIONS="print_stacktrace=1" \
+  ctest --test-dir build-asan -L default --output-on-failure -j "$(nproc)" || tests_status=$?
+lane_seconds=$((SECONDS - lane_started))
+read -r hits_after misses_after < <(ccache_counts)
+
+# Each target fuzz/<name>_fuzz runs over its seed corpus fuzz/corpus/<name>; what it finds is
+# left in build-fuzz/findings.
 if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
         -DSTAVLIN_FUZZ=ON -DSTAVLIN_TESTS=OFF -DSTAVLIN_BENCH=OFF
-  cmake --build build-fuzz --target commatext_fuzz
+  cmake --build build-fuzz
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  ./build-fuzz/fuzz/commatext_fuzz -max_total_time="${STAVLIN_FUZZ_SECONDS:-30}" -max_len=4096 \
-        "$work" fuzz/corpus/commatext
+  mkdir -p build-fuzz/findings
+  for corpus in fuzz/corpus/*/; do
+    name=$(basename "$corpus")
+    mkdir -p "$work/$name"
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    ./build-fuzz/fuzz/"${name}_fuzz" -max_total_time="${STAVLIN_FUZZ_SECONDS:-30}" -max_len=4096 -timeout=25 \
+          -artifact_prefix=build-fuzz/findings/"${name}-" "$work/$name" "$corpus" || tests_status=$?
+  done
 fi
 
 hits=$((hits_after - hits_before))
 compiled=$((hits + misses_after - misses_before))
 echo "build: ${build_seconds} s on $(nproc) cores"
 echo "tests: ${tests_seconds} s"
+echo "sanitizer lane (build and tests): ${lane_seconds} s"
 if [ "$compiled" -gt 0 ]; then
   echo "compiler cache: ${hits} of ${compiled} compilations hit ($((100 * hits / compiled))%)"
 else

@@ -668,9 +668,11 @@ private:
             } else if (isExponentAt(section_, i)) {
                 i = appendExponent(i);
             } else if (c == u'0' || c == u'#') {
+                // The layout counts the places before the exponent only; one behind a literal
+                // after the exponent has no digit to show.
                 if (afterPoint)
                     appendDecimalPlace(decimalPlace++);
-                else
+                else if (integerPlace < layout_.integerPlaces)
                     appendIntegerPlace(integerPlace++);
             } else if (c == u'.' && !afterPoint) {
                 afterPoint = true;
@@ -717,8 +719,8 @@ private:
             out_.append(fraction_[place]);
     }
 
-    // "E+" always writes the exponent's sign, "E-" only a minus; the zeros after it are the least
-    // number of exponent digits.
+    // "E+" always writes the exponent's sign, "E-" only a minus. Every digit place right after it
+    // is the exponent's own: its zeros (up to four) are the least number of exponent digits.
     qsizetype appendExponent(qsizetype at)
     {
         out_.append(section_[at]);
@@ -727,9 +729,12 @@ private:
         else if (section_[at + 1] == u'+')
             out_.append(u'+');
         qsizetype end = at + 2;
-        while (end < section_.size() && section_[end] == u'0' && end - at - 2 < 4)
-            ++end;
-        out_.append(QString::number(std::abs(exponent_)).rightJustified(end - at - 2, u'0'));
+        int leastDigits = 0;
+        for (; end < section_.size() && (section_[end] == u'0' || section_[end] == u'#'); ++end) {
+            if (section_[end] == u'0')
+                leastDigits = std::min(leastDigits + 1, 4);
+        }
+        out_.append(QString::number(std::abs(exponent_)).rightJustified(leastDigits, u'0'));
         return end - 1;
     }
 

@@ -2,9 +2,14 @@
 
 #include "SVTKWRegistry.h"
 
+#include "Registry.h"
+
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcProfiles, "stavlin.profiles")
 
 TKWProfiles Profiles;
 TKWProfileItem CurrentProfile;
@@ -19,6 +24,10 @@ using platform::KeyringStatus;
 using platform::RegistryRoot;
 
 const QString kProxyPasswordKey = QStringLiteral("Pwd");
+
+// Far more than a person keeps, and few enough that the login list stays usable: a damaged
+// "Count" must not keep the loader (and the list) going for billions of rounds.
+constexpr int kMostProfiles = 1000;
 
 QString profilesKey(const QString& title)
 {
@@ -130,10 +139,19 @@ KeyringResult LoadProfiles(const QString& Title)
 {
     const QString key = profilesKey(Title);
     TKWProfiles loaded;
-    loaded.Count = std::max(0, toIntDef(read(key, QStringLiteral("Count")), 0));
+    const int storedCount = std::max(0, toIntDef(read(key, QStringLiteral("Count")), 0));
+    // Every saved profile has its key, so the first missing one ends the list.
+    for (int number = 1; number <= std::min(storedCount, kMostProfiles); ++number) {
+        const QString profile = profileKey(key, number);
+        if (!platform::Registry::user().keyExists(RegistryRoot::CurrentUser, profile))
+            break;
+        loaded.Items.append(loadProfile(profile));
+    }
+    loaded.Count = int(loaded.Items.size()) - 1;
+    if (loaded.Count != storedCount)
+        qCWarning(lcProfiles) << "the stored profile count" << storedCount << "is damaged; there are"
+                              << loaded.Count << "profiles, and the next save writes that count";
     loaded.CProfile = std::min(toIntDef(read(key, QStringLiteral("CProfile")), 0), loaded.Count);
-    for (int number = 1; number <= loaded.Count; ++number)
-        loaded.Items.append(loadProfile(profileKey(key, number)));
 
     const QString proxy = proxyKey(key);
     loaded.Proxy.Server = read(proxy, QStringLiteral("Server"));

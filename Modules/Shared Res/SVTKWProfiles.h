@@ -124,8 +124,10 @@ extern TKWProfiles Profiles;
 int AppendProfile(const TKWProfileItem& Profile);
 
 // Replaces Profiles with what the store holds; Title "" means the application's title
-// (QGuiApplication::applicationDisplayName()). A profile without "UseServerDT" gets the flag and
-// the value "1" is written for it. The result is Ok unless the proxy has a server and its password
+// (QGuiApplication::applicationDisplayName()). The list ends at the first profile whose key is
+// missing, and at 1000 profiles: a "Count" beyond them is logged as damaged, and the next save
+// writes the true count. A profile without "UseServerDT" gets the flag and the value "1" is
+// written for it. The result is Ok unless the proxy has a server and its password
 // could not be read from the keyring; Proxy.Pwd is then empty and the message says why, for the
 // login form to show.
 platform::KeyringResult LoadProfiles(const QString& Title = QString());

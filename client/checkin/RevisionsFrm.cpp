@@ -381,10 +381,12 @@ void TRevisionsFrm::EndDrag(const QPoint& Where)
 
 bool TRevisionsFrm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched != FTV->viewport())
+    const QEvent::Type type = Event->type();
+    if (Watched != FTV->viewport()
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return TRecordLogFrm::eventFilter(Watched, Event);
-    auto* mouse = static_cast<QMouseEvent*>(Event);
-    switch (Event->type()) {
+    const auto* mouse = static_cast<QMouseEvent*>(Event);
+    switch (type) {
     case QEvent::MouseButtonPress:
         return mouse->button() == Qt::LeftButton && mouse->modifiers().testFlag(Qt::ShiftModifier) && StartDrag();
     case QEvent::MouseMove:

@@ -179,6 +179,14 @@ TSVPeople2UIFrm::TSVPeople2UIFrm() : TSVGridForm(People2Family())
     Profiles = new TSVPeople2Profiles(*this);
 }
 
+// The commands filter the tree's viewport and reach into this window; as a child made after the
+// tree they would outlive it, and the viewport's last events would reach them through a tree
+// that is already gone.
+TSVPeople2UIFrm::~TSVPeople2UIFrm()
+{
+    delete Commands;
+}
+
 void TSVPeople2UIFrm::CreateColumns()
 {
     TreeGridModel* grid = FTV->grid();

@@ -67,6 +67,7 @@ class TSVPeople2UIFrm : public TSVGridForm {
 
 public:
     TSVPeople2UIFrm();
+    ~TSVPeople2UIFrm() override;
 
     QLabel* FilterNameLbl;
     QLineEdit* FilterNameLE;

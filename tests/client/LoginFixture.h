@@ -12,6 +12,7 @@
 #include "SVTP.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -166,19 +167,8 @@ protected:
     template <typename Form>
     void WhenShown(const QString& name, std::function<void(Form&)> act)
     {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* form = qobject_cast<Form*>(widget);
-                if (form && form->objectName() == name && form->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    act(*form);
-                    return;
-                }
-            }
-        });
-        timer->start(5);
+        WhenReady([name] { return VisibleWindow<Form>(name) != nullptr; },
+                  [name, act] { act(*VisibleWindow<Form>(name)); });
     }
 
     bool WaitForRequests(qsizetype count) { return server.waitForRequests(count); }

@@ -405,6 +405,17 @@ TEST_F(SVFormats, FormatFloatMasks)
         {u"0.0E-0", 0.00012, u"1.2E-4"},
         {u"00.0e+000", 98765, u"98.8e+003"},
         {u"0.00E+00", 0, u"0.00E+00"},
+        // The digit places right after an exponent are the exponent's own: zeros are its least
+        // digits, "#" shows a digit only when there is one. No place reads beyond the value's digits.
+        {u"E+#", 1234.5, u"E+4"},
+        {u"0E+#", 1234.5, u"1E+3"},
+        {u"0E+00#", 1234.5, u"1E+03"},
+        {u"0E+00#", 0, u"0E+00"},
+        {u"0E-#", 0.00012, u"1E-4"},
+        {u"0E+#", 1e100, u"1E+100"},
+        {u"0E+00000", 5, u"5E+0000"},
+        {u"0E+0 x0#", 5, u"5E+0 x"},
+        {u"0.0E+0", 1234.5, u"1.2E+3"},
     };
     for (const FloatCase& c : cases) {
         const QString mask = QString::fromUtf16(c.mask);

@@ -2,6 +2,7 @@
 
 #include "SVTKWRegistry.h"
 
+#include "LogCatcher.h"
 #include "StavlinTest.h"
 
 #include <QDirIterator>
@@ -254,6 +255,28 @@ TEST_F(SVTKWProfilesTest, ACountThatIsNotANumberMeansNoProfiles)
     EXPECT_EQ(Profiles.Count, 0);
     EXPECT_EQ(Profiles.CProfile, 0);
     EXPECT_EQ(Profiles.Items.size(), 1);
+}
+
+// A count far beyond the saved profiles once kept the loader (and the login list) going for
+// billions of rounds.
+TEST_F(SVTKWProfilesTest, ADamagedCountStopsAtTheSavedProfilesAndIsRepairedOnSave)
+{
+    Profiles = twoProfiles();
+    ASSERT_TRUE(SaveProfiles(kTitle).ok());
+    for (const char* damaged : {"2147483647", "3"}) {
+        SCOPED_TRACE(damaged);
+        setValue(kKey, "Count", damaged);
+        LogCatcher log("stavlin.profiles");
+
+        ASSERT_TRUE(LoadProfiles(kTitle).ok());
+
+        expectSameProfiles(Profiles, twoProfiles());
+        EXPECT_TRUE(value(kKey + "\\Profile3", "UseServerDT").isEmpty());
+        ASSERT_EQ(log.texts().size(), 1);
+        EXPECT_TRUE(log.texts()[0].contains(damaged)) << log.texts()[0].toStdString();
+        ASSERT_TRUE(SaveProfiles(kTitle).ok());
+        EXPECT_EQ(value(kKey, "Count"), "2");
+    }
 }
 
 TEST_F(SVTKWProfilesTest, AShorterListLeavesTheLaterProfilesBehindUnread)

@@ -185,18 +185,13 @@ TEST_F(LookupSetsTest, WithoutTheModifyLookupSetsRightTheSetIsReadOnly)
 // Acts in the item dialog once it shows.
 void WhenItemDialog(std::function<void(TSVUDFLUSItemUIFrm&)> act)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<TSVUDFLUSItemUIFrm*>(widget); dialog && dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(*dialog);
-                return;
-            }
-        }
-    });
-    timer->start(5);
+    const auto shown = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TSVUDFLUSItemUIFrm*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return static_cast<TSVUDFLUSItemUIFrm*>(nullptr);
+    };
+    WhenReady([shown] { return shown() != nullptr; }, [shown, act] { act(*shown()); });
 }
 
 TEST_F(LookupSetsTest, CreateSendsTheSetAndItsLocalItemRows)
@@ -382,18 +377,13 @@ TEST_F(LookupSetsTest, AModalPickerRunsOnThroughTheImportDialog)
                  FakeReply::ok(SetReply({"0", "0", "0", "", "", "Colour", "", "0", "", "", "", "", "0", "0"},
                                         {{"81", "Red", ""}})));
     bool shownAfterImport = false;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        TSVUDFLUSUIFrm* e = set->Form();
-        if (!e || !e->isVisible() || !e->OKBtn->isEnabled())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        e->PUMImportLookupItemsClick();
-        shownAfterImport = e->isVisible();
-        e->OKBtn->click();
-    });
-    timer->start(5);
+    WhenReady([&] { return set->Form() && set->Form()->isVisible() && set->Form()->OKBtn->isEnabled(); },
+              [&] {
+                  TSVUDFLUSUIFrm* e = set->Form();
+                  e->PUMImportLookupItemsClick();
+                  shownAfterImport = e->isVisible();
+                  e->OKBtn->click();
+              });
     EXPECT_EQ(set->GetUDFLUSItems(u"40"_s, &caller, true, true, u"0"_s), mrOk);
     EXPECT_TRUE(shownAfterImport);
     EXPECT_EQ(dialogs.calls().size(), 1);
@@ -505,21 +495,9 @@ TEST_F(LookupSetsTest, TabsAreCreatedRenamedAndMadeDefault)
 // Acts in the field picker once it shows its rows.
 void WhenFieldsListed(std::function<void(QDialog&, TreeGridView&)> act)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* close = widget->objectName() == u"SVUDFsUIFrm"_s && widget->isVisible()
-                              ? widget->findChild<QPushButton*>(u"CloseBtn"_s)
-                              : nullptr;
-            if (close && close->text() == u"&OK") {
-                timer->stop();
-                timer->deleteLater();
-                act(*qobject_cast<QDialog*>(widget), *widget->findChild<TreeGridView*>(u"FTV"_s));
-                return;
-            }
-        }
+    WhenGridLoaded(u"SVUDFsUIFrm"_s, [act](QWidget& window, TreeGridView& grid) {
+        act(*qobject_cast<QDialog*>(&window), grid);
     });
-    timer->start(5);
 }
 
 TEST_F(LookupSetsTest, ADateTriggerWaitsForAValidDate)
@@ -579,19 +557,17 @@ TEST_F(LookupSetsTest, TheLookupControlPicksAnItemOfItsSet)
     lus->SetStyle(TKWSVLUSStyle::LUSStyleUDFLUS);
     lus->SetID(40);
     lus->SetMDTID(u"6"_s);
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* editor = qobject_cast<TSVUDFLUSUIFrm*>(widget);
-            if (editor && editor->isVisible() && editor->OKBtn->isEnabled()) {
-                timer->stop();
-                timer->deleteLater();
-                editor->FTV->setCurrentIndex(editor->FTV->grid()->find(82));
-                editor->OKBtn->click();
-            }
-        }
+    const auto editorReady = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* editor = qobject_cast<TSVUDFLUSUIFrm*>(widget); editor && editor->isVisible() && editor->OKBtn->isEnabled())
+                return editor;
+        return static_cast<TSVUDFLUSUIFrm*>(nullptr);
+    };
+    WhenReady([editorReady] { return editorReady() != nullptr; }, [editorReady] {
+        TSVUDFLUSUIFrm* editor = editorReady();
+        editor->FTV->setCurrentIndex(editor->FTV->grid()->find(82));
+        editor->OKBtn->click();
     });
-    timer->start(5);
     EXPECT_TRUE(lus->Browse());
     EXPECT_EQ(lus->Value(), QStringList({"82"}));
     EXPECT_EQ(lus->Text(), u"Blue"_s);

@@ -137,7 +137,7 @@ TEST_F(PeopleTreeTest, TheTopLevelAsksForEveryoneGroupedAndShowsEachKind)
     caller.Server.RequestHeaders = {u"ExistingSCs: 3"_s};
     LoadTopLevel(false);
     ASSERT_EQ(server.requests().size(), 1);
-    const FakeRequest& sent = server.requests()[0];
+    const FakeRequest sent = server.requests()[0];
     EXPECT_EQ(sent.method, int(TKWMethod::MethodEnumPeople2));
     EXPECT_EQ(sent.postParams(), QStringList({u"0"_s}));
     EXPECT_EQ(sent.header(u"ExistingPeople"), u"5,7"_s);
@@ -169,7 +169,7 @@ TEST_F(PeopleTreeTest, ExpandingAUnitFillsItsPlaceholderAndCountsItsCheckedRows)
     LoadTopLevel(true);
     ExpandAndAwait(10);
     ASSERT_EQ(server.requests().size(), 2);
-    const FakeRequest& sent = server.requests()[1];
+    const FakeRequest sent = server.requests()[1];
     EXPECT_EQ(sent.postParams(), QStringList({u"10"_s}));
     EXPECT_EQ(sent.header(u"OUs"), u"1"_s);
     EXPECT_EQ(sent.header(u"ExistingPeople"), u"5,7"_s);
@@ -244,7 +244,7 @@ TEST_F(PeopleTreeTest, TheGroupBoxReloadsTheWholeTreeUncheckedEachWay)
         const int before = completions;
         form().GroupByOUsChk->click();
         AwaitCompletions(before + 1);
-        const FakeRequest& sent = server.requests().last();
+        const FakeRequest sent = server.requests().last();
         EXPECT_EQ(sent.postParams(), QStringList({u"0"_s}));
         EXPECT_EQ(sent.header(u"OUs"), grouped);
         EXPECT_EQ(sent.header(u"ExistingPeople"), u"5,7"_s);
@@ -465,7 +465,7 @@ TEST_F(SecurityGroupPickerTest, CheckedRowsGiveTheIDsAndNamesUnlessOnlyOneMayBeC
     EXPECT_EQ(lus->Value(), QStringList({u"10"_s, u"30"_s}));
     EXPECT_EQ(lus->Text(), u"Acme,\"Doe, Jane\""_s);
     EXPECT_EQ(lus->ComboBox->currentText(), lus->Text());
-    const FakeRequest& sent = server.requests()[0];
+    const FakeRequest sent = server.requests()[0];
     EXPECT_EQ(sent.header(u"ExistingPeople"), u""_s);
     EXPECT_EQ(sent.postParams(), QStringList({u"0"_s}));
     const QString key = u"Software\\Tolvaine\\Tutorvale\\EntryLUS\\People"_s;

@@ -9,6 +9,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -54,16 +55,8 @@ protected:
     // Runs `act` inside the next modal loop once the record window shows.
     void WhenShown(std::function<void(TSVPLUIFrm&)> act)
     {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [this, timer, act] {
-            auto* form = static_cast<TSVPLUIFrm*>(record->Form());
-            if (form && form->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(*form);
-            }
-        });
-        timer->start(5);
+        WhenReady([this] { return record->Form() && record->Form()->isVisible(); },
+                  [this, act] { act(*static_cast<TSVPLUIFrm*>(record->Form())); });
     }
 
     TSVRecordUIFrm& form() { return *record->Form(); }

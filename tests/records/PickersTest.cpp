@@ -6,6 +6,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -47,19 +48,14 @@ protected:
     // Runs `act` inside the picker's modal loop once its window shows; `act` may wait for replies.
     void WhenShown(TSVPicker& picker, std::function<void(TSVPickerUIFrm&)> act)
     {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [&picker, timer, act] {
-            TSVPickerUIFrm* form = picker.Form();
-            if (form && form->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(*form);
-                // A failed expectation must not leave the loop waiting.
-                if (form->isVisible())
-                    form->reject();
-            }
-        });
-        timer->start(5);
+        WhenReady([&picker] { return picker.Form() && picker.Form()->isVisible(); },
+                  [&picker, act] {
+                      TSVPickerUIFrm& form = *picker.Form();
+                      act(form);
+                      // A failed expectation must not leave the loop waiting.
+                      if (form.isVisible())
+                          form.reject();
+                  });
     }
 
     static bool Loaded(TSVPickerUIFrm& form)

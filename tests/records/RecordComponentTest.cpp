@@ -6,6 +6,7 @@
 #include "SVTP.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -62,16 +63,8 @@ protected:
     // Runs `act` inside the next modal loop once the record window shows.
     void WhenShown(std::function<void(TSVSLUIFrm&)> act)
     {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [this, timer, act] {
-            auto* form = static_cast<TSVSLUIFrm*>(record->Form());
-            if (form && form->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(*form);
-            }
-        });
-        timer->start(5);
+        WhenReady([this] { return record->Form() && record->Form()->isVisible(); },
+                  [this, act] { act(form()); });
     }
 
     TSVSLUIFrm& form() { return *static_cast<TSVSLUIFrm*>(record->Form()); }

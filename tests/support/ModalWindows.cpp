@@ -26,7 +26,9 @@ void RejectVisibleDialogs()
 
 void WhenReady(std::function<bool()> ready, std::function<void()> act)
 {
-    auto* timer = new QTimer;
+    // The application owns the timer: a test may end before the timer's own deferred deletion
+    // gets an event loop to run in.
+    auto* timer = new QTimer(qApp);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     QObject::connect(timer, &QTimer::timeout, [timer, ready, act, started] {
