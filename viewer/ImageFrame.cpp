@@ -211,6 +211,8 @@ void TImageFrameFrm::BuildToolBar()
                             static_cast<QWidget*>(ZoomCB), ZoomUD})
         pages->addWidget(widget);
     pages->addStretch(1);
+    // The mode button ends the second bar: the frame's minimum width is that of its widest bar, so
+    // however narrow the window is made, the button that leaves annotation mode stays in view.
     for (QWidget* widget : {static_cast<QWidget*>(DPICB), static_cast<QWidget*>(RotateLeftBtn),
                             static_cast<QWidget*>(RotateNoneBtn), static_cast<QWidget*>(RotateRightBtn),
                             static_cast<QWidget*>(RotateDownBtn), static_cast<QWidget*>(PrintBtn),

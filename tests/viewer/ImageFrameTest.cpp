@@ -3,6 +3,7 @@
 #include "ImageFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
@@ -447,6 +448,19 @@ TEST_F(ImageFrameTest, ARubberBandZoomsIntoItsRectangleAndReleasesTheModeButtons
     const QPointF back = frame->Image->BitmapPoint(frame->Image->ControlPoint(onPage));
     EXPECT_NEAR(back.x(), onPage.x(), 1e-9);
     EXPECT_NEAR(back.y(), onPage.y(), 1e-9);
+}
+
+TEST_F(ImageFrameTest, NarrowingTheFrameKeepsTheModeButtonInViewAndThePageAcrossTheBox)
+{
+    open(threePages());
+    frame->resize(60, 600);
+    QApplication::processEvents();
+
+    const QWidget* mode = child<QWidget>("RubberbandAnnotateBtn");
+    const QRect modeInFrame(mode->mapTo(frame.get(), QPoint()), mode->size());
+    EXPECT_TRUE(frame->rect().contains(modeInFrame)) << frame->width() << " wide, the button ends at " << modeInFrame.right();
+    const QSize box = frame->SBox->size();
+    EXPECT_EQ(frame->Image->width(), box.width() - 20) << "Fit Width is applied again at the new width";
 }
 
 TEST_F(ImageFrameTest, ADocumentThatCannotBeReadSaysSoAndStaysHidden)
