@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <cmath>
 #include <vector>
@@ -18,17 +17,35 @@ namespace {
 // A band smaller than this is a click, not a zoom.
 constexpr int kSmallestBand = 4;
 
-// Set bits per byte value: the build targets processors without a popcount instruction.
-constexpr auto kBitsSet = [] {
-    std::array<quint8, 256> table{};
-    for (int value = 0; value < 256; ++value)
-        table[size_t(value)] = quint8(std::popcount(unsigned(value)));
+// Each byte value spread over the eight byte lanes of a word, its leftmost pixel in the lowest
+// lane: adding the spread bytes of several rows counts the set pixels of each column in its lane.
+constexpr auto kSpread = [] {
+    std::array<quint64, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (value & (0x80 >> bit))
+                table[size_t(value)] |= quint64(1) << (8 * bit);
+        }
+    }
     return table;
 }();
 
+// A lane holds at most this many rows' counts, and the eight lanes of a word at most 255 in all,
+// so a word's lanes can be summed by one multiplication.
+constexpr int kRowsPerSum = 31;
+constexpr quint64 kLaneOnes = 0x0101010101010101ULL;
+
+// A target column that the pixels of one source byte fall into, with the lanes of those pixels.
+struct ColumnPart {
+    int column = -1;
+    quint64 lanes = 0;
+};
+constexpr int kPartsPerByte = 8;
+
 // Averages the 1-bit rectangle into Size: each target pixel mixes the two colours of the page by
-// the share of its source pixels that are set. Bytes (and whole 64-bit words) without a set bit,
-// most of a page, are passed over.
+// the share of its source pixels that are set. The rows of a target row are added up a byte at a
+// time as lane counts (a table look-up per set byte), and only then split into the target
+// columns; bytes (and whole 64-bit words) without a set bit, most of a page, are passed over.
 void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow)
 {
     const QSize Size = Reduced.size();
@@ -36,25 +53,18 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
     const int left = Source.left();
     const int right = Source.right();  // inclusive
     const int firstByte = left / 8;
-    const int lastByte = right / 8;
-    // Each source byte's bits fall into at most a few target columns: per byte, those columns
-    // with the mask of their bits, so a set byte costs a popcount per column and not per bit.
-    struct Part {
-        int column = -1;
-        unsigned mask = 0;
-    };
-    constexpr int kPartsPerByte = 8;
-    std::vector<Part> parts(size_t(lastByte - firstByte + 1) * kPartsPerByte);
+    const int bytes = right / 8 - firstByte + 1;
+    std::vector<ColumnPart> parts(size_t(bytes) * kPartsPerByte);
     std::vector<int> area(size_t(width), 0);
     for (int x = left; x <= right; ++x) {
         const int column = std::min(width - 1, int(qint64(x - left) * width / Source.width()));
         ++area[size_t(column)];
-        Part* byteParts = &parts[size_t(x / 8 - firstByte) * kPartsPerByte];
+        ColumnPart* byteParts = &parts[size_t(x / 8 - firstByte) * kPartsPerByte];
         int slot = 0;
         while (byteParts[slot].column >= 0 && byteParts[slot].column != column)
             ++slot;
         byteParts[slot].column = column;
-        byteParts[slot].mask |= 0x80u >> (x % 8);
+        byteParts[slot].lanes |= quint64(0xFF) << (8 * (x % 8));
     }
     // The colour of every share of set pixels, in 256ths.
     const QRgb zero = Bitmap.color(0);
@@ -64,31 +74,46 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
         const auto mix = [share](int a, int b) { return (a * (255 - share) + b * share) / 255; };
         shades[share] = qRgb(mix(qRed(zero), qRed(one)), mix(qGreen(zero), qGreen(one)), mix(qBlue(zero), qBlue(one)));
     }
+    std::vector<quint64> counts(size_t(bytes), 0);
     std::vector<int> ones(size_t(width), 0);
+    const auto addRow = [&](const uchar* bits) {
+        for (int byte = 0; byte < bytes; ++byte) {
+            if ((byte & 7) == 0 && byte + 8 <= bytes) {
+                quint64 word;
+                std::memcpy(&word, bits + byte, sizeof word);
+                if (word == 0) {
+                    byte += 7;
+                    continue;
+                }
+            }
+            if (const uchar value = bits[byte])
+                counts[size_t(byte)] += kSpread[value];
+        }
+    };
+    const auto splitIntoColumns = [&] {
+        for (int byte = 0; byte < bytes; ++byte) {
+            const quint64 lanes = counts[size_t(byte)];
+            if (lanes == 0)
+                continue;
+            counts[size_t(byte)] = 0;
+            const ColumnPart* part = &parts[size_t(byte) * kPartsPerByte];
+            for (const ColumnPart* end = part + kPartsPerByte; part < end && part->column >= 0; ++part)
+                ones[size_t(part->column)] += int(((lanes & part->lanes) * kLaneOnes) >> 56);
+        }
+    };
     int sourceRow = Source.top() + int(qint64(FirstRow) * Source.height() / Size.height());
     for (int y = FirstRow; y < EndRow; ++y) {
         const int rowEnd = Source.top() + int(qint64(y + 1) * Source.height() / Size.height());
         std::fill(ones.begin(), ones.end(), 0);
         const int rows = std::max(1, rowEnd - sourceRow);
-        for (; sourceRow < rowEnd; ++sourceRow) {
-            const uchar* bits = Bitmap.constScanLine(sourceRow);
-            for (int byte = firstByte; byte <= lastByte; ++byte) {
-                if ((byte & 7) == 0 && byte + 8 <= lastByte) {
-                    quint64 word;
-                    std::memcpy(&word, bits + byte, sizeof word);
-                    if (word == 0) {
-                        byte += 7;
-                        continue;
-                    }
-                }
-                const unsigned value = bits[byte];
-                if (value == 0)
-                    continue;
-                const Part* end = &parts[size_t(byte - firstByte + 1) * kPartsPerByte];
-                for (const Part* part = end - kPartsPerByte; part < end && part->column >= 0; ++part)
-                    ones[size_t(part->column)] += kBitsSet[value & part->mask];
+        for (int summed = 0; sourceRow < rowEnd; ++sourceRow) {
+            addRow(Bitmap.constScanLine(sourceRow) + firstByte);
+            if (++summed == kRowsPerSum) {
+                splitIntoColumns();
+                summed = 0;
             }
         }
+        splitIntoColumns();
         auto* line = reinterpret_cast<QRgb*>(Reduced.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int total = std::max(1, area[size_t(x)] * rows);
