@@ -3,12 +3,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QRubberBand>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace viewer {
@@ -35,17 +37,29 @@ constexpr auto kSpread = [] {
 constexpr int kRowsPerSum = 31;
 constexpr quint64 kLaneOnes = 0x0101010101010101ULL;
 
-// A target column that the pixels of one source byte fall into, with the lanes of those pixels.
-struct ColumnPart {
-    int column = -1;
-    quint64 lanes = 0;
-};
-constexpr int kPartsPerByte = 8;
+// The most page pixels one screen pixel takes in by rows: each such total has a table of its colours.
+constexpr int kLargestTotal = 1 << 16;
+
+// The colour of every count of set pixels out of Total: the page's two colours mixed by the
+// share of set pixels, in 256ths.
+std::vector<QRgb> MixedColours(QRgb Zero, QRgb One, int Total)
+{
+    std::vector<QRgb> colours(size_t(Total) + 1);
+    for (int set = 0; set <= Total; ++set) {
+        const int share = std::min(255, set * 255 / Total);
+        const auto mix = [share](int a, int b) { return (a * (255 - share) + b * share) / 255; };
+        colours[size_t(set)] = qRgb(mix(qRed(Zero), qRed(One)), mix(qGreen(Zero), qGreen(One)), mix(qBlue(Zero), qBlue(One)));
+    }
+    return colours;
+}
 
 // Averages the 1-bit rectangle into Size: each target pixel mixes the two colours of the page by
-// the share of its source pixels that are set. The rows of a target row are added up a byte at a
-// time as lane counts (a table look-up per set byte), and only then split into the target
-// columns; bytes (and whole 64-bit words) without a set bit, most of a page, are passed over.
+// the share of its source pixels that are set.
+//
+// Most of a page is blank, so the work goes where pixels are set: the rows of a target row are
+// added up as lane counts a byte at a time (a table look-up per byte of a word with a set bit),
+// only the words that had one are split into their target columns, and only those columns are
+// coloured over a row filled with the blank colour.
 void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow)
 {
     const QSize Size = Reduced.size();
@@ -54,57 +68,128 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
     const int right = Source.right();  // inclusive
     const int firstByte = left / 8;
     const int bytes = right / 8 - firstByte + 1;
-    std::vector<ColumnPart> parts(size_t(bytes) * kPartsPerByte);
+    const int words = (bytes + 7) / 8;
+    // Per source byte, the target columns its pixels fall into (consecutive, from firstColumn)
+    // and where each ends, as the shift of its last lane; the ends of byte b are partEnd[partStart[b]]
+    // on. The lanes of pixels outside the rectangle (in its first and last byte) are masked off.
+    std::vector<int> firstColumn(size_t(bytes), -1);
+    std::vector<int> partStart(size_t(bytes) + 1, 0);
+    std::vector<quint8> partEnd;
+    partEnd.reserve(size_t(bytes) * 4);
+    std::vector<quint64> inside(size_t(bytes), 0);
     std::vector<int> area(size_t(width), 0);
     for (int x = left; x <= right; ++x) {
         const int column = std::min(width - 1, int(qint64(x - left) * width / Source.width()));
+        const size_t byte = size_t(x / 8 - firstByte);
         ++area[size_t(column)];
-        ColumnPart* byteParts = &parts[size_t(x / 8 - firstByte) * kPartsPerByte];
-        int slot = 0;
-        while (byteParts[slot].column >= 0 && byteParts[slot].column != column)
-            ++slot;
-        byteParts[slot].column = column;
-        byteParts[slot].lanes |= quint64(0xFF) << (8 * (x % 8));
+        if (firstColumn[byte] < 0) {
+            firstColumn[byte] = column;
+            partStart[byte] = int(partEnd.size());
+        }
+        if (int(partEnd.size()) - partStart[byte] <= column - firstColumn[byte])
+            partEnd.push_back(0);
+        partEnd.back() = quint8(8 * (x % 8));
+        inside[byte] |= quint64(0xFF) << (8 * (x % 8));
     }
-    // The colour of every share of set pixels, in 256ths.
+    partStart[size_t(bytes)] = int(partEnd.size());
+
+    // The colours of each total met (a handful: a target pixel takes in one of two numbers of
+    // columns and one of two numbers of rows), and per column the colours of its total.
     const QRgb zero = Bitmap.color(0);
     const QRgb one = Bitmap.color(1);
-    QRgb shades[256];
-    for (int share = 0; share < 256; ++share) {
-        const auto mix = [share](int a, int b) { return (a * (255 - share) + b * share) / 255; };
-        shades[share] = qRgb(mix(qRed(zero), qRed(one)), mix(qGreen(zero), qGreen(one)), mix(qBlue(zero), qBlue(one)));
-    }
+    const QRgb blank = qRgb(qRed(zero), qGreen(zero), qBlue(zero));
+    std::map<int, std::vector<QRgb>> coloursByTotal;
+    std::map<int, std::vector<const QRgb*>> columnColoursByRows;
+    const auto columnColours = [&](int Rows) {
+        std::vector<const QRgb*>& columns = columnColoursByRows[Rows];
+        if (columns.empty()) {
+            columns.resize(size_t(width));
+            for (int x = 0; x < width; ++x) {
+                const int total = std::max(1, area[size_t(x)] * Rows);
+                std::vector<QRgb>& colours = coloursByTotal[total];
+                if (colours.empty())
+                    colours = MixedColours(zero, one, total);
+                columns[size_t(x)] = colours.data();
+            }
+        }
+        return columns.data();
+    };
+
     std::vector<quint64> counts(size_t(bytes), 0);
     std::vector<int> ones(size_t(width), 0);
-    const auto addRow = [&](const uchar* bits) {
-        for (int byte = 0; byte < bytes; ++byte) {
-            if ((byte & 7) == 0 && byte + 8 <= bytes) {
-                quint64 word;
-                std::memcpy(&word, bits + byte, sizeof word);
-                if (word == 0) {
-                    byte += 7;
+    std::vector<char> wordMet(size_t(words), 0);
+    std::vector<int> wordsMet;
+    wordsMet.reserve(size_t(words));
+    const auto meet = [&](int Word) {
+        if (!wordMet[size_t(Word)]) {
+            wordMet[size_t(Word)] = 1;
+            wordsMet.push_back(Word);
+        }
+    };
+    const auto addRow = [&](const uchar* Bits) {
+        quint64* count = counts.data();
+        int word = 0;
+        for (; (word + 1) * 8 <= bytes; ++word) {
+            // A copy of its own, so that adding to the counts cannot change what is read.
+            uchar eight[8];
+            std::memcpy(eight, Bits + word * 8, sizeof eight);
+            quint64 any;
+            std::memcpy(&any, eight, sizeof any);
+            if (any == 0)
+                continue;
+            meet(word);
+            for (int k = 0; k < 8; ++k)
+                count[word * 8 + k] += kSpread[eight[k]];
+        }
+        // The last bytes, fewer than a word.
+        for (int at = word * 8; at < bytes; ++at) {
+            if (Bits[at]) {
+                meet(word);
+                count[at] += kSpread[Bits[at]];
+            }
+        }
+    };
+    // Multiplying a byte's lane counts by kLaneOnes leaves in each lane the sum of the lanes up to
+    // it: a column's count is the difference of those sums at its end and at the end before it.
+    const auto splitIntoColumns = [&] {
+        for (int word : wordsMet) {
+            for (int byte = word * 8; byte < std::min(bytes, word * 8 + 8); ++byte) {
+                const quint64 count = counts[size_t(byte)];
+                if (count == 0)
                     continue;
+                counts[size_t(byte)] = 0;
+                const quint64 upTo = (count & inside[size_t(byte)]) * kLaneOnes;
+                int* column = &ones[size_t(firstColumn[size_t(byte)])];
+                int before = 0;
+                for (int part = partStart[size_t(byte)]; part < partStart[size_t(byte) + 1]; ++part, ++column) {
+                    const int sum = int((upTo >> partEnd[size_t(part)]) & 0xFF);
+                    *column += sum - before;
+                    before = sum;
                 }
             }
-            if (const uchar value = bits[byte])
-                counts[size_t(byte)] += kSpread[value];
         }
     };
-    const auto splitIntoColumns = [&] {
-        for (int byte = 0; byte < bytes; ++byte) {
-            const quint64 lanes = counts[size_t(byte)];
-            if (lanes == 0)
-                continue;
-            counts[size_t(byte)] = 0;
-            const ColumnPart* part = &parts[size_t(byte) * kPartsPerByte];
-            for (const ColumnPart* end = part + kPartsPerByte; part < end && part->column >= 0; ++part)
-                ones[size_t(part->column)] += int(((lanes & part->lanes) * kLaneOnes) >> 56);
+    // A word's pixels fall into one run of columns: only those can be other than blank.
+    const auto colourRow = [&](QRgb* Line, const QRgb* const* Colours) {
+        std::fill_n(Line, width, blank);
+        for (int word : wordsMet) {
+            const size_t last = size_t(std::min(bytes, word * 8 + 8)) - 1;
+            const int end = firstColumn[last] + partStart[last + 1] - partStart[last];
+            for (int column = firstColumn[size_t(word) * 8]; column < end; ++column) {
+                int& set = ones[size_t(column)];
+                if (set != 0) {
+                    Line[column] = Colours[column][set];
+                    set = 0;
+                }
+            }
+            wordMet[size_t(word)] = 0;
         }
+        wordsMet.clear();
     };
+
     int sourceRow = Source.top() + int(qint64(FirstRow) * Source.height() / Size.height());
     for (int y = FirstRow; y < EndRow; ++y) {
         const int rowEnd = Source.top() + int(qint64(y + 1) * Source.height() / Size.height());
-        std::fill(ones.begin(), ones.end(), 0);
         const int rows = std::max(1, rowEnd - sourceRow);
         for (int summed = 0; sourceRow < rowEnd; ++sourceRow) {
             addRow(Bitmap.constScanLine(sourceRow) + firstByte);
@@ -114,11 +199,7 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
             }
         }
         splitIntoColumns();
-        auto* line = reinterpret_cast<QRgb*>(Reduced.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int total = std::max(1, area[size_t(x)] * rows);
-            line[x] = shades[std::min(255, ones[size_t(x)] * 255 / total)];
-        }
+        colourRow(reinterpret_cast<QRgb*>(Reduced.scanLine(y)), columnColours(rows));
     }
 }
 
@@ -126,8 +207,12 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
 
 bool IsReducedByRows(const QImage& Bitmap, const QRect& Source, const QSize& Size)
 {
-    return Bitmap.format() == QImage::Format_Mono && Bitmap.colorCount() == 2 && Size.width() <= Source.width() &&
-           Size.height() <= Source.height();
+    if (Bitmap.format() != QImage::Format_Mono || Bitmap.colorCount() != 2 || Size.isEmpty() ||
+        Size.width() > Source.width() || Size.height() > Source.height())
+        return false;
+    // The most source pixels one screen pixel can take in.
+    const qint64 total = qint64(Source.width() / Size.width() + 1) * (Source.height() / Size.height() + 1);
+    return total < kLargestTotal;
 }
 
 void ReduceRowsForScreen(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow)
@@ -156,8 +241,9 @@ TImageControl::TImageControl(QWidget* Parent) : QWidget(Parent)
 
 void TImageControl::SetBitmap(const QImage& Bitmap)
 {
+    // The reduced copy stays: it is made again for the new bitmap (its key differs) in the memory
+    // it has, which a page of the same size reuses without the cost of fresh pages.
     Bitmap_ = Bitmap;
-    Reduced = {};
     update();
 }
 
@@ -229,7 +315,7 @@ QPointF TImageControl::ControlPoint(const QPointF& Point) const
 // page across its width, and paging on should not wait for the rest.
 const QImage& TImageControl::ReducedBitmap(const QSize& Size, int FirstRow, int EndRow)
 {
-    constexpr int kBandRows = 64;
+    constexpr int kBandRows = 16;
     const QRectF source = SourceRect();
     const QRect sourceRect = source.toAlignedRect();
     if (Reduced.isNull() || ReducedSize != Size || ReducedSource != source || ReducedKey != Bitmap_.cacheKey()) {
@@ -246,13 +332,18 @@ const QImage& TImageControl::ReducedBitmap(const QSize& Size, int FirstRow, int 
             Reduced = QImage(Size, QImage::Format_RGB32);
         ReducedBands.assign(size_t((Size.height() + kBandRows - 1) / kBandRows), false);
     }
-    for (int band = std::max(0, FirstRow / kBandRows);
-         band < int(ReducedBands.size()) && band * kBandRows < EndRow; ++band) {
-        if (ReducedBands[size_t(band)])
+    // Each run of bands not yet made is made in one go: the set-up is per call.
+    const int endBand = std::min(int(ReducedBands.size()), (EndRow + kBandRows - 1) / kBandRows);
+    for (int band = std::max(0, FirstRow / kBandRows); band < endBand;) {
+        if (ReducedBands[size_t(band)]) {
+            ++band;
             continue;
-        ReduceRowsForScreen(Bitmap_, sourceRect, Reduced, band * kBandRows,
-                            std::min(Size.height(), (band + 1) * kBandRows));
-        ReducedBands[size_t(band)] = true;
+        }
+        int runEnd = band;
+        for (; runEnd < endBand && !ReducedBands[size_t(runEnd)]; ++runEnd)
+            ReducedBands[size_t(runEnd)] = true;
+        ReduceRowsForScreen(Bitmap_, sourceRect, Reduced, band * kBandRows, std::min(Size.height(), runEnd * kBandRows));
+        band = runEnd;
     }
     return Reduced;
 }
@@ -260,19 +351,25 @@ const QImage& TImageControl::ReducedBitmap(const QSize& Size, int FirstRow, int 
 void TImageControl::paintEvent(QPaintEvent* Event)
 {
     QPainter painter(this);
-    painter.fillRect(Event->rect(), Qt::black);
     const QRectF target = TargetRect();
-    if (Bitmap_.isNull() || target.isEmpty())
+    if (Bitmap_.isNull() || target.isEmpty()) {
+        painter.fillRect(Event->rect(), Qt::black);
         return;
+    }
     const QRectF source = SourceRect();
     if (target.width() <= source.width() && target.height() <= source.height()) {
-        // Reduced: one averaged copy per size, made where it is first painted.
-        const QRect exposed = Event->rect().intersected(target.toAlignedRect());
-        const QRect rows = exposed.translated(-target.topLeft().toPoint());
+        // Reduced: one averaged copy per size, made where it is first painted. Only what the page
+        // leaves uncovered is blacked out: a whole screen filled first would be written twice.
+        const QPoint origin = target.topLeft().toPoint();
+        const QRect rows = Event->rect().intersected(target.toAlignedRect()).translated(-origin);
         const QImage& reduced = ReducedBitmap(target.size().toSize(), rows.top(), rows.bottom() + 1);
-        painter.drawImage(exposed.topLeft(), reduced, rows);
+        const QRect shown = rows.intersected(reduced.rect());
+        painter.drawImage(shown.topLeft() + origin, reduced, shown);
+        for (const QRect& uncovered : QRegion(Event->rect()).subtracted(shown.translated(origin)))
+            painter.fillRect(uncovered, Qt::black);
     } else {
         // Enlarged: only the exposed part, pixels kept square and sharp.
+        painter.fillRect(Event->rect(), Qt::black);
         const QRectF exposed = QRectF(Event->rect()).intersected(target);
         const QRectF from(BitmapPoint(exposed.topLeft()), BitmapPoint(exposed.bottomRight()));
         painter.drawImage(exposed, Bitmap_, from);

@@ -399,6 +399,8 @@ void TImageFrameFrm::LoadSelectedPage()
     Page_ = std::move(page);
     // A new page is untouched, whatever the one before had.
     PageAnnotated_ = false;
+    if (DPICB->currentIndex() > 0)
+        ColourFlag_ = Page_.BitsPerPixel >= 16;
     ShowPage();
     UpdateNavigation();
 }
@@ -556,8 +558,11 @@ void TImageFrameFrm::Rotate(int Target)
     ShowPage();
 }
 
+// A choice of resolution, and every page loaded while one is chosen, takes the colour flag from
+// the page itself; otherwise the document's first page decides it.
 void TImageFrameFrm::DPIChange()
 {
+    ColourFlag_ = Page_.BitsPerPixel >= 16;
     ShowPage();
 }
 

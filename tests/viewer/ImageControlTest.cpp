@@ -1,6 +1,7 @@
 #include "ImageControl.h"
 
 #include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,26 @@ TEST_P(BilevelReductionTest, CountsEverySetPixelOfTheRectangle)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BilevelReductionTest, ::testing::ValuesIn(kReductions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageControlTest, APageFittedWholeIsPaintedWithBlackAroundIt)
+{
+    QImage page(400, 200, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    viewer::TImageControl control(nullptr);
+    control.resize(100, 100);
+    control.SetBitmap(page);
+    control.SetMode(viewer::TPaintMode::BestFit);
+
+    const QImage shown = control.grab().toImage();
+
+    EXPECT_EQ(control.TargetRect(), QRectF(0, 25, 100, 50));
+    EXPECT_EQ(shown.pixel(50, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(50, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(0, 25), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(99, 74), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(50, 90), qRgb(0, 0, 0));
+}
 
 TEST(ImageControlTest, ColourPagesAndEnlargementsAreScaledWhole)
 {

@@ -270,6 +270,22 @@ TEST_P(ResolutionTest, ResamplesThePageToTheChosenResolution)
 INSTANTIATE_TEST_SUITE_P(Cases, ResolutionTest, ::testing::ValuesIn(kResolutions),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ImageFrameTest, TheColourFlagFollowsTheFirstPageUnlessAResolutionIsChosen)
+{
+    using exportwriter::PageKind;
+    const QString path = filePath("docs/mixed.tif");
+    ASSERT_TRUE(exportwriter::WriteTiff(path, {{PageKind::G4, {200, 300, 300}}, {PageKind::Jpeg, {160, 120, 150}},
+                                               {PageKind::G4, {200, 300, 300}}}));
+    open(path);
+    click("NextPageBtn");
+    EXPECT_FALSE(frame->ColourFlag()) << "the first page is 1-bit";
+
+    chooseResolution("72DPI");
+    EXPECT_TRUE(frame->ColourFlag()) << "the JPEG page shown";
+    click("NextPageBtn");
+    EXPECT_FALSE(frame->ColourFlag());
+}
+
 TEST_F(ImageFrameTest, ZoomArrowsStopAtTheEndsAndATypedZoomIsAppliedBeyondThem)
 {
     open(threePages());
