@@ -33,11 +33,12 @@ constexpr auto kSpread = [] {
 }();
 
 // A lane holds at most this many rows' counts, and the eight lanes of a word at most 255 in all,
-// so a word's lanes can be summed by one multiplication.
+// so one multiplication gives the running sums of a word's lanes without a carry between them.
 constexpr int kRowsPerSum = 31;
 constexpr quint64 kLaneOnes = 0x0101010101010101ULL;
 
-// The most page pixels one screen pixel takes in by rows: each such total has a table of its colours.
+// The most page pixels one screen pixel may take in to be reduced by rows (each total met has a
+// table of its colours); a page made smaller still is scaled by Qt.
 constexpr int kLargestTotal = 1 << 16;
 
 // The colour of every count of set pixels out of Total: the page's two colours mixed by the
