@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace viewer {
@@ -170,19 +171,24 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
             }
         }
     };
-    // A word's pixels fall into one run of columns: only those can be other than blank.
+    // A word's pixels fall into one run of columns: only those can be other than blank. They are
+    // written whether set or not (a count of 0 is the blank colour: a branch on it would be
+    // mispredicted all along a line of text), and the counts are cleared only once every run is
+    // written, as neighbouring words can share a column.
+    const auto columnsOf = [&](int Word) {
+        const size_t last = size_t(std::min(bytes, Word * 8 + 8)) - 1;
+        return std::pair{firstColumn[size_t(Word) * 8], firstColumn[last] + partStart[last + 1] - partStart[last]};
+    };
     const auto colourRow = [&](QRgb* Line, const QRgb* const* Colours) {
         std::fill_n(Line, width, blank);
         for (int word : wordsMet) {
-            const size_t last = size_t(std::min(bytes, word * 8 + 8)) - 1;
-            const int end = firstColumn[last] + partStart[last + 1] - partStart[last];
-            for (int column = firstColumn[size_t(word) * 8]; column < end; ++column) {
-                int& set = ones[size_t(column)];
-                if (set != 0) {
-                    Line[column] = Colours[column][set];
-                    set = 0;
-                }
-            }
+            const auto [begin, end] = columnsOf(word);
+            for (int column = begin; column < end; ++column)
+                Line[column] = Colours[column][ones[size_t(column)]];
+        }
+        for (int word : wordsMet) {
+            const auto [begin, end] = columnsOf(word);
+            std::fill(ones.begin() + begin, ones.begin() + end, 0);
             wordMet[size_t(word)] = 0;
         }
         wordsMet.clear();
