@@ -55,33 +55,69 @@ std::vector<QRgb> MixedColours(QRgb Zero, QRgb One, int Total)
     return colours;
 }
 
-// Averages the 1-bit rectangle into Size: each target pixel mixes the two colours of the page by
-// the share of its source pixels that are set.
+// Averages a 1-bit rectangle into a smaller size: each target pixel mixes the two colours of the
+// page by the share of its source pixels that are set.
 //
 // Most of a page is blank, so the work goes where pixels are set: the rows of a target row are
 // added up as lane counts a byte at a time (a table look-up per byte of a word with a set bit),
 // only the words that had one are split into their target columns, and only those columns are
 // coloured over a row filled with the blank colour.
-void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow)
-{
-    const QSize Size = Reduced.size();
-    const int width = Size.width();
-    const int left = Source.left();
-    const int right = Source.right();  // inclusive
-    const int firstByte = left / 8;
-    const int bytes = right / 8 - firstByte + 1;
-    const int words = (bytes + 7) / 8;
+class BilevelReduction {
+public:
+    BilevelReduction(const QImage& Bitmap, const QRect& Source, const QSize& Size);
+    // Makes rows FirstRow to EndRow of Reduced, which has the size given.
+    void reduce(QImage& Reduced, int FirstRow, int EndRow);
+
+private:
+    void addRow(const uchar* Bits);
+    void meet(int Word);
+    void splitIntoColumns();
+    std::pair<int, int> columnsOf(int Word) const;
+    const QRgb* const* columnColours(int Rows);
+    void colourRow(QRgb* Line, const QRgb* const* Colours);
+
+    const QImage& bitmap;
+    const QRect source;
+    const QSize size;
+    const int width;
+    const int firstByte;
+    const int bytes;
     // Per source byte, the target columns its pixels fall into (consecutive, from firstColumn)
-    // and where each ends, as the shift of its last lane; the ends of byte b are partEnd[partStart[b]]
-    // on. The lanes of pixels outside the rectangle (in its first and last byte) are masked off.
-    std::vector<int> firstColumn(size_t(bytes), -1);
-    std::vector<int> partStart(size_t(bytes) + 1, 0);
+    // and where each ends, as the shift of its last lane: the ends of byte b are
+    // partEnd[partStart[b]] on. The lanes of pixels outside the rectangle (in its first and last
+    // byte) are masked off by inside.
+    std::vector<int> firstColumn;
+    std::vector<int> partStart;
     std::vector<quint8> partEnd;
+    std::vector<quint64> inside;
+    // Source pixels per target column.
+    std::vector<int> area;
+    // The colours of each total met (a handful: a target pixel takes in one of two numbers of
+    // columns and one of two numbers of rows), and per number of rows each column's colours.
+    QRgb zero;
+    QRgb one;
+    QRgb blank;
+    std::map<int, std::vector<QRgb>> coloursByTotal;
+    std::map<int, std::vector<const QRgb*>> columnColoursByRows;
+    // The lane counts of each byte, the set pixels of each column, and the words with set pixels
+    // since the row was last coloured.
+    std::vector<quint64> counts;
+    std::vector<int> ones;
+    std::vector<char> wordMet;
+    std::vector<int> wordsMet;
+};
+
+BilevelReduction::BilevelReduction(const QImage& Bitmap, const QRect& Source, const QSize& Size)
+    : bitmap(Bitmap), source(Source), size(Size), width(Size.width()), firstByte(Source.left() / 8),
+      bytes(Source.right() / 8 - Source.left() / 8 + 1), firstColumn(size_t(bytes), -1),
+      partStart(size_t(bytes) + 1, 0), inside(size_t(bytes), 0), area(size_t(width), 0), zero(Bitmap.color(0)),
+      one(Bitmap.color(1)), blank(qRgb(qRed(zero), qGreen(zero), qBlue(zero))), counts(size_t(bytes), 0),
+      ones(size_t(width), 0), wordMet(size_t((bytes + 7) / 8), 0)
+{
     partEnd.reserve(size_t(bytes) * 4);
-    std::vector<quint64> inside(size_t(bytes), 0);
-    std::vector<int> area(size_t(width), 0);
-    for (int x = left; x <= right; ++x) {
-        const int column = std::min(width - 1, int(qint64(x - left) * width / Source.width()));
+    wordsMet.reserve(wordMet.size());
+    for (int x = Source.left(); x <= Source.right(); ++x) {
+        const int column = std::min(width - 1, int(qint64(x - Source.left()) * width / Source.width()));
         const size_t byte = size_t(x / 8 - firstByte);
         ++area[size_t(column)];
         if (firstColumn[byte] < 0) {
@@ -94,112 +130,16 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
         inside[byte] |= quint64(0xFF) << (8 * (x % 8));
     }
     partStart[size_t(bytes)] = int(partEnd.size());
+}
 
-    // The colours of each total met (a handful: a target pixel takes in one of two numbers of
-    // columns and one of two numbers of rows), and per column the colours of its total.
-    const QRgb zero = Bitmap.color(0);
-    const QRgb one = Bitmap.color(1);
-    const QRgb blank = qRgb(qRed(zero), qGreen(zero), qBlue(zero));
-    std::map<int, std::vector<QRgb>> coloursByTotal;
-    std::map<int, std::vector<const QRgb*>> columnColoursByRows;
-    const auto columnColours = [&](int Rows) {
-        std::vector<const QRgb*>& columns = columnColoursByRows[Rows];
-        if (columns.empty()) {
-            columns.resize(size_t(width));
-            for (int x = 0; x < width; ++x) {
-                const int total = std::max(1, area[size_t(x)] * Rows);
-                std::vector<QRgb>& colours = coloursByTotal[total];
-                if (colours.empty())
-                    colours = MixedColours(zero, one, total);
-                columns[size_t(x)] = colours.data();
-            }
-        }
-        return columns.data();
-    };
-
-    std::vector<quint64> counts(size_t(bytes), 0);
-    std::vector<int> ones(size_t(width), 0);
-    std::vector<char> wordMet(size_t(words), 0);
-    std::vector<int> wordsMet;
-    wordsMet.reserve(size_t(words));
-    const auto meet = [&](int Word) {
-        if (!wordMet[size_t(Word)]) {
-            wordMet[size_t(Word)] = 1;
-            wordsMet.push_back(Word);
-        }
-    };
-    const auto addRow = [&](const uchar* Bits) {
-        quint64* count = counts.data();
-        int word = 0;
-        for (; (word + 1) * 8 <= bytes; ++word) {
-            // A copy of its own, so that adding to the counts cannot change what is read.
-            uchar eight[8];
-            std::memcpy(eight, Bits + word * 8, sizeof eight);
-            quint64 any;
-            std::memcpy(&any, eight, sizeof any);
-            if (any == 0)
-                continue;
-            meet(word);
-            for (int k = 0; k < 8; ++k)
-                count[word * 8 + k] += kSpread[eight[k]];
-        }
-        // The last bytes, fewer than a word.
-        for (int at = word * 8; at < bytes; ++at) {
-            if (Bits[at]) {
-                meet(word);
-                count[at] += kSpread[Bits[at]];
-            }
-        }
-    };
-    // Multiplying a byte's lane counts by kLaneOnes leaves in each lane the sum of the lanes up to
-    // it: a column's count is the difference of those sums at its end and at the end before it.
-    const auto splitIntoColumns = [&] {
-        for (int word : wordsMet) {
-            for (int byte = word * 8; byte < std::min(bytes, word * 8 + 8); ++byte) {
-                const quint64 count = counts[size_t(byte)];
-                if (count == 0)
-                    continue;
-                counts[size_t(byte)] = 0;
-                const quint64 upTo = (count & inside[size_t(byte)]) * kLaneOnes;
-                int* column = &ones[size_t(firstColumn[size_t(byte)])];
-                int before = 0;
-                for (int part = partStart[size_t(byte)]; part < partStart[size_t(byte) + 1]; ++part, ++column) {
-                    const int sum = int((upTo >> partEnd[size_t(part)]) & 0xFF);
-                    *column += sum - before;
-                    before = sum;
-                }
-            }
-        }
-    };
-    // A word's pixels fall into one run of columns: only those can be other than blank. They are
-    // written whether set or not (a count of 0 is the blank colour: a branch on it would be
-    // mispredicted all along a line of text), and the counts are cleared only once every run is
-    // written, as neighbouring words can share a column.
-    const auto columnsOf = [&](int Word) {
-        const size_t last = size_t(std::min(bytes, Word * 8 + 8)) - 1;
-        return std::pair{firstColumn[size_t(Word) * 8], firstColumn[last] + partStart[last + 1] - partStart[last]};
-    };
-    const auto colourRow = [&](QRgb* Line, const QRgb* const* Colours) {
-        std::fill_n(Line, width, blank);
-        for (int word : wordsMet) {
-            const auto [begin, end] = columnsOf(word);
-            for (int column = begin; column < end; ++column)
-                Line[column] = Colours[column][ones[size_t(column)]];
-        }
-        for (int word : wordsMet) {
-            const auto [begin, end] = columnsOf(word);
-            std::fill(ones.begin() + begin, ones.begin() + end, 0);
-            wordMet[size_t(word)] = 0;
-        }
-        wordsMet.clear();
-    };
-
-    int sourceRow = Source.top() + int(qint64(FirstRow) * Source.height() / Size.height());
+void BilevelReduction::reduce(QImage& Reduced, int FirstRow, int EndRow)
+{
+    int sourceRow = source.top() + int(qint64(FirstRow) * source.height() / size.height());
     for (int y = FirstRow; y < EndRow; ++y) {
-        const int rowEnd = Source.top() + int(qint64(y + 1) * Source.height() / Size.height());
+        const int rowEnd = source.top() + int(qint64(y + 1) * source.height() / size.height());
         const int rows = std::max(1, rowEnd - sourceRow);
         for (int summed = 0; sourceRow < rowEnd; ++sourceRow) {
-            addRow(Bitmap.constScanLine(sourceRow) + firstByte);
+            addRow(bitmap.constScanLine(sourceRow) + firstByte);
             if (++summed == kRowsPerSum) {
                 splitIntoColumns();
                 summed = 0;
@@ -208,6 +148,104 @@ void reduceBilevel(const QImage& Bitmap, const QRect& Source, QImage& Reduced, i
         splitIntoColumns();
         colourRow(reinterpret_cast<QRgb*>(Reduced.scanLine(y)), columnColours(rows));
     }
+}
+
+void BilevelReduction::meet(int Word)
+{
+    if (!wordMet[size_t(Word)]) {
+        wordMet[size_t(Word)] = 1;
+        wordsMet.push_back(Word);
+    }
+}
+
+void BilevelReduction::addRow(const uchar* Bits)
+{
+    quint64* count = counts.data();
+    int word = 0;
+    for (; (word + 1) * 8 <= bytes; ++word) {
+        // A copy of its own, so that adding to the counts cannot change what is read.
+        uchar eight[8];
+        std::memcpy(eight, Bits + word * 8, sizeof eight);
+        quint64 any;
+        std::memcpy(&any, eight, sizeof any);
+        if (any == 0)
+            continue;
+        meet(word);
+        for (int k = 0; k < 8; ++k)
+            count[word * 8 + k] += kSpread[eight[k]];
+    }
+    // The last bytes, fewer than a word.
+    for (int at = word * 8; at < bytes; ++at) {
+        if (Bits[at]) {
+            meet(word);
+            count[at] += kSpread[Bits[at]];
+        }
+    }
+}
+
+// Multiplying a byte's lane counts by kLaneOnes leaves in each lane the sum of the lanes up to
+// it: a column's count is the difference of those sums at its end and at the end before it.
+void BilevelReduction::splitIntoColumns()
+{
+    for (int word : wordsMet) {
+        for (int byte = word * 8; byte < std::min(bytes, word * 8 + 8); ++byte) {
+            const quint64 count = counts[size_t(byte)];
+            if (count == 0)
+                continue;
+            counts[size_t(byte)] = 0;
+            const quint64 upTo = (count & inside[size_t(byte)]) * kLaneOnes;
+            int* column = &ones[size_t(firstColumn[size_t(byte)])];
+            int before = 0;
+            for (int part = partStart[size_t(byte)]; part < partStart[size_t(byte) + 1]; ++part, ++column) {
+                const int sum = int((upTo >> partEnd[size_t(part)]) & 0xFF);
+                *column += sum - before;
+                before = sum;
+            }
+        }
+    }
+}
+
+// A word's pixels fall into one run of columns.
+std::pair<int, int> BilevelReduction::columnsOf(int Word) const
+{
+    const size_t last = size_t(std::min(bytes, Word * 8 + 8)) - 1;
+    return {firstColumn[size_t(Word) * 8], firstColumn[last] + partStart[last + 1] - partStart[last]};
+}
+
+const QRgb* const* BilevelReduction::columnColours(int Rows)
+{
+    std::vector<const QRgb*>& columns = columnColoursByRows[Rows];
+    if (columns.empty()) {
+        columns.resize(size_t(width));
+        for (int x = 0; x < width; ++x) {
+            const int total = std::max(1, area[size_t(x)] * Rows);
+            std::vector<QRgb>& colours = coloursByTotal[total];
+            if (colours.empty())
+                colours = MixedColours(zero, one, total);
+            columns[size_t(x)] = colours.data();
+        }
+    }
+    return columns.data();
+}
+
+// Only the columns of words with set pixels can be other than blank. They are written whether set
+// or not (a count of 0 is the blank colour: a branch on it would be mispredicted all along a line
+// of text), and the counts are cleared only once every run is written, as neighbouring words can
+// share a column.
+void BilevelReduction::colourRow(QRgb* Line, const QRgb* const* Colours)
+{
+    std::fill_n(Line, width, blank);
+    for (int word : wordsMet) {
+        const auto [begin, end] = columnsOf(word);
+        for (int column = begin; column < end; ++column)
+            Line[column] = Colours[column][ones[size_t(column)]];
+    }
+    for (int word : wordsMet) {
+        const auto [begin, end] = columnsOf(word);
+        std::fill(ones.begin() + begin, ones.begin() + end, 0);
+        wordMet[size_t(word)] = 0;
+    }
+    wordsMet.clear();
 }
 
 }  // namespace
@@ -225,7 +263,7 @@ bool IsReducedByRows(const QImage& Bitmap, const QRect& Source, const QSize& Siz
 void ReduceRowsForScreen(const QImage& Bitmap, const QRect& Source, QImage& Reduced, int FirstRow, int EndRow)
 {
     if (!Source.isEmpty() && !Reduced.isNull() && FirstRow < EndRow)
-        reduceBilevel(Bitmap, Source, Reduced, FirstRow, EndRow);
+        BilevelReduction(Bitmap, Source, Reduced.size()).reduce(Reduced, FirstRow, EndRow);
 }
 
 QImage ReduceForScreen(const QImage& Bitmap, const QRect& Source, const QSize& Size)
@@ -235,7 +273,7 @@ QImage ReduceForScreen(const QImage& Bitmap, const QRect& Source, const QSize& S
     if (!IsReducedByRows(Bitmap, Source, Size))
         return Bitmap.copy(Source).scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage reduced(Size, QImage::Format_RGB32);
-    reduceBilevel(Bitmap, Source, reduced, 0, Size.height());
+    BilevelReduction(Bitmap, Source, Size).reduce(reduced, 0, Size.height());
     return reduced;
 }
 
