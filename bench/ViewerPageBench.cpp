@@ -3,17 +3,18 @@
 // Goal: a G4 page of A4 at 300 dpi (2480 x 3508) of typed text read from its file, shown in the image frame in
 // Fit Width and painted as far as the window shows it takes at most 1.5 times as long as libtiff decoding that page into memory
 // ("view_over_decode" <= 1.5). The time to page on to the next page of such a document is
-// reported as "page_switch_ms" (a note, under 50 ms here).
+// reported as "page_switch_ms" (a note, under 50 ms here). Where the view's time goes:
+// "open_ms" is the file read into the page and laid out, "repaint_ms" a second paint of the view
+// (the reduced page drawn again, without reducing it).
 
 #include "ExportFolderWriter.h"
 #include "ImageFrame.h"
+#include "WidgetBenchmarkMain.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,8 @@ void BM_G4PageToFitWidthView(benchmark::State& state)
     frame.show();
 
     double decodeSeconds = 0;
+    double openSeconds = 0;
+    double repaintSeconds = 0;
     double viewSeconds = 0;
     double switchSeconds = 0;
     for (auto _ : state) {
@@ -76,9 +79,15 @@ void BM_G4PageToFitWidthView(benchmark::State& state)
 
         start = Clock::now();
         frame.OpenDocument(path);
+        const double open = secondsSince(start);
         paint(frame);
         const double view = secondsSince(start);
+        openSeconds += open;
         viewSeconds += view;
+
+        start = Clock::now();
+        paint(frame);
+        repaintSeconds += secondsSince(start);
 
         start = Clock::now();
         frame.NextPageClick();
@@ -88,6 +97,8 @@ void BM_G4PageToFitWidthView(benchmark::State& state)
     }
     state.counters["decode_ms"] = 1000 * decodeSeconds / double(state.iterations());
     state.counters["view_ms"] = 1000 * viewSeconds / double(state.iterations());
+    state.counters["repaint_ms"] = 1000 * repaintSeconds / double(state.iterations());
+    state.counters["open_ms"] = 1000 * openSeconds / double(state.iterations());
     state.counters["view_over_decode"] = viewSeconds / decodeSeconds;
     state.counters["page_switch_ms"] = 1000 * switchSeconds / double(state.iterations());
 }
@@ -97,12 +108,5 @@ BENCHMARK(BM_G4PageToFitWidthView)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    // The frame needs a window system; the benchmark runs without a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -211,6 +211,8 @@ void TImageFrameFrm::BuildToolBar()
                             static_cast<QWidget*>(ZoomCB), ZoomUD})
         pages->addWidget(widget);
     pages->addStretch(1);
+    // The mode button ends the second bar: the frame's minimum width is that of its widest bar, so
+    // however narrow the window is made, the button that leaves annotation mode stays in view.
     for (QWidget* widget : {static_cast<QWidget*>(DPICB), static_cast<QWidget*>(RotateLeftBtn),
                             static_cast<QWidget*>(RotateNoneBtn), static_cast<QWidget*>(RotateRightBtn),
                             static_cast<QWidget*>(RotateDownBtn), static_cast<QWidget*>(PrintBtn),
@@ -397,6 +399,8 @@ void TImageFrameFrm::LoadSelectedPage()
     Page_ = std::move(page);
     // A new page is untouched, whatever the one before had.
     PageAnnotated_ = false;
+    if (DPICB->currentIndex() > 0)
+        ColourFlag_ = Page_.BitsPerPixel >= 16;
     ShowPage();
     UpdateNavigation();
 }
@@ -554,8 +558,11 @@ void TImageFrameFrm::Rotate(int Target)
     ShowPage();
 }
 
+// A choice of resolution, and every page loaded while one is chosen, takes the colour flag from
+// the page itself; otherwise the document's first page decides it.
 void TImageFrameFrm::DPIChange()
 {
+    ColourFlag_ = Page_.BitsPerPixel >= 16;
     ShowPage();
 }
 

@@ -3,15 +3,13 @@
 #include "SVTKWFiles.h"
 
 #include "LogCatcher.h"
-#include "Registry.h"
+#include "MailRecorder.h"
 #include "StavlinTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -19,77 +17,18 @@
 
 namespace {
 
+using mailrecorder::MailCall;
 using platform::MailError;
-
-// The arguments of one start of the mail program, read back from the recorder.
-struct MailCall {
-    QStringList arguments;
-
-    QStringList values(const QString& option) const
-    {
-        QStringList found;
-        for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-            if (arguments[i] == option)
-                found.append(arguments[++i]);
-        }
-        return found;
-    }
-
-    // Addresses come after every option and its value.
-    QStringList recipients() const
-    {
-        QStringList found;
-        for (qsizetype i = 0; i < arguments.size(); ++i) {
-            if (arguments[i] == u"--utf8")
-                continue;
-            if (arguments[i].startsWith(u"--"))
-                ++i;
-            else
-                found.append(arguments[i]);
-        }
-        return found;
-    }
-};
 
 class SVTKWMailTest : public StavlinTest {
 protected:
     void SetUp() override
     {
         StavlinTest::SetUp();
-        useMailProgram(QStringLiteral(STAVLIN_TOOLS_DIR "/mail_recorder"));
+        ASSERT_TRUE(mailrecorder::UseMailProgram());
     }
 
-    static void useMailProgram(const QString& program)
-    {
-        ASSERT_TRUE(platform::Registry::user().setValue(platform::RegistryRoot::CurrentUser, platform::kMailSettingsKey,
-                                                        platform::kMailProgramValue, program));
-    }
-
-    static QString recorderFile(const QString& name) { return QDir(QDir::tempPath()).filePath(name); }
-
-    static void scriptExitCode(int code)
-    {
-        QFile file(recorderFile(QStringLiteral("mail_recorder.exitcode")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(code));
-    }
-
-    static QList<MailCall> calls()
-    {
-        QList<MailCall> result;
-        QFile file(recorderFile(QStringLiteral("mail_recorder.calls")));
-        if (!file.open(QIODevice::ReadOnly))
-            return result;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (line.isEmpty())
-                continue;
-            MailCall call;
-            for (const QJsonValue& argument : QJsonDocument::fromJson(line).array())
-                call.arguments.append(argument.toString());
-            result.append(call);
-        }
-        return result;
-    }
+    static QList<MailCall> calls() { return mailrecorder::Calls(); }
 
     // The one call the mail program received; fails the test on any other number.
     static MailCall onlyCall()
@@ -251,7 +190,7 @@ TEST_F(SVTKWMailTest, AnAddressThatReadsAsAnOptionIsRefused)
 
 TEST_F(SVTKWMailTest, AMissingMailProgramGivesMinusOneAndIsLoggedWithoutABox)
 {
-    useMailProgram(filePath("no-such-mail-program"));
+    ASSERT_TRUE(mailrecorder::UseMailProgram(filePath("no-such-mail-program")));
     LogCatcher log("stavlin.mail");
 
     EXPECT_EQ(SendMailMAPI("Subject", "", writeFile("a.txt", "a"), "a.txt", "", "", "", ""), kMailProgramMissing);
@@ -265,7 +204,7 @@ TEST_F(SVTKWMailTest, AMissingMailProgramGivesMinusOneAndIsLoggedWithoutABox)
 
 TEST_F(SVTKWMailTest, AMailProgramThatFailsIsReported)
 {
-    scriptExitCode(4);
+    ASSERT_TRUE(mailrecorder::ScriptExitCode(4));
     LogCatcher log("stavlin.mail");
 
     EXPECT_EQ(SendMailMAPI("Subject", "", "", "", "", "", "", ""), MAPI_E_FAILURE);

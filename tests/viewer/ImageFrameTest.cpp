@@ -3,6 +3,7 @@
 #include "ImageFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
@@ -269,6 +270,22 @@ TEST_P(ResolutionTest, ResamplesThePageToTheChosenResolution)
 INSTANTIATE_TEST_SUITE_P(Cases, ResolutionTest, ::testing::ValuesIn(kResolutions),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ImageFrameTest, TheColourFlagFollowsTheFirstPageUnlessAResolutionIsChosen)
+{
+    using exportwriter::PageKind;
+    const QString path = filePath("docs/mixed.tif");
+    ASSERT_TRUE(exportwriter::WriteTiff(path, {{PageKind::G4, {200, 300, 300}}, {PageKind::Jpeg, {160, 120, 150}},
+                                               {PageKind::G4, {200, 300, 300}}}));
+    open(path);
+    click("NextPageBtn");
+    EXPECT_FALSE(frame->ColourFlag()) << "the first page is 1-bit";
+
+    chooseResolution("72DPI");
+    EXPECT_TRUE(frame->ColourFlag()) << "the JPEG page shown";
+    click("NextPageBtn");
+    EXPECT_FALSE(frame->ColourFlag());
+}
+
 TEST_F(ImageFrameTest, ZoomArrowsStopAtTheEndsAndATypedZoomIsAppliedBeyondThem)
 {
     open(threePages());
@@ -447,6 +464,19 @@ TEST_F(ImageFrameTest, ARubberBandZoomsIntoItsRectangleAndReleasesTheModeButtons
     const QPointF back = frame->Image->BitmapPoint(frame->Image->ControlPoint(onPage));
     EXPECT_NEAR(back.x(), onPage.x(), 1e-9);
     EXPECT_NEAR(back.y(), onPage.y(), 1e-9);
+}
+
+TEST_F(ImageFrameTest, NarrowingTheFrameKeepsTheModeButtonInViewAndThePageAcrossTheBox)
+{
+    open(threePages());
+    frame->resize(60, 600);
+    QApplication::processEvents();
+
+    const QWidget* mode = child<QWidget>("RubberbandAnnotateBtn");
+    const QRect modeInFrame(mode->mapTo(frame.get(), QPoint()), mode->size());
+    EXPECT_TRUE(frame->rect().contains(modeInFrame)) << frame->width() << " wide, the button ends at " << modeInFrame.right();
+    const QSize box = frame->SBox->size();
+    EXPECT_EQ(frame->Image->width(), box.width() - 20) << "Fit Width is applied again at the new width";
 }
 
 TEST_F(ImageFrameTest, ADocumentThatCannotBeReadSaysSoAndStaysHidden)

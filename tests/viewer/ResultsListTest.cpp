@@ -1,18 +1,15 @@
 #include "ViewerTest.h"
 
 #include "ImageFrame.h"
-#include "Mail.h"
-#include "Registry.h"
+#include "MailRecorder.h"
 #include "SVTxt.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -24,9 +21,7 @@ protected:
     void SetUp() override
     {
         ViewerTest::SetUp();
-        ASSERT_TRUE(platform::Registry::user().setValue(platform::RegistryRoot::CurrentUser, platform::kMailSettingsKey,
-                                                        platform::kMailProgramValue,
-                                                        QStringLiteral(STAVLIN_TOOLS_DIR "/mail_recorder")));
+        ASSERT_TRUE(mailrecorder::UseMailProgram());
     }
 
     // Five records: rows 0 to 4 of the fixture, with documents for rows 0 to 2 only.
@@ -46,18 +41,10 @@ protected:
     static QList<QStringList> mails()
     {
         QList<QStringList> result;
-        QFile file(QDir(QDir::tempPath()).filePath("mail_recorder.calls"));
-        if (!file.open(QIODevice::ReadOnly))
-            return result;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (line.isEmpty())
-                continue;
+        for (const mailrecorder::MailCall& call : mailrecorder::Calls()) {
             QStringList attachments;
-            const QJsonArray arguments = QJsonDocument::fromJson(line).array();
-            for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-                if (arguments.at(i).toString() == u"--attach")
-                    attachments.append(QFileInfo(arguments.at(i + 1).toString()).fileName());
-            }
+            for (const QString& copy : call.values(QStringLiteral("--attach")))
+                attachments.append(QFileInfo(copy).fileName());
             result.append(attachments);
         }
         return result;
