@@ -6,6 +6,7 @@
 #include "DesktopIntegration.h"
 #include "Dialogs.h"
 #include "LoginFrm.h"
+#include "MainSearch.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
 #include "PreferencesFrm.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -53,7 +55,6 @@
 Q_LOGGING_CATEGORY(lcMainFrm, "stavlin.client.main")
 
 bool DevMode = false;
-bool SkipNextDTEnter = false;
 QColor RowColorGrey;
 QColor RowColorBlue;
 QPointer<TMainFrm> MainFrm;
@@ -177,6 +178,23 @@ QWidget* AddPage(QTabWidget* Pages, const QString& Name, const QString& Caption)
     return page;
 }
 
+// A search tab's own status label and bar, named with the tab's number, below its controls.
+void AddTabStatus(QWidget* Page, int Number)
+{
+    auto* layout = new QVBoxLayout(Page);
+    for (QWidget* control : Page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        layout->addWidget(control);
+    layout->addStretch();
+    auto* label = new QLabel(QStringLiteral("Idle..."), Page);
+    label->setObjectName(QStringLiteral("StatusLbl%1").arg(Number));
+    auto* bar = new QProgressBar(Page);
+    bar->setObjectName(QStringLiteral("StatusPB%1").arg(Number));
+    auto* status = new QHBoxLayout;
+    status->addWidget(label, 1);
+    status->addWidget(bar);
+    layout->addLayout(status);
+}
+
 void ShowInformation(const QString& Text)
 {
     platform::MessageBoxRequest box;
@@ -235,6 +253,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
     BuildMenus();
     BuildToolbar();
     BuildPanels();
+    BuildSearchFeatures();
     FormCreate();
     HookSessionHandlers();
     ConnectSessionCommands();
@@ -244,6 +263,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
+    search_.reset();
 }
 
 void TMainFrm::BuildMenus()
@@ -408,16 +428,16 @@ void TMainFrm::BuildPanels()
     SearchPC->setObjectName(QStringLiteral("SearchPC"));
     auto* searchLayout = new QVBoxLayout(SearchTS);
     searchLayout->addWidget(SearchPC);
-    ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By Document Type"));
-    OKBtn = new QPushButton(QStringLiteral("&Search"), ByDocumentTypeTS);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By DT"));
     ByFieldTS = AddPage(SearchPC, QStringLiteral("ByFieldTS"), QStringLiteral("By Field"));
     SearchBtn2 = new QPushButton(QStringLiteral("&Search"), ByFieldTS);
     SearchBtn2->setObjectName(QStringLiteral("SearchBtn2"));
-    FiltersTS = AddPage(PC, QStringLiteral("FiltersTS"), QStringLiteral("Filters"));
-    SavedSearchTS = AddPage(PC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
+    AddTabStatus(ByFieldTS, 2);
+    SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
     SavedSearchBtn = new QPushButton(QStringLiteral("&Create Saved Search"), SavedSearchTS);
     SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
+    AddTabStatus(SavedSearchTS, 3);
+    FiltersTS = AddPage(SearchPC, QStringLiteral("FiltersTS"), QStringLiteral("Filters"));
     CheckInTS = AddPage(PC, QStringLiteral("CheckInTS"), QStringLiteral("Check-In"));
 
     MainPC = new QTabWidget(splitter);
@@ -434,6 +454,7 @@ void TMainFrm::BuildPanels()
     FTV->setColumnVisible(2, false);
     FTV->header()->moveSection(FTV->header()->visualIndex(3), 1);
     FTV->setStoredColumnWidth(0, 24);
+    FTV->setUniformRowHeight(17);
     auto* resultsLayout = new QVBoxLayout(FTVTS);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
     resultsLayout->addWidget(FTV);
@@ -441,6 +462,93 @@ void TMainFrm::BuildPanels()
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     BuildStatusPanel();
+}
+
+// The features reach the window through a context of their own, so each is tested without it.
+class TMainFrm::TContextOfMain : public TMainContext {
+public:
+    explicit TContextOfMain(TMainFrm& Main)
+        : main_(Main)
+    {
+    }
+
+    QWidget* Owner() override { return &main_; }
+    TSVTP& TP() override { return *main_.TP; }
+    TSVTP& SearchTP() override { return *main_.SearchTP; }
+    TreeGridView& ResultsTree() override { return *main_.FTV; }
+    void ShowResultsPage() override
+    {
+        main_.MainPC->setCurrentWidget(main_.FTVTS);
+        main_.FTV->setFocus();
+    }
+    QLabel* ActiveStatusLabel() override
+    {
+        main_.UpdateActiveStatusOutputs();
+        return main_.activeStatusLabel_;
+    }
+    QProgressBar* ActiveStatusBar() override
+    {
+        main_.UpdateActiveStatusOutputs();
+        return main_.activeStatusBar_;
+    }
+    void RegisterReply(TKWMethod Method, TMainReplyBranch Branch) override
+    {
+        main_.featureBranches_.append({Method, Branch});
+        if (main_.replies_)
+            main_.replies_->Register(Method, std::move(Branch));
+    }
+    TKWSearchOptions SearchOptions() const override { return main_.ReadSearchOptions(); }
+    void ShowSearchOptionsForm() override
+    {
+        if (SearchOptionsFrm)
+            SearchOptionsFrm->show();
+    }
+    const TKWClientPreferences& Preferences() const override { return main_.Preferences; }
+    TResultsColumns Columns() override { return {main_.UDFColConfig, main_.UDFFormats, main_.UDFNames}; }
+    bool FiltersEnabled() const override { return main_.SearchPC->isTabVisible(main_.SearchPC->indexOf(main_.FiltersTS)); }
+    bool BCScanChecked() const override { return main_.MainMenuViewBCScan->isChecked(); }
+    TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
+    QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
+
+private:
+    TMainFrm& main_;
+};
+
+void TMainFrm::BuildSearchFeatures()
+{
+    context_ = std::make_unique<TContextOfMain>(*this);
+    TMainSearchPages pages;
+    pages.ByDocumentTypeTS = ByDocumentTypeTS;
+    pages.ByFieldTS = ByFieldTS;
+    pages.FiltersTS = FiltersTS;
+    pages.KeywordPanel = KeyWordSearchTxt->parentWidget();
+    pages.KeyWordSearchTxt = KeyWordSearchTxt;
+    search_ = std::make_unique<TMainSearch>(*context_, pages);
+    OKBtn = search_->ByDT->OKBtn;
+    search_->Query.ForgetPendingWork = [this] { ForgetPendingWork(); };
+    Messages.Host.RunHandoffSearch = [this] { search_->Keyword->KeywordSearchTxtKeyDown(nullptr, Qt::Key_Return); };
+    // Tutorvale has no Filters tab; other editions' logins show it.
+    SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
+}
+
+void TMainFrm::UpdateActiveStatusOutputs()
+{
+    const bool leftPanel = !PC->isHidden();
+    MainStatusPanel->setVisible(!leftPanel);
+    if (!leftPanel) {
+        activeStatusLabel_ = mainStatusLbl_;
+        activeStatusBar_ = mainStatusPB_;
+        return;
+    }
+    QWidget* page = SearchPC->currentWidget();
+    static const QRegularExpression label(QStringLiteral("^StatusLbl\\d+$"));
+    static const QRegularExpression bar(QStringLiteral("^StatusPB\\d+$"));
+    activeStatusLabel_ = page->findChildren<QLabel*>(label).value(0);
+    activeStatusBar_ = page->findChildren<QProgressBar*>(bar).value(0);
+    if (!activeStatusLabel_) {
+        activeStatusLabel_ = mainStatusLbl_;
+        activeStatusBar_ = mainStatusPB_;
+    }
 }
 
 void TMainFrm::BuildStatusPanel()
@@ -780,7 +888,7 @@ void TMainFrm::ApplyEditionCaptions()
 {
     const QString title = Title();
     if (title == QLatin1String("Merrowfen")) {
-        PC->setTabText(PC->indexOf(SavedSearchTS), QStringLiteral("&Reports"));
+        SearchPC->setTabText(SearchPC->indexOf(SavedSearchTS), QStringLiteral("&Reports"));
         SavedSearchBtn->setText(QStringLiteral("&Create Report"));
     }
     if (title == QLatin1String("Quillby") || title == QLatin1String("Brackenfold")) {
@@ -1192,6 +1300,8 @@ void TMainFrm::RegisterReplyBranches()
     const auto replyNotExamined = [](const TMainReply&) { return TMainReplyEnd::SharedEnd; };
     replies_->Register(TKWMethod::MethodSavePreferences, replyNotExamined);
     replies_->Register(TKWMethod::MethodSaveSearchOptions, replyNotExamined);
+    for (const auto& [method, branch] : std::as_const(featureBranches_))
+        replies_->Register(method, branch);
 }
 
 TMainReplyEnd TMainFrm::LoginReply(const TMainReply& Reply)
@@ -1400,10 +1510,8 @@ void TMainFrm::ResetUploadServer(int DocPort)
 
 void TMainFrm::ForgetResultsAndSearches()
 {
-    FTV->grid()->clear();
-    QueryParams.clear();
-    DynaFolderQueryParams.clear();
-    DynaSubfolderPath.clear();
+    search_->Results.Clear();
+    search_->Query.State = {};
     Messages.Handoff = {};
 }
 
@@ -1469,7 +1577,7 @@ void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
     MainMenuAdministration->menuAction()->setVisible(Menus.Administration);
     MainMenuPortal->menuAction()->setVisible(Menus.Portal);
     PC->setTabVisible(PC->indexOf(CheckInTS), Menus.CheckInTab);
-    PC->setTabVisible(PC->indexOf(FiltersTS), Menus.FiltersTab);
+    SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Menus.FiltersTab);
     MenuFileRefreshLogin->setVisible(Menus.RefreshLogin);
     MenuFileModifyPassword->setVisible(Menus.ModifyPassword);
 }

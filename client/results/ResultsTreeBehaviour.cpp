@@ -1,0 +1,272 @@
+#include "ResultsTreeBehaviour.h"
+
+#include "MainContext.h"
+#include "ProcessMessages.h"
+#include "ResultFilters.h"
+#include "ResultsTree.h"
+#include "SearchOptions.h"
+#include "SearchQuery.h"
+
+#include "CommaText.h"
+#include "SVFormats.h"
+#include "SVTKWCodes.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QColor>
+#include <QHeaderView>
+
+namespace {
+
+const QColor kFolderBackground(219, 234, 245);
+const QColor kNotApplicableBackground(235, 235, 235);
+const QColor kHoldColour(255, 131, 65);
+const QColor kPurple(128, 0, 128);
+constexpr int kFolderPointSize = 9;
+constexpr int kClosedFolderImage = 1;
+constexpr int kOpenFolderImage = 2;
+
+QString Blanks(int Count, const QString& Text)
+{
+    return QString(Count, u' ') + Text;
+}
+
+// An empty display text would let a view show the stored text instead.
+QString Shown(const QString& Text)
+{
+    return Text.isEmpty() ? QString(QChar(0)) : Text;
+}
+
+TreeGridOrder TypeNameOrder(bool Ascending)
+{
+    const int sign = Ascending ? 1 : -1;
+    return {[](const TreeGridRow& Row) {
+                return TreeGridSortKey{TypeName(Row.cell(ResultsColumn::DocumentType)).toUpper()};
+            },
+            [sign](const TreeGridSortKey& A, const TreeGridSortKey& B) {
+                const int order = A.text.compare(B.text);
+                return order == 0 ? 0 : (order > 0 ? sign : -sign);
+            }};
+}
+
+bool IsDateTimeColumn(int Column)
+{
+    return Column >= ResultsColumn::RecordCreated && Column <= ResultsColumn::DocumentDeleted;
+}
+
+}  // namespace
+
+QString ResultsDisplayText(const TreeGridRow& Row, int Column, const TSearchHandoff& Handoff)
+{
+    const QString& cell = Row.cells.value(Column);
+    switch (Column) {
+    case ResultsColumn::Check:
+        return QStringLiteral(" ");
+    case ResultsColumn::DocumentType: {
+        const QStringList items = SplitTypeCell(cell);
+        return Shown(items.size() >= 2 ? Blanks(7, items.at(1)) : QString());
+    }
+    case ResultsColumn::Title:
+        if (Handoff.IsCVSearch || Handoff.IsTalismaSearch) {
+            const qsizetype marker = cell.indexOf(kNotApplicableMarker);
+            return Blanks(6, marker < 0 ? cell : cell.mid(marker + 1));
+        }
+        return IsRecordRow(Row) ? Shown(cell) : Blanks(6, cell);
+    case ResultsColumn::Filename:
+        return Blanks(6, cell);
+    case ResultsColumn::Revision:
+        return Shown(cell == u"0" ? QString() : cell);
+    default:
+        return Shown(IsNotApplicable(cell) ? QString() : cell);
+    }
+}
+
+void ResultsCellStyle(const TreeGridRow& Row, int Column, TreeGridCellStyle& Style)
+{
+    if (Column == ResultsColumn::Check) {
+        Style.background = QColor(Qt::white);
+        return;
+    }
+    if (!IsRecordRow(Row)) {
+        Style.pointSize = kFolderPointSize;
+        Style.bold = true;
+        Style.background = kFolderBackground;
+        return;
+    }
+    if (IsNotApplicable(Row.cell(Column)))
+        Style.background = kNotApplicableBackground;
+    const QStringList items = SplitTypeCell(Row.cell(ResultsColumn::DocumentType));
+    const QString mark = items.value(4);
+    if (items.size() > 4) {
+        const QString flags = items.value(5);
+        Style.bold = flags.mid(0, 1) == u"1";
+        Style.italic = flags.mid(1, 1) == u"1";
+        Style.underline = flags.mid(2, 1) == u"1";
+        Style.strikeOut = flags.mid(3, 1) == u"1";
+        Style.bold = Style.bold || mark == u"1";
+        Style.italic = Style.italic || mark == u"-1";
+    }
+    if (!Row.cell(ResultsColumn::Hold).isEmpty())
+        Style.foreground = kHoldColour;
+    else if (!items.value(2).isEmpty())
+        Style.foreground = QColor(Qt::red);
+    else if (items.value(3) == u"1")
+        Style.foreground = kPurple;
+    else if (mark != u"1" && mark != u"-1")
+        Style.foreground = QColor(Qt::blue);
+    else
+        Style.foreground = QColor(Qt::black);
+}
+
+TreeGridOrder ResultsSortOrder(int Column, int Direction, const QStringList& UDFFormats)
+{
+    const bool ascending = Direction < 0;
+    switch (Column) {
+    case ResultsColumn::Check:
+    case ResultsColumn::ID:
+    case ResultsColumn::Revision:
+        return TreeGridNumberOrder(Column, ascending);
+    case ResultsColumn::DocumentType:
+        return TypeNameOrder(ascending);
+    case ResultsColumn::Filename:
+        return TreeGridTextOrder(Column, ascending, true);
+    case ResultsColumn::DestructionDue:
+    case ResultsColumn::Destroyed:
+        return TreeGridDateOrder(Column, ascending);
+    default:
+        break;
+    }
+    if (IsDateTimeColumn(Column))
+        return TreeGridDateTimeOrder(Column, ascending);
+    if (Column >= ResultsColumn::FirstUDF && UDFFormats.value(Column - ResultsColumn::FirstUDF) == u"2")
+        return TreeGridDateOrder(Column, ascending);
+    return TreeGridTextOrder(Column, ascending);
+}
+
+TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery& Query, TResultFilters& Filters)
+    : Context(Context), Query(Query), Filters(Filters)
+{
+    TreeGridView& view = Context.ResultsTree();
+    TreeGridModel& grid = *view.grid();
+    view.styleAsCheckList();
+    view.setRootIsDecorated(true);
+    view.setTreePosition(ResultsColumn::Title);
+    view.setShiftClickChecksRange(true);
+    grid.setCheckKind(ResultsCheckKind);
+    grid.setDisplayText([&Context](const TreeGridRow& Row, int Column) {
+        return ResultsDisplayText(Row, Column, Context.Handoff());
+    });
+    grid.setCellStyle(ResultsCellStyle);
+    view.setSortOrder([&Context](int Column, int Direction) {
+        return ResultsSortOrder(Column, Direction, Context.Columns().UDFFormats);
+    });
+    view.setCellImage([&view](const TreeGridRow& Row, int Column) {
+        if (Column == ResultsColumn::Check)
+            return Row.cell(ResultsColumn::Check) == u"1" ? 0 : -1;
+        if (Column == ResultsColumn::Title && !IsRecordRow(Row))
+            return view.isExpanded(view.grid()->find(Row.tag)) ? kOpenFolderImage : kClosedFolderImage;
+        if (Column == ResultsColumn::Filename && IsRecordRow(Row))
+            return Row.stateIndex;
+        return -1;
+    });
+    QObject::connect(&view, &QTreeView::expanded, &view, [this](const QModelIndex& Row) { Expanded(Row); });
+}
+
+void TResultsTreeBehaviour::Expanded(const QModelIndex& Row)
+{
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    if (!grid.hasPlaceholder(Row)) {
+        Filters.ApplyFilters();
+        return;
+    }
+    if (IsRecordRow(grid.row(Row)))
+        return;
+    const TSearchState& state = Query.State;
+    if (state.DynaSubfolderPath.isEmpty() && !state.DynaFolderGrouping.isEmpty() && state.DynaFolderQueryParams)
+        RequestFolder(Row);
+    else
+        RequestContainer(Row);
+}
+
+QStringList TResultsTreeBehaviour::ContainerParams(qint64 ContainerID) const
+{
+    const TKWSearchOptions options = Context.SearchOptions();
+    const QStringList& query = *Query.State.QueryParams;
+    if (!query.isEmpty() && options.EnforceQueryLogic) {
+        QStringList params = query;
+        while (params.size() < kQuerySlots)
+            params.append(QString());
+        params[QuerySlot::ExpandedContainer] = QString::number(ContainerID);
+        return params;
+    }
+    QStringList params;
+    for (int slot = 0; slot < kQuerySlots; ++slot)
+        params.append(QString());
+    params[QuerySlot::ExpandedContainer] = QString::number(ContainerID);
+    params[QuerySlot::ContainerFilter] = ContainerFilterCode(options);
+    const QStringList& last = *Query.State.LastQueryParams;
+    for (int slot = QuerySlot::MDTRecords; slot < kQuerySlots; ++slot)
+        params[slot] = last.value(slot);
+    return params;
+}
+
+// An "RPDocs" line of the recently-published searches stays with its kind; the rest is rebuilt.
+QStringList TResultsTreeBehaviour::ContainerHeaders() const
+{
+    QStringList headers;
+    for (const QString& line : std::as_const(Context.SearchTP().Server.RequestHeaders)) {
+        if (line.startsWith(QLatin1String("RPDocs:"), Qt::CaseInsensitive)
+            || line.startsWith(QLatin1String("RPDocsType:"), Qt::CaseInsensitive))
+            headers.append(line);
+    }
+    headers.append(Query.SearchFlagHeaders());
+    if (Query.State.EmailReportAddresses.isEmpty())
+        headers.append(QStringLiteral("EMailReportRecips: ") + Query.State.EmailReportRecipients);
+    return headers;
+}
+
+void TResultsTreeBehaviour::RequestContainer(const QModelIndex& Row)
+{
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    const qint64 containerID = grid.tag(Row) - kContainerTagBase;
+    const TKWSearchOptions options = Context.SearchOptions();
+    const QStringList headers = ContainerHeaders();
+    Query.PrepareSearchTP(QStringLiteral("Executing Container Query - Waiting on Reply..."));
+    TSVTP& search = Context.SearchTP();
+    search.Server.Method = options.Mode == TKWSearchMode::Complete ? TKWMethod::MethodGetContainedRecordsFull
+                                                                   : TKWMethod::MethodGetContainedRecordsSimple;
+    search.Server.MethodText = QStringLiteral("Container Query");
+    search.Server.RequestHeaders = headers;
+    search.PostParams = ContainerParams(containerID);
+    search.GetData();
+}
+
+void TResultsTreeBehaviour::RequestFolder(const QModelIndex& Row)
+{
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    TSearchState& state = Query.State;
+    const TKWSearchOptions options = Context.SearchOptions();
+    const QString text = grid.cell(Row, ResultsColumn::Title);
+    QStringList& params = *state.DynaFolderQueryParams;
+    while (params.size() < kQuerySlots)
+        params.append(QString());
+    params[QuerySlot::ExpandedContainer] = QString::number(grid.tag(Row) - kContainerTagBase);
+    const bool isDate = StrToDate(text).has_value();
+    params[QuerySlot::DynaFolderGrouping] =
+        WriteCommaText({state.DynaFolderGrouping, text, isDate ? QStringLiteral("2") : QStringLiteral("0")});
+    QStringList headers = ContainerHeaders();
+    QString orderBy;
+    if (options.SortBy == TKWSortResultsBy::StockField)
+        orderBy = QString::number(StockSortFieldID(options.SortStockFieldIndex, 0));
+    else if (options.SortBy == TKWSortResultsBy::UserDefinedField)
+        orderBy = options.SortFieldID;
+    headers << QStringLiteral("OrderByUDF: ") + orderBy
+            << QStringLiteral("DFMSRDFIDO: ") + FlagText(options.DateFieldsDescending);
+    Query.PrepareSearchTP(QStringLiteral("Executing DynaFolder Query - Waiting on Reply..."));
+    TSVTP& search = Context.SearchTP();
+    search.Server.Method = TKWMethod::MethodGetDynaFolderContents;
+    search.Server.MethodText = QStringLiteral("DynaFolder Query");
+    search.Server.RequestHeaders = headers;
+    search.PostParams = params;
+    search.GetData();
+}

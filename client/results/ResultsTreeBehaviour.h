@@ -1,0 +1,39 @@
+#pragma once
+
+#include "TreeGrid.h"
+
+#include <QString>
+#include <QStringList>
+
+class TMainContext;
+class TResultFilters;
+class TSearchQuery;
+struct TSearchHandoff;
+
+// What a cell of the results tree shows; the stored cell stays as the server sent it. Never an
+// empty text: an empty display is a single byte 0, so a view never falls back on the stored text.
+QString ResultsDisplayText(const TreeGridRow& Row, int Column, const TSearchHandoff& Handoff);
+void ResultsCellStyle(const TreeGridRow& Row, int Column, TreeGridCellStyle& Style);
+// The order of a header click on a column (data index) with its new direction (-1 ascending).
+TreeGridOrder ResultsSortOrder(int Column, int Direction, const QStringList& UDFFormats);
+// The behaviour of the results tree: its look, sorting, checking and the loading of a container's
+// or a folder's contents when it is expanded.
+class TResultsTreeBehaviour {
+public:
+    TResultsTreeBehaviour(TMainContext& Context, TSearchQuery& Query, TResultFilters& Filters);
+
+    // FTVExpanded.
+    void Expanded(const QModelIndex& Row);
+
+    // The parameters and headers of a container's contents (72 or 74).
+    QStringList ContainerParams(qint64 ContainerID) const;
+    QStringList ContainerHeaders() const;
+
+private:
+    void RequestContainer(const QModelIndex& Row);
+    void RequestFolder(const QModelIndex& Row);
+
+    TMainContext& Context;
+    TSearchQuery& Query;
+    TResultFilters& Filters;
+};

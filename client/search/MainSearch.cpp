@@ -1,0 +1,40 @@
+#include "MainSearch.h"
+
+#include "MainContext.h"
+
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
+    : Query(Context),
+      Filters(Context, Pages.FiltersTS),
+      Results(Context, Query, Filters),
+      Behaviour(Context, Query, Filters),
+      ByDT(new TSearchByDT(Context, Query, Pages.ByDocumentTypeTS)),
+      Keyword(new TKeywordSearch(Context, Query, Pages.KeywordPanel, Pages.KeyWordSearchTxt)),
+      Context(Context)
+{
+    TSVTP& search = Context.SearchTP();
+    search.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) {
+        Results.SearchTPComplete(Text, Headers, ID);
+    };
+    search.OnFailure = [this](const QString& Text, int Code, int ID) { Query.SearchTPFailure(Text, Code, ID); };
+    Results.OnSearchForm = [this](const QString& Text) { ByDT->BuildSearchForm(Text); };
+    ByDT->ClearResults = [this] { PUMClearResultsClick(); };
+}
+
+TMainSearch::~TMainSearch()
+{
+    TSVTP& search = Context.SearchTP();
+    search.OnComplete = {};
+    search.OnFailure = {};
+}
+
+void TMainSearch::PUMClearResultsClick()
+{
+    Results.Clear();
+    Query.State.LastQueryParams->clear();
+    Query.State.DynaFolderGrouping.clear();
+    Query.ClearDynaSubfolderPath();
+    Query.State.LayoutDynaFolderLevelIndex = 0;
+}

@@ -1,0 +1,265 @@
+#include "SearchFixture.h"
+
+#include "ResultsTree.h"
+#include "ResultsTreeBehaviour.h"
+
+#include "SVFormats.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+using namespace searchtest;
+
+namespace {
+
+const QStringList kTermField{QStringLiteral("0"), QStringLiteral("Term")};
+const QStringList kDueField{QStringLiteral("2"), QStringLiteral("Due")};
+
+QString ContainerTagText(qint64 ID)
+{
+    return QString::number(ID);
+}
+
+}  // namespace
+
+class ResultsTreeTest : public SearchTest {};
+
+TEST_F(ResultsTreeTest, AResultReplyFillsRecordAndContainerRowsAndSaysHowManyCameInHowLong)
+{
+    deliver(TKWMethod::MethodGetRootRecordsFull,
+            ResultsReply(QStringLiteral("0"), {kTermField},
+                         {RecordRow("12", "Invoice", "March invoice", "march.pdf", {"Fall"}), {"300", "Archive box 3"}}));
+
+    ASSERT_EQ(grid().rowCount(), 2);
+    const QModelIndex record = grid().find(12);
+    ASSERT_TRUE(record.isValid());
+    EXPECT_EQ(grid().cell(record, 0), "0");
+    EXPECT_EQ(TypeName(grid().cell(record, 1)), "Invoice");
+    EXPECT_EQ(grid().cell(record, 2), "12");
+    EXPECT_EQ(grid().cell(record, 3), "March invoice");
+    EXPECT_EQ(grid().cell(record, 4), "march.pdf");
+    EXPECT_EQ(grid().cell(record, 17), "Fall");
+    const QModelIndex container = grid().find(300 + kContainerTagBase);
+    ASSERT_TRUE(container.isValid());
+    EXPECT_EQ(grid().cell(container, 1), "0");
+    EXPECT_EQ(grid().cell(container, 3), "Archive box 3");
+    EXPECT_TRUE(grid().hasPlaceholder(container));
+    EXPECT_EQ(context->udfNames, QStringList{"Term"});
+    EXPECT_EQ(grid().columnCount(), 18);
+    EXPECT_EQ(context->SearchComponent.UI.Parent.StatusLabel, nullptr);  // the test's reply needed no request
+
+    context->SearchComponent.UI.Parent.StatusLabel = context->statusLbl;
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {kTermField}, {RecordRow("7", "Memo", "One")}, "1234.5"));
+    EXPECT_EQ(context->statusLbl->text(), "1 Result Returned in 1,234.500s");
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {kTermField}, {}));
+    EXPECT_EQ(context->statusLbl->text(), "0 Results Returned in 0.532s");
+    EXPECT_EQ(grid().rowCount(), 0);
+}
+
+// A row that comes twice, once at the root and once inside an expansion, is shown once.
+TEST_F(ResultsTreeTest, AContainerArrivingTwiceIsShownOnce)
+{
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box"}, {"301", "Shelf"}}));
+    deliver(TKWMethod::MethodGetContainedRecordsFull,
+            ResultsReply("301", {}, {{"300", "Box"}, RecordRow("5", "Memo", "Inside")}));
+
+    const QModelIndex shelf = grid().find(301 + kContainerTagBase);
+    EXPECT_EQ(grid().rowCount(), 2);
+    ASSERT_EQ(grid().rowCount(shelf), 1);
+    EXPECT_EQ(grid().tag(grid().index(0, 0, shelf)), 5);
+    EXPECT_FALSE(grid().hasPlaceholder(shelf));
+}
+
+TEST_F(ResultsTreeTest, AnEmptyContainerSaysSoCollapsesAndKeepsItsPlaceholderForTheNextTry)
+{
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box 3"}}));
+    const QModelIndex box = grid().find(300 + kContainerTagBase);
+    context->tree->expand(box);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodGetContainedRecordsSimple).isEmpty(); }, kWait));
+    dialogs.answer(platform::Answer::Ok);
+
+    deliver(TKWMethod::MethodGetContainedRecordsSimple, ResultsReply("300", {}, {}));
+
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"There are no results within the requested container 'Box 3'."});
+    EXPECT_FALSE(context->tree->isExpanded(box));
+    EXPECT_TRUE(grid().hasPlaceholder(box));
+    EXPECT_EQ(grid().rowCount(), 1);
+}
+
+struct MalformedReply {
+    const char* name;
+    QString reply;
+    const char* named;  // what the message must name
+};
+
+class MalformedReplyTest : public ResultsTreeTest, public ::testing::WithParamInterface<MalformedReply> {};
+
+// The tree keeps what it had: nothing of the reply is applied, not even a cleared tree.
+TEST_P(MalformedReplyTest, ChangesNothingAndNamesTheItem)
+{
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {kTermField}, {RecordRow("12", "Invoice", "Kept")}));
+    const QString config = context->udfColConfig;
+
+    deliver(TKWMethod::MethodGetRootRecordsFull, GetParam().reply);
+
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_TRUE(grid().find(12).isValid());
+    EXPECT_EQ(context->udfColConfig, config);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().front().contains(QLatin1String(GetParam().named))) << dialogs.messageTexts().front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MalformedReplyTest,
+    ::testing::Values(MalformedReply{"ContainerNotANumber", ResultsReply("x1", {}, {{"5", "Box"}}), "item 0 'x1'"},
+                      MalformedReply{"RowIDNotANumber",
+                                     ResultsReply("0", {}, {RecordRow("5", "Memo", "Fine"), RecordRow("5b", "Memo", "Bad")}),
+                                     "item 3"},
+                      MalformedReply{"SecondsNotANumber", ResultsReply("0", {}, {RecordRow("5", "Memo", "A")}, "soon"),
+                                     "item 3 'soon'"},
+                      MalformedReply{"TooShort", WriteCommaText({"0", ""}), "fewer than the 3"}),
+    [](const ::testing::TestParamInfo<MalformedReply>& Info) { return std::string(Info.param.name); });
+
+TEST_F(ResultsTreeTest, ANewFieldConfigurationRebuildsTheColumnsAndTheSameOneKeepsWhereTheUserPutThem)
+{
+    deliver(TKWMethod::MethodGetRecordsList,
+            ResultsReply("0", {kTermField, kDueField}, {RecordRow("1", "Memo", "A", {}, {"Fall", "1/2/2025"})}));
+    QHeaderView* header = context->tree->header();
+    header->moveSection(header->visualIndex(18), 0);
+    context->tree->setStoredColumnWidth(17, 99);
+
+    deliver(TKWMethod::MethodGetRecordsList,
+            ResultsReply("0", {kTermField, kDueField}, {RecordRow("2", "Memo", "B", {}, {"Spring", "1/3/2025"})}));
+    EXPECT_EQ(header->visualIndex(18), 0);
+    EXPECT_EQ(context->tree->storedColumnWidth(17), 99);
+
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {{"1", "Credits"}}, {RecordRow("3", "Memo", "C", {}, {"4"})}));
+    EXPECT_EQ(grid().columnCount(), 18);
+    EXPECT_EQ(grid().columnCaption(17), "Credits");
+    EXPECT_EQ(context->udfFormats, QStringList{"1"});
+    EXPECT_EQ(context->udfNames, QStringList{"Credits"});
+}
+
+TEST_F(ResultsTreeTest, TheFourCountersFollowChecksThroughShiftRangeInvertAndSelectAll)
+{
+    deliver(TKWMethod::MethodGetRootRecordsFull,
+            ResultsReply("0", {}, {RecordRow("1", "Memo", "A", "a.pdf"), RecordRow("2", "Memo", "B"), {"300", "Box"},
+                                   RecordRow("3", "Memo", "C", "c.txt")}));
+    TreeGridView& view = *context->tree;
+    view.resize(600, 400);
+    context->window.resize(600, 400);
+    context->window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&context->window));
+    const auto clickCheck = [&](int Row, Qt::KeyboardModifiers Modifiers) {
+        const QRect cell = view.visualRect(grid().index(Row, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Modifiers, cell.center());
+    };
+
+    clickCheck(0, Qt::NoModifier);
+    clickCheck(3, Qt::ShiftModifier);
+    EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{4, 1, 3, 2}));
+
+    clickCheck(1, Qt::NoModifier);  // unchecks row 1, the anchor moves there
+    clickCheck(0, Qt::ShiftModifier);  // above the anchor: only the clicked row toggles
+    EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{2, 1, 1, 1}));
+
+    view.invertChecks();
+    EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{2, 0, 2, 1}));
+    view.selectAllChecks();
+    EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{4, 1, 3, 2}));
+    view.deselectAllChecks();
+    EXPECT_EQ(grid().checkCounts(), TreeGridCheckCounts{});
+}
+
+struct SortCase {
+    const char* name;
+    int column;
+    QStringList values;  // one row each, in the reply's order
+    QStringList ascending;
+};
+
+class ResultsSortTest : public ResultsTreeTest, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(ResultsSortTest, AHeaderClickSortsAscendingThenDescendingByTheColumnsKind)
+{
+    const SortCase& sort = GetParam();
+    FormatSettings().ShortDateFormat = QStringLiteral("m/d/yyyy");
+    QList<QStringList> rows;
+    for (int index = 0; index < sort.values.size(); ++index) {
+        QStringList row = RecordRow(QString::number(index + 1), "Memo", "T", {}, {"u"});
+        if (sort.column == 2)
+            row[0] = sort.values.at(index);
+        else if (sort.column == 1)
+            row[1] = QStringLiteral("1") + QChar(1) + u'"' + sort.values.at(index) + u'"';
+        else
+            row[sort.column - 1] = sort.values.at(index);
+        rows << row;
+    }
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {{"2", "Due"}}, rows));
+    const auto shown = [&] {
+        QStringList cells;
+        for (int row = 0; row < grid().rowCount(); ++row) {
+            const QString cell = grid().cell(grid().index(row, 0), sort.column);
+            cells << (sort.column == 1 ? TypeName(cell) : cell);
+        }
+        return cells;
+    };
+
+    context->tree->header()->sectionClicked(sort.column);
+    EXPECT_EQ(shown(), sort.ascending);
+    context->tree->header()->sectionClicked(sort.column);
+    QStringList descending = sort.ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(shown(), descending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ResultsSortTest,
+    ::testing::Values(SortCase{"IDsAsNumbers", 2, {"10", "9", "100"}, {"9", "10", "100"}},
+                      SortCase{"TypeByName", 1, {"memo", "Invoice", "Agenda"}, {"Agenda", "Invoice", "memo"}},
+                      SortCase{"HoldAsText", 11, {"b", "C", "a"}, {"a", "b", "C"}},
+                      SortCase{"FilenameTrimmed", 4, {"  b.pdf", "c.pdf", "a.pdf"}, {"a.pdf", "  b.pdf", "c.pdf"}},
+                      SortCase{"RecordCreatedAsDateBlankFirst", 6, {"3/1/2025 9:00 AM", "", "2/1/2025 9:00 AM"},
+                               {"", "2/1/2025 9:00 AM", "3/1/2025 9:00 AM"}},
+                      SortCase{"DateFieldByItsFormat", 17, {"10/1/2025", "9/1/2025", "1/1/2024"},
+                               {"1/1/2024", "9/1/2025", "10/1/2025"}}),
+    [](const ::testing::TestParamInfo<SortCase>& Info) { return std::string(Info.param.name); });
+
+TEST_F(ResultsTreeTest, TheTypeCellSplitsAtTheMarkerWithCommaTextQuoting)
+{
+    const QChar sep(1);
+    EXPECT_EQ(SplitTypeCell(QStringLiteral("4") + sep + "\"Invoice, paid\"" + sep + "\"ann\"" + sep + "1"),
+              (QStringList{"4", "Invoice, paid", "ann", "1"}));
+    // An unquoted empty item vanishes; only two quotes keep one.
+    EXPECT_EQ(SplitTypeCell(QStringLiteral("4") + sep + "\"Memo\"" + sep + sep + "1"), (QStringList{"4", "Memo", "1"}));
+    EXPECT_EQ(SplitTypeCell(QStringLiteral("4") + sep + "\"Memo\"" + sep + "\"\"" + sep + "1"),
+              (QStringList{"4", "Memo", "", "1"}));
+    EXPECT_EQ(TypeName(QStringLiteral("Plain")), "Plain");
+}
+
+TEST_F(ResultsTreeTest, CellsShowWhatTheRowMeansWithoutChangingWhatTheyHold)
+{
+    TreeGridRow record{12, {"0", "1\x01\"Memo\"", "12", "Title", "a.pdf", QString(QChar(1))}};
+    record.cells << QStringList(10, QString()) << "0";
+    TSearchHandoff none;
+    EXPECT_EQ(ResultsDisplayText(record, 1, none), "       Memo");
+    EXPECT_EQ(ResultsDisplayText(record, 3, none), "Title");
+    EXPECT_EQ(ResultsDisplayText(record, 4, none), "      a.pdf");
+    EXPECT_EQ(ResultsDisplayText(record, 5, none), QString(QChar(0)));
+    EXPECT_EQ(ResultsDisplayText(record, 16, none), QString(QChar(0)));
+    TreeGridRow folder{-3, {"0", "0", "", "Fall"}};
+    EXPECT_EQ(ResultsDisplayText(folder, 3, none), "      Fall");
+
+    TreeGridCellStyle style;
+    ResultsCellStyle(record, 5, style);
+    EXPECT_EQ(style.background, QColor(235, 235, 235));
+    EXPECT_EQ(style.foreground, QColor(Qt::blue));
+    TreeGridRow checkedOut = record;
+    checkedOut.cells[1] = QStringLiteral("1\x01\"Memo\"\x01\"ann\"\x01\"0\"\x01\"1\"\x01\"0100\"");
+    TreeGridCellStyle red;
+    ResultsCellStyle(checkedOut, 3, red);
+    EXPECT_EQ(red.foreground, QColor(Qt::red));
+    EXPECT_TRUE(red.bold);
+    EXPECT_TRUE(red.italic);
+}
