@@ -402,6 +402,13 @@ void TMainFrm::BuildToolbar()
     BackTBtn = addButton(QStringLiteral("BackTBtn"), QStringLiteral("Back"));
     ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     RefreshTBtn = addButton(QStringLiteral("RefreshTBtn"), QStringLiteral("Refresh"));
+    BackTBtn->setToolTip(QStringLiteral("Previous Results"));
+    ForwardTBtn->setToolTip(QStringLiteral("Next Results"));
+    RefreshTBtn->setToolTip(QStringLiteral("Refresh Search"));
+    BackTBtn->setEnabled(false);
+    ForwardTBtn->setEnabled(false);
+    SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
+    SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
     TB->addSeparator();
     EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
     EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
@@ -527,6 +534,27 @@ void TMainFrm::BuildSearchFeatures()
     OKBtn = search_->ByDT->OKBtn;
     search_->Query.ForgetPendingWork = [this] { ForgetPendingWork(); };
     Messages.Host.RunHandoffSearch = [this] { search_->Keyword->KeywordSearchTxtKeyDown(nullptr, Qt::Key_Return); };
+    Messages.Host.ShowSourceDocuments = [this](const QString& MDTIDs, int) {
+        search_->SourceDocs.ShowSourceDocuments(MDTIDs, -1, false);
+    };
+    TSearchHistory& history = search_->History;
+    history.EnableButtons = [this](bool Back, bool Forward) {
+        BackTBtn->setEnabled(Back);
+        ForwardTBtn->setEnabled(Forward);
+    };
+    // The browser tab has no browser of its own yet: its back, forward and reload do nothing.
+    connect(BackTBtn, &QAction::triggered, this, [this] {
+        if (MainPC->currentWidget() != WBTS)
+            search_->History.BackTBtnClick();
+    });
+    connect(ForwardTBtn, &QAction::triggered, this, [this] {
+        if (MainPC->currentWidget() != WBTS)
+            search_->History.ForwardTBtnClick();
+    });
+    search_->SourceDocs.BrowserActive = [this] { return MainPC->currentWidget() == WBTS; };
+    search_->SourceDocs.EnableSavedSearchButton = [this] { SavedSearchBtn->setEnabled(true); };
+    connect(RefreshTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.RefreshTBtnClick(); });
+    connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
 }
@@ -1512,6 +1540,7 @@ void TMainFrm::ForgetResultsAndSearches()
 {
     search_->Results.Clear();
     search_->Query.State = {};
+    search_->History.ClearSearchHistory();
     Messages.Handoff = {};
 }
 
@@ -1746,13 +1775,17 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
     qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
 }
 
+void TMainFrm::SetSourceDocsLayout(int Tag)
+{
+    search_->SourceDocs.SessionSourceDocsField = Tag;
+}
+
 // The controls these fill (Ravelbook, layout and "View by" menus, the master-document-type
 // captions, the source-documents button, the browser, the Glimhook and Glimsave components, the
 // drawers, the By Field tab, the comments alert and the alerts window) come with their own
 // commands; until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::ApplyMDTName(const QString&) {}
-void TMainFrm::SetSourceDocsLayout(int) {}
 void TMainFrm::InitializeGlimsave() {}
 void TMainFrm::CreateBrowserControls() {}
 void TMainFrm::SetGlimhookQueries(const TKWGlimhookQueries&) {}

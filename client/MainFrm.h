@@ -141,6 +141,7 @@ public:
     QAction* BackTBtn = nullptr;
     QAction* ForwardTBtn = nullptr;
     QAction* RefreshTBtn = nullptr;
+    QAction* SourceDocsTBtn = nullptr;
     QAction* EMailAsAttachmentTBtn = nullptr;
     QAction* EMailAsHyperlinkTBtn = nullptr;
     QAction* CheckOriginalDraftTBtn = nullptr;

@@ -88,6 +88,8 @@ public:
 
     // Empties the tree and the counters.
     void Clear();
+    // The user-defined-field columns of this configuration, at the right of the fixed ones.
+    void RebuildUDFColumns(const QString& Config);
 
 private:
     using Branch = std::function<void(const QString&, const QStringList&)>;
@@ -96,7 +98,6 @@ private:
     void FolderReply(const QString& Text, const QStringList& Headers);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);
-    void RebuildUDFColumns(const QString& Config);
     void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);
     int FileIcon(const QString& FileName);
     void ReadHandoffHeaders(const QStringList& Headers);

@@ -12,6 +12,8 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
       Behaviour(Context, Query, Filters),
       ByDT(new TSearchByDT(Context, Query, Pages.ByDocumentTypeTS)),
       Keyword(new TKeywordSearch(Context, Query, Pages.KeywordPanel, Pages.KeyWordSearchTxt)),
+      History(Context, Query, Results),
+      SourceDocs(Context, Query, Results, *Keyword),
       Context(Context)
 {
     TSVTP& search = Context.SearchTP();
@@ -21,6 +23,8 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
     search.OnFailure = [this](const QString& Text, int Code, int ID) { Query.SearchTPFailure(Text, Code, ID); };
     Results.OnSearchForm = [this](const QString& Text) { ByDT->BuildSearchForm(Text); };
     ByDT->ClearResults = [this] { PUMClearResultsClick(); };
+    Results.SaveSearchHistory = [this] { History.SaveSearchHistory(); };
+    SourceDocs.ClearResults = [this] { PUMClearResultsClick(); };
 }
 
 TMainSearch::~TMainSearch()
@@ -34,6 +38,7 @@ void TMainSearch::PUMClearResultsClick()
 {
     Results.Clear();
     Query.State.LastQueryParams->clear();
+    History.SaveSearchHistory();
     Query.State.DynaFolderGrouping.clear();
     Query.ClearDynaSubfolderPath();
     Query.State.LayoutDynaFolderLevelIndex = 0;

@@ -5,7 +5,9 @@
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
 #include "SearchByDT.h"
+#include "SearchHistory.h"
 #include "SearchQuery.h"
+#include "SourceDocuments.h"
 
 class QLineEdit;
 class QWidget;
@@ -33,8 +35,11 @@ public:
     TResultsTreeBehaviour Behaviour;
     TSearchByDT* ByDT;
     TKeywordSearch* Keyword;
+    TSearchHistory History;
+    TSourceDocuments SourceDocs;
 
-    // Clear Results: the tree emptied, the last query forgotten.
+    // Clear Results: the tree emptied, the last query forgotten, and that empty state a step of
+    // the history.
     void PUMClearResultsClick();
 
 private:

@@ -92,7 +92,8 @@ protected:
     {
         StavlinTest::SetUp();
         QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        server.setDefaultReply(FakeReply::ok());
+        // An empty result, so a search the test does not answer itself leaves no message behind.
+        server.setDefaultReply(FakeReply::ok(WriteCommaText({"0", "", "0.001"})));
         context = std::make_unique<FakeMainContext>(server.port());
         byDT = new QWidget(&context->window);
         byField = new QWidget(&context->window);
@@ -118,7 +119,7 @@ protected:
         const qsizetype before = server.requestsFor(method).size();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
         // The reply is handled on the main thread after the request was recorded.
-        QTest::qWaitFor([&] { return context->statusLbl->text() != QLatin1String("Executing Query - Waiting on Reply..."); }, 200);
+        QTest::qWaitFor([&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait);
         return server.requestsFor(method).value(before);
     }
 

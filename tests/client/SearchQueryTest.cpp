@@ -278,17 +278,17 @@ TEST_F(ExpansionTest, AFolderOfGroupedResultsAsksForItsRecordsByValue)
     deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", "Invoice", "Memo", "0.1"}));
     ASSERT_EQ(grid().rowCount(), 2);
     const QModelIndex memo = grid().index(1, 0);
+    const QString folderID = QString::number(grid().tag(memo) - kContainerTagBase);
+    server.reply(TKWMethod::MethodGetDynaFolderContents,
+                 FakeReply::ok(ResultsReply(folderID, {}, {RecordRow("5", "Memo", "M1"), RecordRow("6", "Memo", "M2")})));
 
     context->tree->expand(memo);
     const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetDynaFolderContents));
 
     const QStringList params = request.postParams();
-    EXPECT_EQ(params.at(9), QString::number(grid().tag(memo) - kContainerTagBase));
+    EXPECT_EQ(params.at(9), folderID);
     EXPECT_EQ(params.at(13), "0,Memo,0");
     EXPECT_EQ(request.header(u"OrderByUDF").value_or("none"), "-7");
-
-    deliver(TKWMethod::MethodGetDynaFolderContents,
-            ResultsReply(params.at(9), {}, {RecordRow("5", "Memo", "M1"), RecordRow("6", "Memo", "M2")}));
     EXPECT_EQ(grid().rowCount(memo), 2);
     EXPECT_FALSE(grid().hasPlaceholder(memo));
 }
