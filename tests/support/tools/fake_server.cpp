@@ -3,9 +3,11 @@
 // Every request is printed as one line: method number, verb, path, the names of its header
 // lines (never their values: one may be a password) and the number of its post parameters.
 // A login (method 2) with any user name and password gets a sample session: an ordinary user
-// with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM".
+// with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". The searches find the
+// sample records of SampleSearchData.
 
 #include "FakeServer.h"
+#include "SampleSearchData.h"
 
 #include "CommaText.h"
 
@@ -78,6 +80,7 @@ void scriptReplies(FakeServer& server)
                              .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
                              .header(QStringLiteral("CRC"), QStringLiteral("1"))
                              .header(QStringLiteral("SOs"), sampleSearchOptions()));
+    ServeSampleSearchData(server);
 }
 
 QByteArray describe(const FakeRequest& request)
