@@ -437,9 +437,6 @@ void TMainFrm::BuildPanels()
     searchLayout->addWidget(SearchPC);
     ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By DT"));
     ByFieldTS = AddPage(SearchPC, QStringLiteral("ByFieldTS"), QStringLiteral("By Field"));
-    SearchBtn2 = new QPushButton(QStringLiteral("&Search"), ByFieldTS);
-    SearchBtn2->setObjectName(QStringLiteral("SearchBtn2"));
-    AddTabStatus(ByFieldTS, 2);
     SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
     SavedSearchBtn = new QPushButton(QStringLiteral("&Create Saved Search"), SavedSearchTS);
     SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
@@ -532,6 +529,7 @@ void TMainFrm::BuildSearchFeatures()
     pages.KeyWordSearchTxt = KeyWordSearchTxt;
     search_ = std::make_unique<TMainSearch>(*context_, pages);
     OKBtn = search_->ByDT->OKBtn;
+    SearchBtn2 = search_->ByField->SearchBtn2;
     search_->Query.ForgetPendingWork = [this] { ForgetPendingWork(); };
     Messages.Host.RunHandoffSearch = [this] { search_->Keyword->KeywordSearchTxtKeyDown(nullptr, Qt::Key_Return); };
     Messages.Host.ShowSourceDocuments = [this](const QString& MDTIDs, int) {
@@ -1775,6 +1773,16 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
     qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
 }
 
+void TMainFrm::ApplyMDTName(const QString& Name)
+{
+    search_->ByField->SetMDTName(Name);
+}
+
+void TMainFrm::ResetByFieldTab()
+{
+    search_->ByField->ClearSearchBtn2Click();
+}
+
 void TMainFrm::SetSourceDocsLayout(int Tag)
 {
     search_->SourceDocs.SessionSourceDocsField = Tag;
@@ -1785,13 +1793,11 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
 // drawers, the By Field tab, the comments alert and the alerts window) come with their own
 // commands; until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
-void TMainFrm::ApplyMDTName(const QString&) {}
 void TMainFrm::InitializeGlimsave() {}
 void TMainFrm::CreateBrowserControls() {}
 void TMainFrm::SetGlimhookQueries(const TKWGlimhookQueries&) {}
 void TMainFrm::ShowWorkTraysButton(bool) {}
 void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
-void TMainFrm::ResetByFieldTab() {}
 void TMainFrm::LoadCommentsAlert() {}
 void TMainFrm::LoadAlerts() {}
 void TMainFrm::RebuildViewByMenu() {}

@@ -11,6 +11,7 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
       Results(Context, Query, Filters),
       Behaviour(Context, Query, Filters),
       ByDT(new TSearchByDT(Context, Query, Pages.ByDocumentTypeTS)),
+      ByField(new TSearchByField(Context, Query, Pages.ByFieldTS)),
       Keyword(new TKeywordSearch(Context, Query, Pages.KeywordPanel, Pages.KeyWordSearchTxt)),
       History(Context, Query, Results),
       SourceDocs(Context, Query, Results, *Keyword),
@@ -23,6 +24,7 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
     search.OnFailure = [this](const QString& Text, int Code, int ID) { Query.SearchTPFailure(Text, Code, ID); };
     Results.OnSearchForm = [this](const QString& Text) { ByDT->BuildSearchForm(Text); };
     ByDT->ClearResults = [this] { PUMClearResultsClick(); };
+    ByField->ClearResults = [this] { PUMClearResultsClick(); };
     Results.SaveSearchHistory = [this] { History.SaveSearchHistory(); };
     SourceDocs.ClearResults = [this] { PUMClearResultsClick(); };
 }

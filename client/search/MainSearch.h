@@ -5,6 +5,7 @@
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
 #include "SearchByDT.h"
+#include "SearchByField.h"
 #include "SearchHistory.h"
 #include "SearchQuery.h"
 #include "SourceDocuments.h"
@@ -34,6 +35,7 @@ public:
     TResultsTree Results;
     TResultsTreeBehaviour Behaviour;
     TSearchByDT* ByDT;
+    TSearchByField* ByField;
     TKeywordSearch* Keyword;
     TSearchHistory History;
     TSourceDocuments SourceDocs;
