@@ -285,6 +285,8 @@ void TMainFrm::BuildMenus()
         AddItem(MainMenuFile, QStringLiteral("MenuFileSearchOptions"), QStringLiteral("&Search Options..."));
     MenuFilePreferences =
         AddItem(MainMenuFile, QStringLiteral("MenuFilePreferences"), QStringLiteral("&Preferences..."));
+    MenuFileFindMissingDocuments = AddItem(MainMenuFile, QStringLiteral("MenuFileFindMissingDocuments"),
+                                           QStringLiteral("Find Missing Documents"));
     MainMenuFile->addSeparator();
     MenuFileExit = AddItem(MainMenuFile, QStringLiteral("MenuFileExit"), QStringLiteral("E&xit"));
     connect(MenuFileExit, &QAction::triggered, this, &TMainFrm::MenuFileExitClick);
@@ -399,6 +401,8 @@ void TMainFrm::BuildToolbar()
         button->setObjectName(Name);
         return button;
     };
+    GetRecsByMDTTBtn = addButton(QStringLiteral("GetRecsByMDTTBtn"), QStringLiteral("Search Documents"));
+    GetRecsByMDTTBtn->setToolTip(QStringLiteral("Search Documents"));
     BackTBtn = addButton(QStringLiteral("BackTBtn"), QStringLiteral("Back"));
     ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     RefreshTBtn = addButton(QStringLiteral("RefreshTBtn"), QStringLiteral("Refresh"));
@@ -552,6 +556,21 @@ void TMainFrm::BuildSearchFeatures()
     search_->SourceDocs.BrowserActive = [this] { return MainPC->currentWidget() == WBTS; };
     search_->SourceDocs.EnableSavedSearchButton = [this] { SavedSearchBtn->setEnabled(true); };
     connect(RefreshTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.RefreshTBtnClick(); });
+    TMDTSearchEntries& entries = *search_->MDTEntries;
+    GetRecsByMDTTBtn->setMenu(entries.GetRecsByMDTPUM);
+    if (auto* button = qobject_cast<QToolButton*>(TB->widgetForAction(GetRecsByMDTTBtn)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(GetRecsByMDTTBtn, &QAction::triggered, &entries, &TMDTSearchEntries::GetRecsByMDTTBtnClick);
+    entries.ShowByFieldPage = [this](bool ShowLeftPanel) {
+        if (ShowLeftPanel) {
+            MainMenuViewLeftPanel->setChecked(false);
+            MainMenuViewLeftPanel->trigger();
+        }
+        PC->setCurrentWidget(SearchTS);
+        SearchPC->setCurrentWidget(ByFieldTS);
+    };
+    connect(MenuFileFindMissingDocuments, &QAction::triggered, &entries,
+            &TMDTSearchEntries::MenuFileFindMissingDocumentsClick);
     connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
@@ -1607,6 +1626,7 @@ void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Menus.FiltersTab);
     MenuFileRefreshLogin->setVisible(Menus.RefreshLogin);
     MenuFileModifyPassword->setVisible(Menus.ModifyPassword);
+    search_->MDTEntries->ShowMDTEntries(Menus.MDTChart);
 }
 
 void TMainFrm::HideLoginDialog()

@@ -98,6 +98,7 @@ public:
     QAction* MenuFilePortalLogin = nullptr;
     QAction* MenuFileModifyPassword = nullptr;
     QAction* MenuFileSearchOptions = nullptr;
+    QAction* MenuFileFindMissingDocuments = nullptr;
     QAction* MenuFilePreferences = nullptr;
     QAction* MenuFileExit = nullptr;
 
@@ -138,6 +139,7 @@ public:
 
     // Toolbar.
     QToolBar* TB = nullptr;
+    QAction* GetRecsByMDTTBtn = nullptr;
     QAction* BackTBtn = nullptr;
     QAction* ForwardTBtn = nullptr;
     QAction* RefreshTBtn = nullptr;

@@ -13,6 +13,7 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
       ByDT(new TSearchByDT(Context, Query, Pages.ByDocumentTypeTS)),
       ByField(new TSearchByField(Context, Query, Pages.ByFieldTS)),
       Keyword(new TKeywordSearch(Context, Query, Pages.KeywordPanel, Pages.KeyWordSearchTxt)),
+      MDTEntries(new TMDTSearchEntries(Context, Query, *ByField, Pages.ByFieldTS)),
       History(Context, Query, Results),
       SourceDocs(Context, Query, Results, *Keyword),
       Context(Context)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeywordSearch.h"
+#include "MDTSearchEntries.h"
 #include "ResultFilters.h"
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
@@ -37,6 +38,7 @@ public:
     TSearchByDT* ByDT;
     TSearchByField* ByField;
     TKeywordSearch* Keyword;
+    TMDTSearchEntries* MDTEntries;
     TSearchHistory History;
     TSourceDocuments SourceDocs;
 

@@ -319,7 +319,7 @@ TSVFieldControl* TSearchByField::PlaceEditor(TSVFieldControl* Editor, int)
     return Editor;
 }
 
-void TSearchByField::CreateStockEditor(int Item, QObject* Sender)
+void TSearchByField::CreateStockEditor(int Item, bool UseSearchForm)
 {
     const TStockField& stock = kStock[Item];
     TSVFieldControl* editor = nullptr;
@@ -349,7 +349,7 @@ void TSearchByField::CreateStockEditor(int Item, QObject* Sender)
         if (Item == kMDTItem) {
             ByFieldLUS->MDTName = MDTName;
             ByFieldLUS->MDTEnumOnFocus = false;
-            ByFieldLUS->MDTUseSF = Sender == nullptr || Sender != this;
+            ByFieldLUS->MDTUseSF = UseSearchForm;
         }
         ByFieldLUS->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
         ByFieldLUS->OnValueChange = [this](QObject*) { UpdateMemoLine(); };
@@ -522,7 +522,7 @@ void TSearchByField::StartLine(bool AddLine)
     }
 }
 
-void TSearchByField::FieldCBClick(int Item, QObject* Sender)
+void TSearchByField::FieldCBClick(int Item, bool UseSearchForm)
 {
     if (Item < 0 || Item >= kStockFields)
         return;
@@ -542,7 +542,7 @@ void TSearchByField::FieldCBClick(int Item, QObject* Sender)
     FieldCB->setCurrentIndex(Item);
     StartLine(committed == TCommit::Value);
     FreeEditor();
-    CreateStockEditor(Item, Sender);
+    CreateStockEditor(Item, UseSearchForm);
 }
 
 void TSearchByField::FieldBtnClick()

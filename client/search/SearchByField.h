@@ -72,7 +72,9 @@ public:
 
     // The session's name of the master document type: item 13's caption and its editor's.
     void SetMDTName(const QString& Name);
-    void FieldCBClick(int Item, QObject* Sender = nullptr);
+    // UseSearchForm off: a new master-document-type editor opens the records with their saved
+    // searches rather than their search form.
+    void FieldCBClick(int Item, bool UseSearchForm = true);
     void FieldBtnClick();
     void SearchBtn2Click();
     void ClearSearchBtn2Click();
@@ -88,7 +90,7 @@ private:
     TCommit CommitStock(int Item);
     void StartLine(bool AddLine);
     void FreeEditor();
-    void CreateStockEditor(int Item, QObject* Sender);
+    void CreateStockEditor(int Item, bool UseSearchForm);
     void CreateUDFEditor(int Format);
     TSVFieldControl* PlaceEditor(TSVFieldControl* Editor, int Top);
     void UpdateMemoLine();

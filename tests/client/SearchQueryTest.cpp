@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
 #include <QToolButton>
 
 using namespace searchtest;
@@ -291,4 +292,28 @@ TEST_F(ExpansionTest, AFolderOfGroupedResultsAsksForItsRecordsByValue)
     EXPECT_EQ(request.header(u"OrderByUDF").value_or("none"), "-7");
     EXPECT_EQ(grid().rowCount(memo), 2);
     EXPECT_FALSE(grid().hasPlaceholder(memo));
+}
+
+TEST_F(SearchQueryTest, FindMissingDocumentsSendsNoParametersAndForgetsTheLastQuery)
+{
+    showForm({});
+    searchByDT();
+    search->MDTEntries->MenuFileFindMissingDocumentsClick();
+
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodFindMissingDocuments));
+
+    EXPECT_TRUE(request.body.isEmpty());
+    EXPECT_TRUE(search->Query.State.LastQueryParams->isEmpty());
+    EXPECT_TRUE(search->Query.State.QueryParams->isEmpty());
+}
+
+TEST_F(SearchQueryTest, WithoutTheMasterDocumentTypeRightOnlyTheCustomSearchFormIsOffered)
+{
+    TMDTSearchEntries& entries = *search->MDTEntries;
+    EXPECT_FALSE(entries.GetRecsByMDTPUMUsingSF->isVisible());
+    EXPECT_FALSE(entries.GetRecsByMDTPUMUsingSS->isVisible());
+    EXPECT_TRUE(entries.GetRecsByMDTPUMUsingCSF->isVisible());
+    EXPECT_TRUE(entries.GetRecsByMDTPUMDefineCSF->isVisible());
+    entries.ShowMDTEntries(true);
+    EXPECT_TRUE(entries.GetRecsByMDTPUMUsingSF->isVisible());
 }
