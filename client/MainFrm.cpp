@@ -462,6 +462,7 @@ void TMainFrm::BuildPanels()
     FTV->setColumnVisible(2, false);
     FTV->header()->moveSection(FTV->header()->visualIndex(3), 1);
     FTV->setStoredColumnWidth(0, 24);
+    FTV->setStoredColumnWidth(3, 240);
     FTV->setUniformRowHeight(17);
     auto* resultsLayout = new QVBoxLayout(FTVTS);
     resultsLayout->setContentsMargins(0, 0, 0, 0);

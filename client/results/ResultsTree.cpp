@@ -300,6 +300,7 @@ void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
         grid.addPlaceholder(row);
     }
     grid.endBatch();
+    SyncImages();
     ShowStatus(int(reply.Rows.size()), reply);
     if (SaveSearchHistory)
         SaveSearchHistory();
@@ -380,8 +381,9 @@ void TResultsTree::SyncImages()
 {
     TreeGridView& view = Context.ResultsTree();
     const QList<QIcon>& icons = Context.ShellIconList();
-    if (view.images().size() == icons.size() && !icons.isEmpty())
+    if (view.images().size() == icons.size() && ImagesSynced)
         return;
+    ImagesSynced = true;
     QList<QPixmap> images{TreeGridCheckMark()};
     for (qsizetype index = 1; index < icons.size(); ++index)
         images.append(icons.at(index).pixmap(16, 16));

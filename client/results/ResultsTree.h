@@ -108,4 +108,5 @@ private:
     TResultFilters& Filters;
     QHash<int, Branch> Branches;
     QHash<QString, int> IconsByExtension;
+    bool ImagesSynced = false;
 };

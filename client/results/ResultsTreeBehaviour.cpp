@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace {
 
@@ -29,12 +30,6 @@ constexpr int kOpenFolderImage = 2;
 QString Blanks(int Count, const QString& Text)
 {
     return QString(Count, u' ') + Text;
-}
-
-// An empty display text would let a view show the stored text instead.
-QString Shown(const QString& Text)
-{
-    return Text.isEmpty() ? QString(QChar(0)) : Text;
 }
 
 TreeGridOrder TypeNameOrder(bool Ascending)
@@ -58,26 +53,26 @@ bool IsDateTimeColumn(int Column)
 
 QString ResultsDisplayText(const TreeGridRow& Row, int Column, const TSearchHandoff& Handoff)
 {
-    const QString& cell = Row.cells.value(Column);
+    const QString cell = Row.cells.value(Column);
     switch (Column) {
     case ResultsColumn::Check:
         return QStringLiteral(" ");
     case ResultsColumn::DocumentType: {
         const QStringList items = SplitTypeCell(cell);
-        return Shown(items.size() >= 2 ? Blanks(7, items.at(1)) : QString());
+        return items.size() >= 2 ? Blanks(7, items.at(1)) : QString();
     }
     case ResultsColumn::Title:
         if (Handoff.IsCVSearch || Handoff.IsTalismaSearch) {
             const qsizetype marker = cell.indexOf(kNotApplicableMarker);
             return Blanks(6, marker < 0 ? cell : cell.mid(marker + 1));
         }
-        return IsRecordRow(Row) ? Shown(cell) : Blanks(6, cell);
+        return IsRecordRow(Row) ? cell : Blanks(6, cell);
     case ResultsColumn::Filename:
         return Blanks(6, cell);
     case ResultsColumn::Revision:
-        return Shown(cell == u"0" ? QString() : cell);
+        return cell == u"0" ? QString() : cell;
     default:
-        return Shown(IsNotApplicable(cell) ? QString() : cell);
+        return IsNotApplicable(cell) ? QString() : cell;
     }
 }
 
@@ -170,6 +165,35 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
         return -1;
     });
     QObject::connect(&view, &QTreeView::expanded, &view, [this](const QModelIndex& Row) { Expanded(Row); });
+    // The view itself opens rows only from their first cell.
+    view.setExpandsOnDoubleClick(false);
+    QObject::connect(&view, &QTreeView::doubleClicked, &view, [this](const QModelIndex& Index) { DblClick(Index); });
+    view.installEventFilter(this);
+}
+
+void TResultsTreeBehaviour::DblClick(const QModelIndex& Index)
+{
+    TreeGridView& view = Context.ResultsTree();
+    const QModelIndex row = Index.siblingAtColumn(0);
+    if (view.grid()->rowCount(row) == 0)
+        return;
+    view.setExpanded(row, !view.isExpanded(row));
+}
+
+bool TResultsTreeBehaviour::eventFilter(QObject* Watched, QEvent* Event)
+{
+    TreeGridView& view = Context.ResultsTree();
+    if (Watched != &view || Event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(Watched, Event);
+    const int key = static_cast<QKeyEvent*>(Event)->key();
+    const QModelIndex row = view.currentIndex().siblingAtColumn(0);
+    if ((key != Qt::Key_Left && key != Qt::Key_Right) || !row.isValid() || view.grid()->rowCount(row) == 0)
+        return false;
+    const bool open = key == Qt::Key_Right;
+    if (view.isExpanded(row) == open)
+        return false;
+    view.setExpanded(row, open);
+    return true;
 }
 
 void TResultsTreeBehaviour::Expanded(const QModelIndex& Row)

@@ -246,8 +246,8 @@ TEST_F(ResultsTreeTest, CellsShowWhatTheRowMeansWithoutChangingWhatTheyHold)
     EXPECT_EQ(ResultsDisplayText(record, 1, none), "       Memo");
     EXPECT_EQ(ResultsDisplayText(record, 3, none), "Title");
     EXPECT_EQ(ResultsDisplayText(record, 4, none), "      a.pdf");
-    EXPECT_EQ(ResultsDisplayText(record, 5, none), QString(QChar(0)));
-    EXPECT_EQ(ResultsDisplayText(record, 16, none), QString(QChar(0)));
+    EXPECT_EQ(ResultsDisplayText(record, 5, none), QString());
+    EXPECT_EQ(ResultsDisplayText(record, 16, none), QString());
     TreeGridRow folder{-3, {"0", "0", "", "Fall"}};
     EXPECT_EQ(ResultsDisplayText(folder, 3, none), "      Fall");
 
@@ -262,4 +262,24 @@ TEST_F(ResultsTreeTest, CellsShowWhatTheRowMeansWithoutChangingWhatTheyHold)
     EXPECT_EQ(red.foreground, QColor(Qt::red));
     EXPECT_TRUE(red.bold);
     EXPECT_TRUE(red.italic);
+}
+
+// Rows with children open and close from any of their cells, by mouse and by keys.
+TEST_F(ResultsTreeTest, ADoubleClickOrAnArrowKeyOnAnyCellOpensAndClosesAFolder)
+{
+    deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", "Invoice", "Memo", "0.1"}));
+    context->window.resize(600, 400);
+    context->tree->resize(600, 400);
+    context->window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&context->window));
+    const QModelIndex row = grid().index(0, 0);
+    const QRect cell = context->tree->visualRect(grid().index(0, 5));
+
+    QTest::mouseClick(context->tree->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(context->tree->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(context->tree->isExpanded(row));
+    QTest::keyClick(context->tree, Qt::Key_Left);
+    EXPECT_FALSE(context->tree->isExpanded(row));
+    QTest::keyClick(context->tree, Qt::Key_Right);
+    EXPECT_TRUE(context->tree->isExpanded(row));
 }
