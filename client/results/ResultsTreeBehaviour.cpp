@@ -8,6 +8,7 @@
 #include "SearchQuery.h"
 
 #include "CommaText.h"
+#include "SVCC.h"
 #include "SVFormats.h"
 #include "SVTKWCodes.h"
 #include "SVTP.h"
@@ -15,7 +16,11 @@
 
 #include <QColor>
 #include <QHeaderView>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -138,6 +143,26 @@ TreeGridOrder ResultsSortOrder(int Column, int Direction, const QStringList& UDF
     return TreeGridTextOrder(Column, ascending);
 }
 
+QString ResultsRowHint(const TreeGridView& View, const QModelIndex& Row)
+{
+    const TreeGridModel& grid = *View.grid();
+    const TreeGridRow& row = grid.row(Row);
+    const QStringList type = SplitTypeCell(row.cell(ResultsColumn::DocumentType));
+    QString hint = QStringLiteral("Record #") + row.cell(ResultsColumn::ID) + QStringLiteral(" (")
+        + TypeName(row.cell(ResultsColumn::DocumentType)) + u')';
+    if (!type.value(2).isEmpty())
+        hint += QStringLiteral("\r\nChecked Out by:  ") + type.value(2);
+    const QHeaderView* header = View.header();
+    for (int position = 0; position < header->count(); ++position) {
+        const int column = header->logicalIndex(position);
+        const QString cell = row.cell(column);
+        if (column <= ResultsColumn::ID || header->isSectionHidden(column) || cell.isEmpty() || IsNotApplicable(cell))
+            continue;
+        hint += QStringLiteral("\r\n") + grid.columnCaption(column) + QStringLiteral(":  ") + cell.trimmed();
+    }
+    return hint;
+}
+
 TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery& Query, TResultFilters& Filters)
     : Context(Context), Query(Query), Filters(Filters)
 {
@@ -169,6 +194,74 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
     view.setExpandsOnDoubleClick(false);
     QObject::connect(&view, &QTreeView::doubleClicked, &view, [this](const QModelIndex& Index) { DblClick(Index); });
     view.installEventFilter(this);
+    view.viewport()->installEventFilter(this);
+    view.viewport()->setMouseTracking(true);
+    QObject::connect(view.header(), &QHeaderView::sectionClicked, &view, [this](int Column) { ClickedColumn = Column; });
+    BuildPopup();
+}
+
+void TResultsTreeBehaviour::BuildPopup()
+{
+    TreeGridView& view = Context.ResultsTree();
+    PUM = new QMenu(&view);
+    PUM->setObjectName(QStringLiteral("PUM"));
+    const auto item = [this](const char* Name, const char* Caption) {
+        QAction* action = PUM->addAction(QString::fromLatin1(Caption));
+        action->setObjectName(QString::fromLatin1(Name));
+        return action;
+    };
+    PUMSelectAll = item("PUMSelectAll", "&Select All (Ctrl+A)");
+    PUMDeselectAll = item("PUMDeselectAll", "D&eselect All (Ctrl+E)");
+    PUMInvertSelection = item("PUMInvertSelection", "&Invert Selection (Ctrl+I)");
+    PUM->addSeparator();
+    PUMClearResults = item("PUMClearResults", "C&lear Results");
+    PUMCustomizeColumns = item("PUMCustomizeColumns", "C&ustomize Columns");
+    QObject::connect(PUMSelectAll, &QAction::triggered, &view, &TreeGridView::selectAllChecks);
+    QObject::connect(PUMDeselectAll, &QAction::triggered, &view, &TreeGridView::deselectAllChecks);
+    QObject::connect(PUMInvertSelection, &QAction::triggered, &view, &TreeGridView::invertChecks);
+    QObject::connect(PUMClearResults, &QAction::triggered, PUM, [this] {
+        if (ClearResults)
+            ClearResults();
+    });
+    QObject::connect(PUMCustomizeColumns, &QAction::triggered, PUM, [this] { PUMCustomizeColumnsClick(); });
+    QObject::connect(&view, &TreeGridView::popupRequested, PUM, [this](const QPoint& At) { PUM->popup(At); });
+}
+
+void TResultsTreeBehaviour::PUMCustomizeColumnsClick()
+{
+    TreeGridView& view = Context.ResultsTree();
+    TSVCC chooser(view.window());
+    chooser.setObjectName(QStringLiteral("CC"));
+    chooser.UI.Settings.RegKeyPath = QStringLiteral("Software\\Tolvaine\\") + QApplication::applicationDisplayName()
+        + QStringLiteral("\\MainFrm\\CC");
+    chooser.FTV = &view;
+    chooser.Show(true);
+}
+
+void TResultsTreeBehaviour::MouseUp(const QPoint& Position, const QPoint& GlobalPosition)
+{
+    TreeGridView& view = Context.ResultsTree();
+    const QModelIndex index = view.indexAt(Position);
+    ClickedColumn = index.isValid() ? index.column() : 0;
+    HintShown = false;
+    QToolTip::hideText();
+    if (!index.isValid() || view.grid()->isPlaceholder(index) || !IsRecordRow(view.grid()->row(index)))
+        return;
+    HintPoint = Position;
+    HintShown = true;
+    QToolTip::showText(GlobalPosition, ResultsRowHint(view, index.siblingAtColumn(0)).remove(u'\r'), view.viewport());
+}
+
+// A hint stays while the mouse stays near where it was built.
+void TResultsTreeBehaviour::MouseMove(const QPoint& Position)
+{
+    constexpr int kHintReach = 10;
+    if (!HintShown)
+        return;
+    if (std::abs(Position.x() - HintPoint.x()) >= kHintReach || std::abs(Position.y() - HintPoint.y()) >= kHintReach) {
+        HintShown = false;
+        QToolTip::hideText();
+    }
 }
 
 void TResultsTreeBehaviour::DblClick(const QModelIndex& Index)
@@ -183,6 +276,18 @@ void TResultsTreeBehaviour::DblClick(const QModelIndex& Index)
 bool TResultsTreeBehaviour::eventFilter(QObject* Watched, QEvent* Event)
 {
     TreeGridView& view = Context.ResultsTree();
+    if (Watched == view.viewport()) {
+        if (Event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(Event);
+            MouseUp(mouse->position().toPoint(), mouse->globalPosition().toPoint());
+        } else if (Event->type() == QEvent::MouseMove) {
+            MouseMove(static_cast<QMouseEvent*>(Event)->position().toPoint());
+        } else if (Event->type() == QEvent::Leave) {
+            HintShown = false;
+            QToolTip::hideText();
+        }
+        return false;
+    }
     if (Watched != &view || Event->type() != QEvent::KeyPress)
         return QObject::eventFilter(Watched, Event);
     const int key = static_cast<QKeyEvent*>(Event)->key();

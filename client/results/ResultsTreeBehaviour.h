@@ -3,12 +3,18 @@
 #include "TreeGrid.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TMainContext;
 class TResultFilters;
 class TSearchQuery;
+class TreeGridView;
+class QAction;
+class QMenu;
 struct TSearchHandoff;
 
 // What a cell of the results tree shows; the stored cell stays as the server sent it.
@@ -16,6 +22,10 @@ QString ResultsDisplayText(const TreeGridRow& Row, int Column, const TSearchHand
 void ResultsCellStyle(const TreeGridRow& Row, int Column, TreeGridCellStyle& Style);
 // The order of a header click on a column (data index) with its new direction (-1 ascending).
 TreeGridOrder ResultsSortOrder(int Column, int Direction, const QStringList& UDFFormats);
+// "Record #12 (Invoice)", the checked-out line, then "caption:  value" for every shown column after
+// the ID with a value, in the order the columns are shown; lines end in CR LF.
+QString ResultsRowHint(const TreeGridView& View, const QModelIndex& Row);
+
 // The behaviour of the results tree: its look, sorting, checking and the loading of a container's
 // or a folder's contents when it is expanded.
 class TResultsTreeBehaviour : public QObject {
@@ -24,6 +34,20 @@ public:
 
     // FTVExpanded.
     void Expanded(const QModelIndex& Row);
+    // The results popup's selection, Clear Results and column commands; the record and document
+    // commands join it later.
+    QMenu* PUM = nullptr;
+    QAction* PUMSelectAll = nullptr;
+    QAction* PUMDeselectAll = nullptr;
+    QAction* PUMInvertSelection = nullptr;
+    QAction* PUMClearResults = nullptr;
+    QAction* PUMCustomizeColumns = nullptr;
+    std::function<void()> ClearResults;
+    // The data index of the column of the last header click or mouse release over the rows.
+    int ClickedColumn = 0;
+
+    void PUMCustomizeColumnsClick();
+
     // FTVDblClick: a row with children opens or closes, whichever cell was hit.
     void DblClick(const QModelIndex& Index);
 
@@ -39,6 +63,12 @@ public:
 private:
     void RequestContainer(const QModelIndex& Row);
     void RequestFolder(const QModelIndex& Row);
+    void BuildPopup();
+    void MouseUp(const QPoint& Position, const QPoint& GlobalPosition);
+    void MouseMove(const QPoint& Position);
+
+    QPoint HintPoint;
+    bool HintShown = false;
 
     TMainContext& Context;
     TSearchQuery& Query;

@@ -26,6 +26,7 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
     Results.OnSearchForm = [this](const QString& Text) { ByDT->BuildSearchForm(Text); };
     ByDT->ClearResults = [this] { PUMClearResultsClick(); };
     ByField->ClearResults = [this] { PUMClearResultsClick(); };
+    Behaviour.ClearResults = [this] { PUMClearResultsClick(); };
     Results.SaveSearchHistory = [this] { History.SaveSearchHistory(); };
     SourceDocs.ClearResults = [this] { PUMClearResultsClick(); };
 }

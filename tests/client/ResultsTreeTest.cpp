@@ -283,3 +283,49 @@ TEST_F(ResultsTreeTest, ADoubleClickOrAnArrowKeyOnAnyCellOpensAndClosesAFolder)
     QTest::keyClick(context->tree, Qt::Key_Right);
     EXPECT_TRUE(context->tree->isExpanded(row));
 }
+
+TEST_F(ResultsTreeTest, AFilterHidesRecordsWhoseValueDiffersIgnoringCaseAndLeavesUnloadedContainersAlone)
+{
+    context->filtersEnabled = true;
+    deliver(TKWMethod::MethodGetRootRecordsFull,
+            ResultsReply("0", {kTermField},
+                         {RecordRow("1", "Memo", "A", {}, {"Fall"}), RecordRow("2", "Memo", "B", {}, {"Spring"}),
+                          RecordRow("3", "Memo", "C", {}, {QString(QChar(1))}), {"300", "Box"}}));
+    ASSERT_EQ(search->Filters.FilterCombos.size(), 1);
+    QComboBox* term = search->Filters.FilterCombos.front();
+    EXPECT_EQ(term->objectName(), "Filter1");
+    QStringList items;
+    for (int item = 0; item < term->count(); ++item)
+        items << term->itemText(item);
+    EXPECT_EQ(items, (QStringList{"", "Fall", "Spring"}));
+
+    term->setCurrentIndex(1);
+    search->Filters.ApplyFilters();
+    EXPECT_FALSE(grid().isRowHidden(grid().find(1)));
+    EXPECT_TRUE(grid().isRowHidden(grid().find(2)));
+    EXPECT_TRUE(grid().isRowHidden(grid().find(3)));
+    EXPECT_FALSE(grid().isRowHidden(grid().find(300 + kContainerTagBase)));
+
+    search->Filters.ClearFiltersBtnClick();
+    EXPECT_EQ(grid().hiddenRowTotal(), 0);
+}
+
+TEST_F(ResultsTreeTest, WithoutTheFiltersTabNoFilterControlsAreMade)
+{
+    context->filtersEnabled = false;
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {kTermField}, {RecordRow("1", "Memo", "A", {}, {"Fall"})}));
+    EXPECT_TRUE(search->Filters.FilterCombos.isEmpty());
+}
+
+TEST_F(ResultsTreeTest, TheRowHintNamesTheRecordAndEveryShownValue)
+{
+    QStringList row = RecordRow("12", "Memo", "Budget", "b.pdf", {"Fall"});
+    row[1] = QStringLiteral("3") + QChar(1) + "\"Memo\"" + QChar(1) + "\"ann\"";
+    row[4] = QString(QChar(1));  // physical location does not apply
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {kTermField}, {row}));
+    context->tree->header()->moveSection(context->tree->header()->visualIndex(17), 3);
+    context->tree->setColumnVisible(4, false);
+
+    EXPECT_EQ(ResultsRowHint(*context->tree, grid().find(12)).toStdString(),
+              "Record #12 (Memo)\r\nChecked Out by:  ann\r\nTerm:  Fall\r\nC3:  Budget\r\nC16:  0");
+}
