@@ -339,15 +339,9 @@ QStringList TResultsTreeBehaviour::ContainerParams(qint64 ContainerID) const
     return params;
 }
 
-// An "RPDocs" line of the recently-published searches stays with its kind; the rest is rebuilt.
 QStringList TResultsTreeBehaviour::ContainerHeaders() const
 {
-    QStringList headers;
-    for (const QString& line : std::as_const(Context.SearchTP().Server.RequestHeaders)) {
-        if (line.startsWith(QLatin1String("RPDocs:"), Qt::CaseInsensitive)
-            || line.startsWith(QLatin1String("RPDocsType:"), Qt::CaseInsensitive))
-            headers.append(line);
-    }
+    QStringList headers = KeptRPDocsHeaders(Context.SearchTP().Server.RequestHeaders);
     headers.append(Query.SearchFlagHeaders());
     if (Query.State.EmailReportAddresses.isEmpty())
         headers.append(QStringLiteral("EMailReportRecips: ") + Query.State.EmailReportRecipients);

@@ -418,41 +418,44 @@ void TSearchByField::CreateUDFEditor(int Format)
     editor->SetFocus();
 }
 
+// A search takes a date field left without a from-date as "Null"; leaving the field needs one.
+std::optional<QString> TSearchByField::UDFBlock(bool ForSearch)
+{
+    const auto typed = [&](auto* Editor, const char* Kind) -> std::optional<QString> {
+        if (Editor->Text().trimmed().isEmpty())
+            return QString();
+        if (!Editor->Validate(false))
+            return std::nullopt;
+        Editor->SaveHistory();
+        if (ForSearch)
+            Editor->LoadHistory();
+        return FieldBlock(FieldTag, Kind, Editor->Text());
+    };
+    if (ByFieldTxt)
+        return typed(ByFieldTxt, kBlockText);
+    if (ByFieldInt)
+        return typed(ByFieldInt, kBlockInteger);
+    if (ByFieldDTP) {
+        if (!ByFieldDTP->Validate(!ForSearch, false, false))
+            return std::nullopt;
+        const bool from = !ByFieldDTP->Text().trimmed().isEmpty();
+        return FieldBlock(FieldTag, kBlockDateRange,
+                          from ? ByFieldDTP->Text() + u' ' + ByFieldDTP->Text2() : QStringLiteral("Null"));
+    }
+    if (ByFieldBool)
+        return FieldBlock(FieldTag, kBlockYesNo, FlagText(ByFieldBool->Checked()));
+    if (ByFieldLUS && !ByFieldLUS->Text().trimmed().isEmpty())
+        return FieldBlock(FieldTag, kBlockLookup, ByFieldLUS->Text());
+    return QString();
+}
+
 TSearchByField::TCommit TSearchByField::CommitUDF()
 {
-    QString block;
-    bool hasValue = false;
-    const int id = FieldTag;
-    if (ByFieldTxt) {
-        if (!ByFieldTxt->Text().trimmed().isEmpty()) {
-            if (!ByFieldTxt->Validate(false))
-                return TCommit::Stop;
-            block = FieldBlock(id, kBlockText, ByFieldTxt->Text());
-            ByFieldTxt->SaveHistory();
-            hasValue = true;
-        }
-    } else if (ByFieldInt) {
-        if (!ByFieldInt->Text().trimmed().isEmpty()) {
-            if (!ByFieldInt->Validate(false))
-                return TCommit::Stop;
-            block = FieldBlock(id, kBlockInteger, ByFieldInt->Text());
-            ByFieldInt->SaveHistory();
-            hasValue = true;
-        }
-    } else if (ByFieldDTP) {
-        if (!ByFieldDTP->Validate(true, false, false))
-            return TCommit::Stop;
-        block = FieldBlock(id, kBlockDateRange, ByFieldDTP->Text() + u' ' + ByFieldDTP->Text2());
-        hasValue = true;
-    } else if (ByFieldBool) {
-        block = FieldBlock(id, kBlockYesNo, FlagText(ByFieldBool->Checked()));
-        hasValue = true;
-    } else if (ByFieldLUS && !ByFieldLUS->Text().trimmed().isEmpty()) {
-        block = FieldBlock(id, kBlockLookup, ByFieldLUS->Text());
-        hasValue = true;
-    }
-    ByFieldCriteria.last() = block;
-    return hasValue ? TCommit::Value : TCommit::Empty;
+    const std::optional<QString> block = UDFBlock(false);
+    if (!block)
+        return TCommit::Stop;
+    ByFieldCriteria.last() = *block;
+    return block->isEmpty() ? TCommit::Empty : TCommit::Value;
 }
 
 TSearchByField::TCommit TSearchByField::CommitStock(int Item)
@@ -576,31 +579,10 @@ void TSearchByField::FieldBtnClick()
 bool TSearchByField::ReadCurrentForSearch(QStringList& Slots)
 {
     if (FieldTag > 0) {
-        QString block;
-        if (ByFieldTxt && !ByFieldTxt->Text().trimmed().isEmpty()) {
-            if (!ByFieldTxt->Validate(false))
-                return false;
-            block = FieldBlock(FieldTag, kBlockText, ByFieldTxt->Text());
-            ByFieldTxt->SaveHistory();
-            ByFieldTxt->LoadHistory();
-        } else if (ByFieldInt && !ByFieldInt->Text().trimmed().isEmpty()) {
-            if (!ByFieldInt->Validate(false))
-                return false;
-            block = FieldBlock(FieldTag, kBlockInteger, ByFieldInt->Text());
-            ByFieldInt->SaveHistory();
-            ByFieldInt->LoadHistory();
-        } else if (ByFieldDTP) {
-            if (!ByFieldDTP->Validate(false, false, false))
-                return false;
-            const bool from = !ByFieldDTP->Text().trimmed().isEmpty();
-            block = FieldBlock(FieldTag, kBlockDateRange,
-                               from ? ByFieldDTP->Text() + u' ' + ByFieldDTP->Text2() : QStringLiteral("Null"));
-        } else if (ByFieldBool) {
-            block = FieldBlock(FieldTag, kBlockYesNo, FlagText(ByFieldBool->Checked()));
-        } else if (ByFieldLUS && !ByFieldLUS->Text().trimmed().isEmpty()) {
-            block = FieldBlock(FieldTag, kBlockLookup, ByFieldLUS->Text());
-        }
-        ByFieldCriteria.last() = block;
+        const std::optional<QString> block = UDFBlock(true);
+        if (!block)
+            return false;
+        ByFieldCriteria.last() = *block;
         return true;
     }
     const int item = -FieldTag;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -87,6 +88,9 @@ private:
     enum class TCommit { Stop, Empty, Value };
     TCommit CommitCurrent();
     TCommit CommitUDF();
+    // The block of the current user-defined field, "" without a value; nothing when its check
+    // failed (the editor told the user).
+    std::optional<QString> UDFBlock(bool ForSearch);
     TCommit CommitStock(int Item);
     void StartLine(bool AddLine);
     void FreeEditor();

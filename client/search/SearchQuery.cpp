@@ -25,6 +25,27 @@ QString FlagText(bool On)
     return On ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+QStringList KeptRPDocsHeaders(const QStringList& Headers)
+{
+    QStringList kept;
+    for (const QString& line : Headers) {
+        if (line.startsWith(QLatin1String("RPDocs:"), Qt::CaseInsensitive)
+            || line.startsWith(QLatin1String("RPDocsType:"), Qt::CaseInsensitive))
+            kept << line;
+    }
+    return kept;
+}
+
+void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg)
+{
+    Request.UI.Display = false;
+    Request.UI.Parent.StatusLabel = Label;
+    Request.UI.Parent.StatusPanel = nullptr;
+    Request.UI.Parent.PB = Bar;
+    Request.UI.Parent.ActiveMsg = ActiveMsg;
+    Request.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+}
+
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value)
 {
     const QString lineEnd = QStringLiteral("\r\n");
@@ -116,12 +137,7 @@ std::optional<QStringList> TSearchQuery::NewTabSlots(const TKWSearchOptions& Opt
 void TSearchQuery::PrepareSearchTP(const QString& ActiveMsg)
 {
     TSVTP& search = Context.SearchTP();
-    search.UI.Display = false;
-    search.UI.Parent.StatusLabel = Context.ActiveStatusLabel();
-    search.UI.Parent.StatusPanel = nullptr;
-    search.UI.Parent.PB = Context.ActiveStatusBar();
-    search.UI.Parent.ActiveMsg = ActiveMsg;
-    search.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    ReportOn(search, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     const TSVTP& main = Context.TP();
     search.Login = main.Login;
     search.Proxy = main.Proxy;

@@ -10,7 +10,10 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
+class QProgressBar;
 class TMainContext;
+class TSVTP;
 struct TKWSearchOptions;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSearch)
@@ -138,3 +141,11 @@ private:
 };
 
 QString FlagText(bool On);
+
+// The header lines of a recently-published search ("RPDocs" and its kind) that a refresh or an
+// expansion keeps; every other line is rebuilt.
+QStringList KeptRPDocsHeaders(const QStringList& Headers);
+
+// The request reports in these outputs, without its transfer window, with the text while it runs
+// and "Idle..." after.
+void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg);

@@ -81,12 +81,7 @@ void TSourceDocuments::RefreshSearch()
     TSearchState& state = Query.State;
     const TKWSearchOptions options = Context.SearchOptions();
     TSVTP& search = Context.SearchTP();
-    QStringList headers;
-    for (const QString& line : std::as_const(search.Server.RequestHeaders)) {
-        if (line.startsWith(QLatin1String("RPDocs:"), Qt::CaseInsensitive)
-            || line.startsWith(QLatin1String("RPDocsType:"), Qt::CaseInsensitive))
-            headers << line;
-    }
+    QStringList headers = KeptRPDocsHeaders(search.Server.RequestHeaders);
     QStringList params;
     TKWMethod method = TKWMethod::MethodGetRecordsByCS;
     if (!state.CommentSheetQueryID.isEmpty()) {
@@ -128,12 +123,7 @@ void TSourceDocuments::RefreshSearch()
 void TSourceDocuments::SendOnTP(int Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params)
 {
     TSVTP& tp = Context.TP();
-    tp.UI.Display = false;
-    tp.UI.Parent.StatusLabel = Context.ActiveStatusLabel();
-    tp.UI.Parent.StatusPanel = nullptr;
-    tp.UI.Parent.PB = Context.ActiveStatusBar();
-    tp.UI.Parent.ActiveMsg = ActiveMsg;
-    tp.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     tp.Server.Method = TKWMethod(Method);
     tp.Server.MethodText = MethodText;
     tp.Server.RequestHeaders.clear();
