@@ -313,109 +313,104 @@ void TSearchByField::FreeEditor()
     ByFieldLUS = nullptr;
 }
 
-TSVFieldControl* TSearchByField::PlaceEditor(TSVFieldControl* Editor, int)
+TSVTxt* TSearchByField::NewTextEditor()
 {
+    ByFieldTxt = new TSVTxt(SB2->widget());
+    ByFieldTxt->setObjectName(QStringLiteral("ByFieldTxt"));
+    ByFieldTxt->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
+    return ByFieldTxt;
+}
+
+TSVDTP2* TSearchByField::NewDateEditor()
+{
+    ByFieldDTP = new TSVDTP2(SB2->widget());
+    ByFieldDTP->setObjectName(QStringLiteral("ByFieldDTP"));
+    ByFieldDTP->SetText(QString());
+    ByFieldDTP->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
+    ByFieldDTP->OnText2Change = [this](QObject*) { UpdateMemoLine(); };
+    return ByFieldDTP;
+}
+
+TSVLUS* TSearchByField::NewLookupEditor(TKWSVLUSStyle Style, TSVTP& Requests)
+{
+    ByFieldLUS = new TSVLUS(SB2->widget());
+    ByFieldLUS->setObjectName(QStringLiteral("ByFieldLUS"));
+    ByFieldLUS->SetStyle(Style);
+    ByFieldLUS->TP = &Requests;
+    ByFieldLUS->SetBtnGlyph(FieldBtn->icon());
+    if (Style == TKWSVLUSStyle::LUSStyleMDT) {
+        ByFieldLUS->MDTName = MDTName;
+        ByFieldLUS->MDTEnumOnFocus = false;
+    }
+    ByFieldLUS->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
+    ByFieldLUS->OnValueChange = [this](QObject*) { UpdateMemoLine(); };
+    return ByFieldLUS;
+}
+
+// The editor goes into the scroll box, loads its history and takes the focus.
+void TSearchByField::ShowEditor(TSVFieldControl* Editor, int ID)
+{
+    Editor->ID = ID;
     SB2->widget()->layout()->addWidget(Editor);
-    return Editor;
+    if (ByFieldTxt)
+        ByFieldTxt->LoadHistory();
+    if (ByFieldInt)
+        ByFieldInt->LoadHistory();
+    Editor->SetFocus();
 }
 
 void TSearchByField::CreateStockEditor(int Item, bool UseSearchForm)
 {
     const TStockField& stock = kStock[Item];
     TSVFieldControl* editor = nullptr;
-    QWidget* box = SB2->widget();
     switch (stock.Editor) {
     case TEditor::Text:
-        ByFieldTxt = new TSVTxt(box);
-        ByFieldTxt->setObjectName(QStringLiteral("ByFieldTxt"));
-        ByFieldTxt->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
-        editor = ByFieldTxt;
+        editor = NewTextEditor();
         break;
     case TEditor::Date:
-        ByFieldDTP = new TSVDTP2(box);
-        ByFieldDTP->setObjectName(QStringLiteral("ByFieldDTP"));
-        ByFieldDTP->SetText(QString());
-        ByFieldDTP->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
-        ByFieldDTP->OnText2Change = [this](QObject*) { UpdateMemoLine(); };
-        editor = ByFieldDTP;
+        editor = NewDateEditor();
         break;
     case TEditor::Lookup:
-        ByFieldLUS = new TSVLUS(box);
-        ByFieldLUS->setObjectName(QStringLiteral("ByFieldLUS"));
-        ByFieldLUS->SetStyle(stock.Style);
-        ByFieldLUS->TP = &Context.TP();
-        ByFieldLUS->SetBtnGlyph(FieldBtn->icon());
+        editor = NewLookupEditor(stock.Style, Context.TP());
         ByFieldLUS->AllowManualInput = Item == 1 || Item == kRecordID || Item == kMDTItem;
-        if (Item == kMDTItem) {
-            ByFieldLUS->MDTName = MDTName;
-            ByFieldLUS->MDTEnumOnFocus = false;
-            ByFieldLUS->MDTUseSF = UseSearchForm;
-        }
-        ByFieldLUS->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
-        ByFieldLUS->OnValueChange = [this](QObject*) { UpdateMemoLine(); };
-        editor = ByFieldLUS;
+        ByFieldLUS->MDTUseSF = UseSearchForm;
         break;
     }
-    editor->ID = stock.ID;
-    PlaceEditor(editor, 10);
-    if (ByFieldTxt)
-        ByFieldTxt->LoadHistory();
-    editor->SetFocus();
+    ShowEditor(editor, stock.ID);
 }
 
 void TSearchByField::CreateUDFEditor(int Format)
 {
-    QWidget* box = SB2->widget();
     TSVFieldControl* editor = nullptr;
     switch (Format) {
     case 1:
-        ByFieldInt = new TSVInt(box);
+        ByFieldInt = new TSVInt(SB2->widget());
         ByFieldInt->setObjectName(QStringLiteral("ByFieldInt"));
         ByFieldInt->SetText(QString());
         ByFieldInt->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
         editor = ByFieldInt;
         break;
     case 2:
-        ByFieldDTP = new TSVDTP2(box);
-        ByFieldDTP->setObjectName(QStringLiteral("ByFieldDTP"));
-        ByFieldDTP->SetText(QString());
-        ByFieldDTP->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
-        ByFieldDTP->OnText2Change = [this](QObject*) { UpdateMemoLine(); };
-        editor = ByFieldDTP;
+        editor = NewDateEditor();
         break;
     case 3:
-        ByFieldBool = new TSVBool(box);
+        ByFieldBool = new TSVBool(SB2->widget());
         ByFieldBool->setObjectName(QStringLiteral("ByFieldBool"));
         ByFieldBool->OnChkClick = [this](QObject*) { UpdateMemoLine(); };
         editor = ByFieldBool;
         break;
     case 4:
-        ByFieldLUS = new TSVLUS(box);
-        ByFieldLUS->setObjectName(QStringLiteral("ByFieldLUS"));
-        ByFieldLUS->SetStyle(TKWSVLUSStyle::LUSStyleUDFLUS);
-        ByFieldLUS->TP = &Context.TP();
-        ByFieldLUS->SetBtnGlyph(FieldBtn->icon());
-        ByFieldLUS->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
-        editor = ByFieldLUS;
+        editor = NewLookupEditor(TKWSVLUSStyle::LUSStyleUDFLUS, Context.TP());
+        ByFieldLUS->SetID(FieldTag);
         break;
     default:
-        ByFieldTxt = new TSVTxt(box);
-        ByFieldTxt->setObjectName(QStringLiteral("ByFieldTxt"));
-        ByFieldTxt->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
-        editor = ByFieldTxt;
+        editor = NewTextEditor();
         break;
     }
-    editor->ID = FieldTag;
-    if (ByFieldLUS)
-        ByFieldLUS->SetID(FieldTag);
-    PlaceEditor(editor, Format == 2 ? -5 : 10);
-    if (ByFieldTxt)
-        ByFieldTxt->LoadHistory();
-    if (ByFieldInt)
-        ByFieldInt->LoadHistory();
+    ShowEditor(editor, FieldTag);
+    // A date shows "[Nothing]" at once.
     if (ByFieldDTP)
         UpdateMemoLine();
-    editor->SetFocus();
 }
 
 // A search takes a date field left without a from-date as "Null"; leaving the field needs one.
@@ -677,19 +672,13 @@ void TSearchByField::ClearSearchBtn2Click()
 {
     FreeEditor();
     ByFieldStockCriteria.clear();
-    ByFieldLUS = new TSVLUS(SB2->widget());
-    ByFieldLUS->setObjectName(QStringLiteral("ByFieldLUS"));
-    ByFieldLUS->SetStyle(TKWSVLUSStyle::LUSStyleMDT);
-    ByFieldLUS->TP = &Context.SearchTP();
-    ByFieldLUS->MDTName = MDTName;
-    ByFieldLUS->MDTEnumOnFocus = false;
+    // This one editor asks on the search component, whose status outputs are the tab's.
+    NewLookupEditor(TKWSVLUSStyle::LUSStyleMDT, Context.SearchTP());
     ByFieldLUS->MDTUseSF = true;
     ByFieldLUS->AllowManualInput = true;
-    ByFieldLUS->ID = -17;
-    ByFieldLUS->SetBtnGlyph(FieldBtn->icon());
-    ByFieldLUS->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
-    ByFieldLUS->OnValueChange = [this](QObject*) { UpdateMemoLine(); };
-    PlaceEditor(ByFieldLUS, 10);
+    Context.SearchTP().UI.Parent.StatusLabel = StatusLbl2;
+    Context.SearchTP().UI.Parent.PB = StatusPB2;
+    ShowEditor(ByFieldLUS, -17);
     ByFieldCriteria = {QString()};
     if (FieldCB->count() > kStockFields)
         FieldCB->removeItem(kStockFields);

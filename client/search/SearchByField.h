@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SVTKWDecs.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -25,6 +27,7 @@ class TSVInt;
 class TSVLUS;
 class TSVTxt;
 class TSVUDFs;
+class TSVTP;
 class TSearchQuery;
 
 // The "By Field" search tab: the user collects criteria one field at a time (a stock field from
@@ -96,7 +99,10 @@ private:
     void FreeEditor();
     void CreateStockEditor(int Item, bool UseSearchForm);
     void CreateUDFEditor(int Format);
-    TSVFieldControl* PlaceEditor(TSVFieldControl* Editor, int Top);
+    TSVTxt* NewTextEditor();
+    TSVDTP2* NewDateEditor();
+    TSVLUS* NewLookupEditor(TKWSVLUSStyle Style, TSVTP& Requests);
+    void ShowEditor(TSVFieldControl* Editor, int ID);
     void UpdateMemoLine();
     void SetLastLine(const QString& Line);
     QString FieldCaption() const;

@@ -47,7 +47,6 @@ TEST_F(ResultsTreeTest, AResultReplyFillsRecordAndContainerRowsAndSaysHowManyCam
     EXPECT_TRUE(grid().hasPlaceholder(container));
     EXPECT_EQ(context->udfNames, QStringList{"Term"});
     EXPECT_EQ(grid().columnCount(), 18);
-    EXPECT_EQ(context->SearchComponent.UI.Parent.StatusLabel, nullptr);  // the test's reply needed no request
 
     context->SearchComponent.UI.Parent.StatusLabel = context->statusLbl;
     deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {kTermField}, {RecordRow("7", "Memo", "One")}, "1234.5"));
