@@ -5,10 +5,20 @@
 #include "CommaText.h"
 #include "SVTKWDecs.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDate>
+#include <QFile>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
 #include <QHash>
 #include <QList>
 #include <QStringList>
+
+#include <tiffio.h>
 
 #include <cstdio>
 
@@ -246,8 +256,11 @@ bool Matches(const SampleRecord& Record, const QStringList& Params)
     return true;
 }
 
+void TellIgnored(const QStringList& Params);
+
 QList<const SampleRecord*> Matching(const QStringList& Params)
 {
+    TellIgnored(Params);
     QList<const SampleRecord*> found;
     for (const SampleRecord& record : Data().Records) {
         if (Matches(record, Params))
@@ -348,6 +361,132 @@ const SampleRecord* RecordByID(const QString& ID)
     return nullptr;
 }
 
+// A page of a sample document: its title and a few lines of its fields.
+void PaintPage(QPainter& Painter, const QRect& Area, const SampleRecord& Record, int Page, int Pages)
+{
+    QFont font = Painter.font();
+    font.setPointSize(16);
+    Painter.setFont(font);
+    Painter.drawText(Area.adjusted(0, 0, 0, -Area.height() * 3 / 4), Qt::AlignLeft | Qt::AlignTop, Record.Fields.at(2));
+    font.setPointSize(10);
+    Painter.setFont(font);
+    QStringList lines{QStringLiteral("Record #%1, page %2 of %3").arg(Record.ID).arg(Page).arg(Pages)};
+    for (int column = 0; column < kFields.size(); ++column) {
+        const QString value = Record.Fields.value(16 + column);
+        if (!value.isEmpty() && value != QString(kMarker))
+            lines << QLatin1String(kFields.at(column).Name) + QStringLiteral(": ") + value;
+    }
+    Painter.drawText(Area.adjusted(0, Area.height() / 6, 0, 0), Qt::AlignLeft | Qt::AlignTop, lines.join(u'\n'));
+}
+
+QByteArray PdfOf(const SampleRecord& Record)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setTitle(Record.Fields.at(2));
+    pdf.setResolution(72);
+    QPainter painter(&pdf);
+    constexpr int kPages = 2;
+    for (int page = 1; page <= kPages; ++page) {
+        if (page > 1)
+            pdf.newPage();
+        PaintPage(painter, QRect(40, 40, 500, 700), Record, page, kPages);
+    }
+    painter.end();
+    return buffer.data();
+}
+
+// A multi-page bilevel TIFF, CCITT Group 4 as scanners write them.
+QByteArray TiffOf(const SampleRecord& Record)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    const QByteArray path = QFile::encodeName(file.fileName());
+    TIFF* tiff = TIFFOpen(path.constData(), "w");
+    if (!tiff)
+        return {};
+    constexpr int kPages = 3;
+    constexpr int kWidth = 612;
+    constexpr int kHeight = 792;
+    for (int page = 1; page <= kPages; ++page) {
+        QImage grey(kWidth, kHeight, QImage::Format_Grayscale8);
+        grey.fill(Qt::white);
+        QPainter painter(&grey);
+        PaintPage(painter, QRect(40, 40, kWidth - 80, kHeight - 80), Record, page, kPages);
+        painter.end();
+        const QImage bits = grey.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page - 1, kPages);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+        const int black = qGray(bits.color(0)) < 128 ? 0 : 1;
+        QByteArray row(bits.bytesPerLine(), '\0');
+        for (int y = 0; y < kHeight; ++y) {
+            const uchar* line = bits.constScanLine(y);
+            // Mini-is-white: a set bit is black.
+            for (int byte = 0; byte < row.size(); ++byte)
+                row[byte] = char(black == 1 ? line[byte] : ~line[byte]);
+            TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+        }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    QFile written(file.fileName());
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+// The document of a record, made the first time it is asked for; painting needs the program's
+// main thread.
+QByteArray DocumentOf(const SampleRecord& Record)
+{
+    static QMutex lock;
+    static QHash<int, QByteArray> made;
+    {
+        const QMutexLocker locked(&lock);
+        if (const auto known = made.constFind(Record.ID); known != made.cend())
+            return *known;
+    }
+    const QString fileName = Record.Fields.at(3);
+    QByteArray bytes;
+    const auto make = [&] {
+        if (fileName.endsWith(QLatin1String(".pdf")))
+            bytes = PdfOf(Record);
+        else if (fileName.endsWith(QLatin1String(".tif")))
+            bytes = TiffOf(Record);
+        else
+            bytes = (Record.Fields.at(2) + QStringLiteral("\r\nRecord #") + QString::number(Record.ID) + QStringLiteral("\r\n")).toUtf8();
+    };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), make, Qt::BlockingQueuedConnection);
+    const QMutexLocker locked(&lock);
+    made.insert(Record.ID, bytes);
+    return bytes;
+}
+
+// What the sample server does not look at, said where the person trying the client reads it.
+void TellIgnored(const QStringList& Params)
+{
+    static const QList<int> read = {0, 9, 10, 13, 14, 15, 20};
+    QStringList ignored;
+    for (int slot = 0; slot < qMin<qsizetype>(Params.size(), 21); ++slot) {
+        if (!Params.at(slot).isEmpty() && !read.contains(slot))
+            ignored << QStringLiteral("slot %1").arg(slot);
+    }
+    if (!ignored.isEmpty())
+        std::printf("sample data ignores %s\n", qPrintable(ignored.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 void ServeSampleSearchData(FakeServer& Server)
@@ -408,6 +547,12 @@ void ServeSampleSearchData(FakeServer& Server)
     Server.respond(M::MethodGetRecordMDTID, [](const FakeRequest& Request) {
         const SampleRecord* record = RecordByID(Request.postParams().value(0));
         return FakeReply::ok(record ? QString::number(record->MDT) : QStringLiteral("0"));
+    });
+    Server.respond(M::MethodGetDocument, [](const FakeRequest& Request) {
+        const SampleRecord* record = RecordByID(Request.postParams().value(0));
+        if (!record || record->Fields.at(3).isEmpty())
+            return FakeReply::status("HTTP/1.1 499 Document Not Found");
+        return FakeReply::ok(DocumentOf(*record)).header(QStringLiteral("Filename"), record->Fields.at(3));
     });
     Server.respond(M::MethodGetUDFIDByName, [](const FakeRequest& Request) {
         const QString name = Request.postParams().value(0);

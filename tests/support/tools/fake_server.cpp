@@ -12,7 +12,7 @@
 #include "CommaText.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -105,7 +105,10 @@ void printLine(const QByteArray& line)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The sample documents are painted, which needs a (window-less) GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Scripted HTTP server on 127.0.0.1 for trying the clients."));
     parser.addHelpOption();
