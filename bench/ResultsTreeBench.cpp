@@ -59,7 +59,7 @@ public:
     TSVTP& TP() override { return tp; }
     TSVTP& SearchTP() override { return searchTP; }
     TreeGridView& ResultsTree() override { return *tree; }
-    void ShowResultsPage() override {}
+    void ShowResultsPage(bool) override {}
     QLabel* ActiveStatusLabel() override { return label; }
     QProgressBar* ActiveStatusBar() override { return bar; }
     void RegisterReply(TKWMethod, TMainReplyBranch) override {}

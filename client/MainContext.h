@@ -36,8 +36,9 @@ public:
     virtual TSVTP& TP() = 0;
     virtual TSVTP& SearchTP() = 0;
     virtual TreeGridView& ResultsTree() = 0;
-    // Brings the results page forward and gives the tree the focus.
-    virtual void ShowResultsPage() = 0;
+    // Brings the results page forward and gives the tree the focus; with KeepKeywordFocus the
+    // keyword box keeps it while the user is typing there.
+    virtual void ShowResultsPage(bool KeepKeywordFocus = false) = 0;
     // The label and bar of the visible search tab, or of the window's own status panel when the
     // left panel is hidden.
     virtual QLabel* ActiveStatusLabel() = 0;

@@ -485,10 +485,11 @@ public:
     TSVTP& TP() override { return *main_.TP; }
     TSVTP& SearchTP() override { return *main_.SearchTP; }
     TreeGridView& ResultsTree() override { return *main_.FTV; }
-    void ShowResultsPage() override
+    void ShowResultsPage(bool KeepKeywordFocus) override
     {
         main_.MainPC->setCurrentWidget(main_.FTVTS);
-        main_.FTV->setFocus();
+        if (!KeepKeywordFocus || QApplication::focusWidget() != main_.KeyWordSearchTxt)
+            main_.FTV->setFocus();
     }
     QLabel* ActiveStatusLabel() override
     {

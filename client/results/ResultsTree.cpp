@@ -284,7 +284,7 @@ void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
     if (!ReadReply(Text, true, reply))
         return;
     TreeGridModel& grid = *Context.ResultsTree().grid();
-    Context.ShowResultsPage();
+    Context.ShowResultsPage(true);
     if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
     grid.beginBatch();

@@ -10,6 +10,7 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -29,7 +30,7 @@ TKeywordSearch::TKeywordSearch(TMainContext& Context, TSearchQuery& Query, QWidg
     KeywordSearchMDTLUS->TP = &Context.TP();
     KeywordSearchMDTLUS->AllowManualInput = true;
     KeywordSearchMDTLUS->MDTEnumOnFocus = false;
-    KeywordSearchMDTLUS->installEventFilter(this);
+    KeywordSearchMDTLUS->ComboBox->installEventFilter(this);
     if (auto* layout = qobject_cast<QVBoxLayout*>(Panel->layout())) {
         auto* row = new QHBoxLayout;
         layout->removeWidget(KeyWordSearchTxt);
@@ -51,7 +52,7 @@ bool TKeywordSearch::eventFilter(QObject* Watched, QEvent* Event)
         KeywordSearchTxtKeyDown(KeyWordSearchTxt, key);
         return enter || key == Qt::Key_Up || key == Qt::Key_Down;
     }
-    if (Watched == KeywordSearchMDTLUS && enter) {
+    if (Watched == KeywordSearchMDTLUS->ComboBox && enter) {
         KeywordSearchTxtKeyDown(KeywordSearchMDTLUS->window(), key);
         return true;
     }

@@ -53,7 +53,7 @@ public:
     TSVTP& TP() override { return TPComponent; }
     TSVTP& SearchTP() override { return SearchComponent; }
     TreeGridView& ResultsTree() override { return *tree; }
-    void ShowResultsPage() override {}
+    void ShowResultsPage(bool) override {}
     QLabel* ActiveStatusLabel() override { return statusLbl; }
     QProgressBar* ActiveStatusBar() override { return statusPB; }
     void RegisterReply(TKWMethod Method, TMainReplyBranch Branch) override { branches.insert(Ord(Method), Branch); }

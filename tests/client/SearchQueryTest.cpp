@@ -5,6 +5,7 @@
 #include "SVTxt.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAction>
@@ -316,4 +317,16 @@ TEST_F(SearchQueryTest, WithoutTheMasterDocumentTypeRightOnlyTheCustomSearchForm
     EXPECT_TRUE(entries.GetRecsByMDTPUMDefineCSF->isVisible());
     entries.ShowMDTEntries(true);
     EXPECT_TRUE(entries.GetRecsByMDTPUMUsingSF->isVisible());
+}
+
+TEST_F(KeywordSearchTest, EnterInTheRecordLookupSearchesAndTheArrowsGoToTheResults)
+{
+    search->Keyword->KeywordSearchMDTLUS->SetValue({"77"});
+    QTest::keyClick(search->Keyword->KeywordSearchMDTLUS->ComboBox, Qt::Key_Return);
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams().at(14), "77");
+
+    context->window.show();
+    keyword->setFocus();
+    QTest::keyClick(keyword, Qt::Key_Down);
+    EXPECT_TRUE(context->tree->hasFocus());
 }
