@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "LoginFrm.h"
 #include "MainSearch.h"
+#include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
 #include "PreferencesFrm.h"
@@ -1560,6 +1561,7 @@ void TMainFrm::ForgetResultsAndSearches()
     search_->Results.Clear();
     search_->Query.State = {};
     search_->History.ClearSearchHistory();
+    search_->Behaviour.TypeIcons->Forget();
     Messages.Handoff = {};
 }
 

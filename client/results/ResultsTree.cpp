@@ -261,7 +261,8 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
         }
     }
     grid.endBatch();
-    SyncImages();
+    if (RowsAdded)
+        RowsAdded();
     if (filtersEnabled) {
         Filters.AddValues(filterValues);
         if (Method == TKWMethod::MethodGetDynaFolderContents || Method == TKWMethod::MethodGetDynaSubFolderContents)
@@ -300,7 +301,8 @@ void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
         grid.addPlaceholder(row);
     }
     grid.endBatch();
-    SyncImages();
+    if (RowsAdded)
+        RowsAdded();
     ShowStatus(int(reply.Rows.size()), reply);
     if (SaveSearchHistory)
         SaveSearchHistory();
@@ -374,18 +376,4 @@ int TResultsTree::FileIcon(const QString& FileName)
     if (extension != u"lnk" && extension != u"ico")
         IconsByExtension.insert(extension, index);
     return index;
-}
-
-// The view draws from pixmaps: image 0 is the check mark, then the shell's images in their order.
-void TResultsTree::SyncImages()
-{
-    TreeGridView& view = Context.ResultsTree();
-    const QList<QIcon>& icons = Context.ShellIconList();
-    if (view.images().size() == icons.size() && ImagesSynced)
-        return;
-    ImagesSynced = true;
-    QList<QPixmap> images{TreeGridCheckMark()};
-    for (qsizetype index = 1; index < icons.size(); ++index)
-        images.append(icons.at(index).pixmap(16, 16));
-    view.setImages(images);
 }

@@ -80,6 +80,8 @@ public:
     void SearchTPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
 
     std::function<void(const QString& ResponseText)> OnSearchForm;
+    // Rows arrived (their file icons may be new to the image list).
+    std::function<void()> RowsAdded;
     // A snapshot of the tree and the query after every reply that fills or extends it.
     std::function<void()> SaveSearchHistory;
 
@@ -101,12 +103,10 @@ private:
     void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);
     int FileIcon(const QString& FileName);
     void ReadHandoffHeaders(const QStringList& Headers);
-    void SyncImages();
 
     TMainContext& Context;
     TSearchQuery& Query;
     TResultFilters& Filters;
     QHash<int, Branch> Branches;
     QHash<QString, int> IconsByExtension;
-    bool ImagesSynced = false;
 };

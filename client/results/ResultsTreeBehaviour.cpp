@@ -4,6 +4,7 @@
 #include "ProcessMessages.h"
 #include "ResultFilters.h"
 #include "ResultsTree.h"
+#include "ResultsTypeIcons.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
 
@@ -164,9 +165,14 @@ QString ResultsRowHint(const TreeGridView& View, const QModelIndex& Row)
 }
 
 TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery& Query, TResultFilters& Filters)
-    : Context(Context), Query(Query), Filters(Filters)
+    : Context(Context), Query(Query), Filters(Filters),
+      TypeIcons(new TResultsTypeIcons(Context, &Context.ResultsTree()))
 {
     TreeGridView& view = Context.ResultsTree();
+    TypeIcons->IconsArrived = [this] {
+        SyncImages();
+        this->Context.ResultsTree().viewport()->update();
+    };
     TreeGridModel& grid = *view.grid();
     view.styleAsCheckList();
     view.setRootIsDecorated(true);
@@ -180,7 +186,11 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
     view.setSortOrder([&Context](int Column, int Direction) {
         return ResultsSortOrder(Column, Direction, Context.Columns().UDFFormats);
     });
-    view.setCellImage([&view](const TreeGridRow& Row, int Column) {
+    view.setCellImage([this, &view](const TreeGridRow& Row, int Column) {
+        if (Column == ResultsColumn::DocumentType && IsRecordRow(Row)) {
+            const int picture = TypeIcons->PictureOf(Row);
+            return picture < 0 ? -1 : TypeIconsAt + picture;
+        }
         if (Column == ResultsColumn::Check)
             return Row.cell(ResultsColumn::Check) == u"1" ? 0 : -1;
         if (Column == ResultsColumn::Title && !IsRecordRow(Row))
@@ -262,6 +272,19 @@ void TResultsTreeBehaviour::MouseMove(const QPoint& Position)
         HintShown = false;
         QToolTip::hideText();
     }
+}
+
+void TResultsTreeBehaviour::SyncImages()
+{
+    TreeGridView& view = Context.ResultsTree();
+    const QList<QIcon>& icons = Context.ShellIconList();
+    QList<QPixmap> images{TreeGridCheckMark()};
+    for (qsizetype index = 1; index < icons.size(); ++index)
+        images.append(icons.at(index).pixmap(16, 16));
+    TypeIconsAt = int(images.size());
+    for (const QPixmap& picture : TypeIcons->Pictures())
+        images.append(picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    view.setImages(images);
 }
 
 void TResultsTreeBehaviour::DblClick(const QModelIndex& Index)

@@ -11,6 +11,7 @@
 
 class TMainContext;
 class TResultFilters;
+class TResultsTypeIcons;
 class TSearchQuery;
 class TreeGridView;
 class QAction;
@@ -48,6 +49,10 @@ public:
 
     void PUMCustomizeColumnsClick();
 
+    // The view draws from one image list: the check mark, the shell's file and folder icons, then
+    // the document types' icons.
+    void SyncImages();
+
     // FTVDblClick: a row with children opens or closes, whichever cell was hit.
     void DblClick(const QModelIndex& Index);
 
@@ -73,4 +78,8 @@ private:
     TMainContext& Context;
     TSearchQuery& Query;
     TResultFilters& Filters;
+    int TypeIconsAt = 0;
+
+public:
+    TResultsTypeIcons* TypeIcons;
 };

@@ -27,6 +27,7 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
     ByDT->ClearResults = [this] { PUMClearResultsClick(); };
     ByField->ClearResults = [this] { PUMClearResultsClick(); };
     Behaviour.ClearResults = [this] { PUMClearResultsClick(); };
+    Results.RowsAdded = [this] { Behaviour.SyncImages(); };
     Results.SaveSearchHistory = [this] { History.SaveSearchHistory(); };
     SourceDocs.ClearResults = [this] { PUMClearResultsClick(); };
 }

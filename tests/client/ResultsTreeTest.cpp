@@ -2,9 +2,15 @@
 
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
+#include "ResultsTypeIcons.h"
+
+#include "SVIcons.h"
+#include "SVIconsUI.h"
+#include "SVTKWProfiles.h"
 
 #include "SVFormats.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -327,4 +333,42 @@ TEST_F(ResultsTreeTest, TheRowHintNamesTheRecordAndEveryShownValue)
 
     EXPECT_EQ(ResultsRowHint(*context->tree, grid().find(12)).toStdString(),
               "Record #12 (Memo)\r\nChecked Out by:  ann\r\nTerm:  Fall\r\nC3:  Budget\r\nC16:  0");
+}
+
+// A type the server has no icon for asks again once, not at every paint.
+TEST_F(ResultsTreeTest, TypeIconsLoadInTheBackgroundAndAMissingOneIsAskedForOnce)
+{
+    CurrentProfile.Host = QStringLiteral("127.0.0.1");
+    CurrentProfile.DB = QStringLiteral("Records");
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QByteArray ico;
+    QBuffer buffer(&ico);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "ICO"));
+    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(WriteCommaText({WriteCommaText({"1", "1", "0", ""})})));
+    server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(ico));
+    QStringList unknown = RecordRow("2", "Odd", "B");
+    unknown[1] = QStringLiteral("9") + QChar(1) + "\"Odd\"";
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("1", "Memo", "A"), unknown}));
+    context->window.resize(600, 400);
+    context->tree->resize(600, 400);
+    context->window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&context->window));
+
+    TResultsTypeIcons& icons = *search->Behaviour.TypeIcons;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return icons.PictureOf(grid().row(grid().find(1))) >= 0; }, kWait));
+    const auto paintAFewTimes = [&] {
+        for (int paint = 0; paint < 5; ++paint) {
+            context->tree->grab();
+            QTest::qWait(20);
+        }
+    };
+    paintAFewTimes();
+    const qsizetype asked = server.requestsFor(TKWMethod::MethodEnumIcons).size();
+    EXPECT_LE(asked, 2);
+    paintAFewTimes();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumIcons).size(), asked);
+    EXPECT_EQ(icons.PictureOf(grid().row(grid().find(2))), -1);
+    CurrentProfile = {};
 }

@@ -473,6 +473,32 @@ QByteArray DocumentOf(const SampleRecord& Record)
     return bytes;
 }
 
+// A document type's icon: a coloured sheet with the type's initial.
+QByteArray IconOf(int Type)
+{
+    static const QList<QColor> colours = {QColor(40, 110, 200), QColor(200, 120, 30), QColor(60, 160, 80),
+                                          QColor(150, 60, 160)};
+    QByteArray bytes;
+    const auto make = [&] {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.fillRect(QRect(2, 1, 12, 14), colours.at((Type - 1) % colours.size()));
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRect(2, 1, 12, 14), Qt::AlignCenter, QString(QLatin1Char(kTypes.at((Type - 1) % kTypes.size()).Name[0])));
+        painter.end();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "ICO");
+    };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), make, Qt::BlockingQueuedConnection);
+    return bytes;
+}
+
 // What the sample server does not look at, said where the person trying the client reads it.
 void TellIgnored(const QStringList& Params)
 {
@@ -547,6 +573,16 @@ void ServeSampleSearchData(FakeServer& Server)
     Server.respond(M::MethodGetRecordMDTID, [](const FakeRequest& Request) {
         const SampleRecord* record = RecordByID(Request.postParams().value(0));
         return FakeReply::ok(record ? QString::number(record->MDT) : QStringLiteral("0"));
+    });
+    QStringList icons;
+    for (const SampleType& type : kTypes)
+        icons << WriteCommaText({QString::number(type.ID), QStringLiteral("1"), QStringLiteral("0"), QString()});
+    Server.reply(M::MethodEnumIcons, ok(WriteCommaText(icons)));
+    Server.respond(M::MethodGetIcon, [](const FakeRequest& Request) {
+        const int type = Request.postParams().value(0).toInt();
+        if (!Data().Types.contains(type))
+            return FakeReply::status("HTTP/1.1 499 Icon Not Found");
+        return FakeReply::ok(IconOf(type));
     });
     Server.respond(M::MethodGetDocument, [](const FakeRequest& Request) {
         const SampleRecord* record = RecordByID(Request.postParams().value(0));

@@ -1,0 +1,73 @@
+#include "ResultsTypeIcons.h"
+
+#include "MainContext.h"
+#include "ResultsTree.h"
+
+#include "SVIcons.h"
+#include "SVIconsUI.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QLabel>
+#include <QTimer>
+
+TResultsTypeIcons::TResultsTypeIcons(TMainContext& Context, QWidget* Owner)
+    : QObject(Owner), DTIcons(new TSVIcons(Owner)), Context(Context)
+{
+    DTIcons->setObjectName(QStringLiteral("DTIcons"));
+    DTIcons->OnComplete = [this](const QString&, const QStringList&) {
+        if (IconsArrived)
+            IconsArrived();
+    };
+}
+
+QList<QPixmap> TResultsTypeIcons::Pictures() const
+{
+    return DTIcons->Icons();
+}
+
+void TResultsTypeIcons::Forget()
+{
+    AskedOnce = false;
+    AskedTypes.clear();
+}
+
+int TResultsTypeIcons::PictureOf(const TreeGridRow& Row)
+{
+    bool isNumber = false;
+    const qint64 type = SplitTypeCell(Row.cell(ResultsColumn::DocumentType)).value(0).toLongLong(&isNumber);
+    const TreeGridModel* icons = DTIcons->Items();
+    const QModelIndex icon = icons && isNumber ? icons->find(type) : QModelIndex();
+    const int picture = icon.isValid() ? icons->row(icon).imageIndex : -1;
+    if (picture >= 0 || DTIcons->Busy())
+        return picture;
+    if (!AskedOnce) {
+        AskedOnce = true;
+        Ask();
+    } else if (isNumber && type > 0 && !AskedTypes.contains(type)) {
+        AskedTypes.insert(type);
+        Ask();
+    }
+    return -1;
+}
+
+// Asked for from a paint, so it goes out once the paint is over.
+void TResultsTypeIcons::Ask()
+{
+    if (AskPending)
+        return;
+    AskPending = true;
+    QTimer::singleShot(0, this, [this] {
+        AskPending = false;
+        if (DTIcons->Busy())
+            return;
+        QLabel* label = Context.ActiveStatusLabel();
+        DTIcons->UI.Parent.StatusLabel = label;
+        DTIcons->UI.Parent.PB = Context.ActiveStatusBar();
+        DTIcons->UI.Parent.ActiveMsg = QStringLiteral("Synchronizing Document Type Icons - Waiting on Reply...");
+        DTIcons->UI.Parent.IdleMsg = label ? label->text() : QString();
+        DTIcons->Session = {CurrentProfile.Host, CurrentProfile.DB, CurrentProfile.Configuration};
+        DTIcons->EnumIcons(&Context.TP(), false, false, false);
+    });
+}
