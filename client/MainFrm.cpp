@@ -188,6 +188,7 @@ void AddTabStatus(QWidget* Page, int Number)
     layout->addStretch();
     auto* label = new QLabel(QStringLiteral("Idle..."), Page);
     label->setObjectName(QStringLiteral("StatusLbl%1").arg(Number));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* bar = new QProgressBar(Page);
     bar->setObjectName(QStringLiteral("StatusPB%1").arg(Number));
     auto* status = new QHBoxLayout;

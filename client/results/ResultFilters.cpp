@@ -45,6 +45,8 @@ TResultFilters::TResultFilters(TMainContext& Context, QWidget* FiltersTS)
     QObject::connect(ClearFiltersBtn, &QPushButton::clicked, ClearFiltersBtn, [this] { ClearFiltersBtnClick(); });
     StatusLbl4 = new QLabel(QStringLiteral("Idle..."), FiltersTS);
     StatusLbl4->setObjectName(QStringLiteral("StatusLbl4"));
+    // A long running text is cut, not let to widen the left panel.
+    StatusLbl4->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB4 = new QProgressBar(FiltersTS);
     StatusPB4->setObjectName(QStringLiteral("StatusPB4"));
     auto* layout = new QVBoxLayout(FiltersTS);

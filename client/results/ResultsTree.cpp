@@ -91,9 +91,10 @@ QString TypeName(const QString& Cell)
     return items.size() >= 2 ? items.at(1) : Cell;
 }
 
+// A placeholder stands for contents not loaded yet: it is no row of any kind.
 bool IsRecordRow(const TreeGridRow& Row)
 {
-    return Row.cell(ResultsColumn::DocumentType) != u"0";
+    return Row.tag != TreeGridModel::PlaceholderTag && Row.cell(ResultsColumn::DocumentType) != u"0";
 }
 
 TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row)

@@ -84,6 +84,8 @@ QString ResultsDisplayText(const TreeGridRow& Row, int Column, const TSearchHand
 
 void ResultsCellStyle(const TreeGridRow& Row, int Column, TreeGridCellStyle& Style)
 {
+    if (Row.tag == TreeGridModel::PlaceholderTag)
+        return;
     if (Column == ResultsColumn::Check) {
         Style.background = QColor(Qt::white);
         return;
@@ -187,6 +189,8 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
         return ResultsSortOrder(Column, Direction, Context.Columns().UDFFormats);
     });
     view.setCellImage([this, &view](const TreeGridRow& Row, int Column) {
+        if (Row.tag == TreeGridModel::PlaceholderTag)
+            return -1;
         if (Column == ResultsColumn::DocumentType && IsRecordRow(Row)) {
             const int picture = TypeIcons->PictureOf(Row);
             return picture < 0 ? -1 : TypeIconsAt + picture;

@@ -39,9 +39,9 @@ int TResultsTypeIcons::PictureOf(const TreeGridRow& Row)
     const qint64 type = SplitTypeCell(Row.cell(ResultsColumn::DocumentType)).value(0).toLongLong(&isNumber);
     const TreeGridModel* icons = DTIcons->Items();
     const QModelIndex icon = icons && isNumber ? icons->find(type) : QModelIndex();
-    const int picture = icon.isValid() ? icons->row(icon).imageIndex : -1;
-    if (picture >= 0 || DTIcons->Busy())
-        return picture;
+    // A listed icon's picture may still be on its way; only an unlisted type asks again.
+    if (icon.isValid() || DTIcons->Busy())
+        return icon.isValid() ? icons->row(icon).imageIndex : -1;
     if (!AskedOnce) {
         AskedOnce = true;
         Ask();

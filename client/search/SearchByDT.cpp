@@ -110,6 +110,8 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
     BCScanChk = AddCheck(Page, QStringLiteral("BCScanChk"), QStringLiteral("BC Scan"));
     StatusLbl1 = new QLabel(QStringLiteral("Idle..."), Page);
     StatusLbl1->setObjectName(QStringLiteral("StatusLbl1"));
+    // A long running text is cut, not let to widen the left panel.
+    StatusLbl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB1 = new QProgressBar(Page);
     StatusPB1->setObjectName(QStringLiteral("StatusPB1"));
 

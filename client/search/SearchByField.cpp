@@ -178,6 +178,8 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
     BCScanChk2 = check("BCScanChk2", "BC Scan");
     StatusLbl2 = new QLabel(QStringLiteral("Idle..."), Page);
     StatusLbl2->setObjectName(QStringLiteral("StatusLbl2"));
+    // A long running text is cut, not let to widen the left panel.
+    StatusLbl2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB2 = new QProgressBar(Page);
     StatusPB2->setObjectName(QStringLiteral("StatusPB2"));
 
@@ -347,8 +349,8 @@ TSVLUS* TSearchByField::NewLookupEditor(TKWSVLUSStyle Style, TSVTP& Requests)
     return ByFieldLUS;
 }
 
-// The editor goes into the scroll box, loads its history and takes the focus.
-void TSearchByField::ShowEditor(TSVFieldControl* Editor, int ID)
+// The editor goes into the scroll box, loads its history and takes the focus when asked.
+void TSearchByField::ShowEditor(TSVFieldControl* Editor, int ID, bool Focus)
 {
     Editor->ID = ID;
     SB2->widget()->layout()->addWidget(Editor);
@@ -356,7 +358,8 @@ void TSearchByField::ShowEditor(TSVFieldControl* Editor, int ID)
         ByFieldTxt->LoadHistory();
     if (ByFieldInt)
         ByFieldInt->LoadHistory();
-    Editor->SetFocus();
+    if (Focus)
+        Editor->SetFocus();
 }
 
 void TSearchByField::CreateStockEditor(int Item, bool UseSearchForm)
@@ -376,7 +379,7 @@ void TSearchByField::CreateStockEditor(int Item, bool UseSearchForm)
         ByFieldLUS->MDTUseSF = UseSearchForm;
         break;
     }
-    ShowEditor(editor, stock.ID);
+    ShowEditor(editor, stock.ID, true);
 }
 
 void TSearchByField::CreateUDFEditor(int Format)
@@ -407,7 +410,7 @@ void TSearchByField::CreateUDFEditor(int Format)
         editor = NewTextEditor();
         break;
     }
-    ShowEditor(editor, FieldTag);
+    ShowEditor(editor, FieldTag, true);
     // A date shows "[Nothing]" at once.
     if (ByFieldDTP)
         UpdateMemoLine();
@@ -678,7 +681,7 @@ void TSearchByField::ClearSearchBtn2Click()
     ByFieldLUS->AllowManualInput = true;
     Context.SearchTP().UI.Parent.StatusLabel = StatusLbl2;
     Context.SearchTP().UI.Parent.PB = StatusPB2;
-    ShowEditor(ByFieldLUS, -17);
+    ShowEditor(ByFieldLUS, -17, false);
     ByFieldCriteria = {QString()};
     if (FieldCB->count() > kStockFields)
         FieldCB->removeItem(kStockFields);

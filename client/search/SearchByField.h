@@ -102,7 +102,7 @@ private:
     TSVTxt* NewTextEditor();
     TSVDTP2* NewDateEditor();
     TSVLUS* NewLookupEditor(TKWSVLUSStyle Style, TSVTP& Requests);
-    void ShowEditor(TSVFieldControl* Editor, int ID);
+    void ShowEditor(TSVFieldControl* Editor, int ID, bool Focus);
     void UpdateMemoLine();
     void SetLastLine(const QString& Line);
     QString FieldCaption() const;
