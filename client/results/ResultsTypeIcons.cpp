@@ -16,9 +16,13 @@ TResultsTypeIcons::TResultsTypeIcons(TMainContext& Context, QWidget* Owner)
     : QObject(Owner), DTIcons(new TSVIcons(Owner)), Context(Context)
 {
     DTIcons->setObjectName(QStringLiteral("DTIcons"));
+    // The list's reply is told before the cached pictures are read in, so the pictures are
+    // taken once that is done.
     DTIcons->OnComplete = [this](const QString&, const QStringList&) {
-        if (IconsArrived)
-            IconsArrived();
+        QTimer::singleShot(0, this, [this] {
+            if (IconsArrived)
+                IconsArrived();
+        });
     };
 }
 
