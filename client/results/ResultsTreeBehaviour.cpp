@@ -15,6 +15,8 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
+#include "Dialogs.h"
+
 #include <QColor>
 #include <QHeaderView>
 #include <QApplication>
@@ -252,10 +254,45 @@ void TResultsTreeBehaviour::PUMCustomizeColumnsClick()
     chooser.Show(true);
 }
 
+void TResultsTreeBehaviour::EndMoveGesture(const QModelIndex& Target)
+{
+    TreeGridView& view = Context.ResultsTree();
+    TreeGridModel& grid = *view.grid();
+    const qint64 source = std::exchange(MoveSourceTag, 0);
+    QApplication::restoreOverrideCursor();
+    if (!Target.isValid() || grid.isPlaceholder(Target) || !IsRecordRow(grid.row(Target)) || grid.tag(Target) == source)
+        return;
+    const QString sourceID = QString::number(source);
+    const QString targetID = QString::number(grid.tag(Target));
+    const bool targetHasDocument = !grid.cell(Target, ResultsColumn::Filename).isEmpty();
+    const QString question = targetHasDocument
+        ? QStringLiteral("Move document of Record #") + sourceID + QStringLiteral(" to Record #") + targetID
+            + QStringLiteral(" as a Revision and delete source Record #") + sourceID + u'?'
+        : QStringLiteral("Move document and metadata of Record #") + sourceID + QStringLiteral(" to Record #") + targetID
+            + u'?';
+    if (!platform::Dialogs::askYesNo(question, Context.Owner()))
+        return;
+    TSVTP& tp = Context.TP();
+    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
+             QStringLiteral("Moving Document of Record #") + sourceID + QStringLiteral(" to Record # ") + targetID
+                 + QStringLiteral(" - Waiting on Reply..."));
+    tp.Server.RequestHeaders.clear();
+    tp.Server.Method = targetHasDocument ? TKWMethod::MethodMoveDocumentAsRevisionAndDeleteSrc
+                                         : TKWMethod::MethodMoveDocumentAndMetadata;
+    tp.Server.MethodText = QStringLiteral("Move Document");
+    tp.PostParams = {sourceID, targetID};
+    tp.GetData();
+}
+
 void TResultsTreeBehaviour::MouseUp(const QPoint& Position, const QPoint& GlobalPosition)
 {
     TreeGridView& view = Context.ResultsTree();
     const QModelIndex index = view.indexAt(Position);
+    // A release outside the check column ends a running move gesture.
+    if (MoveSourceTag != 0 && index.column() != ResultsColumn::Check) {
+        EndMoveGesture(index.siblingAtColumn(0));
+        return;
+    }
     ClickedColumn = index.isValid() ? index.column() : 0;
     HintShown = false;
     QToolTip::hideText();
@@ -270,6 +307,12 @@ void TResultsTreeBehaviour::MouseUp(const QPoint& Position, const QPoint& Global
 void TResultsTreeBehaviour::MouseMove(const QPoint& Position)
 {
     constexpr int kHintReach = 10;
+    TreeGridView& view = Context.ResultsTree();
+    if (MoveSourceTag != 0) {
+        if (const QModelIndex under = view.indexAt(Position); under.isValid())
+            view.setCurrentIndex(under);
+        return;
+    }
     if (!HintShown)
         return;
     if (std::abs(Position.x() - HintPoint.x()) >= kHintReach || std::abs(Position.y() - HintPoint.y()) >= kHintReach) {

@@ -49,6 +49,14 @@ public:
 
     void PUMCustomizeColumnsClick();
 
+    // The record row the document-move gesture started on; 0 while no gesture runs. The document
+    // commands start it with the multi-drag cursor as the application's override cursor.
+    qint64 MoveSourceTag = 0;
+    // The release that ends the gesture over Target: after the user agrees, the source's document
+    // moves to the target record on the main request component (as a revision when the target has
+    // a document of its own, with its metadata otherwise).
+    void EndMoveGesture(const QModelIndex& Target);
+
     // The view draws from one image list: the check mark, the shell's file and folder icons, then
     // the document types' icons.
     void SyncImages();

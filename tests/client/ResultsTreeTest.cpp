@@ -372,3 +372,35 @@ TEST_F(ResultsTreeTest, TypeIconsLoadInTheBackgroundAndAMissingOneIsAskedForOnce
     EXPECT_EQ(icons.PictureOf(grid().row(grid().find(2))), -1);
     CurrentProfile = {};
 }
+
+TEST_F(ResultsTreeTest, EndingTheMoveGestureOnAnotherRecordMovesTheDocumentOnceTheUserAgrees)
+{
+    deliver(TKWMethod::MethodGetRecordsList,
+            ResultsReply("0", {}, {RecordRow("12", "Memo", "A", "a.pdf"), RecordRow("13", "Memo", "B", "b.pdf"),
+                                   RecordRow("14", "Memo", "C")}));
+    TResultsTreeBehaviour& behaviour = search->Behaviour;
+    const auto moveTo = [&](qint64 Target, platform::Answer Answer) {
+        dialogs.answer(Answer);
+        behaviour.MoveSourceTag = 12;
+        behaviour.EndMoveGesture(grid().find(Target));
+    };
+
+    moveTo(13, platform::Answer::Yes);
+    ASSERT_TRUE(server.waitForRequests(1));
+    moveTo(14, platform::Answer::Yes);
+    ASSERT_TRUE(server.waitForRequests(2));
+    moveTo(14, platform::Answer::No);
+    moveTo(12, platform::Answer::Yes);  // onto itself: nothing to ask
+
+    EXPECT_EQ(dialogs.messageTexts(),
+              (QStringList{"Move document of Record #12 to Record #13 as a Revision and delete source Record #12?",
+                           "Move document and metadata of Record #12 to Record #14?",
+                           "Move document and metadata of Record #12 to Record #14?"}));
+    QTest::qWait(50);
+    const QList<FakeRequest> sent = server.requests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).method, 282);
+    EXPECT_EQ(sent.at(0).postParams(), (QStringList{"12", "13"}));
+    EXPECT_EQ(sent.at(1).method, 261);
+    EXPECT_EQ(behaviour.MoveSourceTag, 0);
+}
