@@ -20,6 +20,9 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -211,6 +214,8 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
     QObject::connect(&view, &QTreeView::doubleClicked, &view, [this](const QModelIndex& Index) { DblClick(Index); });
     view.installEventFilter(this);
     view.viewport()->installEventFilter(this);
+    view.setAcceptDrops(true);
+    view.viewport()->setAcceptDrops(true);
     view.viewport()->setMouseTracking(true);
     QObject::connect(view.header(), &QHeaderView::sectionClicked, &view, [this](int Column) { ClickedColumn = Column; });
     BuildPopup();
@@ -284,6 +289,32 @@ void TResultsTreeBehaviour::EndMoveGesture(const QModelIndex& Target)
     tp.GetData();
 }
 
+QString TResultsTreeBehaviour::DraggedFile(const QMimeData* Data)
+{
+    if (!Data || !Data->hasUrls())
+        return {};
+    const QString file = Data->urls().value(0).toLocalFile();
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+}
+
+void TResultsTreeBehaviour::DragDrop(const QModelIndex& Under, const QString& File)
+{
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    const bool onRow = Under.isValid() && !grid.isPlaceholder(Under);
+    if (onRow && IsRecordRow(grid.row(Under))) {
+        if (DropOnRecord)
+            DropOnRecord(Under, File);
+        return;
+    }
+    // Folders of grouped results are values, not places a record can go.
+    if (onRow && !Query.State.DynaFolderGrouping.isEmpty())
+        return;
+    if (CheckInFile)
+        CheckInFile(File, onRow ? grid.tag(Under) : 0);
+    else
+        qCInfo(lcResults) << "No check-in form in this build for" << File;
+}
+
 void TResultsTreeBehaviour::MouseUp(const QPoint& Position, const QPoint& GlobalPosition)
 {
     TreeGridView& view = Context.ResultsTree();
@@ -347,6 +378,24 @@ bool TResultsTreeBehaviour::eventFilter(QObject* Watched, QEvent* Event)
 {
     TreeGridView& view = Context.ResultsTree();
     if (Watched == view.viewport()) {
+        if (Event->type() == QEvent::DragEnter || Event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(Event);
+            if (DraggedFile(drag->mimeData()).isEmpty())
+                return false;
+            if (const QModelIndex under = view.indexAt(drag->position().toPoint()); under.isValid())
+                view.setCurrentIndex(under);
+            drag->acceptProposedAction();
+            return true;
+        }
+        if (Event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(Event);
+            const QString file = DraggedFile(drop->mimeData());
+            if (file.isEmpty())
+                return false;
+            drop->acceptProposedAction();
+            DragDrop(view.indexAt(drop->position().toPoint()).siblingAtColumn(0), file);
+            return true;
+        }
         if (Event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(Event);
             MouseUp(mouse->position().toPoint(), mouse->globalPosition().toPoint());

@@ -16,6 +16,7 @@ class TSearchQuery;
 class TreeGridView;
 class QAction;
 class QMenu;
+class QMimeData;
 struct TSearchHandoff;
 
 // What a cell of the results tree shows; the stored cell stays as the server sent it.
@@ -60,6 +61,15 @@ public:
     // The view draws from one image list: the check mark, the shell's file and folder icons, then
     // the document types' icons.
     void SyncImages();
+
+    // A file dragged from the Check-In tab's folder tree. Over a record row the document commands
+    // take it; anywhere else but on a folder of grouped results it is checked in, into the
+    // container under the mouse when there is one (its tag, else 0).
+    std::function<void(const QModelIndex& Record, const QString& File)> DropOnRecord;
+    std::function<void(const QString& File, qint64 TargetContainerTag)> CheckInFile;
+    // The existing local file a drag carries; "" when it carries none.
+    static QString DraggedFile(const QMimeData* Data);
+    void DragDrop(const QModelIndex& Under, const QString& File);
 
     // FTVDblClick: a row with children opens or closes, whichever cell was hit.
     void DblClick(const QModelIndex& Index);

@@ -86,6 +86,7 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
     DTTxt->setObjectName(QStringLiteral("DTTxt"));
     DTTxt->setReadOnly(true);
     DTTxt->installEventFilter(this);
+    Page->installEventFilter(this);
     DTBtn = new QToolButton(Page);
     DTBtn->setObjectName(QStringLiteral("DTBtn"));
     DTBtn->setText(QStringLiteral("..."));
@@ -153,6 +154,11 @@ TSearchByDT::~TSearchByDT() = default;
 
 bool TSearchByDT::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The tab shown: the document type is what the user chooses first.
+    if (Watched == DTTxt->parentWidget() && Event->type() == QEvent::Show) {
+        DTTxt->setFocus();
+        return false;
+    }
     if (Watched != DTTxt || (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease))
         return QObject::eventFilter(Watched, Event);
     const auto* key = static_cast<QKeyEvent*>(Event);

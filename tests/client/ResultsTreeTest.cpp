@@ -13,7 +13,9 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
 using namespace searchtest;
 
@@ -403,4 +405,31 @@ TEST_F(ResultsTreeTest, EndingTheMoveGestureOnAnotherRecordMovesTheDocumentOnceT
     EXPECT_EQ(sent.at(0).postParams(), (QStringList{"12", "13"}));
     EXPECT_EQ(sent.at(1).method, 261);
     EXPECT_EQ(behaviour.MoveSourceTag, 0);
+}
+
+TEST_F(ResultsTreeTest, AFileDroppedGoesToTheRecordOrIsCheckedInButNeverIntoAFolderOfGroupedResults)
+{
+    TResultsTreeBehaviour& behaviour = search->Behaviour;
+    QStringList onRecord;
+    QList<qint64> checkedInto;
+    behaviour.DropOnRecord = [&](const QModelIndex& Record, const QString&) { onRecord << grid().cell(Record, 2); };
+    behaviour.CheckInFile = [&](const QString&, qint64 Target) { checkedInto << Target; };
+    const QString file = writeFile("scan.pdf", "%PDF");
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile(file)});
+    EXPECT_EQ(TResultsTreeBehaviour::DraggedFile(&drag), file);
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(files().absolutePath())});
+    EXPECT_TRUE(TResultsTreeBehaviour::DraggedFile(&folder).isEmpty());
+
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {RecordRow("12", "Memo", "A"), {"300", "Box"}}));
+    behaviour.DragDrop(grid().find(12), file);
+    behaviour.DragDrop(grid().find(300 + kContainerTagBase), file);
+    behaviour.DragDrop({}, file);
+    search->Query.State.DynaFolderGrouping = "0";
+    deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", "Memo", "0.1"}));
+    behaviour.DragDrop(grid().index(0, 0), file);
+
+    EXPECT_EQ(onRecord, QStringList{"12"});
+    EXPECT_EQ(checkedInto, (QList<qint64>{300 + kContainerTagBase, 0}));
 }
