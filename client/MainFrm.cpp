@@ -7,6 +7,8 @@
 #include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
+#include "MainSearch.h"
+#include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
 #include "PreferencesFrm.h"
@@ -42,6 +44,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -58,7 +61,6 @@
 Q_LOGGING_CATEGORY(lcMainFrm, "stavlin.client.main")
 
 bool DevMode = false;
-bool SkipNextDTEnter = false;
 QColor RowColorGrey;
 QColor RowColorBlue;
 QPointer<TMainFrm> MainFrm;
@@ -182,6 +184,24 @@ QWidget* AddPage(QTabWidget* Pages, const QString& Name, const QString& Caption)
     return page;
 }
 
+// A search tab's own status label and bar, named with the tab's number, below its controls.
+void AddTabStatus(QWidget* Page, int Number)
+{
+    auto* layout = new QVBoxLayout(Page);
+    for (QWidget* control : Page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        layout->addWidget(control);
+    layout->addStretch();
+    auto* label = new QLabel(QStringLiteral("Idle..."), Page);
+    label->setObjectName(QStringLiteral("StatusLbl%1").arg(Number));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* bar = new QProgressBar(Page);
+    bar->setObjectName(QStringLiteral("StatusPB%1").arg(Number));
+    auto* status = new QHBoxLayout;
+    status->addWidget(label, 1);
+    status->addWidget(bar);
+    layout->addLayout(status);
+}
+
 void ShowInformation(const QString& Text)
 {
     platform::MessageBoxRequest box;
@@ -240,6 +260,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
     BuildMenus();
     BuildToolbar();
     BuildPanels();
+    BuildSearchFeatures();
     FormCreate();
     HookSessionHandlers();
     ConnectSessionCommands();
@@ -249,6 +270,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
+    search_.reset();
 }
 
 void TMainFrm::BuildMenus()
@@ -270,6 +292,8 @@ void TMainFrm::BuildMenus()
         AddItem(MainMenuFile, QStringLiteral("MenuFileSearchOptions"), QStringLiteral("&Search Options..."));
     MenuFilePreferences =
         AddItem(MainMenuFile, QStringLiteral("MenuFilePreferences"), QStringLiteral("&Preferences..."));
+    MenuFileFindMissingDocuments = AddItem(MainMenuFile, QStringLiteral("MenuFileFindMissingDocuments"),
+                                           QStringLiteral("Find Missing Documents"));
     MainMenuFile->addSeparator();
     MenuFileExit = AddItem(MainMenuFile, QStringLiteral("MenuFileExit"), QStringLiteral("E&xit"));
     connect(MenuFileExit, &QAction::triggered, this, &TMainFrm::MenuFileExitClick);
@@ -384,9 +408,18 @@ void TMainFrm::BuildToolbar()
         button->setObjectName(Name);
         return button;
     };
+    GetRecsByMDTTBtn = addButton(QStringLiteral("GetRecsByMDTTBtn"), QStringLiteral("Search Documents"));
+    GetRecsByMDTTBtn->setToolTip(QStringLiteral("Search Documents"));
     BackTBtn = addButton(QStringLiteral("BackTBtn"), QStringLiteral("Back"));
     ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     RefreshTBtn = addButton(QStringLiteral("RefreshTBtn"), QStringLiteral("Refresh"));
+    BackTBtn->setToolTip(QStringLiteral("Previous Results"));
+    ForwardTBtn->setToolTip(QStringLiteral("Next Results"));
+    RefreshTBtn->setToolTip(QStringLiteral("Refresh Search"));
+    BackTBtn->setEnabled(false);
+    ForwardTBtn->setEnabled(false);
+    SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
+    SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
     TB->addSeparator();
     EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
     EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
@@ -413,16 +446,13 @@ void TMainFrm::BuildPanels()
     SearchPC->setObjectName(QStringLiteral("SearchPC"));
     auto* searchLayout = new QVBoxLayout(SearchTS);
     searchLayout->addWidget(SearchPC);
-    ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By Document Type"));
-    OKBtn = new QPushButton(QStringLiteral("&Search"), ByDocumentTypeTS);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By DT"));
     ByFieldTS = AddPage(SearchPC, QStringLiteral("ByFieldTS"), QStringLiteral("By Field"));
-    SearchBtn2 = new QPushButton(QStringLiteral("&Search"), ByFieldTS);
-    SearchBtn2->setObjectName(QStringLiteral("SearchBtn2"));
-    FiltersTS = AddPage(PC, QStringLiteral("FiltersTS"), QStringLiteral("Filters"));
-    SavedSearchTS = AddPage(PC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
+    SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
     SavedSearchBtn = new QPushButton(QStringLiteral("&Create Saved Search"), SavedSearchTS);
     SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
+    AddTabStatus(SavedSearchTS, 3);
+    FiltersTS = AddPage(SearchPC, QStringLiteral("FiltersTS"), QStringLiteral("Filters"));
     CheckInTS = AddPage(PC, QStringLiteral("CheckInTS"), QStringLiteral("Check-In"));
 
     MainPC = new QTabWidget(splitter);
@@ -439,6 +469,8 @@ void TMainFrm::BuildPanels()
     FTV->setColumnVisible(2, false);
     FTV->header()->moveSection(FTV->header()->visualIndex(3), 1);
     FTV->setStoredColumnWidth(0, 24);
+    FTV->setStoredColumnWidth(3, 240);
+    FTV->setUniformRowHeight(17);
     auto* resultsLayout = new QVBoxLayout(FTVTS);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
     resultsLayout->addWidget(FTV);
@@ -446,6 +478,131 @@ void TMainFrm::BuildPanels()
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     BuildStatusPanel();
+}
+
+// The features reach the window through a context of their own, so each is tested without it.
+class TMainFrm::TContextOfMain : public TMainContext {
+public:
+    explicit TContextOfMain(TMainFrm& Main)
+        : main_(Main)
+    {
+    }
+
+    QWidget* Owner() override { return &main_; }
+    TSVTP& TP() override { return *main_.TP; }
+    TSVTP& SearchTP() override { return *main_.SearchTP; }
+    TreeGridView& ResultsTree() override { return *main_.FTV; }
+    void ShowResultsPage(bool KeepKeywordFocus) override
+    {
+        main_.MainPC->setCurrentWidget(main_.FTVTS);
+        if (!KeepKeywordFocus || QApplication::focusWidget() != main_.KeyWordSearchTxt)
+            main_.FTV->setFocus();
+    }
+    QLabel* ActiveStatusLabel() override
+    {
+        main_.UpdateActiveStatusOutputs();
+        return main_.activeStatusLabel_;
+    }
+    QProgressBar* ActiveStatusBar() override
+    {
+        main_.UpdateActiveStatusOutputs();
+        return main_.activeStatusBar_;
+    }
+    void RegisterReply(TKWMethod Method, TMainReplyBranch Branch) override
+    {
+        main_.featureBranches_.append({Method, Branch});
+        if (main_.replies_)
+            main_.replies_->Register(Method, std::move(Branch));
+    }
+    TKWSearchOptions SearchOptions() const override { return main_.ReadSearchOptions(); }
+    void ShowSearchOptionsForm() override
+    {
+        if (SearchOptionsFrm)
+            SearchOptionsFrm->show();
+    }
+    const TKWClientPreferences& Preferences() const override { return main_.Preferences; }
+    TResultsColumns Columns() override { return {main_.UDFColConfig, main_.UDFFormats, main_.UDFNames}; }
+    bool FiltersEnabled() const override { return main_.SearchPC->isTabVisible(main_.SearchPC->indexOf(main_.FiltersTS)); }
+    bool BCScanChecked() const override { return main_.MainMenuViewBCScan->isChecked(); }
+    TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
+    QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
+
+private:
+    TMainFrm& main_;
+};
+
+void TMainFrm::BuildSearchFeatures()
+{
+    context_ = std::make_unique<TContextOfMain>(*this);
+    TMainSearchPages pages;
+    pages.ByDocumentTypeTS = ByDocumentTypeTS;
+    pages.ByFieldTS = ByFieldTS;
+    pages.FiltersTS = FiltersTS;
+    pages.KeywordPanel = KeyWordSearchTxt->parentWidget();
+    pages.KeyWordSearchTxt = KeyWordSearchTxt;
+    search_ = std::make_unique<TMainSearch>(*context_, pages);
+    OKBtn = search_->ByDT->OKBtn;
+    SearchBtn2 = search_->ByField->SearchBtn2;
+    search_->Query.ForgetPendingWork = [this] { ForgetPendingWork(); };
+    Messages.Host.RunHandoffSearch = [this] { search_->Keyword->KeywordSearchTxtKeyDown(nullptr, Qt::Key_Return); };
+    Messages.Host.ShowSourceDocuments = [this](const QString& MDTIDs, int) {
+        search_->SourceDocs.ShowSourceDocuments(MDTIDs, -1, false);
+    };
+    TSearchHistory& history = search_->History;
+    history.EnableButtons = [this](bool Back, bool Forward) {
+        BackTBtn->setEnabled(Back);
+        ForwardTBtn->setEnabled(Forward);
+    };
+    // The browser tab has no browser of its own yet: its back, forward and reload do nothing.
+    connect(BackTBtn, &QAction::triggered, this, [this] {
+        if (MainPC->currentWidget() != WBTS)
+            search_->History.BackTBtnClick();
+    });
+    connect(ForwardTBtn, &QAction::triggered, this, [this] {
+        if (MainPC->currentWidget() != WBTS)
+            search_->History.ForwardTBtnClick();
+    });
+    search_->SourceDocs.BrowserActive = [this] { return MainPC->currentWidget() == WBTS; };
+    search_->SourceDocs.EnableSavedSearchButton = [this] { SavedSearchBtn->setEnabled(true); };
+    connect(RefreshTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.RefreshTBtnClick(); });
+    TMDTSearchEntries& entries = *search_->MDTEntries;
+    GetRecsByMDTTBtn->setMenu(entries.GetRecsByMDTPUM);
+    if (auto* button = qobject_cast<QToolButton*>(TB->widgetForAction(GetRecsByMDTTBtn)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(GetRecsByMDTTBtn, &QAction::triggered, &entries, &TMDTSearchEntries::GetRecsByMDTTBtnClick);
+    entries.ShowByFieldPage = [this](bool ShowLeftPanel) {
+        if (ShowLeftPanel) {
+            MainMenuViewLeftPanel->setChecked(false);
+            MainMenuViewLeftPanel->trigger();
+        }
+        PC->setCurrentWidget(SearchTS);
+        SearchPC->setCurrentWidget(ByFieldTS);
+    };
+    connect(MenuFileFindMissingDocuments, &QAction::triggered, &entries,
+            &TMDTSearchEntries::MenuFileFindMissingDocumentsClick);
+    connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
+    // Tutorvale has no Filters tab; other editions' logins show it.
+    SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
+}
+
+void TMainFrm::UpdateActiveStatusOutputs()
+{
+    const bool leftPanel = !PC->isHidden();
+    MainStatusPanel->setVisible(!leftPanel);
+    if (!leftPanel) {
+        activeStatusLabel_ = mainStatusLbl_;
+        activeStatusBar_ = mainStatusPB_;
+        return;
+    }
+    QWidget* page = SearchPC->currentWidget();
+    static const QRegularExpression label(QStringLiteral("^StatusLbl\\d+$"));
+    static const QRegularExpression bar(QStringLiteral("^StatusPB\\d+$"));
+    activeStatusLabel_ = page->findChildren<QLabel*>(label).value(0);
+    activeStatusBar_ = page->findChildren<QProgressBar*>(bar).value(0);
+    if (!activeStatusLabel_) {
+        activeStatusLabel_ = mainStatusLbl_;
+        activeStatusBar_ = mainStatusPB_;
+    }
 }
 
 void TMainFrm::BuildStatusPanel()
@@ -829,7 +986,7 @@ void TMainFrm::ApplyEditionCaptions()
 {
     const QString title = Title();
     if (title == QLatin1String("Merrowfen")) {
-        PC->setTabText(PC->indexOf(SavedSearchTS), QStringLiteral("&Reports"));
+        SearchPC->setTabText(SearchPC->indexOf(SavedSearchTS), QStringLiteral("&Reports"));
         SavedSearchBtn->setText(QStringLiteral("&Create Report"));
     }
     if (title == QLatin1String("Quillby") || title == QLatin1String("Brackenfold")) {
@@ -1276,6 +1433,8 @@ void TMainFrm::RegisterReplyBranches()
     const auto replyNotExamined = [](const TMainReply&) { return TMainReplyEnd::SharedEnd; };
     replies_->Register(TKWMethod::MethodSavePreferences, replyNotExamined);
     replies_->Register(TKWMethod::MethodSaveSearchOptions, replyNotExamined);
+    for (const auto& [method, branch] : std::as_const(featureBranches_))
+        replies_->Register(method, branch);
 }
 
 TMainReplyEnd TMainFrm::LoginReply(const TMainReply& Reply)
@@ -1508,10 +1667,10 @@ void TMainFrm::ResetUploadServer(int DocPort)
 
 void TMainFrm::ForgetResultsAndSearches()
 {
-    FTV->grid()->clear();
-    QueryParams.clear();
-    DynaFolderQueryParams.clear();
-    DynaSubfolderPath.clear();
+    search_->Results.Clear();
+    search_->Query.State = {};
+    search_->History.ClearSearchHistory();
+    search_->Behaviour.TypeIcons->Forget();
     Messages.Handoff = {};
 }
 
@@ -1577,9 +1736,10 @@ void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
     MainMenuAdministration->menuAction()->setVisible(Menus.Administration);
     MainMenuPortal->menuAction()->setVisible(Menus.Portal);
     PC->setTabVisible(PC->indexOf(CheckInTS), Menus.CheckInTab);
-    PC->setTabVisible(PC->indexOf(FiltersTS), Menus.FiltersTab);
+    SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Menus.FiltersTab);
     MenuFileRefreshLogin->setVisible(Menus.RefreshLogin);
     MenuFileModifyPassword->setVisible(Menus.ModifyPassword);
+    search_->MDTEntries->ShowMDTEntries(Menus.MDTChart);
 }
 
 void TMainFrm::HideLoginDialog()
@@ -1750,18 +1910,30 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
     qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
 }
 
+void TMainFrm::ApplyMDTName(const QString& Name)
+{
+    search_->ByField->SetMDTName(Name);
+}
+
+void TMainFrm::ResetByFieldTab()
+{
+    search_->ByField->ClearSearchBtn2Click();
+}
+
+void TMainFrm::SetSourceDocsLayout(int Tag)
+{
+    search_->SourceDocs.SessionSourceDocsField = Tag;
+}
+
 // The controls these fill (Ravelbook, layout and "View by" menus, the master-document-type
 // captions, the source-documents button, the browser, the Glimhook and Glimsave components, the
 // drawers, the By Field tab, the comments alert and the alerts window) come with their own
 // commands; until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
-void TMainFrm::ApplyMDTName(const QString&) {}
-void TMainFrm::SetSourceDocsLayout(int) {}
 void TMainFrm::InitializeGlimsave() {}
 void TMainFrm::CreateBrowserControls() {}
 void TMainFrm::ShowWorkTraysButton(bool) {}
 void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
-void TMainFrm::ResetByFieldTab() {}
 void TMainFrm::LoadCommentsAlert() {}
 void TMainFrm::LoadAlerts() {}
 void TMainFrm::RebuildViewByMenu() {}

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "LoginFrm.h"
+#include "MainContext.h"
 #include "MainReplies.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SVTKWDecs.h"
+#include "SearchByDT.h"
 #include "SearchOptions.h"
 #include "SessionReply.h"
 #include "SysAdminLoginFrm.h"
@@ -42,6 +44,7 @@ class QTreeView;
 class QWidget;
 class TreeGridView;
 class TGlimhookLookup;
+class TMainSearch;
 class TModifyPwdFrm;
 class TPasswordChange;
 class TSVTP;
@@ -59,8 +62,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcMainFrm)
 // The program file is the project's own build, not an installed edition: it always really closes
 // and writes no desktop launcher.
 extern bool DevMode;
-// The document-type search box ignores its next Enter key release.
-extern bool SkipNextDTEnter;
 // Node colours of the list windows and of the results tree.
 extern QColor RowColorGrey;
 extern QColor RowColorBlue;
@@ -107,6 +108,7 @@ public:
     QAction* MenuFilePortalLogin = nullptr;
     QAction* MenuFileModifyPassword = nullptr;
     QAction* MenuFileSearchOptions = nullptr;
+    QAction* MenuFileFindMissingDocuments = nullptr;
     QAction* MenuFilePreferences = nullptr;
     QAction* MenuFileExit = nullptr;
 
@@ -147,9 +149,11 @@ public:
 
     // Toolbar.
     QToolBar* TB = nullptr;
+    QAction* GetRecsByMDTTBtn = nullptr;
     QAction* BackTBtn = nullptr;
     QAction* ForwardTBtn = nullptr;
     QAction* RefreshTBtn = nullptr;
+    QAction* SourceDocsTBtn = nullptr;
     QAction* EMailAsAttachmentTBtn = nullptr;
     QAction* EMailAsHyperlinkTBtn = nullptr;
     QAction* CheckOriginalDraftTBtn = nullptr;
@@ -204,15 +208,13 @@ public:
     QStringList UDFFormats;
     QStringList UDFNames;
 
-    // Working lists of the searches and transfers.
-    QStringList QueryParams;
-    QStringList LastQueryParams;
-    QStringList DynaFolderQueryParams;
-    QStringList MDTQueryIDs;
-    QStringList ByFieldCriteria;
-    QStringList DynaSubfolderPath;
+    // Working lists of the transfers.
     QStringList PendingTrayDocs;
     QStringList TransferList;
+
+    // What the search and results features reach of this window, and the features themselves.
+    TMainContext& Context() { return *context_; }
+    TMainSearch& Search() { return *search_; }
 
     // Opens the login dialog; set by the login dialog's unit. The first resize calls it once.
     std::function<void()> ShowLogin;
@@ -376,6 +378,10 @@ private:
     void BuildToolbar();
     void BuildPanels();
     void BuildStatusPanel();
+    void BuildSearchFeatures();
+    // The status label and bar of the visible search tab, or the window's own when the left panel
+    // is hidden; shows the window's status panel exactly then.
+    void UpdateActiveStatusOutputs();
     void BuildTrayIcon();
     void BuildExplorerTree();
     void ApplyHintStyle();
@@ -423,6 +429,12 @@ private:
     void TellVellmothClientClosed();
 
     bool loginShown_ = false;
+
+    class TContextOfMain;
+    std::unique_ptr<TMainContext> context_;
+    std::unique_ptr<TMainSearch> search_;
+    // The main reply branches of the features, registered again whenever the handler is made.
+    QList<std::pair<TKWMethod, TMainReplyBranch>> featureBranches_;
 
     // Declared in the order they are made; the handlers refer to the login dialog, so they go
     // first.

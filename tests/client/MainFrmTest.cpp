@@ -103,7 +103,7 @@ TEST_F(MainFrmTest, TheOtherEditionsRenameOrHideWhatTheyDoNotOffer)
 {
     QGuiApplication::setApplicationDisplayName("Merrowfen");
     TMainFrm& merrowfen = createWindow();
-    EXPECT_EQ(merrowfen.PC->tabText(merrowfen.PC->indexOf(merrowfen.SavedSearchTS)), "&Reports");
+    EXPECT_EQ(merrowfen.SearchPC->tabText(merrowfen.SearchPC->indexOf(merrowfen.SavedSearchTS)), "&Reports");
     EXPECT_EQ(merrowfen.SavedSearchBtn->text(), "&Create Report");
 
     QGuiApplication::setApplicationDisplayName("Quillby");

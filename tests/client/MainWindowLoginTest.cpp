@@ -196,7 +196,7 @@ TEST_F(MainWindowLoginTest, ALoginThroughTheWindowAppliesTheSessionToItsCaptionM
     EXPECT_FALSE(main.MenuAdministrationCreateNewDatabase->isVisible());
     EXPECT_FALSE(main.MainMenuPortal->menuAction()->isVisible());
     EXPECT_TRUE(main.PC->isTabVisible(main.PC->indexOf(main.CheckInTS)));
-    EXPECT_FALSE(main.PC->isTabVisible(main.PC->indexOf(main.FiltersTS)));
+    EXPECT_FALSE(main.SearchPC->isTabVisible(main.SearchPC->indexOf(main.FiltersTS)));
     EXPECT_TRUE(main.PC->isVisible());
     EXPECT_EQ(main.SearchPC->currentWidget(), main.ByFieldTS);
     // The searches go to the same server with the same login.

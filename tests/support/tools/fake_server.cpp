@@ -7,10 +7,12 @@
 // ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". Only the
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
-// uploads get the sample data of SampleServiceData.h.
+// uploads get the sample data of SampleServiceData.h; the searches find the sample records of
+// SampleSearchData.
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
+#include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
 
@@ -18,7 +20,7 @@
 #include "GlimhookSamples.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -58,6 +60,7 @@ void scriptReplies(FakeServer& server)
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
+    ServeSampleSearchData(server);
 }
 
 QByteArray describe(const FakeRequest& request)
@@ -82,7 +85,10 @@ void printLine(const QByteArray& line)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The sample documents are painted, which needs a (window-less) GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The sample server: a stand-in for the document server on 127.0.0.1, for trying the clients.\n"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "MainReplies.h"
+#include "SVTKWDecs.h"
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+class TSVTP;
+class TreeGridView;
+struct TKWClientPreferences;
+struct TKWSearchOptions;
+struct TSearchHandoff;
+
+// The user-defined-field columns of the results tree, which the window keeps between runs.
+struct TResultsColumns {
+    QString& UDFColConfig;
+    QStringList& UDFFormats;  // one format code a column, in column order
+    QStringList& UDFNames;    // one caption a column
+};
+
+// What the search and results features reach of the main window: its session, its two request
+// components, the results tree, the status outputs of the visible search tab, the branches of the
+// main reply handler and the search options. The window implements it; tests give their own.
+class TMainContext {
+public:
+    virtual ~TMainContext() = default;
+
+    // Owns the features' message boxes.
+    virtual QWidget* Owner() = 0;
+    virtual TSVTP& TP() = 0;
+    virtual TSVTP& SearchTP() = 0;
+    virtual TreeGridView& ResultsTree() = 0;
+    // Brings the results page forward and gives the tree the focus; with KeepKeywordFocus the
+    // keyword box keeps it while the user is typing there.
+    virtual void ShowResultsPage(bool KeepKeywordFocus = false) = 0;
+    // The label and bar of the visible search tab, or of the window's own status panel when the
+    // left panel is hidden.
+    virtual QLabel* ActiveStatusLabel() = 0;
+    virtual QProgressBar* ActiveStatusBar() = 0;
+    // A reply of the main request component for this method goes to the branch.
+    virtual void RegisterReply(TKWMethod Method, TMainReplyBranch Branch) = 0;
+    virtual TKWSearchOptions SearchOptions() const = 0;
+    virtual void ShowSearchOptionsForm() = 0;
+    virtual const TKWClientPreferences& Preferences() const = 0;
+    virtual TResultsColumns Columns() = 0;
+    // The Filters tab is in use (every edition but Tutorvale).
+    virtual bool FiltersEnabled() const = 0;
+    // View > "&BC Scan".
+    virtual bool BCScanChecked() const = 0;
+    virtual TSearchHandoff& Handoff() = 0;
+    // The shared image list of small file icons.
+    virtual QList<QIcon>& ShellIconList() = 0;
+};

@@ -1,0 +1,380 @@
+#include "ResultsTree.h"
+
+#include "MainContext.h"
+#include "PendingForms.h"
+#include "ProcessMessages.h"
+#include "ResultFilters.h"
+#include "SearchQuery.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVFormats.h"
+#include "SVTKWShellIcons.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+Q_LOGGING_CATEGORY(lcResults, "stavlin.client.results")
+
+namespace {
+
+constexpr int kContainerFields = 2;
+
+std::optional<qint64> ReadID(QStringView Text)
+{
+    bool ok = false;
+    const qint64 value = Text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString Quoted(QStringView Text)
+{
+    constexpr int kShown = 40;
+    return u'\'' + Text.left(kShown).toString() + u'\'';
+}
+
+}  // namespace
+
+bool IsNotApplicable(const QString& Cell)
+{
+    return Cell.size() == 1 && Cell.front() == kNotApplicableMarker;
+}
+
+QStringList SplitTypeCell(const QString& Cell)
+{
+    // Comma-text reading with 0x01 as the separator. The separator is itself a control
+    // character, and those are skipped around every item, so a run of separators and blanks is
+    // one separator and an unquoted empty item vanishes.
+    QStringList items;
+    const qsizetype size = Cell.size();
+    qsizetype at = 0;
+    const auto isSkipped = [](QChar C) { return C.unicode() >= 1 && C.unicode() <= 32; };
+    while (true) {
+        while (at < size && isSkipped(Cell.at(at)))
+            ++at;
+        if (at >= size || Cell.at(at).unicode() == 0)
+            break;
+        QString item;
+        if (Cell.at(at) == u'"') {
+            ++at;
+            while (at < size) {
+                if (Cell.at(at) == u'"') {
+                    if (at + 1 < size && Cell.at(at + 1) == u'"') {
+                        item += u'"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                item += Cell.at(at++);
+            }
+        } else {
+            const qsizetype begin = at;
+            while (at < size && Cell.at(at).unicode() > 32)
+                ++at;
+            item = Cell.mid(begin, at - begin);
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+QString TypeName(const QString& Cell)
+{
+    const QStringList items = SplitTypeCell(Cell);
+    return items.size() >= 2 ? items.at(1) : Cell;
+}
+
+// A placeholder stands for contents not loaded yet: it is no row of any kind.
+bool IsRecordRow(const TreeGridRow& Row)
+{
+    return Row.tag != TreeGridModel::PlaceholderTag && Row.cell(ResultsColumn::DocumentType) != u"0";
+}
+
+TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row)
+{
+    const bool record = IsRecordRow(Row);
+    return {!record, record && !Row.cell(ResultsColumn::Filename).isEmpty()};
+}
+
+std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderReply, QString& Error)
+{
+    QList<QStringView> items;
+    CommaTextReader reader(Text);
+    QStringView item;
+    while (reader.next(item))
+        items.append(item);
+    if (items.size() < 3) {
+        Error = QStringLiteral("it holds %1 items, fewer than the 3 of any result").arg(items.size());
+        return std::nullopt;
+    }
+    TResultsReply reply;
+    const std::optional<qint64> container = ReadID(items.front());
+    if (!container) {
+        Error = QStringLiteral("item 0 %1 is no container ID").arg(Quoted(items.front()));
+        return std::nullopt;
+    }
+    reply.Container = *container;
+    reply.UDFConfig = items.at(1).toString();
+    reply.SecondsText = items.back().toString();
+    if (!TryStrToFloat(reply.SecondsText.trimmed(), reply.Seconds)) {
+        Error = QStringLiteral("item %1 %2 is no number of seconds").arg(items.size() - 1).arg(Quoted(items.back()));
+        return std::nullopt;
+    }
+    reply.Rows.reserve(items.size() - 3);
+    for (qsizetype index = 2; index < items.size() - 1; ++index) {
+        if (FolderReply) {
+            reply.Rows.append(QStringList{items.at(index).toString()});
+            continue;
+        }
+        QStringList fields = ReadCommaText(items.at(index));
+        if (fields.size() < kContainerFields || !ReadID(fields.front())) {
+            Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(Quoted(items.at(index)));
+            return std::nullopt;
+        }
+        reply.Rows.append(std::move(fields));
+    }
+    return reply;
+}
+
+QString ResultsStatusText(int Rows, double Seconds)
+{
+    return QString::number(Rows) + (Rows == 1 ? QStringLiteral(" Result") : QStringLiteral(" Results"))
+        + QStringLiteral(" Returned in ") + FormatFloat(QStringLiteral("#,##0.000"), Seconds) + u's';
+}
+
+TResultsTree::TResultsTree(TMainContext& Context, TSearchQuery& Query, TResultFilters& Filters)
+    : Context(Context), Query(Query), Filters(Filters)
+{
+    const auto result = [this](TKWMethod Method) {
+        return [this, Method](const QString& Text, const QStringList& Headers) { ResultReply(Method, Text, Headers); };
+    };
+    for (TKWMethod method :
+         {TKWMethod::MethodGetRecord, TKWMethod::MethodGetRootRecordsFull, TKWMethod::MethodGetContainedRecordsFull,
+          TKWMethod::MethodGetRootRecordsSimple, TKWMethod::MethodGetContainedRecordsSimple,
+          TKWMethod::MethodGetRecordsList, TKWMethod::MethodGetDynaFolderContents,
+          TKWMethod::MethodGetDynaSubFolderContents, TKWMethod::MethodFindMissingDocuments,
+          TKWMethod::MethodGetRecordsByCS})
+        Branches.insert(Ord(method), result(method));
+    const Branch folders = [this](const QString& Text, const QStringList& Headers) { FolderReply(Text, Headers); };
+    Branches.insert(Ord(TKWMethod::MethodGetDynaFolders), folders);
+    Branches.insert(Ord(TKWMethod::MethodGetDynaSubFolders), folders);
+    Branches.insert(Ord(TKWMethod::MethodGetSF), [this](const QString& Text, const QStringList&) {
+        if (OnSearchForm)
+            OnSearchForm(Text);
+    });
+}
+
+void TResultsTree::SearchTPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
+{
+    const int method = Ord(Context.SearchTP().Server.Method);
+    const auto branch = Branches.constFind(method);
+    if (branch == Branches.cend()) {
+        qCDebug(lcResults) << "No results branch for method" << method;
+        return;
+    }
+    (*branch)(ResponseText, ResponseHeaders);
+}
+
+void TResultsTree::Clear()
+{
+    Context.ResultsTree().grid()->clear();
+    CurrentColumn = 0;
+}
+
+// A reply that cannot be read changes nothing: the tree keeps its rows and the user learns which
+// item was at fault.
+bool TResultsTree::ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply)
+{
+    QString error;
+    std::optional<TResultsReply> read = ReadResultsReply(Text, FolderReply, error);
+    if (!read) {
+        const QString message = QStringLiteral("The server's reply to the search cannot be read: ") + error + u'.';
+        qCWarning(lcResults).noquote() << message;
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, message, Context.Owner());
+        return false;
+    }
+    Reply = std::move(*read);
+    return true;
+}
+
+void TResultsTree::ShowStatus(int Rows, const TResultsReply& Reply)
+{
+    LastQuerySeconds = Reply.SecondsText;
+    if (QLabel* label = Context.SearchTP().UI.Parent.StatusLabel)
+        label->setText(ResultsStatusText(Rows, Reply.Seconds));
+}
+
+void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers)
+{
+    TResultsReply reply;
+    if (!ReadReply(Text, false, reply))
+        return;
+    TreeGridView& view = Context.ResultsTree();
+    TreeGridModel& grid = *view.grid();
+    Context.ShowResultsPage();
+    if (const QString addresses = ResponseHeaderValue(Headers, u"EMailReportAddies"); !addresses.isEmpty())
+        Query.State.EmailReportAddresses = addresses;
+    const bool filtersEnabled = Context.FiltersEnabled();
+    bool buildFilters = filtersEnabled && Filters.FilterCombos.isEmpty();
+    if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
+        CSFFrm->close();
+
+    QModelIndex parent = grid.find(reply.Container + kContainerTagBase);
+    if (parent.isValid() && grid.isPlaceholder(parent))
+        parent = {};
+    if (parent.isValid() && reply.Rows.isEmpty()) {
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Information,
+                                       QStringLiteral("There are no results within the requested container '")
+                                           + grid.cell(parent, ResultsColumn::Title) + QStringLiteral("'."),
+                                       Context.Owner());
+        view.collapse(parent);
+        return;
+    }
+    grid.beginBatch();
+    if (!parent.isValid()) {
+        Clear();
+        Filters.Reset();
+    }
+    ShowStatus(int(reply.Rows.size()), reply);
+    if (reply.UDFConfig != Context.Columns().UDFColConfig) {
+        RebuildUDFColumns(reply.UDFConfig);
+        buildFilters = filtersEnabled;
+    }
+    if (buildFilters)
+        Filters.Build(Context.Columns().UDFNames);
+
+    const bool checkOnArrival =
+        Method == TKWMethod::MethodGetDynaFolderContents && Query.State.SelectDynafolderContents;
+    QList<QSet<QString>> filterValues(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
+    for (const QStringList& fields : std::as_const(reply.Rows)) {
+        AddResultRow(parent, fields, checkOnArrival);
+        for (int k = ResultsColumn::Revision; k < fields.size() && k - ResultsColumn::Revision < filterValues.size(); ++k) {
+            const QString& value = fields.at(k);
+            if (!value.isEmpty() && !IsNotApplicable(value))
+                filterValues[k - ResultsColumn::Revision].insert(value);
+        }
+    }
+    grid.endBatch();
+    if (RowsAdded)
+        RowsAdded();
+    if (filtersEnabled) {
+        Filters.AddValues(filterValues);
+        if (Method == TKWMethod::MethodGetDynaFolderContents || Method == TKWMethod::MethodGetDynaSubFolderContents)
+            Filters.ApplyFilters();
+        Filters.ClearFiltersBtn->setEnabled(true);
+    }
+    if (SaveSearchHistory)
+        SaveSearchHistory();
+    if (checkOnArrival && parent.isValid() && grid.rowCount(parent) > 0)
+        view.setCurrentIndex(grid.index(0, 0, parent));
+    if (Method == TKWMethod::MethodGetRecord && grid.rowCount() > 0)
+        view.setCurrentIndex(grid.index(0, 0));
+    ReadHandoffHeaders(Headers);
+    Query.State.SelectDynafolderContents = false;
+}
+
+void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
+{
+    TResultsReply reply;
+    if (!ReadReply(Text, true, reply))
+        return;
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    Context.ShowResultsPage(true);
+    if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
+        CSFFrm->close();
+    grid.beginBatch();
+    if (!grid.find(reply.Container + kContainerTagBase).isValid())
+        Clear();
+    if (reply.UDFConfig != Context.Columns().UDFColConfig) {
+        RebuildUDFColumns(reply.UDFConfig);
+        if (Context.FiltersEnabled())
+            Filters.Free();
+    }
+    for (const QStringList& folder : std::as_const(reply.Rows)) {
+        const QModelIndex row = grid.addRowWithNewTag({}, {QStringLiteral("0"), QStringLiteral("0"), QString(), folder.front()});
+        grid.addPlaceholder(row);
+    }
+    grid.endBatch();
+    if (RowsAdded)
+        RowsAdded();
+    ShowStatus(int(reply.Rows.size()), reply);
+    if (SaveSearchHistory)
+        SaveSearchHistory();
+    ReadHandoffHeaders(Headers);
+    TSearchHandoff& handoff = Context.Handoff();
+    handoff.CVDbSF = handoff.CVDbSFFolder.isEmpty();
+}
+
+void TResultsTree::ReadHandoffHeaders(const QStringList& Headers)
+{
+    TSearchHandoff& handoff = Context.Handoff();
+    handoff.IsCVSearch = ResponseHeaderValue(Headers, u"IsCVSearch") == u"1";
+    handoff.IsTalismaSearch = ResponseHeaderValue(Headers, u"IsTalismaSearch") == u"1";
+}
+
+void TResultsTree::RebuildUDFColumns(const QString& Config)
+{
+    TResultsColumns columns = Context.Columns();
+    TreeGridView& view = Context.ResultsTree();
+    columns.UDFColConfig = Config;
+    view.grid()->removeColumnsFrom(ResultsColumn::FirstUDF);
+    columns.UDFFormats.clear();
+    columns.UDFNames.clear();
+    const QFontMetrics metrics(view.font());
+    for (const QString& entry : ReadCommaText(Config)) {
+        const QStringList field = ReadCommaText(entry);
+        const QString name = field.value(1);
+        columns.UDFFormats.append(field.value(0));
+        columns.UDFNames.append(name);
+        const int column = view.grid()->addColumn(name);
+        view.setStoredColumnWidth(column, metrics.horizontalAdvance(name) + 8);
+    }
+}
+
+void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival)
+{
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    const qint64 id = ReadID(Fields.front()).value_or(0);
+    if (Fields.size() == kContainerFields) {
+        const qint64 tag = id + kContainerTagBase;
+        if (grid.find(tag).isValid())
+            return;
+        const QModelIndex row = Parent.isValid()
+            ? grid.addExpansionRow(Parent, tag, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)})
+            : grid.addRow({}, tag, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)});
+        grid.addPlaceholder(row);
+        return;
+    }
+    QStringList cells;
+    cells.reserve(Fields.size() + 1);
+    cells << QStringLiteral("0") << Fields.at(1) << Fields.at(0);
+    for (qsizetype field = 2; field < Fields.size(); ++field)
+        cells << Fields.at(field);
+    const QModelIndex row = Parent.isValid() ? grid.addExpansionRow(Parent, id, cells) : grid.addRow({}, id, cells);
+    if (!row.isValid())
+        return;
+    if (const QString fileName = cells.value(ResultsColumn::Filename); !fileName.isEmpty())
+        grid.setStateIndex(row, FileIcon(fileName));
+    if (CheckOnArrival)
+        grid.setChecked(row, true);
+}
+
+// The shared image list makes one icon a file type; the reply's rows mostly share a few types,
+// so the index is kept by extension here too.
+int TResultsTree::FileIcon(const QString& FileName)
+{
+    const QString extension = QFileInfo(FileName).suffix().toLower();
+    if (const auto known = IconsByExtension.constFind(extension); known != IconsByExtension.cend())
+        return *known;
+    const int index = ShellIconIndex(FileName, Context.ShellIconList(), false, false);
+    if (extension != u"lnk" && extension != u"ico")
+        IconsByExtension.insert(extension, index);
+    return index;
+}

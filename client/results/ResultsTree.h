@@ -1,0 +1,112 @@
+#pragma once
+
+#include "SVTKWDecs.h"
+#include "TreeGrid.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class TMainContext;
+class TResultFilters;
+class TSearchQuery;
+
+Q_DECLARE_LOGGING_CATEGORY(lcResults)
+
+// The rows of the results tree. A record row is tagged with its record ID; a container row with
+// its container ID + 2,000,000,000 (tags are 64-bit, so every container ID fits; the wire keeps
+// the offset); a folder row with a tag the grid chooses. Cell 1 is "0" on container and folder
+// rows and the type cell on record rows.
+inline constexpr qint64 kContainerTagBase = 2'000'000'000;
+
+namespace ResultsColumn {
+inline constexpr int Check = 0;
+inline constexpr int DocumentType = 1;
+inline constexpr int ID = 2;
+inline constexpr int Title = 3;
+inline constexpr int Filename = 4;
+inline constexpr int PhysicalLocation = 5;
+inline constexpr int RecordCreated = 6;
+inline constexpr int DocumentDeleted = 10;
+inline constexpr int Hold = 11;
+inline constexpr int RetentionSchedule = 12;
+inline constexpr int DestructionDue = 13;
+inline constexpr int Destroyed = 14;
+inline constexpr int DestroyedBy = 15;
+inline constexpr int Revision = 16;
+inline constexpr int FirstUDF = 17;
+}  // namespace ResultsColumn
+
+// A cell of a field that does not belong to the record's document type.
+inline constexpr QChar kNotApplicableMarker = QChar(0x01);
+bool IsNotApplicable(const QString& Cell);
+
+// The items of a type cell: type ID, type name, checked out by, comment-sheet mark, publication
+// mark, font flags. Comma-text rules with 0x01 in place of the comma, so an empty item survives
+// only as two quotes and readers test the count first.
+QStringList SplitTypeCell(const QString& Cell);
+// The type name of a type cell: item 1 when there are two items or more, else the whole text.
+QString TypeName(const QString& Cell);
+
+bool IsRecordRow(const TreeGridRow& Row);
+TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row);
+
+// One result or folder reply, read and checked whole before any of it is applied.
+struct TResultsReply {
+    qint64 Container = 0;  // item 0
+    QString UDFConfig;     // item 1
+    // Rows as their fields (one field a folder row); records and containers have an integer ID.
+    QList<QStringList> Rows;
+    double Seconds = 0;
+    QString SecondsText;
+};
+// Nothing when the reply cannot be read; Error then names the item at fault.
+std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderReply, QString& Error);
+
+// "12 Results Returned in 0.532s".
+QString ResultsStatusText(int Rows, double Seconds);
+
+// Fills the results tree from every reply of the search component and keeps its user-defined
+// columns; the search form of a document type (54) is handed on to whoever builds it.
+class TResultsTree {
+public:
+    TResultsTree(TMainContext& Context, TSearchQuery& Query, TResultFilters& Filters);
+
+    // OnComplete of the search component: one branch a method number; other numbers are ignored.
+    void SearchTPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+
+    std::function<void(const QString& ResponseText)> OnSearchForm;
+    // Rows arrived (their file icons may be new to the image list).
+    std::function<void()> RowsAdded;
+    // A snapshot of the tree and the query after every reply that fills or extends it.
+    std::function<void()> SaveSearchHistory;
+
+    int CurrentColumn = 0;
+    QString LastQuerySeconds;
+
+    // Empties the tree and the counters.
+    void Clear();
+    // The user-defined-field columns of this configuration, at the right of the fixed ones.
+    void RebuildUDFColumns(const QString& Config);
+
+private:
+    using Branch = std::function<void(const QString&, const QStringList&)>;
+
+    void ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
+    void FolderReply(const QString& Text, const QStringList& Headers);
+    bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
+    void ShowStatus(int Rows, const TResultsReply& Reply);
+    void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);
+    int FileIcon(const QString& FileName);
+    void ReadHandoffHeaders(const QStringList& Headers);
+
+    TMainContext& Context;
+    TSearchQuery& Query;
+    TResultFilters& Filters;
+    QHash<int, Branch> Branches;
+    QHash<QString, int> IconsByExtension;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "TreeGrid.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMainContext;
+class TResultFilters;
+class TResultsTypeIcons;
+class TSearchQuery;
+class TreeGridView;
+class QAction;
+class QMenu;
+class QMimeData;
+struct TSearchHandoff;
+
+// What a cell of the results tree shows; the stored cell stays as the server sent it.
+QString ResultsDisplayText(const TreeGridRow& Row, int Column, const TSearchHandoff& Handoff);
+void ResultsCellStyle(const TreeGridRow& Row, int Column, TreeGridCellStyle& Style);
+// The order of a header click on a column (data index) with its new direction (-1 ascending).
+TreeGridOrder ResultsSortOrder(int Column, int Direction, const QStringList& UDFFormats);
+// "Record #12 (Invoice)", the checked-out line, then "caption:  value" for every shown column after
+// the ID with a value, in the order the columns are shown; lines end in CR LF.
+QString ResultsRowHint(const TreeGridView& View, const QModelIndex& Row);
+
+// The behaviour of the results tree: its look, sorting, checking and the loading of a container's
+// or a folder's contents when it is expanded.
+class TResultsTreeBehaviour : public QObject {
+public:
+    TResultsTreeBehaviour(TMainContext& Context, TSearchQuery& Query, TResultFilters& Filters);
+
+    // FTVExpanded.
+    void Expanded(const QModelIndex& Row);
+    // The results popup's selection, Clear Results and column commands; the record and document
+    // commands join it later.
+    QMenu* PUM = nullptr;
+    QAction* PUMSelectAll = nullptr;
+    QAction* PUMDeselectAll = nullptr;
+    QAction* PUMInvertSelection = nullptr;
+    QAction* PUMClearResults = nullptr;
+    QAction* PUMCustomizeColumns = nullptr;
+    std::function<void()> ClearResults;
+    // The data index of the column of the last header click or mouse release over the rows.
+    int ClickedColumn = 0;
+
+    void PUMCustomizeColumnsClick();
+
+    // The record row the document-move gesture started on; 0 while no gesture runs. The document
+    // commands start it with the multi-drag cursor as the application's override cursor.
+    qint64 MoveSourceTag = 0;
+    // The release that ends the gesture over Target: after the user agrees, the source's document
+    // moves to the target record on the main request component (as a revision when the target has
+    // a document of its own, with its metadata otherwise).
+    void EndMoveGesture(const QModelIndex& Target);
+
+    // The view draws from one image list: the check mark, the shell's file and folder icons, then
+    // the document types' icons.
+    void SyncImages();
+
+    // A file dragged from the Check-In tab's folder tree. Over a record row the document commands
+    // take it; anywhere else but on a folder of grouped results it is checked in, into the
+    // container under the mouse when there is one (its tag, else 0).
+    std::function<void(const QModelIndex& Record, const QString& File)> DropOnRecord;
+    std::function<void(const QString& File, qint64 TargetContainerTag)> CheckInFile;
+    // The existing local file a drag carries; "" when it carries none.
+    static QString DraggedFile(const QMimeData* Data);
+    void DragDrop(const QModelIndex& Under, const QString& File);
+
+    // FTVDblClick: a row with children opens or closes, whichever cell was hit.
+    void DblClick(const QModelIndex& Index);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+public:
+
+    // The parameters and headers of a container's contents (72 or 74).
+    QStringList ContainerParams(qint64 ContainerID) const;
+    QStringList ContainerHeaders() const;
+
+private:
+    void RequestContainer(const QModelIndex& Row);
+    void RequestFolder(const QModelIndex& Row);
+    void BuildPopup();
+    void MouseUp(const QPoint& Position, const QPoint& GlobalPosition);
+    void MouseMove(const QPoint& Position);
+
+    QPoint HintPoint;
+    bool HintShown = false;
+
+    TMainContext& Context;
+    TSearchQuery& Query;
+    TResultFilters& Filters;
+    int TypeIconsAt = 0;
+
+public:
+    TResultsTypeIcons* TypeIcons;
+};

@@ -1,0 +1,434 @@
+#include "SearchByDT.h"
+
+#include "MainContext.h"
+#include "SearchOptions.h"
+#include "SearchQuery.h"
+
+#include "CommaText.h"
+#include "SVBool.h"
+#include "SVDTP2.h"
+#include "SVDTs.h"
+#include "SVInt.h"
+#include "SVLUS.h"
+#include "SVTP.h"
+#include "SVTxt.h"
+#include "TreeGridView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+bool SkipNextDTEnter = false;
+
+namespace {
+
+constexpr int kDateRangeHeight = 59;
+
+// Date-range kinds whose range travels in a slot of its own.
+int DateSlot(int FieldID)
+{
+    switch (FieldID) {
+    case -7:
+        return QuerySlot::RecordCreated;
+    case -8:
+        return QuerySlot::RecordModified;
+    case -9:
+        return QuerySlot::DocumentCreated;
+    case -10:
+        return QuerySlot::DocumentModified;
+    case -14:
+        return QuerySlot::DocumentDeleted;
+    case -20:
+        return QuerySlot::DestructionDue;
+    case -21:
+        return QuerySlot::Destroyed;
+    default:
+        return -1;
+    }
+}
+
+QString IDList(const QStringList& IDs)
+{
+    if (IDs.isEmpty())
+        return {};
+    return IDs.size() == 1 ? IDs.front() : WriteCommaText(IDs);
+}
+
+QPushButton* AddButton(QWidget* Page, const QString& Name, const QString& Caption)
+{
+    auto* button = new QPushButton(Caption, Page);
+    button->setObjectName(Name);
+    return button;
+}
+
+QCheckBox* AddCheck(QWidget* Page, const QString& Name, const QString& Caption)
+{
+    auto* check = new QCheckBox(Caption, Page);
+    check->setObjectName(Name);
+    return check;
+}
+
+}  // namespace
+
+TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Page)
+    : QObject(Page), Context(Context), Query(Query)
+{
+    DTTxt = new QLineEdit(Page);
+    DTTxt->setObjectName(QStringLiteral("DTTxt"));
+    DTTxt->setReadOnly(true);
+    DTTxt->installEventFilter(this);
+    Page->installEventFilter(this);
+    DTBtn = new QToolButton(Page);
+    DTBtn->setObjectName(QStringLiteral("DTBtn"));
+    DTBtn->setText(QStringLiteral("..."));
+    SBox = new QScrollArea(Page);
+    SBox->setObjectName(QStringLiteral("SBox"));
+    SBox->setWidgetResizable(true);
+    FormBox = new QWidget(SBox);
+    FormBox->setObjectName(QStringLiteral("SearchForm"));
+    FormLayout = new QVBoxLayout(FormBox);
+    FormLayout->setContentsMargins(15, 10, 15, 10);
+    FormLayout->addStretch();
+    SBox->setWidget(FormBox);
+    OKBtn = AddButton(Page, QStringLiteral("OKBtn"), QStringLiteral("Search"));
+    RefreshBtn = AddButton(Page, QStringLiteral("RefreshBtn"), QStringLiteral("Refresh"));
+    OKBtn->setEnabled(false);
+    RefreshBtn->setEnabled(false);
+    SearchOptionsBtn = AddButton(Page, QStringLiteral("SearchOptionsBtn"), QStringLiteral("Options"));
+    ClearResultsBtn = AddButton(Page, QStringLiteral("ClearResultsBtn"), QStringLiteral("Clear Results"));
+    ClearSearchBtn = AddButton(Page, QStringLiteral("ClearSearchBtn"), QStringLiteral("Clear Search"));
+    MyDocsChk = AddCheck(Page, QStringLiteral("MyDocsChk"), QStringLiteral("My Docs"));
+    MissingDocsChk = AddCheck(Page, QStringLiteral("MissingDocsChk"), QStringLiteral("Missing Docs"));
+    BCScanChk = AddCheck(Page, QStringLiteral("BCScanChk"), QStringLiteral("BC Scan"));
+    StatusLbl1 = new QLabel(QStringLiteral("Idle..."), Page);
+    StatusLbl1->setObjectName(QStringLiteral("StatusLbl1"));
+    // A long running text is cut, not let to widen the left panel.
+    StatusLbl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPB1 = new QProgressBar(Page);
+    StatusPB1->setObjectName(QStringLiteral("StatusPB1"));
+
+    auto* layout = new QVBoxLayout(Page);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(DTTxt, 1);
+    typeRow->addWidget(DTBtn);
+    layout->addLayout(typeRow);
+    layout->addWidget(SBox, 1);
+    auto* checks = new QGridLayout;
+    checks->addWidget(MyDocsChk, 0, 0);
+    checks->addWidget(BCScanChk, 0, 1);
+    checks->addWidget(MissingDocsChk, 1, 0);
+    layout->addLayout(checks);
+    layout->addWidget(OKBtn);
+    layout->addWidget(ClearResultsBtn);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(SearchOptionsBtn);
+    buttons->addWidget(RefreshBtn);
+    buttons->addWidget(ClearSearchBtn);
+    layout->addLayout(buttons);
+    auto* status = new QHBoxLayout;
+    status->addWidget(StatusLbl1, 1);
+    status->addWidget(StatusPB1);
+    layout->addLayout(status);
+
+    connect(DTBtn, &QToolButton::clicked, this, &TSearchByDT::DTBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TSearchByDT::OKBtnClick);
+    connect(RefreshBtn, &QPushButton::clicked, this, &TSearchByDT::OKBtnClick);
+    connect(ClearSearchBtn, &QPushButton::clicked, this, &TSearchByDT::ClearSearchBtnClick);
+    connect(SearchOptionsBtn, &QPushButton::clicked, this, [this] { this->Context.ShowSearchOptionsForm(); });
+    connect(ClearResultsBtn, &QPushButton::clicked, this, [this] {
+        if (ClearResults)
+            ClearResults();
+    });
+}
+
+TSearchByDT::~TSearchByDT() = default;
+
+bool TSearchByDT::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The tab shown: the document type is what the user chooses first.
+    if (Watched == DTTxt->parentWidget() && Event->type() == QEvent::Show) {
+        DTTxt->setFocus();
+        return false;
+    }
+    if (Watched != DTTxt || (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease))
+        return QObject::eventFilter(Watched, Event);
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
+    if (Event->type() == QEvent::KeyPress) {
+        if (shift && OKBtn->isEnabled())
+            OKBtn->click();
+        return shift;
+    }
+    if (shift || key->isAutoRepeat())
+        return false;
+    if (SkipNextDTEnter) {
+        SkipNextDTEnter = false;
+        return true;
+    }
+    DTBtn->click();
+    return true;
+}
+
+void TSearchByDT::DTBtnClick()
+{
+    if (!SearchDTs) {
+        SearchDTs = new TSVDTs(DTTxt->window());
+        SearchDTs->setObjectName(QStringLiteral("SearchDTs"));
+    }
+    SearchDTs->UI.Settings.RegKeyPath = QStringLiteral("Software\\Tolvaine\\") + QApplication::applicationDisplayName()
+        + QStringLiteral("\\MainFrm\\SearchDTs");
+    if (SearchDTs->EnumDTsByClassification(&Context.TP(), false, 0, true, true, false) != mrOk)
+        return;
+    const QList<TSVDTChosenRow> chosen = ChosenDTRows(SearchDTs->Items(), TSVDTRowKind::DocumentType, false);
+    if (chosen.isEmpty())
+        return;
+    RequestSearchForm(int(chosen.front().Tag), chosen.front().Cells.value(1));
+}
+
+void TSearchByDT::RequestSearchForm(int DocumentTypeID, const QString& Name)
+{
+    DTTag = DocumentTypeID;
+    DTTxt->setText(Name);
+    Query.PrepareSearchTP(QStringLiteral("Requesting Entry Form for Document Type '") + Name
+                          + QStringLiteral("' - Waiting on Reply..."));
+    TSVTP& search = Context.SearchTP();
+    search.Server.Method = TKWMethod::MethodGetSF;
+    search.Server.MethodText = QStringLiteral("Get Search Form");
+    search.PostParams = {QString::number(DocumentTypeID)};
+    search.GetData();
+}
+
+void TSearchByDT::FreeSearchForm()
+{
+    const auto freeAll = [](auto& Controls) {
+        qDeleteAll(Controls);
+        Controls.clear();
+    };
+    freeAll(SearchFormTexts);
+    freeAll(SearchFormIntegers);
+    freeAll(SearchFormDateRanges);
+    freeAll(SearchFormBools);
+    freeAll(SearchFormLookups);
+}
+
+void TSearchByDT::BuildSearchForm(const QString& ResponseText)
+{
+    SBox->setUpdatesEnabled(false);
+    FreeSearchForm();
+    for (const QString& item : ReadCommaText(ResponseText)) {
+        const QStringList field = ReadCommaText(item);
+        bool idOk = false;
+        bool kindOk = false;
+        const int id = field.value(0).trimmed().toInt(&idOk);
+        const int kind = field.value(2).trimmed().toInt(&kindOk);
+        if (!idOk || !kindOk) {
+            qCWarning(lcSearch) << "A search-form field without a number is left out:" << item;
+            continue;
+        }
+        AddSearchFormControl(id, field.value(1), kind);
+    }
+    SBox->setUpdatesEnabled(true);
+    OKBtn->setEnabled(true);
+    RefreshBtn->setEnabled(true);
+}
+
+bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int Kind)
+{
+    TSVFieldControl* control = nullptr;
+    const auto lookup = [&](TKWSVLUSStyle Style, const QString& Prefix) {
+        auto* lus = new TSVLUS(FormBox);
+        lus->SetStyle(Style);
+        lus->TP = &Context.TP();
+        lus->SetBtnGlyph(DTBtn->icon());
+        SearchFormLookups.append(lus);
+        lus->setObjectName(Prefix + QString::number(SearchFormLookups.size()));
+        return lus;
+    };
+    switch (Kind) {
+    case 0:
+    case -2:
+    case -11:
+    case -12:
+    case -15: {
+        auto* text = new TSVTxt(FormBox);
+        SearchFormTexts.append(text);
+        text->setObjectName(QStringLiteral("Txt%1").arg(SearchFormTexts.size()));
+        control = text;
+        break;
+    }
+    case 1: {
+        auto* number = new TSVInt(FormBox);
+        SearchFormIntegers.append(number);
+        number->setObjectName(QStringLiteral("Int%1").arg(SearchFormIntegers.size()));
+        number->SetText(QString());
+        control = number;
+        break;
+    }
+    case 3: {
+        auto* yesNo = new TSVBool(FormBox);
+        SearchFormBools.append(yesNo);
+        yesNo->setObjectName(QStringLiteral("Bool%1").arg(SearchFormBools.size()));
+        control = yesNo;
+        break;
+    }
+    case 4:
+        control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, QStringLiteral("UDFLUS"));
+        break;
+    case -22:
+        control = lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, QStringLiteral("LUS"));
+        break;
+    case -19:
+        control = lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, QStringLiteral("LUS"));
+        break;
+    case -18:
+        control = lookup(TKWSVLUSStyle::LUSStyleHold, QStringLiteral("LUS"));
+        break;
+    case -17: {
+        TSVLUS* mdt = lookup(TKWSVLUSStyle::LUSStyleMDT, QStringLiteral("UDFLUS"));
+        mdt->MDTEnumOnFocus = false;
+        mdt->AllowManualInput = true;
+        control = mdt;
+        break;
+    }
+    case -13:
+        control = lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, QStringLiteral("LUS"));
+        break;
+    case -6: {
+        TSVLUS* container = lookup(TKWSVLUSStyle::LUSStyleContainer, QStringLiteral("LUS"));
+        container->AllowManualInput = true;
+        control = container;
+        break;
+    }
+    case -16:
+    case -5:
+    case -4:
+    case -3:
+    case -1:
+        return false;
+    default:
+        if (Kind < -22 || Kind > 4)
+            return false;
+        auto* range = new TSVDTP2(FormBox);
+        SearchFormDateRanges.append(range);
+        range->setObjectName(QStringLiteral("DTP%1").arg(SearchFormDateRanges.size()));
+        range->SetText(QString());
+        range->setMinimumHeight(kDateRangeHeight);
+        control = range;
+        break;
+    }
+    control->ID = FieldID;
+    control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
+    control->SetCaption(Caption);
+    FormLayout->insertWidget(FormLayout->count() - 1, control);
+    if (auto* text = qobject_cast<TSVTxt*>(control))
+        text->LoadHistory();
+    else if (auto* number = qobject_cast<TSVInt*>(control))
+        number->LoadHistory();
+    return true;
+}
+
+void TSearchByDT::OKBtnClick()
+{
+    const TKWSearchOptions options = Context.SearchOptions();
+    std::optional<QStringList> slots = Query.NewTabSlots(options);
+    if (!slots)
+        return;
+    QStringList& query = *slots;
+    query[QuerySlot::DocumentType] = QString::number(DTTag);
+    QStringList blocks;
+    for (TSVTxt* text : std::as_const(SearchFormTexts)) {
+        const QString trimmed = text->Text().trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (text->ID == -12)
+            query[QuerySlot::DocumentContents] = trimmed;
+        else
+            blocks << FieldBlock(text->ID, kBlockText, text->Text());
+        text->SaveHistory();
+        text->LoadHistory();
+    }
+    for (TSVInt* number : std::as_const(SearchFormIntegers)) {
+        if (number->Text().trimmed().isEmpty())
+            continue;
+        if (!number->Validate(false))
+            return;
+        blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
+        number->SaveHistory();
+        number->LoadHistory();
+    }
+    for (TSVDTP2* range : std::as_const(SearchFormDateRanges)) {
+        if (range->Text().isEmpty() && range->Text2().isEmpty())
+            continue;
+        if (!range->Validate(true, false, false))
+            return;
+        const QString value = range->Text() + u' ' + range->Text2();
+        if (const int slot = DateSlot(range->ID); slot >= 0)
+            query[slot] = value;
+        else
+            blocks << FieldBlock(range->ID, kBlockDateRange, value);
+    }
+    for (TSVBool* yesNo : std::as_const(SearchFormBools))
+        blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
+    for (TSVLUS* lookup : std::as_const(SearchFormLookups)) {
+        switch (lookup->ID) {
+        case -13:
+            query[QuerySlot::PhysicalLocation] = lookup->Value().value(0);
+            continue;
+        case -6:
+            query[QuerySlot::Container] = lookup->Text().trimmed();
+            continue;
+        case -17:
+            if (!lookup->ResolveMDTText())
+                return;
+            query[QuerySlot::MDTRecords] = IDList(lookup->Value());
+            continue;
+        case -18:
+            query[QuerySlot::Hold] = lookup->Value().value(0);
+            continue;
+        case -19:
+            query[QuerySlot::RetentionSchedule] = lookup->Value().value(0);
+            continue;
+        case -22:
+            query[QuerySlot::DestroyedBy] = lookup->Value().value(0);
+            continue;
+        default:
+            break;
+        }
+        if (lookup->Style() == TKWSVLUSStyle::LUSStyleUDFLUS && !lookup->Text().trimmed().isEmpty())
+            blocks << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
+    }
+    query << blocks;
+    Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
+    Query.ResetSearchContext(TSearchOrigin::ByDT);
+    Query.State.MyDocsOnly = MyDocsChk->isChecked();
+    Query.State.MissingDocsOnly = MissingDocsChk->isChecked();
+    Query.State.BCScan = BCScanChk->isChecked();
+    Query.SendTabSearch(query, SearchMethod(options), Query.SearchFlagHeaders());
+}
+
+void TSearchByDT::ClearSearchBtnClick()
+{
+    for (TSVTxt* text : std::as_const(SearchFormTexts))
+        text->SetText(QString());
+    for (TSVInt* number : std::as_const(SearchFormIntegers))
+        number->SetText(QString());
+    for (TSVDTP2* range : std::as_const(SearchFormDateRanges)) {
+        range->SetText(QString());
+        range->SetText2(QString());
+    }
+    for (TSVBool* yesNo : std::as_const(SearchFormBools))
+        yesNo->SetChecked(false);
+    for (TSVLUS* lookup : std::as_const(SearchFormLookups))
+        lookup->Clear();
+}

@@ -1,0 +1,295 @@
+#include "SearchHistory.h"
+
+#include "MainContext.h"
+#include "ProcessMessages.h"
+#include "ResultsTree.h"
+#include "SearchQuery.h"
+
+#include "AnsiCodePage.h"
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVTKWFiles.h"
+#include "TreeGridView.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <vector>
+
+namespace {
+
+constexpr quint32 kTreeFileMark = 0x53565348;  // "SVSH"
+constexpr quint32 kTreeFileVersion = 1;
+constexpr int kVarsLines = 12;
+
+struct TSnapshotRow {
+    qint64 Tag = 0;
+    bool Placeholder = false;
+    QStringList Cells;
+    int StateIndex = -1;
+    std::vector<TSnapshotRow> Children;
+};
+
+QDataStream& operator<<(QDataStream& Out, const TSnapshotRow& Row)
+{
+    Out << Row.Tag << Row.Placeholder << Row.Cells << qint32(Row.StateIndex) << quint32(Row.Children.size());
+    for (const TSnapshotRow& child : Row.Children)
+        Out << child;
+    return Out;
+}
+
+bool ReadRow(QDataStream& In, TSnapshotRow& Row, int Depth)
+{
+    constexpr int kDeepest = 1000;
+    qint32 state = -1;
+    quint32 children = 0;
+    In >> Row.Tag >> Row.Placeholder >> Row.Cells >> state >> children;
+    if (In.status() != QDataStream::Ok || Depth > kDeepest || children > quint32(In.device()->bytesAvailable()))
+        return false;
+    Row.StateIndex = state;
+    Row.Children.resize(children);
+    for (TSnapshotRow& child : Row.Children) {
+        if (!ReadRow(In, child, Depth + 1))
+            return false;
+    }
+    return true;
+}
+
+TSnapshotRow Capture(const TreeGridModel& Grid, const QModelIndex& Index)
+{
+    TSnapshotRow row;
+    if (Index.isValid()) {
+        row.Placeholder = Grid.isPlaceholder(Index);
+        const TreeGridRow& cells = Grid.row(Index);
+        row.Tag = cells.tag;
+        row.Cells = cells.cells;
+        row.StateIndex = cells.stateIndex;
+    }
+    const int count = Grid.rowCount(Index);
+    row.Children.reserve(count);
+    for (int child = 0; child < count; ++child)
+        row.Children.push_back(Capture(Grid, Grid.index(child, 0, Index)));
+    return row;
+}
+
+// A restored tree starts unchecked, as the counters after a step do.
+void Restore(TreeGridModel& Grid, const QModelIndex& Parent, const TSnapshotRow& Row)
+{
+    for (const TSnapshotRow& child : Row.Children) {
+        if (child.Placeholder) {
+            Grid.addPlaceholder(Parent);
+            continue;
+        }
+        QStringList cells = child.Cells;
+        if (!cells.isEmpty())
+            cells[0] = QStringLiteral("0");
+        const QModelIndex row = Grid.addRow(Parent, child.Tag, cells);
+        if (!row.isValid())
+            continue;
+        Grid.setStateIndex(row, child.StateIndex);
+        Restore(Grid, row, child);
+    }
+}
+
+struct TSnapshot {
+    QString UDFConfig;
+    TSnapshotRow Tree;
+    QStringList Query;
+    QStringList LastQuery;
+    QStringList DynaFolderQuery;
+    QStringList DynaSubfolderPath;
+    QStringList Vars;
+};
+
+QString FileOf(const QString& Folder, int Number, const char* Kind)
+{
+    return QDir(Folder).filePath(QString::number(Number) + u'.' + QLatin1String(Kind) + QStringLiteral(".svsh"));
+}
+
+// An empty list leaves no file, so an older snapshot of the same number cannot speak for it.
+bool SaveList(const QStringList& List, const QString& FileName)
+{
+    QFile::remove(FileName);
+    return List.isEmpty() || SaveCommaTextFile(List, FileName);
+}
+
+std::optional<TSnapshot> ReadSnapshot(const QString& Folder, int Number, QString& Error)
+{
+    TSnapshot snapshot;
+    QFile tree(FileOf(Folder, Number, "FTV"));
+    if (!tree.open(QIODevice::ReadOnly)) {
+        Error = tree.errorString();
+        return std::nullopt;
+    }
+    QDataStream in(&tree);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 mark = 0;
+    quint32 version = 0;
+    in >> mark >> version >> snapshot.UDFConfig;
+    if (mark != kTreeFileMark || version != kTreeFileVersion || !ReadRow(in, snapshot.Tree, 0)) {
+        Error = QStringLiteral("the results in it are damaged");
+        return std::nullopt;
+    }
+    const std::pair<const char*, QStringList*> lists[] = {{"F", &snapshot.Query},
+                                                          {"CS", &snapshot.LastQuery},
+                                                          {"DFF", &snapshot.DynaFolderQuery},
+                                                          {"DSF", &snapshot.DynaSubfolderPath}};
+    for (const auto& [kind, list] : lists) {
+        if (!LoadCommaTextFile(*list, FileOf(Folder, Number, kind))) {
+            Error = QStringLiteral("its %1 list cannot be read").arg(QLatin1String(kind));
+            return std::nullopt;
+        }
+    }
+    QFile vars(FileOf(Folder, Number, "Vars"));
+    if (!vars.open(QIODevice::ReadOnly)) {
+        Error = vars.errorString();
+        return std::nullopt;
+    }
+    snapshot.Vars = platform::FromAnsi(vars.readAll()).split(QStringLiteral("\r\n"));
+    if (snapshot.Vars.size() < kVarsLines) {
+        Error = QStringLiteral("its settings are cut short");
+        return std::nullopt;
+    }
+    return snapshot;
+}
+
+}  // namespace
+
+TSearchHistory::TSearchHistory(TMainContext& Context, TSearchQuery& Query, TResultsTree& Results)
+    : Context(Context), Query(Query), Results(Results)
+{
+}
+
+QString TSearchHistory::Folder() const
+{
+    const QString working = GetTempDir();
+    return working.isEmpty() ? QString() : QDir(working).filePath(QStringLiteral("SH"));
+}
+
+void TSearchHistory::UpdateButtons()
+{
+    if (EnableButtons)
+        EnableButtons(HistoryIndex > 1, HistoryIndex < HistoryCount);
+}
+
+void TSearchHistory::ClearSearchHistory()
+{
+    HistoryCount = 0;
+    HistoryIndex = 0;
+    if (EnableButtons)
+        EnableButtons(false, false);
+    const QString folder = Folder();
+    if (folder.isEmpty())
+        return;
+    DeleteFolder(folder);
+    QDir().mkpath(folder);
+}
+
+void TSearchHistory::SaveSearchHistory()
+{
+    const QString folder = Folder();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qCWarning(lcSearch) << "No search history: the working folder cannot be had";
+        return;
+    }
+    const int number = HistoryIndex + 1;
+    HistoryIndex = number;
+    HistoryCount = number;
+    const TSearchState& state = Query.State;
+    QSaveFile tree(FileOf(folder, number, "FTV"));
+    bool saved = tree.open(QIODevice::WriteOnly);
+    if (saved) {
+        QDataStream out(&tree);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << kTreeFileMark << kTreeFileVersion << Context.Columns().UDFColConfig
+            << Capture(*Context.ResultsTree().grid(), {});
+        saved = tree.commit();
+    }
+    saved = SaveList(*state.QueryParams, FileOf(folder, number, "F")) && saved;
+    saved = SaveList(*state.LastQueryParams, FileOf(folder, number, "CS")) && saved;
+    saved = SaveList(state.DynaFolderQueryParams ? *state.DynaFolderQueryParams : QStringList(),
+                     FileOf(folder, number, "DFF")) && saved;
+    saved = SaveList(state.DynaSubfolderPath, FileOf(folder, number, "DSF")) && saved;
+    const TSearchHandoff& handoff = Context.Handoff();
+    const QStringList vars = {state.DynaFolderGrouping,
+                              state.DynaSubfolderGrouping,
+                              FlagText(state.MyDocsOnly),
+                              FlagText(state.MissingDocsOnly),
+                              state.CommentSheetQueryID,
+                              state.DynaSubfolderPathText,
+                              state.EmailReportRecipients,
+                              state.EmailReportAddresses,
+                              WriteCommaText(state.LayoutDynaFolderLevels),
+                              QString::number(state.LayoutDynaFolderLevelIndex),
+                              FlagText(handoff.CVDbSF),
+                              handoff.CVDbSFFolder};
+    QSaveFile varsFile(FileOf(folder, number, "Vars"));
+    if (varsFile.open(QIODevice::WriteOnly)) {
+        for (const QString& line : vars)
+            varsFile.write(platform::ToAnsi(line) + "\r\n");
+        saved = varsFile.commit() && saved;
+    } else {
+        saved = false;
+    }
+    if (!saved)
+        qCWarning(lcSearch) << "Snapshot" << number << "of the search history was not written whole";
+    UpdateButtons();
+}
+
+bool TSearchHistory::LoadSearchHistory(int Number)
+{
+    QString error;
+    const std::optional<TSnapshot> snapshot = ReadSnapshot(Folder(), Number, error);
+    if (!snapshot) {
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
+                                       QStringLiteral("The earlier results cannot be shown: ") + error + u'.',
+                                       Context.Owner());
+        return false;
+    }
+    HistoryIndex = Number;
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    grid.beginBatch();
+    Results.Clear();
+    if (snapshot->UDFConfig != Context.Columns().UDFColConfig)
+        Results.RebuildUDFColumns(snapshot->UDFConfig);
+    Restore(grid, {}, snapshot->Tree);
+    grid.endBatch();
+    TSearchState& state = Query.State;
+    *state.QueryParams = snapshot->Query;
+    *state.LastQueryParams = snapshot->LastQuery;
+    if (state.DynaFolderQueryParams)
+        *state.DynaFolderQueryParams = snapshot->DynaFolderQuery;
+    state.DynaSubfolderPath = snapshot->DynaSubfolderPath;
+    const QStringList& vars = snapshot->Vars;
+    state.DynaFolderGrouping = vars.at(0);
+    state.DynaSubfolderGrouping = vars.at(1);
+    state.MyDocsOnly = vars.at(2) == u"1";
+    state.MissingDocsOnly = vars.at(3) == u"1";
+    state.CommentSheetQueryID = vars.at(4);
+    state.DynaSubfolderPathText = vars.at(5);
+    state.EmailReportRecipients = vars.at(6);
+    state.EmailReportAddresses = vars.at(7);
+    state.LayoutDynaFolderLevels = ReadCommaText(vars.at(8));
+    state.LayoutDynaFolderLevelIndex = vars.at(9).toInt();
+    TSearchHandoff& handoff = Context.Handoff();
+    handoff.CVDbSF = vars.at(10) == u"1";
+    handoff.CVDbSFFolder = vars.at(11);
+    if (Query.ShowPathText)
+        Query.ShowPathText(state.DynaSubfolderPathText);
+    UpdateButtons();
+    return true;
+}
+
+void TSearchHistory::BackTBtnClick()
+{
+    if (HistoryIndex > 1)
+        LoadSearchHistory(HistoryIndex - 1);
+}
+
+void TSearchHistory::ForwardTBtnClick()
+{
+    if (HistoryIndex < HistoryCount)
+        LoadSearchHistory(HistoryIndex + 1);
+}

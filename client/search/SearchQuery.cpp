@@ -1,0 +1,205 @@
+#include "SearchQuery.h"
+
+#include "MainContext.h"
+#include "PreferencesFrm.h"
+#include "ProcessMessages.h"
+#include "SearchOptions.h"
+
+#include "Dialogs.h"
+#include "SVTP.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+Q_LOGGING_CATEGORY(lcSearch, "stavlin.client.search")
+
+namespace {
+
+const QString kNoGroupingField = QStringLiteral(
+    "'DynaFolder' Mode has been selected, but no corresponding User-Defined Field has been specified.");
+
+}  // namespace
+
+QString FlagText(bool On)
+{
+    return On ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QStringList KeptRPDocsHeaders(const QStringList& Headers)
+{
+    QStringList kept;
+    for (const QString& line : Headers) {
+        if (line.startsWith(QLatin1String("RPDocs:"), Qt::CaseInsensitive)
+            || line.startsWith(QLatin1String("RPDocsType:"), Qt::CaseInsensitive))
+            kept << line;
+    }
+    return kept;
+}
+
+void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg)
+{
+    Request.UI.Display = false;
+    Request.UI.Parent.StatusLabel = Label;
+    Request.UI.Parent.StatusPanel = nullptr;
+    Request.UI.Parent.PB = Bar;
+    Request.UI.Parent.ActiveMsg = ActiveMsg;
+    Request.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+}
+
+QString FieldBlock(int FieldID, const char* Kind, const QString& Value)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    return QString::number(FieldID) + lineEnd + QLatin1String(Kind) + lineEnd + Value + lineEnd;
+}
+
+QString ContainerFilterCode(const TKWSearchOptions& Options)
+{
+    if (Options.UnqualifiedContainersFilter)
+        return Options.EmptyContainersFilter ? QStringLiteral("-1") : QStringLiteral("1");
+    return Options.EmptyContainersFilter ? QStringLiteral("0") : QStringLiteral("2");
+}
+
+TKWMethod SearchMethod(const TKWSearchOptions& Options)
+{
+    switch (Options.Mode) {
+    case TKWSearchMode::Complete:
+        return TKWMethod::MethodGetRootRecordsFull;
+    case TKWSearchMode::Simple:
+        return TKWMethod::MethodGetRootRecordsSimple;
+    case TKWSearchMode::List:
+        return TKWMethod::MethodGetRecordsList;
+    case TKWSearchMode::Dynafolder:
+    case TKWSearchMode::Unchanged:
+        break;
+    }
+    return TKWMethod::MethodGetDynaFolders;
+}
+
+QString GroupingCode(const QString& LevelID)
+{
+    if (LevelID == QLatin1String("-33"))
+        return QStringLiteral("0");
+    if (LevelID == QLatin1String("-7"))
+        return QStringLiteral("-1");
+    if (LevelID == QLatin1String("-9"))
+        return QStringLiteral("-2");
+    return LevelID;
+}
+
+TSearchQuery::TSearchQuery(TMainContext& Context)
+    : Context(Context)
+{
+}
+
+std::optional<QString> TSearchQuery::NextDynaFolderGrouping(const TKWSearchOptions& Options)
+{
+    if (SearchMethod(Options) != TKWMethod::MethodGetDynaFolders) {
+        State.DynaFolderGrouping.clear();
+        return QString();
+    }
+    const bool layoutImposes = !State.LayoutDynaFolderLevels.isEmpty()
+        && !(Context.Preferences().LO_DF_IDTL && !State.LayoutBypassSODFGrouping);
+    QString grouping;
+    if (layoutImposes && State.LayoutDynaFolderLevelIndex < State.LayoutDynaFolderLevels.size()) {
+        grouping = GroupingCode(State.LayoutDynaFolderLevels.at(State.LayoutDynaFolderLevelIndex));
+        ++State.LayoutDynaFolderLevelIndex;
+    } else if (Options.Grouping == TKWDynaFolderGrouping::UserDefinedField) {
+        // The stored options can name field grouping without a field, which the options form
+        // itself never lets through; the search is refused the same way.
+        if (Options.GroupingFieldID.trimmed().isEmpty()) {
+            platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, kNoGroupingField, Context.Owner());
+            return std::nullopt;
+        }
+        grouping = Options.GroupingFieldID;
+    } else {
+        grouping = QStringLiteral("0");
+    }
+    State.DynaFolderGrouping = grouping;
+    return grouping;
+}
+
+std::optional<QStringList> TSearchQuery::NewTabSlots(const TKWSearchOptions& Options)
+{
+    State.LayoutDynaFolderLevelIndex = 0;
+    const std::optional<QString> grouping = NextDynaFolderGrouping(Options);
+    if (!grouping)
+        return std::nullopt;
+    QStringList slots;
+    slots.reserve(kQuerySlots);
+    for (int slot = 0; slot < kQuerySlots; ++slot)
+        slots.append(QString());
+    slots[QuerySlot::ExpandedContainer] = QStringLiteral("0");
+    slots[QuerySlot::ContainerFilter] = ContainerFilterCode(Options);
+    slots[QuerySlot::DynaFolderGrouping] = *grouping;
+    return slots;
+}
+
+void TSearchQuery::PrepareSearchTP(const QString& ActiveMsg)
+{
+    TSVTP& search = Context.SearchTP();
+    ReportOn(search, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
+    const TSVTP& main = Context.TP();
+    search.Login = main.Login;
+    search.Proxy = main.Proxy;
+    search.Server.Server = main.Server.Server;
+    search.Server.Port = main.Server.Port;
+    search.Server.DocPort = main.Server.DocPort;
+    search.Server.SSL = main.Server.SSL;
+    search.Server.PinnedPublicKey = main.Server.PinnedPublicKey;
+    search.UserAgent = main.UserAgent;
+}
+
+void TSearchQuery::ResetSearchContext(TSearchOrigin Origin)
+{
+    State.ListOnly = false;
+    State.SelectDynafolderContents = false;
+    State.ModifySelectedRecords = false;
+    State.EmailReport = false;
+    State.EmailReportRecipients.clear();
+    State.EmailReportAddresses.clear();
+    State.MDTQueryIDs.clear();
+    State.SavedSearchFieldFilter.clear();
+    if (Origin == TSearchOrigin::Keyword) {
+        State.CommentSheetQueryID.clear();
+        return;
+    }
+    State.CommentSheetQueryID.clear();
+    Context.Handoff() = {};
+}
+
+void TSearchQuery::ClearDynaSubfolderPath()
+{
+    State.DynaSubfolderPath.clear();
+    State.DynaSubfolderPathText.clear();
+    if (ShowPathText)
+        ShowPathText(QString());
+}
+
+void TSearchQuery::SendTabSearch(const QStringList& Slots, TKWMethod Method, const QStringList& Headers)
+{
+    *State.QueryParams = Slots;
+    State.DynaFolderQueryParams = State.QueryParams;
+    State.LastQueryParams = State.QueryParams;
+    ClearDynaSubfolderPath();
+    TSVTP& search = Context.SearchTP();
+    search.Server.Method = Method;
+    search.Server.MethodText = QStringLiteral("Search");
+    search.Server.RequestHeaders = Headers;
+    search.PostParams = *State.QueryParams;
+    qCDebug(lcSearch) << "Search" << Ord(Method) << "with" << Slots.size() << "parameters";
+    search.GetData();
+}
+
+QStringList TSearchQuery::SearchFlagHeaders() const
+{
+    return {QStringLiteral("MyDocs: ") + FlagText(State.MyDocsOnly),
+            QStringLiteral("MissingDocs: ") + FlagText(State.MissingDocsOnly),
+            QStringLiteral("BCScan: ") + FlagText(State.BCScan)};
+}
+
+void TSearchQuery::SearchTPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    if (ForgetPendingWork)
+        ForgetPendingWork();
+    ShowRequestFailure(Context.Owner(), StatusText, StatusCode, ID);
+}

@@ -1,0 +1,167 @@
+#include "SearchFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace searchtest;
+
+class HistoryAndRefreshTest : public SearchTest {
+protected:
+    // A tab search with this document type, answered with one record named after it.
+    void searchFor(int Type, const QString& Title)
+    {
+        server.replyOnce(TKWMethod::MethodGetRecordsList,
+                         FakeReply::ok(ResultsReply("0", {}, {RecordRow(QString::number(Type), "Memo", Title)})));
+        search->ByDT->DTTag = Type;
+        search->ByDT->OKBtnClick();
+        nextRequest(Ord(TKWMethod::MethodGetRecordsList));
+    }
+
+    QStringList titles()
+    {
+        QStringList shown;
+        for (int row = 0; row < grid().rowCount(); ++row)
+            shown << grid().cell(grid().index(row, 0), 3);
+        return shown;
+    }
+
+    FakeRequest refresh(TKWMethod Method)
+    {
+        search->SourceDocs.RefreshTBtnClick();
+        return nextRequest(Ord(Method));
+    }
+};
+
+TEST_F(HistoryAndRefreshTest, StepsBackToEarlierResultsAndItsQueryAndANewSearchGivesUpTheStepsAfter)
+{
+    searchFor(1, "A");
+    searchFor(2, "B");
+    EXPECT_EQ(search->History.HistoryIndex, 2);
+
+    search->History.BackTBtnClick();
+    EXPECT_EQ(titles(), QStringList{"A"});
+    search->History.BackTBtnClick();  // nothing before the first
+    EXPECT_EQ(search->History.HistoryIndex, 1);
+    search->History.ForwardTBtnClick();
+    EXPECT_EQ(titles(), QStringList{"B"});
+
+    search->History.BackTBtnClick();
+    searchFor(3, "C");
+    EXPECT_EQ(search->History.HistoryIndex, 2);
+    EXPECT_EQ(search->History.HistoryCount, 2);
+    search->History.BackTBtnClick();
+    EXPECT_EQ(titles(), QStringList{"A"});
+    search->History.ForwardTBtnClick();
+    EXPECT_EQ(titles(), QStringList{"C"});
+
+    // The query came back with A's rows, so a refresh repeats A.
+    search->History.BackTBtnClick();
+    EXPECT_EQ(refresh(TKWMethod::MethodGetRecordsList).postParams().at(0), "1");
+}
+
+TEST_F(HistoryAndRefreshTest, ClearResultsIsAStepAndAnUnreadableSnapshotChangesNothing)
+{
+    searchFor(1, "A");
+    search->PUMClearResultsClick();
+    EXPECT_EQ(grid().rowCount(), 0);
+    EXPECT_EQ(search->History.HistoryIndex, 2);
+    search->History.BackTBtnClick();
+    EXPECT_EQ(titles(), QStringList{"A"});
+
+    QFile damaged(QDir(search->History.Folder()).filePath("2.FTV.svsh"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a tree");
+    damaged.close();
+    dialogs.answer(platform::Answer::Ok);
+    search->History.ForwardTBtnClick();
+    EXPECT_EQ(titles(), QStringList{"A"});
+    EXPECT_EQ(search->History.HistoryIndex, 1);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().front().startsWith("The earlier results cannot be shown"));
+}
+
+TEST_F(HistoryAndRefreshTest, ARefreshPadsTheLastQueryTo21AndACommentSheetQueryWins)
+{
+    *search->Query.State.LastQueryParams = QStringList(20, QString());
+    (*search->Query.State.LastQueryParams)[0] = "4";
+    EXPECT_EQ(refresh(TKWMethod::MethodGetRecordsList).postParams().size(), 21);
+
+    search->Query.State.CommentSheetQueryID = "88";
+    EXPECT_EQ(refresh(TKWMethod::MethodGetRecordsByCS).postParams(), QStringList{"88"});
+}
+
+struct SourceCase {
+    const char* name;
+    int format;
+    QString value;
+    QString blockValue;
+};
+
+class SourceDocumentsTest : public HistoryAndRefreshTest, public ::testing::WithParamInterface<SourceCase> {};
+
+TEST_P(SourceDocumentsTest, TheFieldCriterionMatchesTheRecordsValue)
+{
+    search->SourceDocs.SourceUDFFormat = GetParam().format;
+    search->SourceDocs.SourceUDFValue = GetParam().value;
+
+    search->SourceDocs.ShowSourceDocuments("501", 52, false);
+
+    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams();
+    ASSERT_EQ(params.size(), 22);
+    EXPECT_EQ(params.at(14), "501");
+    EXPECT_EQ(params.at(21), "52\r\n" + QString::number(GetParam().format) + "\r\n" + GetParam().blockValue + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SourceDocumentsTest,
+                         ::testing::Values(SourceCase{"DateRangeOfOneDay", 2, "3/1/2025", "3/1/2025 3/1/2025"},
+                                           SourceCase{"EmptyDate", 2, "", "Null"},
+                                           SourceCase{"EmptyText", 0, "", "Null"},
+                                           SourceCase{"YesNoReadsYes", 3, "yes", "1"}),
+                         [](const ::testing::TestParamInfo<SourceCase>& Info) { return std::string(Info.param.name); });
+
+TEST_F(HistoryAndRefreshTest, SourceDocumentsRunUngroupedInListModeWhenTheOptionsSaySo)
+{
+    context->options.Mode = TKWSearchMode::Dynafolder;
+    context->options.SourceDocsListMode = true;
+    search->Query.State.SourceDocsQuery = true;
+
+    search->SourceDocs.ShowSourceDocuments("501,502", -1, false);
+
+    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams();
+    EXPECT_EQ(params.size(), 21);
+    EXPECT_EQ(params.at(13), "0");
+    EXPECT_TRUE(search->Query.State.DynaFolderGrouping.isEmpty());
+    EXPECT_FALSE(search->Query.State.SourceDocsQuery);
+}
+
+TEST_F(HistoryAndRefreshTest, TheSourceDocumentsButtonWithoutASelectedRecordSaysSoAndSendsNothing)
+{
+    dialogs.answer(platform::Answer::Ok);
+    search->SourceDocs.SourceDocsTBtnClick();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Please select a record and try again."});
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(HistoryAndRefreshTest, TheChainAsksForTheRecordsFieldThenItsMasterRecordThenSearches)
+{
+    server.reply(TKWMethod::MethodGetRecordUDF, FakeReply::ok(WriteCommaText({"12", "Student ID", "0", "S-7"})));
+    server.reply(TKWMethod::MethodGetRecordMDTID, FakeReply::ok("501"));
+    server.reply(TKWMethod::MethodGetUDFIDByName, FakeReply::ok("52"));
+    context->TPComponent.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) {
+        const QStringList items = ReadCommaText(Text);
+        const auto branch = context->branches.value(Ord(context->TPComponent.Server.Method));
+        if (branch)
+            branch({Text, items, Headers, ID});
+    };
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("12", "Memo", "A")}));
+    context->tree->setCurrentIndex(grid().index(0, 0));
+    search->SourceDocs.SessionSourceDocsField = 52;
+
+    search->SourceDocs.SourceDocsTBtnClick();
+
+    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetRecordUDF).value(0).postParams(), (QStringList{"12", "52"}));
+    EXPECT_EQ(params.at(14), "501");
+    EXPECT_EQ(params.value(21), "52\r\n0\r\nS-7\r\n");
+}

@@ -1,0 +1,80 @@
+// The search features as the main window wires them: its toolbar, keys, messages and tabs reach
+// them, and their requests leave on the window's search component.
+
+#include "MainFrmFixture.h"
+
+#include "MainSearch.h"
+#include "ProcessMessages.h"
+
+#include "CommaText.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include "FakeServer.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace mainfrmtest;
+
+namespace {
+
+constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
+
+}  // namespace
+
+class MainSearchWiringTest : public MainFrmTest {
+protected:
+    TMainFrm& windowOnServer()
+    {
+        TMainFrm& main = createWindow();
+        main.TP->Server.Server = QStringLiteral("127.0.0.1");
+        main.TP->Server.Port = server.port();
+        main.TP->Login.DB = QStringLiteral("Records");
+        return main;
+    }
+
+    FakeRequest waitFor(int Method)
+    {
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(Method).isEmpty(); }, kWait)); }();
+        return server.requestsFor(Method).value(0);
+    }
+
+    FakeServer server;
+};
+
+TEST_F(MainSearchWiringTest, TheSourceDocumentsMessageSearchesTheNamedRecordsInTheVisibleTabsStatus)
+{
+    TMainFrm& main = windowOnServer();
+    main.SearchPC->setCurrentWidget(main.ByFieldTS);
+    platform::WindowMessage message;
+    message.message = WM_SV_SOURCE_DOCS;
+    message.values.insert(QStringLiteral("SourceDocsMDTID"), QStringLiteral("501,502"));
+
+    main.Messages.Dispatch(message);
+
+    const FakeRequest request = waitFor(104);
+    EXPECT_EQ(request.postParams().at(14), "501,502");
+    EXPECT_EQ(main.SearchTP->UI.Parent.StatusLabel->objectName(), "StatusLbl2");
+}
+
+TEST_F(MainSearchWiringTest, RefreshAndTheHistoryButtonsFollowTheSearches)
+{
+    server.reply(104, FakeReply::ok(WriteCommaText({"0", "", "Memo", "0.1"})));
+    TMainFrm& main = windowOnServer();
+    EXPECT_FALSE(main.BackTBtn->isEnabled());
+    main.OKBtn->setEnabled(true);
+    main.OKBtn->click();
+    waitFor(104);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.FTV->grid()->rowCount() == 1; }, kWait));
+
+    main.RefreshTBtn->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(104).size() == 2; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.BackTBtn->isEnabled(); }, kWait));
+    main.BackTBtn->trigger();
+    EXPECT_TRUE(main.ForwardTBtn->isEnabled());
+    EXPECT_EQ(main.FTV->grid()->rowCount(), 1);
+}

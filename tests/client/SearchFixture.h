@@ -1,0 +1,168 @@
+#pragma once
+
+#include "MainContext.h"
+#include "MainSearch.h"
+#include "PreferencesFrm.h"
+#include "ProcessMessages.h"
+#include "SearchOptions.h"
+
+#include "CommaText.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include "FakeServer.h"
+#include "StavlinTest.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace searchtest {
+
+constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
+
+// The main window as the search features see it: two request components on the fake server, a
+// results tree, one status label and the search options the test sets.
+class FakeMainContext final : public TMainContext {
+public:
+    explicit FakeMainContext(std::uint16_t Port)
+    {
+        TPComponent.Server.Server = QStringLiteral("127.0.0.1");
+        TPComponent.Server.Port = Port;
+        TPComponent.Login.DB = QStringLiteral("Records");
+        TPComponent.Login.UN = QStringLiteral("ann");
+        TPComponent.Login.Pwd = QStringLiteral("secret");
+        TPComponent.UI.Display = false;
+        window.setObjectName(QStringLiteral("MainFrm"));
+        tree = new TreeGridView(&window);
+        for (int column = 0; column < 17; ++column)
+            tree->grid()->addColumn(QStringLiteral("C%1").arg(column));
+        statusLbl = new QLabel(&window);
+        statusPB = new QProgressBar(&window);
+        icons = {QIcon()};
+        options.Mode = TKWSearchMode::List;
+    }
+
+    QWidget* Owner() override { return &window; }
+    TSVTP& TP() override { return TPComponent; }
+    TSVTP& SearchTP() override { return SearchComponent; }
+    TreeGridView& ResultsTree() override { return *tree; }
+    void ShowResultsPage(bool) override {}
+    QLabel* ActiveStatusLabel() override { return statusLbl; }
+    QProgressBar* ActiveStatusBar() override { return statusPB; }
+    void RegisterReply(TKWMethod Method, TMainReplyBranch Branch) override { branches.insert(Ord(Method), Branch); }
+    TKWSearchOptions SearchOptions() const override { return options; }
+    void ShowSearchOptionsForm() override { ++searchOptionsShown; }
+    const TKWClientPreferences& Preferences() const override { return preferences; }
+    TResultsColumns Columns() override { return {udfColConfig, udfFormats, udfNames}; }
+    bool FiltersEnabled() const override { return filtersEnabled; }
+    bool BCScanChecked() const override { return bcScan; }
+    TSearchHandoff& Handoff() override { return handoff; }
+    QList<QIcon>& ShellIconList() override { return icons; }
+
+    QWidget window;
+    TSVTP TPComponent;
+    TSVTP SearchComponent;
+    TreeGridView* tree;
+    QLabel* statusLbl;
+    QProgressBar* statusPB;
+    QHash<int, TMainReplyBranch> branches;
+    TKWSearchOptions options;
+    TKWClientPreferences preferences;
+    QString udfColConfig;
+    QStringList udfFormats;
+    QStringList udfNames;
+    bool filtersEnabled = false;
+    bool bcScan = false;
+    TSearchHandoff handoff;
+    QList<QIcon> icons;
+    int searchOptionsShown = 0;
+};
+
+// The search features over a fake main window, talking to the fake server.
+class SearchTest : public StavlinTest {
+protected:
+    void SetUp() override
+    {
+        StavlinTest::SetUp();
+        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        // An empty result, so a search the test does not answer itself leaves no message behind.
+        server.setDefaultReply(FakeReply::ok(WriteCommaText({"0", "", "0.001"})));
+        context = std::make_unique<FakeMainContext>(server.port());
+        byDT = new QWidget(&context->window);
+        byField = new QWidget(&context->window);
+        filters = new QWidget(&context->window);
+        keywordPanel = new QWidget(&context->window);
+        keyword = new QLineEdit(keywordPanel);
+        (new QVBoxLayout(keywordPanel))->addWidget(keyword);
+        search = std::make_unique<TMainSearch>(*context, TMainSearchPages{byDT, byField, filters, keywordPanel, keyword});
+    }
+
+    void TearDown() override
+    {
+        search.reset();
+        context.reset();
+        StavlinTest::TearDown();
+    }
+
+    TreeGridModel& grid() { return *context->tree->grid(); }
+
+    // Sends nothing itself: waits for the request the action started and its reply to be handled.
+    FakeRequest nextRequest(int method)
+    {
+        const qsizetype before = server.requestsFor(method).size();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
+        // The reply is handled on the main thread after the request was recorded.
+        QTest::qWaitFor([&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait);
+        return server.requestsFor(method).value(before);
+    }
+
+    // The reply of the search component arrives as if the server sent it for Method.
+    void deliver(TKWMethod Method, const QString& Reply, const QStringList& Headers = {})
+    {
+        context->SearchComponent.Server.Method = Method;
+        search->Results.SearchTPComplete(Reply, Headers, -1);
+    }
+
+    FakeServer server;
+    std::unique_ptr<FakeMainContext> context;
+    QWidget* byDT = nullptr;
+    QWidget* byField = nullptr;
+    QWidget* filters = nullptr;
+    QWidget* keywordPanel = nullptr;
+    QLineEdit* keyword = nullptr;
+    std::unique_ptr<TMainSearch> search;
+};
+
+// A results reply: container, the field configuration, the rows and the seconds.
+inline QString ResultsReply(const QString& Container, const QList<QStringList>& Fields, const QList<QStringList>& Rows,
+                            const QString& Seconds = QStringLiteral("0.532"))
+{
+    QStringList config;
+    for (const QStringList& field : Fields)
+        config << WriteCommaText(field);
+    QStringList items{Container, WriteCommaText(config)};
+    for (const QStringList& row : Rows)
+        items << WriteCommaText(row);
+    items << Seconds;
+    return WriteCommaText(items);
+}
+
+// A record row of the reply: ID, type cell, then the cells from title on.
+inline QStringList RecordRow(const QString& ID, const QString& Type, const QString& Title,
+                             const QString& Filename = QString(), const QStringList& UDFs = {})
+{
+    QStringList row{ID, QStringLiteral("1") + QChar(1) + u'"' + Type + u'"', Title, Filename};
+    while (row.size() < 16)
+        row << QString();
+    row[15] = QStringLiteral("0");  // revision
+    return row << UDFs;
+}
+
+}  // namespace searchtest

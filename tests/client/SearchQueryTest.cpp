@@ -1,0 +1,332 @@
+#include "SearchFixture.h"
+
+#include "SVBool.h"
+#include "SVLUS.h"
+#include "SVTxt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QAction>
+#include <QToolButton>
+
+using namespace searchtest;
+
+namespace {
+
+// The search form of a document type as the server sends it: ID, caption, kind.
+QString SearchForm(const QList<QStringList>& Fields)
+{
+    QStringList items;
+    for (const QStringList& field : Fields)
+        items << WriteCommaText(field);
+    return WriteCommaText(items);
+}
+
+QString Block(const QString& ID, const QString& Kind, const QString& Value)
+{
+    return ID + "\r\n" + Kind + "\r\n" + Value + "\r\n";
+}
+
+}  // namespace
+
+class SearchQueryTest : public SearchTest {
+protected:
+    void showForm(const QList<QStringList>& Fields)
+    {
+        search->ByDT->DTTag = 4;
+        deliver(TKWMethod::MethodGetSF, SearchForm(Fields));
+    }
+
+    FakeRequest searchByDT()
+    {
+        search->ByDT->OKBtn->click();
+        return nextRequest(Ord(SearchMethod(context->options)));
+    }
+};
+
+struct FilterCodeCase {
+    const char* name;
+    bool unqualified;
+    bool empty;
+    const char* code;
+};
+
+class ContainerFilterCodeTest : public SearchQueryTest, public ::testing::WithParamInterface<FilterCodeCase> {};
+
+TEST_P(ContainerFilterCodeTest, AnEmptyFormStillSendsAll21SlotsWithTheFilterCode)
+{
+    showForm({});
+    ASSERT_TRUE(search->ByDT->OKBtn->isEnabled());
+    context->options.UnqualifiedContainersFilter = GetParam().unqualified;
+    context->options.EmptyContainersFilter = GetParam().empty;
+
+    const FakeRequest request = searchByDT();
+
+    const QStringList params = request.postParams();
+    ASSERT_EQ(params.size(), 21);
+    EXPECT_EQ(params.at(0), "4");
+    EXPECT_EQ(params.at(9), "0");
+    EXPECT_EQ(params.at(10), GetParam().code);
+    EXPECT_EQ(request.callerHeaderLines(), (QStringList{"MyDocs: 0", "MissingDocs: 0", "BCScan: 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ContainerFilterCodeTest,
+                         ::testing::Values(FilterCodeCase{"Neither", false, false, "2"},
+                                           FilterCodeCase{"EmptyOnly", false, true, "0"},
+                                           FilterCodeCase{"UnqualifiedOnly", true, false, "1"},
+                                           FilterCodeCase{"Both", true, true, "-1"}),
+                         [](const ::testing::TestParamInfo<FilterCodeCase>& Info) { return std::string(Info.param.name); });
+
+TEST_F(SearchQueryTest, FormFieldsTravelAsBlocksInFormOrderAndDocumentContentsInItsSlot)
+{
+    showForm({{"31", "Student", "0"}, {"-12", "Document Contents", "-12"}, {"32", "Term", "0"}, {"40", "Paid", "3"},
+              {"-7", "Record Created", "-7"}});
+    ASSERT_EQ(search->ByDT->SearchFormTexts.size(), 3);
+    search->ByDT->SearchFormTexts[0]->SetText("Ann Lee ");
+    search->ByDT->SearchFormTexts[1]->SetText("  tuition ");
+    search->ByDT->SearchFormTexts[2]->SetText("Fall");
+    search->ByDT->MyDocsChk->setChecked(true);
+
+    const QStringList params = searchByDT().postParams();
+
+    ASSERT_EQ(params.size(), 24);
+    EXPECT_EQ(params.at(6), "tuition");
+    EXPECT_EQ(params.at(1), "");
+    EXPECT_EQ(params.mid(21), (QStringList{Block("31", "0", "Ann Lee "), Block("32", "0", "Fall"), Block("40", "3", "0")}));
+    EXPECT_TRUE(search->Query.State.MyDocsOnly);
+}
+
+TEST_F(SearchQueryTest, MasterDocumentTypeRecordsGoIntoSlot14AsCommaTextOrOneBareID)
+{
+    showForm({{"-17", "Student", "-17"}});
+    TSVLUS* records = search->ByDT->SearchFormLookups.value(0);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->objectName(), "UDFLUS1");
+
+    records->SetValue({"11", "12", "13"});
+    EXPECT_EQ(searchByDT().postParams().at(14), "11,12,13");
+    records->SetValue({"11"});
+    EXPECT_EQ(searchByDT().postParams().at(14), "11");
+}
+
+TEST_F(SearchQueryTest, DynafolderGroupingComesFromTheOptionsOrTheLayoutsNextLevel)
+{
+    showForm({});
+    context->options.Mode = TKWSearchMode::Dynafolder;
+    context->options.Grouping = TKWDynaFolderGrouping::DocumentType;
+    EXPECT_EQ(searchByDT().postParams().at(13), "0");
+
+    search->Query.State.LayoutDynaFolderLevels = {"-7", "52"};
+    context->preferences.LO_DF_IDTL = false;
+    EXPECT_EQ(searchByDT().postParams().at(13), "-1");
+    EXPECT_EQ(search->Query.State.LayoutDynaFolderLevelIndex, 1);
+    EXPECT_EQ(search->Query.State.DynaFolderGrouping, "-1");
+}
+
+// The stored options can ask for grouping by a field without naming one.
+TEST_F(SearchQueryTest, GroupingByAFieldWithNoneChosenSaysSoAndSendsNothing)
+{
+    showForm({});
+    context->options.Mode = TKWSearchMode::Dynafolder;
+    context->options.Grouping = TKWDynaFolderGrouping::UserDefinedField;
+    dialogs.answer(platform::Answer::Ok);
+
+    search->ByDT->OKBtn->click();
+
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"'DynaFolder' Mode has been selected, but no corresponding User-Defined Field has been specified."});
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDynaFolders).isEmpty());
+}
+
+TEST_F(SearchQueryTest, AfterATabSearchTheQueryListsAreOneListThatClearResultsEmpties)
+{
+    showForm({});
+    searchByDT();
+    EXPECT_EQ(search->Query.State.QueryParams, search->Query.State.LastQueryParams);
+    EXPECT_EQ(search->Query.State.QueryParams, search->Query.State.DynaFolderQueryParams);
+
+    search->PUMClearResultsClick();
+
+    EXPECT_TRUE(search->Query.State.QueryParams->isEmpty());
+}
+
+TEST_F(SearchQueryTest, ChoosingADocumentTypeAsksForItsSearchFormAndTheReplyBuildsOneControlPerKind)
+{
+    search->ByDT->RequestSearchForm(4, "Invoice");
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetSF));
+    EXPECT_EQ(request.postParams(), QStringList{"4"});
+    EXPECT_EQ(search->ByDT->DTTxt->text(), "Invoice");
+
+    showForm({{"31", "Student", "0"}, {"33", "Credits", "1"}, {"-18", "Hold", "-18"}, {"-3", "Level", "-3"},
+              {"34", "Due", "2"}, {"35", "Colour", "4"}, {"-6", "Container", "-6"}, {"99", "Odd", "9"}});
+    EXPECT_EQ(search->ByDT->SearchFormTexts.size(), 1);
+    EXPECT_EQ(search->ByDT->SearchFormIntegers.size(), 1);
+    EXPECT_EQ(search->ByDT->SearchFormDateRanges.size(), 1);
+    QStringList lookups;
+    for (const TSVLUS* lookup : std::as_const(search->ByDT->SearchFormLookups))
+        lookups << lookup->objectName();
+    EXPECT_EQ(lookups, (QStringList{"LUS1", "UDFLUS2", "LUS3"}));
+}
+
+TEST_F(SearchQueryTest, TheEnterReleaseTheLoginLeftOnTheTypeBoxOpensNoPicker)
+{
+    SkipNextDTEnter = true;
+    QTest::keyRelease(search->ByDT->DTTxt, Qt::Key_Return);
+    EXPECT_FALSE(SkipNextDTEnter);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+class KeywordSearchTest : public SearchTest {
+protected:
+    FakeRequest searchFor(TKWMethod Method, QObject* Sender)
+    {
+        search->Keyword->KeywordSearchTxtKeyDown(Sender, Qt::Key_Return);
+        return nextRequest(Ord(Method));
+    }
+};
+
+TEST_F(KeywordSearchTest, AWordBecomesAnAnyWordBlockAndARecordSlot14)
+{
+    keyword->setText("tuition");
+    context->bcScan = true;
+    FakeRequest request = searchFor(TKWMethod::MethodGetRecordsList, keyword);
+    QStringList params = request.postParams();
+    ASSERT_EQ(params.size(), 22);
+    EXPECT_EQ(params.at(14), "");
+    EXPECT_EQ(params.at(21), Block("-15", "0", "tuition"));
+    EXPECT_EQ(request.callerHeaderLines(), QStringList{"BCScan: 1"});
+
+    keyword->clear();
+    search->Keyword->KeywordSearchMDTLUS->SetValue({"77"});
+    params = searchFor(TKWMethod::MethodGetRecordsList, keyword).postParams();
+    EXPECT_EQ(params.size(), 21);
+    EXPECT_EQ(params.at(14), "77");
+}
+
+TEST_F(KeywordSearchTest, ACampusVueHandOffWithoutDocumentTypeIsShownAsFoldersBySecurityFlag)
+{
+    context->options.Mode = TKWSearchMode::Complete;
+    context->preferences.DCVSbSF = true;
+    context->handoff.IsCVSearch = true;
+    context->handoff.CVSID = "S-1";
+    context->handoff.CVDateRecv = "3/1/2025";
+    keyword->setText("left over");
+
+    const FakeRequest request = searchFor(TKWMethod::MethodGetDynaFolders, nullptr);
+
+    const QStringList params = request.postParams();
+    EXPECT_EQ(params.size(), 21);
+    EXPECT_EQ(params.at(13), "");
+    EXPECT_EQ(request.callerHeaderLines(), (QStringList{"CVSID: S-1", "CVDT: ", "CVDateRecv: 3/1/2025", "BCScan: 0"}));
+    EXPECT_TRUE(context->handoff.CVDbSF);
+    EXPECT_EQ(search->Query.State.DynaFolderGrouping, "-4");
+    EXPECT_TRUE(keyword->text().isEmpty());
+}
+
+TEST_F(KeywordSearchTest, AHandOffWithADocumentTypeOrAUsersSearchIsAList)
+{
+    context->options.Mode = TKWSearchMode::List;
+    context->preferences.DCVSbSF = false;
+    context->handoff.IsTalismaSearch = true;
+    context->handoff.TCID = "T9";
+    FakeRequest request = searchFor(TKWMethod::MethodGetRecordsList, nullptr);
+    EXPECT_EQ(request.callerHeaderLines(), (QStringList{"TCID: T9", "BCScan: 0"}));
+
+    // The user's own search ends the hand-off.
+    search->Keyword->KeywordSearchTxtKeyDown(keyword, Qt::Key_Return);
+    nextRequest(Ord(TKWMethod::MethodGetRecordsList));
+    EXPECT_FALSE(context->handoff.IsTalismaSearch);
+    EXPECT_TRUE(context->handoff.TCID.isEmpty());
+}
+
+TEST_F(KeywordSearchTest, KeysOtherThanEnterSendNothing)
+{
+    search->Keyword->KeywordSearchTxtKeyDown(keyword, Qt::Key_A);
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+class ExpansionTest : public SearchTest {};
+
+TEST_F(ExpansionTest, AContainerAsksForItsContentsWithTheLastQuerysTailAndFlags)
+{
+    context->options.Mode = TKWSearchMode::Complete;
+    search->Query.State.LastQueryParams->append(QStringList(21, QString()));
+    (*search->Query.State.LastQueryParams)[14] = "77";
+    search->Query.State.MyDocsOnly = true;
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box"}}));
+
+    context->tree->expand(grid().find(300 + kContainerTagBase));
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetContainedRecordsFull));
+
+    const QStringList params = request.postParams();
+    ASSERT_EQ(params.size(), 21);
+    EXPECT_EQ(params.at(9), "300");
+    EXPECT_EQ(params.at(10), "2");
+    EXPECT_EQ(params.at(14), "77");
+    EXPECT_EQ(request.callerHeaderLines(),
+              (QStringList{"MyDocs: 1", "MissingDocs: 0", "BCScan: 0", "EMailReportRecips: "}));
+}
+
+TEST_F(ExpansionTest, AFolderOfGroupedResultsAsksForItsRecordsByValue)
+{
+    context->options.Mode = TKWSearchMode::Dynafolder;
+    search->ByDT->DTTag = 4;
+    search->ByDT->OKBtnClick();
+    nextRequest(Ord(TKWMethod::MethodGetDynaFolders));
+    deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", "Invoice", "Memo", "0.1"}));
+    ASSERT_EQ(grid().rowCount(), 2);
+    const QModelIndex memo = grid().index(1, 0);
+    const QString folderID = QString::number(grid().tag(memo) - kContainerTagBase);
+    server.reply(TKWMethod::MethodGetDynaFolderContents,
+                 FakeReply::ok(ResultsReply(folderID, {}, {RecordRow("5", "Memo", "M1"), RecordRow("6", "Memo", "M2")})));
+
+    context->tree->expand(memo);
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetDynaFolderContents));
+
+    const QStringList params = request.postParams();
+    EXPECT_EQ(params.at(9), folderID);
+    EXPECT_EQ(params.at(13), "0,Memo,0");
+    EXPECT_EQ(request.header(u"OrderByUDF").value_or("none"), "-7");
+    EXPECT_EQ(grid().rowCount(memo), 2);
+    EXPECT_FALSE(grid().hasPlaceholder(memo));
+}
+
+TEST_F(SearchQueryTest, FindMissingDocumentsSendsNoParametersAndForgetsTheLastQuery)
+{
+    showForm({});
+    searchByDT();
+    search->MDTEntries->MenuFileFindMissingDocumentsClick();
+
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodFindMissingDocuments));
+
+    EXPECT_TRUE(request.body.isEmpty());
+    EXPECT_TRUE(search->Query.State.LastQueryParams->isEmpty());
+    EXPECT_TRUE(search->Query.State.QueryParams->isEmpty());
+}
+
+TEST_F(SearchQueryTest, WithoutTheMasterDocumentTypeRightOnlyTheCustomSearchFormIsOffered)
+{
+    TMDTSearchEntries& entries = *search->MDTEntries;
+    EXPECT_FALSE(entries.GetRecsByMDTPUMUsingSF->isVisible());
+    EXPECT_FALSE(entries.GetRecsByMDTPUMUsingSS->isVisible());
+    EXPECT_TRUE(entries.GetRecsByMDTPUMUsingCSF->isVisible());
+    EXPECT_TRUE(entries.GetRecsByMDTPUMDefineCSF->isVisible());
+    entries.ShowMDTEntries(true);
+    EXPECT_TRUE(entries.GetRecsByMDTPUMUsingSF->isVisible());
+}
+
+TEST_F(KeywordSearchTest, EnterInTheRecordLookupSearchesAndTheArrowsGoToTheResults)
+{
+    search->Keyword->KeywordSearchMDTLUS->SetValue({"77"});
+    QTest::keyClick(search->Keyword->KeywordSearchMDTLUS->ComboBox, Qt::Key_Return);
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams().at(14), "77");
+
+    context->window.show();
+    keyword->setFocus();
+    QTest::keyClick(keyword, Qt::Key_Down);
+    EXPECT_TRUE(context->tree->hasFocus());
+}
