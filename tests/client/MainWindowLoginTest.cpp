@@ -13,6 +13,7 @@
 
 #include "FakeServer.h"
 #include "LogCatcher.h"
+#include "StavlinToolsDir.h"
 
 #include <QAction>
 #include <QApplication>

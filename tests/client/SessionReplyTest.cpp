@@ -10,6 +10,7 @@
 
 #include "FakeServer.h"
 #include "StavlinTest.h"
+#include "StavlinToolsDir.h"
 
 #include "CaseName.h"
 

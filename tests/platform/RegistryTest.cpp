@@ -1,6 +1,7 @@
 #include "Registry.h"
 #include "LogCatcher.h"
 #include "StavlinTest.h"
+#include "StavlinToolsDir.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,7 @@
 // The service program as systemd runs and stops it.
 
 #include "FakeServer.h"
+#include "HopperlyServiceExe.h"
 #include "SampleServiceData.h"
 #include "StavlinTest.h"
 

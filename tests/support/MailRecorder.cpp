@@ -2,6 +2,7 @@
 
 #include "Mail.h"
 #include "Registry.h"
+#include "StavlinToolsDir.h"
 
 #include <QDir>
 #include <QFile>
