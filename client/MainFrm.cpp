@@ -14,6 +14,7 @@
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
+#include "SVTKWHints.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
@@ -229,13 +230,6 @@ QString DemoServerAddress()
     const QString configured = ReadValue(ClientKey(), QStringLiteral("DemoServer")).trimmed();
     const QString server = configured.isEmpty() ? QString::fromLatin1(kDefaultDemoServer) : configured;
     return server.endsWith(u'/') ? server : server + u'/';
-}
-
-void KeepHintsUp(QWidget* Root)
-{
-    Root->setToolTipDuration(kHintPause);
-    for (QWidget* control : Root->findChildren<QWidget*>())
-        control->setToolTipDuration(kHintPause);
 }
 
 bool IsConfigurationFileArgument(const QString& Argument)
@@ -1320,18 +1314,15 @@ public:
 
     QWidget* GlimhookOwner() override { return &main_; }
     QPoint GlimhookPopupPosition() const override { return QCursor::pos(); }
-    QString ContainerFilterCode() const override
-    {
-        const TKWSearchOptions options = main_.ReadSearchOptions();
-        if (options.UnqualifiedContainersFilter)
-            return options.EmptyContainersFilter ? QStringLiteral("-1") : QStringLiteral("1");
-        return options.EmptyContainersFilter ? QStringLiteral("0") : QStringLiteral("2");
-    }
+    QString ContainerFilterCode() const override { return ::ContainerFilterCode(main_.ReadSearchOptions()); }
+    // A lookup's query is the search the results come from, as a tab search's is.
     void UseGlimhookQuery(const QStringList& QueryParams) override
     {
-        main_.QueryParams = QueryParams;
-        main_.LastQueryParams = QueryParams;
-        main_.DynaFolderQueryParams = QueryParams;
+        TSearchState& state = main_.Search().Query.State;
+        *state.QueryParams = QueryParams;
+        state.DynaFolderQueryParams = state.QueryParams;
+        state.LastQueryParams = state.QueryParams;
+        state.DynaFolderGrouping.clear();
     }
     void ShowListResults(const QString&) override {}
     void BringGlimhookResultsForward() override { main_.BringForward(); }

@@ -470,11 +470,5 @@ bool IsDemoProgram(const QString& ProgramFile);
 // else the maker's own.
 QString DemoServerAddress();
 
-// How long a hint stays up, in ms.
-inline constexpr int kHintPause = 60'000;
-// Keeps the hints of Root and every control inside it up for kHintPause; a control made later
-// calls it for itself.
-void KeepHintsUp(QWidget* Root);
-
 // The main window of the run; nullptr before it is created and after it is gone.
 extern QPointer<TMainFrm> MainFrm;

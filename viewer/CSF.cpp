@@ -1,6 +1,7 @@
 #include "CSF.h"
 
 #include "ExportFolder.h"
+#include "SVTKWHints.h"
 #include "SVTKWRegistry.h"
 #include "TreeGridView.h"
 
@@ -120,6 +121,7 @@ TCSFFrm::TCSFFrm(QWidget* Owner) : QDialog(Owner)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(list, 1);
     layout->addLayout(buttons);
+    KeepHintsUp(this);
 }
 
 void TCSFFrm::showEvent(QShowEvent* Event)

@@ -9,6 +9,7 @@
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
 #include "SVTKWShellIcons.h"
+#include "SVTKWHints.h"
 #include "SVTKWShellOpen.h"
 #include "SVTKWText.h"
 #include "SVTxt.h"
@@ -195,6 +196,7 @@ TMainFrm::TMainFrm(const QString& ExportFolder, QWidget* Parent) : QMainWindow(P
     QFont hintFont = QToolTip::font();
     hintFont.setPointSize(12);
     QToolTip::setFont(hintFont);
+    KeepHintsUp(this);
 }
 
 void TMainFrm::BuildSearchPanel()
@@ -419,6 +421,7 @@ void TMainFrm::BuildSearchForm()
     }
     SBoxContents->setMinimumHeight(top);
     SBoxContents->setUpdatesEnabled(true);
+    KeepHintsUp(SBoxContents);
     SearchBtn->setEnabled(true);
     RefreshBtn->setEnabled(true);
     StatusLbl->setText(QStringLiteral("Idle..."));
@@ -722,7 +725,7 @@ void TMainFrm::ShowRowHint(const QPoint& Position)
     FTV->setToolTip(hint);
     HintOrigin = Position;
     HintShown = true;
-    QToolTip::showText(FTV->viewport()->mapToGlobal(Position), hint, FTV, {}, 60'000);
+    QToolTip::showText(FTV->viewport()->mapToGlobal(Position), hint, FTV, {}, kHintPause);
 }
 
 void TMainFrm::ClearRowHint()

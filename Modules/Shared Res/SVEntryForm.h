@@ -168,9 +168,18 @@ inline constexpr int DocumentType = 1;
 inline constexpr int ID = 2;
 inline constexpr int Title = 3;
 inline constexpr int Filename = 4;
+inline constexpr int PhysicalLocation = 5;
+inline constexpr int RecordCreated = 6;
 inline constexpr int DocumentCreated = 8;
 inline constexpr int DocumentModified = 9;
+inline constexpr int DocumentDeleted = 10;
+inline constexpr int Hold = 11;
+inline constexpr int RetentionSchedule = 12;
+inline constexpr int DestructionDue = 13;
+inline constexpr int Destroyed = 14;
+inline constexpr int DestroyedBy = 15;
 inline constexpr int Revision = 16;
+inline constexpr int FirstUDF = kFirstUDFColumn;
 }  // namespace ResultsColumn
 
 struct TResultsRowText {

@@ -226,7 +226,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
 
-    QModelIndex parent = grid.find(reply.Container + kContainerTagBase);
+    QModelIndex parent = grid.find(reply.Container + kContainerTagOffset);
     if (parent.isValid() && grid.isPlaceholder(parent))
         parent = {};
     if (parent.isValid() && reply.Rows.isEmpty()) {
@@ -290,7 +290,7 @@ void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
     if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
     grid.beginBatch();
-    if (!grid.find(reply.Container + kContainerTagBase).isValid())
+    if (!grid.find(reply.Container + kContainerTagOffset).isValid())
         Clear();
     if (reply.UDFConfig != Context.Columns().UDFColConfig) {
         RebuildUDFColumns(reply.UDFConfig);
@@ -343,7 +343,7 @@ void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fi
     TreeGridModel& grid = *Context.ResultsTree().grid();
     const qint64 id = ReadID(Fields.front()).value_or(0);
     if (Fields.size() == kContainerFields) {
-        const qint64 tag = id + kContainerTagBase;
+        const qint64 tag = id + kContainerTagOffset;
         if (grid.find(tag).isValid())
             return;
         const QModelIndex row = Parent.isValid()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SVEntryForm.h"
 #include "SVTKWDecs.h"
 #include "TreeGrid.h"
 
@@ -17,29 +18,10 @@ class TSearchQuery;
 
 Q_DECLARE_LOGGING_CATEGORY(lcResults)
 
-// The rows of the results tree. A record row is tagged with its record ID; a container row with
-// its container ID + 2,000,000,000 (tags are 64-bit, so every container ID fits; the wire keeps
-// the offset); a folder row with a tag the grid chooses. Cell 1 is "0" on container and folder
-// rows and the type cell on record rows.
-inline constexpr qint64 kContainerTagBase = 2'000'000'000;
-
-namespace ResultsColumn {
-inline constexpr int Check = 0;
-inline constexpr int DocumentType = 1;
-inline constexpr int ID = 2;
-inline constexpr int Title = 3;
-inline constexpr int Filename = 4;
-inline constexpr int PhysicalLocation = 5;
-inline constexpr int RecordCreated = 6;
-inline constexpr int DocumentDeleted = 10;
-inline constexpr int Hold = 11;
-inline constexpr int RetentionSchedule = 12;
-inline constexpr int DestructionDue = 13;
-inline constexpr int Destroyed = 14;
-inline constexpr int DestroyedBy = 15;
-inline constexpr int Revision = 16;
-inline constexpr int FirstUDF = 17;
-}  // namespace ResultsColumn
+// The rows of the results tree (their columns: `ResultsColumn` in SVEntryForm.h). A record row is
+// tagged with its record ID; a container row with its container ID + `kContainerTagOffset` (tags
+// are 64-bit, so every container ID fits; the wire keeps the offset); a folder row with a tag the
+// grid chooses. Cell 1 is "0" on container and folder rows and the type cell on record rows.
 
 // A cell of a field that does not belong to the record's document type.
 inline constexpr QChar kNotApplicableMarker = QChar(0x01);

@@ -470,7 +470,7 @@ QStringList TResultsTreeBehaviour::ContainerHeaders() const
 void TResultsTreeBehaviour::RequestContainer(const QModelIndex& Row)
 {
     TreeGridModel& grid = *Context.ResultsTree().grid();
-    const qint64 containerID = grid.tag(Row) - kContainerTagBase;
+    const qint64 containerID = grid.tag(Row) - kContainerTagOffset;
     const TKWSearchOptions options = Context.SearchOptions();
     const QStringList headers = ContainerHeaders();
     Query.PrepareSearchTP(QStringLiteral("Executing Container Query - Waiting on Reply..."));
@@ -492,7 +492,7 @@ void TResultsTreeBehaviour::RequestFolder(const QModelIndex& Row)
     QStringList& params = *state.DynaFolderQueryParams;
     while (params.size() < kQuerySlots)
         params.append(QString());
-    params[QuerySlot::ExpandedContainer] = QString::number(grid.tag(Row) - kContainerTagBase);
+    params[QuerySlot::ExpandedContainer] = QString::number(grid.tag(Row) - kContainerTagOffset);
     const bool isDate = StrToDate(text).has_value();
     params[QuerySlot::DynaFolderGrouping] =
         WriteCommaText({state.DynaFolderGrouping, text, isDate ? QStringLiteral("2") : QStringLiteral("0")});

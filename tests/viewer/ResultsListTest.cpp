@@ -153,6 +153,14 @@ TEST_F(ResultsListTest, AButtonReleaseOverARowShowsItsHintUntilTheMouseMovesAway
     EXPECT_TRUE(main.FTV->toolTip().isEmpty());
 }
 
+TEST_F(ResultsListTest, EveryHintStaysUpAMinuteTheSearchFieldsIncluded)
+{
+    viewer::TMainFrm& main = openFive();
+    ASSERT_NE(main.findChild<QWidget*>(QStringLiteral("TxtTitle")), nullptr);
+    for (const QWidget* control : main.findChildren<QWidget*>())
+        EXPECT_EQ(control->toolTipDuration(), 60'000) << control->objectName().toStdString();
+}
+
 TEST_F(ResultsListTest, MailingOneRowAttachesItsDocumentOrSaysItIsMissing)
 {
     viewer::TMainFrm& main = openFive();
