@@ -2,6 +2,7 @@
 
 #include "LoginFrm.h"
 #include "MainReplies.h"
+#include "MenuOpeners.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SVTKWDecs.h"
@@ -45,6 +46,7 @@ class TModifyPwdFrm;
 class TPasswordChange;
 class TSVTP;
 class TSVUCI;
+struct TMainComponents;
 namespace platform {
 class WindowMessageEndpoint;
 }
@@ -128,6 +130,11 @@ public:
     QAction* MenuAdministrationModifyStavlinSystemAdministratorLogin = nullptr;
 
     QMenu* MainMenuPortal = nullptr;
+
+    // The items and buttons that open the administration windows and other forms.
+    TMenuOpenerItems OpenerItems;
+    // The list and record components the menus and commands share.
+    TMainComponents& Components() { return *components_; }
 
     // Notification area.
     QSystemTrayIcon* SysTrayIcon = nullptr;
@@ -357,6 +364,7 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildOpenerItems();
     void BuildToolbar();
     void BuildPanels();
     void BuildStatusPanel();
@@ -414,6 +422,8 @@ private:
     std::unique_ptr<TMainReplies> replies_;
     std::unique_ptr<TPasswordChange> passwordChange_;
     std::unique_ptr<TSysAdminCommands> sysAdminCommands_;
+    std::unique_ptr<TMainComponents> components_;
+    std::unique_ptr<TMenuOpeners> menuOpeners_;
 
     QLabel* mainStatusLbl_ = nullptr;
     QProgressBar* mainStatusPB_ = nullptr;
