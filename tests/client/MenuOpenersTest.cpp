@@ -295,4 +295,115 @@ TEST_P(MenuOpenerTest, TheItemOpensItsWindowUnderItsOwnKeyWithTheMainConnection)
 INSTANTIATE_TEST_SUITE_P(Openers, MenuOpenerTest, ::testing::ValuesIn(kOpenerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- The forms that live as long as the program ------------------------------------------------
+
+TEST_F(MenuOpenerTest, TheFormsOfTheProgramShowWithoutWaitingAndTheQueueReloads)
+{
+    TMainFrm& main = connectedWindow();
+    const auto coMgmt = std::make_unique<TCOMgmtFrm>();
+    const auto uel = std::make_unique<TUELFrm>();
+    const auto alerts = std::make_unique<TAlertsFrm>();
+    const auto queue = std::make_unique<TCVFrm>();
+    COMgmtFrm = coMgmt.get();
+    UELFrm = uel.get();
+    AlertsFrm = alerts.get();
+    CVFrm = queue.get();
+    for (const char* name : {"COMgmt", "MainMenuAdminSecurityUserEventLog", "MainMenuFileAlerts", "CVQueue"})
+        item(main, name)->setVisible(true);
+
+    item(main, "COMgmt")->trigger();
+    item(main, "MainMenuAdminSecurityUserEventLog")->trigger();
+    item(main, "CVQueue")->trigger();
+    EXPECT_TRUE(coMgmt->isVisible());
+    EXPECT_TRUE(uel->isVisible());
+    EXPECT_TRUE(queue->isVisible());
+    ASSERT_TRUE(server.waitForRequests(1));
+    const FakeRequest reload = server.requests().first();
+    EXPECT_EQ(reload.method, int(TKWMethod::MethodCVGetQueue));
+    EXPECT_EQ(reload.header(u"DB"), "Records");
+
+    item(main, "AlertsTBtn")->trigger();
+    EXPECT_TRUE(alerts->isVisible());
+    alerts->hide();
+    item(main, "MainMenuFileAlerts")->trigger();
+    EXPECT_TRUE(alerts->isVisible());
+}
+
+// --- The master document type ---------------------------------------------------------------------
+
+TEST_F(MenuOpenerTest, TheLoginNamesTheMasterDocumentTypeInItsItemsHintsAndComponents)
+{
+    TMainFrm& main = createWindow();
+
+    main.ApplyMDTName(QStringLiteral("Student"));
+
+    EXPECT_EQ(item(main, "MasterDocumentType2")->text(), "&Student");
+    EXPECT_EQ(item(main, "MenuFileMDTChart")->text(), "Student Chart");
+    EXPECT_EQ(item(main, "MDTRecsTBtn")->toolTip(), "Student Chart");
+    EXPECT_EQ(item(main, "MenuFileAddMDT")->text(), "Add Student");
+    EXPECT_EQ(item(main, "CreateMDTRecTBtn")->toolTip(), "Add Student");
+    EXPECT_EQ(main.Components().MDTQuery->MDTName, "Student");
+    EXPECT_EQ(main.Components().MDTRecs->MDTName, "Student");
+    EXPECT_EQ(main.Components().Guests->MDTName, "Student");
+}
+
+TEST_F(MenuOpenerTest, ClosingTheMasterDocumentTypeEditorWithoutANameKeepsTheCaptions)
+{
+    TMainFrm& main = createWindow();
+    main.ApplyMDTName(QStringLiteral("Student"));
+    CurrentProfile.MDTName = QStringLiteral("Student");
+    item(main, "MasterDocumentType1")->setVisible(true);
+
+    bool seen = false;
+    WhenReady([] { return VisibleWindow(QStringLiteral("SVMDTUIFrm")) && QThread::currentThread()->loopLevel() > 0; },
+              [&] {
+                  seen = true;
+                  VisibleWindow<QDialog>(QStringLiteral("SVMDTUIFrm"))->reject();
+              });
+    item(main, "MasterDocumentType1")->trigger();
+
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(main.Components().MDT->UI.Settings.RegKeyPath, MainKey(QStringLiteral("MDT")));
+    EXPECT_EQ(CurrentProfile.MDTName, "Student");
+    EXPECT_EQ(item(main, "MasterDocumentType2")->text(), "&Student");
+}
+
+// The chart and Add open the records window on a request component of its own, connected as TP is.
+TEST_F(MenuOpenerTest, TheRecordsWindowTalksAsTheMainWindowDoesAndAddAsksForANewRecord)
+{
+    TMainFrm& main = connectedWindow();
+    main.TP->Server.DocPort = 9612;
+    main.TP->UserAgent = QStringLiteral("Stavdesk");
+    main.ApplyMDTName(QStringLiteral("Student"));
+    TSVMDTRecs& records = *main.Components().MDTRecs;
+    const struct {
+        const char* item;
+        bool create;
+    } clicks[] = {{"MenuFileMDTChart", false}, {"MDTRecsTBtn", false}, {"MasterDocumentType2", false},
+                  {"MenuFileAddMDT", true}, {"CreateMDTRecTBtn", true}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.item);
+        item(main, click.item)->setVisible(true);
+        QString caption;
+        WhenReady(
+            [] { return VisibleWindow(QStringLiteral("SVMDTRecsUIFrm")) && QThread::currentThread()->loopLevel() > 0; },
+            [&] {
+                auto* window = VisibleWindow<QDialog>(QStringLiteral("SVMDTRecsUIFrm"));
+                caption = window->windowTitle();
+                window->reject();
+            });
+        item(main, click.item)->trigger();
+
+        EXPECT_EQ(caption, "Student Chart");
+        EXPECT_EQ(records.CreateRecordAsked(), click.create);
+        EXPECT_EQ(records.UI.Settings.RegKeyPath, MainKey(QStringLiteral("MDTRecs")));
+        EXPECT_EQ(records.TP->Server.Server, "127.0.0.1");
+        EXPECT_EQ(records.TP->Server.Port, server.port());
+        EXPECT_EQ(records.TP->Server.DocPort, 9612);
+        EXPECT_EQ(records.TP->UserAgent, "Stavdesk");
+        EXPECT_EQ(records.TP->Login.DB, "Records");
+        EXPECT_EQ(records.TP->Login.UN, "ann");
+    }
+}
+
 }  // namespace
