@@ -11,6 +11,9 @@
 #include "WindowMessages.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
+#include "TreeGrid.h"
+#include "TreeGridView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,12 +92,12 @@ QStringList sessionItems(int port)
 
 class MainWindowLoginTest : public MainFrmTest {
 protected:
-    void saveProfile(int port, const QString& DB)
+    void saveProfile(int port, const QString& DB, const QString& UN = QStringLiteral("ann"))
     {
         TKWProfileItem profile;
         profile.Server = profileServer(port);
         profile.DB = DB;
-        profile.UN = QStringLiteral("ann");
+        profile.UN = UN;
         Profiles.Items.append(profile);
         Profiles.Count = int(Profiles.Items.size()) - 1;
         Profiles.CProfile = Profiles.Count;
@@ -152,6 +155,28 @@ TEST_F(MainWindowLoginTest, ALoginThroughTheWindowAppliesTheSessionToItsCaptionM
     EXPECT_EQ(main.SearchTP->Login.UN, "ann");
     EXPECT_EQ(main.SearchTP->Login.Pwd, "secret");
     EXPECT_EQ(main.TP->UI.Parent.StatusLabel, main.MainStatusLbl());
+}
+
+TEST_F(MainWindowLoginTest, TheSampleAdministratorOpensThePeopleChartAndTheSecurityLevelsFromTheMenus)
+{
+    FakeServerProgram server;
+    ASSERT_GT(server.port(), 0);
+    saveProfile(server.port(), QStringLiteral("Records"), QStringLiteral("admin"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    ASSERT_TRUE(main.MainMenuAdministration->menuAction()->isVisible());
+    ASSERT_TRUE(main.OpenerItems.Security1->menuAction()->isVisible());
+
+    int levels = -1;
+    WhenGridLoaded(QStringLiteral("SVSLsUIFrm"),
+                   [&](QWidget&, TreeGridView& grid) { levels = grid.grid()->rowCount(); });
+    main.OpenerItems.SecurityLevels1->trigger();
+    EXPECT_EQ(levels, 3);
+
+    bool people = false;
+    WhenGridLoaded(QStringLiteral("SVPeople2UIFrm"), [&](QWidget&, TreeGridView&) { people = true; });
+    main.OpenerItems.PeopleChart1->trigger();
+    EXPECT_TRUE(people);
 }
 
 TEST_F(MainWindowLoginTest, ASystemAdministrationLoginOffersTheSystemCommandsOnly)

@@ -3,11 +3,13 @@
 // Every request is printed as one line: method number, verb, path, the names of its header
 // lines (never their values: one may be a password) and the number of its post parameters.
 // A login (method 2) with any user name and password gets a sample session: an ordinary user
-// with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM".
+// with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM"; the user "admin" gets
+// the administration rights too.
 
 #include "FakeServer.h"
 
 #include "CommaText.h"
+#include "SampleAdministration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,8 +19,6 @@
 #include <exception>
 
 namespace {
-
-constexpr int kLogin = 2;
 
 QString rows(const QList<QStringList>& list)
 {
@@ -70,14 +70,19 @@ QString sampleSearchOptions()
                            QStringLiteral("0")});
 }
 
+FakeReply loginReply(const QStringList& items)
+{
+    return FakeReply::ok(WriteCommaText(items))
+        .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
+        .header(QStringLiteral("CRC"), QStringLiteral("1"))
+        .header(QStringLiteral("SOs"), sampleSearchOptions());
+}
+
 // The replies the program gives; everything not named here gets the default reply.
 void scriptReplies(FakeServer& server)
 {
     server.setDefaultReply(FakeReply::ok());
-    server.reply(kLogin, FakeReply::ok(WriteCommaText(sampleSession(server.port())))
-                             .header(QStringLiteral("Pwd_Exp"), QStringLiteral("0"))
-                             .header(QStringLiteral("CRC"), QStringLiteral("1"))
-                             .header(QStringLiteral("SOs"), sampleSearchOptions()));
+    ScriptSampleAdministration(server, sampleSession(server.port()), loginReply);
 }
 
 QByteArray describe(const FakeRequest& request)
