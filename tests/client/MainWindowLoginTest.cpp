@@ -173,10 +173,11 @@ TEST_F(MainWindowLoginTest, TheSampleAdministratorOpensThePeopleChartAndTheSecur
     main.OpenerItems.SecurityLevels1->trigger();
     EXPECT_EQ(levels, 3);
 
-    bool people = false;
-    WhenGridLoaded(QStringLiteral("SVPeople2UIFrm"), [&](QWidget&, TreeGridView&) { people = true; });
+    int people = -1;
+    WhenGridLoaded(QStringLiteral("SVPeople2UIFrm"),
+                   [&](QWidget&, TreeGridView& grid) { people = grid.grid()->rowCount(); });
     main.OpenerItems.PeopleChart1->trigger();
-    EXPECT_TRUE(people);
+    EXPECT_EQ(people, 3);
 }
 
 TEST_F(MainWindowLoginTest, ASystemAdministrationLoginOffersTheSystemCommandsOnly)

@@ -57,4 +57,10 @@ void ScriptSampleAdministration(FakeServer& Server, const QStringList& SampleSes
     Server.reply(TKWMethod::MethodEnumPLs,
                  FakeReply::ok(listReply({{"1", "Records Room"}, {"2", "Off-Site Storage"}})));
     Server.reply(TKWMethod::MethodEnumDCs, FakeReply::ok(listReply({{"1", "Main", "/srv/stavlin/main"}})));
+    // The people tree's rows: ID, last and first name, unit name, rows below, kind (0 a person, 2
+    // an organization); none has rows below, so nothing more is asked.
+    Server.reply(TKWMethod::MethodEnumPeople2,
+                 FakeReply::ok(listReply({{"1", "", "", "Registrar's Office", "0", "2"},
+                                          {"11", "Lee", "Ann", "", "0", "0"},
+                                          {"12", "Okafor", "Ben", "", "0", "0"}})));
 }
