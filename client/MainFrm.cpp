@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
+#include "MainComponents.h"
 #include "MainSearch.h"
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
@@ -253,6 +254,9 @@ TMainFrm::TMainFrm(QWidget* Parent)
     passwordWindow_ = std::make_unique<TPasswordWindowOfMain>(*this);
     BuildMenus();
     BuildToolbar();
+    BuildOpenerItems();
+    components_ = std::make_unique<TMainComponents>(this);
+    menuOpeners_ = std::make_unique<TMenuOpeners>(TMenuOpenersContext{this, TP, components_.get()}, OpenerItems);
     BuildPanels();
     BuildSearchFeatures();
     FormCreate();
@@ -390,6 +394,68 @@ void TMainFrm::BuildMenus()
     SysTrayPUM->addSeparator();
     SysTrayPUMExit = AddItem(SysTrayPUM, QStringLiteral("SysTrayPUMExit"), QStringLiteral("E&xit"));
     connect(SysTrayPUMExit, &QAction::triggered, this, &TMainFrm::SysTrayPUMExitClick);
+}
+
+// What a session may open is hidden until its login shows it. Everything but the database
+// administration sits in the submenus and items a system-administration session hides.
+void TMainFrm::BuildOpenerItems()
+{
+    TMenuOpenerItems& o = OpenerItems;
+    const auto item = [](QMenu* Menu, const char* Name, const char* Caption) {
+        return AddItem(Menu, QString::fromLatin1(Name), QString::fromLatin1(Caption));
+    };
+    QAction* beforeExit = MenuFileExit;
+    const auto fileItem = [&](const char* Name, const char* Caption) {
+        QAction* added = new QAction(QString::fromLatin1(Caption), MainMenuFile);
+        added->setObjectName(QString::fromLatin1(Name));
+        MainMenuFile->insertAction(beforeExit, added);
+        return added;
+    };
+    o.MenuFileMDTChart = fileItem("MenuFileMDTChart", " Chart");
+    o.MenuFileAddMDT = fileItem("MenuFileAddMDT", "Add ");
+    o.MainMenuFileAlerts = fileItem("MainMenuFileAlerts", "&Alerts");
+    MainMenuFile->insertSeparator(beforeExit);
+
+    MainMenuAdministration->addSeparator();
+    o.DocumentTypes1 = AddMenu(this, MainMenuAdministration, QStringLiteral("DocumentTypes1"), QStringLiteral("&Documents"));
+    o.DocumentTypes2 = item(o.DocumentTypes1, "DocumentTypes2", "&Document Types");
+    o.MasterDocumentType1 = item(o.DocumentTypes1, "MasterDocumentType1", "&Master Document Type");
+    o.MasterDocumentType2 = item(o.DocumentTypes1, "MasterDocumentType2", "&");
+    o.UserDefinedFields1 = item(o.DocumentTypes1, "UserDefinedFields1", "&User-Defined Fields");
+    o.MainMenuUserDefinedLookupSets = item(o.DocumentTypes1, "MainMenuUserDefinedLookupSets", "&Lookup Sets");
+    o.DocumentCubbets1 = item(o.DocumentTypes1, "DocumentCubbets1", "&Document Cubbets");
+    o.Icons1 = item(o.DocumentTypes1, "Icons1", "&Icons");
+    o.PhysicalLocations1 = item(o.DocumentTypes1, "PhysicalLocations1", "&Physical Locations");
+    o.RetentionSchedules1 = item(o.DocumentTypes1, "RetentionSchedules1", "&Retention Schedules");
+    o.COMgmt = item(o.DocumentTypes1, "COMgmt", "&Check-Out Management");
+    o.CVQueue = item(o.DocumentTypes1, "CVQueue", "&CampusVue Queued Events");
+    o.Security1 = AddMenu(this, MainMenuAdministration, QStringLiteral("Security1"), QStringLiteral("&Security"));
+    o.SecurityLevels1 = item(o.Security1, "SecurityLevels1", "Security &Levels");
+    o.SecurityCaveats1 = item(o.Security1, "SecurityCaveats1", "&Security Flags");
+    o.Holds1 = item(o.Security1, "Holds1", "&Holds");
+    o.MainMenuAdminSecurityUserEventLog = item(o.Security1, "MainMenuAdminSecurityUserEventLog", "User Event Log");
+    o.PeopleChart1 = item(MainMenuAdministration, "PeopleChart1", "&People Chart");
+    // Captioned with the portal's cubbet, which no session names yet: the login always hides it.
+    o.MenuAdministrationKelmarsh = item(MainMenuAdministration, "MenuAdministrationKelmarsh", "Kelmarsh");
+
+    o.MainMenuPortalGuests = item(MainMenuPortal, "MainMenuPortalGuests", "&Guests");
+    o.MainMenuPortalConfig = item(MainMenuPortal, "MainMenuPortalConfig", "&Configuration");
+
+    const auto button = [this](const char* Name, const char* Caption) {
+        QAction* added = TB->addAction(QString::fromLatin1(Caption));
+        added->setObjectName(QString::fromLatin1(Name));
+        return added;
+    };
+    TB->addSeparator();
+    o.MDTRecsTBtn = button("MDTRecsTBtn", "Chart");
+    o.CreateMDTRecTBtn = button("CreateMDTRecTBtn", "Add");
+    o.AlertsTBtn = button("AlertsTBtn", "Alerts");
+
+    for (QAction* session : {o.DocumentTypes1->menuAction(), o.Security1->menuAction(), o.PeopleChart1,
+                             o.MasterDocumentType2, o.MainMenuUserDefinedLookupSets, o.CVQueue,
+                             o.MenuAdministrationKelmarsh, o.MenuFileMDTChart, o.MenuFileAddMDT, o.MDTRecsTBtn,
+                             o.CreateMDTRecTBtn})
+        session->setVisible(false);
 }
 
 void TMainFrm::BuildToolbar()
@@ -1731,6 +1797,7 @@ void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
     MenuFileRefreshLogin->setVisible(Menus.RefreshLogin);
     MenuFileModifyPassword->setVisible(Menus.ModifyPassword);
     search_->MDTEntries->ShowMDTEntries(Menus.MDTChart);
+    menuOpeners_->ApplyMenus(Menus);
 }
 
 void TMainFrm::HideLoginDialog()
@@ -1904,6 +1971,7 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
 void TMainFrm::ApplyMDTName(const QString& Name)
 {
     search_->ByField->SetMDTName(Name);
+    menuOpeners_->ApplyMDTName(Name);
 }
 
 void TMainFrm::ResetByFieldTab()
@@ -1916,10 +1984,9 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook, layout and "View by" menus, the master-document-type
-// captions, the source-documents button, the browser, the Glimhook and Glimsave components, the
-// drawers, the By Field tab, the comments alert and the alerts window) come with their own
-// commands; until then the login has nothing of theirs to show.
+// The controls these fill (Ravelbook, layout and "View by" menus, the browser, the Glimsave
+// components, the drawers, the comments alert and the alerts window) come with their own commands;
+// until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::InitializeGlimsave() {}
 void TMainFrm::CreateBrowserControls() {}

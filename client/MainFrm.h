@@ -3,6 +3,7 @@
 #include "LoginFrm.h"
 #include "MainContext.h"
 #include "MainReplies.h"
+#include "MenuOpeners.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SVTKWDecs.h"
@@ -53,6 +54,7 @@ class TCheckInContext;
 class TCheckInOpenings;
 class TMainCheckInContext;
 class TPendingInsert;
+struct TMainComponents;
 namespace platform {
 class WindowMessageEndpoint;
 }
@@ -140,6 +142,11 @@ public:
     QAction* MenuAdministrationModifyStavlinSystemAdministratorLogin = nullptr;
 
     QMenu* MainMenuPortal = nullptr;
+
+    // The items and buttons that open the administration windows and other forms.
+    TMenuOpenerItems OpenerItems;
+    // The list and record components the menus and commands share.
+    TMainComponents& Components() { return *components_; }
 
     // Notification area.
     QSystemTrayIcon* SysTrayIcon = nullptr;
@@ -375,6 +382,7 @@ private:
     std::unique_ptr<TPendingInsert> pendingInsert_;
     void HookCheckIn();
     void BuildMenus();
+    void BuildOpenerItems();
     void BuildToolbar();
     void BuildPanels();
     void BuildStatusPanel();
@@ -447,6 +455,8 @@ private:
     class TGlimhookWindowOfMain;
     std::unique_ptr<TGlimhookWindowOfMain> glimhookWindow_;
     std::unique_ptr<TGlimhookLookup> glimhook_;
+    std::unique_ptr<TMainComponents> components_;
+    std::unique_ptr<TMenuOpeners> menuOpeners_;
 
     QLabel* mainStatusLbl_ = nullptr;
     QProgressBar* mainStatusPB_ = nullptr;

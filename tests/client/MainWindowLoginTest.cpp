@@ -14,6 +14,9 @@
 #include "FakeServer.h"
 #include "LogCatcher.h"
 #include "StavlinToolsDir.h"
+#include "ModalWindows.h"
+#include "TreeGrid.h"
+#include "TreeGridView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,6 +208,29 @@ TEST_F(MainWindowLoginTest, ALoginThroughTheWindowAppliesTheSessionToItsCaptionM
     EXPECT_EQ(main.SearchTP->Login.UN, "ann");
     EXPECT_EQ(main.SearchTP->Login.Pwd, "secret");
     EXPECT_EQ(main.TP->UI.Parent.StatusLabel, main.MainStatusLbl());
+}
+
+TEST_F(MainWindowLoginTest, TheSampleAdministratorOpensThePeopleChartAndTheSecurityLevelsFromTheMenus)
+{
+    FakeServerProgram server;
+    ASSERT_GT(server.port(), 0);
+    saveProfile(server.port(), QStringLiteral("Records"), QStringLiteral("admin"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    ASSERT_TRUE(main.MainMenuAdministration->menuAction()->isVisible());
+    ASSERT_TRUE(main.OpenerItems.Security1->menuAction()->isVisible());
+
+    int levels = -1;
+    WhenGridLoaded(QStringLiteral("SVSLsUIFrm"),
+                   [&](QWidget&, TreeGridView& grid) { levels = grid.grid()->rowCount(); });
+    main.OpenerItems.SecurityLevels1->trigger();
+    EXPECT_EQ(levels, 3);
+
+    int people = -1;
+    WhenGridLoaded(QStringLiteral("SVPeople2UIFrm"),
+                   [&](QWidget&, TreeGridView& grid) { people = grid.grid()->rowCount(); });
+    main.OpenerItems.PeopleChart1->trigger();
+    EXPECT_EQ(people, 3);
 }
 
 TEST_F(MainWindowLoginTest, ASystemAdministrationLoginOffersTheSystemCommandsOnly)

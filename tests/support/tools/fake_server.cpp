@@ -8,7 +8,7 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData.
+// SampleSearchData; the user "admin" gets the administration rights too.
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
@@ -18,6 +18,7 @@
 
 #include "CommaText.h"
 #include "GlimhookSamples.h"
+#include "SampleAdministration.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -47,16 +48,23 @@ QString basicUserName(const FakeRequest& request)
 void scriptReplies(FakeServer& server)
 {
     server.setDefaultReply(FakeReply::ok());
-    FakeReply session = FakeReply::ok(WriteCommaText(SampleSessionItems(server.port())));
-    for (const QString& line : SampleSessionHeaders()) {
-        const qsizetype colon = line.indexOf(u':');
-        session = session.header(line.left(colon), line.mid(colon + 2));
-    }
-    server.respond(kLogin, [session](const FakeRequest& request) {
-        if (basicUserName(request).compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
+    const auto loginReply = [](const QStringList& items) {
+        FakeReply reply = FakeReply::ok(WriteCommaText(items));
+        for (const QString& line : SampleSessionHeaders()) {
+            const qsizetype colon = line.indexOf(u':');
+            reply = reply.header(line.left(colon), line.mid(colon + 2));
+        }
+        return reply;
+    };
+    const FakeReply session = loginReply(SampleSessionItems(server.port()));
+    const FakeReply administrator = loginReply(AdministratorSession(SampleSessionItems(server.port())));
+    server.respond(kLogin, [session, administrator](const FakeRequest& request) {
+        const QString user = basicUserName(request);
+        if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
-        return session;
+        return user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? administrator : session;
     });
+    ScriptSampleAdministration(server);
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);

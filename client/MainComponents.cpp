@@ -1,0 +1,52 @@
+#include "MainComponents.h"
+
+#include "PendingComponents.h"
+#include "SVDC.h"
+#include "SVDCs.h"
+#include "SVDTs.h"
+#include "SVGuests.h"
+#include "SVHolds.h"
+#include "SVIcons.h"
+#include "SVIconsUI.h"
+#include "SVPLs.h"
+#include "SVPeople2.h"
+#include "SVPortal.h"
+#include "SVRSs.h"
+#include "SVSCs.h"
+#include "SVSLs.h"
+#include "SVUDFs.h"
+
+#include <QWidget>
+
+namespace {
+
+template <class Component, class OwnerType>
+Component* Named(OwnerType* Owner, const char* Name)
+{
+    auto* component = new Component(Owner);
+    component->setObjectName(QString::fromLatin1(Name));
+    return component;
+}
+
+}  // namespace
+
+TMainComponents::TMainComponents(QWidget* Owner)
+    : UDFs(Named<TSVUDFs>(Owner, "UDFs")),
+      DCs(Named<TSVDCs>(Owner, "DCs")),
+      Icons(Named<TSVIcons>(Owner, "Icons")),
+      SLs(Named<TSVSLs>(Owner, "SLs")),
+      SCs(Named<TSVSCs>(Owner, "SCs")),
+      People2(Named<TSVPeople2>(Owner, "People2")),
+      PLs(Named<TSVPLs>(Owner, "PLs")),
+      DTs(Named<TSVDTs>(Owner, "DTs")),
+      Holds(Named<TSVHolds>(Owner, "Holds")),
+      RSs(Named<TSVRSs>(Owner, "RSs")),
+      Guests(Named<TSVGuests>(Owner, "Guests")),
+      Portal(Named<TSVPortal>(Owner, "Portal")),
+      Kelmarsh(Named<TSVDC>(Owner, "Kelmarsh")),
+      MDT(Named<TSVMDT>(Owner, "MDT")),
+      MDTQuery(Named<TSVMDTQuery>(Owner, "MDTQuery")),
+      MDTRecs(Named<TSVMDTRecs>(Owner, "MDTRecs"))
+{
+    Kelmarsh->Kelmarsh = true;
+}
