@@ -5,6 +5,7 @@
 #include "PendingInsert.h"
 #include "RemoteDirFrm.h"
 
+#include "CaseName.h"
 #include "CheckInTestContext.h"
 #include "CommaText.h"
 #include "FakeServer.h"
@@ -240,6 +241,45 @@ TEST_F(FolderPickerTest, DrivesOpenLazilyAndNewFoldersShowUnderTheirRow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.StatusLbl->text() == "Idle"; }, 20000));
     EXPECT_TRUE(grid.hasPlaceholder(Row("Data", Row("C:"))));
 }
+
+struct CancelRole {
+    const char* name;
+    int cancelResult;
+    bool byButton;  // else the window is closed
+};
+
+void PrintTo(const CancelRole& role, std::ostream* out)
+{
+    *out << CaseName(role.name);
+}
+
+class FolderPickerCancelTest : public FolderPickerTest, public ::testing::WithParamInterface<CancelRole> {};
+
+TEST_P(FolderPickerCancelTest, CancelAbortsTheRequestUnlessTheCallerOnlyHidesThePicker)
+{
+    const QString drives = WriteCommaText({WriteCommaText({"C:", "3", "0"})});
+    server.reply(148, FakeReply::ok(drives).delay(std::chrono::milliseconds(300)));
+    picker.CancelResult = GetParam().cancelResult;
+    WhenReady([&] { return picker.isVisible(); }, [&] {
+        if (GetParam().byButton)
+            picker.CancelBtn->click();
+        else
+            picker.close();
+    });
+
+    EXPECT_EQ(picker.exec(), GetParam().cancelResult);
+
+    EXPECT_FALSE(picker.isVisible());
+    const bool replied = QTest::qWaitFor([&] { return Row("C:").isValid(); }, 1500);
+    EXPECT_EQ(replied, GetParam().cancelResult == mrIgnore) << "a hidden picker's request goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, FolderPickerCancelTest,
+                         ::testing::Values(CancelRole{"cancel button", mrCancel, true},
+                                           CancelRole{"cancel close", mrCancel, false},
+                                           CancelRole{"ignore button", mrIgnore, true},
+                                           CancelRole{"ignore close", mrIgnore, false}),
+                         PrintedCaseName());
 
 TEST(LocalFolderPicker, RefusesTheRootAndTakesAFolderBelowIt)
 {
