@@ -107,6 +107,7 @@ protected:
     void done(int Result) override;
 
 private:
+    bool KeyPreview(QObject* Watched, QKeyEvent* Key);
     void BuildForm();
     void FormShow();
     void FormClose();
@@ -144,6 +145,7 @@ private:
     bool RecheckLookupSet(TSVLUS* Lookup);
     bool RecheckMDT(TSVLUS* Lookup);
     void WaitWhileLoading(TSVLUS* Lookup);
+    void ShowField(TSVFieldControl* Control);
     void RefuseField(TSVFieldControl* Control, const QString& Message);
     bool Shown(QWidget* Control) const;
     bool RecordReply(const QString& ResponseText, QString& Error);
