@@ -135,6 +135,8 @@ TCheckInFrm::TCheckInFrm(TCheckInContext& Context, QWidget* Owner)
     TP->UI.Position.StayOnTop = true;
     TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+    DeleteAfterUpload = Context.DeleteLocalCopyOnUpload();
+    SendToRecycleBin = Context.SendToRecycleBin();
     BuildForm();
     // The form sees its controls' events before they do: the keys of the whole form, the entry
     // of the type combo and the resizing of the tabs' boxes.
@@ -292,6 +294,8 @@ void TCheckInFrm::showEvent(QShowEvent* Event)
 
 void TCheckInFrm::FormShow()
 {
+    if (UploadRetry)
+        LeaveUploadRetry();
     UploadRetry = false;
     finished_ = false;
     OKBtn->setText(QStringLiteral("&OK"));
@@ -1488,9 +1492,20 @@ void TCheckInFrm::ChainFinished()
     accept();
 }
 
+// A kept form shown again for the next document, after the last one's upload failed and the user
+// gave up on it, offers its entry form and type row as they were before.
+void TCheckInFrm::LeaveUploadRetry()
+{
+    PC->setVisible(true);
+    DTLbl->setVisible(typeRowBeforeRetry_);
+    DTCB->setVisible(typeRowBeforeRetry_);
+    DTBtn->setVisible(typeRowBeforeRetry_);
+}
+
 void TCheckInFrm::ShowUploadRetry()
 {
     UploadRetry = true;
+    typeRowBeforeRetry_ = !DTCB->isHidden();
     PC->setVisible(false);
     RecsChk->setVisible(false);
     FFChk->setVisible(false);

@@ -52,6 +52,7 @@ public:
     bool KeepOpen = false;
     bool KeepValues = false;
     bool AutoSubmit = false;
+    // Both start as the user's preferences say.
     bool DeleteAfterUpload = false;
     bool SendToRecycleBin = false;
     bool RestrictToDocStatus = false;
@@ -155,6 +156,7 @@ private:
     void ChainFinished();
     void ChainFailed(TCheckInChain::TStep Step, const QString& StatusText, int StatusCode, int ID);
     void ShowUploadRetry();
+    void LeaveUploadRetry();
 
     TCheckInContext& context_;
     TCheckInChain chain_;
@@ -165,4 +167,5 @@ private:
     bool finished_ = false;
     bool validating_ = false;
     bool placementRestored_ = false;
+    bool typeRowBeforeRetry_ = true;
 };

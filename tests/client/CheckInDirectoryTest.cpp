@@ -58,12 +58,20 @@ protected:
         StavlinTest::TearDown();
     }
 
-    // The user picks type 5 in the first form and presses OK; later forms submit themselves.
+    // The user picks type 5 in the first form and presses OK; later forms submit themselves, or
+    // show the kept form's entry form again for the user's OK.
     void FillFirstForm(TCheckInFrm& form)
     {
         ++formsShown;
         if (form.AutoSubmit)
             return;
+        if (form.DTID == "5") {
+            WhenReady([&form] { return form.isVisible(); }, [this, &form] {
+                keptFormShowedEntryForm.append(form.PC->isVisible());
+                form.OKBtn->click();
+            });
+            return;
+        }
         form.DTID = "5";
         form.DTName = "Invoice";
         form.RequestEntryForm("5", "Invoice", nullptr, nullptr);
@@ -79,6 +87,7 @@ protected:
     TPendingInsert insert{context};
     TInsertDirectoryFrm window;
     int formsShown = 0;
+    QList<bool> keptFormShowedEntryForm;
 
 private:
     TKWProfileItem savedProfile_;
@@ -120,10 +129,14 @@ TEST_F(InsertDirectoryTest, CancellingTheFirstFormWithOneTypeEndsTheInsertAtNoth
     EXPECT_EQ(dialogs.messageTexts().value(0), "0 / 3 Documents successfully inserted.");
 }
 
-TEST_F(InsertDirectoryTest, AFileWhoseUploadFailedIsNotCounted)
+class InsertDirectoryFailedUploadTest : public InsertDirectoryTest, public ::testing::WithParamInterface<bool> {};
+
+// With one type for all files the kept form comes back for the next file, its entry form showing.
+TEST_P(InsertDirectoryFailedUploadTest, AFileWhoseUploadFailedIsNotCountedAndTheInsertGoesOn)
 {
+    window.SameDocumentTypeChk->setChecked(GetParam());
     server.replyOnce(1, FakeReply::status("HTTP/1.1 500 Disk Full"));
-    window.BeforeCheckIn = [this](TCheckInFrm& form) {
+    window.BeforeCheckIn = [&](TCheckInFrm& form) {
         FillFirstForm(form);
         // The first file's upload fails, and the user gives up on that file.
         if (formsShown == 1)
@@ -135,7 +148,14 @@ TEST_F(InsertDirectoryTest, AFileWhoseUploadFailedIsNotCounted)
     EXPECT_EQ(formsShown, 3);
     EXPECT_EQ(server.requestsFor(53).size(), 3);
     EXPECT_EQ(dialogs.messageTexts().last(), "2 / 3 Documents successfully inserted.");
+    const QList<bool> expected = GetParam() ? QList<bool>{true, true} : QList<bool>{};
+    EXPECT_EQ(keptFormShowedEntryForm, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(SameType, InsertDirectoryFailedUploadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OneTypeForAll" : "TypePerFile");
+                         });
 
 TEST_F(InsertDirectoryTest, InheritingMetadataCopiesTheFocusedRecordForEachFile)
 {
