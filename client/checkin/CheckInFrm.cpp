@@ -712,6 +712,9 @@ TSVFieldControl* TCheckInFrm::CreateFieldControl(const TEFField& Field, QWidget*
         control->SetStyle(Style);
         control->ID = Field.ID;
         control->TP = CallerTP;
+        // The drop-down requests report in the form, and leave the caller's outputs alone.
+        control->StatusLabel = StatusLbl;
+        control->StatusPB = StatusPB;
         control->SetCaption(Field.Caption);
         control->OnValueChange = [this, control](QObject*) { LookupValueChange(control); };
         LookupFields.append(control);

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QMap>
@@ -352,13 +353,17 @@ TEST_F(CheckInTest, TheSampleServersFormGoesThroughOnceAStudentIsChosenFromItsLi
     AddSampleCheckInReplies(server);
     context.crc = true;
     CurrentProfile.MDTName = "Student";
+    QLabel callerStatus;
+    caller.UI.Parent.StatusLabel = &callerStatus;
     auto form = NewForm(writeFile("in/Minutes.pdf", "%PDF-1.4 minutes"));
 
     const int result = CreateWith(*form, [&] {
         form->OKBtn->click();
         EXPECT_EQ(dialogs.messageTexts().value(0), "Student:  A value is required for this field.");
         auto* student = form->findChild<TSVLUS*>("LUSMDT");
-        student->SetFocus();  // entering the field asks for its rows
+        student->SetFocus();  // entering the field asks for its rows, and says so in the form
+        EXPECT_EQ(form->StatusLbl->text(), "Enumerating MDT Records - Waiting on Reply...");
+        EXPECT_TRUE(callerStatus.text().isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000));
         const int row = student->ComboBox->findText("Carl Gauss");
         student->ComboBox->setCurrentIndex(row);
