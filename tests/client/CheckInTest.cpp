@@ -503,14 +503,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, UCIFailureTest,
 
 TEST_F(UCITest, ValidatesStoredValuesAndCopiesTheSecureConnection)
 {
-    server.reply(90, FakeReply::ok(EntryForm({{"13", "Amount", "1", "5", "1", "10", "0"}, {"14", "Paid", "3", "0"}})));
+    const QString fields = EntryForm({{"13", "Amount", "1", "5", "1", "10", "0"}, {"14", "Paid", "3", "0"}});
+    server.reply(90, FakeReply::ok(fields).header("TempDT", "1"));
     caller.Server.SSL = false;
     caller.Server.DocServer = "127.0.0.1";
     TSVUCI uci;
     uci.ConfigTP = &caller;
+    QStringList headers;
+    uci.OnComplete = [&](const QString&, const QStringList& Headers, int) { headers = Headers; };
     uci.GetDTUDFs("5", "Invoice", nullptr, nullptr, nullptr);
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return uci.RS == "4"; }, 20000));
+    EXPECT_TRUE(headers.contains("TempDT:1")) << headers.join(" | ").toStdString();
     EXPECT_EQ(uci.TP()->Server.DocServer, "127.0.0.1");
     EXPECT_EQ(uci.TP()->Server.DocPort, caller.Server.DocPort);
 
