@@ -60,6 +60,9 @@ public:
     // Focuses the inner input; nothing while the control is disabled.
     void SetFocus();
 
+    // "<Caption>:  <Message>", or the message alone without a caption.
+    QString FieldMessage(const QString& Message) const;
+
 protected:
     // Some controls show ":  " for an empty caption, some show nothing.
     enum class EmptyCaption { ShowsNothing, ShowsColon };
@@ -73,8 +76,6 @@ protected:
 
     virtual QWidget* FocusInput() const = 0;
 
-    // "<Caption>:  <Message>", or the message alone without a caption.
-    QString FieldMessage(const QString& Message) const;
     // Fails a validation: in silent mode the message goes to ErrMsg_, else into a warning box and
     // the focus to the input. Always false, so validators can return it.
     bool Reject(const QString& Message, bool Silent);

@@ -639,8 +639,8 @@ void TSVLUS::RequestDropDownRows()
     }
     Loading_ = true;
     CopyConnection(*TP, *EnumTP);
-    EnumTP->UI.Parent.StatusLabel = TP->UI.Parent.StatusLabel;
-    EnumTP->UI.Parent.PB = TP->UI.Parent.PB;
+    EnumTP->UI.Parent.StatusLabel = StatusLabel ? StatusLabel : TP->UI.Parent.StatusLabel;
+    EnumTP->UI.Parent.PB = StatusPB ? StatusPB : TP->UI.Parent.PB;
     EnumTP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
     EnumTP->Server.RequestHeaders.clear();
     if (IsMDT()) {

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
+class QProgressBar;
 class QToolButton;
 class TSVTP;
 
@@ -53,6 +55,9 @@ public:
 
     // The owner's request component; its connection is copied for every request and picker.
     QPointer<TSVTP> TP;
+    // Where the drop-down request shows its progress; unset: the request component's outputs.
+    QPointer<QLabel> StatusLabel;
+    QPointer<QProgressBar> StatusPB;
     bool AllowManualInput = false;
     bool Required = false;
     QString MDTName;

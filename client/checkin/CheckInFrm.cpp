@@ -84,6 +84,22 @@ void Warn(QWidget* Owner, const QString& Text, bool TopMost)
         platform::Dialogs::tell(platform::DialogIcon::Warning, Text, Owner);
 }
 
+// The widget a tab's scroll box scrolls (the box's viewport is its parent).
+bool IsScrollBoxContent(const QWidget* Widget)
+{
+    const QWidget* viewport = Widget->parentWidget();
+    return viewport && qobject_cast<const QScrollArea*>(viewport->parentWidget());
+}
+
+bool IsEditingCommand(const QKeyEvent& Key)
+{
+    static const QKeySequence::StandardKey kCommands[] = {
+        QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord};
+    return std::any_of(std::begin(kCommands), std::end(kCommands),
+                       [&Key](QKeySequence::StandardKey Command) { return Key.matches(Command); });
+}
+
 QString PlacementKey()
 {
     return QStringLiteral("Software\\Tolvaine\\") + AppTitle() + QStringLiteral("\\CheckInFrm");
@@ -119,7 +135,12 @@ TCheckInFrm::TCheckInFrm(TCheckInContext& Context, QWidget* Owner)
     TP->UI.Position.StayOnTop = true;
     TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+    DeleteAfterUpload = Context.DeleteLocalCopyOnUpload();
+    SendToRecycleBin = Context.SendToRecycleBin();
     BuildForm();
+    // The form sees its controls' events before they do: the keys of the whole form, the entry
+    // of the type combo and the resizing of the tabs' boxes.
+    qApp->installEventFilter(this);
 
     chain_.BeforeRequest = [this](TCheckInChain::TStep Step) {
         if (CallerTP)
@@ -183,9 +204,6 @@ void TCheckInFrm::BuildForm()
     for (int i = 0; i < 25; ++i)
         DTCB->addItem(kNotLoaded);
     DTCB->setCurrentIndex(-1);
-    DTCB->installEventFilter(this);
-    DTCB->lineEdit()->installEventFilter(this);
-    DTCB->view()->installEventFilter(this);
     DTLbl->setBuddy(DTCB);
     DTBtn = new QToolButton(this);
     DTBtn->setObjectName(QStringLiteral("DTBtn"));
@@ -207,7 +225,6 @@ void TCheckInFrm::BuildForm()
     SBox0->setObjectName(QStringLiteral("SBox0"));
     auto* inner = new QWidget;
     inner->setMinimumSize(kBoxWidth - 20, 0);
-    inner->installEventFilter(this);
     SBox0->setWidget(inner);
     SBox0->setWidgetResizable(true);
     auto* tsLayout = new QVBoxLayout(TS0);
@@ -277,6 +294,8 @@ void TCheckInFrm::showEvent(QShowEvent* Event)
 
 void TCheckInFrm::FormShow()
 {
+    if (UploadRetry)
+        LeaveUploadRetry();
     UploadRetry = false;
     finished_ = false;
     OKBtn->setText(QStringLiteral("&OK"));
@@ -384,49 +403,24 @@ void TCheckInFrm::FormClose()
 
 void TCheckInFrm::keyPressEvent(QKeyEvent* Event)
 {
-    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    if (enter && (Event->modifiers() & Qt::ShiftModifier)) {
-        if (OKBtn->isEnabled())
-            OKBtnClick();
-        return;
-    }
-    if (Event->key() == Qt::Key_F && (Event->modifiers() & Qt::ControlModifier)) {
-        RecallField();
-        return;
-    }
     // Enter alone must not press a default button.
-    if (enter)
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
         return;
     QDialog::keyPressEvent(Event);
 }
 
 bool TCheckInFrm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (widget == nullptr || (widget->window() != this && widget != DTCB->view()))
+        return QDialog::eventFilter(Watched, Event);
     // The field controls keep their left edge and follow the box's right edge.
-    if (Event->type() == QEvent::Resize) {
-        if (auto* box = qobject_cast<QWidget*>(Watched); box && box->parentWidget() &&
-                                                          qobject_cast<QScrollArea*>(box->parentWidget()->parentWidget())) {
-            for (auto* control : box->findChildren<TSVFieldControl*>(Qt::FindDirectChildrenOnly))
-                control->resize(box->width() - 30, control->height());
-        }
+    if (Event->type() == QEvent::Resize && IsScrollBoxContent(widget)) {
+        for (auto* control : widget->findChildren<TSVFieldControl*>(Qt::FindDirectChildrenOnly))
+            control->resize(widget->width() - 30, control->height());
     }
-    if (Event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(Event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && (key->modifiers() & Qt::ShiftModifier)) {
-            if (OKBtn->isEnabled())
-                OKBtnClick();
-            return true;
-        }
-        if (key->key() == Qt::Key_F && (key->modifiers() & Qt::ControlModifier)) {
-            RecallField();
-            return true;
-        }
-        if (Watched == DTCB->lineEdit() && enter) {
-            DTCBEnter();
-            return true;
-        }
-    }
+    if (Event->type() == QEvent::KeyPress && KeyPreview(Watched, static_cast<QKeyEvent*>(Event)))
+        return true;
     if ((Watched == DTCB || Watched == DTCB->lineEdit()) && Event->type() == QEvent::FocusIn) {
         if (DTCB->itemText(0) == kNotLoaded)
             EnumDTs();
@@ -436,6 +430,31 @@ bool TCheckInFrm::eventFilter(QObject* Watched, QEvent* Event)
             EnumDTs();
     }
     return QDialog::eventFilter(Watched, Event);
+}
+
+// True when the key goes no further: Shift+Enter presses OK, Ctrl+F recalls the focused field's
+// last value, Enter in the type combo takes the type typed, and characters typed while Ctrl is
+// held reach no control. Editing commands (copy, paste, undo ...) are no typed characters.
+bool TCheckInFrm::KeyPreview(QObject* Watched, QKeyEvent* Key)
+{
+    const bool enter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+    const bool ctrl = Key->modifiers().testFlag(Qt::ControlModifier);
+    if (enter && Key->modifiers().testFlag(Qt::ShiftModifier)) {
+        if (OKBtn->isEnabled())
+            OKBtnClick();
+        return true;
+    }
+    if (ctrl && Key->key() == Qt::Key_F) {
+        RecallField();
+        return true;
+    }
+    if (ctrl && !Key->text().isEmpty() && !IsEditingCommand(*Key))
+        return true;
+    if (Watched == DTCB->lineEdit() && enter) {
+        DTCBEnter();
+        return true;
+    }
+    return false;
 }
 
 void TCheckInFrm::PrepareRequest(TKWMethod Method, const QString& ActiveText)
@@ -673,7 +692,6 @@ int TCheckInFrm::EnsureTab(const QString& Name)
     box->setObjectName(QStringLiteral("SBox%1").arg(n));
     auto* inner = new QWidget;
     inner->setMinimumSize(kBoxWidth - 20, 0);
-    inner->installEventFilter(this);
     box->setWidget(inner);
     box->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(page);
@@ -694,6 +712,9 @@ TSVFieldControl* TCheckInFrm::CreateFieldControl(const TEFField& Field, QWidget*
         control->SetStyle(Style);
         control->ID = Field.ID;
         control->TP = CallerTP;
+        // The drop-down requests report in the form, and leave the caller's outputs alone.
+        control->StatusLabel = StatusLbl;
+        control->StatusPB = StatusPB;
         control->SetCaption(Field.Caption);
         control->OnValueChange = [this, control](QObject*) { LookupValueChange(control); };
         LookupFields.append(control);
@@ -1149,15 +1170,19 @@ bool TCheckInFrm::Shown(QWidget* Control) const
     return RecordID.isEmpty() || (Control && !Control->isHidden());
 }
 
-void TCheckInFrm::RefuseField(TSVFieldControl* Control, const QString& Message)
+void TCheckInFrm::ShowField(TSVFieldControl* Control)
 {
     for (int tab = 0; tab < tabBoxes_.size(); ++tab) {
         if (tabBoxes_[tab]->isAncestorOf(Control))
             PC->setCurrentIndex(PC->indexOf(tabBoxes_[tab]->parentWidget()));
     }
     Control->SetFocus();
-    const QString caption = Control->Caption();
-    Warn(this, caption.isEmpty() ? Message : caption + QStringLiteral(":  ") + Message, true);
+}
+
+void TCheckInFrm::RefuseField(TSVFieldControl* Control, const QString& Message)
+{
+    ShowField(Control);
+    Warn(this, Control->FieldMessage(Message), true);
 }
 
 void TCheckInFrm::WaitWhileLoading(TSVLUS* Lookup)
@@ -1311,9 +1336,10 @@ bool TCheckInFrm::BuildEntryList(TRecordEntryList& List, QStringList& Headers)
     List.Set(TEntryPos::Hold, hold && !hold->isHidden() ? QString() : keep);
     List.Set(TEntryPos::RetentionSchedule, shown("LUSRetentionSchedule") ? RSID : keep);
 
+    // The controls' own checks show their boxes; the form brings the field at fault forward.
     for (TSVTxt* text : TxtFields) {
         if (!text->Validate(false)) {
-            RefuseField(text, QString());
+            ShowField(text);
             return false;
         }
     }
@@ -1328,8 +1354,10 @@ bool TCheckInFrm::BuildEntryList(TRecordEntryList& List, QStringList& Headers)
         CacheFieldValue(text->ID, text->objectName(), 0, text->Text(), text->Text());
     }
     for (TSVInt* number : IntFields) {
-        if (!number->Validate(false))
+        if (!number->Validate(false)) {
+            ShowField(number);
             return false;
+        }
     }
     for (TSVInt* number : IntFields) {
         if (number->isHidden())
@@ -1339,8 +1367,10 @@ bool TCheckInFrm::BuildEntryList(TRecordEntryList& List, QStringList& Headers)
         CacheFieldValue(number->ID, number->objectName(), 1, number->Text(), QString::number(number->Value()));
     }
     for (TSVDTP* date : DateFields) {
-        if (!date->Validate(false))
+        if (!date->Validate(false)) {
+            ShowField(date);
             return false;
+        }
     }
     for (TSVDTP* date : DateFields) {
         if (date->isHidden())
@@ -1465,9 +1495,20 @@ void TCheckInFrm::ChainFinished()
     accept();
 }
 
+// A kept form shown again for the next document, after the last one's upload failed and the user
+// gave up on it, offers its entry form and type row as they were before.
+void TCheckInFrm::LeaveUploadRetry()
+{
+    PC->setVisible(true);
+    DTLbl->setVisible(typeRowBeforeRetry_);
+    DTCB->setVisible(typeRowBeforeRetry_);
+    DTBtn->setVisible(typeRowBeforeRetry_);
+}
+
 void TCheckInFrm::ShowUploadRetry()
 {
     UploadRetry = true;
+    typeRowBeforeRetry_ = !DTCB->isHidden();
     PC->setVisible(false);
     RecsChk->setVisible(false);
     FFChk->setVisible(false);

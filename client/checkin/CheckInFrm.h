@@ -52,6 +52,7 @@ public:
     bool KeepOpen = false;
     bool KeepValues = false;
     bool AutoSubmit = false;
+    // Both start as the user's preferences say.
     bool DeleteAfterUpload = false;
     bool SendToRecycleBin = false;
     bool RestrictToDocStatus = false;
@@ -107,6 +108,7 @@ protected:
     void done(int Result) override;
 
 private:
+    bool KeyPreview(QObject* Watched, QKeyEvent* Key);
     void BuildForm();
     void FormShow();
     void FormClose();
@@ -144,6 +146,7 @@ private:
     bool RecheckLookupSet(TSVLUS* Lookup);
     bool RecheckMDT(TSVLUS* Lookup);
     void WaitWhileLoading(TSVLUS* Lookup);
+    void ShowField(TSVFieldControl* Control);
     void RefuseField(TSVFieldControl* Control, const QString& Message);
     bool Shown(QWidget* Control) const;
     bool RecordReply(const QString& ResponseText, QString& Error);
@@ -153,6 +156,7 @@ private:
     void ChainFinished();
     void ChainFailed(TCheckInChain::TStep Step, const QString& StatusText, int StatusCode, int ID);
     void ShowUploadRetry();
+    void LeaveUploadRetry();
 
     TCheckInContext& context_;
     TCheckInChain chain_;
@@ -163,4 +167,5 @@ private:
     bool finished_ = false;
     bool validating_ = false;
     bool placementRestored_ = false;
+    bool typeRowBeforeRetry_ = true;
 };

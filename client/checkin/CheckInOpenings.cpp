@@ -111,8 +111,6 @@ std::unique_ptr<TCheckInFrm> TCheckInOpenings::NewForm()
 {
     auto form = std::make_unique<TCheckInFrm>(context_, context_.OwnerWindow());
     form->CallerTP = context_.SessionTP();
-    form->DeleteAfterUpload = context_.DeleteLocalCopyOnUpload();
-    form->SendToRecycleBin = context_.SendToRecycleBin();
     return form;
 }
 

@@ -151,7 +151,7 @@ QStringList TInsertDirectoryFrm::SelectedPaths() const
     return paths;
 }
 
-bool TInsertDirectoryFrm::CheckInOne(const QString& Path, int Handled)
+TInsertDirectoryFrm::TCheckInEnd TInsertDirectoryFrm::CheckInOne(const QString& Path, int Handled)
 {
     const bool sameType = SameDocumentTypeChk->isChecked();
     std::unique_ptr<TCheckInFrm> single;
@@ -175,7 +175,10 @@ bool TInsertDirectoryFrm::CheckInOne(const QString& Path, int Handled)
     form.DeleteAfterUpload = false;
     if (BeforeCheckIn)
         BeforeCheckIn(form);
-    return form.exec() == QDialog::Accepted && !form.RecordIDs.isEmpty();
+    const bool finished = form.exec() == QDialog::Accepted;
+    if (form.RecordIDs.isEmpty())
+        return TCheckInEnd::NoRecord;
+    return finished ? TCheckInEnd::Inserted : TCheckInEnd::RecordOnly;
 }
 
 bool TInsertDirectoryFrm::CopyOne(const QString& Path)
@@ -195,11 +198,15 @@ void TInsertDirectoryFrm::InsertBtnClick()
         qCWarning(lcInsertDirectory) << "The insert window was opened without the main window's services";
         return;
     }
-    const QStringList paths = SelectedPaths();
+    InsertFiles(SelectedPaths());
+    keptForm_.reset();
+}
+
+void TInsertDirectoryFrm::InsertFiles(const QStringList& Paths)
+{
     int handled = 0;
     int inserted = 0;
-    bool stopped = false;
-    for (const QString& path : paths) {
+    for (const QString& path : Paths) {
         if (!QFileInfo(path).isFile()) {
             platform::MessageBoxRequest box;
             box.title = QGuiApplication::applicationDisplayName();
@@ -215,22 +222,22 @@ void TInsertDirectoryFrm::InsertBtnClick()
         if (InheritMetadataChk->isChecked()) {
             succeeded = CopyOne(path);
         } else {
-            succeeded = CheckInOne(path, handled);
-            if (!succeeded && SameDocumentTypeChk->isChecked()) {
-                stopped = true;
+            const TCheckInEnd end = CheckInOne(path, handled);
+            // One type for all: a file that got no record ends the insert, and the summary says
+            // how far it came.
+            if (end == TCheckInEnd::NoRecord && SameDocumentTypeChk->isChecked()) {
+                qCInfo(lcInsertDirectory) << "The insert stopped after" << handled << "of" << Paths.size() << "files";
                 break;
             }
+            succeeded = end == TCheckInEnd::Inserted;
         }
         ++handled;
         // Only files whose record was made and whose upload went through are counted.
         if (succeeded)
             ++inserted;
     }
-    if (stopped)
-        qCInfo(lcInsertDirectory) << "The insert stopped after" << handled << "of" << paths.size() << "files";
-    keptForm_.reset();
     platform::Dialogs::tell(platform::DialogIcon::Information,
-                            QString::number(inserted) + QStringLiteral(" / ") + QString::number(paths.size()) +
+                            QString::number(inserted) + QStringLiteral(" / ") + QString::number(Paths.size()) +
                                 QStringLiteral(" Document") + (inserted == 1 ? QString() : QStringLiteral("s")) +
                                 QStringLiteral(" successfully inserted."),
                             this);

@@ -53,7 +53,11 @@ private:
     void SelectAllFiles();
     void UpdateInsertBtn();
     QStringList SelectedPaths() const;
-    bool CheckInOne(const QString& Path, int Handled);
+    // How a file's check-in through the form ended: no record made, a record without its
+    // document (the upload failed, then the user gave up), or the whole check-in.
+    enum class TCheckInEnd { NoRecord, RecordOnly, Inserted };
+    TCheckInEnd CheckInOne(const QString& Path, int Handled);
+    void InsertFiles(const QStringList& Paths);
     bool CopyOne(const QString& Path);
 
     QFileSystemModel* dirs_;

@@ -94,15 +94,24 @@ TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
     connect(TV, &TreeGridView::popupRequested, this, [this](const QPoint& Position) { Popup(Position); });
     connect(PUMCreateFolder, &QAction::triggered, this, [this] { PUMCreateFolderClick(); });
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
-        TP->Abort();
-        reject();
-    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TRemoteDirFrm::~TRemoteDirFrm()
 {
     TP->Abort();
+}
+
+void TRemoteDirFrm::reject()
+{
+    done(CancelResult);
+}
+
+void TRemoteDirFrm::done(int Result)
+{
+    if (Result == mrCancel)
+        TP->Abort();
+    QDialog::done(Result);
 }
 
 void TRemoteDirFrm::showEvent(QShowEvent* Event)

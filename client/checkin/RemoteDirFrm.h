@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SVTKWDecs.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -34,9 +36,16 @@ public:
     QAction* PUMCreateFolder;
     TSVTP* TP;
 
+    // What Cancel, Escape and closing the window end the picker with: mrCancel aborts the running
+    // request; mrIgnore only hides the window, and the request goes on.
+    int CancelResult = mrCancel;
+
     // The server path of a row: "C:" for a drive, "C:\Data\Scans" for a folder.
     QString RowPath(const QModelIndex& Row) const;
     void CreateFolder(const QModelIndex& Row, const QString& Name);
+
+    void reject() override;
+    void done(int Result) override;
 
 protected:
     void showEvent(QShowEvent* Event) override;

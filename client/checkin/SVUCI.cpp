@@ -259,8 +259,13 @@ void TSVUCI::TPComplete(const QString& ResponseText, const QStringList& Response
             qCWarning(lcUCI) << "The document type's fields could not be read:" << error;
         }
     }
-    if (OnComplete)
-        OnComplete(ResponseText, ResponseHeaders, ID);
+    if (!OnComplete)
+        return;
+    // The component's listeners read its header lines without the blank after the colon.
+    QStringList headers = ResponseHeaders;
+    for (QString& line : headers)
+        line.replace(QStringLiteral(": "), QStringLiteral(":"));
+    OnComplete(ResponseText, headers, ID);
 }
 
 void TSVUCI::TPFailure(const QString& StatusText, int StatusCode, int ID)

@@ -5,6 +5,7 @@
 #include "PendingInsert.h"
 #include "RemoteDirFrm.h"
 
+#include "CaseName.h"
 #include "CheckInTestContext.h"
 #include "CommaText.h"
 #include "FakeServer.h"
@@ -57,12 +58,20 @@ protected:
         StavlinTest::TearDown();
     }
 
-    // The user picks type 5 in the first form and presses OK; later forms submit themselves.
+    // The user picks type 5 in the first form and presses OK; later forms submit themselves, or
+    // show the kept form's entry form again for the user's OK.
     void FillFirstForm(TCheckInFrm& form)
     {
         ++formsShown;
         if (form.AutoSubmit)
             return;
+        if (form.DTID == "5") {
+            WhenReady([&form] { return form.isVisible(); }, [this, &form] {
+                keptFormShowedEntryForm.append(form.PC->isVisible());
+                form.OKBtn->click();
+            });
+            return;
+        }
         form.DTID = "5";
         form.DTName = "Invoice";
         form.RequestEntryForm("5", "Invoice", nullptr, nullptr);
@@ -78,6 +87,7 @@ protected:
     TPendingInsert insert{context};
     TInsertDirectoryFrm window;
     int formsShown = 0;
+    QList<bool> keptFormShowedEntryForm;
 
 private:
     TKWProfileItem savedProfile_;
@@ -119,10 +129,14 @@ TEST_F(InsertDirectoryTest, CancellingTheFirstFormWithOneTypeEndsTheInsertAtNoth
     EXPECT_EQ(dialogs.messageTexts().value(0), "0 / 3 Documents successfully inserted.");
 }
 
-TEST_F(InsertDirectoryTest, AFileWhoseUploadFailedIsNotCounted)
+class InsertDirectoryFailedUploadTest : public InsertDirectoryTest, public ::testing::WithParamInterface<bool> {};
+
+// With one type for all files the kept form comes back for the next file, its entry form showing.
+TEST_P(InsertDirectoryFailedUploadTest, AFileWhoseUploadFailedIsNotCountedAndTheInsertGoesOn)
 {
+    window.SameDocumentTypeChk->setChecked(GetParam());
     server.replyOnce(1, FakeReply::status("HTTP/1.1 500 Disk Full"));
-    window.BeforeCheckIn = [this](TCheckInFrm& form) {
+    window.BeforeCheckIn = [&](TCheckInFrm& form) {
         FillFirstForm(form);
         // The first file's upload fails, and the user gives up on that file.
         if (formsShown == 1)
@@ -134,7 +148,14 @@ TEST_F(InsertDirectoryTest, AFileWhoseUploadFailedIsNotCounted)
     EXPECT_EQ(formsShown, 3);
     EXPECT_EQ(server.requestsFor(53).size(), 3);
     EXPECT_EQ(dialogs.messageTexts().last(), "2 / 3 Documents successfully inserted.");
+    const QList<bool> expected = GetParam() ? QList<bool>{true, true} : QList<bool>{};
+    EXPECT_EQ(keptFormShowedEntryForm, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(SameType, InsertDirectoryFailedUploadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OneTypeForAll" : "TypePerFile");
+                         });
 
 TEST_F(InsertDirectoryTest, InheritingMetadataCopiesTheFocusedRecordForEachFile)
 {
@@ -240,6 +261,45 @@ TEST_F(FolderPickerTest, DrivesOpenLazilyAndNewFoldersShowUnderTheirRow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.StatusLbl->text() == "Idle"; }, 20000));
     EXPECT_TRUE(grid.hasPlaceholder(Row("Data", Row("C:"))));
 }
+
+struct CancelRole {
+    const char* name;
+    int cancelResult;
+    bool byButton;  // else the window is closed
+};
+
+void PrintTo(const CancelRole& role, std::ostream* out)
+{
+    *out << CaseName(role.name);
+}
+
+class FolderPickerCancelTest : public FolderPickerTest, public ::testing::WithParamInterface<CancelRole> {};
+
+TEST_P(FolderPickerCancelTest, CancelAbortsTheRequestUnlessTheCallerOnlyHidesThePicker)
+{
+    const QString drives = WriteCommaText({WriteCommaText({"C:", "3", "0"})});
+    server.reply(148, FakeReply::ok(drives).delay(std::chrono::milliseconds(300)));
+    picker.CancelResult = GetParam().cancelResult;
+    WhenReady([&] { return picker.isVisible(); }, [&] {
+        if (GetParam().byButton)
+            picker.CancelBtn->click();
+        else
+            picker.close();
+    });
+
+    EXPECT_EQ(picker.exec(), GetParam().cancelResult);
+
+    EXPECT_FALSE(picker.isVisible());
+    const bool replied = QTest::qWaitFor([&] { return Row("C:").isValid(); }, 1500);
+    EXPECT_EQ(replied, GetParam().cancelResult == mrIgnore) << "a hidden picker's request goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, FolderPickerCancelTest,
+                         ::testing::Values(CancelRole{"cancel button", mrCancel, true},
+                                           CancelRole{"cancel close", mrCancel, false},
+                                           CancelRole{"ignore button", mrIgnore, true},
+                                           CancelRole{"ignore close", mrIgnore, false}),
+                         PrintedCaseName());
 
 TEST(LocalFolderPicker, RefusesTheRootAndTakesAFolderBelowIt)
 {

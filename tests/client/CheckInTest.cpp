@@ -7,9 +7,11 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
+#include "SVBool.h"
 #include "SVDTP.h"
 #include "SVFormats.h"
 #include "SVLUS.h"
+#include "SVTKWCaches.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "SVTxt.h"
@@ -18,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QMap>
 #include <QPushButton>
@@ -344,6 +348,108 @@ TEST_F(CheckInTest, ALookupSetTextThatMatchesNoRowAfterReloadingSendsNothing)
     EXPECT_TRUE(server.requestsFor(53)[0].postParams().contains("30" + kCRLF + "Closed" + kCRLF));
 }
 
+TEST_F(CheckInTest, TheSampleServersFormGoesThroughOnceAStudentIsChosenFromItsList)
+{
+    AddSampleCheckInReplies(server);
+    context.crc = true;
+    CurrentProfile.MDTName = "Student";
+    QLabel callerStatus;
+    caller.UI.Parent.StatusLabel = &callerStatus;
+    auto form = NewForm(writeFile("in/Minutes.pdf", "%PDF-1.4 minutes"));
+
+    const int result = CreateWith(*form, [&] {
+        form->OKBtn->click();
+        EXPECT_EQ(dialogs.messageTexts().value(0), "Student:  A value is required for this field.");
+        auto* student = form->findChild<TSVLUS*>("LUSMDT");
+        student->SetFocus();  // entering the field asks for its rows, and says so in the form
+        EXPECT_EQ(form->StatusLbl->text(), "Enumerating MDT Records - Waiting on Reply...");
+        EXPECT_TRUE(callerStatus.text().isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000));
+        const int row = student->ComboBox->findText("Carl Gauss");
+        student->ComboBox->setCurrentIndex(row);
+        Q_EMIT student->ComboBox->activated(row);
+        form->findChild<TSVTxt*>("Txt12")->SetText("A-17");
+        form->OKBtn->click();
+    });
+
+    EXPECT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(server.requestsFor(53).size(), 1);
+    const QStringList params = server.requestsFor(53)[0].postParams();
+    EXPECT_EQ(params.value(8), "1002");
+    EXPECT_TRUE(params.contains("12" + kCRLF + "A-17" + kCRLF));
+    ASSERT_EQ(server.requestsFor(1).size(), 1);
+    ASSERT_EQ(form->RecordIDs.size(), 1);
+    EXPECT_EQ(context.rows.value(form->RecordIDs.first().toLongLong()).Cells.value(ResultsColumn::Title), "Minutes");
+}
+
+TEST_F(CheckInTest, TypingATypesNameAndEnterAsksForItsEntryForm)
+{
+    AddSampleCheckInReplies(server);
+    auto form = NewForm(QString());
+    form->DTID = "0";
+    WhenReady([&] { return form->isVisible(); }, [&] {
+        form->DTCB->setFocus();  // entering the combo asks for the types
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->DTCB->itemText(0) == "Invoice"; }, 20000));
+        QTest::keyClicks(form->DTCB->lineEdit(), "transcript");
+        EXPECT_FALSE(form->OKBtn->isEnabled());
+        QTest::keyClick(form->DTCB->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->OKBtn->isEnabled(); }, 20000));
+        form->reject();
+    });
+    form->exec();
+
+    EXPECT_EQ(server.requestsFor(47).value(0).callerHeaderLines(), QStringList{"EF_Exclude: 1"});
+    EXPECT_EQ(server.requestsFor(47).value(0).postParams(), QStringList{"0"});
+    EXPECT_EQ(server.requestsFor(52).value(0).postParams(), QStringList{"6"});
+    EXPECT_EQ(form->DTName, "Transcript");
+}
+
+TEST_F(CheckInTest, TheFormsKeysComeFirstAndCharactersTypedWithCtrlReachNoField)
+{
+    server.reply(52, FakeReply::ok(EntryForm(kSimpleForm)));
+    server.reply(53, FakeReply::ok(SampleCreateRecordReply("100", "T", "")));
+    CacheFieldValue(12, "Txt12", 0, "A-9", "A-9");
+    auto form = NewForm(QString());
+
+    CreateWith(*form, [&] {
+        auto* paid = form->findChild<TSVBool*>("Bool14")->findChild<QCheckBox*>("CheckBox");
+        QTest::keyClick(paid, Qt::Key_Space, Qt::ControlModifier);
+        EXPECT_FALSE(paid->isChecked());
+        QTest::keyClick(paid, Qt::Key_Space);
+        EXPECT_TRUE(paid->isChecked());
+
+        auto* invoice = form->findChild<TSVTxt*>("Txt12");
+        QLineEdit* edit = invoice->findChild<QLineEdit*>();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(invoice->Text(), "A-9");
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);  // editing commands are no characters
+        EXPECT_EQ(edit->selectedText(), "A-9");
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    });
+
+    ASSERT_EQ(server.requestsFor(53).size(), 1);
+    const QStringList params = server.requestsFor(53)[0].postParams();
+    EXPECT_TRUE(params.contains("12" + kCRLF + "A-9" + kCRLF));
+    EXPECT_TRUE(params.contains("14" + kCRLF + "1" + kCRLF));
+}
+
+TEST_F(CheckInTest, ARequiredFieldLeftEmptyIsRefusedOnceWithItsTabInFront)
+{
+    const QStringList required = {"12,More", "Invoice No", "0", "", "1", "0"};
+    server.reply(52, FakeReply::ok(EntryForm({{"-2,", "Title", "-2", "T"}, required})));
+    auto form = NewForm(QString());
+
+    CreateWith(*form, [&] {
+        form->OKBtn->click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{"Invoice No:  A value is required for this field."});
+        EXPECT_EQ(form->PC->currentWidget()->objectName(), "TS1");
+        form->reject();
+    });
+
+    EXPECT_TRUE(server.requestsFor(53).isEmpty());
+}
+
 class UCITest : public CheckInTest {};
 
 TEST_F(UCITest, PostsTheTwelveItemListAndUploadsToTheNewRecord)
@@ -397,14 +503,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, UCIFailureTest,
 
 TEST_F(UCITest, ValidatesStoredValuesAndCopiesTheSecureConnection)
 {
-    server.reply(90, FakeReply::ok(EntryForm({{"13", "Amount", "1", "5", "1", "10", "0"}, {"14", "Paid", "3", "0"}})));
+    const QString fields = EntryForm({{"13", "Amount", "1", "5", "1", "10", "0"}, {"14", "Paid", "3", "0"}});
+    server.reply(90, FakeReply::ok(fields).header("TempDT", "1"));
     caller.Server.SSL = false;
     caller.Server.DocServer = "127.0.0.1";
     TSVUCI uci;
     uci.ConfigTP = &caller;
+    QStringList headers;
+    uci.OnComplete = [&](const QString&, const QStringList& Headers, int) { headers = Headers; };
     uci.GetDTUDFs("5", "Invoice", nullptr, nullptr, nullptr);
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return uci.RS == "4"; }, 20000));
+    EXPECT_TRUE(headers.contains("TempDT:1")) << headers.join(" | ").toStdString();
     EXPECT_EQ(uci.TP()->Server.DocServer, "127.0.0.1");
     EXPECT_EQ(uci.TP()->Server.DocPort, caller.Server.DocPort);
 

@@ -16,13 +16,14 @@ public:
     qint64 focused = 0;
     qint64 target = 0;
     bool applyToSelected = false;
+    bool crc = false;
     QStringList filter;
     QString udfConfig;
     int dropReleases = 0;
 
     TSVTP* SessionTP() override { return tp; }
     QWidget* OwnerWindow() override { return nullptr; }
-    bool CRCMode() const override { return false; }
+    bool CRCMode() const override { return crc; }
     bool HasResultsRow(qint64 Tag) const override { return rows.contains(Tag); }
     QString ResultsCell(qint64 Tag, int Column) const override { return rows.value(Tag).Cells.value(Column); }
     void SetResultsCell(qint64 Tag, int Column, const QString& Text) override

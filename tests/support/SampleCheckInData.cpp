@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "SVTKWDecs.h"
 
 #include <QAtomicInt>
 
@@ -37,8 +38,25 @@ QStringList ResultsRow(const QString& ID, const QString& Title, const QString& F
 
 }  // namespace
 
-QString SampleEntryForm()
+QList<QStringList> SampleStudents()
 {
+    return {{QStringLiteral("1001"), QStringLiteral("Ada Byron"), QStringLiteral("S-1001")},
+            {QStringLiteral("1002"), QStringLiteral("Carl Gauss"), QStringLiteral("S-1002")},
+            {QStringLiteral("1003"), QStringLiteral("Emmy Noether"), QStringLiteral("S-1003")}};
+}
+
+QString SampleStudentName(const QString& RecordID)
+{
+    for (const QStringList& student : SampleStudents()) {
+        if (student.first() == RecordID)
+            return student.value(1);
+    }
+    return {};
+}
+
+QString SampleEntryForm(const QString& MDTRecordID)
+{
+    const QString student = MDTRecordID.isEmpty() ? QString() : SampleStudentName(MDTRecordID);
     return Lines({
         {QStringLiteral("2")},
         {IDNames({{QStringLiteral("7"), QStringLiteral("Staff")}})},
@@ -46,6 +64,7 @@ QString SampleEntryForm()
         {QStringLiteral("3")},
         {QStringLiteral("4")},
         {QStringLiteral("-2,"), QStringLiteral("Title"), QStringLiteral("-2")},
+        {QStringLiteral("-17,"), QStringLiteral("Student"), QStringLiteral("-17"), MDTRecordID, student},
         {QStringLiteral("12,"), QStringLiteral("Invoice No"), QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0")},
         {QStringLiteral("13,"), QStringLiteral("Amount"), QStringLiteral("1"), QString(), QStringLiteral("0"), QStringLiteral("100000"), QStringLiteral("0")},
         {QStringLiteral("14,"), QStringLiteral("Paid"), QStringLiteral("3"), QStringLiteral("0")},
@@ -78,8 +97,11 @@ void AddSampleCheckInReplies(FakeServer& Server)
                                           {QStringLiteral("6"), QStringLiteral("Transcript")},
                                           {QStringLiteral("8"), QStringLiteral("Application")}})));
     Server.reply(52, FakeReply::ok(SampleEntryForm()));
-    Server.reply(70, FakeReply::ok(SampleEntryForm()));
+    Server.reply(70, FakeReply::ok(SampleEntryForm(SampleStudents().first().first())));
     Server.reply(90, FakeReply::ok(SampleEntryForm()));
+    Server.reply(TKWMethod::MethodEnumMDT, FakeReply::ok(Lines(SampleStudents())));
+    const QStringList statuses = {QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("Void")};
+    Server.reply(TKWMethod::MethodEnumUDFLUSLUIs, FakeReply::ok(WriteCommaText(statuses)));
     static QAtomicInt nextRecord(1000);
     Server.respond(53, [](const FakeRequest& Request) {
         const QString id = QString::number(nextRecord.fetchAndAddRelaxed(1));

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class FakeServer;
 
 // The sample server's check-in: three document types, an entry form with a field of every kind
-// on two tabs, a record created with its results row, its document and contents accepted, and a
-// small folder tree on the server's drives.
+// on two tabs (among them the student, the session's master record, whose drop-down lists three
+// students, and a status whose lookup set has three items), a record created with its results
+// row, its document and contents accepted, and a small folder tree on the server's drives.
 void AddSampleCheckInReplies(FakeServer& Server);
 
 // Building blocks of the same replies, for tests.
-QString SampleEntryForm();
+// A new record's form has no student yet; a record's form (MDTRecordID set) names its student.
+QString SampleEntryForm(const QString& MDTRecordID = {});
+// The master records: [ID, name, second display value].
+QList<QStringList> SampleStudents();
+QString SampleStudentName(const QString& RecordID);
 QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, const QString& FileName);
