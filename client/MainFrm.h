@@ -50,6 +50,7 @@ class TCheckInContext;
 class TCheckInOpenings;
 class TMainCheckInContext;
 class TPendingInsert;
+class TGlimsave;
 namespace platform {
 class WindowMessageEndpoint;
 }
@@ -371,6 +372,7 @@ private:
     std::unique_ptr<TMainCheckInContext> checkInContext_;
     std::unique_ptr<TCheckInOpenings> checkInOpenings_;
     std::unique_ptr<TPendingInsert> pendingInsert_;
+    std::unique_ptr<TGlimsave> glimsave_;
     void HookCheckIn();
     void BuildMenus();
     void BuildToolbar();

@@ -118,7 +118,7 @@ TSVGS::TSVGS(QObject* Owner)
 
 TSVGS::~TSVGS()
 {
-    StopWatcher();
+    StopWatching();
 }
 
 QString TSVGS::InstanceKey() const
@@ -165,7 +165,7 @@ void TSVGS::SetActive(bool Value)
         LoadFromRegistry();
     CleanupGSCopies();
     active_ = Value;
-    StopWatcher();
+    StopWatching();
     if (!Value)
         return;
     auto watcher = std::make_unique<DirectoryWatcher>(Dir);
@@ -179,7 +179,7 @@ void TSVGS::SetActive(bool Value)
     qCInfo(lcGlimsave) << "Watching" << watchedDir_ << "for the Glimsave instance" << ID << InstanceName;
 }
 
-void TSVGS::StopWatcher()
+void TSVGS::StopWatching()
 {
     if (!thread_)
         return;
@@ -209,7 +209,7 @@ void TSVGS::customEvent(QEvent* Event)
         for (const auto& change : thread_->TakeChanges())
             Handle(change);
         const QString problem = thread_->Problem();
-        StopWatcher();
+        StopWatching();
         Report(problem + QStringLiteral("  Its files are no longer checked in."));
     }
 }

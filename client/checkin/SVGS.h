@@ -88,6 +88,8 @@ public:
     // Reads the stored values, empties the cleanup list and starts (or stops) the watcher.
     void SetActive(bool Value);
     bool Watching() const { return thread_ != nullptr; }
+    // Stops and joins the watcher; `Active` stays as it is.
+    void StopWatching();
 
     // The stored values under "<RegKeyPath>\<ID>".
     void LoadFromRegistry();
@@ -98,7 +100,6 @@ protected:
     void customEvent(QEvent* Event) override;
 
 private:
-    void StopWatcher();
     void Handle(const TKWMonitorInfo& Change);
     void Raise(const TOnGSEvent& Event, const QString& Relative);
     void Report(const QString& Text);
