@@ -144,6 +144,12 @@ void TSVGS::LoadFromRegistry()
     DeleteAfterUpload = value("DeleteAfterUpload") == u"1";
 }
 
+bool TSVGS::IsStored() const
+{
+    return ID >= 0 && !RegKeyPath.isEmpty()
+           && !TKWRegGetValueString(RegistryRoot::CurrentUser, InstanceKey(), QStringLiteral("Name")).isEmpty();
+}
+
 void TSVGS::SaveToRegistry() const
 {
     const QString key = InstanceKey();

@@ -94,6 +94,7 @@ public:
     // The stored values under "<RegKeyPath>\<ID>".
     void LoadFromRegistry();
     void SaveToRegistry() const;
+    bool IsStored() const;
     QString InstanceKey() const;
 
 protected:

@@ -89,8 +89,8 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
     layout->addWidget(DeleteAfterUploadChk);
     layout->addLayout(buttons);
 
-    // The instance's values as they are stored, or as a new instance starts.
-    if (instance_.ID >= 0 && !instance_.RegKeyPath.isEmpty())
+    // A stored instance shows its stored values; a new one starts from the instance's own.
+    if (instance_.IsStored())
         instance_.LoadFromRegistry();
     NameTxt->SetText(instance_.InstanceName);
     SelectDir(instance_.Dir);
