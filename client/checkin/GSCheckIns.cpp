@@ -1,6 +1,7 @@
 #include "GSCheckIns.h"
 
 #include "SVGS.h"
+#include "SVTKWFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,20 +17,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcGlimsave)
 
 namespace {
-
-struct Stamp {
-    qint64 Size = -1;
-    qint64 MTimeNs = -1;
-};
-
-bool StampOf(const QString& Path, Stamp& Out)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(Path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    Out = {static_cast<qint64>(info.st_size), static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-    return true;
-}
 
 qint64 SteadyNowMs()
 {
@@ -106,12 +93,11 @@ void TGSCheckIns::GSsGSModify(const QString& Filename, int DTID, bool TitleAsFil
 
 bool TGSCheckIns::Settled(Item& It, qint64 Now) const
 {
-    Stamp stamp;
-    if (!StampOf(It.Job.Original, stamp))
+    const TKWFileStamp stamp = FileStampOf(It.Job.Original);
+    if (!stamp.IsSet())
         return false;
-    if (stamp.Size != It.Size || stamp.MTimeNs != It.MTimeNs) {
-        It.Size = stamp.Size;
-        It.MTimeNs = stamp.MTimeNs;
+    if (stamp != It.Job.Stamp) {
+        It.Job.Stamp = stamp;
         It.SeenAt = Now;
         return false;
     }
@@ -166,15 +152,13 @@ bool TGSCheckIns::CopyOriginal(Item& It)
     QTemporaryDir eventFolder(copies + QStringLiteral("/XXXXXX"));
     eventFolder.setAutoRemove(false);
     const QString copy = eventFolder.filePath(QFileInfo(It.Job.Original).fileName());
-    Stamp after;
-    Stamp copied;
-    const bool ok = eventFolder.isValid() && QFile::copy(It.Job.Original, copy) && StampOf(It.Job.Original, after)
-                    && after.Size == It.Size && after.MTimeNs == It.MTimeNs && StampOf(copy, copied)
-                    && copied.Size == It.Size;
+    // The copy counts only when the original did not change while it was made.
+    const bool ok = eventFolder.isValid() && QFile::copy(It.Job.Original, copy)
+                    && FileStampOf(It.Job.Original) == It.Job.Stamp && FileStampOf(copy).Size == It.Job.Stamp.Size;
     if (!ok) {
         QFile::remove(copy);
         QDir().rmdir(eventFolder.path());
-        It.Size = -1;
+        It.Job.Stamp = {};
         return false;
     }
     It.Job.Copy = copy;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SVTKWFiles.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,6 +17,8 @@ struct TGSCheckInJob {
     int DTID = -1;
     bool TitleAsFilename = false;
     bool UseCheckInForm = true;
+    // The original as it was copied: it is deleted after the upload only while it still has it.
+    TKWFileStamp Stamp;
 };
 
 // The two roads of a watched file into the server, and the user's notices: the main window hands
@@ -62,8 +66,6 @@ public:
 private:
     struct Item {
         TGSCheckInJob Job;
-        qint64 Size = -1;
-        qint64 MTimeNs = -1;
         qint64 SeenAt = 0;
     };
 

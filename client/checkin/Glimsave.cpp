@@ -63,6 +63,7 @@ void TGSMainRoads::CheckInWithForm(const TGSCheckInJob& Job)
     form.DeleteAfterUpload = context_.DeleteLocalCopyOnUpload();
     form.SendToRecycleBin = context_.SendToRecycleBin();
     form.TP->DeleteFilename = Job.Original;
+    form.TP->DeleteFilenameStamp = Job.Stamp;
     form.raise();
     form.exec();
 }
@@ -92,6 +93,7 @@ bool TGSMainRoads::CheckInWithoutForm(const TGSCheckInJob& Job, QString& Error)
     uci_.DeleteAfterUpload = context_.DeleteLocalCopyOnUpload();
     uci_.SendToRecycleBin = context_.SendToRecycleBin();
     uci_.DeleteFilename = Job.Original;
+    uci_.DeleteFilenameStamp = Job.Stamp;
     uci_.RS = QStringLiteral("0");
     const bool done = uci_.CheckIn(QString::number(Job.DTID), nullptr, nullptr, nullptr);
     if (!done)
