@@ -37,6 +37,9 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
     NameTxt->ID = 1;
     NameTxt->SetCaption(QStringLiteral("&Name"));
     NameTxt->SetSizingCaption(QStringLiteral("Document Type"));
+    // The caption's "&" marks its access key, as on the other controls of this window.
+    if (auto* caption = NameTxt->findChild<QLabel*>(QStringLiteral("CaptionLabel")))
+        caption->setBuddy(NameTxt);
 
     DirLbl = new QLabel(QStringLiteral("&Directory:"), this);
     DirLbl->setObjectName(QStringLiteral("DirLbl"));
