@@ -49,7 +49,10 @@ TGSCheckIns::TGSCheckIns(TGSCheckInRoads& Roads, std::function<qint64()> NowMs, 
     , now_(NowMs ? std::move(NowMs) : std::function<qint64()>(SteadyNowMs))
 {
     settle_.setSingleShot(true);
-    settle_.setInterval(static_cast<int>(kSettleMs));
+    // A little past the settle interval: a timer may fire early, and a file seen at its start
+    // must have settled by then.
+    settle_.setTimerType(Qt::PreciseTimer);
+    settle_.setInterval(static_cast<int>(kSettleMs + kSettleMs / 8));
     connect(&settle_, &QTimer::timeout, this, &TGSCheckIns::Work);
 }
 
@@ -163,6 +166,7 @@ bool TGSCheckIns::CopyOriginal(Item& It)
     }
     It.Job.Copy = copy;
     AppendGSCleanup(copy);
+    qCInfo(lcGlimsave) << "Checking in" << It.Job.Original << "from its copy" << copy;
     return true;
 }
 
