@@ -1,6 +1,7 @@
 #include "SVGS.h"
 
 #include "ClientFolders.h"
+#include "SVGSUI.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
 #include "WindowHandles.h"
@@ -142,6 +143,25 @@ void TSVGS::LoadFromRegistry()
     TitleAsFilename = value("TitleAsFilename") == u"1";
     UseCheckInForm = value("UseCheckInForm") == u"1";
     DeleteAfterUpload = value("DeleteAfterUpload") == u"1";
+}
+
+int TSVGS::CreateGS(TSVTP* CallerTP, QWidget* Owner)
+{
+    return ShowEditor(CallerTP, Owner);
+}
+
+int TSVGS::ModifyGS(TSVTP* CallerTP, QWidget* Owner)
+{
+    return ShowEditor(CallerTP, Owner);
+}
+
+// A stored instance shows its stored values (modify), a new one its own (create).
+int TSVGS::ShowEditor(TSVTP* CallerTP, QWidget* Owner)
+{
+    TSVGSUIFrm editor(*this, CallerTP, Owner);
+    if (!Caption.isEmpty())
+        editor.setWindowTitle(Caption);
+    return editor.exec();
 }
 
 bool TSVGS::IsStored() const

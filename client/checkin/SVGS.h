@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+class TSVTP;
+
 // One change in a watched folder, as the watcher thread reports it to its instance.
 struct TKWMonitorInfo {
     quint8 Action = 0;  // 0 added, 1 removed, 2 renamed, 3 modified
@@ -91,6 +94,13 @@ public:
     // Stops and joins the watcher; `Active` stays as it is.
     void StopWatching();
 
+    // The editor in create or modify mode, modal, with the session's connection for the document
+    // type control; its modal result (OK stored the values).
+    int CreateGS(TSVTP* CallerTP, QWidget* Owner = nullptr);
+    int ModifyGS(TSVTP* CallerTP, QWidget* Owner = nullptr);
+    // The window title of the editor; "Glimsave" when empty.
+    QString Caption;
+
     // The stored values under "<RegKeyPath>\<ID>".
     void LoadFromRegistry();
     void SaveToRegistry() const;
@@ -101,6 +111,7 @@ protected:
     void customEvent(QEvent* Event) override;
 
 private:
+    int ShowEditor(TSVTP* CallerTP, QWidget* Owner);
     void Handle(const TKWMonitorInfo& Change);
     void Raise(const TOnGSEvent& Event, const QString& Relative);
     void Report(const QString& Text);

@@ -1,8 +1,8 @@
 #include "SVGSsUI.h"
 
 #include "Dialogs.h"
+#include "SVCC.h"
 #include "SVGS.h"
-#include "SVGSUI.h"
 #include "SVGSs.h"
 #include "SVTKWPlacement.h"
 #include "TreeGridView.h"
@@ -78,6 +78,14 @@ TSVGSsUIFrm::TSVGSsUIFrm(TSVGSs& Owner, QWidget* Parent)
     connect(PUMSelectAll, &QAction::triggered, FTV, &TreeGridView::selectAllChecks);
     connect(PUMDeselectAll, &QAction::triggered, FTV, &TreeGridView::deselectAllChecks);
     connect(PUMInvertSelection, &QAction::triggered, FTV, &TreeGridView::invertChecks);
+    PUM->addSeparator();
+    CC = new TSVCC(this);
+    CC->setObjectName(QStringLiteral("CC"));
+    CC->FTV = FTV;
+    CC->UI.Settings.Persistent = true;
+    CC->UI.Settings.RegKeyPath = list_.RegKeyPath + QStringLiteral("\\CC");
+    PUMCustomizeColumns = add("PUMCustomizeColumns", QStringLiteral("C&ustomize Columns"), nullptr);
+    connect(PUMCustomizeColumns, &QAction::triggered, this, [this] { CC->Show(true); });
     connect(FTV, &TreeGridView::popupRequested, this, [this](const QPoint& At) {
         PreparePopup();
         PUM->popup(At);
@@ -88,9 +96,9 @@ TSVGSsUIFrm::TSVGSsUIFrm(TSVGSs& Owner, QWidget* Parent)
     });
 
     Edit = [this](TSVGS& Instance, const QString& Caption) {
-        TSVGSUIFrm editor(Instance, list_.TP, this);
-        editor.setWindowTitle(Caption);
-        return editor.exec() == QDialog::Accepted;
+        Instance.Caption = Caption;
+        return (Instance.IsStored() ? Instance.ModifyGS(list_.TP, this) : Instance.CreateGS(list_.TP, this))
+               == QDialog::Accepted;
     };
 
     auto* buttons = new QHBoxLayout;

@@ -8,6 +8,7 @@ class QPushButton;
 class TreeGridView;
 class TSVGS;
 class TSVGSs;
+class TSVCC;
 
 // The list of the user's Glimsave instances ("Glimsave"): create, modify, delete, enable and
 // disable them. Rows are tagged with the instance number.
@@ -27,6 +28,8 @@ public:
     QAction* PUMSelectAll;
     QAction* PUMDeselectAll;
     QAction* PUMInvertSelection;
+    QAction* PUMCustomizeColumns;
+    TSVCC* CC;
 
     // The rows again from the instances.
     void Reload();

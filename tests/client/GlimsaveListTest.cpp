@@ -8,6 +8,7 @@
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "SVUCI.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 #include "TreeGridView.h"
 
@@ -265,4 +266,30 @@ TEST_F(GlimsaveListTest, ServerFolderIsRefusedWhenTheEditorWouldRefuseItAndAsked
     login(offered);
     EXPECT_EQ(Stored(2, "Dir"), offered);
     EXPECT_EQ(dialogs.calls().size(), 2);
+}
+
+TEST_F(GlimsaveListTest, ModifyOpensTheEditorOnTheStoredValuesAndRefreshesTheRow)
+{
+    TKWRegSetValueString(RegistryRoot::CurrentUser, kListKey, QStringLiteral("LastID"), QStringLiteral("1"));
+    TKWRegSetValueString(RegistryRoot::CurrentUser, kListKey, QStringLiteral("IDs"), QStringLiteral("1"));
+    StoreInstance(1, QStringLiteral("Scans"), makeFolder(QStringLiteral("scans")), false);
+    gss.Initialize();
+    TSVGSsUIFrm form(gss);
+    form.Reload();
+    form.FTV->setCurrentIndex(form.FTV->grid()->find(1));
+    bool seen = false;
+    WhenReady([] { return VisibleWindow<TSVGSUIFrm>(QStringLiteral("SVGSUIFrm")) != nullptr; },
+              [&] {
+                  auto* editor = VisibleWindow<TSVGSUIFrm>(QStringLiteral("SVGSUIFrm"));
+                  seen = true;
+                  EXPECT_EQ(editor->windowTitle(), u"Modify Glimsave Instance");
+                  EXPECT_EQ(editor->NameTxt->Text(), u"Scans");
+                  EXPECT_EQ(editor->SelectedDir(), filePath(QStringLiteral("scans")));
+                  editor->NameTxt->SetText(QStringLiteral("Scans 2"));
+                  editor->OKBtn->click();
+              });
+    form.PUMModifyGSClick();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(Stored(1, "Name"), u"Scans 2");
+    EXPECT_EQ(form.FTV->grid()->cell(form.FTV->grid()->find(1), 1), u"Scans 2");
 }
