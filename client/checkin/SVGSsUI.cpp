@@ -101,6 +101,8 @@ TSVGSsUIFrm::TSVGSsUIFrm(TSVGSs& Owner, QWidget* Parent)
                == QDialog::Accepted;
     };
 
+    FTV->installEventFilter(this);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CloseBtn);
@@ -260,32 +262,31 @@ void TSVGSsUIFrm::PUMDisableInstanceClick()
     SetActive(false);
 }
 
-void TSVGSsUIFrm::keyPressEvent(QKeyEvent* Event)
+bool TSVGSsUIFrm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FTV && Event->type() == QEvent::KeyPress)
+        return TreeKeyPress(static_cast<QKeyEvent*>(Event));
+    return QDialog::eventFilter(Watched, Event);
+}
+
+bool TSVGSsUIFrm::TreeKeyPress(QKeyEvent* Event)
 {
     PreparePopup();
-    const bool ctrl = Event->modifiers() & Qt::ControlModifier;
-    switch (Event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (Event->modifiers() & Qt::ShiftModifier) {
-            if (CloseBtn->isEnabled())
-                CloseBtn->click();
-        } else if (PUMModifyGS->isVisible()) {
+    const Qt::KeyboardModifiers modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (enter && modifiers == Qt::ShiftModifier) {
+        if (CloseBtn->isEnabled())
+            CloseBtn->click();
+    } else if (enter && modifiers == Qt::NoModifier) {
+        if (PUMModifyGS->isVisible())
             PUMModifyGSClick();
-        }
-        return;
-    case Qt::Key_Delete:
+    } else if (Event->key() == Qt::Key_Delete) {
         if (PUMDeleteGS->isVisible())
             PUMDeleteGSClick();
-        return;
-    case Qt::Key_N:
-        if (ctrl) {
-            PUMCreateGSClick();
-            return;
-        }
-        break;
-    default:
-        break;
+    } else if (Event->key() == Qt::Key_N && modifiers == Qt::ControlModifier) {
+        PUMCreateGSClick();
+    } else {
+        return false;
     }
-    QDialog::keyPressEvent(Event);
+    return true;
 }

@@ -46,7 +46,7 @@ public:
     std::function<bool(TSVGS& Instance, const QString& Caption)> Edit;
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void done(int Result) override;
 
@@ -58,6 +58,8 @@ private:
     // The checked rows' tags from the last row to the first, or the focused row's.
     QList<qint64> TargetTags() const;
     void SetActive(bool Active);
+    // The grid's keys after the popup's preparation; true when one ran a command.
+    bool TreeKeyPress(QKeyEvent* Event);
 
     TSVGSs& list_;
     bool placed_ = false;

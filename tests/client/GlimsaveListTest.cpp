@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 using platform::RegistryRoot;
@@ -178,7 +179,7 @@ TEST_F(GlimsaveListTest, PopupNamesTheFocusedInstanceAndOffersOnlyWhatItsStateAl
     EXPECT_FALSE(form.PUMDisableInstance->isVisible());
 
     dialogs.answer(platform::Answer::Yes);
-    form.PUMDeleteGSClick();
+    QTest::keyClick(form.FTV, Qt::Key_Delete);
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls()[0].messageBox.text, u"Delete Glimsave Instance 'Scans'?");
     EXPECT_TRUE(gss.InstanceIDs().isEmpty());
