@@ -115,10 +115,12 @@ bool TGSCheckIns::Settled(Item& It, qint64 Now) const
 
 void TGSCheckIns::Work()
 {
-    if (!running_.isEmpty()) {
+    if (!running_.isEmpty() || roads_.Busy()) {
         // The settle interval goes on during a check-in; taking waits for its end.
         for (auto& item : queue_)
             Settled(item, now_());
+        if (running_.isEmpty() && !queue_.empty())
+            settle_.start();
         return;
     }
     for (auto it = queue_.begin(); it != queue_.end();) {

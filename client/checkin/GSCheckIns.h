@@ -34,6 +34,8 @@ public:
     virtual bool CheckInWithoutForm(const TGSCheckInJob& Job, QString& Error) = 0;
     // A message in the notification area (and the log).
     virtual void Notify(const QString& Text) = 0;
+    // Another road into the check-in form is open or waiting: a watched file waits for it.
+    virtual bool Busy() const { return false; }
 };
 
 // The main window's handlers of the watched folders' reports. A reported file waits in one queue,

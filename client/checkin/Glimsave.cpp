@@ -35,10 +35,12 @@ QString GSServerFolderValue()
     return QStringLiteral("ServerDir");
 }
 
-TGSMainRoads::TGSMainRoads(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify)
+TGSMainRoads::TGSMainRoads(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
+                           std::function<bool()> OtherFormsBusy)
     : context_(Context)
     , uci_(UCI)
     , notify_(std::move(Notify))
+    , otherFormsBusy_(std::move(OtherFormsBusy))
 {
 }
 
@@ -108,9 +110,10 @@ void TGSMainRoads::Notify(const QString& Text)
         notify_(Text);
 }
 
-TGlimsave::TGlimsave(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify)
+TGlimsave::TGlimsave(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
+                     std::function<bool()> OtherFormsBusy)
     : context_(Context)
-    , roads_(Context, UCI, std::move(Notify))
+    , roads_(Context, UCI, std::move(Notify), std::move(OtherFormsBusy))
     , checkIns_(roads_)
     , gss_(Context.OwnerWindow())
 {

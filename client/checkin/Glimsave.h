@@ -13,24 +13,29 @@ class TSVUCI;
 // `UCI` after the document type picker.
 class TGSMainRoads : public TGSCheckInRoads {
 public:
-    TGSMainRoads(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify);
+    // OtherFormsBusy: whether the check-in openings have a form open or waiting.
+    TGSMainRoads(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
+                 std::function<bool()> OtherFormsBusy = {});
 
     void CheckInWithForm(const TGSCheckInJob& Job) override;
     int PickDocumentType() override;
     bool CheckInWithoutForm(const TGSCheckInJob& Job, QString& Error) override;
     void Notify(const QString& Text) override;
+    bool Busy() const override { return otherFormsBusy_ && otherFormsBusy_(); }
 
 private:
     TCheckInContext& context_;
     TSVUCI& uci_;
     std::function<void(const QString&)> notify_;
+    std::function<bool()> otherFormsBusy_;
 };
 
 // The main window's Glimsave: the instance list `GSs` and the handlers of its reports.
 class TGlimsave {
 public:
     // Notify: a message in the notification area.
-    TGlimsave(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify);
+    TGlimsave(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
+              std::function<bool()> OtherFormsBusy = {});
     ~TGlimsave();
 
     // After a successful login: the server's folder for the "Default" instance, then the

@@ -44,6 +44,8 @@ public:
         return WithoutFormSucceeds;
     }
     void Notify(const QString& Text) override { Notices.push_back(Text); }
+    bool Busy() const override { return OtherFormOpen; }
+    bool OtherFormOpen = false;
 
 private:
     void Record(const QString& Road, const TGSCheckInJob& Job)
@@ -183,6 +185,19 @@ TEST_F(GlimsaveTest, ReportsDuringARunningCheckInWaitAndAreServedInOrder)
     EXPECT_EQ(roads.Calls[1].Job.Original, second);
     EXPECT_EQ(roads.Calls[2].Job.Original, third);
     EXPECT_EQ(roads.DeepestDepth, 1);
+}
+
+TEST_F(GlimsaveTest, WatchedFileWaitsWhileAnotherCheckInFormIsOpen)
+{
+    const QString file = writeFile(QStringLiteral("watched/Later.pdf"), "later");
+    roads.OtherFormOpen = true;
+    Report(file);
+    Settle();
+    EXPECT_TRUE(roads.Calls.empty());
+    roads.OtherFormOpen = false;
+    checkIns.Work();
+    ASSERT_EQ(roads.Calls.size(), 1u);
+    EXPECT_EQ(roads.Calls[0].Job.Original, file);
 }
 
 TEST_F(GlimsaveTest, FormlessRoadPicksATypeWhenTheInstanceHasNoneAndCancelChecksNothingIn)
