@@ -24,6 +24,7 @@
 #include "SVTP.h"
 #include "SVUCI.h"
 #include "CheckInOpenings.h"
+#include "Glimsave.h"
 #include "MainCheckInContext.h"
 #include "PendingInsert.h"
 #include "TreeGridView.h"
@@ -992,6 +993,10 @@ void TMainFrm::HookCheckIn()
     checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
     checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
     pendingInsert_ = std::make_unique<TPendingInsert>(*checkInContext_);
+    glimsave_ = std::make_unique<TGlimsave>(*checkInContext_, *UCI, [this](const QString& Text) {
+        if (SysTrayIcon && SysTrayIcon->isVisible())
+            SysTrayIcon->showMessage(QGuiApplication::applicationDisplayName(), Text, QSystemTrayIcon::Warning);
+    }, [this] { return checkInOpenings_->Busy(); });
     pendingInsert_->CompleteMetadata = [this](const QString& RecordID) {
         checkInOpenings_->ModifyRecord(RecordID, checkInContext_->ResultsCell(RecordID.toLongLong(), ResultsColumn::Title));
     };
@@ -1312,6 +1317,8 @@ void TMainFrm::SaveWindowSettings()
 // and joined here so none outlives the window it reports to.
 void TMainFrm::StopWatchers()
 {
+    if (glimsave_)
+        glimsave_->StopWatchers();
 }
 
 bool TMainFrm::eventFilter(QObject* Watched, QEvent* Event)
@@ -1988,7 +1995,6 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
 // components, the drawers, the comments alert and the alerts window) come with their own commands;
 // until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
-void TMainFrm::InitializeGlimsave() {}
 void TMainFrm::CreateBrowserControls() {}
 void TMainFrm::ShowWorkTraysButton(bool) {}
 void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
@@ -2046,5 +2052,10 @@ void TMainFrm::ClearViewByMenu() {}
 
 void TMainFrm::ShowGlimsaveInstances()
 {
-    qCInfo(lcMainFrm) << "Glimsave instances are not available in this build";
+    glimsave_->ShowInstances();
+}
+
+void TMainFrm::InitializeGlimsave()
+{
+    glimsave_->Initialize();
 }

@@ -55,6 +55,7 @@ class TCheckInOpenings;
 class TMainCheckInContext;
 class TPendingInsert;
 struct TMainComponents;
+class TGlimsave;
 namespace platform {
 class WindowMessageEndpoint;
 }
@@ -380,6 +381,7 @@ private:
     std::unique_ptr<TMainCheckInContext> checkInContext_;
     std::unique_ptr<TCheckInOpenings> checkInOpenings_;
     std::unique_ptr<TPendingInsert> pendingInsert_;
+    std::unique_ptr<TGlimsave> glimsave_;
     void HookCheckIn();
     void BuildMenus();
     void BuildOpenerItems();

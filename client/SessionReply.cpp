@@ -266,8 +266,9 @@ void readServerPreferences(const TKWSessionReply& reply, TKWSessionWindow& windo
         const platform::Registry::Batch batch;
         for (const auto& [name, value] : values)
             TKWRegSetValueString(RegistryRoot::CurrentUser, key, QLatin1String(name), BoolToFlag(value));
-        TKWRegSetValueString(RegistryRoot::CurrentUser, clientKey(title) + QStringLiteral("\\Glimsave\\Instances\\2"),
-                             QStringLiteral("Dir"), item(reply, 67));
+        // Watched only once the user agreed to it (the window's Glimsave asks).
+        TKWRegSetValueString(RegistryRoot::CurrentUser, clientKey(title) + QStringLiteral("\\Glimsave"),
+                             QStringLiteral("ServerDir"), item(reply, 67));
     }
     ClientConfig.DLCoUD = preferences.DeleteLocalCopyOnUpload;
     ClientConfig.StRB = preferences.SendToRecycleBin;

@@ -21,6 +21,8 @@
 #include <QUrl>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 #include <system_error>
 
 #include <pwd.h>
@@ -382,6 +384,15 @@ QString PlainFileName(const QString& Name)
     if (last == u"." || last == u"..")
         return {};
     return last;
+}
+
+TKWFileStamp FileStampOf(const QString& Path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(Path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return {static_cast<qint64>(info.st_size),
+            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
 QDateTime FileTimeToLocalDateTime(const QDateTime& FileTime)

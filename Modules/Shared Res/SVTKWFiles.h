@@ -37,6 +37,17 @@ QString PlainFileName(const QString& Name);
 
 QDateTime FileTimeToLocalDateTime(const QDateTime& FileTime);
 
+// A regular file's size and last modification (nanoseconds): enough to tell that it changed.
+struct TKWFileStamp {
+    qint64 Size = -1;
+    qint64 MTimeNs = -1;
+
+    bool IsSet() const { return Size >= 0; }
+    bool operator==(const TKWFileStamp&) const = default;
+};
+// The stamp of a regular file; an unset one when Path is none.
+TKWFileStamp FileStampOf(const QString& Path);
+
 // The size of the first entry (by name) matching Path, whose last part may hold the wildcards
 // "*" and "?"; 0 for a folder and when nothing matches.
 qint64 FileSizeByName(const QString& Path);

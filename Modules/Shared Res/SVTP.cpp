@@ -149,6 +149,7 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     request.DeleteAfterUpload = DeleteAfterUpload;
     request.SendToRecycleBin = SendToRecycleBin;
     request.DeleteFilename = DeleteFilename;
+    request.DeleteFilenameStamp = DeleteFilenameStamp;
     request.DatabaseRetry = DatabaseRetry;
     request.LayoutID = LayoutID;
     request.UserAgent = UserAgent;

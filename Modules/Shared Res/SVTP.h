@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SVTKWDecs.h"
+#include "SVTKWFiles.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -66,6 +67,9 @@ public:
     QStringList PostParams;
     bool DeleteAfterUpload = false;
     QString DeleteFilename;  // deleted after a successful upload instead of the uploaded file
+    // When set, DeleteFilename goes only while it still has this stamp: the uploaded file was
+    // copied from it, and a later change would be lost with it.
+    TKWFileStamp DeleteFilenameStamp;
     int LayoutID = 0;
     QString UserAgent = QStringLiteral("Stavlin Standard Client");
     bool Portal = false;

@@ -832,6 +832,10 @@ void TSVTPThread::DeleteUploadedFile(const Attempt& A)
         qCWarning(lcRequest) << "The uploaded file was replaced or changed during the upload and is kept:" << path;
         return;
     }
+    if (request_.DeleteFilenameStamp.IsSet() && FileStampOf(path) != request_.DeleteFilenameStamp) {
+        qCWarning(lcRequest) << "The file changed after the copy that was uploaded and is kept:" << path;
+        return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + request_.FileWaitTime;
     if (RemoveUntil(path, deadline))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SVTKWDecs.h"
+#include "SVTKWFiles.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -38,6 +39,7 @@ struct TSVTPRequest {
     bool DeleteAfterUpload = false;
     bool SendToRecycleBin = false;
     QString DeleteFilename;
+    TKWFileStamp DeleteFilenameStamp;
     bool DatabaseRetry = false;
     int LayoutID = 0;
     QString UserAgent;

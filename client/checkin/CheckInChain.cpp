@@ -48,6 +48,7 @@ void TCheckInChain::Upload(const QString& File, const QString& IDs, bool DeleteI
     // Each upload decides on deletion itself, never inheriting the one before.
     tp_.DeleteAfterUpload = DeleteIt;
     tp_.DeleteFilename = DeleteIt ? DeleteFilename : QString();
+    tp_.DeleteFilenameStamp = DeleteIt ? DeleteFilenameStamp : TKWFileStamp();
     tp_.SendToRecycleBin = SendToRecycleBin;
     tp_.PostFile(File);
 }
@@ -80,6 +81,7 @@ void TCheckInChain::Finish()
     step_ = TStep::None;
     tp_.DeleteAfterUpload = false;
     tp_.DeleteFilename.clear();
+    tp_.DeleteFilenameStamp = {};
     if (OnFinished)
         OnFinished();
 }
@@ -89,6 +91,7 @@ void TCheckInChain::Fail(const QString& StatusText, int StatusCode, int ID)
     const TStep failed = std::exchange(step_, TStep::None);
     tp_.DeleteAfterUpload = false;
     tp_.DeleteFilename.clear();
+    tp_.DeleteFilenameStamp = {};
     if (OnFailed)
         OnFailed(failed, StatusText, StatusCode, ID);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SVTKWDecs.h"
+#include "SVTKWFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,7 @@ public:
     // last upload of the file: a document that is also its own contents is sent twice first.
     bool DeleteAfterUpload = false;
     QString DeleteFilename;
+    TKWFileStamp DeleteFilenameStamp;
     bool SendToRecycleBin = false;
 
     // Before each request: status texts, the transfer window, the connection.

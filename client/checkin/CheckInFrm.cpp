@@ -1426,8 +1426,10 @@ void TCheckInFrm::OKBtnClick()
     chain_.ContentsIDs = chain_.DocumentIDs;
     chain_.DeleteAfterUpload = DeleteAfterUpload;
     // A watched folder's caller names the file to delete in place of the uploaded copy.
-    if (!TP->DeleteFilename.isEmpty())
+    if (!TP->DeleteFilename.isEmpty()) {
         chain_.DeleteFilename = TP->DeleteFilename;
+        chain_.DeleteFilenameStamp = TP->DeleteFilenameStamp;
+    }
     chain_.SendToRecycleBin = SendToRecycleBin;
     chain_.Start();
 }

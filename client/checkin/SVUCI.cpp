@@ -162,6 +162,7 @@ bool TSVUCI::CheckIn(const QString& DTID, QProgressBar* ProgressBar, QLabel* Sta
     chain_.ExtraDocumentHeaders.clear();
     chain_.DeleteAfterUpload = DeleteAfterUpload;
     chain_.DeleteFilename = DeleteFilename;
+    chain_.DeleteFilenameStamp = DeleteFilenameStamp;
     chain_.SendToRecycleBin = SendToRecycleBin;
     chain_.Start();
 

@@ -29,6 +29,8 @@ public:
     QString RS;
     bool DeleteAfterUpload = false;
     QString DeleteFilename;
+    // When set, DeleteFilename goes only while it still has this stamp.
+    TKWFileStamp DeleteFilenameStamp;
     bool SendToRecycleBin = false;
     TOnCompleteEvent OnComplete;
     TOnCancelledEvent OnCancelled;

@@ -1,0 +1,187 @@
+#include "SVGSUI.h"
+
+#include "Dialogs.h"
+#include "SVGS.h"
+#include "SVGSs.h"
+#include "SVLUS.h"
+#include "SVTKWPlacement.h"
+#include "SVTP.h"
+#include "SVTxt.h"
+
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
+    : QDialog(Owner)
+    , TP(new TSVTP(this))
+    , instance_(Instance)
+{
+    setObjectName(QStringLiteral("SVGSUIFrm"));
+    setWindowTitle(QStringLiteral("Glimsave"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    resize(427, 505);
+    setMinimumSize(435, 532);
+    if (CallerTP)
+        CopyConnection(*CallerTP, *TP);
+
+    NameTxt = new TSVTxt(this);
+    NameTxt->setObjectName(QStringLiteral("NameTxt"));
+    NameTxt->ID = 1;
+    NameTxt->SetCaption(QStringLiteral("&Name"));
+    NameTxt->SetSizingCaption(QStringLiteral("Document Type"));
+    // The caption's "&" marks its access key, as on the other controls of this window.
+    if (auto* caption = NameTxt->findChild<QLabel*>(QStringLiteral("CaptionLabel")))
+        caption->setBuddy(NameTxt);
+
+    DirLbl = new QLabel(QStringLiteral("&Directory:"), this);
+    DirLbl->setObjectName(QStringLiteral("DirLbl"));
+    dirs_ = new QFileSystemModel(this);
+    dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    dirs_->setRootPath(QStringLiteral("/"));
+    DirSTV = new QTreeView(this);
+    DirSTV->setObjectName(QStringLiteral("DirSTV"));
+    DirSTV->setModel(dirs_);
+    for (int column = 1; column < dirs_->columnCount(); ++column)
+        DirSTV->hideColumn(column);
+    DirSTV->header()->hide();
+    DirSTV->setMinimumSize(415, 322);
+    DirLbl->setBuddy(DirSTV);
+
+    DTLUS = new TSVLUS(this);
+    DTLUS->setObjectName(QStringLiteral("DTLUS"));
+    DTLUS->SetStyle(TKWSVLUSStyle::LUSStyleDocumentType);
+    DTLUS->SetCaption(QStringLiteral("Document Type"));
+    DTLUS->TP = TP;
+
+    TitleAsFilenameChk = new QCheckBox(QStringLiteral("Assign Document &Filename to Title"), this);
+    TitleAsFilenameChk->setObjectName(QStringLiteral("TitleAsFilenameChk"));
+    UseCheckInFormChk = new QCheckBox(QStringLiteral("Use &Check-In Form"), this);
+    UseCheckInFormChk->setObjectName(QStringLiteral("UseCheckInFormChk"));
+    UseCheckInFormChk->setChecked(true);
+    DeleteAfterUploadChk = new QCheckBox(QStringLiteral("&Delete Local Copy of Document After Upload"), this);
+    DeleteAfterUploadChk->setObjectName(QStringLiteral("DeleteAfterUploadChk"));
+    DeleteAfterUploadChk->hide();
+
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, &TSVGSUIFrm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NameTxt);
+    layout->addWidget(DirLbl);
+    layout->addWidget(DirSTV, 1);
+    layout->addWidget(DTLUS);
+    layout->addWidget(TitleAsFilenameChk);
+    layout->addWidget(UseCheckInFormChk);
+    layout->addWidget(DeleteAfterUploadChk);
+    layout->addLayout(buttons);
+
+    // A stored instance shows its stored values; a new one starts from the instance's own.
+    if (instance_.IsStored())
+        instance_.LoadFromRegistry();
+    NameTxt->SetText(instance_.InstanceName);
+    SelectDir(instance_.Dir);
+    if (!instance_.DTName.isEmpty()) {
+        DTLUS->SetValue({QString::number(instance_.DTID), instance_.DTName});
+        DTLUS->SetText(instance_.DTName);
+    }
+    TitleAsFilenameChk->setChecked(instance_.TitleAsFilename);
+    UseCheckInFormChk->setChecked(instance_.UseCheckInForm);
+    DeleteAfterUploadChk->setChecked(instance_.DeleteAfterUpload);
+}
+
+TSVGSUIFrm::~TSVGSUIFrm() = default;
+
+QString TSVGSUIFrm::PlacementKey() const
+{
+    return instance_.RegKeyPath;
+}
+
+QString TSVGSUIFrm::SelectedDir() const
+{
+    const QModelIndex current = DirSTV->currentIndex();
+    return current.isValid() ? dirs_->filePath(current) : QString();
+}
+
+void TSVGSUIFrm::SelectDir(const QString& Dir)
+{
+    if (Dir.isEmpty() || !QFileInfo(Dir).isDir())
+        return;
+    const QModelIndex index = dirs_->index(Dir);
+    DirSTV->setCurrentIndex(index);
+    DirSTV->scrollTo(index);
+}
+
+void TSVGSUIFrm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (!RestoreFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey(), QSize(435, 532)))
+        PositionForm(this, parentWidget(), TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, true);
+    const QString title = QGuiApplication::applicationDisplayName();
+    UseCheckInFormChk->setVisible(title != u"Quillby" && title != u"Brackenfold");
+    NameTxt->LoadHistory();
+    NameTxt->SetFocus();
+}
+
+void TSVGSUIFrm::done(int Result)
+{
+    if (!PlacementKey().isEmpty())
+        SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey());
+    QDialog::done(Result);
+}
+
+void TSVGSUIFrm::Refuse(const QString& Text, QWidget* Focus)
+{
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    box.text = Text;
+    box.icon = platform::DialogIcon::Warning;
+    box.topMost = true;
+    box.parent = this;
+    platform::Dialogs::messageBox(box);
+    if (Focus)
+        Focus->setFocus();
+}
+
+void TSVGSUIFrm::OKBtnClick()
+{
+    if (NameTxt->Text().trimmed().isEmpty()) {
+        Refuse(QStringLiteral("Please assign a name to this Glimsave instance."), NameTxt);
+        return;
+    }
+    const QString dir = SelectedDir();
+    const QString refusal = GSFolderRefusal(dir);
+    if (!refusal.isEmpty()) {
+        Refuse(refusal, DirSTV);
+        return;
+    }
+    NameTxt->SaveHistory();
+    instance_.InstanceName = NameTxt->Text();
+    instance_.Dir = dir;
+    const bool hasType = !DTLUS->Text().isEmpty();
+    bool number = false;
+    const int dtid = DTLUS->Value().value(0).toInt(&number);
+    instance_.DTID = hasType ? (number ? dtid : 0) : -1;
+    instance_.DTName = hasType ? DTLUS->Text() : QString();
+    instance_.TitleAsFilename = TitleAsFilenameChk->isChecked();
+    instance_.UseCheckInForm = UseCheckInFormChk->isChecked();
+    instance_.DeleteAfterUpload = DeleteAfterUploadChk->isChecked();
+    instance_.SaveToRegistry();
+    accept();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QFileSystemModel;
+class QLabel;
+class QPushButton;
+class QTreeView;
+class TSVGS;
+class TSVLUS;
+class TSVTP;
+class TSVTxt;
+
+// The editor of one Glimsave instance ("Glimsave"): its name, the folder it watches, the
+// document type and how files are checked in. OK checks the values and stores them under the
+// instance's key; "Active" is the list's business.
+class TSVGSUIFrm : public QDialog {
+    Q_OBJECT
+public:
+    // CallerTP: the session whose connection the document type control uses; may be null.
+    TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner = nullptr);
+    ~TSVGSUIFrm() override;
+
+    TSVTxt* NameTxt;
+    QLabel* DirLbl;
+    QTreeView* DirSTV;
+    TSVLUS* DTLUS;
+    QCheckBox* TitleAsFilenameChk;
+    QCheckBox* UseCheckInFormChk;
+    QCheckBox* DeleteAfterUploadChk;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    TSVTP* TP;
+
+    QString SelectedDir() const;
+    void SelectDir(const QString& Dir);
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void done(int Result) override;
+
+private:
+    void OKBtnClick();
+    void Refuse(const QString& Text, QWidget* Focus);
+    QString PlacementKey() const;
+
+    TSVGS& instance_;
+    QFileSystemModel* dirs_;
+};
