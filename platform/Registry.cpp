@@ -282,14 +282,12 @@ public:
         // Inside a batch the write lock is held already, and a write to a key that exists is one
         // statement, atomic by itself: it needs no savepoint of its own.
         if (!sqlite3_get_autocommit(db_)) {
-            if (const std::optional<qint64> existing = keyId(root, key.folded()))
-                return putValue(*existing, name, data);
-            if (!failure_.isEmpty())
-                return false;
+            const std::optional<bool> written = putValue(root, key, name, data);
+            if (!written || *written)
+                return written.value_or(false);
         }
         return inWriteTransaction([&] {
-            const std::optional<qint64> id = createKey(root, key);
-            return id && putValue(*id, name, data);
+            return createKey(root, key).has_value() && putValue(root, key, name, data).value_or(false);
         });
     }
 
@@ -456,12 +454,17 @@ private:
         return false;
     }
 
-    bool putValue(qint64 keyId, QStringView name, QStringView data)
+    // Writes the value into its key in one statement: true when written, false when the key is
+    // missing, nothing when the store failed.
+    std::optional<bool> putValue(RegistryRoot root, const KeyPath& key, QStringView name, QStringView data)
     {
-        Statement upsert(statements_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
+        Statement upsert(statements_, "INSERT INTO vals (key, folded, name, data)"
+                                      " SELECT id, ?3, ?4, ?5 FROM keys WHERE root = ?1 AND folded = ?2"
                                       " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
-        upsert.bind(1, keyId).bind(2, foldedUtf8(name)).bind(3, name.toUtf8()).bindData(4, data);
-        return finish(upsert);
+        upsert.bind(1, root).bind(2, key.folded()).bind(3, foldedUtf8(name)).bind(4, name.toUtf8()).bindData(5, data);
+        if (!finish(upsert))
+            return std::nullopt;
+        return sqlite3_changes(db_) > 0;
     }
 
     std::optional<qint64> keyId(RegistryRoot root, const QByteArray& folded)

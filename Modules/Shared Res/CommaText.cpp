@@ -340,37 +340,43 @@ bool ListReplyReader::nextQuotedRowCell(QStringView& cell, QString& scratch)
         cell = QStringView();
         return true;
     }
+    // Kept in locals: the cell written through its reference could otherwise be the reader's own.
+    const char16_t* const end = end_;
     const char16_t* const p = cellPos_;
-    if (endsQuotedRow(p, end_))
+    if (endsQuotedRow(p, end))
         return false;
-    const auto isPair = [this](const char16_t* q) { return q + 1 < end_ && q[0] == kQuote && q[1] == kQuote; };
+    const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
     bool doubled = false;
     qsizetype quotesPerQuote = 2;
+    QStringView found;
     const char16_t* after;
     if (*p == kQuote) {
         // Not the row's closing quote, so the pair that opens a quoted cell.
-        const char16_t* close = findQuoteOrZero(p + 2, end_);
+        const char16_t* close = findQuoteOrZero(p + 2, end);
         while (isPair(close) && isPair(close + 2)) {
             doubled = true;
-            close = findQuoteOrZero(close + 4, end_);
+            close = findQuoteOrZero(close + 4, end);
         }
-        cell = QStringView(p + 2, close);
+        found = QStringView(p + 2, close);
         after = isPair(close) ? close + 2 : close;
         quotesPerQuote = 4;
     } else {
-        const char16_t* itemEnd = findUnquotedItemEnd<true>(p, end_);
+        const char16_t* itemEnd = findUnquotedItemEnd<true>(p, end);
         while (isPair(itemEnd)) {
             doubled = true;
-            itemEnd = findUnquotedItemEnd<true>(itemEnd + 2, end_);
+            itemEnd = findUnquotedItemEnd<true>(itemEnd + 2, end);
         }
-        cell = QStringView(p, itemEnd);
+        found = QStringView(p, itemEnd);
         after = itemEnd;
     }
     if (doubled) {
-        char16_t* const start = scratchRoom(scratch, cell.size());
-        cell = QStringView(start, undoDoubledQuotes(cell, start, quotesPerQuote));
+        char16_t* const start = scratchRoom(scratch, found.size());
+        found = QStringView(start, undoDoubledQuotes(found, start, quotesPerQuote));
     }
-    cellPos_ = stepOverSeparator(after, end_, cellTrailingEmpty_, [this](const char16_t* q) { return endsQuotedRow(q, end_); });
+    bool trailingEmpty = false;
+    cellPos_ = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
+    cellTrailingEmpty_ = trailingEmpty;
+    cell = found;
     return true;
 }
 
