@@ -22,52 +22,66 @@ const char16_t* skipBlanks(const char16_t* p, const char16_t* end)
     return p;
 }
 
-// Reply bodies of thousands of rows go through here, so the end of an unquoted item is searched
-// eight characters at a time. Inside a quoted row read in place, a quote may end the row, so the
+// Reply bodies of thousands of rows go through the searches below, so they look at sixteen
+// characters at a time: most items end within the first sixteen, which keeps the loop's exit
+// predictable. vectorHit marks the characters searched for among eight, isHit tests one.
+template <typename VectorHit, typename IsHit>
+const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& vectorHit, IsHit&& isHit)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i low = vectorHit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m128i high = vectorHit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+        // Each mark is all ones or all zeros, so packing keeps it: one bit per character.
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        if (mask != 0)
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    while (p != end && !isHit(*p))
+        ++p;
+    return p;
+}
+
+// The end of an unquoted item. Inside a quoted row read in place, a quote may end the row, so the
 // search stops at quotes too.
 template <bool StopAtQuote = false>
 const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
 {
+    const auto isHit = [](char16_t ch) { return endsUnquotedItem(ch) || (StopAtQuote && ch == kQuote); };
 #if defined(__SSE2__)
     const __m128i blankLimit = _mm_set1_epi16(32);
     const __m128i comma = _mm_set1_epi16(kComma);
     const __m128i quote = _mm_set1_epi16(kQuote);
     const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto vectorHit = [&](__m128i chars) {
         const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, blankLimit), zero);
         __m128i hits = _mm_or_si128(control, _mm_cmpeq_epi16(chars, comma));
         if constexpr (StopAtQuote)
             hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, quote));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0)
-            return p + std::countr_zero(mask) / 2;
-        p += 8;
-    }
+        return hits;
+    };
+    return findFirst(p, end, vectorHit, isHit);
+#else
+    return findFirst(p, end, nullptr, isHit);
 #endif
-    while (p != end && !endsUnquotedItem(*p) && !(StopAtQuote && *p == kQuote))
-        ++p;
-    return p;
 }
 
 // A zero character has always ended these lists, wherever it stands, so the searches stop at it.
 const char16_t* findQuoteOrZero(const char16_t* p, const char16_t* end)
 {
+    const auto isHit = [](char16_t ch) { return ch == kQuote || ch == 0; };
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi16(kQuote);
     const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(chars, quote), _mm_cmpeq_epi16(chars, zero));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0)
-            return p + std::countr_zero(mask) / 2;
-        p += 8;
-    }
+    const auto vectorHit = [&](__m128i chars) {
+        return _mm_or_si128(_mm_cmpeq_epi16(chars, quote), _mm_cmpeq_epi16(chars, zero));
+    };
+    return findFirst(p, end, vectorHit, isHit);
+#else
+    return findFirst(p, end, nullptr, isHit);
 #endif
-    while (p != end && *p != kQuote && *p != 0)
-        ++p;
-    return p;
 }
 
 // After an item: codes 1..32 are skipped; a ',' is consumed with the codes 1..32 after it, and
