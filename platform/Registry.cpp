@@ -279,15 +279,20 @@ public:
 
     bool setValue(RegistryRoot root, const KeyPath& key, QStringView name, QStringView data)
     {
-        // Inside a batch the write lock is held already, and a write to a key that exists is one
-        // statement, atomic by itself: it needs no savepoint of its own.
-        if (!sqlite3_get_autocommit(db_)) {
+        // Most writes go to a key that exists, which one statement finds and writes to. Inside a
+        // batch that statement needs no savepoint: the write lock is held already, and a statement
+        // is atomic by itself.
+        const bool inBatch = !sqlite3_get_autocommit(db_);
+        if (inBatch) {
             const std::optional<bool> written = putValue(root, key, name, data);
             if (!written || *written)
                 return written.value_or(false);
         }
         return inWriteTransaction([&] {
-            return createKey(root, key).has_value() && putValue(root, key, name, data).value_or(false);
+            std::optional<bool> written = inBatch ? false : putValue(root, key, name, data);
+            if (written && !*written && createKey(root, key))
+                written = putValue(root, key, name, data);
+            return written.value_or(false);
         });
     }
 
@@ -479,32 +484,28 @@ private:
         return std::nullopt;
     }
 
-    // The key's id, creating it and its missing ancestors (the root's own row included). Most
-    // writes go to a key that exists, which one look-up finds.
-    std::optional<qint64> createKey(RegistryRoot root, const KeyPath& key)
+    // Creates the key and its missing ancestors (the root's own row included); false when the
+    // store failed.
+    bool createKey(RegistryRoot root, const KeyPath& key)
     {
-        if (const std::optional<qint64> existing = keyId(root, key.folded()))
-            return existing;
-        if (!failure_.isEmpty())
-            return std::nullopt;
         std::optional<qint64> parent;
         for (QStringView ancestor : key.lineage()) {
             std::optional<qint64> id = keyId(root, foldedUtf8(ancestor));
             if (!id) {
                 if (!failure_.isEmpty())
-                    return std::nullopt;
+                    return false;
                 Statement insert(statements_, "INSERT INTO keys (root, parent, folded, name) VALUES (?1, ?2, ?3, ?4)");
                 insert.bind(1, root).bind(3, foldedUtf8(ancestor));
                 insert.bind(4, ancestor.sliced(ancestor.lastIndexOf(u'\\') + 1).toUtf8());
                 if (parent)
                     insert.bind(2, *parent);
                 if (!finish(insert))
-                    return std::nullopt;
+                    return false;
                 id = sqlite3_last_insert_rowid(db_);
             }
             parent = id;
         }
-        return parent;
+        return true;
     }
 
     bool useWriteAheadLog()
