@@ -97,11 +97,17 @@ const char16_t* stepOverSeparator(const char16_t* p, const char16_t* end, bool& 
     return p;
 }
 
+// A zero character ends a text as its end does.
+inline bool endsText(const char16_t* p, const char16_t* end)
+{
+    return p == end || *p == 0;
+}
+
 // A quoted row read in place ends at its closing quote, the one quote not doubled; without one, at
 // a zero character or the end of the reply.
 inline bool endsQuotedRow(const char16_t* p, const char16_t* end)
 {
-    return p == end || *p == 0 || (*p == kQuote && (p + 1 == end || p[1] != kQuote));
+    return endsText(p, end) || (*p == kQuote && (p + 1 == end || p[1] != kQuote));
 }
 
 bool needsQuotes(QStringView item)
@@ -164,7 +170,7 @@ bool CommaTextReader::nextInText(QStringView& item, bool& doubled)
     }
 
     // Only a comma that is the very last character stands for one more, empty, item.
-    p = stepOverSeparator(p, end, trailingEmpty_, [end](const char16_t* q) { return q == end || *q == 0; });
+    p = stepOverSeparator(p, end, trailingEmpty_, [end](const char16_t* q) { return endsText(q, end); });
     pos_ = p - begin;
     return true;
 }
@@ -310,14 +316,14 @@ bool ListReplyReader::nextRow()
         while (nextQuotedRowCell(cell, skipped_)) {
         }
         const char16_t* rowEnd = cellPos_ != end_ && *cellPos_ == kQuote ? cellPos_ + 1 : cellPos_;
-        pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return q == end_ || *q == 0; });
+        pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
     }
     row_ = Row::None;
     if (trailingEmpty_) {
         trailingEmpty_ = false;
         return true;
     }
-    if (pos_ == end_ || *pos_ == 0) {
+    if (endsText(pos_, end_)) {
         pos_ = end_;
         return false;
     }
@@ -331,7 +337,7 @@ bool ListReplyReader::nextRow()
     single_ = QStringView(pos_, rowEnd);
     if (!single_.isEmpty())
         row_ = Row::Single;
-    pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return q == end_ || *q == 0; });
+    pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
     return true;
 }
 
