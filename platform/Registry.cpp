@@ -459,15 +459,24 @@ private:
         return false;
     }
 
-    // Writes the value into its key in one statement: true when written, false when the key is
-    // missing, nothing when the store failed.
+    // Writes the value into its key: true when written, false when the key is missing, nothing
+    // when the store failed. Called with the write lock held, so nothing comes between the steps.
     std::optional<bool> putValue(RegistryRoot root, const KeyPath& key, QStringView name, QStringView data)
     {
-        Statement upsert(statements_, "INSERT INTO vals (key, folded, name, data)"
-                                      " SELECT id, ?3, ?4, ?5 FROM keys WHERE root = ?1 AND folded = ?2"
-                                      " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
-        upsert.bind(1, root).bind(2, key.folded()).bind(3, foldedUtf8(name)).bind(4, name.toUtf8()).bindData(5, data);
-        if (!finish(upsert))
+        // Most writes replace a value that is there, which a plain update of its row does with
+        // the least work; only a new value is inserted.
+        const QByteArray folded = foldedUtf8(name);
+        Statement update(statements_, "UPDATE vals SET data = ?4 WHERE folded = ?3"
+                                      " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
+        update.bind(1, root).bind(2, key.folded()).bind(3, folded).bindData(4, data);
+        if (!finish(update))
+            return std::nullopt;
+        if (sqlite3_changes(db_) > 0)
+            return true;
+        Statement insert(statements_, "INSERT INTO vals (key, folded, name, data)"
+                                      " SELECT id, ?3, ?4, ?5 FROM keys WHERE root = ?1 AND folded = ?2");
+        insert.bind(1, root).bind(2, key.folded()).bind(3, folded).bind(4, name.toUtf8()).bindData(5, data);
+        if (!finish(insert))
             return std::nullopt;
         return sqlite3_changes(db_) > 0;
     }
