@@ -4,7 +4,7 @@
 // Each iteration decodes and reads in turn, so the ratio is measured under the same load.
 // Goals ("share_of_decode", the reader's throughput over the decode's):
 //   ReadListReply, the owned rows every caller reads through: at least 0.5;
-//   the view reader (rows and cells as views): at least 1.0.
+//   the view reader (ListReplyReader: rows and cells as views): at least 1.0.
 // Writing is reported beside them, without a goal.
 
 #include "AnsiCodePage.h"
@@ -120,26 +120,26 @@ void BM_ReadListReply(benchmark::State& state)
     againstDecode(state, [](const QString& text) { benchmark::DoNotOptimize(ReadListReply(text)); });
 }
 
-// How a caller filling a grid straight from the reply reads it: rows and cells as views, the ones
-// whose quotes had to be undone in two buffers kept across the whole reply.
+// How a caller filling a grid straight from the reply reads it: rows and cells as views, taken from
+// the reply where they stand, the cells whose quotes had to be undone in one buffer kept across the
+// whole reply.
 void BM_ViewReader(benchmark::State& state)
 {
     againstDecode(state, [](const QString& text) {
         qsizetype chars = 0;
-        QString rowScratch;
-        QString cellScratch;
-        CommaTextReader rows(text);
-        QStringView row;
-        while (rows.next(row, rowScratch)) {
-            CommaTextReader cells(row);
-            QStringView cell;
-            while (cells.next(cell, cellScratch))
+        QString scratch;
+        ListReplyReader reader(text);
+        QStringView cell;
+        while (reader.nextRow()) {
+            while (reader.nextCell(cell, scratch))
                 chars += cell.size();
         }
         benchmark::DoNotOptimize(chars);
     });
 }
 
+// The plain comma-text reader on the same reply: each row's quotes undone into a copy, then its
+// cells read from the copy, with views that stay valid as long as their reader.
 // The same with views that stay valid as long as their reader.
 void BM_KeptViewReader(benchmark::State& state)
 {

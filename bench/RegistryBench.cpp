@@ -78,7 +78,9 @@ void BM_PlacementAndColumnSaves(benchmark::State& state)
     state.counters["goal_met"] = separate >= 10 * batched ? 1 : 0;
 }
 
-BENCHMARK(BM_PlacementAndColumnSaves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// Enough rounds that the log's checkpoints, which the separate commits bring on every few rounds
+// and which sync the disk, weigh in at their true share.
+BENCHMARK(BM_PlacementAndColumnSaves)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Any bytes from the server must read without a fault, and whatever was read must write back to
-// text that reads as the same items, for plain lists and for list replies alike. The views of a
-// reader must still hold its items when the whole text has been read.
+// text that reads as the same items, for plain lists and for list replies alike; a list reply must
+// read as its rows' comma text read one by one. The views of a reader must still hold its items
+// when the whole text has been read.
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QList<QStringList> rows = ReadListReply(text);
+    // The reply's reader takes cells from the quoted rows where they stand: the same as undoing
+    // each row's quotes and reading its comma text.
+    if (!IsEmptyListReply(text)) {
+        QList<QStringList> rowsOneByOne;
+        for (const QString& row : ReadCommaText(text))
+            rowsOneByOne.append(ReadCommaText(row));
+        if (rowsOneByOne != rows)
+            __builtin_trap();
+    }
     if (ReadListReply(WriteListReply(rows)) != rows)
         __builtin_trap();
     return 0;

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -47,32 +48,66 @@ CREATE TABLE IF NOT EXISTS vals (
 );
 )sql";
 
-QByteArray foldedName(QStringView name)
+// A name or path in the form it is matched by: case-folded, in UTF-8. Nearly every name is ASCII,
+// whose folding is a lower-casing that the UTF-8 bytes can take directly.
+QByteArray foldedUtf8(QStringView text)
 {
-    return name.toString().toCaseFolded().toUtf8();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (!ascii)
+        return text.toString().toCaseFolded().toUtf8();
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    std::transform(text.begin(), text.end(), bytes.begin(), [](QChar ch) {
+        const char c = char(ch.unicode());
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    });
+    return bytes;
 }
 
-// A key path as callers write it, split into components (empty ones dropped), with the folded
-// path of every ancestor: foldedPaths[0] is the root, foldedPaths[i] the first i components.
-struct KeyPath {
+// A key path as callers write it, with its empty components dropped: its spelling with the
+// components joined by '\', and the folded form keys are looked up by. Case folding goes character
+// by character and leaves '\' alone, so the folded path is the spelling folded whole.
+class KeyPath {
+public:
     explicit KeyPath(QStringView path)
     {
-        QString folded;
-        foldedPaths.append(QByteArray());
-        for (QStringView component : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
-            names.append(component.toString());
-            if (!folded.isEmpty())
-                folded += u'\\';
-            folded += names.back().toCaseFolded();
-            foldedPaths.append(folded.toUtf8());
+        const bool hasEmptyComponent = path.startsWith(u'\\') || path.endsWith(u'\\') || path.contains(u"\\\\");
+        if (hasEmptyComponent) {
+            for (QStringView component : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
+                if (!joined_.isEmpty())
+                    joined_ += u'\\';
+                joined_ += component;
+            }
+            spelled_ = joined_;
+        } else {
+            spelled_ = path;
         }
+        folded_ = foldedUtf8(spelled_);
+    }
+    // The spelling may be a view of the path's own copy.
+    KeyPath(const KeyPath&) = delete;
+    KeyPath& operator=(const KeyPath&) = delete;
+
+    bool isRoot() const { return spelled_.isEmpty(); }
+    QStringView spelled() const { return spelled_; }
+    const QByteArray& folded() const { return folded_; }
+
+    // The paths from the root (empty) down to the key itself, each of the first components: only
+    // needed when keys are created, which few writes do.
+    QList<QStringView> lineage() const
+    {
+        QList<QStringView> paths{QStringView()};
+        if (isRoot())
+            return paths;
+        for (qsizetype i = spelled_.indexOf(u'\\'); i >= 0; i = spelled_.indexOf(u'\\', i + 1))
+            paths.append(spelled_.first(i));
+        paths.append(spelled_);
+        return paths;
     }
 
-    bool isRoot() const { return names.isEmpty(); }
-    const QByteArray& folded() const { return foldedPaths.back(); }
-
-    QStringList names;
-    QList<QByteArray> foldedPaths;
+private:
+    QString joined_;
+    QStringView spelled_;
+    QByteArray folded_;
 };
 
 QByteArray encodeData(QStringView data)
@@ -235,7 +270,7 @@ public:
     {
         Statement select(statements_, "SELECT v.data FROM vals v JOIN keys k ON k.id = v.key"
                                       " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
-        select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
+        select.bind(1, root).bind(2, key.folded()).bind(3, foldedUtf8(name));
         const int rc = select.step();
         if (rc == SQLITE_ROW)
             return select.data(0);
@@ -246,14 +281,20 @@ public:
 
     bool setValue(RegistryRoot root, const KeyPath& key, QStringView name, QStringView data)
     {
+        // Most writes go to a key that exists, which one statement finds and writes to. Inside a
+        // batch that statement needs no savepoint: the write lock is held already, and a statement
+        // is atomic by itself.
+        const bool inBatch = !sqlite3_get_autocommit(db_);
+        if (inBatch) {
+            const std::optional<bool> written = putValue(root, key, name, data);
+            if (!written || *written)
+                return written.value_or(false);
+        }
         return inWriteTransaction([&] {
-            const std::optional<qint64> keyId = createKey(root, key);
-            if (!keyId)
-                return false;
-            Statement upsert(statements_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)"
-                                          " ON CONFLICT (key, folded) DO UPDATE SET data = excluded.data");
-            upsert.bind(1, *keyId).bind(2, foldedName(name)).bind(3, name.toString().toUtf8()).bindData(4, data);
-            return finish(upsert);
+            std::optional<bool> written = inBatch ? false : putValue(root, key, name, data);
+            if (written && !*written && createKey(root, key))
+                written = putValue(root, key, name, data);
+            return written.value_or(false);
         });
     }
 
@@ -263,7 +304,7 @@ public:
         inWriteTransaction([&] {
             Statement remove(statements_, "DELETE FROM vals WHERE folded = ?3"
                                           " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
-            remove.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
+            remove.bind(1, root).bind(2, key.folded()).bind(3, foldedUtf8(name));
             if (!finish(remove))
                 return false;
             deleted = sqlite3_changes(db_) > 0;
@@ -319,7 +360,7 @@ public:
     {
         Statement select(statements_, "SELECT 1 FROM vals v JOIN keys k ON k.id = v.key"
                                       " WHERE k.root = ?1 AND k.folded = ?2 AND v.folded = ?3");
-        select.bind(1, root).bind(2, key.folded()).bind(3, foldedName(name));
+        select.bind(1, root).bind(2, key.folded()).bind(3, foldedUtf8(name));
         return exists(select);
     }
 
@@ -420,6 +461,28 @@ private:
         return false;
     }
 
+    // Writes the value into its key: true when written, false when the key is missing, nothing
+    // when the store failed. Called with the write lock held, so nothing comes between the steps.
+    std::optional<bool> putValue(RegistryRoot root, const KeyPath& key, QStringView name, QStringView data)
+    {
+        // Most writes replace a value that is there, which a plain update of its row does with
+        // the least work; only a new value is inserted.
+        const QByteArray folded = foldedUtf8(name);
+        Statement update(statements_, "UPDATE vals SET data = ?4 WHERE folded = ?3"
+                                      " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
+        update.bind(1, root).bind(2, key.folded()).bind(3, folded).bindData(4, data);
+        if (!finish(update))
+            return std::nullopt;
+        if (sqlite3_changes(db_) > 0)
+            return true;
+        Statement insert(statements_, "INSERT INTO vals (key, folded, name, data)"
+                                      " SELECT id, ?3, ?4, ?5 FROM keys WHERE root = ?1 AND folded = ?2");
+        insert.bind(1, root).bind(2, key.folded()).bind(3, folded).bind(4, name.toUtf8()).bindData(5, data);
+        if (!finish(insert))
+            return std::nullopt;
+        return sqlite3_changes(db_) > 0;
+    }
+
     std::optional<qint64> keyId(RegistryRoot root, const QByteArray& folded)
     {
         Statement select(statements_, "SELECT id FROM keys WHERE root = ?1 AND folded = ?2");
@@ -432,32 +495,28 @@ private:
         return std::nullopt;
     }
 
-    // The key's id, creating it and its missing ancestors (the root's own row included). Most
-    // writes go to a key that exists, which one look-up finds.
-    std::optional<qint64> createKey(RegistryRoot root, const KeyPath& key)
+    // Creates the key and its missing ancestors (the root's own row included); false when the
+    // store failed.
+    bool createKey(RegistryRoot root, const KeyPath& key)
     {
-        if (const std::optional<qint64> existing = keyId(root, key.folded()))
-            return existing;
-        if (!failure_.isEmpty())
-            return std::nullopt;
         std::optional<qint64> parent;
-        for (qsizetype depth = 0; depth < key.foldedPaths.size(); ++depth) {
-            std::optional<qint64> id = keyId(root, key.foldedPaths[depth]);
+        for (QStringView ancestor : key.lineage()) {
+            std::optional<qint64> id = keyId(root, foldedUtf8(ancestor));
             if (!id) {
                 if (!failure_.isEmpty())
-                    return std::nullopt;
+                    return false;
                 Statement insert(statements_, "INSERT INTO keys (root, parent, folded, name) VALUES (?1, ?2, ?3, ?4)");
-                insert.bind(1, root).bind(3, key.foldedPaths[depth]);
-                insert.bind(4, depth == 0 ? QByteArray() : key.names[depth - 1].toUtf8());
+                insert.bind(1, root).bind(3, foldedUtf8(ancestor));
+                insert.bind(4, ancestor.sliced(ancestor.lastIndexOf(u'\\') + 1).toUtf8());
                 if (parent)
                     insert.bind(2, *parent);
                 if (!finish(insert))
-                    return std::nullopt;
+                    return false;
                 id = sqlite3_last_insert_rowid(db_);
             }
             parent = id;
         }
-        return parent;
+        return true;
     }
 
     bool useWriteAheadLog()
@@ -525,9 +584,11 @@ std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& 
                                         << openLock.fileName() << "could not be taken";
         return nullptr;
     }
+    // The store's own mutex already serializes every use of the connection, so SQLite need not lock
+    // it again on each call: that was a tenth of a batched write's time.
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle exists (and must be closed) even when opening failed.
     std::unique_ptr<Connection> connection(new Connection(db, path));
     if (rc != SQLITE_OK || !connection->prepare()) {
@@ -549,13 +610,16 @@ Registry::~Registry() = default;
 
 Registry::Connection* Registry::connection()
 {
+    // A batch finishes in the store it began in, even when the configuration folder moved meanwhile:
+    // its writes need not look where the folder is now.
+    if (batchDepth_ > 0 && connection_)
+        return connection_.get();
     const QString path = databasePath();
     if (path.isEmpty()) {
         qCWarning(lcRegistry) << "There is no configuration folder for the settings store";
         return nullptr;
     }
-    // A batch finishes in the store it began in, even when the configuration folder moved meanwhile.
-    if (!connection_ || (connection_->path() != path && batchDepth_ == 0))
+    if (!connection_ || connection_->path() != path)
         connection_ = Connection::open(path);
     return connection_.get();
 }
@@ -608,7 +672,7 @@ Result Registry::attempt(const char* action, RegistryRoot root, QStringView keyP
     const QString failure = db->takeFailure();
     if (failure.isEmpty())
         return result;
-    QString what = rootName(root) + u'\\' + key.names.join(u'\\');
+    QString what = rootName(root) + u'\\' + key.spelled().toString();
     if (!name.isNull())
         what += QStringLiteral(" value \"%1\"").arg(name);
     qCWarning(lcRegistry).noquote() << "Could not" << action << what << "in" << db->path() << ":" << failure;

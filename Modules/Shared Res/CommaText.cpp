@@ -22,47 +22,92 @@ const char16_t* skipBlanks(const char16_t* p, const char16_t* end)
     return p;
 }
 
-// Reply bodies of thousands of rows go through here, so the end of an unquoted item is searched
-// eight characters at a time.
+// Reply bodies of thousands of rows go through the searches below, so they look at sixteen
+// characters at a time: most items end within the first sixteen, which keeps the loop's exit
+// predictable. vectorHit marks the characters searched for among eight, isHit tests one.
+template <typename VectorHit, typename IsHit>
+const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& vectorHit, IsHit&& isHit)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i low = vectorHit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m128i high = vectorHit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+        // Each mark is all ones or all zeros, so packing keeps it: one bit per character.
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        if (mask != 0)
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    while (p != end && !isHit(*p))
+        ++p;
+    return p;
+}
+
+// The end of an unquoted item. Inside a quoted row read in place, a quote may end the row, so the
+// search stops at quotes too.
+template <bool StopAtQuote = false>
 const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
 {
+    const auto isHit = [](char16_t ch) { return endsUnquotedItem(ch) || (StopAtQuote && ch == kQuote); };
 #if defined(__SSE2__)
     const __m128i blankLimit = _mm_set1_epi16(32);
     const __m128i comma = _mm_set1_epi16(kComma);
+    const __m128i quote = _mm_set1_epi16(kQuote);
     const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto vectorHit = [&](__m128i chars) {
         const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, blankLimit), zero);
-        const __m128i commas = _mm_cmpeq_epi16(chars, comma);
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, commas)));
-        if (mask != 0)
-            return p + std::countr_zero(mask) / 2;
-        p += 8;
-    }
+        __m128i hits = _mm_or_si128(control, _mm_cmpeq_epi16(chars, comma));
+        if constexpr (StopAtQuote)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, quote));
+        return hits;
+    };
+    return findFirst(p, end, vectorHit, isHit);
+#else
+    return findFirst(p, end, nullptr, isHit);
 #endif
-    while (p != end && !endsUnquotedItem(*p))
-        ++p;
-    return p;
 }
 
 // A zero character has always ended these lists, wherever it stands, so the searches stop at it.
 const char16_t* findQuoteOrZero(const char16_t* p, const char16_t* end)
 {
+    const auto isHit = [](char16_t ch) { return ch == kQuote || ch == 0; };
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi16(kQuote);
     const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(chars, quote), _mm_cmpeq_epi16(chars, zero));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0)
-            return p + std::countr_zero(mask) / 2;
-        p += 8;
-    }
+    const auto vectorHit = [&](__m128i chars) {
+        return _mm_or_si128(_mm_cmpeq_epi16(chars, quote), _mm_cmpeq_epi16(chars, zero));
+    };
+    return findFirst(p, end, vectorHit, isHit);
+#else
+    return findFirst(p, end, nullptr, isHit);
 #endif
-    while (p != end && *p != kQuote && *p != 0)
-        ++p;
+}
+
+// After an item: codes 1..32 are skipped; a ',' is consumed with the codes 1..32 after it, and
+// when the list ends right after it (endsList), one more, empty, item follows.
+template <typename EndsList>
+const char16_t* stepOverSeparator(const char16_t* p, const char16_t* end, bool& trailingEmpty, EndsList&& endsList)
+{
+    p = skipBlanks(p, end);
+    if (p != end && *p == kComma) {
+        trailingEmpty = endsList(p + 1);
+        p = skipBlanks(p + 1, end);
+    }
     return p;
+}
+
+// A zero character ends a text as its end does.
+inline bool endsText(const char16_t* p, const char16_t* end)
+{
+    return p == end || *p == 0;
+}
+
+// A quoted row read in place ends at its closing quote, the one quote not doubled; without one, at
+// a zero character or the end of the reply.
+inline bool endsQuotedRow(const char16_t* p, const char16_t* end)
+{
+    return endsText(p, end) || (*p == kQuote && (p + 1 == end || p[1] != kQuote));
 }
 
 bool needsQuotes(QStringView item)
@@ -124,12 +169,8 @@ bool CommaTextReader::nextInText(QStringView& item, bool& doubled)
         p = itemEnd;
     }
 
-    p = skipBlanks(p, end);
-    if (p != end && *p == kComma) {
-        // Only a comma that is the very last character stands for one more, empty, item.
-        trailingEmpty_ = p + 1 == end || p[1] == 0;
-        p = skipBlanks(p + 1, end);
-    }
+    // Only a comma that is the very last character stands for one more, empty, item.
+    p = stepOverSeparator(p, end, trailingEmpty_, [end](const char16_t* q) { return endsText(q, end); });
     pos_ = p - begin;
     return true;
 }
@@ -138,8 +179,9 @@ namespace {
 
 // Writes a quoted item's text with its doubled quotes undone to out; gives the end of what it wrote.
 // Every quote inside a quoted item is one of a doubled pair: copy up to and including the first of
-// the pair, then step over the second.
-char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out)
+// the pair, then step over the second. A quoted item inside a quoted row read in place stands for
+// each of its quotes four times over, an unquoted one twice: quotesPerQuote says how many.
+char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, qsizetype quotesPerQuote = 2)
 {
     const char16_t* p = quoted.utf16();
     const char16_t* const end = p + quoted.size();
@@ -147,9 +189,17 @@ char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out)
         const char16_t* quote = findQuoteOrZero(p, end);
         const char16_t* chunkEnd = quote == end ? end : quote + 1;
         out = std::copy(p, chunkEnd, out);
-        p = quote == end ? end : quote + 2;
+        p = quote == end ? end : quote + quotesPerQuote;
     }
     return out;
+}
+
+// Room for an item of at most `size` characters with its quotes undone.
+char16_t* scratchRoom(QString& scratch, qsizetype size)
+{
+    if (scratch.size() < size)
+        scratch.resize(size);
+    return reinterpret_cast<char16_t*>(scratch.data());
 }
 
 }  // namespace
@@ -174,9 +224,7 @@ bool CommaTextReader::next(QStringView& item, QString& scratch)
     if (!nextInText(item, doubled))
         return false;
     if (doubled) {
-        if (scratch.size() < item.size())
-            scratch.resize(item.size());
-        char16_t* const start = reinterpret_cast<char16_t*>(scratch.data());
+        char16_t* const start = scratchRoom(scratch, item.size());
         item = QStringView(start, undoDoubledQuotes(item, start));
     }
     return true;
@@ -233,29 +281,123 @@ bool IsEmptyListReply(QStringView body)
 QList<QStringList> ReadListReply(QStringView body)
 {
     QList<QStringList> rows;
-    if (IsEmptyListReply(body))
-        return rows;
-    CommaTextReader rowReader(body);
-    QStringView row;
-    QString rowScratch;
-    QString cellScratch;
+    ListReplyReader reader(body);
+    QString scratch;
     qsizetype columns = 0;
-    while (rowReader.next(row, rowScratch)) {
+    while (reader.nextRow()) {
         QStringList cells;
         cells.reserve(columns);
-        CommaTextReader cellReader(row);
         QStringView cell;
-        while (cellReader.next(cell, cellScratch))
+        qsizetype rowChars = 0;
+        while (reader.nextCell(cell, scratch)) {
             cells.append(cell.toString());
+            rowChars += cell.size() + 1;
+        }
         if (rows.isEmpty()) {
             // The rows of a reply are much alike: the first one tells how many cells each holds and
             // roughly how many rows there are; a very short first row is not trusted that far.
             columns = cells.size();
-            rows.reserve(body.size() / std::max<qsizetype>(row.size(), 16) + 1);
+            rows.reserve(body.size() / std::max<qsizetype>(rowChars, 16) + 1);
         }
         rows.append(std::move(cells));
     }
     return rows;
+}
+
+ListReplyReader::ListReplyReader(QStringView body)
+    : end_(body.utf16() + body.size()), pos_(IsEmptyListReply(body) ? end_ : skipBlanks(body.utf16(), end_))
+{
+}
+
+bool ListReplyReader::nextRow()
+{
+    if (row_ == Row::Quoted) {
+        QStringView cell;
+        while (nextQuotedRowCell(cell, skipped_)) {
+        }
+        const char16_t* rowEnd = cellPos_ != end_ && *cellPos_ == kQuote ? cellPos_ + 1 : cellPos_;
+        pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
+    }
+    row_ = Row::None;
+    if (trailingEmpty_) {
+        trailingEmpty_ = false;
+        return true;
+    }
+    if (endsText(pos_, end_)) {
+        pos_ = end_;
+        return false;
+    }
+    if (*pos_ == kQuote) {
+        row_ = Row::Quoted;
+        cellPos_ = skipBlanks(pos_ + 1, end_);
+        cellTrailingEmpty_ = false;
+        return true;
+    }
+    const char16_t* const rowEnd = findUnquotedItemEnd(pos_, end_);
+    single_ = QStringView(pos_, rowEnd);
+    if (!single_.isEmpty())
+        row_ = Row::Single;
+    pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
+    return true;
+}
+
+bool ListReplyReader::nextSingleCell(QStringView& cell)
+{
+    if (row_ != Row::Single)
+        return false;
+    cell = single_;
+    row_ = Row::None;
+    return true;
+}
+
+// The same reading as of the row with its quotes undone, on the row as it stands: there each quote
+// of the row is a pair, so a quoted cell opens and closes with a pair and holds each of its own
+// quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
+bool ListReplyReader::nextQuotedRowCell(QStringView& cell, QString& scratch)
+{
+    if (cellTrailingEmpty_) {
+        cellTrailingEmpty_ = false;
+        cell = QStringView();
+        return true;
+    }
+    // Kept in locals: the cell written through its reference could otherwise be the reader's own.
+    const char16_t* const end = end_;
+    const char16_t* const p = cellPos_;
+    if (endsQuotedRow(p, end))
+        return false;
+    const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
+    bool doubled = false;
+    qsizetype quotesPerQuote = 2;
+    QStringView found;
+    const char16_t* after;
+    if (*p == kQuote) {
+        // Not the row's closing quote, so the pair that opens a quoted cell.
+        const char16_t* close = findQuoteOrZero(p + 2, end);
+        while (isPair(close) && isPair(close + 2)) {
+            doubled = true;
+            close = findQuoteOrZero(close + 4, end);
+        }
+        found = QStringView(p + 2, close);
+        after = isPair(close) ? close + 2 : close;
+        quotesPerQuote = 4;
+    } else {
+        const char16_t* itemEnd = findUnquotedItemEnd<true>(p, end);
+        while (isPair(itemEnd)) {
+            doubled = true;
+            itemEnd = findUnquotedItemEnd<true>(itemEnd + 2, end);
+        }
+        found = QStringView(p, itemEnd);
+        after = itemEnd;
+    }
+    if (doubled) {
+        char16_t* const start = scratchRoom(scratch, found.size());
+        found = QStringView(start, undoDoubledQuotes(found, start, quotesPerQuote));
+    }
+    bool trailingEmpty = false;
+    cellPos_ = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
+    cellTrailingEmpty_ = trailingEmpty;
+    cell = found;
+    return true;
 }
 
 QString WriteListReply(const QList<QStringList>& rows)

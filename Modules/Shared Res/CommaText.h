@@ -60,4 +60,39 @@ inline constexpr QChar kEmptyListReply = QChar(0x01);
 
 bool IsEmptyListReply(QStringView body);
 QList<QStringList> ReadListReply(QStringView body);
+
+// Reads a list reply row by row, taking each row's cells straight from the reply without undoing
+// the row's own quotes first: the rows and cells are those ReadListReply gives. A cell is a view
+// into the body, or into scratch when its quotes had to be undone, so it holds until scratch is
+// used again. For callers that fill a grid from replies of many thousand rows.
+class ListReplyReader {
+public:
+    explicit ListReplyReader(QStringView body);
+
+    // Moves to the next row, skipping what was left unread of the one before; false when the
+    // reply is used up.
+    bool nextRow();
+    // The row's next cell, or false when the row is used up.
+    bool nextCell(QStringView& cell, QString& scratch)
+    {
+        return row_ == Row::Quoted ? nextQuotedRowCell(cell, scratch) : nextSingleCell(cell);
+    }
+
+private:
+    // A quoted row is read in place, where each of its quotes still stands doubled.
+    bool nextQuotedRowCell(QStringView& cell, QString& scratch);
+    bool nextSingleCell(QStringView& cell);
+
+    // An unquoted row ends at its first blank or comma, so it holds one cell at most.
+    enum class Row { None, Quoted, Single };
+
+    const char16_t* end_;
+    const char16_t* pos_;
+    bool trailingEmpty_ = false;
+    Row row_ = Row::None;
+    QStringView single_;
+    const char16_t* cellPos_ = nullptr;
+    bool cellTrailingEmpty_ = false;
+    QString skipped_;
+};
 QString WriteListReply(const QList<QStringList>& rows);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
+
+using namespace Qt::StringLiterals;
 
 QStringList items(std::initializer_list<const char16_t*> list)
 {
@@ -117,6 +121,59 @@ TEST(ListReply, NotApplicableCellSurvives)
 {
     const QList<QStringList> rows = {{QStringLiteral("5"), QString(QChar(1)), QStringLiteral("t")}};
     EXPECT_EQ(ReadListReply(WriteListReply(rows)), rows);
+}
+
+// The reply's reader takes the cells from the quoted rows where they stand; whatever the body, it
+// must give what reading each row's comma text with its quotes undone gives.
+QList<QStringList> rowsReadOneByOne(const QString& body)
+{
+    QList<QStringList> rows;
+    for (const QString& row : ReadCommaText(body))
+        rows.append(ReadCommaText(row));
+    return rows;
+}
+
+TEST(ListReply, ReadsEachRowAsTheCommaTextItUnquotesTo)
+{
+    const QList<QString> odd = {
+        u"\"a,\"\"b c\"\"\",\"\"\"\"\"\"\"\",x\"\"y,\"\"\"\"\""_s,  // quotes in quoted and plain cells
+        u"\"a,b,\",\"c\""_s,        // a trailing comma inside a row, then another row
+        u"\"\"\"open"_s,                // a quoted cell that never closes, in a row that never closes
+        u"\"a\"\"b\"\"c\",d"_s,      // a cell closed in the middle of a row
+        u"plain,\"\",,"_s,             // unquoted and empty rows, and one more at the end
+        u" \" \t a , \"\"b\"\" \" , "_s,  // blanks around rows and cells
+        QString::fromUtf16(u"\"a,b\0c\",d", 9),  // a zero character ends everything
+        u"a\"b,\"x\"y\""_s,            // a quote inside unquoted rows
+    };
+    for (const QString& body : odd)
+        EXPECT_EQ(ReadListReply(body), rowsReadOneByOne(body)) << body.toStdString();
+
+    // Every short body of the characters that matter.
+    std::mt19937 random(18);
+    const char16_t alphabet[] = {u'"', u'"', u',', u' ', u'a', u'\0', u'\1'};
+    for (int round = 0; round < 50000; ++round) {
+        QString body;
+        for (int length = int(random() % 14); length > 0; --length)
+            body += QChar(alphabet[random() % std::size(alphabet)]);
+        if (IsEmptyListReply(body))
+            continue;
+        ASSERT_EQ(ReadListReply(body), rowsReadOneByOne(body)) << body.toStdString();
+    }
+}
+
+TEST(ListReply, AReaderSkipsTheCellsLeftUnread)
+{
+    const QList<QStringList> rows = {items({u"1", u"a \"b\"", u"x"}), items({u"2"}), items({u"3", u",", u""})};
+    const QString body = WriteListReply(rows);
+    ListReplyReader reader(body);
+    QString scratch;
+    QStringList ids;
+    while (reader.nextRow()) {
+        QStringView cell;
+        ASSERT_TRUE(reader.nextCell(cell, scratch));
+        ids.append(cell.toString());
+    }
+    EXPECT_EQ(ids, items({u"1", u"2", u"3"}));
 }
 
 }  // namespace
