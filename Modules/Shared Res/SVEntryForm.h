@@ -158,19 +158,30 @@ QString DocFollowsHeader(bool DocumentFollows);
 QString NewDTHeader(const QString& DTID);
 QString DefaultValuesHeader();
 
-// A row of the results tree as a create, modify or list reply writes it.
+// A row of the results tree as a create, modify or list reply writes it. A record row is tagged
+// with its record ID, a container row with its container ID + 2,000,000,000; the replies name a
+// container's unloaded contents by the tag -2.
 inline constexpr qint64 kContainerTagOffset = 2'000'000'000;
 inline constexpr qint64 kPlaceholderTag = -2;
-inline constexpr int kFirstUDFColumn = 17;
 namespace ResultsColumn {
 inline constexpr int Check = 0;
 inline constexpr int DocumentType = 1;
 inline constexpr int ID = 2;
 inline constexpr int Title = 3;
 inline constexpr int Filename = 4;
+inline constexpr int PhysicalLocation = 5;
+inline constexpr int RecordCreated = 6;
 inline constexpr int DocumentCreated = 8;
 inline constexpr int DocumentModified = 9;
+inline constexpr int DocumentDeleted = 10;
+inline constexpr int Hold = 11;
+inline constexpr int RetentionSchedule = 12;
+inline constexpr int DestructionDue = 13;
+inline constexpr int Destroyed = 14;
+inline constexpr int DestroyedBy = 15;
 inline constexpr int Revision = 16;
+// The user-defined-field columns follow the fixed ones.
+inline constexpr int FirstUDF = 17;
 }  // namespace ResultsColumn
 
 struct TResultsRowText {

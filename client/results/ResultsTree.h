@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SVEntryForm.h"
 #include "SVTKWDecs.h"
 #include "TreeGrid.h"
 
@@ -17,29 +18,10 @@ class TSearchQuery;
 
 Q_DECLARE_LOGGING_CATEGORY(lcResults)
 
-// The rows of the results tree. A record row is tagged with its record ID; a container row with
-// its container ID + 2,000,000,000 (tags are 64-bit, so every container ID fits; the wire keeps
-// the offset); a folder row with a tag the grid chooses. Cell 1 is "0" on container and folder
-// rows and the type cell on record rows.
-inline constexpr qint64 kContainerTagBase = 2'000'000'000;
-
-namespace ResultsColumn {
-inline constexpr int Check = 0;
-inline constexpr int DocumentType = 1;
-inline constexpr int ID = 2;
-inline constexpr int Title = 3;
-inline constexpr int Filename = 4;
-inline constexpr int PhysicalLocation = 5;
-inline constexpr int RecordCreated = 6;
-inline constexpr int DocumentDeleted = 10;
-inline constexpr int Hold = 11;
-inline constexpr int RetentionSchedule = 12;
-inline constexpr int DestructionDue = 13;
-inline constexpr int Destroyed = 14;
-inline constexpr int DestroyedBy = 15;
-inline constexpr int Revision = 16;
-inline constexpr int FirstUDF = 17;
-}  // namespace ResultsColumn
+// The rows of the results tree are tagged and laid out as the kit's reply readers write them
+// (`kContainerTagOffset`, `ResultsColumn`); tags are 64-bit, so every container ID fits. A folder
+// row has a tag the grid chooses. Cell 1 is "0" on container and folder rows and the type cell on
+// record rows.
 
 // A cell of a field that does not belong to the record's document type.
 inline constexpr QChar kNotApplicableMarker = QChar(0x01);
@@ -78,6 +60,9 @@ public:
 
     // OnComplete of the search component: one branch a method number; other numbers are ignored.
     void SearchTPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+    // A result reply of Method, from whichever request component sent it: a reply of no container
+    // shown replaces the tree's rows, one of a shown container fills that container.
+    void ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
 
     std::function<void(const QString& ResponseText)> OnSearchForm;
     // Rows arrived (their file icons may be new to the image list).
@@ -93,10 +78,19 @@ public:
     // The user-defined-field columns of this configuration, at the right of the fixed ones.
     void RebuildUDFColumns(const QString& Config);
 
+    // The one routine that makes a row, for every reply that adds rows: a container row (cells
+    // "0", "0", ID, title) gets its placeholder, a record row the icon of its file. Under a
+    // container whose placeholder is still its first child, the row takes the placeholder's
+    // place. Nothing is added, and an invalid index comes back, when the tag is shown already.
+    QModelIndex AddRow(const QModelIndex& Parent, qint64 Tag, const QStringList& Cells, bool IsContainer);
+    // A shown row filled again from a reply's cells; its check cell stays.
+    void FillRow(const QModelIndex& Row, const QStringList& Cells);
+    // The icon of a record row's file, after its document changed; none without a file.
+    void ShowFileIcon(const QModelIndex& Row, const QString& FileName);
+
 private:
     using Branch = std::function<void(const QString&, const QStringList&)>;
 
-    void ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
     void FolderReply(const QString& Text, const QStringList& Headers);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);

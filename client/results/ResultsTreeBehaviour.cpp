@@ -23,6 +23,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -293,8 +294,11 @@ QString TResultsTreeBehaviour::DraggedFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls())
         return {};
-    const QString file = Data->urls().value(0).toLocalFile();
-    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+    const QList<QUrl> urls = Data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    const QFileInfo file(urls.first().toLocalFile());
+    return file.isFile() ? file.absoluteFilePath() : QString();
 }
 
 void TResultsTreeBehaviour::DragDrop(const QModelIndex& Under, const QString& File)
@@ -304,6 +308,8 @@ void TResultsTreeBehaviour::DragDrop(const QModelIndex& Under, const QString& Fi
     if (onRow && IsRecordRow(grid.row(Under))) {
         if (DropOnRecord)
             DropOnRecord(Under, File);
+        else
+            qCInfo(lcResults) << "No drop menu in this build for" << File << "on record" << grid.tag(Under);
         return;
     }
     // Folders of grouped results are values, not places a record can go.
@@ -470,7 +476,7 @@ QStringList TResultsTreeBehaviour::ContainerHeaders() const
 void TResultsTreeBehaviour::RequestContainer(const QModelIndex& Row)
 {
     TreeGridModel& grid = *Context.ResultsTree().grid();
-    const qint64 containerID = grid.tag(Row) - kContainerTagBase;
+    const qint64 containerID = grid.tag(Row) - kContainerTagOffset;
     const TKWSearchOptions options = Context.SearchOptions();
     const QStringList headers = ContainerHeaders();
     Query.PrepareSearchTP(QStringLiteral("Executing Container Query - Waiting on Reply..."));
@@ -492,7 +498,7 @@ void TResultsTreeBehaviour::RequestFolder(const QModelIndex& Row)
     QStringList& params = *state.DynaFolderQueryParams;
     while (params.size() < kQuerySlots)
         params.append(QString());
-    params[QuerySlot::ExpandedContainer] = QString::number(grid.tag(Row) - kContainerTagBase);
+    params[QuerySlot::ExpandedContainer] = QString::number(grid.tag(Row) - kContainerTagOffset);
     const bool isDate = StrToDate(text).has_value();
     params[QuerySlot::DynaFolderGrouping] =
         WriteCommaText({state.DynaFolderGrouping, text, isDate ? QStringLiteral("2") : QStringLiteral("0")});

@@ -54,7 +54,7 @@ TEST_F(MainWindowCheckInTest, AFileDroppedOnAContainerRowGoesIntoThatContainer)
 {
     TreeGridModel& grid = *window->FTV->grid();
     const qint64 box = 40 + kContainerTagOffset;
-    QStringList cells(kResultsTreeFixedColumns);
+    QStringList cells(ResultsColumn::FirstUDF);
     cells[ResultsColumn::DocumentType] = "0";
     cells[ResultsColumn::ID] = "40";
     cells[ResultsColumn::Title] = "Box 40";

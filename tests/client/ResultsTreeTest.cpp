@@ -48,7 +48,7 @@ TEST_F(ResultsTreeTest, AResultReplyFillsRecordAndContainerRowsAndSaysHowManyCam
     EXPECT_EQ(grid().cell(record, 3), "March invoice");
     EXPECT_EQ(grid().cell(record, 4), "march.pdf");
     EXPECT_EQ(grid().cell(record, 17), "Fall");
-    const QModelIndex container = grid().find(300 + kContainerTagBase);
+    const QModelIndex container = grid().find(300 + kContainerTagOffset);
     ASSERT_TRUE(container.isValid());
     EXPECT_EQ(grid().cell(container, 1), "0");
     EXPECT_EQ(grid().cell(container, 3), "Archive box 3");
@@ -71,7 +71,7 @@ TEST_F(ResultsTreeTest, AContainerArrivingTwiceIsShownOnce)
     deliver(TKWMethod::MethodGetContainedRecordsFull,
             ResultsReply("301", {}, {{"300", "Box"}, RecordRow("5", "Memo", "Inside")}));
 
-    const QModelIndex shelf = grid().find(301 + kContainerTagBase);
+    const QModelIndex shelf = grid().find(301 + kContainerTagOffset);
     EXPECT_EQ(grid().rowCount(), 2);
     ASSERT_EQ(grid().rowCount(shelf), 1);
     EXPECT_EQ(grid().tag(grid().index(0, 0, shelf)), 5);
@@ -81,7 +81,7 @@ TEST_F(ResultsTreeTest, AContainerArrivingTwiceIsShownOnce)
 TEST_F(ResultsTreeTest, AnEmptyContainerSaysSoCollapsesAndKeepsItsPlaceholderForTheNextTry)
 {
     deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box 3"}}));
-    const QModelIndex box = grid().find(300 + kContainerTagBase);
+    const QModelIndex box = grid().find(300 + kContainerTagOffset);
     context->tree->expand(box);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodGetContainedRecordsSimple).isEmpty(); }, kWait));
     dialogs.answer(platform::Answer::Ok);
@@ -311,7 +311,7 @@ TEST_F(ResultsTreeTest, AFilterHidesRecordsWhoseValueDiffersIgnoringCaseAndLeave
     EXPECT_FALSE(grid().isRowHidden(grid().find(1)));
     EXPECT_TRUE(grid().isRowHidden(grid().find(2)));
     EXPECT_TRUE(grid().isRowHidden(grid().find(3)));
-    EXPECT_FALSE(grid().isRowHidden(grid().find(300 + kContainerTagBase)));
+    EXPECT_FALSE(grid().isRowHidden(grid().find(300 + kContainerTagOffset)));
 
     search->Filters.ClearFiltersBtnClick();
     EXPECT_EQ(grid().hiddenRowTotal(), 0);
@@ -424,12 +424,12 @@ TEST_F(ResultsTreeTest, AFileDroppedGoesToTheRecordOrIsCheckedInButNeverIntoAFol
 
     deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {RecordRow("12", "Memo", "A"), {"300", "Box"}}));
     behaviour.DragDrop(grid().find(12), file);
-    behaviour.DragDrop(grid().find(300 + kContainerTagBase), file);
+    behaviour.DragDrop(grid().find(300 + kContainerTagOffset), file);
     behaviour.DragDrop({}, file);
     search->Query.State.DynaFolderGrouping = "0";
     deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", "Memo", "0.1"}));
     behaviour.DragDrop(grid().index(0, 0), file);
 
     EXPECT_EQ(onRecord, QStringList{"12"});
-    EXPECT_EQ(checkedInto, (QList<qint64>{300 + kContainerTagBase, 0}));
+    EXPECT_EQ(checkedInto, (QList<qint64>{300 + kContainerTagOffset, 0}));
 }

@@ -259,7 +259,7 @@ TEST_F(ExpansionTest, AContainerAsksForItsContentsWithTheLastQuerysTailAndFlags)
     search->Query.State.MyDocsOnly = true;
     deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box"}}));
 
-    context->tree->expand(grid().find(300 + kContainerTagBase));
+    context->tree->expand(grid().find(300 + kContainerTagOffset));
     const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetContainedRecordsFull));
 
     const QStringList params = request.postParams();
@@ -280,7 +280,7 @@ TEST_F(ExpansionTest, AFolderOfGroupedResultsAsksForItsRecordsByValue)
     deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", "Invoice", "Memo", "0.1"}));
     ASSERT_EQ(grid().rowCount(), 2);
     const QModelIndex memo = grid().index(1, 0);
-    const QString folderID = QString::number(grid().tag(memo) - kContainerTagBase);
+    const QString folderID = QString::number(grid().tag(memo) - kContainerTagOffset);
     server.reply(TKWMethod::MethodGetDynaFolderContents,
                  FakeReply::ok(ResultsReply(folderID, {}, {RecordRow("5", "Memo", "M1"), RecordRow("6", "Memo", "M2")})));
 
