@@ -385,7 +385,10 @@ void TResultsTree::FillRow(const QModelIndex& Row, const QStringList& Cells)
 
 void TResultsTree::ShowFileIcon(const QModelIndex& Row, const QString& FileName)
 {
+    const qsizetype images = Context.ShellIconList().size();
     Context.ResultsTree().grid()->setStateIndex(Row, FileName.isEmpty() ? -1 : FileIcon(FileName));
+    if (Context.ShellIconList().size() != images && RowsAdded)
+        RowsAdded();
 }
 
 // The shared image list makes one icon a file type; the reply's rows mostly share a few types,

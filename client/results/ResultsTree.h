@@ -65,7 +65,7 @@ public:
     void ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
 
     std::function<void(const QString& ResponseText)> OnSearchForm;
-    // Rows arrived (their file icons may be new to the image list).
+    // Rows arrived, or a row's file changed (their file icons may be new to the image list).
     std::function<void()> RowsAdded;
     // A snapshot of the tree and the query after every reply that fills or extends it.
     std::function<void()> SaveSearchHistory;

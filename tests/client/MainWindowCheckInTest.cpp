@@ -149,7 +149,10 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
     EXPECT_EQ(grid().cell(row, ResultsColumn::Title), "scan");
     EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), "Document Status");
     EXPECT_EQ(window->UDFNames, QStringList{"Document Status"});
+    // The document's icon came with the upload's reply, after the row: the tree has its image.
+    EXPECT_EQ(grid().cell(row, ResultsColumn::Filename), "scan.pdf");
     EXPECT_GT(grid().row(row).stateIndex, 0);
+    EXPECT_LT(grid().row(row).stateIndex, window->FTV->images().size());
 }
 
 struct ModifyCase {
