@@ -830,10 +830,10 @@ void TMainFrm::RegisterProfileFileType()
 
 void TMainFrm::WriteFirstRunColumnDefaults()
 {
-    WriteValue(ResultsTreeKey(), QStringLiteral("Cols"), QString::number(kResultsTreeFixedColumns));
+    WriteValue(ResultsTreeKey(), QStringLiteral("Cols"), QString::number(ResultsColumn::FirstUDF));
     const QString order = ResultsTreeKey() + QStringLiteral("\\CO");
     const int leadingPositions[] = {0, 2, -1, 1};
-    for (int column = 0; column < kResultsTreeFixedColumns; ++column) {
+    for (int column = 0; column < ResultsColumn::FirstUDF; ++column) {
         const int position = column < 4 ? leadingPositions[column] : column - 1;
         WriteValue(order, QString::number(column), QString::number(position));
     }
@@ -1004,7 +1004,12 @@ void TMainFrm::HookCheckIn()
     Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
         checkInOpenings_->OfficeCheckIn(Files);
     };
-    checkInOpenings_->AcceptDrops(FTV, [this](const QModelIndex& Row) { return FTV->grid()->tag(Row); });
+    // The results tree reads a drop; one on no row or on a container row opens the form. A drop on
+    // a record row waits for the drop menu.
+    search_->Behaviour.CheckInFile = [this](const QString& File, qint64 TargetTag) {
+        checkInContext_->Target = TargetTag;
+        checkInOpenings_->DroppedFileCheckIn(File, TargetTag);
+    };
 }
 
 void TMainFrm::BringForward()
@@ -1379,8 +1384,8 @@ bool TMainFrm::FormKeyDown(QKeyEvent* Event)
     }
 }
 
-// What the Glimhook lookup acts on. The results tree is filled by the searches' own handler,
-// which is still to come; until then a lookup's list reply shows nothing of its rows.
+// What the Glimhook lookup acts on: the searches' query and the results tree, whose rows its list
+// reply fills as a list search's does.
 class TMainFrm::TGlimhookWindowOfMain : public TGlimhookWindow {
 public:
     explicit TGlimhookWindowOfMain(TMainFrm& Main) : main_(Main) {}
@@ -1388,18 +1393,21 @@ public:
     QWidget* GlimhookOwner() override { return &main_; }
     QPoint GlimhookPopupPosition() const override { return QCursor::pos(); }
     QString ContainerFilterCode() const override { return ::ContainerFilterCode(main_.ReadSearchOptions()); }
-    // A lookup's query is the search the results come from, as a tab search's is.
+    // The lookup's list is the query a refresh repeats; it groups nothing.
     void UseGlimhookQuery(const QStringList& QueryParams) override
     {
         TSearchState& state = main_.Search().Query.State;
         *state.QueryParams = QueryParams;
-        state.DynaFolderQueryParams = state.QueryParams;
         state.LastQueryParams = state.QueryParams;
+        state.DynaFolderQueryParams = state.QueryParams;
         state.DynaFolderGrouping.clear();
     }
-    void ShowListResults(const QString&) override {}
+    void ShowListResults(const QString& ResponseText) override
+    {
+        main_.Search().Results.ResultReply(TKWMethod::MethodGetRecordsList, ResponseText, {});
+    }
     void BringGlimhookResultsForward() override { main_.BringForward(); }
-    void ForgetLayoutReloadAndSourceDocs() override {}
+    void ForgetLayoutReloadAndSourceDocs() override { main_.ForgetLayoutReloadAndSourceDocs(); }
     TSVTP& GlimhookConfigTP() override { return *main_.TP; }
 
 private:
@@ -1665,15 +1673,22 @@ void TMainFrm::ModifyPassword()
     passwordChange_->MenuFileModifyPasswordClick();
 }
 
-// Nothing downloads to a drive in a loop yet, and no insert, layout reload or source-document
-// query waits on a reply; the dynamic-subfolder path has no panel yet; the check-in folder tree
-// follows its folders by itself.
+// Nothing downloads to a drive in a loop yet, and no layout reload waits on a reply; the
+// dynamic-subfolder path has no panel yet.
 void TMainFrm::ShowDynaSubfolderPathPanel(bool) {}
 void TMainFrm::ForgetPendingWork()
 {
     pendingInsert_->Forget();
+    ForgetLayoutReloadAndSourceDocs();
 }
-void TMainFrm::ForgetDroppedFile() {}
+void TMainFrm::ForgetLayoutReloadAndSourceDocs()
+{
+    search_->Query.State.SourceDocsQuery = false;
+}
+void TMainFrm::ForgetDroppedFile()
+{
+    checkInContext_->ReleaseDropFile();
+}
 bool TMainFrm::DownloadsToDrive() const
 {
     return false;

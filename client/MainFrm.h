@@ -69,9 +69,6 @@ extern bool DevMode;
 extern QColor RowColorGrey;
 extern QColor RowColorBlue;
 
-// The results tree's own columns before any user-defined field.
-inline constexpr int kResultsTreeFixedColumns = 17;
-
 // The client's one main window. Creating it prepares the settings, the command-line configuration
 // file, the preferences, the notification-area icon and the endpoint other processes send to; its
 // first resize loads the administrator's preset and opens the login dialog.
@@ -415,6 +412,9 @@ private:
     void BringForward();
     std::pair<QString, QString> DynaFolderFieldOfSearchOptions() const;
 
+    // A failed request leaves no source-documents step pending (nor, once layouts exist, a
+    // layout reload).
+    void ForgetLayoutReloadAndSourceDocs();
     void ConnectSessionCommands();
     void HookSessionHandlers();
     void CreateSessionHandlers();

@@ -36,6 +36,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <QSet>
 
 #include <algorithm>
@@ -237,6 +239,17 @@ void TMainFrm::BuildSearchPanel()
     buttons->addStretch(1);
     buttons->addWidget(SearchBtn);
     layout->addLayout(buttons);
+}
+
+// The tree's cell texts and this window's filter of its events read the window's members, and a
+// window that is still shown lays its tree out once more while it closes: the tree goes first,
+// unwatched.
+TMainFrm::~TMainFrm()
+{
+    TreeGridView* tree = std::exchange(FTV, nullptr);
+    tree->viewport()->removeEventFilter(this);
+    tree->removeEventFilter(this);
+    delete tree;
 }
 
 void TMainFrm::BuildTree()

@@ -35,6 +35,7 @@ class TMainFrm : public QMainWindow {
 public:
     // The export folder is read at the window's first resize.
     explicit TMainFrm(const QString& ExportFolder, QWidget* Parent = nullptr);
+    ~TMainFrm() override;
 
     const TExportData& Export() const { return Data; }
     bool Loaded() const { return Loaded_; }

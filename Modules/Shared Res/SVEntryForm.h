@@ -158,10 +158,11 @@ QString DocFollowsHeader(bool DocumentFollows);
 QString NewDTHeader(const QString& DTID);
 QString DefaultValuesHeader();
 
-// A row of the results tree as a create, modify or list reply writes it.
+// A row of the results tree as a create, modify or list reply writes it. A record row is tagged
+// with its record ID, a container row with its container ID + 2,000,000,000; the replies name a
+// container's unloaded contents by the tag -2.
 inline constexpr qint64 kContainerTagOffset = 2'000'000'000;
 inline constexpr qint64 kPlaceholderTag = -2;
-inline constexpr int kFirstUDFColumn = 17;
 namespace ResultsColumn {
 inline constexpr int Check = 0;
 inline constexpr int DocumentType = 1;
@@ -179,7 +180,8 @@ inline constexpr int DestructionDue = 13;
 inline constexpr int Destroyed = 14;
 inline constexpr int DestroyedBy = 15;
 inline constexpr int Revision = 16;
-inline constexpr int FirstUDF = kFirstUDFColumn;
+// The user-defined-field columns follow the fixed ones.
+inline constexpr int FirstUDF = 17;
 }  // namespace ResultsColumn
 
 struct TResultsRowText {

@@ -5,68 +5,10 @@
 #include "Dialogs.h"
 #include "SVTKWProfiles.h"
 
-#include <QAbstractItemView>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcCheckInOpenings, "stavlin.checkin.openings")
-
-namespace {
-
-// Takes the drops of one results view for the openings.
-class TResultsDropFilter : public QObject {
-public:
-    TResultsDropFilter(QAbstractItemView* View, std::function<void(const QString&, const QModelIndex&)> Dropped)
-        : QObject(View)
-        , view_(View)
-        , dropped_(std::move(Dropped))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        switch (Event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDropEvent*>(Event);
-            if (TCheckInOpenings::DroppedFile(drag->mimeData()).isEmpty())
-                return false;
-            const QModelIndex row = view_->indexAt(drag->position().toPoint());
-            if (row.isValid())
-                view_->setCurrentIndex(row);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(Event);
-            const QString file = TCheckInOpenings::DroppedFile(drop->mimeData());
-            if (file.isEmpty())
-                return false;
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            const QModelIndex row = view_->indexAt(drop->position().toPoint());
-            dropped_(file, row);
-            return true;
-        }
-        default:
-            return QObject::eventFilter(Watched, Event);
-        }
-    }
-
-private:
-    QAbstractItemView* view_;
-    std::function<void(const QString&, const QModelIndex&)> dropped_;
-};
-
-}  // namespace
 
 TCheckInOpenings::TCheckInOpenings(TCheckInContext& Context)
     : context_(Context)
@@ -77,34 +19,6 @@ TCheckInOpenings::TCheckInOpenings(TCheckInContext& Context)
 TCheckInOpenings::~TCheckInOpenings()
 {
     delete guard_;
-}
-
-QString TCheckInOpenings::DroppedFile(const QMimeData* Data)
-{
-    if (!Data || !Data->hasUrls())
-        return {};
-    const QList<QUrl> urls = Data->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
-        return {};
-    const QFileInfo file(urls.first().toLocalFile());
-    return file.isFile() ? file.absoluteFilePath() : QString();
-}
-
-void TCheckInOpenings::AcceptDrops(QAbstractItemView* Results, std::function<qint64(const QModelIndex&)> TagOf)
-{
-    Results->setAcceptDrops(true);
-    Results->viewport()->setAcceptDrops(true);
-    Results->setDropIndicatorShown(true);
-    auto* filter = new TResultsDropFilter(Results, [this, TagOf](const QString& File, const QModelIndex& Row) {
-        const qint64 tag = Row.isValid() ? TagOf(Row) : 0;
-        if (tag != 0 && context_.ResultsCell(tag, ResultsColumn::DocumentType) != QLatin1String("0")) {
-            qCInfo(lcCheckInOpenings) << "A file dropped on record" << tag << "waits for the drop menu";
-            return;
-        }
-        DroppedFileCheckIn(File, tag);
-    });
-    Results->viewport()->installEventFilter(filter);
-    dropFilter_ = filter;
 }
 
 std::unique_ptr<TCheckInFrm> TCheckInOpenings::NewForm()

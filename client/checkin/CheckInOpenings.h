@@ -8,9 +8,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractItemView;
-class QMimeData;
-class QModelIndex;
 class TCheckInContext;
 class TCheckInFrm;
 
@@ -37,14 +34,9 @@ public:
     void ShellCheckIn(const TCheckInHandOn& File);
     // Files handed over by the office add-in (1031): one kept form for all of them.
     void OfficeCheckIn(const QList<TCheckInHandOn>& Files);
-    // A file dropped on no row (0) or on a container row of the results tree.
+    // A file dropped on no row (0) or on a container row of the results tree, from another program
+    // or from the Check-In tab's folder tree; the results tree reads the drop.
     void DroppedFileCheckIn(const QString& FileName, qint64 TargetTag);
-
-    // Reads a drop: the one existing file it names, or "" (several files, a folder, no file).
-    static QString DroppedFile(const QMimeData* Data);
-    // Lets the results view take files dropped on it (from another program or the Check-In
-    // tab's folder tree). A drop on a record row waits for the drop menu and does nothing yet.
-    void AcceptDrops(QAbstractItemView* Results, std::function<qint64(const QModelIndex&)> TagOf);
 
     // Called with every form just before it shows: a test's hook, and where the window hands
     // its placement.
@@ -64,7 +56,6 @@ private:
     TCheckInContext& context_;
     QList<std::function<void()>> waiting_;
     bool running_ = false;
-    QObject* dropFilter_ = nullptr;
     // Ends the deferred starts when the openings go.
     QObject* guard_;
 };

@@ -1,23 +1,20 @@
 #include "MainCheckInContext.h"
 
+#include "MainContext.h"
 #include "MainFrm.h"
-#include "SVTKWShellIcons.h"
+#include "MainSearch.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
 #include <QFileSystemModel>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QProgressBar>
 #include <QTreeView>
 
 Q_LOGGING_CATEGORY(lcMainCheckIn, "stavlin.checkin.main")
 
 namespace {
 
-constexpr int kCheckCell = 0;
-
-// The tag kept for a placeholder child by the tree-grid differs from the one the replies name.
+// The grid keeps its own tag for a placeholder child; the replies name it -2.
 qint64 ReplyTag(qint64 GridTag)
 {
     return GridTag == TreeGridModel::PlaceholderTag ? kPlaceholderTag : GridTag;
@@ -26,13 +23,13 @@ qint64 ReplyTag(qint64 GridTag)
 }  // namespace
 
 TMainCheckInContext::TMainCheckInContext(TMainFrm& Main)
-    : main_(Main)
+    : main_(Main), context_(Main.Context()), search_(Main.Search())
 {
 }
 
 TreeGridModel& TMainCheckInContext::Grid() const
 {
-    return *main_.FTV->grid();
+    return *context_.ResultsTree().grid();
 }
 
 QModelIndex TMainCheckInContext::RowOf(qint64 Tag) const
@@ -42,12 +39,12 @@ QModelIndex TMainCheckInContext::RowOf(qint64 Tag) const
 
 TSVTP* TMainCheckInContext::SessionTP()
 {
-    return main_.TP;
+    return &context_.TP();
 }
 
 QWidget* TMainCheckInContext::OwnerWindow()
 {
-    return &main_;
+    return context_.Owner();
 }
 
 bool TMainCheckInContext::CRCMode() const
@@ -92,11 +89,7 @@ qint64 TMainCheckInContext::ParentTag(qint64 Tag) const
 
 void TMainCheckInContext::AddResultsRow(qint64 ParentTag, const TResultsRowText& Row)
 {
-    const QModelIndex added = Grid().addRow(RowOf(ParentTag), Row.Tag, Row.Cells);
-    if (Row.IsContainer)
-        Grid().addPlaceholder(added);
-    else
-        SetResultsRowFileIcon(Row.Tag, Row.Cells.value(ResultsColumn::Filename));
+    search_.Results.AddRow(RowOf(ParentTag), Row.Tag, Row.Cells, Row.IsContainer);
 }
 
 void TMainCheckInContext::AddPlaceholderRow(qint64 ParentTag)
@@ -109,13 +102,8 @@ void TMainCheckInContext::AddPlaceholderRow(qint64 ParentTag)
 void TMainCheckInContext::ChangeResultsRow(const TResultsRowText& Row)
 {
     const QModelIndex row = RowOf(Row.Tag);
-    if (!row.isValid())
-        return;
-    for (int column = 0; column < Row.Cells.size() && column < Grid().columnCount(); ++column) {
-        if (column != kCheckCell)
-            Grid().setCell(row, column, Row.Cells[column]);
-    }
-    SetResultsRowFileIcon(Row.Tag, Row.Cells.value(ResultsColumn::Filename));
+    if (row.isValid())
+        search_.Results.FillRow(row, Row.Cells);
 }
 
 void TMainCheckInContext::RemoveResultsRow(qint64 Tag)
@@ -128,47 +116,41 @@ void TMainCheckInContext::RemoveResultsRow(qint64 Tag)
 void TMainCheckInContext::SetResultsRowFileIcon(qint64 Tag, const QString& FileName)
 {
     const QModelIndex row = RowOf(Tag);
-    if (!row.isValid())
-        return;
-    Grid().setStateIndex(row, FileName.isEmpty() ? -1 : ShellIconIndex(FileName, main_.ShellIconIL, false, false));
+    if (row.isValid())
+        search_.Results.ShowFileIcon(row, FileName);
 }
 
 void TMainCheckInContext::ApplyUDFColumns(const QString& Config)
 {
     // A configuration of the one character 0x00 keeps the columns as they are.
-    if (main_.UDFColConfig == QString(QChar(0)) || Config == main_.UDFColConfig)
+    const QString& shown = context_.Columns().UDFColConfig;
+    if (shown == QString(QChar(0)) || Config == shown)
         return;
-    main_.UDFColConfig = Config;
-    Grid().removeColumnsFrom(kResultsTreeFixedColumns);
-    main_.UDFFormats.clear();
-    main_.UDFNames.clear();
-    for (const TUDFColumn& column : ReadUDFColumnConfig(Config)) {
-        main_.UDFFormats.append(column.Format);
-        main_.UDFNames.append(column.Name);
-        const int added = Grid().addColumn(column.Name);
-        main_.FTV->setStoredColumnWidth(added, main_.FTV->fontMetrics().horizontalAdvance(column.Name) + 8);
-    }
+    search_.Results.RebuildUDFColumns(Config);
 }
 
 int TMainCheckInContext::UDFColumnNamed(const QString& UpperName) const
 {
-    for (int i = 0; i < main_.UDFNames.size(); ++i) {
-        if (main_.UDFNames[i].toUpper() == UpperName)
-            return kResultsTreeFixedColumns + i;
+    const QStringList& names = context_.Columns().UDFNames;
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].toUpper() == UpperName)
+            return ResultsColumn::FirstUDF + i;
     }
     return -1;
 }
 
+// The new rows' file icons may be new to the tree's images; a document type without an icon asks
+// the server for it when its row is first drawn. The result layout is not reloaded: the layouts
+// are not built yet.
 void TMainCheckInContext::RecordsCreated(bool UnderParentRow)
 {
-    // The result layout and the document-type icons are reloaded by the results tree's own
-    // requests once it has them; until then the new rows show as they came.
-    qCInfo(lcMainCheckIn) << "Records created" << (UnderParentRow ? "under a container row" : "at the top level");
+    search_.Behaviour.SyncImages();
+    qCDebug(lcMainCheckIn) << "Records created" << (UnderParentRow ? "under a container row" : "at the top level");
 }
 
 qint64 TMainCheckInContext::FocusedTag() const
 {
-    const QModelIndex current = main_.FTV->currentIndex();
+    const QModelIndex current = context_.ResultsTree().currentIndex();
     return current.isValid() ? ReplyTag(Grid().tag(current)) : 0;
 }
 
@@ -180,7 +162,7 @@ QList<qint64> TMainCheckInContext::CheckedRecordTags() const
             const QModelIndex row = Grid().index(i, 0, parent);
             if (Grid().isPlaceholder(row))
                 continue;
-            if (Grid().isChecked(row) && Grid().cell(row, ResultsColumn::DocumentType) != QLatin1String("0"))
+            if (Grid().isChecked(row) && IsRecordRow(Grid().row(row)))
                 tags.append(Grid().tag(row));
             walk(row);
         }
@@ -191,7 +173,7 @@ QList<qint64> TMainCheckInContext::CheckedRecordTags() const
 
 bool TMainCheckInContext::ModifySelectedRecords() const
 {
-    return ApplyToSelected;
+    return search_.Query.State.ModifySelectedRecords;
 }
 
 qint64 TMainCheckInContext::TargetNode() const
@@ -219,30 +201,30 @@ void TMainCheckInContext::ReleaseDropFile()
 
 QStringList TMainCheckInContext::SavedSearchFieldFilter() const
 {
-    return FieldFilter;
+    return search_.Query.State.SavedSearchFieldFilter;
 }
 
 void TMainCheckInContext::ClearSavedSearchFieldFilter()
 {
-    FieldFilter.clear();
+    search_.Query.State.SavedSearchFieldFilter.clear();
 }
 
 bool TMainCheckInContext::DeleteLocalCopyOnUpload() const
 {
-    return main_.Preferences.DeleteLocalCopyOnUpload;
+    return context_.Preferences().DeleteLocalCopyOnUpload;
 }
 
 bool TMainCheckInContext::SendToRecycleBin() const
 {
-    return main_.Preferences.SendToRecycleBin;
+    return context_.Preferences().SendToRecycleBin;
 }
 
 QLabel* TMainCheckInContext::ActiveStatusLabel()
 {
-    return main_.findChild<QLabel*>(QStringLiteral("MainStatusLbl"));
+    return context_.ActiveStatusLabel();
 }
 
 QProgressBar* TMainCheckInContext::ActiveStatusBar()
 {
-    return main_.findChild<QProgressBar*>(QStringLiteral("MainStatusPB"));
+    return context_.ActiveStatusBar();
 }

@@ -4,12 +4,17 @@
 
 #include <QModelIndex>
 
+class TMainContext;
 class TMainFrm;
+class TMainSearch;
 class TreeGridModel;
 
-// The main window as the check-in sees it, over its request component, its results tree and its
-// status bar. It keeps the target row, the dropped file and the field filter itself until the
-// main window's commands and saved searches hand them over.
+// The main window as the check-in sees it: its request component and status outputs, and the
+// results tree of the searches, whose rows the check-in adds, fills and removes through the
+// results tree's own routines. The saved search's field filter and its "apply to selected
+// records" are the search state's; the row a drop was aimed at and the file waiting in the drop
+// menu are kept here, where the drops and the replies of the main request component set and
+// clear them.
 class TMainCheckInContext : public TCheckInContext {
 public:
     explicit TMainCheckInContext(TMainFrm& Main);
@@ -43,14 +48,16 @@ public:
     QLabel* ActiveStatusLabel() override;
     QProgressBar* ActiveStatusBar() override;
 
+    // The results row the last drop was aimed at: a container or folder row, else 0.
     qint64 Target = 0;
+    // The file dropped on a record row, waiting in the drop menu.
     QString Dropped;
-    QStringList FieldFilter;
-    bool ApplyToSelected = false;
 
 private:
     TreeGridModel& Grid() const;
     QModelIndex RowOf(qint64 Tag) const;
 
     TMainFrm& main_;
+    TMainContext& context_;
+    TMainSearch& search_;
 };

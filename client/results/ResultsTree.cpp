@@ -340,16 +340,9 @@ void TResultsTree::RebuildUDFColumns(const QString& Config)
 
 void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival)
 {
-    TreeGridModel& grid = *Context.ResultsTree().grid();
     const qint64 id = ReadID(Fields.front()).value_or(0);
     if (Fields.size() == kContainerFields) {
-        const qint64 tag = id + kContainerTagOffset;
-        if (grid.find(tag).isValid())
-            return;
-        const QModelIndex row = Parent.isValid()
-            ? grid.addExpansionRow(Parent, tag, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)})
-            : grid.addRow({}, tag, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)});
-        grid.addPlaceholder(row);
+        AddRow(Parent, id + kContainerTagOffset, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)}, true);
         return;
     }
     QStringList cells;
@@ -357,13 +350,45 @@ void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fi
     cells << QStringLiteral("0") << Fields.at(1) << Fields.at(0);
     for (qsizetype field = 2; field < Fields.size(); ++field)
         cells << Fields.at(field);
-    const QModelIndex row = Parent.isValid() ? grid.addExpansionRow(Parent, id, cells) : grid.addRow({}, id, cells);
+    const QModelIndex row = AddRow(Parent, id, cells, false);
+    if (row.isValid() && CheckOnArrival)
+        Context.ResultsTree().grid()->setChecked(row, true);
+}
+
+QModelIndex TResultsTree::AddRow(const QModelIndex& Parent, qint64 Tag, const QStringList& Cells, bool IsContainer)
+{
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    if (grid.find(Tag).isValid())
+        return {};
+    const QModelIndex row = Parent.isValid() ? grid.addExpansionRow(Parent, Tag, Cells) : grid.addRow({}, Tag, Cells);
     if (!row.isValid())
-        return;
-    if (const QString fileName = cells.value(ResultsColumn::Filename); !fileName.isEmpty())
+        return row;
+    if (IsContainer) {
+        grid.addPlaceholder(row);
+        return row;
+    }
+    if (const QString fileName = Cells.value(ResultsColumn::Filename); !fileName.isEmpty())
         grid.setStateIndex(row, FileIcon(fileName));
-    if (CheckOnArrival)
-        grid.setChecked(row, true);
+    return row;
+}
+
+void TResultsTree::FillRow(const QModelIndex& Row, const QStringList& Cells)
+{
+    TreeGridModel& grid = *Context.ResultsTree().grid();
+    const int columns = std::min(int(Cells.size()), grid.columnCount());
+    for (int column = 0; column < columns; ++column) {
+        if (column != ResultsColumn::Check)
+            grid.setCell(Row, column, Cells.at(column));
+    }
+    ShowFileIcon(Row, Cells.value(ResultsColumn::Filename));
+}
+
+void TResultsTree::ShowFileIcon(const QModelIndex& Row, const QString& FileName)
+{
+    const qsizetype images = Context.ShellIconList().size();
+    Context.ResultsTree().grid()->setStateIndex(Row, FileName.isEmpty() ? -1 : FileIcon(FileName));
+    if (Context.ShellIconList().size() != images && RowsAdded)
+        RowsAdded();
 }
 
 // The shared image list makes one icon a file type; the reply's rows mostly share a few types,

@@ -18,10 +18,10 @@ class TSearchQuery;
 
 Q_DECLARE_LOGGING_CATEGORY(lcResults)
 
-// The rows of the results tree (their columns: `ResultsColumn` in SVEntryForm.h). A record row is
-// tagged with its record ID; a container row with its container ID + `kContainerTagOffset` (tags
-// are 64-bit, so every container ID fits; the wire keeps the offset); a folder row with a tag the
-// grid chooses. Cell 1 is "0" on container and folder rows and the type cell on record rows.
+// The rows of the results tree are tagged and laid out as the kit's reply readers write them
+// (`kContainerTagOffset`, `ResultsColumn`); tags are 64-bit, so every container ID fits. A folder
+// row has a tag the grid chooses. Cell 1 is "0" on container and folder rows and the type cell on
+// record rows.
 
 // A cell of a field that does not belong to the record's document type.
 inline constexpr QChar kNotApplicableMarker = QChar(0x01);
@@ -60,9 +60,12 @@ public:
 
     // OnComplete of the search component: one branch a method number; other numbers are ignored.
     void SearchTPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+    // A result reply of Method, from whichever request component sent it: a reply of no container
+    // shown replaces the tree's rows, one of a shown container fills that container.
+    void ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
 
     std::function<void(const QString& ResponseText)> OnSearchForm;
-    // Rows arrived (their file icons may be new to the image list).
+    // Rows arrived, or a row's file changed (their file icons may be new to the image list).
     std::function<void()> RowsAdded;
     // A snapshot of the tree and the query after every reply that fills or extends it.
     std::function<void()> SaveSearchHistory;
@@ -75,10 +78,19 @@ public:
     // The user-defined-field columns of this configuration, at the right of the fixed ones.
     void RebuildUDFColumns(const QString& Config);
 
+    // The one routine that makes a row, for every reply that adds rows: a container row (cells
+    // "0", "0", ID, title) gets its placeholder, a record row the icon of its file. Under a
+    // container whose placeholder is still its first child, the row takes the placeholder's
+    // place. Nothing is added, and an invalid index comes back, when the tag is shown already.
+    QModelIndex AddRow(const QModelIndex& Parent, qint64 Tag, const QStringList& Cells, bool IsContainer);
+    // A shown row filled again from a reply's cells; its check cell stays.
+    void FillRow(const QModelIndex& Row, const QStringList& Cells);
+    // The icon of a record row's file, after its document changed; none without a file.
+    void ShowFileIcon(const QModelIndex& Row, const QString& FileName);
+
 private:
     using Branch = std::function<void(const QString&, const QStringList&)>;
 
-    void ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
     void FolderReply(const QString& Text, const QStringList& Headers);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);

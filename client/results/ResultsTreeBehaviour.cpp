@@ -23,6 +23,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -293,8 +294,11 @@ QString TResultsTreeBehaviour::DraggedFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls())
         return {};
-    const QString file = Data->urls().value(0).toLocalFile();
-    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+    const QList<QUrl> urls = Data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return {};
+    const QFileInfo file(urls.first().toLocalFile());
+    return file.isFile() ? file.absoluteFilePath() : QString();
 }
 
 void TResultsTreeBehaviour::DragDrop(const QModelIndex& Under, const QString& File)
@@ -304,6 +308,8 @@ void TResultsTreeBehaviour::DragDrop(const QModelIndex& Under, const QString& Fi
     if (onRow && IsRecordRow(grid.row(Under))) {
         if (DropOnRecord)
             DropOnRecord(Under, File);
+        else
+            qCInfo(lcResults) << "No drop menu in this build for" << File << "on record" << grid.tag(Under);
         return;
     }
     // Folders of grouped results are values, not places a record can go.

@@ -67,7 +67,7 @@ public:
     // container under the mouse when there is one (its tag, else 0).
     std::function<void(const QModelIndex& Record, const QString& File)> DropOnRecord;
     std::function<void(const QString& File, qint64 TargetContainerTag)> CheckInFile;
-    // The existing local file a drag carries; "" when it carries none.
+    // The one existing local file a drag carries; "" when it carries none, several, or a folder.
     static QString DraggedFile(const QMimeData* Data);
     void DragDrop(const QModelIndex& Under, const QString& File);
 

@@ -90,7 +90,9 @@ struct TSearchState {
     QString EmailReportRecipients;
     QString EmailReportAddresses;
     QStringList MDTQueryIDs;
-    QString SavedSearchFieldFilter;
+    // The field IDs (decimal, sorted) of the saved search being run; the check-in form then shows
+    // only these fields of its entry form.
+    QStringList SavedSearchFieldFilter;
     QString CommentSheetQueryID;
     bool SourceDocsQuery = false;
 };

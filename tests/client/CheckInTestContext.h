@@ -55,7 +55,7 @@ public:
         const QList<TUDFColumn> columns = ReadUDFColumnConfig(udfConfig);
         for (int i = 0; i < columns.size(); ++i) {
             if (columns[i].Name.toUpper() == UpperName)
-                return kFirstUDFColumn + i;
+                return ResultsColumn::FirstUDF + i;
         }
         return -1;
     }

@@ -8,6 +8,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "MainFrmFixture.h"
+#include "MainSearch.h"
 #include "OpenRecorder.h"
 #include "ModalWindows.h"
 #include "SVFormats.h"
@@ -494,26 +495,68 @@ TEST_F(GlimhookLookupTest, TutorvaleLooksUpReportedFieldsButNeverWatchesCopies)
 
 // --- In the main window ---------------------------------------------------------------------------
 
-class GlimhookMainWindowTest : public mainfrmtest::MainFrmTest {};
+class GlimhookMainWindowTest : public mainfrmtest::MainFrmTest {
+protected:
+    // Reports the text to the window's endpoint, as the hook does, and waits for the popup.
+    QMenu* ReportToWindow(TMainFrm& Main, const QString& Text)
+    {
+        platform::WindowMessage report;
+        report.message = WM_SV_GLIMHOOK_EDIT;
+        report.values.insert(QStringLiteral("Text"), Text);
+        EXPECT_TRUE(platform::sendWindowMessage(Main.Endpoint->endpointName(), report));
+        auto* popup = Main.findChild<QMenu*>(QStringLiteral("GSPUM"));
+        EXPECT_NE(popup, nullptr);
+        EXPECT_TRUE(popup && QTest::qWaitFor([&] { return popup->isVisible(); }, kWait));
+        return popup;
+    }
+};
 
 TEST_F(GlimhookMainWindowTest, FieldReportedToTheEndpointPopsUpTheSessionsQueries)
 {
     TMainFrm& main = createWindow();
     main.SetGlimhookQueries({false, {Query("Invoice", "71", 0)}});
-    platform::WindowMessage report;
-    report.message = WM_SV_GLIMHOOK_EDIT;
-    report.values.insert(QStringLiteral("Text"), QStringLiteral("INV-7"));
-    ASSERT_TRUE(platform::sendWindowMessage(main.Endpoint->endpointName(), report));
-
-    auto* popup = main.findChild<QMenu*>(QStringLiteral("GSPUM"));
+    QMenu* popup = ReportToWindow(main, QStringLiteral("INV-7"));
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kWait));
     popup->hide();
     QStringList trayItems;
     for (const QAction* item : main.SysTrayPUMGlimhook->actions())
         trayItems << item->text();
     EXPECT_EQ(trayItems, QStringList({"&Enabled", "&Configure"}));
     EXPECT_FALSE(main.SysTrayPUMGlimhook->isEnabled());
+}
+
+// The lookup's rows land in the tree the searches fill, and its query becomes the one a refresh
+// repeats, ungrouped.
+TEST_F(GlimhookMainWindowTest, ALookupWithSeveralRowsFillsTheResultsTree)
+{
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetRecordsList,
+                 FakeReply::ok(ListReply({{"1", "Alpha", "a.pdf"}, {"2", "Beta", ""}, {"3", "Gamma", ""}})));
+    TMainFrm& main = createWindow();
+    main.GSTP->Server.Server = QStringLiteral("127.0.0.1");
+    main.GSTP->Server.Port = server.port();
+    main.Search().Query.State.DynaFolderGrouping = QStringLiteral("0");
+    main.SetGlimhookQueries({false, {Query("Invoice", "71", 0)}});
+    QMenu* popup = ReportToWindow(main, QStringLiteral("INV-7"));
+    ASSERT_NE(popup, nullptr);
+    QAction* invoice = nullptr;
+    for (QAction* item : popup->actions())
+        if (item->text() == u"Invoice")
+            invoice = item;
+    ASSERT_NE(invoice, nullptr);
+    invoice->trigger();
+    popup->hide();
+
+    const TreeGridModel& grid = *main.FTV->grid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.rowCount() == 3; }, kWait));
+    QStringList titles;
+    for (qint64 tag : {1, 2, 3})
+        titles << grid.cell(grid.find(tag), ResultsColumn::Title);
+    EXPECT_EQ(titles, QStringList({"Alpha", "Beta", "Gamma"}));
+    EXPECT_TRUE(main.isVisible());
+    const TSearchState& state = main.Search().Query.State;
+    EXPECT_EQ(*state.LastQueryParams, server.requests().at(0).postParams());
+    EXPECT_TRUE(state.DynaFolderGrouping.isEmpty());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "MainFrmFixture.h"
 
 #include "CheckInFrm.h"
+#include "CheckInTestContext.h"
+#include "CommaText.h"
 #include "FakeServer.h"
+#include "MainSearch.h"
 #include "ModalWindows.h"
 #include "SVTP.h"
 #include "SampleCheckInData.h"
@@ -10,8 +13,12 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
+
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -30,6 +37,51 @@ protected:
         main.TP->Server.Port = server.port();
         main.TP->Server.DocPort = server.port();
     }
+
+    void showWindow()
+    {
+        window->resize(900, 600);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // Drops the file at that point of the results tree; the file name, target row and caption of
+    // the check-in form it opens.
+    QStringList dropAndReadForm(const QPoint& at, const QString& file)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QStringList seen;
+        WhenReady([] { return VisibleWindow<TCheckInFrm>("CheckInFrm") != nullptr; }, [&seen] {
+            TCheckInFrm* form = VisibleWindow<TCheckInFrm>("CheckInFrm");
+            seen = {form->FileName, QString::number(form->TargetNode), form->windowTitle()};
+            form->reject();
+        });
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->FTV->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->FTV->viewport(), &drop);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 20000));
+        return seen;
+    }
+
+    // A check-in form over the window's own results, on the window's request component.
+    std::unique_ptr<TCheckInFrm> newForm()
+    {
+        auto form = std::make_unique<TCheckInFrm>(window->CheckInContext(), window.get());
+        form->CallerTP = window->TP;
+        return form;
+    }
+
+    // Shows the form and clicks its OK once its controls are there.
+    static int RunForm(TCheckInFrm& form)
+    {
+        WhenReady([&] { return form.OKBtn->isEnabled() && form.isVisible(); }, [&] { form.OKBtn->click(); });
+        return form.exec();
+    }
+
+    TreeGridModel& grid() { return *window->FTV->grid(); }
 
     FakeServer server;
 };
@@ -52,36 +104,97 @@ TEST_F(MainWindowCheckInTest, AFileHandedOverOpensTheFormForIt)
 
 TEST_F(MainWindowCheckInTest, AFileDroppedOnAContainerRowGoesIntoThatContainer)
 {
-    TreeGridModel& grid = *window->FTV->grid();
     const qint64 box = 40 + kContainerTagOffset;
-    QStringList cells(kResultsTreeFixedColumns);
+    QStringList cells(ResultsColumn::FirstUDF);
     cells[ResultsColumn::DocumentType] = "0";
     cells[ResultsColumn::ID] = "40";
     cells[ResultsColumn::Title] = "Box 40";
-    const QModelIndex row = grid.addRow({}, box, cells);
-    window->resize(900, 600);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QPoint at = window->FTV->visualRect(row).center();
+    const QModelIndex row = grid().addRow({}, box, cells);
+    showWindow();
     const QString file = writeFile("in/Memo.pdf", "x");
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QStringList seen;
-    WhenReady([] { return VisibleWindow<TCheckInFrm>("CheckInFrm") != nullptr; }, [&seen] {
-        TCheckInFrm* form = VisibleWindow<TCheckInFrm>("CheckInFrm");
-        seen = {form->FileName, QString::number(form->TargetNode), form->windowTitle()};
-        form->reject();
-    });
 
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->FTV->viewport(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->FTV->viewport(), &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 20000));
+    const QStringList seen = dropAndReadForm(window->FTV->visualRect(row).center(), file);
 
     EXPECT_EQ(seen, (QStringList{file, QString::number(box), "Check-In 'Memo.pdf' into Container 'Box 40'"}));
+    EXPECT_EQ(window->CheckInContext().TargetNode(), box);
 }
+
+TEST_F(MainWindowCheckInTest, AFileDroppedOnTheEmptyResultsTreeOpensTheForm)
+{
+    showWindow();
+    const QString file = writeFile("in/Memo.pdf", "x");
+
+    const QStringList seen = dropAndReadForm(window->FTV->viewport()->rect().center(), file);
+
+    EXPECT_EQ(seen, (QStringList{file, "0", "Check-In 'Memo.pdf'"}));
+}
+
+// The form's reply goes into the tree the searches fill: a row of the results tree's own making,
+// with its file's icon and the reply's user-defined column.
+TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
+{
+    server.reply(52, FakeReply::ok(SimpleEntryForm()));
+    auto form = newForm();
+    form->FileName = writeFile("in/scan.pdf", "%PDF-1.4 sample");
+    form->DTID = QStringLiteral("5");
+    form->DTName = QStringLiteral("Invoice");
+    form->RequestEntryForm(form->DTID, form->DTName, nullptr, nullptr);
+
+    ASSERT_EQ(RunForm(*form), QDialog::Accepted);
+
+    ASSERT_EQ(form->RecordIDs.size(), 1);
+    const QModelIndex row = grid().find(form->RecordIDs.first().toLongLong());
+    ASSERT_TRUE(row.isValid());
+    EXPECT_FALSE(row.parent().isValid());
+    EXPECT_EQ(grid().cell(row, ResultsColumn::Title), "scan");
+    EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), "Document Status");
+    EXPECT_EQ(window->UDFNames, QStringList{"Document Status"});
+    // The document's icon came with the upload's reply, after the row: the tree has its image.
+    EXPECT_EQ(grid().cell(row, ResultsColumn::Filename), "scan.pdf");
+    EXPECT_GT(grid().row(row).stateIndex, 0);
+    EXPECT_LT(grid().row(row).stateIndex, window->FTV->images().size());
+}
+
+struct ModifyCase {
+    const char* name;
+    QStringList line;  // the 68 reply's line for record 100
+    bool rowStays;
+    friend void PrintTo(const ModifyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MainWindowModifyTest : public MainWindowCheckInTest, public ::testing::WithParamInterface<ModifyCase> {};
+
+TEST_P(MainWindowModifyTest, AModifyReplyChangesOrRemovesTheSearchsRow)
+{
+    const ModifyCase& c = GetParam();
+    window->Search().Results.ResultReply(
+        TKWMethod::MethodGetRootRecordsFull,
+        WriteCommaText({"0", "", Line({"100", "Invoice", "Old", ""}), Line({"101", "Invoice", "Other", ""}), "0.1"}), {});
+    grid().setChecked(grid().find(100), true);
+    server.reply(70, FakeReply::ok(SimpleEntryForm()));
+    server.reply(68, FakeReply::ok(WriteCommaText({Line(c.line)})));
+    auto form = newForm();
+    form->RecordID = QStringLiteral("100");
+    form->RecordTitle = QStringLiteral("Old");
+
+    ASSERT_EQ(RunForm(*form), QDialog::Accepted);
+
+    const QModelIndex row = grid().find(100);
+    ASSERT_EQ(row.isValid(), c.rowStays);
+    EXPECT_TRUE(grid().find(101).isValid());
+    if (c.rowStays) {
+        EXPECT_EQ(grid().cell(row, ResultsColumn::Title), "Renamed");
+        EXPECT_EQ(grid().cell(row, ResultsColumn::Filename), "new.pdf");
+        EXPECT_TRUE(grid().isChecked(row));
+    }
+}
+
+const ModifyCase kModifyCases[] = {
+    {"ARowLineFillsTheRowAndKeepsItsCheck", {"0", "100", "", Line({"100", "Invoice", "Renamed", "new.pdf"}), ""}, true},
+    {"ALineOfFourItemsRemovesTheRow", {"0", "100", "", Line({"100", "Invoice", "Renamed", "new.pdf"})}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Replies, MainWindowModifyTest, ::testing::ValuesIn(kModifyCases),
+                         [](const ::testing::TestParamInfo<ModifyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowCheckInTest, ADropOfAFolderOrOfTwoFilesIsRefused)
 {

@@ -489,7 +489,7 @@ TEST_F(MainWindowLoginTest, APlacementRestoredTwiceStaysTheSame)
         return values;
     };
     setSetting(QStringLiteral("MainFrm"), QStringLiteral("WS"), QStringLiteral("0"));
-    const QStringList first = {QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("672"), QStringLiteral("298")};
+    const QStringList first = {QStringLiteral("40"), QStringLiteral("8"), QStringLiteral("672"), QStringLiteral("590")};
     for (qsizetype i = 0; i < names.size(); ++i)
         setSetting(QStringLiteral("MainFrm"), names[i], first[i]);
     FakeServer server;
@@ -502,7 +502,7 @@ TEST_F(MainWindowLoginTest, APlacementRestoredTwiceStaysTheSame)
         ASSERT_TRUE(waitForSession());
         ASSERT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry().size() != main.size(); }, kWait))
             << "the window has no frame to tell the two sizes apart";
-        EXPECT_EQ(main.frameGeometry().size(), QSize(672, 298));
+        EXPECT_EQ(main.frameGeometry().size(), QSize(672, 590));
         main.MenuFileExitClick();
         afterEachRun << stored();
         window.reset();

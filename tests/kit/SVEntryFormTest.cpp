@@ -237,7 +237,7 @@ TEST(CreateRecordReply, MapsRowsToColumnsAndOnlyAReplyOfOtherThanFourLinesUpdate
     EXPECT_EQ(record.Cells[ResultsColumn::Title], "T");
     EXPECT_EQ(record.Cells[ResultsColumn::Filename], "a.pdf");
     EXPECT_EQ(record.Cells[ResultsColumn::Revision], "c15");
-    EXPECT_EQ(record.Cells[kFirstUDFColumn], "Open");
+    EXPECT_EQ(record.Cells[ResultsColumn::FirstUDF], "Open");
 
     const TResultsRowText& container = reply.Rows[1];
     EXPECT_TRUE(container.IsContainer);
