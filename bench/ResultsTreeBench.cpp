@@ -22,6 +22,7 @@
 #include "CommaText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
+#include "WidgetBenchmarkMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -340,12 +341,5 @@ TREE_STEP(BM_StandardClear);
 
 int main(int argc, char** argv)
 {
-    // The views need a window system; the benchmark runs without a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -56,7 +56,7 @@ QString TDirFrm::SelectedPath() const
     return folders_->filePath(Tree->currentIndex());
 }
 
-// The root ("My Computer", here the file system's root) is no folder to pick.
+// The root of the tree (the file system's root) is no folder to pick.
 void TDirFrm::SelectionChange()
 {
     const QModelIndex current = Tree->currentIndex();
