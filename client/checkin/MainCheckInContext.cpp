@@ -66,8 +66,16 @@ QString TMainCheckInContext::ResultsCell(qint64 Tag, int Column) const
 void TMainCheckInContext::SetResultsCell(qint64 Tag, int Column, const QString& Text)
 {
     const QModelIndex row = RowOf(Tag);
-    if (row.isValid() && Column < Grid().columnCount())
-        Grid().setCell(row, Column, Text);
+    if (!row.isValid() || Column >= Grid().columnCount())
+        return;
+    // The type cell carries the font and colour of every cell of its row: a batch repaints them
+    // all, not only the type cell.
+    const bool wholeRow = Column == ResultsColumn::DocumentType;
+    if (wholeRow)
+        Grid().beginBatch();
+    Grid().setCell(row, Column, Text);
+    if (wholeRow)
+        Grid().endBatch();
 }
 
 QList<qint64> TMainCheckInContext::ChildTags(qint64 Tag) const

@@ -2,6 +2,7 @@
 
 #include "CheckInContext.h"
 #include "CommaText.h"
+#include "ResultsTree.h"
 #include "SVEntryForm.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -16,6 +17,26 @@ Q_LOGGING_CATEGORY(lcPendingInsert, "stavlin.checkin.insert")
 namespace {
 
 const QString kIdle = QStringLiteral("Idle...");
+
+// The record a copy was made from shows underlined from now on; its other font flags stay.
+void UnderlineAncestor(TCheckInContext& Context, const QString& Ancestor)
+{
+    constexpr int kTypeItems = 6;
+    constexpr int kFontFlags = 5;
+    constexpr int kFontFlagCount = 4;
+    constexpr int kUnderline = 2;
+    bool isNumber = false;
+    const qint64 tag = Ancestor.trimmed().toLongLong(&isNumber);
+    if (!isNumber || !Context.HasResultsRow(tag))
+        return;
+    QStringList items = SplitTypeCell(Context.ResultsCell(tag, ResultsColumn::DocumentType));
+    while (items.size() < kTypeItems)
+        items.append(QString());
+    QString& flags = items[kFontFlags];
+    flags = flags.leftJustified(kFontFlagCount, u'0');
+    flags[kUnderline] = u'1';
+    Context.SetResultsCell(tag, ResultsColumn::DocumentType, JoinTypeCell(items));
+}
 
 }  // namespace
 
@@ -54,6 +75,9 @@ void TPendingInsert::CopyRecord(const QString& RecordID, const QString& RecordTi
 
 TMainReplyEnd TPendingInsert::CopyReply(const TMainReply& Reply)
 {
+    const QString ancestor = ResponseHeaderValue(Reply.Headers, u"Ancestor");
+    if (!ancestor.isEmpty())
+        UnderlineAncestor(context_, ancestor);
     const QStringList& items = Reply.Items;
     if (items.size() >= 4 && items.size() != 4) {
         context_.ApplyUDFColumns(items[2]);

@@ -85,6 +85,23 @@ QStringList SplitTypeCell(const QString& Cell)
     return items;
 }
 
+QString JoinTypeCell(const QStringList& Items)
+{
+    constexpr QChar kSeparator(0x01);
+    QString cell;
+    for (qsizetype index = 0; index < Items.size(); ++index) {
+        if (index > 0)
+            cell += kSeparator;
+        const QString& item = Items.at(index);
+        const bool isName = index == 1 || index == 2;
+        if (isName || item.isEmpty())
+            cell += u'"' + QString(item).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        else
+            cell += item;
+    }
+    return cell;
+}
+
 QString TypeName(const QString& Cell)
 {
     const QStringList items = SplitTypeCell(Cell);

@@ -31,6 +31,9 @@ bool IsNotApplicable(const QString& Cell);
 // mark, font flags. Comma-text rules with 0x01 in place of the comma, so an empty item survives
 // only as two quotes and readers test the count first.
 QStringList SplitTypeCell(const QString& Cell);
+// The reverse, for a cell written back after a change of its items: the two names quoted, the
+// other items bare; an empty item is written as two quotes so it keeps its place.
+QString JoinTypeCell(const QStringList& Items);
 // The type name of a type cell: item 1 when there are two items or more, else the whole text.
 QString TypeName(const QString& Cell);
 

@@ -4,6 +4,8 @@
 #include "InsertDirectoryFrm.h"
 #include "PendingInsert.h"
 #include "RemoteDirFrm.h"
+#include "ResultsTree.h"
+#include "ResultsTreeBehaviour.h"
 
 #include "CaseName.h"
 #include "CheckInTestContext.h"
@@ -206,6 +208,49 @@ TEST_F(InsertDirectoryTest, ACopySupersededByAnotherRequestEndsTheWaitAsAFailure
     EXPECT_EQ(insert.Outcome(), TPendingInsert::TOutcome::Failed);
     EXPECT_TRUE(insert.PendingInsertFile.isEmpty());
     EXPECT_TRUE(server.requestsFor(1).isEmpty());
+}
+
+TEST_F(InsertDirectoryTest, TheCopysAncestorRowShowsUnderlinedWithItsOtherItemsKept)
+{
+    const QChar sep(1);
+    struct Case {
+        const char* name;
+        QString cell;       // the shown row's type cell before the reply
+        QString ancestor;   // the reply's header
+        QStringList items;  // the row's type items after it; empty when unchanged
+        bool bold;
+    };
+    const QList<Case> cases{
+        {"type and name only", QStringLiteral("1") + sep + "\"Memo\"", "100", {"1", "Memo", "", "", "", "0010"}, false},
+        {"all items, bold kept", QStringLiteral("1") + sep + "\"Memo \"\"A\"\"\"" + sep + "\"ann\"" + sep + "1" + sep + "0" + sep + "1001",
+         " 100", {"1", "Memo \"A\"", "ann", "1", "0", "1011"}, true},
+        {"short flags padded", QStringLiteral("1") + sep + "\"Memo\"" + sep + "\"\"" + sep + "0" + sep + "0" + sep + "1",
+         "100", {"1", "Memo", "", "0", "0", "1010"}, true},
+        {"no shown row", QStringLiteral("1") + sep + "\"Memo\"", "999", {}, false},
+        {"not a record ID", QStringLiteral("1") + sep + "\"Memo\"", "x", {}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        context.rows.clear();
+        context.rows.insert(100, ReadResultsRow(WriteCommaText({"100", test.cell, "Original", ""})));
+        const QString text = WriteCommaText({"0", "201", ""});
+        const QStringList items = ReadCommaText(text);
+        const QStringList headers{QStringLiteral("Ancestor:") + test.ancestor};
+
+        insert.CopyReply(TMainReply{text, items, headers, 0});
+
+        ASSERT_EQ(context.rows.keys(), QList<qint64>{100});
+        const QString cell = context.ResultsCell(100, ResultsColumn::DocumentType);
+        if (test.items.isEmpty()) {
+            EXPECT_EQ(cell, test.cell);
+            continue;
+        }
+        EXPECT_EQ(SplitTypeCell(cell), test.items);
+        TreeGridCellStyle style;
+        ResultsCellStyle(TreeGridRow{100, context.rows.value(100).Cells}, ResultsColumn::Title, style);
+        EXPECT_TRUE(style.underline);
+        EXPECT_EQ(style.bold, test.bold);
+    }
 }
 
 class FolderPickerTest : public StavlinTest {
