@@ -996,7 +996,7 @@ void TMainFrm::HookCheckIn()
     glimsave_ = std::make_unique<TGlimsave>(*checkInContext_, *UCI, [this](const QString& Text) {
         if (SysTrayIcon && SysTrayIcon->isVisible())
             SysTrayIcon->showMessage(QGuiApplication::applicationDisplayName(), Text, QSystemTrayIcon::Warning);
-    }, [this] { return checkInOpenings_->Busy(); });
+    }, checkInOpenings_.get());
     pendingInsert_->CompleteMetadata = [this](const QString& RecordID) {
         checkInOpenings_->ModifyRecord(RecordID, checkInContext_->ResultsCell(RecordID.toLongLong(), ResultsColumn::Title));
     };

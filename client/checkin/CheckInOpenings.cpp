@@ -49,9 +49,13 @@ void TCheckInOpenings::RunNext()
 {
     if (running_ || waiting_.isEmpty())
         return;
+    ShowNow(waiting_.takeFirst());
+}
+
+void TCheckInOpenings::ShowNow(const std::function<void()>& Form)
+{
     running_ = true;
-    const std::function<void()> job = waiting_.takeFirst();
-    job();
+    Form();
     running_ = false;
     if (!waiting_.isEmpty())
         QTimer::singleShot(0, guard_, [this] { RunNext(); });

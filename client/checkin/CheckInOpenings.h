@@ -43,6 +43,9 @@ public:
     std::function<void(TCheckInFrm& Form)> BeforeShow;
     // Whether a hand-off is open or waiting.
     bool Busy() const { return running_ || !waiting_.isEmpty(); }
+    // A form another road opens now (a watched folder's), counted as this queue's open form: the
+    // hand-offs arriving while it is open wait for it. Called only while not Busy().
+    void ShowNow(const std::function<void()>& Form);
 
 private:
     void Enqueue(std::function<void()> Job);

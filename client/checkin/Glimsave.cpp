@@ -2,6 +2,7 @@
 
 #include "CheckInContext.h"
 #include "CheckInFrm.h"
+#include "CheckInOpenings.h"
 #include "Dialogs.h"
 #include "SVDTs.h"
 #include "SVTKWDecs.h"
@@ -36,12 +37,17 @@ QString GSServerFolderValue()
 }
 
 TGSMainRoads::TGSMainRoads(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
-                           std::function<bool()> OtherFormsBusy)
+                           TCheckInOpenings* Openings)
     : context_(Context)
     , uci_(UCI)
     , notify_(std::move(Notify))
-    , otherFormsBusy_(std::move(OtherFormsBusy))
+    , openings_(Openings)
 {
+}
+
+bool TGSMainRoads::Busy() const
+{
+    return openings_ && openings_->Busy();
 }
 
 void TGSMainRoads::CheckInWithForm(const TGSCheckInJob& Job)
@@ -67,7 +73,10 @@ void TGSMainRoads::CheckInWithForm(const TGSCheckInJob& Job)
     form.TP->DeleteFilename = Job.Original;
     form.TP->DeleteFilenameStamp = Job.Stamp;
     form.raise();
-    form.exec();
+    if (openings_)
+        openings_->ShowNow([&form] { form.exec(); });
+    else
+        form.exec();
 }
 
 int TGSMainRoads::PickDocumentType()
@@ -111,9 +120,9 @@ void TGSMainRoads::Notify(const QString& Text)
 }
 
 TGlimsave::TGlimsave(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
-                     std::function<bool()> OtherFormsBusy)
+                     TCheckInOpenings* Openings)
     : context_(Context)
-    , roads_(Context, UCI, std::move(Notify), std::move(OtherFormsBusy))
+    , roads_(Context, UCI, std::move(Notify), Openings)
     , checkIns_(roads_)
     , gss_(Context.OwnerWindow())
 {

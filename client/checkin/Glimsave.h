@@ -7,27 +7,29 @@
 
 class QWidget;
 class TCheckInContext;
+class TCheckInOpenings;
 class TSVUCI;
 
 // The check-in roads of the main window: the check-in form on top, or the form-less check-in
 // `UCI` after the document type picker.
 class TGSMainRoads : public TGSCheckInRoads {
 public:
-    // OtherFormsBusy: whether the check-in openings have a form open or waiting.
+    // Openings: the other roads into the check-in form; a watched file's form and theirs open one
+    // at a time.
     TGSMainRoads(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
-                 std::function<bool()> OtherFormsBusy = {});
+                 TCheckInOpenings* Openings = nullptr);
 
     void CheckInWithForm(const TGSCheckInJob& Job) override;
     int PickDocumentType() override;
     bool CheckInWithoutForm(const TGSCheckInJob& Job, QString& Error) override;
     void Notify(const QString& Text) override;
-    bool Busy() const override { return otherFormsBusy_ && otherFormsBusy_(); }
+    bool Busy() const override;
 
 private:
     TCheckInContext& context_;
     TSVUCI& uci_;
     std::function<void(const QString&)> notify_;
-    std::function<bool()> otherFormsBusy_;
+    TCheckInOpenings* openings_;
 };
 
 // The main window's Glimsave: the instance list `GSs` and the handlers of its reports.
@@ -35,7 +37,7 @@ class TGlimsave {
 public:
     // Notify: a message in the notification area.
     TGlimsave(TCheckInContext& Context, TSVUCI& UCI, std::function<void(const QString&)> Notify,
-              std::function<bool()> OtherFormsBusy = {});
+              TCheckInOpenings* Openings = nullptr);
     ~TGlimsave();
 
     // After a successful login: the server's folder for the "Default" instance, then the

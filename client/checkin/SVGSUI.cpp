@@ -4,6 +4,7 @@
 #include "SVGS.h"
 #include "SVGSs.h"
 #include "SVLUS.h"
+#include "SVTKWDecs.h"
 #include "SVTKWPlacement.h"
 #include "SVTP.h"
 #include "SVTxt.h"
@@ -76,7 +77,8 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     connect(OKBtn, &QPushButton::clicked, this, &TSVGSUIFrm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    CancelResult = mrCancel;
+    connect(CancelBtn, &QPushButton::clicked, this, &TSVGSUIFrm::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -139,8 +141,15 @@ void TSVGSUIFrm::showEvent(QShowEvent* Event)
     NameTxt->SetFocus();
 }
 
+void TSVGSUIFrm::reject()
+{
+    done(CancelResult);
+}
+
 void TSVGSUIFrm::done(int Result)
 {
+    if (CancelResult == mrIgnore)
+        Result = mrIgnore;
     if (!PlacementKey().isEmpty())
         SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey());
     QDialog::done(Result);

@@ -32,6 +32,9 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     TSVTP* TP;
+    // What Cancel, and closing the window, give: mrCancel closes the editor; mrIgnore only hides
+    // it, whatever ends it, so that an owner keeping the editor can show it again.
+    int CancelResult;
 
     QString SelectedDir() const;
     void SelectDir(const QString& Dir);
@@ -39,6 +42,9 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void done(int Result) override;
+
+public Q_SLOTS:
+    void reject() override;
 
 private:
     void OKBtnClick();

@@ -681,3 +681,29 @@ TEST_F(GlimsaveRoadsTest, FormRoadLetsTheUserChooseTheTypeWhenTheInstanceHasNone
     roads.CheckInWithForm(job);
     EXPECT_TRUE(seen);
 }
+
+TEST_F(GlimsaveRoadsTest, AHandOffArrivingWhileTheFormRoadIsOpenWaitsForIt)
+{
+    TCheckInOpenings openings(context);
+    TGSMainRoads queued{context, uci, {}, &openings};
+    bool watchedFormOpen = false;
+    QStringList opened;
+    openings.BeforeShow = [&](TCheckInFrm& form) {
+        opened.append(form.FileName + (watchedFormOpen ? "|over the watched file's form" : ""));
+        QTimer::singleShot(0, &form, [&form] { form.reject(); });
+    };
+    const TGSCheckInJob job = Job(-1);
+    WhenReady([] { return VisibleWindow<TCheckInFrm>(QStringLiteral("CheckInFrm")) != nullptr; }, [&] {
+        EXPECT_TRUE(queued.Busy());
+        openings.ShellCheckIn({"/tmp/b.pdf", "b", false});
+        // Time for the hand-off to open, were it not waiting.
+        QTest::qWait(100);
+        VisibleWindow<TCheckInFrm>(QStringLiteral("CheckInFrm"))->reject();
+    });
+    watchedFormOpen = true;
+    queued.CheckInWithForm(job);
+    watchedFormOpen = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openings.Busy(); }, 20000));
+
+    EXPECT_EQ(opened, QStringList{"/tmp/b.pdf"});
+}

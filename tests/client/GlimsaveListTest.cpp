@@ -4,6 +4,7 @@
 #include "SVGSUI.h"
 #include "SVGSs.h"
 #include "SVGSsUI.h"
+#include "SVTKWDecs.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 #include "SVTxt.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -187,6 +189,55 @@ TEST_F(GlimsaveListTest, PopupNamesTheFocusedInstanceAndOffersOnlyWhatItsStateAl
     EXPECT_EQ(Stored(1, "Name"), u"Scans");
 }
 
+namespace {
+
+// Whether the cell shows anything but its background: its right and bottom edges, where the grid
+// lines go, are left out.
+bool PaintsOnlyBackground(const QImage& Cell)
+{
+    const QRgb background = Cell.pixel(0, 0);
+    for (int y = 0; y < Cell.height() - 1; ++y)
+        for (int x = 0; x < Cell.width() - 1; ++x)
+            if (Cell.pixel(x, y) != background)
+                return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(GlimsaveListTest, CheckCellShowsTheMarkWhenCheckedAndNothingOtherwise)
+{
+    TKWRegSetValueString(RegistryRoot::CurrentUser, kListKey, QStringLiteral("LastID"), QStringLiteral("2"));
+    TKWRegSetValueString(RegistryRoot::CurrentUser, kListKey, QStringLiteral("IDs"), QStringLiteral("1,2"));
+    StoreInstance(1, QStringLiteral("One"), makeFolder(QStringLiteral("one")), false);
+    StoreInstance(2, QStringLiteral("Two"), makeFolder(QStringLiteral("two")), false);
+    gss.Initialize();
+    TSVGSsUIFrm form(gss);
+    form.Reload();
+    TreeGridModel* grid = form.FTV->grid();
+    grid->setChecked(grid->find(2), true);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.FTV->selectionModel()->clear();
+    const QImage shown = form.FTV->viewport()->grab().toImage();
+
+    const struct {
+        qint64 Tag;
+        const char* Cell;
+        bool Blank;
+    } rows[] = {{1, "0", true}, {2, "1", false}};
+    for (const auto& row : rows) {
+        const QModelIndex check = grid->find(row.Tag, 0);
+        EXPECT_EQ(grid->cell(check, 0), QString::fromLatin1(row.Cell));
+        EXPECT_EQ(check.data(Qt::DisplayRole).toString(), QString()) << "tag " << row.Tag;
+        const QRect cell = form.FTV->visualRect(check);
+        ASSERT_FALSE(cell.isEmpty());
+        const qreal ratio = shown.devicePixelRatio();
+        const QImage painted = shown.copy(QRect(cell.topLeft() * ratio, cell.size() * ratio));
+        EXPECT_EQ(PaintsOnlyBackground(painted), row.Blank) << "tag " << row.Tag;
+    }
+}
+
 // The folders the editor refuses, with the text it shows.
 TEST(GlimsaveFolderRules, SystemFoldersAndTheRootAreRefused)
 {
@@ -199,6 +250,29 @@ TEST(GlimsaveFolderRules, SystemFoldersAndTheRootAreRefused)
         {"/srv/scans", QString()}};
     for (const auto& [folder, refusal] : cases)
         EXPECT_EQ(GSFolderRefusal(QString::fromLatin1(folder)), refusal) << folder;
+}
+
+TEST_F(GlimsaveListTest, EditorGivesCancelsResultOnCancelAndOnClosingAndIgnoreOnlyHidesIt)
+{
+    TSVGS instance;
+    instance.ID = 5;
+    instance.RegKeyPath = kInstancesKey;
+    const struct {
+        int CancelResult;
+        bool ByButton;
+    } cases[] = {{mrCancel, true}, {mrCancel, false}, {mrIgnore, true}, {mrIgnore, false}};
+    for (const auto& c : cases) {
+        TSVGSUIFrm editor(instance, nullptr);
+        editor.CancelResult = c.CancelResult;
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        if (c.ByButton)
+            editor.CancelBtn->click();
+        else
+            editor.close();
+        EXPECT_EQ(editor.result(), c.CancelResult) << c.CancelResult << (c.ByButton ? " Cancel" : " close");
+        EXPECT_FALSE(editor.isVisible());
+    }
 }
 
 TEST_F(GlimsaveListTest, EditorRefusesTheRootAndStoresAnAcceptedInstance)
