@@ -9,6 +9,7 @@
 // - On 10,000 loaded containers of 10 records each, all records checked, expanding all,
 //   collapsing all and clearing stay within a few times of QStandardItemModel.
 
+#include "CommandRoutes.h"
 #include "MainContext.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
@@ -72,6 +73,7 @@ public:
     bool BCScanChecked() const override { return false; }
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
+    TCommandRoutes& Commands() override { return commands; }
 
     QWidget window;
     TreeGridView* tree;
@@ -85,6 +87,7 @@ public:
     QStringList names;
     TSearchHandoff handoff;
     QList<QIcon> icons;
+    TCommandRoutes commands;
 };
 
 // The features over one context, as the main window makes them.

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QLabel;
+class TCommandRoutes;
 class QProgressBar;
 class QWidget;
 class TSVTP;
@@ -56,4 +57,6 @@ public:
     virtual TSearchHandoff& Handoff() = 0;
     // The shared image list of small file icons.
     virtual QList<QIcon>& ShellIconList() = 0;
+    // The items of the results popup, what carries each out, and the popup's latest preparation.
+    virtual TCommandRoutes& Commands() = 0;
 };

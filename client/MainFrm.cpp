@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
+#include "CommandRoutes.h"
 #include "MainComponents.h"
 #include "MainSearch.h"
 #include "ResultsTypeIcons.h"
@@ -587,9 +588,11 @@ public:
     bool BCScanChecked() const override { return main_.MainMenuViewBCScan->isChecked(); }
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
+    TCommandRoutes& Commands() override { return commands_; }
 
 private:
     TMainFrm& main_;
+    TCommandRoutes commands_;
 };
 
 void TMainFrm::BuildSearchFeatures()

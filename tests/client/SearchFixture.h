@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandRoutes.h"
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "PreferencesFrm.h"
@@ -65,6 +66,7 @@ public:
     bool BCScanChecked() const override { return bcScan; }
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
+    TCommandRoutes& Commands() override { return commands; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -82,6 +84,7 @@ public:
     bool bcScan = false;
     TSearchHandoff handoff;
     QList<QIcon> icons;
+    TCommandRoutes commands;
     int searchOptionsShown = 0;
 };
 
