@@ -9,6 +9,7 @@
 #include "LoginFrm.h"
 #include "CommandRoutes.h"
 #include "MainComponents.h"
+#include "MainFeatures.h"
 #include "MainSearch.h"
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
@@ -647,6 +648,7 @@ void TMainFrm::BuildSearchFeatures()
     connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
+    features_ = std::make_unique<TMainFeatures>(*context_, *search_);
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()

@@ -45,6 +45,7 @@ class QTreeView;
 class QWidget;
 class TreeGridView;
 class TGlimhookLookup;
+class TMainFeatures;
 class TMainSearch;
 class TModifyPwdFrm;
 class TPasswordChange;
@@ -443,6 +444,7 @@ private:
     class TContextOfMain;
     std::unique_ptr<TMainContext> context_;
     std::unique_ptr<TMainSearch> search_;
+    std::unique_ptr<TMainFeatures> features_;
     // The main reply branches of the features, registered again whenever the handler is made.
     QList<std::pair<TKWMethod, TMainReplyBranch>> featureBranches_;
 

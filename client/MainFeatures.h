@@ -1,0 +1,20 @@
+#pragma once
+
+class TMainContext;
+class TMainSearch;
+
+// The feature units of the main window besides searching (layouts, the browser tab, the results
+// popup and its commands, documents, saved searches, exports). Each reaches the window only
+// through the context and registers its popup items with the context's routes and its reply
+// branches with the main reply handler; the window owns this one object and nothing of theirs.
+class TMainFeatures {
+public:
+    TMainFeatures(TMainContext& Context, TMainSearch& Search);
+    ~TMainFeatures();
+    TMainFeatures(const TMainFeatures&) = delete;
+    TMainFeatures& operator=(const TMainFeatures&) = delete;
+
+private:
+    TMainContext& Context;
+    TMainSearch& Search;
+};
