@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
+class TBrowserTab;
 class TMainContext;
+class TWindowModes;
 class TMainSearch;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
@@ -14,7 +18,12 @@ public:
     TMainFeatures(const TMainFeatures&) = delete;
     TMainFeatures& operator=(const TMainFeatures&) = delete;
 
+    TBrowserTab& Browser() { return *browser_; }
+    TWindowModes& WindowModes() { return *windowModes_; }
+
 private:
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TBrowserTab> browser_;
+    std::unique_ptr<TWindowModes> windowModes_;
 };

@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "BrowserTab.h"
 #include "ClientConfig.h"
 #include "ClientFolders.h"
 #include "CommaText.h"
@@ -11,6 +12,7 @@
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
+#include "WindowModes.h"
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
@@ -314,10 +316,8 @@ void TMainFrm::BuildMenus()
         AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarLarge"), QStringLiteral("Standard"), true);
     MainMenuViewToolbarNone =
         AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarNone"), QStringLiteral("Hide"), true);
-    for (QAction* mode : {MainMenuViewToolbarSmall, MainMenuViewToolbarLarge, MainMenuViewToolbarNone}) {
+    for (QAction* mode : {MainMenuViewToolbarSmall, MainMenuViewToolbarLarge, MainMenuViewToolbarNone})
         toolbarModes->addAction(mode);
-        connect(mode, &QAction::triggered, this, &TMainFrm::ApplyCheckedToolbarMode);
-    }
     MainMenuViewToolbarLarge->setChecked(true);
 
     MainMenuViewCollapseToToolbar = AddMenu(this, MainMenuView, QStringLiteral("MainMenuViewCollapseToToolbar"),
@@ -590,6 +590,34 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    TBrowserPages BrowserPages() override
+    {
+        return {main_.MainPC, main_.FTVTS, main_.WBTS, main_.BackTBtn, main_.RefreshTBtn, main_.ForwardTBtn};
+    }
+    TWindowModeControls WindowModeControls() override
+    {
+        TWindowModeControls controls;
+        controls.Window = &main_;
+        controls.TB = main_.TB;
+        controls.KeyWordSearchTxt = main_.KeyWordSearchTxt;
+        controls.SysTrayIcon = [this] { return main_.SysTrayIcon; };
+        controls.FTV = main_.FTV;
+        controls.ToolbarSmall = main_.MainMenuViewToolbarSmall;
+        controls.ToolbarLarge = main_.MainMenuViewToolbarLarge;
+        controls.ToolbarNone = main_.MainMenuViewToolbarNone;
+        controls.CollapseEnabled = main_.MainMenuViewCollapseToToolbarEnabled;
+        controls.DockTop = main_.MainMenuViewCollapseToToolbarDockTop;
+        controls.DockBottom = main_.MainMenuViewCollapseToToolbarDockBottom;
+        controls.DockManual = main_.MainMenuViewCollapseToToolbarDockManual;
+        controls.AutoSize = main_.MainMenuViewCollapseToToolbarAutoSize;
+        controls.CompactSize = main_.MainMenuViewCollapseToToolbarCompactSize;
+        controls.FullSize = main_.MainMenuViewCollapseToToolbarFullSize;
+        controls.ExpandedBounds = &main_.NormalPlacement;
+        controls.ExpandedWindowState = &main_.NormalWindowState;
+        controls.ManualStripBounds = &main_.ManualStripRect;
+        controls.StripSized = &main_.StripSized;
+        return controls;
+    }
 
 private:
     TMainFrm& main_;
@@ -618,16 +646,21 @@ void TMainFrm::BuildSearchFeatures()
         BackTBtn->setEnabled(Back);
         ForwardTBtn->setEnabled(Forward);
     };
-    // The browser tab has no browser of its own yet: its back, forward and reload do nothing.
+    // While the Browser tab shows, the buttons act on its page.
     connect(BackTBtn, &QAction::triggered, this, [this] {
-        if (MainPC->currentWidget() != WBTS)
+        if (features_->Browser().IsShown())
+            features_->Browser().GoBack();
+        else
             search_->History.BackTBtnClick();
     });
     connect(ForwardTBtn, &QAction::triggered, this, [this] {
-        if (MainPC->currentWidget() != WBTS)
+        if (features_->Browser().IsShown())
+            features_->Browser().GoForward();
+        else
             search_->History.ForwardTBtnClick();
     });
-    search_->SourceDocs.BrowserActive = [this] { return MainPC->currentWidget() == WBTS; };
+    search_->SourceDocs.BrowserActive = [this] { return features_->Browser().IsShown(); };
+    search_->SourceDocs.ReloadBrowser = [this] { features_->Browser().Refresh(); };
     search_->SourceDocs.EnableSavedSearchButton = [this] { SavedSearchBtn->setEnabled(true); };
     connect(RefreshTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.RefreshTBtnClick(); });
     TMDTSearchEntries& entries = *search_->MDTEntries;
@@ -649,6 +682,8 @@ void TMainFrm::BuildSearchFeatures()
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
+    StripFollowMouse = [this](const QPoint&) { features_->WindowModes().FormMouseMove(); };
+    CollapseStripBack = [this] { features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false); };
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1891,6 +1926,7 @@ void TMainFrm::SetRecordCaching(bool Enabled)
 
 void TMainFrm::RebuildLayoutMenus(const TKWLayoutMenus& Layouts)
 {
+    features_->Browser().BuildAddressLists(Layouts);
     MainPC->setTabText(MainPC->indexOf(FTVTS), QStringLiteral("Results"));
     for (TSVTP* component : {TP, GSTP, SearchTP})
         component->LayoutID = Layouts.LayoutID;
@@ -1904,7 +1940,11 @@ bool TMainFrm::TakeHandoff()
 // Hidden only where the notification area can bring the window back.
 void TMainFrm::CollapseOrAutoHide(bool HandoffFound)
 {
-    if (MainMenuViewCollapseToToolbarEnabled->isChecked() || HandoffFound || !Preferences.AutoHide)
+    if (MainMenuViewCollapseToToolbarEnabled->isChecked()) {
+        features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false);
+        return;
+    }
+    if (HandoffFound || !Preferences.AutoHide)
         return;
     if (QSystemTrayIcon::isSystemTrayAvailable())
         hide();
@@ -1914,7 +1954,7 @@ void TMainFrm::CollapseOrAutoHide(bool HandoffFound)
 
 void TMainFrm::ShowBrowserAddress(const QString& URL)
 {
-    searchOptions_.BrowserURL = URL;
+    features_->Browser().ShowAddress(URL);
 }
 
 void TMainFrm::ShowByFieldPage(std::optional<bool> LeftPanel)
@@ -1942,9 +1982,7 @@ void TMainFrm::ApplyToolbarMode(bool ForceCompact)
 
 void TMainFrm::ApplyCheckedToolbarMode()
 {
-    TB->setVisible(!MainMenuViewToolbarNone->isChecked());
-    TB->setToolButtonStyle(MainMenuViewToolbarSmall->isChecked() ? Qt::ToolButtonIconOnly
-                                                                 : Qt::ToolButtonTextUnderIcon);
+    features_->WindowModes().MainMenuViewToolbarModeClick();
 }
 
 void TMainFrm::UseMainStatusOutputs()
@@ -2011,11 +2049,14 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook, layout and "View by" menus, the browser, the Glimsave
+// The controls these fill (Ravelbook, layout and "View by" menus, the Glimsave
 // components, the drawers, the comments alert and the alerts window) come with their own commands;
 // until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
-void TMainFrm::CreateBrowserControls() {}
+void TMainFrm::CreateBrowserControls()
+{
+    features_->Browser().CreateBrowserControls();
+}
 void TMainFrm::ShowWorkTraysButton(bool) {}
 void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
 void TMainFrm::LoadCommentsAlert() {}
@@ -2037,6 +2078,8 @@ TKWSearchOptions TMainFrm::ReadSearchOptions() const
 {
     TKWSearchOptions options = searchOptions_;
     options.KeywordText = KeyWordSearchTxt->text();
+    if (features_)
+        options.BrowserURL = features_->Browser().Address();
     return options;
 }
 

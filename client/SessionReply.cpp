@@ -358,11 +358,9 @@ QString userKey(const QString& title, const QString& server, const QString& db, 
 }
 
 // The layout of a portal session is kept with the portal's login.
-TKWLayoutMenus layoutMenus(const TKWSessionReply& reply, const QString& title)
+TKWLayoutMenus layoutMenus(const TKWSessionReply& reply)
 {
-    const QString key = PortalProfile.PortalSession
-                            ? userKey(title, PortalProfile.Server, PortalProfile.DB, PortalProfile.UN)
-                            : userKey(title, CurrentProfile.Server, CurrentProfile.DB, CurrentProfile.UN);
+    const QString key = SessionUserKey();
     const int layout = toIntDef(readValue(key + QStringLiteral("\\FTV"), QStringLiteral("Layout")), 0);
     const int addressList = toIntDef(readValue(key + QStringLiteral("\\WB"), QStringLiteral("AL")), 0);
     return SessionLayouts(item(reply, 33), layout, addressList);
@@ -585,6 +583,13 @@ TKWLayoutMenus SessionLayouts(const QString& Item33, int StoredLayoutID, int Sto
     return menus;
 }
 
+QString SessionUserKey()
+{
+    const QString title = applicationTitle();
+    return PortalProfile.PortalSession ? userKey(title, PortalProfile.Server, PortalProfile.DB, PortalProfile.UN)
+                                       : userKey(title, CurrentProfile.Server, CurrentProfile.DB, CurrentProfile.UN);
+}
+
 TKWSessionPlacement ReadSessionPlacement(const QRect& Screen, const QRect& Window)
 {
     const QString key = QStringLiteral("Software\\Tolvaine\\%1\\MainFrm").arg(applicationTitle());
@@ -782,7 +787,7 @@ void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, con
         ApplySearchOptions(Reply.SearchOptions, scope, title == kTutorvale, Window.SearchOptionsControls());
     Window.LoadCommentsAlert();
 
-    Window.RebuildLayoutMenus(layoutMenus(Reply, title));
+    Window.RebuildLayoutMenus(layoutMenus(Reply));
     const bool handoffFound = Window.TakeHandoff();
     Window.CollapseOrAutoHide(handoffFound);
     Window.LoadAlerts();

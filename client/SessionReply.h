@@ -152,6 +152,10 @@ struct TKWLayoutMenus {
 };
 // Stored layout and address list, or else the first default rows.
 TKWLayoutMenus SessionLayouts(const QString& Item33, int StoredLayoutID, int StoredAddressListID);
+// Where the session's user keeps the current layout ("\\FTV") and address list ("\\WB"):
+// Software\Tolvaine\<title>\Client\<server>\<database>\<user> of the portal login while it is
+// in use, else of the current profile.
+QString SessionUserKey();
 
 struct TKWGlimhookQuery {
     QString Name;

@@ -281,6 +281,8 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     grid.endBatch();
     if (RowsAdded)
         RowsAdded();
+    if (SizeToResults)
+        SizeToResults();
     if (filtersEnabled) {
         Filters.AddValues(filterValues);
         if (Method == TKWMethod::MethodGetDynaFolderContents || Method == TKWMethod::MethodGetDynaSubFolderContents)
@@ -321,6 +323,8 @@ void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
     grid.endBatch();
     if (RowsAdded)
         RowsAdded();
+    if (SizeToResults)
+        SizeToResults();
     ShowStatus(int(reply.Rows.size()), reply);
     if (SaveSearchHistory)
         SaveSearchHistory();

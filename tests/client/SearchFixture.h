@@ -3,6 +3,7 @@
 #include "CommandRoutes.h"
 #include "MainContext.h"
 #include "MainSearch.h"
+#include "WindowModes.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SearchOptions.h"
@@ -14,10 +15,12 @@
 #include "FakeServer.h"
 #include "StavlinTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -48,6 +51,13 @@ public:
         statusPB = new QProgressBar(&window);
         icons = {QIcon()};
         options.Mode = TKWSearchMode::List;
+        mainPC = new QTabWidget(&window);
+        ftvts = new QWidget;
+        wbts = new QWidget;
+        mainPC->addTab(ftvts, QStringLiteral("Results"));
+        mainPC->addTab(wbts, QStringLiteral("Browser"));
+        for (QAction** button : {&backTBtn, &refreshTBtn, &forwardTBtn})
+            *button = new QAction(&window);
     }
 
     QWidget* Owner() override { return &window; }
@@ -67,6 +77,8 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
+    TWindowModeControls WindowModeControls() override { return {}; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -86,6 +98,12 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     int searchOptionsShown = 0;
+    QTabWidget* mainPC;
+    QWidget* ftvts;
+    QWidget* wbts;
+    QAction* backTBtn = nullptr;
+    QAction* refreshTBtn = nullptr;
+    QAction* forwardTBtn = nullptr;
 };
 
 // The search features over a fake main window, talking to the fake server.

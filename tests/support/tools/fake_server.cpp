@@ -8,9 +8,11 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData; the user "admin" gets the administration rights too.
+// SampleSearchData; the user "admin" gets the administration rights too. The Browser tab's two
+// address lists are pages under "/pages/" of the server itself (SampleBrowser).
 
 #include "FakeServer.h"
+#include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
@@ -69,6 +71,7 @@ void scriptReplies(FakeServer& server)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleBrowser(server);
 }
 
 QByteArray describe(const FakeRequest& request)
