@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -57,7 +56,11 @@ TBrowserTab::TBrowserTab(TMainContext& Context, TSearchHistory& History, TBrowse
     BuildPage();
     BuildPopup();
     RegisterReplies();
-    Pages.MainPC->tabBar()->installEventFilter(this);
+    // The window system's context-menu gesture: a right button's press reaches no tab bar.
+    QTabBar* tabs = Pages.MainPC->tabBar();
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tabs, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& Pos) { MainPCMouseUp(Qt::RightButton, Pos); });
     QObject::connect(Pages.MainPC, &QTabWidget::currentChanged, this, [this] {
         if (Pages.MainPC->currentWidget() == Pages.WBTS)
             WBTSShow();
@@ -247,19 +250,22 @@ void TBrowserTab::MainPCMouseUp(Qt::MouseButton Button, const QPoint& Pos)
         Pages.MainPC->setCurrentIndex(tab);
     if (Button != Qt::RightButton)
         return;
-    if (IsShown())
-        BrowserPUM->popup(tabs->mapToGlobal(Pos));
-    else if (ResultsPopup)
-        ResultsPopup(tabs->mapToGlobal(Pos));
+    // Opened once the button is up: the window system asks for the menu while it is still down,
+    // and its release would close a menu already open.
+    const QPoint at = tabs->mapToGlobal(Pos);
+    QMetaObject::invokeMethod(
+        this,
+        [this, at] {
+            if (IsShown())
+                BrowserPUM->popup(at);
+            else if (ResultsPopup)
+                ResultsPopup(at);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TBrowserTab::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == Pages.MainPC->tabBar() && Event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(Event);
-        MainPCMouseUp(mouse->button(), mouse->position().toPoint());
-        return false;
-    }
     if (Watched == WBCB->lineEdit() && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

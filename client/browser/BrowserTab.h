@@ -78,8 +78,8 @@ public:
 
     // A right-click on the results' tab opens the results popup at that screen point.
     std::function<void(const QPoint& GlobalPos)> ResultsPopup;
-    // A mouse release on the tab strip: the tab under it becomes active; the right button opens
-    // the popup of that tab.
+    // A click on the tab strip: the tab under it becomes active; the right button opens the popup
+    // of that tab.
     void MainPCMouseUp(Qt::MouseButton Button, const QPoint& Pos);
 
     // The item of an address list, nullptr when there is none.

@@ -11,6 +11,7 @@
 #include "SVTKWRegistry.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -208,13 +209,19 @@ TEST_F(BrowserTabTest, ARightClickOnTheTabsOpensThePopupOfTheTabUnderIt)
     QTabBar* tabs = context->mainPC->tabBar();
     context->window.show();
 
-    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(1).center());
+    const auto rightClick = [&](int Tab) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, tabs->tabRect(Tab).center());
+        QApplication::sendEvent(tabs, &menu);
+    };
+
+    rightClick(1);
     EXPECT_EQ(context->mainPC->currentWidget(), context->wbts);
-    EXPECT_TRUE(tab->BrowserPUM->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab->BrowserPUM->isVisible(); }, kWait));
     tab->BrowserPUM->hide();
 
-    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(0).center());
+    rightClick(0);
     EXPECT_EQ(context->mainPC->currentWidget(), context->ftvts);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !resultsPopupAt.isNull(); }, kWait));
     EXPECT_EQ(resultsPopupAt, tabs->mapToGlobal(tabs->tabRect(0).center()));
     EXPECT_FALSE(tab->BrowserPUM->isVisible());
 }

@@ -13,6 +13,7 @@
 
 #include "FakeServer.h"
 #include "LogCatcher.h"
+#include "OpenRecorder.h"
 #include "StavlinToolsDir.h"
 #include "ModalWindows.h"
 #include "TreeGrid.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -30,6 +32,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -280,6 +283,37 @@ TEST_F(MainWindowLoginTest, ARealCloseAfterTheLoginKeepsTheSearchOptionsOfThatSe
     const QString options = QStringLiteral("Client\\") + profileServer(server.port()) + QStringLiteral("\\Records\\SO");
     EXPECT_EQ(setting(options, QStringLiteral("KWS")), "transcripts 2024");
     EXPECT_EQ(setting(options, QStringLiteral("M")), "1");
+}
+
+TEST_F(MainWindowLoginTest, TheBrowserTabListsTheSessionsAddressListsAndKeepsItsAddressForTheNextLogin)
+{
+    FakeServerProgram server;
+    ASSERT_GT(server.port(), 0);
+    saveProfile(server.port(), QStringLiteral("Records"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    auto* lists = main.findChild<QMenu*>(QStringLiteral("BrowserPUM"));
+    ASSERT_NE(lists, nullptr);
+    QStringList captions;
+    for (QAction* item : lists->actions().mid(6))
+        captions << item->text() + (item->isChecked() ? QStringLiteral(" *") : QString());
+    EXPECT_EQ(captions, (QStringList{"Intranet (Default) *", "Help Pages"}));
+    auto* status = main.WBTS->findChild<QStatusBar*>(QStringLiteral("WBSB"));
+    EXPECT_EQ(status->currentMessage(), "Web pages open in the desktop's web browser: the page engine needs a "
+                                        "display, and the offscreen platform has none.");
+
+    OpenRecorder browser(QStringLiteral("http"));
+    main.MainPC->setCurrentWidget(main.WBTS);
+    EXPECT_EQ(main.BackTBtn->toolTip(), "Previous Page");
+    auto* address = main.WBTS->findChild<QComboBox*>(QStringLiteral("WBCB"));
+    const QString page = QStringLiteral("127.0.0.1:%1/pages/welcome.html").arg(server.port());
+    address->setEditText(page);
+    QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(browser.opened, QStringList{"http://" + page});
+    main.MenuFileExitClick();
+
+    EXPECT_EQ(setting("Client\\" + profileServer(server.port()) + "\\Records\\ann\\WB", QStringLiteral("URL")),
+              "http://" + page);
 }
 
 TEST_F(MainWindowLoginTest, AVersionMismatchFetchesTheInstallerAndClosesWithoutKeepingTheSession)
