@@ -8,7 +8,6 @@
 #include "Dialogs.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
-#include "SVTP.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -341,17 +340,6 @@ void TBrowserTab::RememberAddressList(const QString& ID)
     TKWRegSaveSetting(platform::RegistryRoot::CurrentUser, browserKey(), QStringLiteral("AL"), ID);
 }
 
-void TBrowserTab::Send(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params)
-{
-    TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
-    tp.Server.Method = Method;
-    tp.Server.MethodText = MethodText;
-    tp.Server.RequestHeaders.clear();
-    tp.PostParams = Params;
-    tp.GetData();
-}
-
 // Changing the lists is an administrator's; any user chooses and loads them.
 void TBrowserTab::BrowserPUMPopup()
 {
@@ -375,7 +363,7 @@ void TBrowserTab::LoadAddressList(QAction* Item)
 {
     Item->setChecked(true);
     BrowserPUMTag = Item->data().toInt();
-    Send(TKWMethod::MethodGetAddressList, QStringLiteral("Get Address List"),
+    SendOnMainTP(Context, TKWMethod::MethodGetAddressList, QStringLiteral("Get Address List"),
          QStringLiteral("Loading Address List '") + Item->text() + QStringLiteral("' - Waiting on Reply..."),
          {QString::number(BrowserPUMTag)});
 }
@@ -391,13 +379,13 @@ void TBrowserTab::BrowserPUMSaveALClick()
     if (!answer || answer->trimmed().isEmpty())
         return;
     const QString name = answer->trimmed();
-    Send(TKWMethod::MethodSaveAddressList, QStringLiteral("Save Address List"),
+    SendOnMainTP(Context, TKWMethod::MethodSaveAddressList, QStringLiteral("Save Address List"),
          QStringLiteral("Creating Address List '") + name + QStringLiteral("' - Waiting on Reply..."), {name});
 }
 
 void TBrowserTab::BrowserPUMAddURLtoALClick()
 {
-    Send(TKWMethod::MethodAddToAddressList, QStringLiteral("Add to Address List"),
+    SendOnMainTP(Context, TKWMethod::MethodAddToAddressList, QStringLiteral("Add to Address List"),
          QStringLiteral("Adding URL to Address List - Waiting on Reply..."),
          {QString::number(BrowserPUMTag), WBCB->currentText().trimmed()});
 }
@@ -406,7 +394,7 @@ void TBrowserTab::BrowserPUMSetasDefaultClick()
 {
     if (!platform::Dialogs::askYesNo(QStringLiteral("Set the current Address List as the Default?"), Context.Owner()))
         return;
-    Send(TKWMethod::MethodSetDefaultAddressList, QStringLiteral("Set Default Address List"),
+    SendOnMainTP(Context, TKWMethod::MethodSetDefaultAddressList, QStringLiteral("Set Default Address List"),
          QStringLiteral("Setting Default Address List - Waiting on Reply..."), {QString::number(BrowserPUMTag)});
 }
 
@@ -414,7 +402,7 @@ void TBrowserTab::BrowserPUMDeleteALClick()
 {
     if (!platform::Dialogs::askYesNo(QStringLiteral("Delete the current Address List?"), Context.Owner()))
         return;
-    Send(TKWMethod::MethodDeleteAddressList, QStringLiteral("Delete Address List"),
+    SendOnMainTP(Context, TKWMethod::MethodDeleteAddressList, QStringLiteral("Delete Address List"),
          QStringLiteral("Deleting Address List - Waiting on Reply..."), {QString::number(BrowserPUMTag)});
 }
 

@@ -100,7 +100,6 @@ private:
     QAction* AddListItem(int ID, const QString& Caption);
     void ClearAddressBox();
     void RememberAddressList(const QString& ID);
-    void Send(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params);
 
     TMainReplyEnd SaveAddressListReply(const TMainReply& Reply);
     TMainReplyEnd DeleteAddressListReply(const TMainReply& Reply);

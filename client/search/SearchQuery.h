@@ -151,3 +151,8 @@ QStringList KeptRPDocsHeaders(const QStringList& Headers);
 // The request reports in these outputs, without its transfer window, with the text while it runs
 // and "Idle..." after.
 void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg);
+
+// Sends on the window's main request component, without header lines, reporting in the visible
+// search tab's outputs.
+void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
+                  const QStringList& Params);

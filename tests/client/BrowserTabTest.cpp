@@ -117,7 +117,7 @@ protected:
         const qsizetype before = server.requestsFor(Method).size();
         Action();
         [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(Method).size() > before; }, kWait)); }();
-        QTest::qWaitFor([&] { return context->statusLbl->text() == QLatin1String("Idle..."); }, kWait);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return context->statusLbl->text() == QLatin1String("Idle..."); }, kWait));
         return server.requestsFor(Method).value(before);
     }
 
@@ -210,7 +210,8 @@ TEST_F(BrowserTabTest, ARightClickOnTheTabsOpensThePopupOfTheTabUnderIt)
     context->window.show();
 
     const auto rightClick = [&](int Tab) {
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, tabs->tabRect(Tab).center());
+        const QPoint at = tabs->tabRect(Tab).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
         QApplication::sendEvent(tabs, &menu);
     };
 
