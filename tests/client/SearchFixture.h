@@ -122,7 +122,8 @@ protected:
         const qsizetype before = server.requestsFor(method).size();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
         // The reply is handled on the main thread after the request was recorded.
-        QTest::qWaitFor([&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait));
         return server.requestsFor(method).value(before);
     }
 
