@@ -342,7 +342,7 @@ TSVLUS* TSearchByField::NewLookupEditor(TKWSVLUSStyle Style, TSVTP& Requests)
     ByFieldLUS->SetBtnGlyph(FieldBtn->icon());
     if (Style == TKWSVLUSStyle::LUSStyleMDT) {
         ByFieldLUS->MDTName = MDTName;
-        ByFieldLUS->MDTEnumOnFocus = false;
+        LoadCachedMDTRecords(Context, *ByFieldLUS);
     }
     ByFieldLUS->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
     ByFieldLUS->OnValueChange = [this](QObject*) { UpdateMemoLine(); };

@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 
 #include "SVLUS.h"
+#include "SVTKWCaches.h"
 #include "SVTxt.h"
 
 #include <QComboBox>
@@ -30,6 +31,22 @@ TEST_F(SearchByFieldTest, TheResetTabHoldsTheMasterDocumentTypeCriterion)
     ASSERT_NE(tab().ByFieldLUS, nullptr);
     EXPECT_EQ(tab().ByFieldLUS->Style(), TKWSVLUSStyle::LUSStyleMDT);
     EXPECT_EQ(tab().ByFieldLUS->TP, &context->SearchComponent);
+}
+
+TEST_F(SearchByFieldTest, WithRecordCachingTheMasterDocumentTypeEditorIsFilledFromTheCachedRecords)
+{
+    const TKWCachedMDTs saved = CachedMDTs;
+    CachedMDTs.Items = {{"501", "Smith, Ann", ""}, {"502", "Jones, Bo", ""}};
+    for (const bool caching : {false, true}) {
+        context->crcMode = caching;
+        context->statusLbl->clear();
+        tab().ClearSearchBtn2Click();
+        ASSERT_NE(tab().ByFieldLUS, nullptr);
+        EXPECT_EQ(tab().ByFieldLUS->ComboBox->count(), caching ? 2 : 0) << caching;
+        EXPECT_EQ(tab().ByFieldLUS->MDTEnumOnFocus, caching) << caching;
+        EXPECT_EQ(context->statusLbl->text(), caching ? u"Idle..." : u"") << caching;
+    }
+    CachedMDTs = saved;
 }
 
 TEST_F(SearchByFieldTest, AHoldThenATitleTravelInSlot15AndOneBlock)

@@ -67,6 +67,7 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    bool CRCMode() const override { return crcMode; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -85,6 +86,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
     int searchOptionsShown = 0;
 };
 
