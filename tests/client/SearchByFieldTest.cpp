@@ -5,6 +5,7 @@
 #include "SVTxt.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -31,6 +32,15 @@ TEST_F(SearchByFieldTest, TheResetTabHoldsTheMasterDocumentTypeCriterion)
     ASSERT_NE(tab().ByFieldLUS, nullptr);
     EXPECT_EQ(tab().ByFieldLUS->Style(), TKWSVLUSStyle::LUSStyleMDT);
     EXPECT_EQ(tab().ByFieldLUS->TP, &context->SearchComponent);
+}
+
+TEST_F(SearchByFieldTest, TheMemosHintIsItsLastLineWhenTheMouseMovesOverIt)
+{
+    tab().SetMDTName("Student");
+    tab().ClearSearchBtn2Click();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tab().ByFieldMemo->viewport(), &move);
+    EXPECT_EQ(tab().ByFieldMemo->toolTip(), u"Student = [Anything]");
 }
 
 TEST_F(SearchByFieldTest, WithRecordCachingTheMasterDocumentTypeEditorIsFilledFromTheCachedRecords)
