@@ -79,4 +79,7 @@ public:
 
     // The window's view modes: what the "&View" menu's toolbar and collapse items act on.
     virtual TWindowModeControls WindowModeControls() = 0;
+
+    // The session caches master-document-type records on this computer: their editors load them.
+    virtual bool CRCMode() const = 0;
 };

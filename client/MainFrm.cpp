@@ -618,6 +618,7 @@ public:
         controls.StripSized = &main_.StripSized;
         return controls;
     }
+    bool CRCMode() const override { return main_.CRCMode; }
 
 private:
     TMainFrm& main_;

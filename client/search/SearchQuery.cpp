@@ -6,6 +6,7 @@
 #include "SearchOptions.h"
 
 #include "Dialogs.h"
+#include "SVLUS.h"
 #include "SVTP.h"
 
 #include <QLabel>
@@ -56,6 +57,18 @@ void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& Method
     tp.Server.RequestHeaders.clear();
     tp.PostParams = Params;
     tp.GetData();
+}
+
+void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
+{
+    if (!Context.CRCMode()) {
+        Editor.MDTEnumOnFocus = false;
+        return;
+    }
+    QLabel* status = Context.ActiveStatusLabel();
+    status->setText(QStringLiteral("Loading Cached MDT Records..."));
+    Editor.LoadMDTItems();
+    status->setText(QStringLiteral("Idle..."));
 }
 
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value)

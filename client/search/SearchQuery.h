@@ -13,6 +13,7 @@
 class QLabel;
 class QProgressBar;
 class TMainContext;
+class TSVLUS;
 class TSVTP;
 struct TKWSearchOptions;
 
@@ -156,3 +157,7 @@ void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& A
 // search tab's outputs.
 void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
                   const QStringList& Params);
+// A master-document-type editor of a search tab. While the session caches those records on this
+// computer it is filled from them ("Loading Cached MDT Records..." in the active status label
+// meanwhile); otherwise it asks the server only when the user opens it, never on focus.
+void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor);
