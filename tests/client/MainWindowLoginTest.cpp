@@ -513,6 +513,31 @@ INSTANTIATE_TEST_SUITE_P(Placements, LeftPanelAtLoginTest,
 
 // Each start used to grow the window by its frame: the frame was stored, the window's inside
 // restored to that size.
+TEST_F(MainWindowLoginTest, ALoginWithCollapseOnShowsTheStripAndTheExitKeepsTheWindowItCameFrom)
+{
+    const QStringList names = {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("W"), QStringLiteral("H")};
+    const QStringList placement = {QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("700"), QStringLiteral("640")};
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("WS"), QStringLiteral("0"));
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("CToTB"), QStringLiteral("1"));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        setSetting(QStringLiteral("MainFrm"), names[i], placement[i]);
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("Records"));
+
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+
+    EXPECT_TRUE(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(0, -43)) << "docked at the top";
+    main.MenuFileExitClick();
+    QStringList stored;
+    for (const QString& name : names)
+        stored << setting(QStringLiteral("MainFrm"), name);
+    EXPECT_EQ(stored, placement);
+    EXPECT_EQ(setting(QStringLiteral("MainFrm"), QStringLiteral("CToTB")), "1");
+}
+
 TEST_F(MainWindowLoginTest, APlacementRestoredTwiceStaysTheSame)
 {
     const QStringList names = {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("W"), QStringLiteral("H")};
