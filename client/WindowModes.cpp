@@ -1,5 +1,6 @@
 #include "WindowModes.h"
 
+#include "ALFrm.h"
 #include "PendingForms.h"
 
 #include "SVTKWPlacement.h"
@@ -106,6 +107,10 @@ TWindowModes::TWindowModes(const TWindowModeControls& Controls)
     MenuTimer.setObjectName(QStringLiteral("MenuTimer"));
     MenuTimer.setInterval(1);
     connect(&MenuTimer, &QTimer::timeout, this, &TWindowModes::MenuTimerTimer);
+    Timer.setObjectName(QStringLiteral("Timer"));
+    Timer.setInterval(100);
+    connect(&Timer, &QTimer::timeout, this, &TWindowModes::TimerTimer);
+    Timer.start();
     c_.TB->installEventFilter(this);
     const auto connectAll = [this](std::initializer_list<QAction*> Items, void (TWindowModes::*Click)()) {
         for (QAction* item : Items)
@@ -366,4 +371,21 @@ bool TWindowModes::eventFilter(QObject* Watched, QEvent* Event)
         return true;
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+void TWindowModes::TimerTimer()
+{
+    QWidget* form = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("CheckInFrm") && window->isVisible())
+            form = window;
+    }
+    if (!form || form == checkInBroughtForward_)
+        return;
+    QWidget* front = QApplication::activeWindow();
+    if (front == form || (ALFrm && front == ALFrm))
+        return;
+    checkInBroughtForward_ = form;
+    form->raise();
+    form->activateWindow();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 
@@ -117,8 +118,12 @@ public:
     void SetToolbarRegion();
     void FormMouseMove();
     void MenuTimerTimer();
+    // Brings a check-in form that has just opened to the front, once, unless the audit log is the
+    // window in front.
+    void TimerTimer();
 
     QTimer MenuTimer;
+    QTimer Timer;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -137,4 +142,6 @@ private:
     // The dock the strip was placed by: the menu's group has changed the check when its item's
     // click arrives.
     TStripDock lastDock_ = TStripDock::Top;
+    // The check-in form already brought to the front: each form is brought forward once.
+    QPointer<QWidget> checkInBroughtForward_;
 };

@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -226,6 +228,23 @@ TEST_F(WindowModesTest, AMouseMoveOverTheTopStripSlidesItOnTheClock)
     modes->SizeToResults();
     modes->FormMouseMove();
     EXPECT_FALSE(modes->MenuTimer.isActive()) << "a strip that shows results stays";
+}
+
+TEST_F(WindowModesTest, ANewCheckInFormIsBroughtToTheFrontOnce)
+{
+    QDialog form;
+    form.setObjectName(QStringLiteral("CheckInFrm"));
+    form.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+
+    modes->TimerTimer();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    modes->TimerTimer();
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &window) << "the user may put it behind afterwards";
 }
 
 }  // namespace
