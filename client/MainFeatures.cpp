@@ -2,9 +2,11 @@
 
 #include "MainContext.h"
 #include "MainSearch.h"
+#include "ResultsPopup.h"
 
 TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
-    : Context(Context)
+    : Popup(std::make_unique<TResultsPopup>(Context, Search))
+    , Context(Context)
     , Search(Search)
 {
 }
