@@ -255,3 +255,24 @@ TEST_F(ResultsPopupTest, CollapsingAContainerUnchecksItsCheckedChildren)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultsPopupTest, TheFilterItemRunsOnlyFromAFieldColumnAndAsksForTheRecordsMasterRecord)
+{
+    deliver(TKWMethod::MethodGetRecordsList,
+            ResultsReply("0", {{"0", "Term"}}, {RecordRow("12", "Invoice", "March invoice", "march.pdf", {"Fall"})}));
+    select(12);
+    search->Behaviour.ClickedColumn = 3;
+    EXPECT_FALSE(commands().RunCommand(QStringLiteral("PUMFilterResults")));
+
+    search->Behaviour.ClickedColumn = 17;
+    popup->PUMPopup();
+    EXPECT_EQ(item("PUMFilterResults")->text(), "Source Documents of this Student && Term = 'Fall'");
+    EXPECT_TRUE(commands().RunCommand(QStringLiteral("PUMFilterResults")));
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetRecordMDTID)).postParams(), QStringList{"12"});
+    EXPECT_EQ(search->SourceDocs.SourceUDFName, "Term");
+    EXPECT_EQ(search->SourceDocs.SourceUDFValue, "Fall");
+}
+
+}  // namespace
