@@ -276,3 +276,21 @@ TEST_F(ResultsPopupTest, TheFilterItemRunsOnlyFromAFieldColumnAndAsksForTheRecor
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultsPopupTest, AHandedOverSearchOfOneRecordWithADocumentViewsItAtOnce)
+{
+    const auto single = [](const char* File) {
+        return ResultsReply("0", {}, {RecordRow("44", "Invoice", "Handed over", QString::fromLatin1(File))});
+    };
+    deliver(TKWMethod::MethodGetRecordsList, single("april.pdf"), {"IsCVSearch:1"});
+    EXPECT_TRUE(ran.isEmpty()) << "CampusVue asks for it with its button only";
+    deliver(TKWMethod::MethodGetRecordsList, single(""), {"IsTalismaSearch:1"});
+    EXPECT_TRUE(ran.isEmpty()) << "no document to view";
+    deliver(TKWMethod::MethodGetRecordsList, single("april.pdf"), {"IsCVSearch:1", "Vellmoth_Button2:1"});
+    EXPECT_EQ(ran, QStringList{"PUMViewDocument"});
+    EXPECT_EQ(commands().Popup.CommandNode, grid().find(44));
+}
+
+}  // namespace
