@@ -59,4 +59,6 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+    // The session caches master-document-type records on this computer: their editors load them.
+    virtual bool CRCMode() const = 0;
 };

@@ -590,6 +590,7 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    bool CRCMode() const override { return main_.CRCMode; }
 
 private:
     TMainFrm& main_;
