@@ -257,8 +257,8 @@ void TBrowserTab::MainPCMouseUp(Qt::MouseButton Button, const QPoint& Pos)
         [this, at] {
             if (IsShown())
                 BrowserPUM->popup(at);
-            else if (ResultsPopup)
-                ResultsPopup(at);
+            else if (ShowResultsPUM)
+                ShowResultsPUM(at);
         },
         Qt::QueuedConnection);
 }

@@ -76,8 +76,8 @@ public:
     void BrowserPUMSetasDefaultClick();
     void BrowserPUMDeleteALClick();
 
-    // A right-click on the results' tab opens the results popup at that screen point.
-    std::function<void(const QPoint& GlobalPos)> ResultsPopup;
+    // A right-click on the Results tab opens the layouts popup `ResultsPUM` at that screen point.
+    std::function<void(const QPoint& GlobalPos)> ShowResultsPUM;
     // A click on the tab strip: the tab under it becomes active; the right button opens the popup
     // of that tab.
     void MainPCMouseUp(Qt::MouseButton Button, const QPoint& Pos);

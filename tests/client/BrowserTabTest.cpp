@@ -205,7 +205,7 @@ TEST_F(BrowserTabTest, AFailingViewGivesWayToTheDesktopsBrowserAndSaysWhy)
 TEST_F(BrowserTabTest, ARightClickOnTheTabsOpensThePopupOfTheTabUnderIt)
 {
     QPoint resultsPopupAt;
-    tab->ResultsPopup = [&](const QPoint& At) { resultsPopupAt = At; };
+    tab->ShowResultsPUM = [&](const QPoint& At) { resultsPopupAt = At; };
     QTabBar* tabs = context->mainPC->tabBar();
     context->window.show();
 
