@@ -33,7 +33,7 @@ int bottomOf(const QRect& Rect)
 }  // namespace
 
 QRect CollapsedStripRect(TStripDock Dock, const QRect& Window, const QRect& ManualStripBounds, const QRect& Screen,
-                         const QRect& WorkArea)
+                         const QRect& WorkArea, const TStripMetrics& Metrics)
 {
     QRect place(Window.topLeft(), QSize(Screen.width(), qMax(Window.height(), strip::kMinHeight)));
     switch (Dock) {
@@ -41,10 +41,10 @@ QRect CollapsedStripRect(TStripDock Dock, const QRect& Window, const QRect& Manu
         place.moveTopLeft(ManualStripBounds.topLeft());
         break;
     case TStripDock::Top:
-        place.moveTopLeft({0, strip::kDockedTop});
+        place.moveTopLeft({0, Metrics.HiddenTop});
         break;
     case TStripDock::Bottom:
-        place.moveTopLeft({0, bottomOf(WorkArea) - strip::kBottomDockOffset});
+        place.moveTopLeft({0, bottomOf(WorkArea) - Metrics.RegionBottom});
         break;
     }
     return place;
@@ -74,26 +74,26 @@ QRect SizedToResultsRect(TStripSizing Sizing, TStripDock Dock, const QRect& Scre
     return sized;
 }
 
-QRect StripRegion(int LastButtonRight)
+QRect StripRegion(int LastButtonRight, const TStripMetrics& Metrics)
 {
-    return QRect(QPoint(0, strip::kRegionTop), QPoint(LastButtonRight + 4 - 1, strip::kRegionBottom - 1));
+    return QRect(QPoint(0, Metrics.RegionTop), QPoint(LastButtonRight + 4 - 1, Metrics.RegionBottom - 1));
 }
 
 TStripSlide StripSlideTick(TStripSlide Slide, std::int64_t Now, const QPoint& Cursor, int Left, int ToolbarRight,
-                           bool MenuOpen)
+                           bool MenuOpen, const TStripMetrics& Metrics)
 {
     if (Slide.SlidingUp) {
         --Slide.Top;
-        if (Slide.Top <= strip::kDockedTop) {
+        if (Slide.Top <= Metrics.HiddenTop) {
             Slide.SlidingUp = false;
             Slide.Running = false;
         }
         return Slide;
     }
-    if (Slide.Top < strip::kShownTop)
+    if (Slide.Top < Metrics.ShownTop)
         ++Slide.Top;
     const bool cursorAway =
-        Cursor.x() <= Left || Cursor.x() > ToolbarRight + 4 || Cursor.y() >= strip::kRegionBottom;
+        Cursor.x() <= Left || Cursor.x() > ToolbarRight + 4 || Cursor.y() >= Metrics.RegionBottom;
     if (Now > Slide.HideTime && !MenuOpen && cursorAway)
         Slide.SlidingUp = true;
     return Slide;
@@ -140,6 +140,18 @@ TStripSizing TWindowModes::Sizing() const
 bool TWindowModes::Collapsed() const
 {
     return c_.CollapseEnabled->isChecked();
+}
+
+TStripMetrics TWindowModes::Metrics() const
+{
+    const QWidget* menu = c_.Window->menuWidget();
+    const int menuBottom = menu && menu->isVisibleTo(c_.Window) ? menu->geometry().bottom() + 1 : 0;
+    TStripMetrics metrics;
+    metrics.RegionTop = 0;
+    metrics.RegionBottom = c_.TB->isVisibleTo(c_.Window) ? c_.TB->geometry().bottom() + 1 : menuBottom;
+    metrics.HiddenTop = -menuBottom;
+    metrics.ShownTop = 0;
+    return metrics;
 }
 
 bool TWindowModes::OnX11() const
@@ -200,7 +212,7 @@ void TWindowModes::Collapse()
     window.setMinimumSize(strip::kMinWidth, strip::kMinHeight);
     const QScreen* screen = window.screen();
     const QRect place = CollapsedStripRect(Dock(), window.frameGeometry(), *c_.ManualStripBounds,
-                                           screen->geometry(), screen->availableGeometry());
+                                           screen->geometry(), screen->availableGeometry(), Metrics());
     if (OnX11()) {
         SetFrameGeometry(&window, place);
         SetToolbarRegion();
@@ -215,8 +227,10 @@ void TWindowModes::Expand()
     QMainWindow& window = *c_.Window;
     if (lastDock_ == TStripDock::Manual)
         *c_.ManualStripBounds = window.frameGeometry();
-    window.setWindowFlags(Qt::Window);
+    // Before the style changes: the new style's hidden window takes no mask change to its screen
+    // window.
     window.clearMask();
+    window.setWindowFlags(Qt::Window);
     window.setMinimumSize(strip::kMinWidth, strip::kExpandedMinHeight);
     SetFrameGeometry(&window, *c_.ExpandedBounds);
     window.setWindowState(*c_.ExpandedWindowState);
@@ -275,8 +289,8 @@ void TWindowModes::SizeToResults()
     if (Dock() == TStripDock::Manual && !*c_.StripSized)
         *c_.ManualStripBounds = window.frameGeometry();
     if (OnX11()) {
-        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         window.clearMask();
+        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         // Shown again before it is placed, so the frame it is placed by is its own.
         window.show();
     }
@@ -323,7 +337,8 @@ int TWindowModes::ToolbarRight() const
     int right = 0;
     for (QAction* action : c_.TB->actions()) {
         QWidget* button = c_.TB->widgetForAction(action);
-        if (button && button->isVisible())
+        // Asked while the window is hidden for its new style too.
+        if (button && button->isVisibleTo(c_.Window))
             right = qMax(right, button->mapTo(c_.Window, QPoint(button->width(), 0)).x());
     }
     return right;
@@ -333,7 +348,7 @@ void TWindowModes::SetToolbarRegion()
 {
     if (!OnX11())
         return;
-    c_.Window->setMask(QRegion(StripRegion(ToolbarRight())));
+    c_.Window->setMask(QRegion(StripRegion(ToolbarRight(), Metrics())));
 }
 
 void TWindowModes::FormMouseMove()
@@ -356,7 +371,7 @@ void TWindowModes::MenuTimerTimer()
 {
     QMainWindow& window = *c_.Window;
     slide_ = StripSlideTick(slide_, Now(), QCursor::pos(), window.frameGeometry().left(),
-                            window.frameGeometry().left() + ToolbarRight(), MenuOpen());
+                            window.frameGeometry().left() + ToolbarRight(), MenuOpen(), Metrics());
     window.move(window.frameGeometry().left(), slide_.Top);
     if (!slide_.Running)
         MenuTimer.stop();

@@ -40,10 +40,21 @@ constexpr int kRowMargin = 30;
 constexpr std::int64_t kStayShownMs = 2000;
 }  // namespace strip
 
+// The rows of the window the strip shows, and where the docked strip sits hidden and shown. The
+// defaults are the original frame's, whose caption took the window's first 23 rows; a window
+// without a caption gives its own (`TWindowModes::Metrics`): the menu bar and the toolbar show,
+// the menu bar only once the strip has slid down.
+struct TStripMetrics {
+    int RegionTop = strip::kRegionTop;
+    int RegionBottom = strip::kRegionBottom;
+    int HiddenTop = strip::kDockedTop;
+    int ShownTop = strip::kShownTop;
+};
+
 // Where the collapsed window goes: the manual place's corner, else the top or bottom dock; it is
 // as wide as the screen and keeps its height (at least the strip's).
 QRect CollapsedStripRect(TStripDock Dock, const QRect& Window, const QRect& ManualStripBounds, const QRect& Screen,
-                         const QRect& WorkArea);
+                         const QRect& WorkArea, const TStripMetrics& Metrics = {});
 
 // The window after a search. LastRowBottom is the screen y of the last row's bottom while the window
 // spans the work area, given only when every row fits.
@@ -51,7 +62,7 @@ QRect SizedToResultsRect(TStripSizing Sizing, TStripDock Dock, const QRect& Scre
                          std::optional<int> LastRowBottom);
 
 // The part of the window the strip shows: the toolbar up to 4 pixels past its last button.
-QRect StripRegion(int LastButtonRight);
+QRect StripRegion(int LastButtonRight, const TStripMetrics& Metrics = {});
 
 // The docked strip's slide, one timer tick at a time.
 struct TStripSlide {
@@ -62,7 +73,7 @@ struct TStripSlide {
 };
 // Cursor in screen coordinates; ToolbarRight the last button's right edge on the screen.
 TStripSlide StripSlideTick(TStripSlide Slide, std::int64_t Now, const QPoint& Cursor, int Left, int ToolbarRight,
-                           bool MenuOpen);
+                           bool MenuOpen, const TStripMetrics& Metrics = {});
 
 // What the "&View" menu's modes act on; the window hands these over.
 struct TWindowModeControls {
@@ -108,6 +119,9 @@ public:
     TStripSizing Sizing() const;
     bool Collapsed() const;
     const TStripSlide& Slide() const { return slide_; }
+    // This window's strip: from the menu bar's top to the toolbar's bottom; hidden, the menu bar is
+    // above the screen.
+    TStripMetrics Metrics() const;
 
     void MainMenuViewToolbarModeClick();
     // ByClick: the check has just been toggled by the user; the login runs it without a click.

@@ -28,6 +28,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -529,7 +530,8 @@ TEST_F(MainWindowLoginTest, ALoginWithCollapseOnShowsTheStripAndTheExitKeepsTheW
     ASSERT_TRUE(waitForSession());
 
     EXPECT_TRUE(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(0, -43)) << "docked at the top";
+    EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(0, -main.menuBar()->geometry().bottom() - 1))
+        << "docked at the top, its menu bar above the screen";
     main.MenuFileExitClick();
     QStringList stored;
     for (const QString& name : names)

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -105,9 +106,11 @@ protected:
     void SetUp() override
     {
         window.setObjectName(QStringLiteral("MainFrm"));
+        window.menuBar()->addMenu(QStringLiteral("&View"));
         tb = window.addToolBar(QStringLiteral("Toolbar"));
         tb->addAction(QStringLiteral("Search Documents"));
         keyword = new QLineEdit;
+        keyword->setFixedWidth(240);
         tb->addWidget(keyword);
         tree = new TreeGridView;
         window.setCentralWidget(tree);
@@ -184,9 +187,13 @@ TEST_F(WindowModesTest, UncollapsingRestoresTheWindowBeforeTheCollapseNotTheSize
     const QRect before = window.frameGeometry();
 
     controls.CollapseEnabled->trigger();
-    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(0, -43));
+    const TStripMetrics strip = modes->Metrics();
+    EXPECT_EQ(strip.HiddenTop, -window.menuBar()->height()) << "the menu bar hidden above the screen";
+    EXPECT_EQ(strip.RegionBottom, tb->geometry().bottom() + 1);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(0, strip.HiddenTop));
     EXPECT_EQ(window.frameGeometry().width(), window.screen()->geometry().width());
-    EXPECT_FALSE(window.mask().isEmpty()) << "only the toolbar shows";
+    EXPECT_EQ(window.mask().boundingRect().right(), keyword->mapTo(&window, QPoint(keyword->width(), 0)).x() + 3)
+        << "only the toolbar shows, to 4 pixels past its last button";
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     modes->SizeToResults();
@@ -212,7 +219,7 @@ TEST_F(WindowModesTest, TheManualPlaceIsKeptAcrossDockChanges)
 
     controls.DockBottom->trigger();
     EXPECT_EQ(manualStrip.topLeft(), QPoint(260, 310)) << "leaving the manual place remembers it";
-    EXPECT_EQ(window.frameGeometry().top(), work().y() + work().height() - 83);
+    EXPECT_EQ(window.frameGeometry().top(), work().y() + work().height() - modes->Metrics().RegionBottom);
 }
 
 TEST_F(WindowModesTest, AMouseMoveOverTheTopStripSlidesItOnTheClock)
@@ -221,9 +228,9 @@ TEST_F(WindowModesTest, AMouseMoveOverTheTopStripSlidesItOnTheClock)
     modes->FormMouseMove();
     EXPECT_TRUE(modes->MenuTimer.isActive());
     EXPECT_EQ(modes->Slide().HideTime, 2000);
-    for (int n = 0; n < 30; ++n)
+    for (int n = 0; n < 100; ++n)
         modes->MenuTimerTimer();
-    EXPECT_EQ(window.frameGeometry().top(), -20);
+    EXPECT_EQ(window.frameGeometry().top(), 0) << "the menu bar has slid into sight";
 
     modes->SizeToResults();
     modes->FormMouseMove();
