@@ -1,6 +1,7 @@
 #include "ResultsTree.h"
 
 #include "MainContext.h"
+#include "CSFFrm.h"
 #include "PendingForms.h"
 #include "ProcessMessages.h"
 #include "ResultFilters.h"
