@@ -14,6 +14,7 @@
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
+#include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
@@ -581,7 +582,7 @@ public:
     void ShowSearchOptionsForm() override
     {
         if (SearchOptionsFrm)
-            SearchOptionsFrm->show();
+            SearchOptionsFrm->exec();
     }
     const TKWClientPreferences& Preferences() const override { return main_.Preferences; }
     TResultsColumns Columns() override { return {main_.UDFColConfig, main_.UDFFormats, main_.UDFNames}; }
@@ -1646,6 +1647,15 @@ void TMainFrm::SaveSearchOptions()
         ::SaveSearchOptions(SessionSearchOptionsScope(), *this);
 }
 
+void TMainFrm::SaveSearchOptionsToServer()
+{
+    if (!CurrentProfile.LoggedIn)
+        return;
+    TP->UI.Parent.StatusLabel = MainStatusLbl();
+    TP->UI.Parent.PB = MainStatusPB();
+    ::SaveSearchOptionsToServer(*TP, SessionSearchOptionsScope(), *this);
+}
+
 void TMainFrm::SetSkipNextDTEnter(bool Skip)
 {
     SkipNextDTEnter = Skip;
@@ -2028,6 +2038,8 @@ void TMainFrm::RebuildViewByMenu() {}
 void TMainFrm::ShowSearchOptions(const TKWSearchOptions& Options)
 {
     searchOptions_ = Options;
+    if (SearchOptionsFrm)
+        SearchOptionsFrm->ShowOptions(Options);
     if (!Options.KeywordText)
         return;
     KeyWordSearchTxt->setText(*Options.KeywordText);
@@ -2037,6 +2049,8 @@ void TMainFrm::ShowSearchOptions(const TKWSearchOptions& Options)
 TKWSearchOptions TMainFrm::ReadSearchOptions() const
 {
     TKWSearchOptions options = searchOptions_;
+    if (SearchOptionsFrm)
+        SearchOptionsFrm->ReadOptions(options);
     options.KeywordText = KeyWordSearchTxt->text();
     return options;
 }

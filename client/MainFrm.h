@@ -290,6 +290,8 @@ public:
     TLoginPreferences LoginPreferences() const override;
     bool SessionExists() const override;
     void SaveSearchOptions() override;
+    // The search options form's OK: to the settings, then to the server.
+    void SaveSearchOptionsToServer();
     void SetSkipNextDTEnter(bool Skip) override;
 
     // TMainReplyWindow

@@ -8,18 +8,6 @@ TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget*
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-QPointer<TSearchOptionsFrm> SearchOptionsFrm;
-TSearchOptionsFrm::TSearchOptionsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("SearchOptionsFrm"), QStringLiteral("Search Options"), Owner)
-{
-}
-
-QPointer<TCSFFrm> CSFFrm;
-TCSFFrm::TCSFFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("CSFFrm"), QStringLiteral("Custom Search Form"), Owner)
-{
-}
-
 QPointer<TUELFrm> UELFrm;
 TUELFrm::TUELFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("UELFrm"), QStringLiteral("User Event Log"), Owner)
@@ -77,12 +65,6 @@ TNotificationFrm::TNotificationFrm(QWidget* Owner)
 QPointer<TP2WFrm> P2WFrm;
 TP2WFrm::TP2WFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("P2WFrm"), QStringLiteral("Publish to Web"), Owner)
-{
-}
-
-QPointer<TLayoutDFsFrm> LayoutDFsFrm;
-TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("LayoutDFsFrm"), QStringLiteral("Layout Dynasubfolders"), Owner)
 {
 }
 

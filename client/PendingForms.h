@@ -14,18 +14,6 @@ public:
     TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner);
 };
 
-class TSearchOptionsFrm : public TPendingForm {
-public:
-    explicit TSearchOptionsFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TSearchOptionsFrm> SearchOptionsFrm;
-
-class TCSFFrm : public TPendingForm {
-public:
-    explicit TCSFFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TCSFFrm> CSFFrm;
-
 class TUELFrm : public TPendingForm {
 public:
     explicit TUELFrm(QWidget* Owner = nullptr);
@@ -85,12 +73,6 @@ public:
     explicit TP2WFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TP2WFrm> P2WFrm;
-
-class TLayoutDFsFrm : public TPendingForm {
-public:
-    explicit TLayoutDFsFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TLayoutDFsFrm> LayoutDFsFrm;
 
 class TCOMgmtFrm : public TPendingForm {
 public:

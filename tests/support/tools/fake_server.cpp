@@ -8,10 +8,12 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData; the user "admin" gets the administration rights too.
+// SampleSearchData; the user "admin" gets the administration rights too; the user "shared" keeps
+// its saved searches on the server (SampleSavedSearches).
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
+#include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -58,10 +60,13 @@ void scriptReplies(FakeServer& server)
     };
     const FakeReply session = loginReply(SampleSessionItems(server.port()));
     const FakeReply administrator = loginReply(AdministratorSession(SampleSessionItems(server.port())));
-    server.respond(kLogin, [session, administrator](const FakeRequest& request) {
+    const FakeReply shared = loginReply(ServerSideSavedSearchesSession(SampleSessionItems(server.port())));
+    server.respond(kLogin, [session, administrator, shared](const FakeRequest& request) {
         const QString user = basicUserName(request);
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
+        if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
+            return shared;
         return user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? administrator : session;
     });
     ScriptSampleAdministration(server);
@@ -69,6 +74,7 @@ void scriptReplies(FakeServer& server)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleSavedSearches(server);
 }
 
 QByteArray describe(const FakeRequest& request)
