@@ -74,6 +74,8 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    void BeginDownloadLoop(std::function<void(int)>) override {}
+    void EndDownloadLoop() override {}
 
     QWidget window;
     TreeGridView* tree;

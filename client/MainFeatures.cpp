@@ -1,11 +1,17 @@
 #include "MainFeatures.h"
 
+#include "CheckOutCommands.h"
+#include "DocumentRetrieval.h"
+#include "EmailDocuments.h"
 #include "MainContext.h"
 #include "MainSearch.h"
 
 TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     : Context(Context)
     , Search(Search)
+    , retrieval_(std::make_unique<TDocumentRetrieval>(Context))
+    , email_(std::make_unique<TEmailDocuments>(Context, *retrieval_))
+    , checkOut_(std::make_unique<TCheckOutCommands>(Context, *retrieval_))
 {
 }
 

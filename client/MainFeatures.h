@@ -1,5 +1,10 @@
 #pragma once
 
+#include <memory>
+
+class TCheckOutCommands;
+class TDocumentRetrieval;
+class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
 
@@ -14,7 +19,15 @@ public:
     TMainFeatures(const TMainFeatures&) = delete;
     TMainFeatures& operator=(const TMainFeatures&) = delete;
 
+    // View, e-mail and check out documents; the download loop on TP.
+    TDocumentRetrieval& Retrieval() { return *retrieval_; }
+    TEmailDocuments& Email() { return *email_; }
+    TCheckOutCommands& CheckOut() { return *checkOut_; }
+
 private:
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TDocumentRetrieval> retrieval_;
+    std::unique_ptr<TEmailDocuments> email_;
+    std::unique_ptr<TCheckOutCommands> checkOut_;
 };

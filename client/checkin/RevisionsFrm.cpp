@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "DocumentRetrieval.h"
 #include "MainFrm.h"
 #include "RevEFFrm.h"
 #include "SVDTP.h"
@@ -44,24 +45,6 @@ QString RevisionName(const QString& Revision, const QString& FileName)
     const QString quoted = u'\'' + FileName + u'\'';
     return Revision == u"0" ? QStringLiteral("Original ") + quoted
                             : QStringLiteral("Revision ") + Revision + u' ' + quoted;
-}
-
-// The suite's viewer shows these when the user chose it; nobody else is asked to open them.
-bool OpensInInternalViewer(const QString& FileName)
-{
-    const QString extension = ExtractFileExtNoDot(FileName).toLower();
-    return MainFrm && MainFrm->Preferences.UseInternalViewer && (extension == u"tif" || extension == u"jpg");
-}
-
-void ShowDownloadFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID)
-{
-    platform::Dialogs::tellTopMost(
-        platform::DialogIcon::Warning,
-        QStringLiteral("An error occurred while attempting to download the requested document - %1 (%2):  %3")
-            .arg(StatusCode)
-            .arg(ID)
-            .arg(StatusText),
-        Owner);
 }
 
 }  // namespace
@@ -293,7 +276,7 @@ void TRevisionsFrm::PUMViewDocumentClick()
     docTP->Server.MethodText = QStringLiteral("Get Document Revision");
     docTP->PostParams = {RecordID, revisionID};
     docTP->SaveAs.Filename = target;
-    docTP->SaveAs.ExecuteOnComplete = !OpensInInternalViewer(target);
+    docTP->SaveAs.ExecuteOnComplete = OpenAfterDownload(MainFrm && MainFrm->Preferences.UseInternalViewer, target);
     docTP->SaveAs.DeleteOnCancel = true;
     docTP->SaveAs.DeleteOnError = true;
     // Each view has its own component; it goes once its download has ended either way.

@@ -67,6 +67,8 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
+    void EndDownloadLoop() override { loopFailed = nullptr; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -85,6 +87,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    std::function<void(int ID)> loopFailed;
     int searchOptionsShown = 0;
 };
 

@@ -12,6 +12,7 @@
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
+#include "SampleDocuments.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -33,17 +34,6 @@ constexpr int kLogin = 2;
 constexpr char kDeniedUser[] = "denied";
 const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
-// The user name of a request's basic authentication; "" without one.
-QString basicUserName(const FakeRequest& request)
-{
-    const QString authorization = request.header(u"Authorization").value_or(QString());
-    const QString scheme = QStringLiteral("Basic ");
-    if (!authorization.startsWith(scheme, Qt::CaseInsensitive))
-        return {};
-    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(scheme.size()).trimmed().toLatin1());
-    return QString::fromLatin1(credentials.left(credentials.indexOf(':')));
-}
-
 // The replies the program gives; everything not named here gets the default reply.
 void scriptReplies(FakeServer& server)
 {
@@ -59,7 +49,7 @@ void scriptReplies(FakeServer& server)
     const FakeReply session = loginReply(SampleSessionItems(server.port()));
     const FakeReply administrator = loginReply(AdministratorSession(SampleSessionItems(server.port())));
     server.respond(kLogin, [session, administrator](const FakeRequest& request) {
-        const QString user = basicUserName(request);
+        const QString user = request.basicUserName();
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
         return user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? administrator : session;
@@ -69,6 +59,7 @@ void scriptReplies(FakeServer& server)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleDocuments(server);
 }
 
 QByteArray describe(const FakeRequest& request)
