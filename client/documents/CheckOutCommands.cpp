@@ -61,16 +61,6 @@ QString CheckedOutBy(const QString& TypeCell)
     return items.size() >= 3 ? items.at(2) : QString();
 }
 
-QString HeaderValue(const QStringList& Lines, const QString& Name)
-{
-    const QString prefix = Name + QStringLiteral(": ");
-    for (const QString& line : Lines) {
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return line.mid(prefix.size());
-    }
-    return {};
-}
-
 }  // namespace
 
 QString CheckOutTarget(const QString& Folder, qint64 ID, const QString& FileName)
@@ -279,16 +269,26 @@ bool TCheckOutCommands::PrepareTarget(TSVTP& Component, TKind Kind, int Index, c
     return true;
 }
 
+// The drawer or tray a reply names; a number that names none ends the chain with a message.
+TKWTray* TCheckOutCommands::ReplyTray(TKind Kind, const QString& Number)
+{
+    const bool drawer = Kind == TKind::Drawer;
+    if (TKWTray* tray = TraysOf(drawer).Tray(Number.toInt()))
+        return tray;
+    Warn(Title(),
+         (drawer ? QStringLiteral("The server put the document into check-out drawer '%1', which does not exist here.")
+                 : QStringLiteral("The server put the document into PDF tray '%1', which does not exist here."))
+             .arg(Number),
+         Context.Owner());
+    return nullptr;
+}
+
 bool TCheckOutCommands::DrawerStep(TSVTP& Component, const QStringList& Headers)
 {
-    const QString wt = ResponseHeaderValue(Headers, u"WT");
-    const int index = wt.toInt();
-    TKWTray* drawer = CheckOutTrays.Tray(index);
-    if (!drawer) {
-        Warn(Title(), QStringLiteral("The server put the document into check-out drawer '%1', which does not exist here.").arg(wt),
-             Context.Owner());
+    const QString number = ResponseHeaderValue(Headers, u"WT");
+    TKWTray* drawer = ReplyTray(TKind::Drawer, number);
+    if (!drawer)
         return false;
-    }
     TKWTrayDoc doc;
     doc.RecordID = ResponseHeaderValue(Headers, u"ID");
     doc.DT = ResponseHeaderValue(Headers, u"DT");
@@ -297,26 +297,22 @@ bool TCheckOutCommands::DrawerStep(TSVTP& Component, const QStringList& Headers)
     doc.MDTUDF = ResponseHeaderValue(Headers, u"MDTUDF");
     drawer->Docs.append(doc);
     UncheckRow(doc.RecordID.toLongLong(), doc.DT);
-    return NextOrShow(Component, TKind::Drawer, index);
+    return NextOrShow(Component, TKind::Drawer, number.toInt());
 }
 
 bool TCheckOutCommands::TrayStep(TSVTP& Component, const QStringList& Headers)
 {
-    const QString tid = ResponseHeaderValue(Headers, u"TID");
-    const int index = tid.toInt();
-    TKWTray* tray = PDFTrays.Tray(index);
-    if (!tray) {
-        Warn(Title(), QStringLiteral("The server put the document into PDF tray '%1', which does not exist here.").arg(tid),
-             Context.Owner());
+    const QString number = ResponseHeaderValue(Headers, u"TID");
+    TKWTray* tray = ReplyTray(TKind::Tray, number);
+    if (!tray)
         return false;
-    }
     TKWTrayDoc doc;
     doc.Filename = PlainFileName(ResponseHeaderValue(Headers, u"Filename"));
     doc.Bookmark = ResponseHeaderValue(Headers, u"DT");
     doc.ShownName = doc.Filename;
     tray->Docs.append(doc);
-    UncheckRow(HeaderValue(Component.Server.RequestHeaders, QStringLiteral("ID")).toLongLong(), {});
-    return NextOrShow(Component, TKind::Tray, index);
+    UncheckRow(ResponseHeaderValue(Component.Server.RequestHeaders, u"ID").trimmed().toLongLong(), {});
+    return NextOrShow(Component, TKind::Tray, number.toInt());
 }
 
 // The arrived document's row is no longer chosen; a check-out also shows who has it now.

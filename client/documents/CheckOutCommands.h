@@ -43,6 +43,7 @@ private:
     void StartChain(TKind Kind, int Index);
     QStringList ChosenIDs(TKind Kind, QModelIndex& First) const;
     bool PrepareTarget(TSVTP& Component, TKind Kind, int Index, const QModelIndex& Row);
+    struct TKWTray* ReplyTray(TKind Kind, const QString& Number);
     bool DrawerStep(TSVTP& Component, const QStringList& Headers);
     bool TrayStep(TSVTP& Component, const QStringList& Headers);
     bool NextOrShow(TSVTP& Component, TKind Kind, int Index);
