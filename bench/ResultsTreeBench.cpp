@@ -74,6 +74,7 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    bool CRCMode() const override { return crcMode; }
     void BeginDownloadLoop(std::function<void(int)>) override {}
     void EndDownloadLoop() override {}
 
@@ -90,6 +91,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
 };
 
 // The features over one context, as the main window makes them.

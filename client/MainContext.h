@@ -61,6 +61,8 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+    // The session caches master-document-type records on this computer: their editors load them.
+    virtual bool CRCMode() const = 0;
 
     // Document retrieval: while a download loop runs on TP, each failed download is told to
     // Failed (after the reply handler's warning, which a loop saving to a drive goes without);

@@ -596,6 +596,7 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    bool CRCMode() const override { return main_.CRCMode; }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override
     {
         if (main_.replies_)
