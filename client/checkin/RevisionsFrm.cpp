@@ -94,7 +94,7 @@ void TRevisionsFrm::CreateMenuItems()
     PUMDeleteRevision->setObjectName(QStringLiteral("PUMDeleteRevision"));
     PUM->insertActions(PUMCustomizeColumns, {PUMViewDocument, PUMModifyProps, PUMDeleteRevision});
     PUM->insertSeparator(PUMCustomizeColumns);
-    connect(PUMViewDocument, &QAction::triggered, this, &TRevisionsFrm::PUMViewDocumentClick);
+    connect(PUMViewDocument, &QAction::triggered, this, [this] { PUMViewDocumentClick(); });
     connect(PUMModifyProps, &QAction::triggered, this, &TRevisionsFrm::PUMModifyPropsClick);
     connect(PUMDeleteRevision, &QAction::triggered, this, &TRevisionsFrm::PUMDeleteRevisionClick);
     connect(PUM, &QMenu::aboutToShow, this, &TRevisionsFrm::UpdateMenuItems);
@@ -143,9 +143,10 @@ void TRevisionsFrm::SetReordered(bool Value)
     OKBtn->setText(Value ? QStringLiteral("Commit Changes") : QStringLiteral("Close"));
 }
 
-void TRevisionsFrm::GetRevisions(const TSVTP& CallerTP)
+void TRevisionsFrm::GetRevisions(const TSVTP& CallerTP, bool AutoView)
 {
     callerTP_ = &CallerTP;
+    autoView_ = AutoView;
     RequestRows(CallerTP, TKWMethod::MethodGetRevisions, QStringLiteral("Get Revisions"),
                 QStringLiteral("Requesting Document Revisions for Record #") + RecordID +
                     QStringLiteral(" - Waiting on Reply..."));
@@ -185,6 +186,10 @@ void TRevisionsFrm::ShowRevisions(const QString& Reply)
         }
     }
     grid->endBatch();
+    if (!std::exchange(autoView_, false) || grid->rowCount() == 0)
+        return;
+    FTV->setCurrentIndex(grid->index(0, 0));
+    PUMViewDocumentClick(true);
 }
 
 void TRevisionsFrm::RemoveDeletedRow(const QString& Reply)
@@ -251,7 +256,7 @@ QString TRevisionsFrm::RevisionFileName(const QString& RevisionID, const QString
     return folder + u'/' + name;
 }
 
-void TRevisionsFrm::PUMViewDocumentClick()
+void TRevisionsFrm::PUMViewDocumentClick(bool CloseAfterwards)
 {
     const QModelIndex row = SelectedRow();
     if (!row.isValid() || !callerTP_)
@@ -280,7 +285,11 @@ void TRevisionsFrm::PUMViewDocumentClick()
     docTP->SaveAs.DeleteOnCancel = true;
     docTP->SaveAs.DeleteOnError = true;
     // Each view has its own component; it goes once its download has ended either way.
-    docTP->OnComplete = [docTP](const QString&, const QStringList&, int) { docTP->deleteLater(); };
+    docTP->OnComplete = [this, docTP, CloseAfterwards](const QString&, const QStringList&, int) {
+        docTP->deleteLater();
+        if (CloseAfterwards && isVisible())
+            OKBtn->click();
+    };
     docTP->OnCancelled = [docTP](int) { docTP->deleteLater(); };
     docTP->OnFailure = [this, docTP](const QString& text, int code, int id) {
         docTP->deleteLater();

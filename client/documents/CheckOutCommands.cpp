@@ -143,6 +143,23 @@ void TCheckOutCommands::PUMCheckOutWTClick(int Index)
     StartChain(TKind::Drawer, Index > 0 ? Index : RetrievalDrawerIndex);
 }
 
+void TCheckOutCommands::CheckOutToPreferredDrawer(const QString& PreferenceText)
+{
+    for (int index = 1; index <= CheckOutTrays.Count(); ++index) {
+        const TKWTray& drawer = *CheckOutTrays.Tray(index);
+        if (!drawer.Deleted && QStringLiteral("Check-Out to Check-Out Drawer '%1'").arg(drawer.Name) == PreferenceText) {
+            RetrievalDrawerIndex = index;
+            PUMCheckOutWTClick(0);
+            return;
+        }
+    }
+    Warn(Title(),
+         QStringLiteral("The Check-Out Drawer assigned to the Default Document Retrieval Behavior preference no longer "
+                        "exists.  A new Check-Out Drawer must be assigned or the preference must be set to 'View "
+                        "Document'."),
+         Context.Owner());
+}
+
 void TCheckOutCommands::PUMPDFTrayClick(int Index)
 {
     StartChain(TKind::Tray, Index);

@@ -31,6 +31,10 @@ public:
 
     // Check-out into drawer Index; 0 is the default retrieval's drawer.
     void PUMCheckOutWTClick(int Index);
+    // The double-click's default retrieval when the preference names a drawer: PreferenceText is
+    // "Check-Out to Check-Out Drawer '<name>'"; the first drawer of that name becomes
+    // RetrievalDrawerIndex and the check-out runs. A box says so when no drawer has the name.
+    void CheckOutToPreferredDrawer(const QString& PreferenceText);
     void PUMPDFTrayClick(int Index);
 
     // The toolbar buttons "Check-Out Drawers" and "PDF Trays".

@@ -438,6 +438,26 @@ TEST_F(DocumentsTest, CheckOutFillsTheDrawerUnchecksTheRowsAndBacksUpAnEarlierCo
     EXPECT_TRUE(CheckOutTrays.Items[0].Docs.size() == 3);
 }
 
+TEST_F(DocumentsTest, TheDoubleClicksPreferredDrawerIsFoundByItsPreferenceText)
+{
+    CheckOutTrays.Items.prepend(TKWTray{"Old", makeFolder("old") + u'/', true, {}});
+    const QModelIndex row = addRecord(81, "a.pdf");
+    commands().Popup.CommandNode = row;
+    TCheckOutCommands& checkOut = window->Features().CheckOut();
+
+    checkOut.CheckOutToPreferredDrawer("Check-Out to Check-Out Drawer 'Old'");
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"The Check-Out Drawer assigned to the Default Document Retrieval Behavior preference no longer "
+                          "exists.  A new Check-Out Drawer must be assigned or the preference must be set to 'View "
+                          "Document'."});
+    checkOut.CheckOutToPreferredDrawer("Check-Out to Check-Out Drawer 'Work'");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(checkOut.RetrievalDrawerIndex, 2);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckOutDocument).value(0).callerHeaderLines(),
+              (QStringList{"ID: 81", "WT: 2"}));
+    EXPECT_EQ(CheckOutTrays.Items[1].Docs.size(), 1);
+}
+
 TEST_F(DocumentsTest, PDFTrayTakesDocumentsCheckedOutBySomeoneAndNoTrayMeansADisabledItem)
 {
     addRecord(71, "a.pdf", true);
