@@ -2096,7 +2096,12 @@ void TMainFrm::LayoutKeywordBox()
 // The drawers, the "View by" submenu and the Glimsave instances come with their own commands.
 QStringList TMainFrm::DrawerNames() const
 {
-    return {};
+    QStringList names;
+    for (const TKWTray& drawer : CheckOutTrays.Items) {
+        if (!drawer.Deleted)
+            names.append(drawer.Name);
+    }
+    return names;
 }
 
 void TMainFrm::ClearViewByMenu() {}

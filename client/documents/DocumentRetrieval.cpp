@@ -148,6 +148,8 @@ void TDownloadLoop::Start(const QString& Mode, const QString& Folder, const QLis
     TP.SaveAs.RenameFromResponseHeader.clear();
     TP.SaveAs.DeleteOnCancel = true;
     TP.SaveAs.DeleteOnError = true;
+    // The transfer window and status outputs are the loop's only while it runs.
+    savedUI_ = TP.UI;
     TP.UI.Display = true;
     TP.UI.Caption = Title() + QStringLiteral(" Document Download");
     TP.UI.Hourglass = false;
@@ -244,6 +246,7 @@ void TDownloadLoop::End(TOutcome Outcome)
 {
     running_ = false;
     queue_.clear();
+    Context.TP().UI = savedUI_;
     Context.EndDownloadLoop();
     switch (Outcome) {
     case TOutcome::Completed:

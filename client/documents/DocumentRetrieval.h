@@ -95,6 +95,7 @@ private:
     int failures_ = 0;
     int currentID_ = 0;
     std::function<void(int)> finished_;
+    TSVUI savedUI_;
 };
 
 // View Document, the per-document request components DocTP and the download loop.
