@@ -75,6 +75,8 @@ public:
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
     bool CRCMode() const override { return crcMode; }
+    void BeginDownloadLoop(std::function<void(int)>) override {}
+    void EndDownloadLoop() override {}
 
     QWidget window;
     TreeGridView* tree;

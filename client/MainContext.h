@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class TCommandRoutes;
 class QProgressBar;
@@ -61,4 +63,10 @@ public:
     virtual TCommandRoutes& Commands() = 0;
     // The session caches master-document-type records on this computer: their editors load them.
     virtual bool CRCMode() const = 0;
+
+    // Document retrieval: while a download loop runs on TP, each failed download is told to
+    // Failed (after the reply handler's warning, which a loop saving to a drive goes without);
+    // EndDownloadLoop gives TP's failures back to the reply handler.
+    virtual void BeginDownloadLoop(std::function<void(int ID)> Failed) = 0;
+    virtual void EndDownloadLoop() = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+class TCheckOutCommands;
+class TDocumentRetrieval;
+class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
 class TResultsPopup;
@@ -20,8 +23,15 @@ public:
     // The results popup and its drop menu, made first: the command units find their items and
     // submenus there (Popup->Item, Popup->Submenu) and route them through the context.
     std::unique_ptr<TResultsPopup> Popup;
+    // View, e-mail and check out documents; the download loop on TP.
+    TDocumentRetrieval& Retrieval() { return *retrieval_; }
+    TEmailDocuments& Email() { return *email_; }
+    TCheckOutCommands& CheckOut() { return *checkOut_; }
 
 private:
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TDocumentRetrieval> retrieval_;
+    std::unique_ptr<TEmailDocuments> email_;
+    std::unique_ptr<TCheckOutCommands> checkOut_;
 };

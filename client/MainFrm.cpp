@@ -7,7 +7,10 @@
 #include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
+#include "CheckOutCommands.h"
 #include "CommandRoutes.h"
+#include "DocumentRetrieval.h"
+#include "KWTrays.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
@@ -489,6 +492,9 @@ void TMainFrm::BuildToolbar()
     EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
     CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
     TB->addSeparator();
+    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
+    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
+    TB->addSeparator();
     auto* keywordPanel = new QWidget(TB);
     keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
     KeyWordSearchTxt = new QLineEdit(keywordPanel);
@@ -592,6 +598,16 @@ public:
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
     bool CRCMode() const override { return main_.CRCMode; }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override
+    {
+        if (main_.replies_)
+            main_.replies_->BeginDownloadLoop(std::move(Failed));
+    }
+    void EndDownloadLoop() override
+    {
+        if (main_.replies_)
+            main_.replies_->EndDownloadLoop();
+    }
 
 private:
     TMainFrm& main_;
@@ -651,6 +667,9 @@ void TMainFrm::BuildSearchFeatures()
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
+    TCheckOutCommands& checkOut = features_->CheckOut();
+    connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });
+    connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1707,7 +1726,8 @@ void TMainFrm::ForgetDroppedFile()
 }
 bool TMainFrm::DownloadsToDrive() const
 {
-    return false;
+    const TDownloadLoop& loop = features_->Retrieval().Loop;
+    return loop.Running() && loop.DownloadMode == u"Drive";
 }
 
 // --- What the system administration commands report on --------------------------------------------
@@ -2027,8 +2047,18 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
 // until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::CreateBrowserControls() {}
-void TMainFrm::ShowWorkTraysButton(bool) {}
-void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
+void TMainFrm::ShowWorkTraysButton(bool Visible)
+{
+    WorkTraysTBtn->setVisible(Visible);
+}
+
+// The drawers and trays are the least ones (in memory, in the documents folder) until their own
+// files and windows exist.
+void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&)
+{
+    LoadDrawers();
+    LoadTrays();
+}
 void TMainFrm::LoadCommentsAlert() {}
 void TMainFrm::LoadAlerts() {}
 void TMainFrm::RebuildViewByMenu() {}
@@ -2080,7 +2110,12 @@ void TMainFrm::LayoutKeywordBox()
 // The drawers, the "View by" submenu and the Glimsave instances come with their own commands.
 QStringList TMainFrm::DrawerNames() const
 {
-    return {};
+    QStringList names;
+    for (const TKWTray& drawer : CheckOutTrays.Items) {
+        if (!drawer.Deleted)
+            names.append(drawer.Name);
+    }
+    return names;
 }
 
 void TMainFrm::ClearViewByMenu() {}

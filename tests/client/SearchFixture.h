@@ -68,6 +68,8 @@ public:
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
     bool CRCMode() const override { return crcMode; }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
+    void EndDownloadLoop() override { loopFailed = nullptr; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -87,6 +89,7 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     bool crcMode = false;
+    std::function<void(int ID)> loopFailed;
     int searchOptionsShown = 0;
 };
 

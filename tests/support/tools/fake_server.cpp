@@ -14,6 +14,7 @@
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
 #include "SampleSavedSearches.h"
+#include "SampleDocuments.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -35,17 +36,6 @@ constexpr int kLogin = 2;
 constexpr char kDeniedUser[] = "denied";
 const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
-// The user name of a request's basic authentication; "" without one.
-QString basicUserName(const FakeRequest& request)
-{
-    const QString authorization = request.header(u"Authorization").value_or(QString());
-    const QString scheme = QStringLiteral("Basic ");
-    if (!authorization.startsWith(scheme, Qt::CaseInsensitive))
-        return {};
-    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(scheme.size()).trimmed().toLatin1());
-    return QString::fromLatin1(credentials.left(credentials.indexOf(':')));
-}
-
 // The replies the program gives; everything not named here gets the default reply.
 void scriptReplies(FakeServer& server)
 {
@@ -62,7 +52,7 @@ void scriptReplies(FakeServer& server)
     const FakeReply administrator = loginReply(AdministratorSession(SampleSessionItems(server.port())));
     const FakeReply shared = loginReply(ServerSideSavedSearchesSession(SampleSessionItems(server.port())));
     server.respond(kLogin, [session, administrator, shared](const FakeRequest& request) {
-        const QString user = basicUserName(request);
+        const QString user = request.basicUserName();
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
@@ -75,6 +65,7 @@ void scriptReplies(FakeServer& server)
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleSavedSearches(server);
+    ServeSampleDocuments(server);
 }
 
 QByteArray describe(const FakeRequest& request)
