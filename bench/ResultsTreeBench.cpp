@@ -74,6 +74,10 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
 
     QWidget window;
     TreeGridView* tree;
@@ -88,6 +92,10 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
 };
 
 // The features over one context, as the main window makes them.

@@ -9,6 +9,10 @@
 #include <QStringList>
 
 class QLabel;
+class TCheckInContext;
+class TCheckInOpenings;
+class TPendingInsert;
+struct TMainComponents;
 class TCommandRoutes;
 class QProgressBar;
 class QWidget;
@@ -59,4 +63,12 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+
+    // Document commands: the roads into the check-in form, the copy of a record that takes a
+    // file, what the check-in windows need of the window, and the list components the commands
+    // share; nullptr while the window has none.
+    virtual TCheckInOpenings* CheckInOpenings() = 0;
+    virtual TPendingInsert* PendingInsert() = 0;
+    virtual TCheckInContext* CheckInContext() = 0;
+    virtual TMainComponents* Components() = 0;
 };

@@ -271,6 +271,8 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
+    // The feature units hold on to the search features.
+    features_.reset();
     search_.reset();
 }
 
@@ -590,6 +592,10 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
+    TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
+    TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }
+    TMainComponents* Components() override { return main_.components_.get(); }
 
 private:
     TMainFrm& main_;
@@ -649,6 +655,8 @@ void TMainFrm::BuildSearchFeatures()
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
+    connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
+            [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1009,11 +1017,13 @@ void TMainFrm::HookCheckIn()
     Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
         checkInOpenings_->OfficeCheckIn(Files);
     };
-    // The results tree reads a drop; one on no row or on a container row opens the form. A drop on
-    // a record row waits for the drop menu.
-    search_->Behaviour.CheckInFile = [this](const QString& File, qint64 TargetTag) {
+    // The document commands open the form for a drop on no row or on a container row; the window
+    // keeps where it went.
+    search_->Behaviour.CheckInFile = [this, opening = std::move(search_->Behaviour.CheckInFile)](
+                                         const QString& File, qint64 TargetTag) {
         checkInContext_->Target = TargetTag;
-        checkInOpenings_->DroppedFileCheckIn(File, TargetTag);
+        if (opening)
+            opening(File, TargetTag);
     };
 }
 

@@ -160,9 +160,10 @@ void TRevisionsFrm::SetReordered(bool Value)
     OKBtn->setText(Value ? QStringLiteral("Commit Changes") : QStringLiteral("Close"));
 }
 
-void TRevisionsFrm::GetRevisions(const TSVTP& CallerTP)
+void TRevisionsFrm::GetRevisions(const TSVTP& CallerTP, bool AutoView)
 {
     callerTP_ = &CallerTP;
+    autoView_ = AutoView;
     RequestRows(CallerTP, TKWMethod::MethodGetRevisions, QStringLiteral("Get Revisions"),
                 QStringLiteral("Requesting Document Revisions for Record #") + RecordID +
                     QStringLiteral(" - Waiting on Reply..."));
@@ -202,6 +203,10 @@ void TRevisionsFrm::ShowRevisions(const QString& Reply)
         }
     }
     grid->endBatch();
+    if (std::exchange(autoView_, false) && grid->rowCount() > 0) {
+        FTV->setCurrentIndex(grid->index(0, 0));
+        PUMViewDocumentClick();
+    }
 }
 
 void TRevisionsFrm::RemoveDeletedRow(const QString& Reply)

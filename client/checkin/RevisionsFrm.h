@@ -30,8 +30,9 @@ public:
     QAction* PUMDeleteRevision;
 
     // Asks for the revisions of RecordID with the caller's connection, which the window's later
-    // requests and downloads keep using.
-    void GetRevisions(const TSVTP& CallerTP);
+    // requests and downloads keep using. With AutoView the first revision opens once the list is
+    // there.
+    void GetRevisions(const TSVTP& CallerTP, bool AutoView = false);
 
     void PUMViewDocumentClick();
     void PUMDeleteRevisionClick();
@@ -74,6 +75,7 @@ private:
     void ReplaceRows(const QList<TreeGridRow>& Rows, qint64 SelectTag);
 
     QPointer<const TSVTP> callerTP_;
+    bool autoView_ = false;
     QPersistentModelIndex draggedRow_;
 };
 

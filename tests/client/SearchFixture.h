@@ -67,6 +67,10 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -85,6 +89,10 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
     int searchOptionsShown = 0;
 };
 

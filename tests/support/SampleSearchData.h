@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
 class FakeServer;
 
 // The sample records the fake server program serves to the client's searches: four document types
@@ -11,3 +16,14 @@ class FakeServer;
 // Group 4 TIFFs and text files, each made the first time it is asked for). What a query asks that
 // the sample does not look at is printed.
 void ServeSampleSearchData(FakeServer& Server);
+
+// The sample records change as the sample server's commands change them, and the searches serve
+// them changed from then on. On the server's thread only.
+// Change gets the record's result row (ID, type cell, title, file name, ...); false when no
+// record has that ID.
+bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change);
+// The record's result row; empty when there is none.
+QStringList SampleRecordRow(qint64 ID);
+void RemoveSampleRecord(qint64 ID);
+// The field columns every result reply names.
+QString SampleResultConfig();
