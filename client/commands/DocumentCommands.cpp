@@ -205,24 +205,32 @@ QString TDocumentCommands::CommandFile(bool Textual) const
     return platform::Dialogs::fileDialog(ask).value(0);
 }
 
-void TDocumentCommands::Upload(const QModelIndex& Record, TKWMethod Method, const QString& MethodText,
-                               const QString& ActiveMsg, const QString& File, bool DeleteAsPreferred,
-                               const QStringList& ExtraHeaders)
+bool TDocumentCommands::UploadTarget(bool Textual, QModelIndex& Record, QString& File) const
+{
+    Record = CommandRow();
+    if (!Record.isValid())
+        return false;
+    File = CommandFile(Textual);
+    return !File.isEmpty();
+}
+
+void TDocumentCommands::Upload(const QModelIndex& Record, const QString& File, const TUpload& How)
 {
     TSVTP& tp = Context.TP();
     tp.UI.Display = true;
+    tp.UI.Hourglass = How.Hourglass;
     tp.UI.Caption = QGuiApplication::applicationDisplayName() + QStringLiteral(" Document Upload");
     tp.UI.Parent.StatusLabel = Context.ActiveStatusLabel();
     tp.UI.Parent.StatusPanel = nullptr;
     tp.UI.Parent.PB = Context.ActiveStatusBar();
-    tp.UI.Parent.ActiveMsg = ActiveMsg;
+    tp.UI.Parent.ActiveMsg = How.ActiveMsg;
     tp.UI.Parent.IdleMsg = QStringLiteral("Idle...");
-    tp.Server.Method = Method;
-    tp.Server.MethodText = MethodText;
-    tp.Server.RequestHeaders = QStringList{QStringLiteral("ID: ") + Cell(Record, ResultsColumn::ID)} + ExtraHeaders;
+    tp.Server.Method = How.Method;
+    tp.Server.MethodText = How.MethodText;
+    tp.Server.RequestHeaders = QStringList{QStringLiteral("ID: ") + Cell(Record, ResultsColumn::ID)} + How.ExtraHeaders;
     // An upload never deletes what the user did not agree to lose: only the preference does.
-    tp.DeleteAfterUpload = DeleteAsPreferred && Context.Preferences().DeleteLocalCopyOnUpload;
-    tp.SendToRecycleBin = DeleteAsPreferred && Context.Preferences().SendToRecycleBin;
+    tp.DeleteAfterUpload = How.DeleteAsPreferred && Context.Preferences().DeleteLocalCopyOnUpload;
+    tp.SendToRecycleBin = How.DeleteAsPreferred && Context.Preferences().SendToRecycleBin;
     tp.DeleteFilename.clear();
     tp.PostParams.clear();
     tp.PostFile(File);
@@ -233,6 +241,7 @@ void TDocumentCommands::Send(TKWMethod Method, const QString& MethodText, const 
 {
     TSVTP& tp = Context.TP();
     ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
+    tp.UI.Hourglass = true;
     tp.Server.Method = Method;
     tp.Server.MethodText = MethodText;
     tp.Server.RequestHeaders = Headers;
@@ -254,20 +263,17 @@ void TDocumentCommands::PUMCreateDocumentClick(const QString& Sender)
         PUMInsertFromFileClick(Sender);
         return;
     }
-    const QModelIndex record = CommandRow();
-    if (!record.isValid())
+    QModelIndex record;
+    QString file;
+    if (!UploadTarget(false, record, file))
         return;
-    const QString file = CommandFile(false);
-    if (file.isEmpty())
-        return;
-    QStringList headers;
+    TUpload how{TKWMethod::MethodCreateDocument, QStringLiteral("Create Document"),
+                QStringLiteral("Creating Document ") + Quoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
+                    + QStringLiteral(" for ") + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID))
+                    + kWaiting};
     if (statusMatch && ItemTag(Sender) == 1)
-        headers.append(QStringLiteral("CV_DocStatus_RestrictTo_Val: ") + CurrentProfile.DocStatusValue);
-    Upload(record, TKWMethod::MethodCreateDocument, QStringLiteral("Create Document"),
-           QStringLiteral("Creating Document ") + Quoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
-               + QStringLiteral(" for ") + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID))
-               + kWaiting,
-           file, true, headers);
+        how.ExtraHeaders.append(QStringLiteral("CV_DocStatus_RestrictTo_Val: ") + CurrentProfile.DocStatusValue);
+    Upload(record, file, how);
 }
 
 void TDocumentCommands::PUMModifyDocumentAsNewClick()
@@ -360,27 +366,25 @@ void TDocumentCommands::PUMModifyDocumentAsReplacementClick()
     const QString file = CommandFile(false);
     if (file.isEmpty())
         return;
-    Upload(record, TKWMethod::MethodModifyDocument, QStringLiteral("Modify Document"),
-           QStringLiteral("Replacing Document ") + Quoted(recordFile) + QStringLiteral(" with ")
-               + Quoted(QFileInfo(file).fileName()) + kWaiting,
-           file, true);
+    Upload(record, file,
+           {TKWMethod::MethodModifyDocument, QStringLiteral("Modify Document"),
+            QStringLiteral("Replacing Document ") + Quoted(recordFile) + QStringLiteral(" with ")
+                + Quoted(QFileInfo(file).fileName()) + kWaiting});
 }
 
 void TDocumentCommands::PUMRevisionsAddClick()
 {
-    const QModelIndex record = CommandRow();
-    if (!record.isValid())
-        return;
-    const QString file = CommandFile(false);
-    if (file.isEmpty())
+    QModelIndex record;
+    QString file;
+    if (!UploadTarget(false, record, file))
         return;
     KeepRevisionCopy(file);
-    Context.TP().UI.Hourglass = false;
-    Upload(record, TKWMethod::MethodCreateRevision, QStringLiteral("Create Revision"),
-           QStringLiteral("Adding Revision for Document ") + Quoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
-               + QStringLiteral(" for ") + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID))
-               + kWaiting,
-           file, true);
+    TUpload how{TKWMethod::MethodCreateRevision, QStringLiteral("Create Revision"),
+                QStringLiteral("Adding Revision for Document ") + Quoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
+                    + QStringLiteral(" for ") + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID))
+                    + kWaiting};
+    how.Hourglass = false;
+    Upload(record, file, how);
 }
 
 QString TDocumentCommands::KeepRevisionCopy(const QString& File)
@@ -543,17 +547,16 @@ void TDocumentCommands::CheckOriginalDraftTBtnClick()
 
 void TDocumentCommands::PUMDocumentContentsModifyClick()
 {
-    const QModelIndex record = CommandRow();
-    if (!record.isValid())
+    QModelIndex record;
+    QString file;
+    if (!UploadTarget(true, record, file))
         return;
-    const QString file = CommandFile(true);
-    if (file.isEmpty())
-        return;
-    // The text file stays: whatever the previous upload on the component chose to delete.
-    Upload(record, TKWMethod::MethodModifyDocumentContents, QStringLiteral("Modify Document Contents"),
-           QStringLiteral("Replacing Document Contents for ")
-               + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID)) + kWaiting,
-           file, false);
+    // The text file stays, whatever the previous upload on the component chose to delete.
+    TUpload how{TKWMethod::MethodModifyDocumentContents, QStringLiteral("Modify Document Contents"),
+                QStringLiteral("Replacing Document Contents for ")
+                    + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID)) + kWaiting};
+    how.DeleteAsPreferred = false;
+    Upload(record, file, how);
 }
 
 void TDocumentCommands::PUMDocumentContentsDeleteClick()

@@ -72,8 +72,17 @@ private:
     QAction* Item(const QString& Item) const;
     // The dropped file when the command came from the drop menu, else the one the user picks.
     QString CommandFile(bool Textual) const;
-    void Upload(const QModelIndex& Record, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
-                const QString& File, bool DeleteAsPreferred, const QStringList& ExtraHeaders = {});
+    // The record row and the file of an upload; false when either is missing.
+    bool UploadTarget(bool Textual, QModelIndex& Record, QString& File) const;
+    struct TUpload {
+        TKWMethod Method;
+        QString MethodText;
+        QString ActiveMsg;
+        bool DeleteAsPreferred = true;
+        bool Hourglass = true;
+        QStringList ExtraHeaders;
+    };
+    void Upload(const QModelIndex& Record, const QString& File, const TUpload& How);
     void Send(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params,
               const QStringList& Headers = {});
     void OpenRevisions(bool AutoView);

@@ -5,13 +5,17 @@
 
 #include "CheckInFrm.h"
 #include "CheckInOpenings.h"
+#include "MainComponents.h"
+#include "SVPLs.h"
 #include "ModalWindows.h"
 #include "RevEFFrm.h"
 #include "SVTKWProfiles.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -261,6 +265,56 @@ TEST_F(DocumentCommandsTest, NewContentsNeverDeleteTheTextFileWhateverTheLastUpl
 
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyDocumentContents).value(0).header(u"ID").value_or(""), "14");
     EXPECT_TRUE(QFile::exists(text));
+}
+
+TEST_F(DocumentCommandsTest, ThePhysicalLocationPickedGoesToTheCheckedRecordsAndACancelledPickerSendsNothing)
+{
+    TMainComponents components(&context->window);
+    context->components = &components;
+    server.reply(TKWMethod::MethodEnumPLs,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"31", "Basement"}), WriteCommaText({"32", "Vault, East"})})));
+    server.reply(TKWMethod::MethodModifyRecordPL, FakeReply::ok(WriteCommaText({"12,13", "Vault, East"})));
+    grid().setChecked(grid().find(12), true);
+    grid().setChecked(grid().find(13), true);
+
+    WhenGridLoaded(QStringLiteral("SVPLsUIFrm"), [](QWidget&, TreeGridView&) {});
+    commands->PUMModifyPhysicalLocationClick();
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodModifyRecordPL).isEmpty());
+
+    WhenGridLoaded(QStringLiteral("SVPLsUIFrm"), [](QWidget& window, TreeGridView& rows) {
+        rows.setCurrentIndex(rows.grid()->find(32));
+        window.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+    });
+    runToReply([&] { commands->PUMModifyPhysicalLocationClick(); });
+
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyRecordPL).value(0).postParams(),
+              (QStringList{"12,13", "32", "Vault, East"}));
+    EXPECT_EQ(components.PLs->UI.Settings.RegKeyPath, "Software\\Tolvaine\\Tutorvale\\MainFrm\\PLs");
+    for (qint64 tag : {12, 13})
+        EXPECT_EQ(grid().cell(grid().find(tag), ResultsColumn::PhysicalLocation), "Vault, East");
+    EXPECT_NE(grid().cell(grid().find(14), ResultsColumn::PhysicalLocation), "Vault, East");
+    context->components = nullptr;
+}
+
+TEST_F(DocumentCommandsTest, AShiftPressOnARecordWithADocumentStartsTheMove)
+{
+    TResultsTreeBehaviour& behaviour = search->Behaviour;
+    const auto press = [&](qint64 Tag, Qt::KeyboardModifiers Modifiers) {
+        context->tree->setCurrentIndex(grid().find(Tag));
+        commands->FTVMouseDown(QPoint(-1, -1), Modifiers);
+    };
+    press(12, Qt::NoModifier);
+    EXPECT_EQ(behaviour.MoveSourceTag, 0);
+    press(15, Qt::ShiftModifier);  // no document to move
+    EXPECT_EQ(behaviour.MoveSourceTag, 0);
+    press(13, Qt::ShiftModifier);
+    EXPECT_EQ(behaviour.MoveSourceTag, 13);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::DragCopyCursor);
+    behaviour.EndMoveGesture(grid().find(13));  // released where it started: nothing to move
+    EXPECT_EQ(behaviour.MoveSourceTag, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

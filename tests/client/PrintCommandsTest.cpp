@@ -2,11 +2,15 @@
 
 #include "PrintCommands.h"
 
+#include "ModalWindows.h"
+#include "SVDTs.h"
+
 #include <QFile>
 #include <QHeaderView>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 
 using namespace searchtest;
@@ -147,6 +151,49 @@ TEST_F(PrintCommandsTest, PrintRecordTakesTheCheckedOrSelectedRecordsAndTheColum
     EXPECT_TRUE(values.contains("C17:  x"));
     EXPECT_FALSE(values.join(u'|').contains("C18:  "));  // the not-applicable cell is left out
     EXPECT_TRUE(values.contains("C4:  a.pdf"));
+}
+
+TEST_F(PrintCommandsTest, PrintBarcodesAsksForTheCheckedDocumentTypesOfTheSelectedRecord)
+{
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("12", "Memo", "Alpha")}));
+    context->tree->setCurrentIndex(grid().find(12));
+    server.reply(TKWMethod::MethodEnumDTsByClassification,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"-3", "Admissions", ""}), WriteCommaText({"5", "Invoice", "INV"}),
+                                               WriteCommaText({"6", "Transcript", "TR"})})));
+    server.reply(TKWMethod::MethodTutorvale_GetCoverSheetData, FakeReply::ok(WriteCommaText({""})));
+    struct PickCase {
+        const char* name;
+        QList<qint64> checked;  // document types
+        bool classificationFocused;
+        bool confirm;
+        QStringList sent;  // nothing sent when empty
+    };
+    const PickCase kCases[] = {
+        {"two checked", {5, 6}, false, true, {"5", "6"}},
+        {"picker cancelled", {5}, false, false, {}},
+        {"a classification and nothing checked", {}, true, true, {}},
+    };
+    for (const PickCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = server.requestsFor(TKWMethod::MethodTutorvale_GetCoverSheetData).size();
+        WhenGridLoaded(QStringLiteral("SVDTsUIFrm"), [&c](QWidget& window, TreeGridView& types) {
+            TreeGridModel& rows = *types.grid();
+            for (qint64 id : c.checked)
+                rows.setChecked(FindDTRow(rows, {TSVDTRowKind::DocumentType, id}), true);
+            if (c.classificationFocused)
+                types.setCurrentIndex(FindDTRow(rows, {TSVDTRowKind::Classification, 3}));
+            if (c.confirm)
+                window.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+        });
+        print->PUMPrintBarcodesClick();
+        QTest::qWait(50);
+        const QList<FakeRequest> sent = server.requestsFor(TKWMethod::MethodTutorvale_GetCoverSheetData).mid(before);
+        ASSERT_EQ(sent.size(), c.sent.isEmpty() ? 0 : 1);
+        if (!c.sent.isEmpty()) {
+            EXPECT_EQ(sent.first().postParams(), c.sent);
+            EXPECT_EQ(sent.first().header(u"RecID").value_or(""), "12");
+        }
+    }
 }
 
 TEST_F(PrintCommandsTest, AValuePastTheBottomMarginMovesToANewPage)
