@@ -74,6 +74,7 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    bool CRCMode() const override { return crcMode; }
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
@@ -92,6 +93,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
     TCheckInContext* checkInContext = nullptr;

@@ -63,6 +63,8 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+    // The session caches master-document-type records on this computer: their editors load them.
+    virtual bool CRCMode() const = 0;
 
     // Document commands: the roads into the check-in form, the copy of a record that takes a
     // file, what the check-in windows need of the window, and the list components the commands

@@ -592,6 +592,7 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    bool CRCMode() const override { return main_.CRCMode; }
     TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
     TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }

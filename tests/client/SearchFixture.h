@@ -67,6 +67,7 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    bool CRCMode() const override { return crcMode; }
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
@@ -89,6 +90,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
     TCheckInContext* checkInContext = nullptr;
@@ -130,7 +132,8 @@ protected:
         const qsizetype before = server.requestsFor(method).size();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
         // The reply is handled on the main thread after the request was recorded.
-        QTest::qWaitFor([&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait));
         return server.requestsFor(method).value(before);
     }
 
