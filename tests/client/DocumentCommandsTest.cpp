@@ -27,6 +27,7 @@ struct OpenedForm {
     QString FileName;
     qint64 TargetNode = 0;
     bool DeleteAfterUpload = false;
+    bool RestrictToDocStatus = false;
 };
 
 class DocumentCommandsTest : public SearchTest {
@@ -42,7 +43,7 @@ protected:
         openings = std::make_unique<TCheckInOpenings>(checkIn);
         // The form records what it was opened with and closes at once.
         openings->BeforeShow = [this](TCheckInFrm& Form) {
-            opened.append({Form.FileName, Form.TargetNode, Form.DeleteAfterUpload});
+            opened.append({Form.FileName, Form.TargetNode, Form.DeleteAfterUpload, Form.RestrictToDocStatus});
             QTimer::singleShot(0, &Form, &QDialog::reject);
         };
         context->checkInOpenings = openings.get();
@@ -140,25 +141,59 @@ TEST_F(DocumentCommandsTest, ADropChecksInOneFileOnNoRowOrAContainerButNeverInto
     }
 }
 
-TEST_F(DocumentCommandsTest, TheDropMenusInsertUploadsTheDroppedFileIntoTheRecordWhateverTheLastPopupLeft)
+TEST_F(DocumentCommandsTest, InsertDocumentUploadsIntoTheRecordOrChecksInANewOneByItsItemAndTag)
 {
-    // A right click on no row left the popup's insert item asking for a new record.
+    // Tags as the last preparation of the popup left them.
     auto* insert = new QAction(context->tree);
     insert->setObjectName("PUMCreateDocument");
-    insert->setData(1);
-    const QString file = writeFile("letter.pdf", "letter bytes");
-    context->preferences.DeleteLocalCopyOnUpload = false;
+    auto* statusMatch = new QAction(context->tree);
+    statusMatch->setObjectName("PUMCreateDocumentAsStatusMatch");
+    CurrentProfile.DocStatusValue = "Pending";
     server.reply(TKWMethod::MethodCreateDocument, FakeReply::ok(WriteCommaText({WriteCommaText({"15", "letter.pdf", "1/2/2025"})})));
-    aimAt(15, file);
-
-    runToReply([&] { context->commands.Invoke("DragDropPUMCreateDocument"); });
-
-    const FakeRequest sent = server.requestsFor(TKWMethod::MethodCreateDocument).value(0);
-    EXPECT_EQ(sent.header(u"ID").value_or(""), "15");
-    EXPECT_EQ(sent.body, "letter bytes");
-    EXPECT_EQ(context->statusLbl->text(), "Idle...");
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(QFile::exists(file));
+    struct InsertCase {
+        const char* name;
+        const char* item;
+        int insertTag;
+        int statusMatchTag;
+        bool dropped;
+        const char* statusHeader;  // nullptr: a new record through the check-in form
+        bool restrictToStatus;
+    };
+    const InsertCase kCases[] = {
+        {"the drop menu's item after a click on no row", "DragDropPUMCreateDocument", 1, 2, true, "", false},
+        {"into the record right-clicked", "PUMCreateDocument", 0, 1, false, "", false},
+        {"status match into the record", "PUMCreateDocumentAsStatusMatch", 0, 1, false, "Pending", false},
+        {"a new record", "PUMCreateDocument", 1, 2, false, nullptr, false},
+        {"a new record matching the status", "PUMCreateDocumentAsStatusMatch", 1, 2, false, nullptr, true},
+        {"a modified document as a status match", "PUMModifyDocumentAsStatusMatch", 0, 1, false, nullptr, true},
+    };
+    for (const InsertCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        const QString file = writeFile("letter.pdf", "letter bytes");
+        insert->setData(c.insertTag);
+        statusMatch->setData(c.statusMatchTag);
+        aimAt(15, c.dropped ? file : QString());
+        if (!c.dropped)
+            dialogs.choosePaths({file});
+        const qsizetype before = server.requestsFor(TKWMethod::MethodCreateDocument).size();
+        if (c.statusHeader) {
+            runToReply([&] { context->commands.Invoke(c.item); });
+            const FakeRequest sent = server.requestsFor(TKWMethod::MethodCreateDocument).value(before);
+            EXPECT_EQ(sent.header(u"ID").value_or(""), "15");
+            EXPECT_EQ(sent.header(u"CV_DocStatus_RestrictTo_Val").value_or(""), c.statusHeader);
+            EXPECT_EQ(sent.body, "letter bytes");
+            EXPECT_FALSE(QFile::exists(file));  // as the preference says
+            EXPECT_TRUE(opened.isEmpty());
+        } else {
+            context->commands.Invoke(c.item);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+            EXPECT_EQ(opened.first().FileName, file);
+            EXPECT_EQ(opened.first().RestrictToDocStatus, c.restrictToStatus);
+            EXPECT_EQ(opened.first().DeleteAfterUpload, QLatin1String(c.item) == "PUMCreateDocument");
+            EXPECT_EQ(server.requestsFor(TKWMethod::MethodCreateDocument).size(), before);
+        }
+    }
 }
 
 TEST_F(DocumentCommandsTest, TheRevisionReplyFillsTheRowRemovesAMovedSourceAndForwardsOnlyItsOwnFileToThePortal)
@@ -201,6 +236,25 @@ TEST_F(DocumentCommandsTest, TheRevisionReplyFillsTheRowRemovesAMovedSourceAndFo
         if (c.forwards > 0)
             EXPECT_EQ(forwarded.first(), (QPair<QString, QString>{"12", "revision two"}));
     }
+}
+
+TEST_F(DocumentCommandsTest, AMoveWithItsMetadataFillsTheTargetRowAndItsColumnsFromTheReply)
+{
+    const QString config = WriteCommaText({WriteCommaText({"0", "Program"})});
+    const QStringList moved = RecordRow("15", "Invoice", "D moved", "a.pdf", {"Nursing"});
+    server.reply(TKWMethod::MethodMoveDocumentAndMetadata,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"0", "15", config, WriteCommaText(moved)})})));
+    dialogs.answer(platform::Answer::Yes);
+    search->Behaviour.MoveSourceTag = 12;
+
+    runToReply([&] { search->Behaviour.EndMoveGesture(grid().find(15)); });
+
+    const QModelIndex target = grid().find(15);
+    EXPECT_EQ(grid().cell(target, ResultsColumn::Title), "D moved");
+    EXPECT_EQ(grid().cell(target, ResultsColumn::Filename), "a.pdf");
+    EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), "Program");
+    EXPECT_EQ(grid().cell(target, ResultsColumn::FirstUDF), "Nursing");
+    EXPECT_NE(grid().row(target).stateIndex, -1);  // the file's icon
 }
 
 TEST_F(DocumentCommandsTest, ARevisionNumberOpensItsPropertiesWhenTheSessionAsksForThem)
