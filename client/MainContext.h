@@ -11,6 +11,10 @@
 #include <functional>
 
 class QLabel;
+class TCheckInContext;
+class TCheckInOpenings;
+class TPendingInsert;
+struct TMainComponents;
 class TCommandRoutes;
 class QProgressBar;
 class QWidget;
@@ -69,4 +73,11 @@ public:
     // EndDownloadLoop gives TP's failures back to the reply handler.
     virtual void BeginDownloadLoop(std::function<void(int ID)> Failed) = 0;
     virtual void EndDownloadLoop() = 0;
+    // Document commands: the roads into the check-in form, the copy of a record that takes a
+    // file, what the check-in windows need of the window, and the list components the commands
+    // share; nullptr while the window has none.
+    virtual TCheckInOpenings* CheckInOpenings() = 0;
+    virtual TPendingInsert* PendingInsert() = 0;
+    virtual TCheckInContext* CheckInContext() = 0;
+    virtual TMainComponents* Components() = 0;
 };

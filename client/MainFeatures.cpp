@@ -7,6 +7,9 @@
 #include "MainSearch.h"
 #include "ResultsPopup.h"
 
+#include "DocumentCommands.h"
+#include "PrintCommands.h"
+
 TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     : Popup(std::make_unique<TResultsPopup>(Context, Search))
     , Context(Context)
@@ -14,6 +17,8 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , retrieval_(std::make_unique<TDocumentRetrieval>(Context))
     , email_(std::make_unique<TEmailDocuments>(Context, *retrieval_))
     , checkOut_(std::make_unique<TCheckOutCommands>(Context, *retrieval_))
+    , documentCommands_(std::make_unique<TDocumentCommands>(Context, Search))
+    , printCommands_(std::make_unique<TPrintCommands>(Context))
 {
 }
 

@@ -8,6 +8,10 @@ class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
 class TResultsPopup;
+class TDocumentCommands;
+class TMainContext;
+class TMainSearch;
+class TPrintCommands;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -34,4 +38,6 @@ private:
     std::unique_ptr<TDocumentRetrieval> retrieval_;
     std::unique_ptr<TEmailDocuments> email_;
     std::unique_ptr<TCheckOutCommands> checkOut_;
+    std::unique_ptr<TDocumentCommands> documentCommands_;
+    std::unique_ptr<TPrintCommands> printCommands_;
 };

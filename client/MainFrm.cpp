@@ -275,6 +275,8 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
+    // The feature units hold on to the search features.
+    features_.reset();
     search_.reset();
 }
 
@@ -608,6 +610,10 @@ public:
         if (main_.replies_)
             main_.replies_->EndDownloadLoop();
     }
+    TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
+    TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
+    TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }
+    TMainComponents* Components() override { return main_.components_.get(); }
 
 private:
     TMainFrm& main_;
@@ -670,6 +676,8 @@ void TMainFrm::BuildSearchFeatures()
     TCheckOutCommands& checkOut = features_->CheckOut();
     connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });
     connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
+    connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
+            [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1030,11 +1038,13 @@ void TMainFrm::HookCheckIn()
     Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
         checkInOpenings_->OfficeCheckIn(Files);
     };
-    // The results tree reads a drop; one on no row or on a container row opens the form. A drop on
-    // a record row waits for the drop menu.
-    search_->Behaviour.CheckInFile = [this](const QString& File, qint64 TargetTag) {
+    // The document commands open the form for a drop on no row or on a container row; the window
+    // keeps where it went.
+    search_->Behaviour.CheckInFile = [this, opening = std::move(search_->Behaviour.CheckInFile)](
+                                         const QString& File, qint64 TargetTag) {
         checkInContext_->Target = TargetTag;
-        checkInOpenings_->DroppedFileCheckIn(File, TargetTag);
+        if (opening)
+            opening(File, TargetTag);
     };
 }
 

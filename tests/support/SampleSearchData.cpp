@@ -168,9 +168,9 @@ SampleRecord MakeRecord(int Index, int Container)
     return record;
 }
 
-const SampleData& Data()
+SampleData& Data()
 {
-    static const SampleData data = [] {
+    static SampleData data = [] {
         SampleData made;
         for (const SampleType& type : kTypes)
             made.Types.insert(type.ID, &type);
@@ -608,4 +608,32 @@ QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& Checked
 {
     const SampleRecord* record = RecordByID(RecordID);
     return record ? TypeCell(*Data().Types.value(record->Type), record->ID - kFirstRecord, CheckedOutBy) : QString();
+}
+
+bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change)
+{
+    for (SampleRecord& record : Data().Records) {
+        if (record.ID == ID) {
+            Change(record.Fields);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList SampleRecordRow(qint64 ID)
+{
+    const SampleRecord* record = RecordByID(QString::number(ID));
+    return record ? record->Fields : QStringList();
+}
+
+void RemoveSampleRecord(qint64 ID)
+{
+    QList<SampleRecord>& records = Data().Records;
+    records.removeIf([ID](const SampleRecord& Record) { return Record.ID == ID; });
+}
+
+QString SampleResultConfig()
+{
+    return ResultConfig();
 }

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+
+#include <functional>
 #include <optional>
 
 class FakeServer;
@@ -29,3 +32,13 @@ struct SampleDocument {
 std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool AsPdf = false);
 // The record's type cell, its document checked out by CheckedOutBy.
 QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& CheckedOutBy);
+// The sample records change as the sample server's commands change them, and the searches serve
+// them changed from then on. On the server's thread only.
+// Change gets the record's result row (ID, type cell, title, file name, ...); false when no
+// record has that ID.
+bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change);
+// The record's result row; empty when there is none.
+QStringList SampleRecordRow(qint64 ID);
+void RemoveSampleRecord(qint64 ID);
+// The field columns every result reply names.
+QString SampleResultConfig();

@@ -15,6 +15,12 @@
 #include "SampleCheckInData.h"
 #include "SampleSavedSearches.h"
 #include "SampleDocuments.h"
+// SampleSearchData, which the document commands of SampleDocumentCommands change; the user
+// "admin" gets the administration rights too.
+
+#include "FakeServer.h"
+#include "SampleCheckInData.h"
+#include "SampleDocumentCommands.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -66,6 +72,7 @@ void scriptReplies(FakeServer& server)
     ServeSampleSearchData(server);
     ServeSampleSavedSearches(server);
     ServeSampleDocuments(server);
+    AddSampleDocumentCommandReplies(server);
 }
 
 QByteArray describe(const FakeRequest& request)
