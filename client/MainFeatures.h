@@ -6,6 +6,7 @@ class TDocumentCommands;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
+class TResultsPopup;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -17,6 +18,10 @@ public:
     ~TMainFeatures();
     TMainFeatures(const TMainFeatures&) = delete;
     TMainFeatures& operator=(const TMainFeatures&) = delete;
+
+    // The results popup and its drop menu, made first: the command units find their items and
+    // submenus there (Popup->Item, Popup->Submenu) and route them through the context.
+    std::unique_ptr<TResultsPopup> Popup;
 
 private:
     TMainContext& Context;
