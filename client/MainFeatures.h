@@ -3,15 +3,13 @@
 #include <memory>
 
 class TCheckOutCommands;
+class TDocumentCommands;
 class TDocumentRetrieval;
 class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
-class TResultsPopup;
-class TDocumentCommands;
-class TMainContext;
-class TMainSearch;
 class TPrintCommands;
+class TResultsPopup;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only

@@ -8,6 +8,7 @@
 #include "MainComponents.h"
 #include "SVPLs.h"
 #include "ModalWindows.h"
+#include "PendingInsert.h"
 #include "RevEFFrm.h"
 #include "SVTKWProfiles.h"
 
@@ -319,6 +320,45 @@ TEST_F(DocumentCommandsTest, NewContentsNeverDeleteTheTextFileWhateverTheLastUpl
 
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyDocumentContents).value(0).header(u"ID").value_or(""), "14");
     EXPECT_TRUE(QFile::exists(text));
+}
+
+TEST_F(DocumentCommandsTest, TheClipboardsFileGoesToTheDropMenuOnARecordAndToTheCheckInFormElsewhere)
+{
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {RecordRow("12", "Memo", "A"), {"300", "Box"}}));
+    const QString file = writeFile("copied.pdf", "%PDF");
+    QList<QPair<qint64, QString>> menus;
+    context->commands.ShowDropMenu = [&](const QModelIndex& Record, const QString& File, const QPoint&) {
+        menus.append({grid().tag(Record), File});
+    };
+    context->commands.Popup.ClipboardFile = file;
+    const qint64 container = 300 + kContainerTagOffset;
+    for (const qint64 row : {qint64(12), container, qint64(0)}) {
+        context->commands.Popup.PopupNode = row == 0 ? QModelIndex() : grid().find(row);
+        commands->PUMInsertFileFromCBClick();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, kWait));
+    EXPECT_EQ(menus, (QList<QPair<qint64, QString>>{{12, file}}));
+    EXPECT_EQ(opened.at(0).TargetNode, container);
+    EXPECT_EQ(opened.at(1).TargetNode, 0);
+    EXPECT_EQ(opened.at(1).FileName, file);
+}
+
+TEST_F(DocumentCommandsTest, InheritingARecordsMetadataCopiesItUnderItsParentNamedAfterTheFile)
+{
+    TPendingInsert insert(checkIn);
+    context->pendingInsert = &insert;
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box"}}));
+    search->Results.AddRow(grid().find(300 + kContainerTagOffset), 21, {"0", "1\x01\"Memo\"", "21", "Minutes"}, false);
+    context->tree->setCurrentIndex(grid().find(21));
+    dialogs.choosePaths({writeFile("May minutes.pdf", "%PDF")});
+
+    commands->PUMInsertfromFileInheritMetadataofRecordClick();
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodCopyRecord).value(0).postParams(),
+              (QStringList{"21", "May minutes", "300"}));
+    EXPECT_EQ(insert.PendingInsertFile, filePath("May minutes.pdf"));
+    context->pendingInsert = nullptr;
 }
 
 TEST_F(DocumentCommandsTest, ThePhysicalLocationPickedGoesToTheCheckedRecordsAndACancelledPickerSendsNothing)
