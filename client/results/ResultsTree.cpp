@@ -3,6 +3,7 @@
 #include "CommandRoutes.h"
 
 #include "MainContext.h"
+#include "CSFFrm.h"
 #include "PendingForms.h"
 #include "ProcessMessages.h"
 #include "ResultFilters.h"
