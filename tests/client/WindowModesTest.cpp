@@ -209,6 +209,17 @@ TEST_F(WindowModesTest, UncollapsingRestoresTheWindowBeforeTheCollapseNotTheSize
     EXPECT_FALSE(stripSized);
 }
 
+TEST_F(WindowModesTest, UncollapsingMaximisesAWindowThatWasMaximised)
+{
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+
+    controls.CollapseEnabled->trigger();
+    EXPECT_FALSE(window.isMaximized());
+    controls.CollapseEnabled->trigger();
+    EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
+}
+
 TEST_F(WindowModesTest, TheManualPlaceIsKeptAcrossDockChanges)
 {
     controls.DockManual->setChecked(true);
