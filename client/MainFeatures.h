@@ -7,6 +7,7 @@ class TDocumentRetrieval;
 class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
+class TResultsPopup;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -18,6 +19,10 @@ public:
     ~TMainFeatures();
     TMainFeatures(const TMainFeatures&) = delete;
     TMainFeatures& operator=(const TMainFeatures&) = delete;
+
+    // The results popup and its drop menu, made first: the command units find their items and
+    // submenus there (Popup->Item, Popup->Submenu) and route them through the context.
+    std::unique_ptr<TResultsPopup> Popup;
 
     // View, e-mail and check out documents; the download loop on TP.
     TDocumentRetrieval& Retrieval() { return *retrieval_; }

@@ -143,21 +143,17 @@ void TCheckOutCommands::PUMCheckOutWTClick(int Index)
     StartChain(TKind::Drawer, Index > 0 ? Index : RetrievalDrawerIndex);
 }
 
-void TCheckOutCommands::CheckOutToPreferredDrawer(const QString& PreferenceText)
+bool TCheckOutCommands::CheckOutToPreferredDrawer(const QString& PreferenceText)
 {
     for (int index = 1; index <= CheckOutTrays.Count(); ++index) {
         const TKWTray& drawer = *CheckOutTrays.Tray(index);
         if (!drawer.Deleted && QStringLiteral("Check-Out to Check-Out Drawer '%1'").arg(drawer.Name) == PreferenceText) {
             RetrievalDrawerIndex = index;
             PUMCheckOutWTClick(0);
-            return;
+            return true;
         }
     }
-    Warn(Title(),
-         QStringLiteral("The Check-Out Drawer assigned to the Default Document Retrieval Behavior preference no longer "
-                        "exists.  A new Check-Out Drawer must be assigned or the preference must be set to 'View "
-                        "Document'."),
-         Context.Owner());
+    return false;
 }
 
 void TCheckOutCommands::PUMPDFTrayClick(int Index)
