@@ -54,6 +54,16 @@ void Warn(const QString& Caption, const QString& Text, QWidget* Owner)
     platform::Dialogs::messageBox(box);
 }
 
+// Shown, restored when minimised, and brought to the front.
+void ShowInFront(QWidget* Window)
+{
+    if (!Window)
+        return;
+    Window->showNormal();
+    Window->raise();
+    Window->activateWindow();
+}
+
 // The user who has the document checked out, from the type cell; "" when nobody has.
 QString CheckedOutBy(const QString& TypeCell)
 {
@@ -86,9 +96,6 @@ TCheckOutCommands::TCheckOutCommands(TMainContext& Context, TDocumentRetrieval& 
     : Context(Context)
     , Retrieval(Retrieval)
 {
-    // Without a menu item (the double-click's default retrieval) the check-out goes to the
-    // preferred drawer.
-    Context.Commands().Route(QStringLiteral("PUMCheckOutWT"), [this] { PUMCheckOutWTClick(0); });
     Retrieval.RegisterDocStep(TKWMethod::MethodCheckOutDocument, [this](TSVTP& Component, const QStringList& Headers) {
         return DrawerStep(Component, Headers);
     });
@@ -163,20 +170,12 @@ void TCheckOutCommands::PUMPDFTrayClick(int Index)
 
 void TCheckOutCommands::WorkTraysTBtnClick()
 {
-    if (!WorkTraysFrm)
-        return;
-    WorkTraysFrm->showNormal();
-    WorkTraysFrm->raise();
-    WorkTraysFrm->activateWindow();
+    ShowInFront(WorkTraysFrm);
 }
 
 void TCheckOutCommands::PDFTraysTBtnClick()
 {
-    if (!PDFTraysFrm)
-        return;
-    PDFTraysFrm->showNormal();
-    PDFTraysFrm->raise();
-    PDFTraysFrm->activateWindow();
+    ShowInFront(PDFTraysFrm);
 }
 
 void TCheckOutCommands::StartChain(TKind Kind, int Index)
