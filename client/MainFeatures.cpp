@@ -10,6 +10,8 @@
 #include "PrintCommands.h"
 #include "ResultsPopup.h"
 
+#include <QMenu>
+
 TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     : Popup(std::make_unique<TResultsPopup>(Context, Search))
     , Context(Context)
@@ -23,6 +25,19 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     // The clipboard insert on a record row pops the drop menu up as a drop does.
     Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {
         Popup->ShowDropMenu(Record, File, At);
+    };
+    // The drawer and tray items are made from the session's drawers and trays as the submenu opens.
+    for (const bool drawers : {true, false}) {
+        QMenu* menu = Popup->Submenu(drawers ? QStringLiteral("PUMCheckOut") : QStringLiteral("PUMPDFTrays"));
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, drawers] {
+            if (drawers)
+                checkOut_->PUMCheckOutClick(*menu);
+            else
+                checkOut_->PUMPDFTraysClick(*menu);
+        });
+    }
+    Search.Behaviour.CheckOutToDrawer = [this](const QString& Caption) {
+        return checkOut_->CheckOutToPreferredDrawer(Caption);
     };
 }
 
