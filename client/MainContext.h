@@ -11,10 +11,12 @@
 class QLabel;
 class TCommandRoutes;
 class QProgressBar;
+class QToolBar;
 class QWidget;
 class TSVTP;
 class TreeGridView;
 struct TKWClientPreferences;
+struct TKWDynaSubfolderHistory;
 struct TKWSearchOptions;
 struct TSearchHandoff;
 
@@ -59,4 +61,11 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+
+    // Result layouts and dynamic subfolders.
+    virtual QToolBar& ResultsToolbar() = 0;                   // FTVTB, above the results tree
+    virtual void SetResultsCaption(const QString& Caption) = 0;  // the results tab's
+    virtual void SetLayoutID(int LayoutID) = 0;               // "LOID" of TP, GSTP and SearchTP
+    // Read at login and kept at a real close with the search options.
+    virtual TKWDynaSubfolderHistory& DynaSubfolderHistory() = 0;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+
+class TDynaSubfolders;
 class TMainContext;
 class TMainSearch;
+class TResultLayouts;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -14,7 +18,12 @@ public:
     TMainFeatures(const TMainFeatures&) = delete;
     TMainFeatures& operator=(const TMainFeatures&) = delete;
 
+    TResultLayouts& Layouts() { return *layouts_; }
+    TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
+
 private:
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TResultLayouts> layouts_;
+    std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
 };

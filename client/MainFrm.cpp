@@ -8,11 +8,13 @@
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
 #include "CommandRoutes.h"
+#include "DynaSubfolders.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
+#include "ResultLayouts.h"
 #include "PendingForms.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
@@ -56,6 +58,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -534,10 +537,24 @@ void TMainFrm::BuildPanels()
     FTV->setStoredColumnWidth(0, 24);
     FTV->setStoredColumnWidth(3, 240);
     FTV->setUniformRowHeight(17);
+    FTVTB = new QToolBar(FTVTS);
+    FTVTB->setObjectName(QStringLiteral("FTVTB"));
+    FTVTB->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* resultsLayout = new QVBoxLayout(FTVTS);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->setSpacing(0);
+    resultsLayout->addWidget(FTVTB);
     resultsLayout->addWidget(FTV);
     WBTS = AddPage(MainPC, QStringLiteral("WBTS"), QStringLiteral("Browser"));
+    DynaSubfolderPathPanel = new QWidget(MainPC);
+    DynaSubfolderPathPanel->setObjectName(QStringLiteral("DynaSubfolderPathPanel"));
+    DynaSubfolderPathPanel->setToolTip(QStringLiteral("View By Path"));
+    DynaSubfoldersPathLbl = new QLabel(DynaSubfolderPathPanel);
+    DynaSubfoldersPathLbl->setObjectName(QStringLiteral("DynaSubfoldersPathLbl"));
+    (new QHBoxLayout(DynaSubfolderPathPanel))->addWidget(DynaSubfoldersPathLbl);
+    DynaSubfolderPathPanel->layout()->setContentsMargins(10, 0, 0, 0);
+    MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
+    DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     BuildStatusPanel();
@@ -590,6 +607,17 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    QToolBar& ResultsToolbar() override { return *main_.FTVTB; }
+    void SetResultsCaption(const QString& Caption) override
+    {
+        main_.MainPC->setTabText(main_.MainPC->indexOf(main_.FTVTS), Caption);
+    }
+    void SetLayoutID(int LayoutID) override
+    {
+        for (TSVTP* component : {main_.TP, main_.GSTP, main_.SearchTP})
+            component->LayoutID = LayoutID;
+    }
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return main_.searchOptions_.DynaSubfolderHistory; }
 
 private:
     TMainFrm& main_;
@@ -648,7 +676,23 @@ void TMainFrm::BuildSearchFeatures()
     connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
+    search_->Query.ShowPathText = [this](const QString& Path) { DynaSubfoldersPathLbl->setText(Path); };
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
+    HookResultsPopupOfTabs();
+}
+
+// A right-button release on the tabs of the result area opens the layouts' popup over the results.
+void TMainFrm::HookResultsPopupOfTabs()
+{
+    MainPC->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainPC->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
+        const int tab = MainPC->tabBar()->tabAt(Position);
+        if (tab < 0)
+            return;
+        MainPC->setCurrentIndex(tab);
+        if (MainPC->widget(tab) == FTVTS)
+            features_->Layouts().ResultsPUM->popup(MainPC->tabBar()->mapToGlobal(Position));
+    });
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1678,9 +1722,11 @@ void TMainFrm::ModifyPassword()
     passwordChange_->MenuFileModifyPasswordClick();
 }
 
-// Nothing downloads to a drive in a loop yet, and no layout reload waits on a reply; the
-// dynamic-subfolder path has no panel yet.
-void TMainFrm::ShowDynaSubfolderPathPanel(bool) {}
+// Nothing downloads to a drive in a loop yet.
+void TMainFrm::ShowDynaSubfolderPathPanel(bool Visible)
+{
+    DynaSubfolderPathPanel->setVisible(Visible);
+}
 void TMainFrm::ForgetPendingWork()
 {
     pendingInsert_->Forget();
@@ -1689,6 +1735,7 @@ void TMainFrm::ForgetPendingWork()
 void TMainFrm::ForgetLayoutReloadAndSourceDocs()
 {
     search_->Query.State.SourceDocsQuery = false;
+    features_->Layouts().LayoutReloadPending = false;
 }
 void TMainFrm::ForgetDroppedFile()
 {
@@ -1891,9 +1938,7 @@ void TMainFrm::SetRecordCaching(bool Enabled)
 
 void TMainFrm::RebuildLayoutMenus(const TKWLayoutMenus& Layouts)
 {
-    MainPC->setTabText(MainPC->indexOf(FTVTS), QStringLiteral("Results"));
-    for (TSVTP* component : {TP, GSTP, SearchTP})
-        component->LayoutID = Layouts.LayoutID;
+    features_->Layouts().RebuildLayoutMenus(Layouts);
 }
 
 bool TMainFrm::TakeHandoff()
@@ -2011,16 +2056,19 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook, layout and "View by" menus, the browser, the Glimsave
-// components, the drawers, the comments alert and the alerts window) come with their own commands;
-// until then the login has nothing of theirs to show.
+// The controls these fill (Ravelbook menus, the browser, the drawers, the comments alert and the
+// alerts window) come with their own commands; until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::CreateBrowserControls() {}
 void TMainFrm::ShowWorkTraysButton(bool) {}
 void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
 void TMainFrm::LoadCommentsAlert() {}
 void TMainFrm::LoadAlerts() {}
-void TMainFrm::RebuildViewByMenu() {}
+
+void TMainFrm::RebuildViewByMenu()
+{
+    features_->DynaSubfolders().RebuildViewByMenu();
+}
 
 // --- The search options' controls ----------------------------------------------------------------
 
@@ -2062,13 +2110,16 @@ void TMainFrm::LayoutKeywordBox()
     ShowKeywordText();
 }
 
-// The drawers, the "View by" submenu and the Glimsave instances come with their own commands.
+// The drawers come with their own commands.
 QStringList TMainFrm::DrawerNames() const
 {
     return {};
 }
 
-void TMainFrm::ClearViewByMenu() {}
+void TMainFrm::ClearViewByMenu()
+{
+    features_->DynaSubfolders().ClearViewByMenu();
+}
 
 void TMainFrm::ShowGlimsaveInstances()
 {

@@ -36,6 +36,10 @@ public:
 
     // FTVExpanded.
     void Expanded(const QModelIndex& Row);
+    // Loads the contents of an expanded folder row the dynamic subfolders browse (hand-off searches,
+    // the layout's levels, the subfolders of a drill-down); false leaves the row to the folder and
+    // container requests.
+    std::function<bool(const QModelIndex& Row)> ExpandFolder;
     // The results popup's selection, Clear Results and column commands; the record and document
     // commands join it later.
     QMenu* PUM = nullptr;
@@ -82,6 +86,8 @@ public:
     // The parameters and headers of a container's contents (72 or 74).
     QStringList ContainerParams(qint64 ContainerID) const;
     QStringList ContainerHeaders() const;
+    // Those of a folder's contents (105, 176): the container's, then the search options' sort.
+    QStringList FolderHeaders() const;
 
 private:
     void RequestContainer(const QModelIndex& Row);

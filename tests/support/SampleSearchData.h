@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 class FakeServer;
 
 // The sample records the fake server program serves to the client's searches: four document types
@@ -11,3 +14,9 @@ class FakeServer;
 // Group 4 TIFFs and text files, each made the first time it is asked for). What a query asks that
 // the sample does not look at is printed.
 void ServeSampleSearchData(FakeServer& Server);
+
+// Drill-downs into the sample records. Slot 13 holds the path, "code=value" entries of the folders
+// chosen so far: the subfolders (175) end it with the field to group by, a subfolder's records (176)
+// name the expanded folder last; slot 9 names the row the records go under.
+QString SampleSubfolders(const QStringList& Params);
+QString SampleSubfolderContents(const QStringList& Params);

@@ -8,10 +8,12 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData; the user "admin" gets the administration rights too.
+// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into; the user
+// "admin" gets the administration rights too.
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
+#include "SampleLayouts.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -56,13 +58,18 @@ void scriptReplies(FakeServer& server)
         }
         return reply;
     };
-    const FakeReply session = loginReply(SampleSessionItems(server.port()));
-    const FakeReply administrator = loginReply(AdministratorSession(SampleSessionItems(server.port())));
-    server.respond(kLogin, [session, administrator](const FakeRequest& request) {
+    // Item 33 as the layouts stand at each login: layouts made or deleted in a run are there at the
+    // next login.
+    const auto item33 = ServeSampleLayouts(server);
+    const std::uint16_t port = server.port();
+    server.respond(kLogin, [loginReply, item33, port](const FakeRequest& request) {
         const QString user = basicUserName(request);
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
-        return user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? administrator : session;
+        QStringList items = SampleSessionItems(port);
+        items[33] = item33(items.at(33));
+        return loginReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
+                                                                                          : items);
     });
     ScriptSampleAdministration(server);
     ScriptGlimhookSamples(server);
