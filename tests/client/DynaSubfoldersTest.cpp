@@ -143,6 +143,43 @@ TEST_F(DynaSubfoldersTest, AFailedDrillDownKeepsThePathItHad)
     EXPECT_EQ(dialogs.messageTexts().size(), 1);
 }
 
+struct HandoffCase {
+    const char* name;
+    bool typeLevelFirst;  // DCVSbSF_EDTL
+    TKWMethod method;
+    QStringList headers;
+};
+
+TEST_F(DynaSubfoldersTest, AHandoffSearchBrowsesItsFoldersWithItsOwnHeaderLines)
+{
+    const HandoffCase cases[] = {
+        {"drills_by_document_type", false, TKWMethod::MethodGetDynaSubFolders,
+         {"MyDocs: 0", "MissingDocs: 0", "BCScan: 0", "CVDbSF_SF: V1", "CVSID: 77", "CVDT: 5", "CVDateRecv: "}},
+        {"loads_the_folder", true, TKWMethod::MethodGetDynaSubFolderContents,
+         {"CVDbSF_SF: V1", "CVSID: 77", "CVDT: 5", "CVDateRecv: "}},
+    };
+    for (const HandoffCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        context->preferences.DCVSbSF_EDTL = test.typeLevelFirst;
+        context->handoff = {};
+        context->handoff.CVSID = QStringLiteral("77");
+        context->handoff.CVDT = QStringLiteral("5");
+        search->Query.State.DynaFolderGrouping = QStringLiteral("0");
+        search->Query.State.DynaFolderQueryParams = std::make_shared<QStringList>(QStringList(21, QString()));
+        const QString folder = QStringLiteral("V1") + QChar(1) + QStringLiteral("Display One");
+        deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", folder, "0.01"}),
+                {QStringLiteral("IsCVSearch:1")});
+        ASSERT_TRUE(context->handoff.CVDbSF);
+
+        const FakeRequest sent = expand(folder, Ord(test.method));
+
+        EXPECT_EQ(context->handoff.CVDbSFFolder, "V1");
+        EXPECT_EQ(sent.callerHeaderLines(), test.headers);
+        EXPECT_EQ(shownPath, "\\Display One");
+        search->Query.ClearDynaSubfolderPath();
+    }
+}
+
 TEST_F(DynaSubfoldersTest, TheHistoryKeepsFiveFieldsOnceEachAndListsTheLastFirst)
 {
     QAction viewBy;

@@ -321,19 +321,6 @@ QString GroupValue(const SampleRecord& Record, const QString& Grouping)
     return value == QString(kMarker) ? QString() : value;
 }
 
-QString Folders(const QStringList& Params)
-{
-    const QString grouping = Params.value(13);
-    QStringList values;
-    for (const SampleRecord* record : Matching(Params)) {
-        const QString value = GroupValue(*record, grouping);
-        if (!value.isEmpty() && !values.contains(value))
-            values << value;
-    }
-    values.sort(Qt::CaseInsensitive);
-    return Reply(QStringLiteral("0"), values);
-}
-
 QString FolderContents(const QStringList& Params)
 {
     const QStringList folder = ReadCommaText(Params.value(13));
@@ -586,8 +573,9 @@ void ServeSampleSearchData(FakeServer& Server)
         Server.respond(method, tree);
     Server.respond(M::MethodGetRecordsList,
                    [](const FakeRequest& Request) { return FakeReply::ok(ListOf(Matching(Request.postParams()))); });
+    // A grouping without a path: the folders of the whole query.
     Server.respond(M::MethodGetDynaFolders,
-                   [](const FakeRequest& Request) { return FakeReply::ok(Folders(Request.postParams())); });
+                   [](const FakeRequest& Request) { return FakeReply::ok(SampleSubfolders(Request.postParams())); });
     Server.respond(M::MethodGetDynaFolderContents,
                    [](const FakeRequest& Request) { return FakeReply::ok(FolderContents(Request.postParams())); });
     Server.respond(M::MethodFindMissingDocuments, [](const FakeRequest&) {
