@@ -79,6 +79,7 @@ public:
     void SetResultsCaption(const QString&) override {}
     void SetLayoutID(int) override {}
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
+    bool CRCMode() const override { return crcMode; }
 
     QWidget window;
     TreeGridView* tree;
@@ -95,6 +96,7 @@ public:
     TCommandRoutes commands;
     QToolBar toolbar;
     TKWDynaSubfolderHistory history;
+    bool crcMode = false;
 };
 
 // The features over one context, as the main window makes them.

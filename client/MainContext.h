@@ -61,6 +61,8 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+    // The session caches master-document-type records on this computer: their editors load them.
+    virtual bool CRCMode() const = 0;
 
     // Result layouts and dynamic subfolders.
     virtual QToolBar& ResultsToolbar() = 0;                   // FTVTB, above the results tree

@@ -618,6 +618,7 @@ public:
             component->LayoutID = LayoutID;
     }
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return main_.searchOptions_.DynaSubfolderHistory; }
+    bool CRCMode() const override { return main_.CRCMode; }
 
 private:
     TMainFrm& main_;

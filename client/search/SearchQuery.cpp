@@ -6,6 +6,7 @@
 #include "SearchOptions.h"
 
 #include "Dialogs.h"
+#include "SVLUS.h"
 #include "SVTP.h"
 
 #include <QLabel>
@@ -44,6 +45,18 @@ void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& A
     Request.UI.Parent.PB = Bar;
     Request.UI.Parent.ActiveMsg = ActiveMsg;
     Request.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+}
+
+void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
+{
+    if (!Context.CRCMode()) {
+        Editor.MDTEnumOnFocus = false;
+        return;
+    }
+    QLabel* status = Context.ActiveStatusLabel();
+    status->setText(QStringLiteral("Loading Cached MDT Records..."));
+    Editor.LoadMDTItems();
+    status->setText(QStringLiteral("Idle..."));
 }
 
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value)

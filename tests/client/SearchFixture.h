@@ -78,6 +78,7 @@ public:
         glimhookLayoutID = LayoutID;
     }
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
+    bool CRCMode() const override { return crcMode; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -96,6 +97,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
     int searchOptionsShown = 0;
     QToolBar* toolbar;
     QString resultsCaption = QStringLiteral("Results");
@@ -137,7 +139,8 @@ protected:
         const qsizetype before = server.requestsFor(method).size();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
         // The reply is handled on the main thread after the request was recorded.
-        QTest::qWaitFor([&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait));
         return server.requestsFor(method).value(before);
     }
 
