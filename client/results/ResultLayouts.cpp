@@ -105,6 +105,7 @@ TResultLayouts::TResultLayouts(TMainContext& Context, TMainSearch& Search)
 {
     BuildPopup();
     Search.Results.LayoutFollowUp = [this] { LayoutFollowUp(); };
+    Search.SourceDocs.UseSourceDocsLayout = [this] { UseSourceDocsLayout(this->Context.SearchOptions().SourceDocsLayoutID); };
     const auto branch = [this](TKWMethod Method, TMainReplyEnd (TResultLayouts::*Handler)(const TMainReply&)) {
         this->Context.RegisterReply(Method, [this, Handler](const TMainReply& Reply) { return (this->*Handler)(Reply); });
     };
@@ -118,6 +119,7 @@ TResultLayouts::TResultLayouts(TMainContext& Context, TMainSearch& Search)
 TResultLayouts::~TResultLayouts()
 {
     Search.Results.LayoutFollowUp = nullptr;
+    Search.SourceDocs.UseSourceDocsLayout = nullptr;
     delete ResultsPUM;
     for (const TResultLayout& layout : std::as_const(layouts_))
         delete layout.Button;
@@ -409,6 +411,16 @@ void TResultLayouts::SendGetLayout()
     SendOnTP(TKWMethod::MethodGetLayout, QStringLiteral("Get Layout"),
              QStringLiteral("Loading Layout ") + Quoted(caption) + QStringLiteral(" - Waiting on Reply..."),
              {QString::number(CurrentLayoutID)});
+}
+
+void TResultLayouts::UseSourceDocsLayout(int ID)
+{
+    if (Find(ID)) {
+        FindLayoutMenuItem(ID);
+        return;
+    }
+    if (CurrentLayoutID != 0)
+        ResultsPUMNoneClick();
 }
 
 void TResultLayouts::ApplyDynafoldering(const QString& Levels, const QString& Bypass)

@@ -98,6 +98,9 @@ public:
     // Asks for the current layout's columns when a reload is pending; the check-in form calls it
     // after it wrote a record's cells into the tree.
     void ReloadLayout();
+    // The layout of source-documents searches: that layout, or none ("[None]" only when one is
+    // current); a layout the user no longer has counts as none.
+    void UseSourceDocsLayout(int ID);
     // What the layout dynasubfolders form saved for the current layout: its levels (empty for the
     // single byte 0x01) and the bypass flag.
     void ApplyDynafoldering(const QString& Levels, const QString& Bypass);

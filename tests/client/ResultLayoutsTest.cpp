@@ -237,6 +237,24 @@ TEST_F(ResultLayoutsTest, DeletingALayoutLeavesNoneChosen)
     EXPECT_FALSE(item33(QString()).contains(QStringLiteral("Finance")));
 }
 
+TEST_F(ResultLayoutsTest, SourceDocumentsSearchWithTheirOwnLayout)
+{
+    const struct {
+        const char* name;
+        int sourceDocsLayout;
+        int current;
+    } cases[] = {{"its_layout", 13, 13}, {"none", 0, 0}, {"one_no_longer_there", 99, 0}};
+    login();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        layouts->LoadLayout(12);
+        context->options.SourceDocsLayoutID = test.sourceDocsLayout;
+        search->SourceDocs.ShowSourceDocuments(QStringLiteral("501"), -1, false);
+        EXPECT_EQ(layouts->CurrentLayoutID, test.current);
+        EXPECT_EQ(context->SearchComponent.LayoutID, test.current);
+    }
+}
+
 TEST_F(ResultLayoutsTest, ANewLayoutIsSavedFromTheColumnsOfTheSearchRunWithoutLayout)
 {
     login();
