@@ -1041,6 +1041,7 @@ TPendingInsert& TMainFrm::PendingInsert()
 void TMainFrm::HookCheckIn()
 {
     checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
+    checkInContext_->ReloadLayout = [this] { features_->Layouts().ReloadLayout(); };
     checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
     pendingInsert_ = std::make_unique<TPendingInsert>(*checkInContext_);
     glimsave_ = std::make_unique<TGlimsave>(*checkInContext_, *UCI, [this](const QString& Text) {
