@@ -274,6 +274,8 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
+    // The features act on the searches: they go first.
+    features_.reset();
     search_.reset();
 }
 
