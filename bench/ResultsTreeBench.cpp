@@ -80,6 +80,12 @@ public:
     void SetLayoutID(int) override {}
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
+    void BeginDownloadLoop(std::function<void(int)>) override {}
+    void EndDownloadLoop() override {}
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
 
     QWidget window;
     TreeGridView* tree;
@@ -97,6 +103,10 @@ public:
     QToolBar toolbar;
     TKWDynaSubfolderHistory history;
     bool crcMode = false;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
 };
 
 // The features over one context, as the main window makes them.

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcDynaSubfolders, "stavlin.client.dynasubfolders")
 
 namespace {
@@ -177,6 +179,12 @@ void TDynaSubfolders::FillHistoryMenu(QMenu& Menu)
     QAction* clear = Menu.addAction(QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("PUMDynaSubfoldersHistoryClear"));
     QObject::connect(clear, &QAction::triggered, &Menu, [this] { PUMDynaSubfoldersHistoryClearClick(); });
+}
+
+bool TDynaSubfolders::HasHistory() const
+{
+    const auto& slots = Context.DynaSubfolderHistory().Entries;
+    return std::any_of(slots.cbegin(), slots.cend(), [](const TKWDynaSubfolderEntry& Slot) { return !Slot.Name.isEmpty(); });
 }
 
 // The last field stays the caption of "View by Document Type". The submenu shows the empty history

@@ -67,6 +67,8 @@ public:
     void FillViewByMenu(QMenu& Menu);
     void FillHistoryMenu(QMenu& Menu);
     void PUMDynaSubfoldersHistoryClearClick();
+    // A slot of the history holds a field.
+    bool HasHistory() const;
 
     // The login: the history's last field becomes "View by Document Type" and "View by..." is built.
     void RebuildViewByMenu();

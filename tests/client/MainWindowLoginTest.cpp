@@ -215,6 +215,10 @@ TEST_F(MainWindowLoginTest, ALoginThroughTheWindowAppliesTheSessionToItsCaptionM
     for (const char* button : {"ResultsTB11", "ResultsTB12", "ResultsTB13"})
         EXPECT_NE(main.FTVTB->findChild<QAction*>(QLatin1String(button)), nullptr) << button;
     EXPECT_TRUE(main.DynaSubfolderPathPanel->isVisible());
+    // The popup's "View by..." lists the sample's ten fields after "Document Type".
+    auto* viewBy = main.findChild<QMenu*>(QStringLiteral("PUMDynaSubfoldersBy"));
+    ASSERT_NE(viewBy, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewBy->actions().size() == 11; }, kWait));
 }
 
 TEST_F(MainWindowLoginTest, TheSampleAdministratorOpensThePeopleChartAndTheSecurityLevelsFromTheMenus)

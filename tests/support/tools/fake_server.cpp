@@ -8,12 +8,16 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into; the user
-// "admin" gets the administration rights too.
+// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into and the
+// document commands of SampleDocumentCommands change; the user "admin" gets the administration
+// rights too; the user "shared" keeps its saved searches on the server (SampleSavedSearches).
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
+#include "SampleDocumentCommands.h"
+#include "SampleDocuments.h"
 #include "SampleLayouts.h"
+#include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -35,17 +39,6 @@ constexpr int kLogin = 2;
 constexpr char kDeniedUser[] = "denied";
 const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
-// The user name of a request's basic authentication; "" without one.
-QString basicUserName(const FakeRequest& request)
-{
-    const QString authorization = request.header(u"Authorization").value_or(QString());
-    const QString scheme = QStringLiteral("Basic ");
-    if (!authorization.startsWith(scheme, Qt::CaseInsensitive))
-        return {};
-    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(scheme.size()).trimmed().toLatin1());
-    return QString::fromLatin1(credentials.left(credentials.indexOf(':')));
-}
-
 // The replies the program gives; everything not named here gets the default reply.
 void scriptReplies(FakeServer& server)
 {
@@ -63,11 +56,13 @@ void scriptReplies(FakeServer& server)
     const auto item33 = ServeSampleLayouts(server);
     const std::uint16_t port = server.port();
     server.respond(kLogin, [loginReply, item33, port](const FakeRequest& request) {
-        const QString user = basicUserName(request);
+        const QString user = request.basicUserName();
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
         QStringList items = SampleSessionItems(port);
         items[33] = item33(items.at(33));
+        if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
+            return loginReply(ServerSideSavedSearchesSession(items));
         return loginReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
                                                                                           : items);
     });
@@ -76,6 +71,9 @@ void scriptReplies(FakeServer& server)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleSavedSearches(server);
+    ServeSampleDocuments(server);
+    AddSampleDocumentCommandReplies(server);
 }
 
 QByteArray describe(const FakeRequest& request)
