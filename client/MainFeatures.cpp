@@ -4,10 +4,12 @@
 #include "CommandRoutes.h"
 #include "DocumentCommands.h"
 #include "DocumentRetrieval.h"
+#include "DynaSubfolders.h"
 #include "EmailDocuments.h"
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "PrintCommands.h"
+#include "ResultLayouts.h"
 #include "ResultsPopup.h"
 
 #include <QMenu>
@@ -21,6 +23,8 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , checkOut_(std::make_unique<TCheckOutCommands>(Context, *retrieval_))
     , documentCommands_(std::make_unique<TDocumentCommands>(Context, Search))
     , printCommands_(std::make_unique<TPrintCommands>(Context))
+    , layouts_(std::make_unique<TResultLayouts>(Context, Search))
+    , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
 {
     // The clipboard insert on a record row pops the drop menu up as a drop does.
     Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {
@@ -39,9 +43,13 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     Search.Behaviour.CheckOutToDrawer = [this](const QString& Caption) {
         return checkOut_->CheckOutToPreferredDrawer(Caption);
     };
+    dynaSubfolders_->AttachPopupItems(Popup->Item(QStringLiteral("PUMDynaSubfolders")),
+                                      Popup->DynaSubfoldersHistoryMenu(), Popup->DynaSubfoldersByMenu());
+    Popup->HasDynaSubfolderHistory = [this] { return dynaSubfolders_->HasHistory(); };
 }
 
 TMainFeatures::~TMainFeatures()
 {
     Context.Commands().ShowDropMenu = {};
+    Popup->HasDynaSubfolderHistory = {};
 }
