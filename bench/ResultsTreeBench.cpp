@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -77,6 +78,10 @@ public:
     TCommandRoutes& Commands() override { return commands; }
     TBrowserPages BrowserPages() override { return {}; }
     TWindowModeControls WindowModeControls() override { return {}; }
+    QToolBar& ResultsToolbar() override { return toolbar; }
+    void SetResultsCaption(const QString&) override {}
+    void SetLayoutID(int) override {}
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
     void BeginDownloadLoop(std::function<void(int)>) override {}
     void EndDownloadLoop() override {}
@@ -98,6 +103,8 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    QToolBar toolbar;
+    TKWDynaSubfolderHistory history;
     bool crcMode = false;
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;

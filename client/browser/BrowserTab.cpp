@@ -33,7 +33,7 @@ constexpr int kFixedItems = 6;
 
 QString browserKey()
 {
-    return SessionUserKey() + QStringLiteral("\\WB");
+    return SessionUserKey(QGuiApplication::applicationDisplayName()) + QStringLiteral("\\WB");
 }
 
 }  // namespace

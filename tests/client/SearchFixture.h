@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -49,6 +50,7 @@ public:
             tree->grid()->addColumn(QStringLiteral("C%1").arg(column));
         statusLbl = new QLabel(&window);
         statusPB = new QProgressBar(&window);
+        toolbar = new QToolBar(&window);
         icons = {QIcon()};
         options.Mode = TKWSearchMode::List;
         mainPC = new QTabWidget(&window);
@@ -79,6 +81,15 @@ public:
     TCommandRoutes& Commands() override { return commands; }
     TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
     TWindowModeControls WindowModeControls() override { return {}; }
+    QToolBar& ResultsToolbar() override { return *toolbar; }
+    void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
+    void SetLayoutID(int LayoutID) override
+    {
+        TPComponent.LayoutID = LayoutID;
+        SearchComponent.LayoutID = LayoutID;
+        glimhookLayoutID = LayoutID;
+    }
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
     void EndDownloadLoop() override { loopFailed = nullptr; }
@@ -117,6 +128,10 @@ public:
     QAction* backTBtn = nullptr;
     QAction* refreshTBtn = nullptr;
     QAction* forwardTBtn = nullptr;
+    QToolBar* toolbar;
+    QString resultsCaption = QStringLiteral("Results");
+    int glimhookLayoutID = 0;
+    TKWDynaSubfolderHistory history;
 };
 
 // The search features over a fake main window, talking to the fake server.
@@ -164,6 +179,19 @@ protected:
         context->SearchComponent.Server.Method = Method;
         search->Results.SearchTPComplete(Reply, Headers, -1);
     }
+
+    // Replies of the main request component reach the branches the features registered, as the
+    // main reply handler passes them on.
+    void routeMainReplies()
+    {
+        context->TPComponent.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) {
+            const QStringList items = ReadCommaText(Text);
+            if (const TMainReplyBranch branch = context->branches.value(Ord(context->TPComponent.Server.Method)))
+                branch({Text, items, Headers, ID});
+            ++mainReplies;
+        };
+    }
+    int mainReplies = 0;
 
     FakeServer server;
     std::unique_ptr<FakeMainContext> context;
