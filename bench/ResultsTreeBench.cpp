@@ -74,6 +74,14 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    // The benchmark runs no command.
+    TMainComponents& Components() override { qFatal("no record commands in the benchmark"); }
+    TCheckInOpenings& CheckInOpenings() override { qFatal("no record commands in the benchmark"); }
+    TPendingInsert& PendingInsert() override { qFatal("no record commands in the benchmark"); }
+    bool LoopModeChecked() const override { return false; }
+    void Refresh() override {}
+    QLabel* MainStatusLabel() override { return nullptr; }
+    QProgressBar* MainStatusBar() override { return nullptr; }
 
     QWidget window;
     TreeGridView* tree;

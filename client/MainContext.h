@@ -9,12 +9,15 @@
 #include <QStringList>
 
 class QLabel;
+class TCheckInOpenings;
 class TCommandRoutes;
+class TPendingInsert;
 class QProgressBar;
 class QWidget;
 class TSVTP;
 class TreeGridView;
 struct TKWClientPreferences;
+struct TMainComponents;
 struct TKWSearchOptions;
 struct TSearchHandoff;
 
@@ -59,4 +62,15 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+
+    // The record commands: the list components the menus share, the roads into the check-in form,
+    // the copy whose reply uploads a file, View > "L&oop Mode", the toolbar's Refresh, and the
+    // window's own status outputs whatever page shows.
+    virtual TMainComponents& Components() = 0;
+    virtual TCheckInOpenings& CheckInOpenings() = 0;
+    virtual TPendingInsert& PendingInsert() = 0;
+    virtual bool LoopModeChecked() const = 0;
+    virtual void Refresh() = 0;
+    virtual QLabel* MainStatusLabel() = 0;
+    virtual QProgressBar* MainStatusBar() = 0;
 };

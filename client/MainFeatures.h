@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+
 class TMainContext;
 class TMainSearch;
+class TRecordCommands;
+class TRecordsManagementCommands;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -17,4 +21,6 @@ public:
 private:
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TRecordCommands> RecordCommands;
+    std::unique_ptr<TRecordsManagementCommands> RecordsManagementCommands;
 };

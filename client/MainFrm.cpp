@@ -590,6 +590,13 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    TMainComponents& Components() override { return main_.Components(); }
+    TCheckInOpenings& CheckInOpenings() override { return main_.CheckInOpenings(); }
+    TPendingInsert& PendingInsert() override { return main_.PendingInsert(); }
+    bool LoopModeChecked() const override { return main_.MainMenuViewLoopMode->isChecked(); }
+    void Refresh() override { main_.RefreshTBtn->trigger(); }
+    QLabel* MainStatusLabel() override { return main_.mainStatusLbl_; }
+    QProgressBar* MainStatusBar() override { return main_.mainStatusPB_; }
 
 private:
     TMainFrm& main_;

@@ -82,7 +82,7 @@ void TCheckInOpenings::CreateRecord(qint64 TargetTag)
 }
 
 void TCheckInOpenings::ModifyRecord(const QString& RecordID, const QString& RecordTitle, bool ModifyUDFMode,
-                                    bool ModifyDTMode)
+                                    bool ModifyDTMode, std::function<void()> Closed)
 {
     Enqueue([=, this] {
         auto form = NewForm();
@@ -91,6 +91,9 @@ void TCheckInOpenings::ModifyRecord(const QString& RecordID, const QString& Reco
         form->ModifyUDFMode = ModifyUDFMode;
         form->ModifyDTMode = ModifyDTMode;
         Show(*form);
+        form.reset();
+        if (Closed)
+            Closed();
     });
 }
 

@@ -21,8 +21,9 @@ public:
     // A new record, under the container row TargetTag when it is one.
     void CreateRecord(qint64 TargetTag);
     // The metadata of a record; "Change UDF" and "Modify Document Type" open it in their modes.
+    // Closed runs after the form has closed (a loop over records opens the next one there).
     void ModifyRecord(const QString& RecordID, const QString& RecordTitle, bool ModifyUDFMode = false,
-                      bool ModifyDTMode = false);
+                      bool ModifyDTMode = false, std::function<void()> Closed = {});
     // A document from a file as a new record (without a file the user picks one); the "Create Document" command deletes the file after
     // its upload as the preferences say, the "as Status Match" ones restrict it to the session's
     // document status.

@@ -67,6 +67,14 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    // Set by the tests of the record commands, which use them.
+    TMainComponents& Components() override { return *components; }
+    TCheckInOpenings& CheckInOpenings() override { return *openings; }
+    TPendingInsert& PendingInsert() override { return *pendingInsert; }
+    bool LoopModeChecked() const override { return loopMode; }
+    void Refresh() override { ++refreshes; }
+    QLabel* MainStatusLabel() override { return mainStatusLbl; }
+    QProgressBar* MainStatusBar() override { return mainStatusPB; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -86,6 +94,13 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     int searchOptionsShown = 0;
+    TMainComponents* components = nullptr;
+    TCheckInOpenings* openings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    bool loopMode = false;
+    int refreshes = 0;
+    QLabel* mainStatusLbl = new QLabel(&window);
+    QProgressBar* mainStatusPB = new QProgressBar(&window);
 };
 
 // The search features over a fake main window, talking to the fake server.
