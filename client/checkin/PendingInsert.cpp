@@ -3,6 +3,7 @@
 #include "CheckInContext.h"
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "ResultsSelection.h"
 #include "ResultsTree.h"
 #include "SVEntryForm.h"
 #include "SVTKWText.h"
@@ -23,20 +24,13 @@ const QString kIdle = QStringLiteral("Idle...");
 // The record a copy was made from shows underlined from now on; its other font flags stay.
 void UnderlineAncestor(TCheckInContext& Context, const QString& Ancestor)
 {
-    constexpr int kTypeItems = 6;
-    constexpr int kFontFlags = 5;
-    constexpr int kFontFlagCount = 4;
     constexpr int kUnderline = 2;
     bool isNumber = false;
     const qint64 tag = Ancestor.trimmed().toLongLong(&isNumber);
     if (!isNumber || !Context.HasResultsRow(tag))
         return;
-    QStringList items = SplitTypeCell(Context.ResultsCell(tag, ResultsColumn::DocumentType));
-    while (items.size() < kTypeItems)
-        items.append(QString());
-    QString& flags = items[kFontFlags];
-    flags = flags.leftJustified(kFontFlagCount, u'0');
-    flags[kUnderline] = u'1';
+    QStringList items = TypeCellItems(Context.ResultsCell(tag, ResultsColumn::DocumentType));
+    items[kTypeCellFontFlags][kUnderline] = u'1';
     Context.SetResultsCell(tag, ResultsColumn::DocumentType, JoinTypeCell(items));
 }
 

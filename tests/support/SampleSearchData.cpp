@@ -68,23 +68,10 @@ const QList<SampleType> kTypes = {
       {"-21", "Destroyed", "-21"}}},
 };
 
-struct SampleRecord {
-    int ID = 0;
-    int Container = 0;  // 0: at the root
-    int Type = 0;
-    int MDT = 0;
-    QStringList Fields;  // as a result row sends them
-};
+using SampleRecord = SampleStoredRecord;
+using SampleContainer = SampleStoredContainer;
 
-struct SampleContainer {
-    int ID = 0;
-    int Parent = 0;
-    QString Name;
-};
-
-struct SampleData {
-    QList<SampleContainer> Containers;
-    QList<SampleRecord> Records;
+struct SampleData : SampleStore {
     QHash<int, const SampleType*> Types;
 };
 
@@ -168,9 +155,9 @@ SampleRecord MakeRecord(int Index, int Container)
     return record;
 }
 
-const SampleData& Data()
+SampleData& Data()
 {
-    static const SampleData data = [] {
+    static SampleData data = [] {
         SampleData made;
         for (const SampleType& type : kTypes)
             made.Types.insert(type.ID, &type);
@@ -514,6 +501,16 @@ void TellIgnored(const QStringList& Params)
 }
 
 }  // namespace
+
+SampleStore& SampleSearchStore()
+{
+    return Data();
+}
+
+QString SampleResultConfig()
+{
+    return ResultConfig();
+}
 
 void ServeSampleSearchData(FakeServer& Server)
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 class FakeServer;
 
 // The sample records the fake server program serves to the client's searches: four document types
@@ -11,3 +15,27 @@ class FakeServer;
 // Group 4 TIFFs and text files, each made the first time it is asked for). What a query asks that
 // the sample does not look at is printed.
 void ServeSampleSearchData(FakeServer& Server);
+
+// The sample records and containers the searches serve. The sample commands change them in place,
+// on the server's one thread, so the next search shows what a command did.
+struct SampleStoredRecord {
+    int ID = 0;
+    int Container = 0;  // 0: at the root
+    int Type = 0;
+    int MDT = 0;
+    QStringList Fields;  // as a result row sends them
+};
+
+struct SampleStoredContainer {
+    int ID = 0;
+    int Parent = 0;
+    QString Name;
+};
+
+struct SampleStore {
+    QList<SampleStoredContainer> Containers;
+    QList<SampleStoredRecord> Records;
+};
+SampleStore& SampleSearchStore();
+// The user-defined-field columns a result reply names.
+QString SampleResultConfig();

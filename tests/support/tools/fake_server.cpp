@@ -8,10 +8,12 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData; the user "admin" gets the administration rights too.
+// SampleSearchData, and the record commands change them (SampleRecordCommands); the user "admin"
+// gets the administration rights too.
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
+#include "SampleRecordCommands.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -69,6 +71,7 @@ void scriptReplies(FakeServer& server)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    AddSampleRecordCommands(server);
 }
 
 QByteArray describe(const FakeRequest& request)
