@@ -8,8 +8,12 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TCheckInContext;
 class TCheckInFrm;
+
+// The document of a command that has no dropped file: the user picks it; "" when cancelled.
+QString AskForDocument(QWidget* Owner);
 
 // The roads into the check-in form, one function per road. One form at a time: a hand-off that
 // arrives while a form is open waits, and the waiting ones follow in the order they came.
@@ -53,7 +57,6 @@ private:
     void RunNext();
     std::unique_ptr<TCheckInFrm> NewForm();
     int Show(TCheckInFrm& Form);
-    QString AskForDocument();
     // A form for a file, the user asked for one when none is given.
     void OpenWithFile(qint64 TargetTag, const QString& FileName, std::function<void(TCheckInFrm&)> Setup);
 

@@ -1,5 +1,7 @@
 #include "CommandRequest.h"
 
+#include "ResultsSelection.h"
+
 #include "SVTKWText.h"
 #include "SVTP.h"
 
@@ -20,4 +22,19 @@ void SendCommand(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar, const 
 QString Plural(qint64 Count)
 {
     return PluralSuffix(Count, false, false, false);
+}
+
+QString Named(const TResultsSelection& Selection)
+{
+    return u'\'' + Selection.Title() + QStringLiteral("' (#") + Selection.ID() + u')';
+}
+
+QString SelectedItems(int Count)
+{
+    return QString::number(Count) + QStringLiteral(" Selected Item") + Plural(Count);
+}
+
+QString RecordCount(int Count)
+{
+    return QString::number(Count) + QStringLiteral(" Record") + Plural(Count);
 }

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QProgressBar;
+class TResultsSelection;
 class TSVTP;
 
 // One command of the results popup on the main request component: no transfer window, the
@@ -17,3 +18,9 @@ void SendCommand(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar, const 
 
 // "s" unless Count is 1: the plural ending of the commands' texts.
 QString Plural(qint64 Count);
+
+// The texts the commands name their rows with: "'TITLE' (#ID)" for the selected row, "n Selected
+// Item(s)", and "n Record(s)".
+QString Named(const TResultsSelection& Selection);
+QString SelectedItems(int Count);
+QString RecordCount(int Count);

@@ -42,18 +42,6 @@ QString Title()
     return QGuiApplication::applicationDisplayName();
 }
 
-// "'TITLE' (#ID)": how the texts of a command on the selected row name it.
-QString Named(const TResultsSelection& Selection)
-{
-    return u'\'' + Selection.Title() + QStringLiteral("' (#") + Selection.ID() + u')';
-}
-
-// "n Selected Item(s)".
-QString SelectedItems(int Count)
-{
-    return QString::number(Count) + QStringLiteral(" Selected Item") + Plural(Count);
-}
-
 std::optional<qint64> ReadID(const QString& Text)
 {
     bool isNumber = false;
@@ -94,10 +82,10 @@ void TRecordCommands::RegisterRoutes()
         PUMModifyRecordClick(mode);
     });
     routes.Route(QStringLiteral("PUMModifyUDF"), [this] { PUMModifyRecordClick(TModifyMode::UDF); });
-    routes.Route(QStringLiteral("PUMDeleteRecord"), [this] { PUMDeleteRecordClick(); });
+    routes.Route(QStringLiteral("PUMDeleteRecord"), [this] { DeleteRows(TResultsRowKind::Record); });
     routes.Route(QStringLiteral("PUMCreateContainer"), [this] { PUMCreateContainerClick(); });
     routes.Route(QStringLiteral("PUMModifyContainer"), [this] { PUMModifyContainerClick(); });
-    routes.Route(QStringLiteral("PUMDeleteContainer"), [this] { PUMDeleteContainerClick(); });
+    routes.Route(QStringLiteral("PUMDeleteContainer"), [this] { DeleteRows(TResultsRowKind::Container); });
     for (const char* item : {"PUMModifyDocumentAsDescendant", "DragDropPUMCreateDescendantRecordUsingEntryForm",
                              "DragDropPUMCreateDescendantRecord2"})
         routes.Route(QLatin1String(item), [this] { DragDropPUMCreateDescendantRecordClick(); });
@@ -121,8 +109,9 @@ void TRecordCommands::RegisterReplies()
     };
     Context.RegisterReply(M::MethodCreateContainer, branch(&TRecordCommands::CreateContainerReply));
     Context.RegisterReply(M::MethodModifyContainer, branch(&TRecordCommands::ModifyContainerReply));
-    Context.RegisterReply(M::MethodDeleteContainer, branch(&TRecordCommands::DeleteContainerReply));
-    Context.RegisterReply(M::MethodDeleteRecord, branch(&TRecordCommands::DeleteRecordReply));
+    Context.RegisterReply(M::MethodDeleteContainer,
+                          [this](const TMainReply& Reply) { return RemoveRows(Reply, kContainerTagOffset); });
+    Context.RegisterReply(M::MethodDeleteRecord, [this](const TMainReply& Reply) { return RemoveRows(Reply, 0); });
     Context.RegisterReply(M::MethodModifyRecordDT, branch(&TRecordCommands::ModifyRecordDTReply));
     Context.RegisterReply(M::MethodModifyRecordFontStyle, branch(&TRecordCommands::ModifyRecordFontStyleReply));
     Context.RegisterReply(M::MethodModifyRecordMDT, branch(&TRecordCommands::ModifyRecordMDTReply));
@@ -186,29 +175,37 @@ void TRecordCommands::ContinueLoop(TModifyMode Mode)
     }
 }
 
-void TRecordCommands::PUMDeleteRecordClick()
+
+
+// Records and containers are deleted alike; only the single container's running text names it
+// without its ID.
+void TRecordCommands::DeleteRows(TResultsRowKind Kind)
 {
-    const TResultsSelection records(Context.ResultsTree(), TResultsRowKind::Record);
-    const int n = records.Count();
+    const bool records = Kind == TResultsRowKind::Record;
+    const QString noun = records ? QStringLiteral("Record") : QStringLiteral("Container");
+    const TResultsSelection rows(Context.ResultsTree(), Kind);
+    const int n = rows.Count();
     if (n == 0)
         return;
-    const QString question = records.Checked()
-        ? QStringLiteral("Delete Selected Record") + Plural(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?")
-        : QStringLiteral("Delete Record ") + Named(records) + u'?';
+    const QString question = rows.Checked()
+        ? QStringLiteral("Delete Selected ") + noun + Plural(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?")
+        : QStringLiteral("Delete ") + noun + u' ' + Named(rows) + u'?';
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
-    const QString running = records.Checked()
-        ? QStringLiteral("Deleting %1 Record").arg(n) + Plural(n) + QStringLiteral(" - Waiting On Reply...")
-        : QStringLiteral("Deleting Record ") + Named(records) + QStringLiteral(" - Waiting On Reply...");
-    Send(running, TKWMethod::MethodDeleteRecord, records.IDs());
+    const QString single = records ? QStringLiteral("Deleting Record ") + Named(rows)
+                                   : QStringLiteral("Deleting '") + rows.Title() + u'\'';
+    const QString running = rows.Checked() ? QStringLiteral("Deleting %1 ").arg(n) + noun + Plural(n) : single;
+    Send(running + QStringLiteral(" - Waiting On Reply..."),
+         records ? TKWMethod::MethodDeleteRecord : TKWMethod::MethodDeleteContainer, rows.IDs());
 }
 
-TMainReplyEnd TRecordCommands::DeleteRecordReply(const TMainReply& Reply)
+// Every reply item names a deleted record (Offset 0) or container; its row goes with its children.
+TMainReplyEnd TRecordCommands::RemoveRows(const TMainReply& Reply, qint64 Offset)
 {
     TreeGridModel& grid = Grid();
     grid.beginBatch();
     for (const QString& id : Reply.Items) {
-        if (const QModelIndex row = RowOf(grid, id); row.isValid())
+        if (const QModelIndex row = RowOf(grid, id, Offset); row.isValid())
             grid.removeRow(row);
     }
     grid.endBatch();
@@ -276,47 +273,14 @@ TMainReplyEnd TRecordCommands::ModifyContainerReply(const TMainReply& Reply)
     return TMainReplyEnd::SharedEnd;
 }
 
-void TRecordCommands::PUMDeleteContainerClick()
-{
-    const TResultsSelection containers(Context.ResultsTree(), TResultsRowKind::Container);
-    const int n = containers.Count();
-    if (n == 0)
-        return;
-    const QString question = containers.Checked()
-        ? QStringLiteral("Delete Selected Container") + Plural(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?")
-        : QStringLiteral("Delete Container ") + Named(containers) + u'?';
-    if (!platform::Dialogs::askYesNo(question, Context.Owner()))
-        return;
-    const QString running = containers.Checked()
-        ? QStringLiteral("Deleting %1 Container").arg(n) + Plural(n) + QStringLiteral(" - Waiting On Reply...")
-        : QStringLiteral("Deleting '") + containers.Title() + QStringLiteral("' - Waiting On Reply...");
-    Send(running, TKWMethod::MethodDeleteContainer, containers.IDs());
-}
 
-TMainReplyEnd TRecordCommands::DeleteContainerReply(const TMainReply& Reply)
-{
-    TreeGridModel& grid = Grid();
-    grid.beginBatch();
-    for (const QString& id : Reply.Items) {
-        if (const QModelIndex row = RowOf(grid, id, kContainerTagOffset); row.isValid())
-            grid.removeRow(row);
-    }
-    grid.endBatch();
-    return TMainReplyEnd::SharedEnd;
-}
 
 // The file of a descendant record: the one dropped on the record, else one the user picks; ""
 // when cancelled.
 QString TRecordCommands::DescendantFile()
 {
-    if (const QString dropped = Context.Commands().Popup.DroppedFile; !dropped.isEmpty())
-        return dropped;
-    platform::FileDialogRequest ask;
-    ask.kind = platform::FileDialogKind::OpenFile;
-    ask.title = QStringLiteral("Please select a Document...");
-    ask.filter = QStringLiteral("All Documents (*.*)");
-    ask.parent = Context.Owner();
-    return platform::Dialogs::fileDialog(ask).value(0);
+    const QString dropped = Context.Commands().Popup.DroppedFile;
+    return dropped.isEmpty() ? AskForDocument(Context.Owner()) : dropped;
 }
 
 void TRecordCommands::DragDropPUMCreateDescendantRecordClick()

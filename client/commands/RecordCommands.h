@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainReplies.h"
+#include "ResultsSelection.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,10 @@ public:
 
     void PUMCreateRecordClick();
     void PUMModifyRecordClick(TModifyMode Mode);
-    void PUMDeleteRecordClick();
     void PUMCreateContainerClick();
     void PUMModifyContainerClick();
-    void PUMDeleteContainerClick();
+    // Delete Record and Delete Container.
+    void DeleteRows(TResultsRowKind Kind);
     void DragDropPUMCreateDescendantRecordClick();
     void DragDropPUMCreateDescendantRecordWithoutEntryFormClick();
     void PUMModifyDTClick();
@@ -44,8 +45,7 @@ public:
     // The main request component's replies.
     TMainReplyEnd CreateContainerReply(const TMainReply& Reply);
     TMainReplyEnd ModifyContainerReply(const TMainReply& Reply);
-    TMainReplyEnd DeleteContainerReply(const TMainReply& Reply);
-    TMainReplyEnd DeleteRecordReply(const TMainReply& Reply);
+    TMainReplyEnd RemoveRows(const TMainReply& Reply, qint64 Offset);
     TMainReplyEnd ModifyRecordDTReply(const TMainReply& Reply);
     TMainReplyEnd ModifyRecordFontStyleReply(const TMainReply& Reply);
     TMainReplyEnd ModifyRecordMDTReply(const TMainReply& Reply);

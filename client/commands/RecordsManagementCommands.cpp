@@ -18,22 +18,6 @@
 
 namespace {
 
-// "'TITLE' (#ID)".
-QString Named(const TResultsSelection& Records)
-{
-    return u'\'' + Records.Title() + QStringLiteral("' (#") + Records.ID() + u')';
-}
-
-QString SelectedItems(int Count)
-{
-    return QString::number(Count) + QStringLiteral(" Selected Item") + Plural(Count);
-}
-
-QString Records(int Count)
-{
-    return QString::number(Count) + QStringLiteral(" Record") + Plural(Count);
-}
-
 const QString kWaiting = QStringLiteral(" - Waiting On Reply...");
 
 }  // namespace
@@ -102,7 +86,7 @@ void TRecordsManagementCommands::PUMRecordHoldsAddToHoldClick()
     if (!hold)
         return;
     const QString named = QStringLiteral(" to Hold '") + hold->Name + u'\'' + kWaiting;
-    Send(records.Checked() ? QStringLiteral("Adding ") + Records(records.Count()) + named
+    Send(records.Checked() ? QStringLiteral("Adding ") + RecordCount(records.Count()) + named
                            : QStringLiteral("Adding Record ") + Named(records) + named,
          TKWMethod::MethodAssignHold, {WriteCommaText(records.IDs()), hold->ID, hold->Name});
 }
@@ -125,7 +109,7 @@ void TRecordsManagementCommands::PUMRecordHoldsRemovefromHoldClick()
         : QStringLiteral("Remove Record ") + Named(records) + QStringLiteral(" from Hold?");
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
-    Send(records.Checked() ? QStringLiteral("Removing ") + Records(n) + QStringLiteral(" from Hold") + kWaiting
+    Send(records.Checked() ? QStringLiteral("Removing ") + RecordCount(n) + QStringLiteral(" from Hold") + kWaiting
                            : QStringLiteral("Removing Record ") + Named(records) + QStringLiteral(" from Hold") + kWaiting,
          TKWMethod::MethodRemoveHold, {WriteCommaText(records.IDs())});
 }
@@ -149,7 +133,7 @@ void TRecordsManagementCommands::PUMApplyRetentionUsingDocumentTypesDefaultClick
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
     const QString running = records.Checked()
-        ? QStringLiteral("Applying Document Type Retention Schedule Default") + Plural(n) + QStringLiteral(" to ") + Records(n) + kWaiting
+        ? QStringLiteral("Applying Document Type Retention Schedule Default") + Plural(n) + QStringLiteral(" to ") + RecordCount(n) + kWaiting
         : QStringLiteral("Applying Document Type Retention Schedule Default to Record ") + Named(records) + kWaiting;
     // Schedule "0": each record takes its own document type's default.
     Send(running, TKWMethod::MethodAssignRS, {WriteCommaText(records.IDs()), QStringLiteral("0")});
@@ -166,7 +150,7 @@ void TRecordsManagementCommands::PUMApplyRetentionUsingSelectedScheduleClick()
     if (!schedule)
         return;
     const QString named = QStringLiteral("Applying Retention Schedule '") + schedule->Name + QStringLiteral("' to ");
-    Send(records.Checked() ? named + Records(records.Count()) + kWaiting
+    Send(records.Checked() ? named + RecordCount(records.Count()) + kWaiting
                            : named + QStringLiteral("Record ") + Named(records) + kWaiting,
          TKWMethod::MethodAssignRS, {WriteCommaText(records.IDs()), schedule->ID, schedule->Name});
 }
@@ -201,7 +185,7 @@ void TRecordsManagementCommands::PUMValidateDestructionClick()
         : QStringLiteral("Validate the Destruction of Record ") + Named(records) + u'?';
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
-    Send(records.Checked() ? QStringLiteral("Validating Destruction of ") + Records(n) + kWaiting
+    Send(records.Checked() ? QStringLiteral("Validating Destruction of ") + RecordCount(n) + kWaiting
                            : QStringLiteral("Validating Destruction of Record ") + Named(records) + kWaiting,
          TKWMethod::MethodValidateDestruction, {WriteCommaText(records.IDs())});
 }
