@@ -74,10 +74,13 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
-    // The benchmark runs no command.
-    TMainComponents& Components() override { qFatal("no record commands in the benchmark"); }
-    TCheckInOpenings& CheckInOpenings() override { qFatal("no record commands in the benchmark"); }
-    TPendingInsert& PendingInsert() override { qFatal("no record commands in the benchmark"); }
+    bool CRCMode() const override { return crcMode; }
+    void BeginDownloadLoop(std::function<void(int)>) override {}
+    void EndDownloadLoop() override {}
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
     bool LoopModeChecked() const override { return false; }
     void Refresh() override {}
     QLabel* MainStatusLabel() override { return nullptr; }
@@ -96,6 +99,11 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
 };
 
 // The features over one context, as the main window makes them.

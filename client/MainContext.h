@@ -8,16 +8,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
+class TCheckInContext;
 class TCheckInOpenings;
-class TCommandRoutes;
 class TPendingInsert;
+struct TMainComponents;
+class TCommandRoutes;
 class QProgressBar;
 class QWidget;
 class TSVTP;
 class TreeGridView;
 struct TKWClientPreferences;
-struct TMainComponents;
 struct TKWSearchOptions;
 struct TSearchHandoff;
 
@@ -62,13 +65,24 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+    // The session caches master-document-type records on this computer: their editors load them.
+    virtual bool CRCMode() const = 0;
 
-    // The record commands: the list components the menus share, the roads into the check-in form,
-    // the copy whose reply uploads a file, View > "L&oop Mode", the toolbar's Refresh, and the
-    // window's own status outputs whatever page shows.
-    virtual TMainComponents& Components() = 0;
-    virtual TCheckInOpenings& CheckInOpenings() = 0;
-    virtual TPendingInsert& PendingInsert() = 0;
+    // Document retrieval: while a download loop runs on TP, each failed download is told to
+    // Failed (after the reply handler's warning, which a loop saving to a drive goes without);
+    // EndDownloadLoop gives TP's failures back to the reply handler.
+    virtual void BeginDownloadLoop(std::function<void(int ID)> Failed) = 0;
+    virtual void EndDownloadLoop() = 0;
+    // Document commands: the roads into the check-in form, the copy of a record that takes a
+    // file, what the check-in windows need of the window, and the list components the commands
+    // share; nullptr while the window has none.
+    virtual TCheckInOpenings* CheckInOpenings() = 0;
+    virtual TPendingInsert* PendingInsert() = 0;
+    virtual TCheckInContext* CheckInContext() = 0;
+    virtual TMainComponents* Components() = 0;
+
+    // Record commands: View > "L&oop Mode", the toolbar's Refresh, and the window's own status
+    // outputs whatever page shows.
     virtual bool LoopModeChecked() const = 0;
     virtual void Refresh() = 0;
     virtual QLabel* MainStatusLabel() = 0;

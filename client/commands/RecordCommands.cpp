@@ -26,6 +26,7 @@
 #include "TreeGridView.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
@@ -99,6 +100,9 @@ void TRecordCommands::RegisterRoutes()
     for (int tag = 1; tag <= 4; ++tag)
         routes.Route(kFontItems[tag - 1], [this, tag] { PUMCustomizeFontStyleClick(tag); });
     routes.Route(QStringLiteral("PUMHistory"), [this] { PUMHistoryClick(); });
+    // The style items show the selected row's flags whenever their submenu opens.
+    if (auto* fonts = Context.ResultsTree().findChild<QMenu*>(QStringLiteral("PUMCustomizeFont")))
+        QObject::connect(fonts, &QMenu::aboutToShow, fonts, [this] { PUMCustomizeFontClick(); });
 }
 
 void TRecordCommands::RegisterReplies()
@@ -140,15 +144,17 @@ void TRecordCommands::Send(const QString& ActiveText, TKWMethod Method, const QS
 
 void TRecordCommands::PUMCreateRecordClick()
 {
-    Context.CheckInOpenings().CreateRecord(TargetTag());
+    if (TCheckInOpenings* openings = Context.CheckInOpenings())
+        openings->CreateRecord(TargetTag());
 }
 
 void TRecordCommands::PUMModifyRecordClick(TModifyMode Mode)
 {
     const QModelIndex selected = SelectedResultsRow(Context.ResultsTree());
-    if (!selected.isValid())
+    TCheckInOpenings* openings = Context.CheckInOpenings();
+    if (!selected.isValid() || !openings)
         return;
-    Context.CheckInOpenings().ModifyRecord(Grid().cell(selected, ResultsColumn::ID),
+    openings->ModifyRecord(Grid().cell(selected, ResultsColumn::ID),
                                            Grid().cell(selected, ResultsColumn::Title), Mode == TModifyMode::UDF,
                                            Mode == TModifyMode::DT, [this, Mode] { ContinueLoop(Mode); });
 }
@@ -291,13 +297,15 @@ void TRecordCommands::DragDropPUMCreateDescendantRecordClick()
     const QString file = DescendantFile();
     if (file.isEmpty())
         return;
-    Context.CheckInOpenings().CreateDescendantRecord(TargetTag(), file, Grid().cell(selected, ResultsColumn::ID));
+    if (TCheckInOpenings* openings = Context.CheckInOpenings())
+        openings->CreateDescendantRecord(TargetTag(), file, Grid().cell(selected, ResultsColumn::ID));
 }
 
 void TRecordCommands::DragDropPUMCreateDescendantRecordWithoutEntryFormClick()
 {
     const QModelIndex selected = SelectedResultsRow(Context.ResultsTree());
-    if (!selected.isValid())
+    TPendingInsert* insert = Context.PendingInsert();
+    if (!selected.isValid() || !insert)
         return;
     const QString file = DescendantFile();
     if (file.isEmpty())
@@ -310,17 +318,18 @@ void TRecordCommands::DragDropPUMCreateDescendantRecordWithoutEntryFormClick()
                            Grid().tag(parentRow) < kContainerTagOffset);
     const QString parent = noParent ? QStringLiteral("0") : Grid().cell(parentRow, ResultsColumn::ID);
     const TKWClientPreferences& preferences = Context.Preferences();
-    Context.PendingInsert().CopyRecord(Grid().cell(selected, ResultsColumn::ID),
-                                       Grid().cell(selected, ResultsColumn::Title), ExtractFileNameNoExt(file), parent,
-                                       file, preferences.DeleteLocalCopyOnUpload, preferences.SendToRecycleBin,
-                                       {QStringLiteral("Ancestry: 1")});
+    insert->CopyRecord(Grid().cell(selected, ResultsColumn::ID), Grid().cell(selected, ResultsColumn::Title),
+                       ExtractFileNameNoExt(file), parent, file, preferences.DeleteLocalCopyOnUpload,
+                       preferences.SendToRecycleBin, {QStringLiteral("Ancestry: 1")});
 }
 
 // The document type from the types' picker; a classification is no type, so the picker shows
 // again. Nothing when the user cancels.
 std::optional<qint64> TRecordCommands::PickDocumentType()
 {
-    TSVDTs& types = *Context.Components().DTs;
+    if (!Context.Components())
+        return std::nullopt;
+    TSVDTs& types = *Context.Components()->DTs;
     types.UI.Settings.RegKeyPath = ApplicationKey(Context.Owner()->objectName(), types.objectName());
     while (true) {
         if (types.EnumDTs(&Context.TP(), false, true, true) != mrOk || !types.Items())
@@ -440,7 +449,7 @@ void TRecordCommands::PUMModifySFClick(bool Apply)
 
 QAction* TRecordCommands::FontItem(int Tag) const
 {
-    return Context.Owner()->findChild<QAction*>(kFontItems[Tag - 1]);
+    return Context.ResultsTree().findChild<QAction*>(kFontItems[Tag - 1]);
 }
 
 void TRecordCommands::PUMCustomizeFontClick()

@@ -79,9 +79,9 @@ void TRecordsManagementCommands::ForEachRow(const QString& IDs, const std::funct
 void TRecordsManagementCommands::PUMRecordHoldsAddToHoldClick()
 {
     const TResultsSelection records(Context.ResultsTree(), TResultsRowKind::Record);
-    if (records.Count() == 0)
+    if (records.Count() == 0 || !Context.Components())
         return;
-    TSVHolds& holds = *Context.Components().Holds;
+    TSVHolds& holds = *Context.Components()->Holds;
     const std::optional<TPicked> hold = Pick(holds, [&] { return holds.EnumHolds(&Context.TP(), true, true); });
     if (!hold)
         return;
@@ -142,9 +142,9 @@ void TRecordsManagementCommands::PUMApplyRetentionUsingDocumentTypesDefaultClick
 void TRecordsManagementCommands::PUMApplyRetentionUsingSelectedScheduleClick()
 {
     const TResultsSelection records(Context.ResultsTree(), TResultsRowKind::Record);
-    if (records.Count() == 0)
+    if (records.Count() == 0 || !Context.Components())
         return;
-    TSVRSs& schedules = *Context.Components().RSs;
+    TSVRSs& schedules = *Context.Components()->RSs;
     const std::optional<TPicked> schedule =
         Pick(schedules, [&] { return schedules.EnumRSs(&Context.TP(), true, true); });
     if (!schedule)

@@ -16,7 +16,9 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -300,6 +302,13 @@ TEST_F(RecordCommandsTest, AFontForThreeCheckedRecordsUnchecksThemAndWritesTheir
                RecordRow("23", "Memo", "D")});
     check({20, 21, 22});
     select(23);
+    // Opening the submenu shows the selected row's flags; a click toggles the item's own check.
+    QMenu* fonts = window->FTV->findChild<QMenu*>(QStringLiteral("PUMCustomizeFont"));
+    ASSERT_NE(fonts, nullptr);
+    Q_EMIT fonts->aboutToShow();
+    QAction* bold = window->FTV->findChild<QAction*>(QStringLiteral("PUMCustomizeFontBold"));
+    EXPECT_FALSE(bold->isChecked());
+    bold->setChecked(true);
 
     const FakeRequest sent = run("PUMCustomizeFontBold", 260, FakeReply::ok(WriteCommaText({"1000", "20", "21", "22"})));
 
@@ -395,8 +404,7 @@ TEST_F(RecordCommandsTest, LoopModeOpensTheFormForEachCheckedRowBelowTheSelected
     check({20, 22, 23});
     select(21);
     window->MainMenuViewLoopMode->setChecked(true);
-    // The popup's own gating comes later: here every row may run Modify Record.
-    commands().PrepareFor = [](const QString&) { return true; };
+    CurrentProfile.ModifyRecord = true;  // the popup offers Modify Record on each row
 
     ASSERT_TRUE(commands().Invoke("PUMModifyUDF"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 3; }, kWait));

@@ -67,10 +67,13 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
-    // Set by the tests of the record commands, which use them.
-    TMainComponents& Components() override { return *components; }
-    TCheckInOpenings& CheckInOpenings() override { return *openings; }
-    TPendingInsert& PendingInsert() override { return *pendingInsert; }
+    bool CRCMode() const override { return crcMode; }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
+    void EndDownloadLoop() override { loopFailed = nullptr; }
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
     bool LoopModeChecked() const override { return loopMode; }
     void Refresh() override { ++refreshes; }
     QLabel* MainStatusLabel() override { return mainStatusLbl; }
@@ -93,10 +96,13 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
-    int searchOptionsShown = 0;
-    TMainComponents* components = nullptr;
-    TCheckInOpenings* openings = nullptr;
+    bool crcMode = false;
+    std::function<void(int ID)> loopFailed;
+    TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
+    int searchOptionsShown = 0;
     bool loopMode = false;
     int refreshes = 0;
     QLabel* mainStatusLbl = new QLabel(&window);
@@ -137,7 +143,8 @@ protected:
         const qsizetype before = server.requestsFor(method).size();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
         // The reply is handled on the main thread after the request was recorded.
-        QTest::qWaitFor([&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait));
         return server.requestsFor(method).value(before);
     }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class FakeServer;
 
@@ -10,14 +15,36 @@ class FakeServer;
 // with their search forms and icons, ten fields, some three hundred records in cabinets and drawers
 // (some without a document, some held or checked out, fields that do not apply to a type). It
 // answers the document-type list (47, 97) and the types' icons (6, 7), the field list (10), the
-// search forms (54), every result and folder search (71 to 74, 83, 104, 105, 184), the
-// source-documents chain (257, 115, 188) and the records' documents (5: two-page PDFs, three-page
-// Group 4 TIFFs and text files, each made the first time it is asked for). What a query asks that
-// the sample does not look at is printed.
+// search forms (54), every result and folder search (71 to 74, 83, 104, 105, 184) and the
+// source-documents chain (257, 115, 188). What a query asks that the sample does not look at is
+// printed. The records' documents are served by SampleDocuments.
 void ServeSampleSearchData(FakeServer& Server);
 
-// The sample records and containers the searches serve. The sample commands change them in place,
-// on the server's one thread, so the next search shows what a command did.
+// A sample record's document: two-page PDFs, three-page Group 4 TIFFs and text files, each made
+// the first time it is asked for; AsPdf gives the PDF the server makes of any of them. Nothing for
+// an unknown record or one without a document.
+struct SampleDocument {
+    QString FileName;
+    QString TypeName;
+    QString Title;
+    QString MDTValue;
+    QByteArray Bytes;
+};
+std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool AsPdf = false);
+// The record's type cell, its document checked out by CheckedOutBy.
+QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& CheckedOutBy);
+// The sample records change as the sample server's commands change them, and the searches serve
+// them changed from then on. On the server's thread only.
+// Change gets the record's result row (ID, type cell, title, file name, ...); false when no
+// record has that ID.
+bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change);
+// The record's result row; empty when there is none.
+QStringList SampleRecordRow(qint64 ID);
+void RemoveSampleRecord(qint64 ID);
+// The field columns every result reply names.
+QString SampleResultConfig();
+
+// The sample records and containers themselves, for the commands that add, move and remove them.
 struct SampleStoredRecord {
     int ID = 0;
     int Container = 0;  // 0: at the root
@@ -37,5 +64,3 @@ struct SampleStore {
     QList<SampleStoredRecord> Records;
 };
 SampleStore& SampleSearchStore();
-// The user-defined-field columns a result reply names.
-QString SampleResultConfig();
