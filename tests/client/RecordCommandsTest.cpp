@@ -6,12 +6,14 @@
 #include "CommandRoutes.h"
 #include "MainSearch.h"
 #include "ModalWindows.h"
+#include "PendingForms.h"
 #include "PendingInsert.h"
 #include "ResultsTree.h"
 
 #include "CaseName.h"
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "SVLUS.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -33,6 +35,7 @@ using searchtest::ResultsReply;
 
 constexpr int kWait = 20'000;
 const QChar kSep(0x01);
+const QString kBoth = WriteCommaText({"20", "21"});
 
 qint64 Box(qint64 ID)
 {
@@ -335,6 +338,34 @@ TEST_F(RecordCommandsTest, RemovingTheSecurityFlagSendsFlagZeroAndLeavesTheTree)
     EXPECT_EQ(grid().row(grid().find(20)).cells, before);
 }
 
+TEST_F(RecordCommandsTest, ChangeMDTAsksAgainWithoutARecordAndSendsTheFilesWithTheChosenOne)
+{
+    CurrentProfile.MDTName = QStringLiteral("Student");
+    show("0", {RecordRow("20", "Memo", "A", "a.pdf <3>"), RecordRow("21", "Memo", "B")});
+    check({20, 21});
+    SelectMDTFrm = new TSelectMDTFrm(window.get());
+    int shown = 0;
+    const auto pick = [&](const QStringList& Value, const std::function<void()>& Then) {
+        WhenReady([] { return SelectMDTFrm->isVisible(); }, [&, Value, Then] {
+            ++shown;
+            EXPECT_EQ(SelectMDTFrm->windowTitle(), "Tutorvale - Change Student");
+            SelectMDTFrm->MDTLUS->SetValue(Value);
+            SelectMDTFrm->accept();
+            if (Then)
+                Then();
+        });
+    };
+    pick({}, [&] { pick({"512"}, {}); });
+
+    const FakeRequest sent = run("PUMModifyMDT", 297);
+
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(dialogs.messageTexts().value(0), "A new Student must be selected");
+    EXPECT_EQ(sent.postParams(), (QStringList{kBoth, WriteCommaText({"a.pdf", ""}), "512"}));
+    EXPECT_EQ(activeText(), "Changing MDT of 2 Records - Waiting On Reply...");
+    delete SelectMDTFrm;
+}
+
 // --- Records copied with a file -------------------------------------------------------------------
 
 struct CopyCase {
@@ -428,7 +459,6 @@ struct ManagementCase {
 };
 void PrintTo(const ManagementCase& c, std::ostream* os) { *os << CaseName(c.name); }
 
-const QString kBoth = WriteCommaText({"20", "21"});
 const ManagementCase kManagement[] = {
     {"add to hold checked", "PUMRecordHoldsAddToHold", 121, true, "SVHoldsUIFrm", {kBoth, "1", "Audit, 2025"},
      "Adding 2 Records to Hold 'Audit, 2025' - Waiting On Reply...", WriteCommaText({kBoth, "Audit, 2025"}), 11, "Audit, 2025"},
@@ -488,6 +518,8 @@ TEST_P(RecordsManagementTest, TheCommandSendsItsRecordsAndTheReplyWritesTheirCel
     const FakeRequest sent = run(QString::fromLatin1(c.item), c.method, FakeReply::ok(c.reply));
 
     EXPECT_EQ(sent.postParams(), c.params);
+    if (picks)  // a name with a comma travels quoted
+        EXPECT_TRUE(sent.body.contains("\"Audit, 2025\"")) << sent.body.constData();
     EXPECT_EQ(picks ? activeText() : dialogs.messageTexts().value(0), QString::fromLatin1(c.text));
     EXPECT_EQ(grid().cell(grid().find(21), c.column), c.cell);
     if (c.method == 131)
