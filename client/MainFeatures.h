@@ -5,10 +5,12 @@
 class TCheckOutCommands;
 class TDocumentCommands;
 class TDocumentRetrieval;
+class TDynaSubfolders;
 class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
+class TResultLayouts;
 class TResultsPopup;
 class TRecordCommands;
 class TRecordsManagementCommands;
@@ -31,6 +33,10 @@ public:
     TDocumentRetrieval& Retrieval() { return *retrieval_; }
     TEmailDocuments& Email() { return *email_; }
     TCheckOutCommands& CheckOut() { return *checkOut_; }
+    // The result layouts (their popup over the results tab, their toolbar) and the dynamic
+    // subfolders (the popup's "View by" item and submenus).
+    TResultLayouts& Layouts() { return *layouts_; }
+    TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
 
 private:
     TMainContext& Context;
@@ -40,6 +46,8 @@ private:
     std::unique_ptr<TCheckOutCommands> checkOut_;
     std::unique_ptr<TDocumentCommands> documentCommands_;
     std::unique_ptr<TPrintCommands> printCommands_;
+    std::unique_ptr<TResultLayouts> layouts_;
+    std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
     std::unique_ptr<TRecordCommands> recordCommands_;
     std::unique_ptr<TRecordsManagementCommands> recordsManagement_;
 };

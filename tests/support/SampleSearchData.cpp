@@ -20,6 +20,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -307,19 +308,6 @@ QString GroupValue(const SampleRecord& Record, const QString& Grouping)
     return value == QString(kMarker) ? QString() : value;
 }
 
-QString Folders(const QStringList& Params)
-{
-    const QString grouping = Params.value(13);
-    QStringList values;
-    for (const SampleRecord* record : Matching(Params)) {
-        const QString value = GroupValue(*record, grouping);
-        if (!value.isEmpty() && !values.contains(value))
-            values << value;
-    }
-    values.sort(Qt::CaseInsensitive);
-    return Reply(QStringLiteral("0"), values);
-}
-
 QString FolderContents(const QStringList& Params)
 {
     const QStringList folder = ReadCommaText(Params.value(13));
@@ -329,6 +317,21 @@ QString FolderContents(const QStringList& Params)
             rows << WriteCommaText(record->Fields);
     }
     return Reply(Params.value(9), rows);
+}
+
+// The records of the query inside every folder of the path.
+QList<const SampleRecord*> InPath(const QStringList& Params, const QStringList& Path)
+{
+    QList<const SampleRecord*> found;
+    for (const SampleRecord* record : Matching(Params)) {
+        const bool inside = std::all_of(Path.cbegin(), Path.cend(), [record](const QString& Entry) {
+            const qsizetype equals = Entry.indexOf(u'=');
+            return GroupValue(*record, Entry.left(equals)) == Entry.mid(equals + 1);
+        });
+        if (inside)
+            found << record;
+    }
+    return found;
 }
 
 QString ListOf(const QList<const SampleRecord*>& Records)
@@ -503,6 +506,28 @@ void TellIgnored(const QStringList& Params)
 
 }  // namespace
 
+QString SampleSubfolders(const QStringList& Params)
+{
+    QStringList path = ReadCommaText(Params.value(13));
+    const QString grouping = path.isEmpty() ? QString() : path.takeLast();
+    QStringList values;
+    for (const SampleRecord* record : InPath(Params, path)) {
+        const QString value = GroupValue(*record, grouping);
+        if (!value.isEmpty() && !values.contains(value))
+            values << value;
+    }
+    values.sort(Qt::CaseInsensitive);
+    return Reply(QStringLiteral("0"), values);
+}
+
+QString SampleSubfolderContents(const QStringList& Params)
+{
+    QStringList rows;
+    for (const SampleRecord* record : InPath(Params, ReadCommaText(Params.value(13))))
+        rows << WriteCommaText(record->Fields);
+    return Reply(Params.value(9), rows);
+}
+
 void ServeSampleSearchData(FakeServer& Server)
 {
     using M = TKWMethod;
@@ -536,8 +561,9 @@ void ServeSampleSearchData(FakeServer& Server)
         Server.respond(method, tree);
     Server.respond(M::MethodGetRecordsList,
                    [](const FakeRequest& Request) { return FakeReply::ok(ListOf(Matching(Request.postParams()))); });
+    // A grouping without a path: the folders of the whole query.
     Server.respond(M::MethodGetDynaFolders,
-                   [](const FakeRequest& Request) { return FakeReply::ok(Folders(Request.postParams())); });
+                   [](const FakeRequest& Request) { return FakeReply::ok(SampleSubfolders(Request.postParams())); });
     Server.respond(M::MethodGetDynaFolderContents,
                    [](const FakeRequest& Request) { return FakeReply::ok(FolderContents(Request.postParams())); });
     Server.respond(M::MethodFindMissingDocuments, [](const FakeRequest&) {
