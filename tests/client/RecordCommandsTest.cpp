@@ -443,6 +443,26 @@ TEST_F(RecordCommandsTest, LoopModeOpensTheFormForEachCheckedRowBelowTheSelected
     EXPECT_EQ(opened, (QStringList{"21|B|||0|1|0", "22|C|||0|1|0", "23|D|||0|1|0"}));
 }
 
+TEST_F(RecordCommandsTest, NewAndDescendingRecordsOpenTheFormWithTheirTargetAndAncestor)
+{
+    show("0", {{"5", "Box 5"}, RecordRow("20", "Memo", "Loose")});
+    const QString file = writeFile("in/scan.pdf", "%PDF");
+    commands().Popup.TargetNode = grid().find(Box(5));
+    ASSERT_TRUE(commands().Invoke("PUMCreateRecord"));
+    select(20);
+    commands().Popup.TargetNode = QPersistentModelIndex();
+    commands().Popup.DroppedFile = file;
+    ASSERT_TRUE(commands().Invoke("DragDropPUMCreateDescendantRecordUsingEntryForm"));
+    commands().Popup.DroppedFile.clear();
+    dialogs.choosePaths({});  // no file chosen: no form
+    ASSERT_TRUE(commands().Invoke("PUMModifyDocumentAsDescendant"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, kWait));
+    QTest::qWait(50);
+
+    // RecordID|RecordTitle|FileName|AncestorRecID|TargetNode|ModifyUDFMode|ModifyDTMode
+    EXPECT_EQ(opened, (QStringList{"||||" + QString::number(Box(5)) + "|0|0", "||" + file + "|20|0|0|0"}));
+}
+
 // --- Holds, retention and destruction -------------------------------------------------------------
 
 struct ManagementCase {
