@@ -74,6 +74,9 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    QToolBar* SavedSearchToolbar() override { return nullptr; }
+    QWidget* SavedSearchTab() override { return nullptr; }
+    bool CompactToolbar() const override { return false; }
 
     QWidget window;
     TreeGridView* tree;

@@ -11,6 +11,7 @@
 class QLabel;
 class TCommandRoutes;
 class QProgressBar;
+class QToolBar;
 class QWidget;
 class TSVTP;
 class TreeGridView;
@@ -59,4 +60,10 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+
+    // Saved searches: the toolbar their buttons join (none while it is hidden), the saved-search
+    // tab with its create button, and whether the toolbar has its compact size.
+    virtual QToolBar* SavedSearchToolbar() = 0;
+    virtual QWidget* SavedSearchTab() = 0;
+    virtual bool CompactToolbar() const = 0;
 };

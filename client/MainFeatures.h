@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 class TMainContext;
 class TMainSearch;
+class TSavedSearches;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -14,7 +17,10 @@ public:
     TMainFeatures(const TMainFeatures&) = delete;
     TMainFeatures& operator=(const TMainFeatures&) = delete;
 
+    TSavedSearches& SavedSearches() { return *savedSearches_; }
+
 private:
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TSavedSearches> savedSearches_;
 };

@@ -14,6 +14,7 @@
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
+#include "SavedSearches.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
@@ -591,6 +592,12 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    QToolBar* SavedSearchToolbar() override
+    {
+        return main_.MainMenuViewToolbarNone->isChecked() ? nullptr : main_.TB;
+    }
+    QWidget* SavedSearchTab() override { return main_.SavedSearchTS; }
+    bool CompactToolbar() const override { return main_.MainMenuViewToolbarSmall->isChecked(); }
 
 private:
     TMainFrm& main_;
@@ -1955,6 +1962,9 @@ void TMainFrm::ApplyCheckedToolbarMode()
     TB->setVisible(!MainMenuViewToolbarNone->isChecked());
     TB->setToolButtonStyle(MainMenuViewToolbarSmall->isChecked() ? Qt::ToolButtonIconOnly
                                                                  : Qt::ToolButtonTextUnderIcon);
+    // Choosing a toolbar mode rebuilds the saved-search buttons (and finds the login's one).
+    if (features_ && CurrentProfile.LoggedIn)
+        features_->SavedSearches().LoadSavedSearchButtons();
 }
 
 void TMainFrm::UseMainStatusOutputs()
@@ -1972,10 +1982,9 @@ bool TMainFrm::TransferPending()
     return std::exchange(login.TransferPending, false);
 }
 
-// No saved search is marked to run at login until the saved-search buttons exist.
 int TMainFrm::LoginSavedSearchIndex() const
 {
-    return -1;
+    return features_ ? features_->SavedSearches().LoginSavedSearchIndex : -1;
 }
 
 void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
@@ -1998,8 +2007,14 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
         break;
     case TKWStartAction::None:
         return;
-    case TKWStartAction::TransferToDMS:
     case TKWStartAction::RunSavedSearch:
+        if (features_) {
+            TSavedSearches& saved = features_->SavedSearches();
+            saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, saved.LoginSavedSearchIndex);
+            return;
+        }
+        break;
+    case TKWStartAction::TransferToDMS:
         break;
     }
     qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
