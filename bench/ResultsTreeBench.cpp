@@ -77,6 +77,7 @@ public:
     QToolBar* SavedSearchToolbar() override { return nullptr; }
     QWidget* SavedSearchTab() override { return nullptr; }
     bool CompactToolbar() const override { return false; }
+    bool CRCMode() const override { return crcMode; }
 
     QWidget window;
     TreeGridView* tree;
@@ -91,6 +92,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
 };
 
 // The features over one context, as the main window makes them.

@@ -60,6 +60,8 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+    // The session caches master-document-type records on this computer: their editors load them.
+    virtual bool CRCMode() const = 0;
 
     // Saved searches: the toolbar their buttons join (none while it is hidden), the saved-search
     // tab with its create button, and whether the toolbar has its compact size.

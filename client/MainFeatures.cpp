@@ -3,9 +3,11 @@
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "SavedSearches.h"
+#include "ResultsPopup.h"
 
 TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
-    : Context(Context)
+    : Popup(std::make_unique<TResultsPopup>(Context, Search))
+    , Context(Context)
     , Search(Search)
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
 {

@@ -4,6 +4,7 @@
 
 class TMainContext;
 class TMainSearch;
+class TResultsPopup;
 class TSavedSearches;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
@@ -17,6 +18,9 @@ public:
     TMainFeatures(const TMainFeatures&) = delete;
     TMainFeatures& operator=(const TMainFeatures&) = delete;
 
+    // The results popup and its drop menu, made first: the command units find their items and
+    // submenus there (Popup->Item, Popup->Submenu) and route them through the context.
+    std::unique_ptr<TResultsPopup> Popup;
     TSavedSearches& SavedSearches() { return *savedSearches_; }
 
 private:

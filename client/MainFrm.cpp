@@ -598,6 +598,7 @@ public:
     }
     QWidget* SavedSearchTab() override { return main_.SavedSearchTS; }
     bool CompactToolbar() const override { return main_.MainMenuViewToolbarSmall->isChecked(); }
+    bool CRCMode() const override { return main_.CRCMode; }
 
 private:
     TMainFrm& main_;

@@ -244,20 +244,19 @@ void TSVTP::CompleteRequest(const TSVTPResult& Result)
     if (OnComplete)
         OnComplete(Result.ResponseText, headers, Result.ID);
     if (alive)
-        PostCompleteMessage();
+        PostCompleteMessage(UI.Parent, UI.Position.Parent);
 }
 
-void TSVTP::PostCompleteMessage()
+void PostCompleteMessage(const TSVUIParent& Parent, QWidget* PositionParent)
 {
-    const TSVUIParent& parent = UI.Parent;
-    if (parent.OnCompleteMsg < 0)
+    if (Parent.OnCompleteMsg < 0)
         return;
-    platform::WindowHandle target = parent.OnCompleteMsgHwnd;
+    platform::WindowHandle target = Parent.OnCompleteMsgHwnd;
     if (target < 0) {
-        if (!UI.Position.Parent)
+        if (!PositionParent)
             return;
-        target = platform::handleOf(UI.Position.Parent);
+        target = platform::handleOf(PositionParent);
     }
-    if (!platform::postMessage(target, quint32(parent.OnCompleteMsg), 0, 0))
-        qCWarning(lcRequest) << "No window to tell of the completed request:" << target;
+    if (!platform::postMessage(target, quint32(Parent.OnCompleteMsg), 0, 0))
+        qCWarning(lcRequest) << "No window to tell of the completed work:" << target;
 }

@@ -116,9 +116,12 @@ private:
     // The worker's end of a request, on the main thread.
     void EndRequest(const TSVTPResult& Result);
     void CompleteRequest(const TSVTPResult& Result);
-    void PostCompleteMessage();
 
     QString windowsLoginSentinel_;
     QPointer<TSVTPUIFrm> transferWindow_;
     QPointer<TSVTPThread> worker_;
 };
+
+// After a component's work is done: posts the parent's completion message (wParam and lParam 0),
+// when it has one, to its own window or else to the window the component is placed over.
+void PostCompleteMessage(const TSVUIParent& Parent, QWidget* PositionParent);

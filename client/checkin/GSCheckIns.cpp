@@ -84,7 +84,12 @@ void TGSCheckIns::GSsGSCreate(const QString& Filename, int DTID, bool TitleAsFil
     LastGSFile = Filename;
     LastGSTime = now;
     anyHandled_ = true;
-    queue_.push_back({{Filename, {}, DTID, TitleAsFilename, UseCheckInForm}});
+    TGSCheckInJob job;
+    job.Original = Filename;
+    job.DTID = DTID;
+    job.TitleAsFilename = TitleAsFilename;
+    job.UseCheckInForm = UseCheckInForm;
+    queue_.push_back({job});
     Work();
 }
 

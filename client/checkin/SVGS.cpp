@@ -2,6 +2,7 @@
 
 #include "ClientFolders.h"
 #include "SVGSUI.h"
+#include "SVTP.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
 #include "WindowHandles.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -115,16 +117,21 @@ bool GSRenameSavesFile(const QString& OldName, const QString& NewName)
 TSVGS::TSVGS(QObject* Owner)
     : QObject(Owner)
 {
+    UI.Settings.ImplicitOverrideUI = true;
+    UI.Position.Parent = qobject_cast<QWidget*>(Owner);
+    UI.Position.Style = TSVUIPositionStyle::UIPSMiddleCenter;
+    UI.Hourglass = false;
 }
 
 TSVGS::~TSVGS()
 {
     StopWatching();
+    delete form_;
 }
 
 QString TSVGS::InstanceKey() const
 {
-    return RegKeyPath + u'\\' + QString::number(ID);
+    return UI.Settings.RegKeyPath + u'\\' + QString::number(ID);
 }
 
 void TSVGS::LoadFromRegistry()
@@ -145,28 +152,52 @@ void TSVGS::LoadFromRegistry()
     DeleteAfterUpload = value("DeleteAfterUpload") == u"1";
 }
 
-int TSVGS::CreateGS(TSVTP* CallerTP, QWidget* Owner)
+int TSVGS::CreateGS(TSVTP* CallerTP, bool Show)
 {
-    return ShowEditor(CallerTP, Owner);
+    return PrepareEditor(TSVGSUIFrm::CreateMode, CallerTP, Show);
 }
 
-int TSVGS::ModifyGS(TSVTP* CallerTP, QWidget* Owner)
+int TSVGS::ModifyGS(TSVTP* CallerTP, bool Show)
 {
-    return ShowEditor(CallerTP, Owner);
+    return PrepareEditor(TSVGSUIFrm::ModifyMode, CallerTP, Show);
 }
 
-// A stored instance shows its stored values (modify), a new one its own (create).
-int TSVGS::ShowEditor(TSVTP* CallerTP, QWidget* Owner)
+int TSVGS::PrepareEditor(int Mode, TSVTP* CallerTP, bool Show)
 {
-    TSVGSUIFrm editor(*this, CallerTP, Owner);
-    if (!Caption.isEmpty())
-        editor.setWindowTitle(Caption);
-    return editor.exec();
+    TSVGSUIFrm& editor = EnsureForm();
+    editor.Mode = Mode;
+    AssignTP(CallerTP);
+    editor.Prepare();
+    return Show ? editor.exec() : 0;
+}
+
+int TSVGS::Show(bool Modal)
+{
+    TSVGSUIFrm& editor = EnsureForm();
+    editor.Prepare();
+    if (Modal)
+        return editor.exec();
+    editor.show();
+    return 0;
+}
+
+void TSVGS::AssignTP(TSVTP* CallerTP)
+{
+    TSVGSUIFrm& editor = EnsureForm();
+    if (CallerTP)
+        CopyConnection(*CallerTP, *editor.TP);
+}
+
+TSVGSUIFrm& TSVGS::EnsureForm()
+{
+    if (!form_)
+        form_ = new TSVGSUIFrm(*this, UI.Position.Parent);
+    return *form_;
 }
 
 bool TSVGS::IsStored() const
 {
-    return ID >= 0 && !RegKeyPath.isEmpty()
+    return ID >= 0 && !UI.Settings.RegKeyPath.isEmpty()
            && !TKWRegGetValueString(RegistryRoot::CurrentUser, InstanceKey(), QStringLiteral("Name")).isEmpty();
 }
 
@@ -187,7 +218,7 @@ void TSVGS::SaveToRegistry() const
 
 void TSVGS::SetActive(bool Value)
 {
-    if (!RegKeyPath.isEmpty())
+    if (!UI.Settings.RegKeyPath.isEmpty())
         LoadFromRegistry();
     CleanupGSCopies();
     active_ = Value;
@@ -262,9 +293,16 @@ void TSVGS::Handle(const TKWMonitorInfo& Change)
 void TSVGS::Raise(const TOnGSEvent& Event, const QString& Relative)
 {
     const QString path = watchedDir_ + u'/' + Relative;
-    if (!Event || !GSKeepsName(Relative) || !QFileInfo(path).isFile())
+    if (!GSKeepsName(Relative) || !QFileInfo(path).isFile())
         return;
-    Event(path, DTName.isEmpty() ? -1 : DTID, TitleAsFilename, UseCheckInForm, DeleteAfterUpload, ID);
+    for (QLabel* output : {UI.Parent.StatusPanel.data(), UI.Parent.StatusLabel.data()})
+        if (output)
+            output->setText(UI.Parent.IdleMsg);
+    const QPointer<TSVGS> alive(this);
+    if (Event)
+        Event(path, DTName.isEmpty() ? -1 : DTID, TitleAsFilename, UseCheckInForm, DeleteAfterUpload, ID);
+    if (alive)
+        PostCompleteMessage(UI.Parent, UI.Position.Parent);
 }
 
 QString GSCleanupFile()

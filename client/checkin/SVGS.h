@@ -1,9 +1,11 @@
 #pragma once
 
 #include "DirectoryWatcher.h"
+#include "SVTKWDecs.h"
 
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 class QWidget;
+class TSVGSUIFrm;
 class TSVTP;
 
 // One change in a watched folder, as the watcher thread reports it to its instance.
@@ -72,6 +75,12 @@ public:
     explicit TSVGS(QObject* Owner = nullptr);
     ~TSVGS() override;
 
+    // The editor's caption ("Glimsave" when empty), the instances' key
+    // "Software\Tolvaine\<title>\Client\Glimsave\Instances" (the editor's placement lies under
+    // it, the values under "<key>\<ID>"), where the editor shows, and the status outputs a
+    // reported file sets idle and the message it posts.
+    TSVSimpleUI UI;
+
     int ID = -1;
     QString InstanceName;
     QString Dir;
@@ -80,8 +89,6 @@ public:
     bool TitleAsFilename = false;
     bool UseCheckInForm = true;
     bool DeleteAfterUpload = false;
-    // The instances' key, "Software\Tolvaine\<title>\Client\Glimsave\Instances".
-    QString RegKeyPath;
     TOnGSEvent OnGSCreate;
     TOnGSEvent OnGSModify;
     // A watcher that could not start or ended on its own; the text names the folder and why.
@@ -94,12 +101,15 @@ public:
     // Stops and joins the watcher; `Active` stays as it is.
     void StopWatching();
 
-    // The editor in create or modify mode, modal, with the session's connection for the document
-    // type control; its modal result (OK stored the values).
-    int CreateGS(TSVTP* CallerTP, QWidget* Owner = nullptr);
-    int ModifyGS(TSVTP* CallerTP, QWidget* Owner = nullptr);
-    // The window title of the editor; "Glimsave" when empty.
-    QString Caption;
+    // The editor in create or modify mode with the session's connection for the document type
+    // control; with Show it shows modally and gives its modal result (OK stored the values),
+    // without it 0.
+    int CreateGS(TSVTP* CallerTP, bool Show = true);
+    int ModifyGS(TSVTP* CallerTP, bool Show = true);
+    // The editor as last prepared, modally (its modal result) or not (0).
+    int Show(bool Modal);
+    // The editor's own request component takes the session's connection.
+    void AssignTP(TSVTP* CallerTP);
 
     // The stored values under "<RegKeyPath>\<ID>".
     void LoadFromRegistry();
@@ -111,7 +121,9 @@ protected:
     void customEvent(QEvent* Event) override;
 
 private:
-    int ShowEditor(TSVTP* CallerTP, QWidget* Owner);
+    // The editor is made once and prepared from the instance's values each time it is asked for.
+    TSVGSUIFrm& EnsureForm();
+    int PrepareEditor(int Mode, TSVTP* CallerTP, bool Show);
     void Handle(const TKWMonitorInfo& Change);
     void Raise(const TOnGSEvent& Event, const QString& Relative);
     void Report(const QString& Text);
@@ -119,6 +131,7 @@ private:
     bool active_ = false;
     std::unique_ptr<TSVGSThread> thread_;
     QString watchedDir_;
+    QPointer<TSVGSUIFrm> form_;
 };
 
 // The cleanup list: the temporary copies made for check-ins, one path per line, in the data folder.

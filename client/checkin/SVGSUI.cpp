@@ -19,7 +19,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
+TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, QWidget* Owner)
     : QDialog(Owner)
     , TP(new TSVTP(this))
     , instance_(Instance)
@@ -30,8 +30,6 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
                    | Qt::WindowCloseButtonHint);
     resize(427, 505);
     setMinimumSize(435, 532);
-    if (CallerTP)
-        CopyConnection(*CallerTP, *TP);
 
     NameTxt = new TSVTxt(this);
     NameTxt->setObjectName(QStringLiteral("NameTxt"));
@@ -93,7 +91,16 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
     layout->addWidget(UseCheckInFormChk);
     layout->addWidget(DeleteAfterUploadChk);
     layout->addLayout(buttons);
+}
 
+TSVGSUIFrm::~TSVGSUIFrm() = default;
+
+void TSVGSUIFrm::Prepare()
+{
+    const TSVSimpleUI& ui = instance_.UI;
+    setWindowTitle(ui.Caption.isEmpty() ? QStringLiteral("Glimsave") : ui.Caption);
+    setWindowFlag(Qt::WindowStaysOnTopHint, ui.Position.StayOnTop);
+    OKBtn->setText(Mode == ModifyMode ? QStringLiteral("Modify") : QStringLiteral("Create"));
     // A stored instance shows its stored values; a new one starts from the instance's own.
     if (instance_.IsStored())
         instance_.LoadFromRegistry();
@@ -108,11 +115,10 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner)
     DeleteAfterUploadChk->setChecked(instance_.DeleteAfterUpload);
 }
 
-TSVGSUIFrm::~TSVGSUIFrm() = default;
-
 QString TSVGSUIFrm::PlacementKey() const
 {
-    return instance_.RegKeyPath;
+    const TSVUISettings& settings = instance_.UI.Settings;
+    return settings.Persistent && settings.ImplicitOverrideUI ? settings.RegKeyPath : QString();
 }
 
 QString TSVGSUIFrm::SelectedDir() const
@@ -133,8 +139,10 @@ void TSVGSUIFrm::SelectDir(const QString& Dir)
 void TSVGSUIFrm::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (!RestoreFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey(), QSize(435, 532)))
-        PositionForm(this, parentWidget(), TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, true);
+    const TSVUIPosition& position = instance_.UI.Position;
+    if (PlacementKey().isEmpty()
+        || !RestoreFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey(), QSize(435, 532)))
+        PositionForm(this, position.Parent, position.Style, position.Left, position.Top, position.StayOnTop);
     const QString title = QGuiApplication::applicationDisplayName();
     UseCheckInFormChk->setVisible(title != u"Quillby" && title != u"Brackenfold");
     NameTxt->LoadHistory();

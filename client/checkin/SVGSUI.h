@@ -18,9 +18,14 @@ class TSVTxt;
 class TSVGSUIFrm : public QDialog {
     Q_OBJECT
 public:
-    // CallerTP: the session whose connection the document type control uses; may be null.
-    TSVGSUIFrm(TSVGS& Instance, TSVTP* CallerTP, QWidget* Owner = nullptr);
+    TSVGSUIFrm(TSVGS& Instance, QWidget* Owner = nullptr);
     ~TSVGSUIFrm() override;
+
+    enum : int { CreateMode = 1, ModifyMode = 2 };
+    int Mode = CreateMode;
+    // Takes the instance's caption, position and values (a stored instance's stored values): done
+    // every time the instance asks for its editor.
+    void Prepare();
 
     TSVTxt* NameTxt;
     QLabel* DirLbl;

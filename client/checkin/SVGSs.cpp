@@ -122,7 +122,8 @@ TSVGS* TSVGSs::AddInstance(int ID)
     auto* instance = new TSVGS(this);
     instance->ID = ID;
     instance->setObjectName(QStringLiteral("GS%1").arg(ID));
-    instance->RegKeyPath = InstancesKey();
+    instance->UI.Settings.RegKeyPath = InstancesKey();
+    instance->AssignTP(TP);
     instance->OnGSCreate = [this](auto&&... Args) {
         if (OnGSCreate)
             OnGSCreate(Args...);
@@ -151,9 +152,9 @@ void TSVGSs::WriteIDs()
 TSVGS* TSVGSs::CreateInstance(const std::function<bool(TSVGS&)>& Edit)
 {
     const int id = TKWRegGetValueString(RegistryRoot::CurrentUser, RegKeyPath, QStringLiteral("LastID")).toInt() + 1;
-    TSVGS candidate;
+    TSVGS candidate(owner_);
     candidate.ID = id;
-    candidate.RegKeyPath = InstancesKey();
+    candidate.UI.Settings.RegKeyPath = InstancesKey();
     if (!Edit(candidate))
         return nullptr;
     TKWRegSetValueString(RegistryRoot::CurrentUser, RegKeyPath, QStringLiteral("LastID"), QString::number(id));

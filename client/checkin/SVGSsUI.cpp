@@ -96,9 +96,10 @@ TSVGSsUIFrm::TSVGSsUIFrm(TSVGSs& Owner, QWidget* Parent)
     });
 
     Edit = [this](TSVGS& Instance, const QString& Caption) {
-        Instance.Caption = Caption;
-        return (Instance.IsStored() ? Instance.ModifyGS(list_.TP, this) : Instance.CreateGS(list_.TP, this))
-               == QDialog::Accepted;
+        Instance.UI.Caption = Caption;
+        Instance.UI.Position.Parent = this;
+        Instance.UI.Position.StayOnTop = true;
+        return (Instance.IsStored() ? Instance.ModifyGS(list_.TP) : Instance.CreateGS(list_.TP)) == QDialog::Accepted;
     };
 
     FTV->installEventFilter(this);

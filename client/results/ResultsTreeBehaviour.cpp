@@ -1,6 +1,8 @@
 #include "ResultsTreeBehaviour.h"
 
+#include "CommandRoutes.h"
 #include "MainContext.h"
+#include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "ResultFilters.h"
 #include "ResultsTree.h"
@@ -25,7 +27,6 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -219,34 +220,22 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
     view.viewport()->setAcceptDrops(true);
     view.viewport()->setMouseTracking(true);
     QObject::connect(view.header(), &QHeaderView::sectionClicked, &view, [this](int Column) { ClickedColumn = Column; });
-    BuildPopup();
+    RouteItems();
 }
 
-void TResultsTreeBehaviour::BuildPopup()
+// The popup's selection, column and Clear Results items are carried out here.
+void TResultsTreeBehaviour::RouteItems()
 {
     TreeGridView& view = Context.ResultsTree();
-    PUM = new QMenu(&view);
-    PUM->setObjectName(QStringLiteral("PUM"));
-    const auto item = [this](const char* Name, const char* Caption) {
-        QAction* action = PUM->addAction(QString::fromLatin1(Caption));
-        action->setObjectName(QString::fromLatin1(Name));
-        return action;
-    };
-    PUMSelectAll = item("PUMSelectAll", "&Select All (Ctrl+A)");
-    PUMDeselectAll = item("PUMDeselectAll", "D&eselect All (Ctrl+E)");
-    PUMInvertSelection = item("PUMInvertSelection", "&Invert Selection (Ctrl+I)");
-    PUM->addSeparator();
-    PUMClearResults = item("PUMClearResults", "C&lear Results");
-    PUMCustomizeColumns = item("PUMCustomizeColumns", "C&ustomize Columns");
-    QObject::connect(PUMSelectAll, &QAction::triggered, &view, &TreeGridView::selectAllChecks);
-    QObject::connect(PUMDeselectAll, &QAction::triggered, &view, &TreeGridView::deselectAllChecks);
-    QObject::connect(PUMInvertSelection, &QAction::triggered, &view, &TreeGridView::invertChecks);
-    QObject::connect(PUMClearResults, &QAction::triggered, PUM, [this] {
+    TCommandRoutes& commands = Context.Commands();
+    commands.Route(QStringLiteral("PUMSelectAll"), [&view] { view.selectAllChecks(); });
+    commands.Route(QStringLiteral("PUMDeselectAll"), [&view] { view.deselectAllChecks(); });
+    commands.Route(QStringLiteral("PUMInvertSelection"), [&view] { view.invertChecks(); });
+    commands.Route(QStringLiteral("PUMCustomizeColumns"), [this] { PUMCustomizeColumnsClick(); });
+    commands.Route(QStringLiteral("PUMClearResults"), [this] {
         if (ClearResults)
             ClearResults();
     });
-    QObject::connect(PUMCustomizeColumns, &QAction::triggered, PUM, [this] { PUMCustomizeColumnsClick(); });
-    QObject::connect(&view, &TreeGridView::popupRequested, PUM, [this](const QPoint& At) { PUM->popup(At); });
 }
 
 void TResultsTreeBehaviour::PUMCustomizeColumnsClick()
@@ -375,9 +364,74 @@ void TResultsTreeBehaviour::DblClick(const QModelIndex& Index)
 {
     TreeGridView& view = Context.ResultsTree();
     const QModelIndex row = Index.siblingAtColumn(0);
-    if (view.grid()->rowCount(row) == 0)
+    if (view.grid()->rowCount(row) != 0) {
+        view.setExpanded(row, !view.isExpanded(row));
         return;
-    view.setExpanded(row, !view.isExpanded(row));
+    }
+    if (!row.isValid() || row != view.currentIndex().siblingAtColumn(0))
+        return;
+    TCommandRoutes& commands = Context.Commands();
+    if (!commands.PrepareFor || !commands.PrepareFor(QStringLiteral("PUMViewDocument"))) {
+        commands.RunCommand(QStringLiteral("PUMModifyRecord"));
+        return;
+    }
+    const TKWClientPreferences& preferences = Context.Preferences();
+    if (preferences.DefaultDocumentRetrievalBehavior == 0) {
+        commands.RunCommand(QStringLiteral("PUMViewDocument"));
+        return;
+    }
+    // The preferred drawer takes the document only where the popup offers a check-out at all.
+    if (!commands.PrepareFor(QStringLiteral("PUMCheckOut"))) {
+        qCInfo(lcResults) << "Check-out is not offered for this row; the double-click does nothing.";
+        return;
+    }
+    if (!CheckOutToDrawer) {
+        qCWarning(lcResults) << "No unit checks documents out in this build.";
+        return;
+    }
+    if (!CheckOutToDrawer(preferences.DefaultDocumentRetrievalBehaviorWT))
+        platform::Dialogs::tellTopMost(
+            platform::DialogIcon::Critical,
+            QStringLiteral("The Check-Out Drawer assigned to the Default Document Retrieval Behavior preference no longer "
+                           "exists.  A new Check-Out Drawer must be assigned or the preference must be set to 'View "
+                           "Document'."),
+            Context.Owner());
+}
+
+bool TResultsTreeBehaviour::CommandKey(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    TreeGridView& view = Context.ResultsTree();
+    const QModelIndex row = view.currentIndex().siblingAtColumn(0);
+    const bool hasRow = row.isValid() && !view.grid()->isPlaceholder(row);
+    TCommandRoutes& commands = Context.Commands();
+    const auto run = [&commands](const char* Item) {
+        commands.RunCommand(QString::fromLatin1(Item));
+        return true;
+    };
+    Modifiers &= ~Qt::KeypadModifier;
+    if (Modifiers == Qt::NoModifier) {
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+            return hasRow && run("PUMModifyRecord");
+        if (Key == Qt::Key_Delete)
+            return hasRow && run(IsRecordRow(view.grid()->row(row)) ? "PUMDeleteRecord" : "PUMDeleteContainer");
+        return false;
+    }
+    if (Modifiers != Qt::ControlModifier)
+        return false;
+    switch (Key) {
+    case Qt::Key_H:
+        return run("PUMHistory");
+    case Qt::Key_M:
+        return run("PUMModifyRecord");
+    case Qt::Key_N:
+        return run("PUMCreateRecord");
+    case Qt::Key_S:
+        return run("PUMModifyDT");
+    case Qt::Key_V:
+        return run("PUMViewDocument");
+    default:
+        return false;
+    }
 }
 
 bool TResultsTreeBehaviour::eventFilter(QObject* Watched, QEvent* Event)
@@ -416,6 +470,8 @@ bool TResultsTreeBehaviour::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched != &view || Event->type() != QEvent::KeyPress)
         return QObject::eventFilter(Watched, Event);
     const int key = static_cast<QKeyEvent*>(Event)->key();
+    if (CommandKey(key, static_cast<QKeyEvent*>(Event)->modifiers()))
+        return true;
     const QModelIndex row = view.currentIndex().siblingAtColumn(0);
     if ((key != Qt::Key_Left && key != Qt::Key_Right) || !row.isValid() || view.grid()->rowCount(row) == 0)
         return false;
@@ -428,6 +484,8 @@ bool TResultsTreeBehaviour::eventFilter(QObject* Watched, QEvent* Event)
 
 void TResultsTreeBehaviour::Expanded(const QModelIndex& Row)
 {
+    if (ExpandDynaSubfolder && ExpandDynaSubfolder(Row))
+        return;
     TreeGridModel& grid = *Context.ResultsTree().grid();
     if (!grid.hasPlaceholder(Row)) {
         Filters.ApplyFilters();

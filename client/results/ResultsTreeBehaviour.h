@@ -14,8 +14,6 @@ class TResultFilters;
 class TResultsTypeIcons;
 class TSearchQuery;
 class TreeGridView;
-class QAction;
-class QMenu;
 class QMimeData;
 struct TSearchHandoff;
 
@@ -36,14 +34,7 @@ public:
 
     // FTVExpanded.
     void Expanded(const QModelIndex& Row);
-    // The results popup's selection, Clear Results and column commands; the record and document
-    // commands join it later.
-    QMenu* PUM = nullptr;
-    QAction* PUMSelectAll = nullptr;
-    QAction* PUMDeselectAll = nullptr;
-    QAction* PUMInvertSelection = nullptr;
-    QAction* PUMClearResults = nullptr;
-    QAction* PUMCustomizeColumns = nullptr;
+    // Clear Results of the window; the popup's item runs it.
     std::function<void()> ClearResults;
     // The data index of the column of the last header click or mouse release over the rows.
     int ClickedColumn = 0;
@@ -71,8 +62,21 @@ public:
     static QString DraggedFile(const QMimeData* Data);
     void DragDrop(const QModelIndex& Under, const QString& File);
 
-    // FTVDblClick: a row with children opens or closes, whichever cell was hit.
+    // FTVDblClick: a row with children opens or closes, whichever cell was hit; the selected row
+    // without children views its document or checks it out to the preferred drawer, else modifies
+    // its record, each only when the popup offers it.
     void DblClick(const QModelIndex& Index);
+    // Checks the checked documents, else the selected record's, out to the check-out drawer whose
+    // item reads Caption ("Check-Out to Check-Out Drawer '<name>'"); false when no drawer does.
+    // Set by the check-out commands.
+    std::function<bool(const QString& Caption)> CheckOutToDrawer;
+
+    // The dynamic-subfolder unit's own expansion: a hand-off search's folder browsing, or the next
+    // level of the layout's subfolders. True when it took the row.
+    std::function<bool(const QModelIndex& Row)> ExpandDynaSubfolder;
+
+    // FTVKeyDown's command keys, each through the popup's gating: Enter, Del, Ctrl+H, M, N, S, V.
+    bool CommandKey(int Key, Qt::KeyboardModifiers Modifiers);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -86,7 +90,7 @@ public:
 private:
     void RequestContainer(const QModelIndex& Row);
     void RequestFolder(const QModelIndex& Row);
-    void BuildPopup();
+    void RouteItems();
     void MouseUp(const QPoint& Position, const QPoint& GlobalPosition);
     void MouseMove(const QPoint& Position);
 

@@ -44,6 +44,9 @@ TKeywordSearch::TKeywordSearch(TMainContext& Context, TSearchQuery& Query, QWidg
 
 bool TKeywordSearch::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // Tab from the keyword box goes to the lookup under it, wherever the toolbar put the panel.
+    if (Watched == KeyWordSearchTxt && Event->type() == QEvent::FocusIn)
+        QWidget::setTabOrder(KeyWordSearchTxt, KeywordSearchMDTLUS->ComboBox);
     if (Event->type() != QEvent::KeyPress)
         return QObject::eventFilter(Watched, Event);
     const int key = static_cast<QKeyEvent*>(Event)->key();

@@ -1,5 +1,6 @@
 #include "MainSearch.h"
 
+#include "CommandRoutes.h"
 #include "MainContext.h"
 
 #include "SVTP.h"
@@ -30,6 +31,8 @@ TMainSearch::TMainSearch(TMainContext& Context, const TMainSearchPages& Pages)
     Results.RowsAdded = [this] { Behaviour.SyncImages(); };
     Results.SaveSearchHistory = [this] { History.SaveSearchHistory(); };
     SourceDocs.ClearResults = [this] { PUMClearResultsClick(); };
+    Context.Commands().Route(QStringLiteral("PUMFilterResults"),
+                             [this] { SourceDocs.PUMFilterResultsClick(Behaviour.ClickedColumn); });
 }
 
 TMainSearch::~TMainSearch()

@@ -266,7 +266,7 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
         break;
     case -17: {
         TSVLUS* mdt = lookup(TKWSVLUSStyle::LUSStyleMDT, QStringLiteral("UDFLUS"));
-        mdt->MDTEnumOnFocus = false;
+        LoadCachedMDTRecords(Context, *mdt);
         mdt->AllowManualInput = true;
         control = mdt;
         break;

@@ -161,6 +161,9 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
     ByFieldMemo = new QPlainTextEdit(Page);
     ByFieldMemo->setObjectName(QStringLiteral("ByFieldMemo"));
     ByFieldMemo->setReadOnly(true);
+    // The memo is narrow: its last line, the one being edited, shows whole as its hint.
+    ByFieldMemo->viewport()->setMouseTracking(true);
+    ByFieldMemo->viewport()->installEventFilter(this);
     SearchBtn2 = button("SearchBtn2", "Search");
     RefreshBtn2 = button("RefreshBtn2", "Refresh");
     SearchOptionsBtn2 = button("SearchOptionsBtn2", "Options");
@@ -229,6 +232,8 @@ bool TSearchByField::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
+    if (Watched == ByFieldMemo->viewport() && Event->type() == QEvent::MouseMove)
+        ByFieldMemoMouseMove();
     // A user-defined field's name appended after a failed check goes when the list drops down.
     if (Watched == FieldCB && Event->type() == QEvent::MouseButtonPress && FieldCB->count() > kStockFields)
         FieldCB->removeItem(kStockFields);
@@ -239,6 +244,11 @@ void TSearchByField::SetMDTName(const QString& Name)
 {
     MDTName = Name;
     FieldCB->setItemText(kMDTItem, Name);
+}
+
+void TSearchByField::ByFieldMemoMouseMove()
+{
+    ByFieldMemo->setToolTip(MemoLines().constLast());
 }
 
 QStringList TSearchByField::MemoLines() const
@@ -335,7 +345,7 @@ TSVLUS* TSearchByField::NewLookupEditor(TKWSVLUSStyle Style, TSVTP& Requests)
     ByFieldLUS->SetBtnGlyph(FieldBtn->icon());
     if (Style == TKWSVLUSStyle::LUSStyleMDT) {
         ByFieldLUS->MDTName = MDTName;
-        ByFieldLUS->MDTEnumOnFocus = false;
+        LoadCachedMDTRecords(Context, *ByFieldLUS);
     }
     ByFieldLUS->OnTextChange = [this](QObject*) { UpdateMemoLine(); };
     ByFieldLUS->OnValueChange = [this](QObject*) { UpdateMemoLine(); };

@@ -82,6 +82,7 @@ public:
     void FieldBtnClick();
     void SearchBtn2Click();
     void ClearSearchBtn2Click();
+    void ByFieldMemoMouseMove();
     QStringList MemoLines() const;
 
 protected:

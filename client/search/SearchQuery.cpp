@@ -7,6 +7,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVLUS.h"
 #include "SVTP.h"
 
 #include <QLabel>
@@ -45,6 +46,18 @@ void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& A
     Request.UI.Parent.PB = Bar;
     Request.UI.Parent.ActiveMsg = ActiveMsg;
     Request.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+}
+
+void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
+{
+    if (!Context.CRCMode()) {
+        Editor.MDTEnumOnFocus = false;
+        return;
+    }
+    QLabel* status = Context.ActiveStatusLabel();
+    status->setText(QStringLiteral("Loading Cached MDT Records..."));
+    Editor.LoadMDTItems();
+    status->setText(QStringLiteral("Idle..."));
 }
 
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value)

@@ -13,6 +13,7 @@
 class QLabel;
 class QProgressBar;
 class TMainContext;
+class TSVLUS;
 class TSVTP;
 struct TKWSearchOptions;
 
@@ -159,3 +160,8 @@ QStringList KeptRPDocsHeaders(const QStringList& Headers);
 // The request reports in these outputs, without its transfer window, with the text while it runs
 // and "Idle..." after.
 void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg);
+
+// A master-document-type editor of a search tab. While the session caches those records on this
+// computer it is filled from them ("Loading Cached MDT Records..." in the active status label
+// meanwhile); otherwise it asks the server only when the user opens it, never on focus.
+void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor);

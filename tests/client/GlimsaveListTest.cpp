@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -256,7 +257,7 @@ TEST_F(GlimsaveListTest, EditorGivesCancelsResultOnCancelAndOnClosingAndIgnoreOn
 {
     TSVGS instance;
     instance.ID = 5;
-    instance.RegKeyPath = kInstancesKey;
+    instance.UI.Settings.RegKeyPath = kInstancesKey;
     const struct {
         int CancelResult;
         bool ByButton;
@@ -279,7 +280,7 @@ TEST_F(GlimsaveListTest, EditorRefusesTheRootAndStoresAnAcceptedInstance)
 {
     TSVGS instance;
     instance.ID = 5;
-    instance.RegKeyPath = kInstancesKey;
+    instance.UI.Settings.RegKeyPath = kInstancesKey;
     TSVGSUIFrm editor(instance, nullptr);
     editor.NameTxt->SetText(QStringLiteral("Scans"));
     editor.SelectDir(QStringLiteral("/"));
@@ -358,6 +359,8 @@ TEST_F(GlimsaveListTest, ModifyOpensTheEditorOnTheStoredValuesAndRefreshesTheRow
                   auto* editor = VisibleWindow<TSVGSUIFrm>(QStringLiteral("SVGSUIFrm"));
                   seen = true;
                   EXPECT_EQ(editor->windowTitle(), u"Modify Glimsave Instance");
+                  EXPECT_EQ(editor->OKBtn->text(), u"Modify");
+                  EXPECT_TRUE(editor->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
                   EXPECT_EQ(editor->NameTxt->Text(), u"Scans");
                   EXPECT_EQ(editor->SelectedDir(), filePath(QStringLiteral("scans")));
                   editor->NameTxt->SetText(QStringLiteral("Scans 2"));
@@ -367,4 +370,53 @@ TEST_F(GlimsaveListTest, ModifyOpensTheEditorOnTheStoredValuesAndRefreshesTheRow
     EXPECT_TRUE(seen);
     EXPECT_EQ(Stored(1, "Name"), u"Scans 2");
     EXPECT_EQ(form.FTV->grid()->cell(form.FTV->grid()->find(1), 1), u"Scans 2");
+}
+
+TEST_F(GlimsaveListTest, ShowWithoutModalityShowsTheOneEditorWithTheSessionsConnection)
+{
+    TSVGS instance;
+    instance.ID = 5;
+    instance.UI.Settings.RegKeyPath = kInstancesKey;
+    TSVTP session;
+    session.Server.Server = QStringLiteral("records.example");
+    session.Login.DB = QStringLiteral("Records");
+    instance.AssignTP(&session);
+    EXPECT_EQ(instance.Show(false), 0);
+    auto* editor = VisibleWindow<TSVGSUIFrm>(QStringLiteral("SVGSUIFrm"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), u"Glimsave");
+    EXPECT_EQ(editor->TP->Server.Server, u"records.example");
+    EXPECT_EQ(editor->TP->Login.DB, u"Records");
+    editor->hide();
+    instance.UI.Caption = QStringLiteral("Create Glimsave Instance");
+    EXPECT_EQ(instance.CreateGS(&session, false), 0);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(instance.Show(false), 0);
+    EXPECT_EQ(VisibleWindow<TSVGSUIFrm>(QStringLiteral("SVGSUIFrm")), editor);
+    EXPECT_EQ(editor->windowTitle(), u"Create Glimsave Instance");
+    EXPECT_EQ(editor->OKBtn->text(), u"Create");
+}
+
+TEST_F(GlimsaveListTest, NamesSortIgnoringCaseAndSortingByActiveLeavesTheRowsInPlace)
+{
+    TKWRegSetValueString(RegistryRoot::CurrentUser, kListKey, QStringLiteral("LastID"), QStringLiteral("3"));
+    TKWRegSetValueString(RegistryRoot::CurrentUser, kListKey, QStringLiteral("IDs"), QStringLiteral("1,2,3"));
+    StoreInstance(1, QStringLiteral("b"), makeFolder(QStringLiteral("b")), false);
+    StoreInstance(2, QStringLiteral("C"), makeFolder(QStringLiteral("c")), false);
+    StoreInstance(3, QStringLiteral("a"), makeFolder(QStringLiteral("a")), false);
+    gss.Initialize();
+    TSVGSsUIFrm form(gss);
+    form.Reload();
+    form.FTV->grid()->setCell(form.FTV->grid()->find(2), 4, QStringLiteral("Yes"));
+    auto names = [&form] {
+        QStringList shown;
+        for (int row = 0; row < form.FTV->grid()->rowCount(); ++row)
+            shown.append(form.FTV->grid()->cell(form.FTV->grid()->index(row, 0), 1));
+        return shown;
+    };
+    Q_EMIT form.FTV->header()->sectionClicked(1);
+    const QStringList byName = names();
+    EXPECT_EQ(byName, QStringList({"a", "b", "C"}));
+    Q_EMIT form.FTV->header()->sectionClicked(4);
+    EXPECT_EQ(names(), byName);
 }

@@ -2,12 +2,15 @@
 #include "GSCheckIns.h"
 #include "SVGS.h"
 #include "StavlinTest.h"
+#include "WindowHandles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTest>
 
 #include <functional>
 
@@ -379,4 +382,33 @@ TEST_F(GlimsaveTest, MissingFolderIsReportedAndNotWatched)
     EXPECT_FALSE(instance.Watching());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_TRUE(problems[0].contains(u"gone"));
+}
+
+TEST_F(GlimsaveTest, AReportedFileSetsTheParentIdleAndPostsItsCompletionMessage)
+{
+    struct Receiver : QObject {
+        QList<quint32> messages;
+        void customEvent(QEvent* event) override
+        {
+            if (event->type() == platform::WindowMessageEvent::eventType())
+                messages.append(static_cast<platform::WindowMessageEvent*>(event)->message());
+        }
+    } receiver;
+    QLabel status(QStringLiteral("Copying..."));
+    TSVGS instance;
+    instance.Dir = watched;
+    instance.ID = 3;
+    instance.UI.Parent.StatusLabel = &status;
+    instance.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    instance.UI.Parent.OnCompleteMsg = 0x0400 + 7;
+    instance.UI.Parent.OnCompleteMsgHwnd = platform::handleOf(&receiver);
+    QString reported;
+    instance.OnGSCreate = [&](const QString& Filename, int, bool, bool, bool, int) { reported = Filename; };
+    instance.SetActive(true);
+    Put(watched + QStringLiteral("/Letter.pdf"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.messages.isEmpty(); }, 10000));
+    instance.SetActive(false);
+    EXPECT_EQ(reported, watched + QStringLiteral("/Letter.pdf"));
+    EXPECT_EQ(status.text(), u"Idle...");
+    EXPECT_EQ(receiver.messages.value(0), 0x0400u + 7);
 }

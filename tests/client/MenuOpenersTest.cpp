@@ -287,8 +287,9 @@ TEST_P(MenuOpenerTest, TheItemOpensItsWindowUnderItsOwnKeyWithTheMainConnection)
     for (const QString& line : c.headers)
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed() == line; }))
             << qPrintable(line) << " not among " << qPrintable(lines.join(u'|'));
-    if (!c.params.isEmpty())
+    if (!c.params.isEmpty()) {
         EXPECT_EQ(sent.postParams(), c.params);
+    }
     EXPECT_EQ(c.key(main.Components()), MainKey(QString::fromLatin1(c.component)));
 }
 

@@ -24,11 +24,6 @@ namespace {
 const QStringList kTermField{QStringLiteral("0"), QStringLiteral("Term")};
 const QStringList kDueField{QStringLiteral("2"), QStringLiteral("Due")};
 
-QString ContainerTagText(qint64 ID)
-{
-    return QString::number(ID);
-}
-
 }  // namespace
 
 class ResultsTreeTest : public SearchTest {};

@@ -1,9 +1,11 @@
 #include "SearchFixture.h"
 
 #include "SVLUS.h"
+#include "SVTKWCaches.h"
 #include "SVTxt.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -30,6 +32,31 @@ TEST_F(SearchByFieldTest, TheResetTabHoldsTheMasterDocumentTypeCriterion)
     ASSERT_NE(tab().ByFieldLUS, nullptr);
     EXPECT_EQ(tab().ByFieldLUS->Style(), TKWSVLUSStyle::LUSStyleMDT);
     EXPECT_EQ(tab().ByFieldLUS->TP, &context->SearchComponent);
+}
+
+TEST_F(SearchByFieldTest, TheMemosHintIsItsLastLineWhenTheMouseMovesOverIt)
+{
+    tab().SetMDTName("Student");
+    tab().ClearSearchBtn2Click();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tab().ByFieldMemo->viewport(), &move);
+    EXPECT_EQ(tab().ByFieldMemo->toolTip(), u"Student = [Anything]");
+}
+
+TEST_F(SearchByFieldTest, WithRecordCachingTheMasterDocumentTypeEditorIsFilledFromTheCachedRecords)
+{
+    const TKWCachedMDTs saved = CachedMDTs;
+    CachedMDTs.Items = {{"501", "Smith, Ann", ""}, {"502", "Jones, Bo", ""}};
+    for (const bool caching : {false, true}) {
+        context->crcMode = caching;
+        context->statusLbl->clear();
+        tab().ClearSearchBtn2Click();
+        ASSERT_NE(tab().ByFieldLUS, nullptr);
+        EXPECT_EQ(tab().ByFieldLUS->ComboBox->count(), caching ? 2 : 0) << caching;
+        EXPECT_EQ(tab().ByFieldLUS->MDTEnumOnFocus, caching) << caching;
+        EXPECT_EQ(context->statusLbl->text(), caching ? u"Idle..." : u"") << caching;
+    }
+    CachedMDTs = saved;
 }
 
 TEST_F(SearchByFieldTest, AHoldThenATitleTravelInSlot15AndOneBlock)

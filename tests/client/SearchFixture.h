@@ -70,6 +70,7 @@ public:
     QToolBar* SavedSearchToolbar() override { return nullptr; }
     QWidget* SavedSearchTab() override { return nullptr; }
     bool CompactToolbar() const override { return false; }
+    bool CRCMode() const override { return crcMode; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -88,6 +89,7 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    bool crcMode = false;
     int searchOptionsShown = 0;
 };
 
@@ -125,7 +127,8 @@ protected:
         const qsizetype before = server.requestsFor(method).size();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
         // The reply is handled on the main thread after the request was recorded.
-        QTest::qWaitFor([&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait));
         return server.requestsFor(method).value(before);
     }
 

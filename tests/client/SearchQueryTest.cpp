@@ -249,6 +249,13 @@ TEST_F(KeywordSearchTest, KeysOtherThanEnterSendNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST_F(KeywordSearchTest, TabFromTheKeywordBoxGoesToTheRecordLookup)
+{
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QCoreApplication::sendEvent(keyword, &focusIn);
+    EXPECT_EQ(keyword->nextInFocusChain(), search->Keyword->KeywordSearchMDTLUS->ComboBox);
+}
+
 class ExpansionTest : public SearchTest {};
 
 TEST_F(ExpansionTest, AContainerAsksForItsContentsWithTheLastQuerysTailAndFlags)
