@@ -413,14 +413,8 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
                 << QStringLiteral("MissingDocs: ") + FlagText(state.AlertMissingDocsOnly);
     } else {
         Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
-        if (options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly) {
-            const std::optional<QString> grouping = Query.NextDynaFolderGrouping(options);
-            if (!grouping)
-                return;
-            params[QuerySlot::DynaFolderGrouping] = *grouping;
-        } else {
-            state.DynaFolderGrouping.clear();
-        }
+        if (!Query.PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly, options))
+            return;
         state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
         Query.ClearDynaSubfolderPath();
         state.CommentSheetQueryID.clear();

@@ -832,15 +832,10 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
         params[QuerySlot::ExpandedContainer] = QStringLiteral("0");
         params[QuerySlot::ContainerFilter] = ContainerFilterCode(options);
         if (!ForAlert) {
-            if (options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly) {
-                state.LayoutDynaFolderLevelIndex = 0;
-                const std::optional<QString> grouping = Query->NextDynaFolderGrouping(options);
-                if (!grouping)
-                    return;
-                params[QuerySlot::DynaFolderGrouping] = *grouping;
-            } else {
-                state.DynaFolderGrouping.clear();
-            }
+            state.LayoutDynaFolderLevelIndex = 0;
+            if (!Query->PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly,
+                                              options))
+                return;
         }
         params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
     }

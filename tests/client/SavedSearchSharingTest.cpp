@@ -1,7 +1,7 @@
 #include "SavedSearchArchive.h"
 #include "SavedSearches.h"
 
-#include "SearchFixture.h"
+#include "SavedSearchFixture.h"
 
 #include "SVTKWProfiles.h"
 
@@ -44,14 +44,11 @@ QStringList zipEntries(const QString& Path)
     return names;
 }
 
-class SavedSearchSharingTest : public SearchTest {
+class SavedSearchSharingTest : public SavedSearchesTest {
 protected:
     void SetUp() override
     {
-        SearchTest::SetUp();
-        CurrentProfile = {};
-        CurrentProfile.SavedSearchDir = makeFolder(QStringLiteral("ss")) + u'/';
-        saved = std::make_unique<TSavedSearches>(*context, search->Query);
+        SavedSearchesTest::SetUp();
         // Publications are uploads, which go to the document port.
         context->TPComponent.Server.DocPort = server.port();
         // The main reply handler's part: each reply of the main component to its branch.
@@ -62,17 +59,8 @@ protected:
                 branch({Text, items, Headers, ID});
         };
     }
-    void TearDown() override
-    {
-        saved.reset();
-        CurrentProfile = {};
-        SearchTest::TearDown();
-    }
-
     QString folder() const { return CurrentProfile.SavedSearchDir; }
     QStringList folderFiles() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
-
-    std::unique_ptr<TSavedSearches> saved;
 };
 
 TEST_F(SavedSearchSharingTest, TheArchiveHoldsTheQueryItsCompanionsAndOnlyTheNewestSettings)

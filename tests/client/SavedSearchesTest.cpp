@@ -3,7 +3,7 @@
 #include "FieldFilterFile.h"
 #include "SavedSearchQuery.h"
 #include "SavedSearchStore.h"
-#include "SearchFixture.h"
+#include "SavedSearchFixture.h"
 
 #include "SVTKWProfiles.h"
 
@@ -17,30 +17,6 @@ namespace {
 using namespace searchtest;
 
 const TDateTime kJune10 = EncodeDate(QDate(2026, 6, 10));
-
-class SavedSearchesTest : public SearchTest {
-protected:
-    void SetUp() override
-    {
-        SearchTest::SetUp();
-        CurrentProfile = {};
-        CurrentProfile.SavedSearchDir = makeFolder(QStringLiteral("ss")) + u'/';
-        saved = std::make_unique<TSavedSearches>(*context, search->Query);
-    }
-    void TearDown() override
-    {
-        saved.reset();
-        CurrentProfile = {};
-        SearchTest::TearDown();
-    }
-
-    QString put(const QString& Name, const QByteArray& Bytes)
-    {
-        return writeFile(QStringLiteral("ss/") + Name, Bytes);
-    }
-
-    std::unique_ptr<TSavedSearches> saved;
-};
 
 TEST_F(SavedSearchesTest, TheListingSortsIgnoringCaseAndTakesTheKindFromTheExtension)
 {
