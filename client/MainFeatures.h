@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class TMainContext;
@@ -24,6 +26,9 @@ public:
     TSavedSearches& SavedSearches() { return *savedSearches_; }
 
 private:
+    // "Saved Search Settings" for one saved search, made for this use.
+    void OpenSavedSearchSettings(int Index, const QString& Name, bool Modal);
+
     TMainContext& Context;
     TMainSearch& Search;
     std::unique_ptr<TSavedSearches> savedSearches_;
