@@ -273,6 +273,8 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
+    // The feature units let go of the searches' hooks when they end, so they go first.
+    features_.reset();
     search_.reset();
 }
 

@@ -5,6 +5,8 @@
 
 #include "SVTKWProfiles.h"
 
+#include "SampleSavedSearches.h"
+
 #include <QDir>
 
 #include <minizip/unzip.h>
@@ -131,6 +133,22 @@ TEST_F(SavedSearchSharingTest, ACountOfZeroLeavesTheFolderEmpty)
     branch({text, items, headers, -1});
     EXPECT_EQ(folderFiles(), QStringList{"Comments_svssa"});
     EXPECT_FALSE(CurrentProfile.SavedSearchDownloadPending);
+}
+
+TEST_F(SavedSearchSharingTest, TheSampleServersTwoSavedSearchesArriveAsButtons)
+{
+    ServeSampleSavedSearches(server);
+    CurrentProfile.SavedSearchDownloadPending = true;
+    TSVTP& tp = context->TPComponent;
+    tp.Server.Method = TKWMethod::MethodGetSavedSearches;
+    tp.SaveAs.Filename = folder() + QStringLiteral("Saved Searches.zip");
+    tp.GetFile();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CurrentProfile.SavedSearchDownloadPending; }, kWait));
+    saved->LoadSavedSearchButtons();
+    ASSERT_EQ(saved->SavedSearchButtons.size(), 2);
+    EXPECT_EQ(saved->SavedSearchButtons[0].Name, "Created This Week");
+    EXPECT_EQ(saved->SavedSearchButtons[1].Name, "Transcripts");
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Saved Searches.zip")));
 }
 
 }  // namespace
