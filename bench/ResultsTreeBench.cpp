@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -77,7 +78,17 @@ public:
     QToolBar* SavedSearchToolbar() override { return nullptr; }
     QWidget* SavedSearchTab() override { return nullptr; }
     bool CompactToolbar() const override { return false; }
+    QToolBar& ResultsToolbar() override { return toolbar; }
+    void SetResultsCaption(const QString&) override {}
+    void SetLayoutID(int) override {}
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
+    void BeginDownloadLoop(std::function<void(int)>) override {}
+    void EndDownloadLoop() override {}
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
 
     QWidget window;
     TreeGridView* tree;
@@ -92,7 +103,13 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    QToolBar toolbar;
+    TKWDynaSubfolderHistory history;
     bool crcMode = false;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
 };
 
 // The features over one context, as the main window makes them.

@@ -8,7 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
+class TCheckInContext;
+class TCheckInOpenings;
+class TPendingInsert;
+struct TMainComponents;
 class TCommandRoutes;
 class QProgressBar;
 class QToolBar;
@@ -16,6 +22,7 @@ class QWidget;
 class TSVTP;
 class TreeGridView;
 struct TKWClientPreferences;
+struct TKWDynaSubfolderHistory;
 struct TKWSearchOptions;
 struct TSearchHandoff;
 
@@ -63,6 +70,24 @@ public:
     // The session caches master-document-type records on this computer: their editors load them.
     virtual bool CRCMode() const = 0;
 
+    // Document retrieval: while a download loop runs on TP, each failed download is told to
+    // Failed (after the reply handler's warning, which a loop saving to a drive goes without);
+    // EndDownloadLoop gives TP's failures back to the reply handler.
+    virtual void BeginDownloadLoop(std::function<void(int ID)> Failed) = 0;
+    virtual void EndDownloadLoop() = 0;
+    // Document commands: the roads into the check-in form, the copy of a record that takes a
+    // file, what the check-in windows need of the window, and the list components the commands
+    // share; nullptr while the window has none.
+    virtual TCheckInOpenings* CheckInOpenings() = 0;
+    virtual TPendingInsert* PendingInsert() = 0;
+    virtual TCheckInContext* CheckInContext() = 0;
+    virtual TMainComponents* Components() = 0;
+    // Result layouts and dynamic subfolders.
+    virtual QToolBar& ResultsToolbar() = 0;                   // FTVTB, above the results tree
+    virtual void SetResultsCaption(const QString& Caption) = 0;  // the results tab's
+    virtual void SetLayoutID(int LayoutID) = 0;               // "LOID" of TP, GSTP and SearchTP
+    // Read at login and kept at a real close with the search options.
+    virtual TKWDynaSubfolderHistory& DynaSubfolderHistory() = 0;
     // Saved searches: the toolbar their buttons join (none while it is hidden), the saved-search
     // tab with its create button, and whether the toolbar has its compact size.
     virtual QToolBar* SavedSearchToolbar() = 0;

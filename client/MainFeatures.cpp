@@ -1,19 +1,58 @@
 #include "MainFeatures.h"
 
+#include "CheckOutCommands.h"
+#include "CommandRoutes.h"
+#include "DocumentCommands.h"
+#include "DocumentRetrieval.h"
+#include "DynaSubfolders.h"
+#include "EmailDocuments.h"
 #include "MainContext.h"
 #include "FieldFilterFrm.h"
 #include "MainSearch.h"
+#include "PrintCommands.h"
+#include "ResultLayouts.h"
 #include "SavedSearches.h"
 #include "ResultsPopup.h"
+
+#include <QMenu>
 
 TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     : Popup(std::make_unique<TResultsPopup>(Context, Search))
     , Context(Context)
     , Search(Search)
+    , retrieval_(std::make_unique<TDocumentRetrieval>(Context))
+    , email_(std::make_unique<TEmailDocuments>(Context, *retrieval_))
+    , checkOut_(std::make_unique<TCheckOutCommands>(Context, *retrieval_))
+    , documentCommands_(std::make_unique<TDocumentCommands>(Context, Search))
+    , printCommands_(std::make_unique<TPrintCommands>(Context))
+    , layouts_(std::make_unique<TResultLayouts>(Context, Search))
+    , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
 {
+    // The clipboard insert on a record row pops the drop menu up as a drop does.
+    Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {
+        Popup->ShowDropMenu(Record, File, At);
+    };
+    // The drawer and tray items are made from the session's drawers and trays as the submenu opens.
+    for (const bool drawers : {true, false}) {
+        QMenu* menu = Popup->Submenu(drawers ? QStringLiteral("PUMCheckOut") : QStringLiteral("PUMPDFTrays"));
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, drawers] {
+            if (drawers)
+                checkOut_->PUMCheckOutClick(*menu);
+            else
+                checkOut_->PUMPDFTraysClick(*menu);
+        });
+    }
+    Search.Behaviour.CheckOutToDrawer = [this](const QString& Caption) {
+        return checkOut_->CheckOutToPreferredDrawer(Caption);
+    };
+    dynaSubfolders_->AttachPopupItems(Popup->Item(QStringLiteral("PUMDynaSubfolders")),
+                                      Popup->DynaSubfoldersHistoryMenu(), Popup->DynaSubfoldersByMenu());
+    Popup->HasDynaSubfolderHistory = [this] { return dynaSubfolders_->HasHistory(); };
     savedSearches_->LastQueryParams = [&Search] { return *Search.Query.State.LastQueryParams; };
-    savedSearches_->OpenSettings = [this](int Index, const QString& Name, bool Modal) { OpenSavedSearchSettings(Index, Name, Modal); };
+    savedSearches_->OpenSettings = [this](int Index, const QString& Name, bool Modal) {
+        OpenSavedSearchSettings(Index, Name, Modal);
+    };
 }
 
 void TMainFeatures::OpenSavedSearchSettings(int Index, const QString& Name, bool Modal)
@@ -45,4 +84,8 @@ void TMainFeatures::OpenSavedSearchSettings(int Index, const QString& Name, bool
         settings->show();
 }
 
-TMainFeatures::~TMainFeatures() = default;
+TMainFeatures::~TMainFeatures()
+{
+    Context.Commands().ShowDropMenu = {};
+    Popup->HasDynaSubfolderHistory = {};
+}

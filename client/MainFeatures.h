@@ -4,8 +4,15 @@
 
 #include <memory>
 
+class TCheckOutCommands;
+class TDocumentCommands;
+class TDocumentRetrieval;
+class TDynaSubfolders;
+class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
+class TPrintCommands;
+class TResultLayouts;
 class TResultsPopup;
 class TSavedSearches;
 
@@ -23,6 +30,14 @@ public:
     // The results popup and its drop menu, made first: the command units find their items and
     // submenus there (Popup->Item, Popup->Submenu) and route them through the context.
     std::unique_ptr<TResultsPopup> Popup;
+    // View, e-mail and check out documents; the download loop on TP.
+    TDocumentRetrieval& Retrieval() { return *retrieval_; }
+    TEmailDocuments& Email() { return *email_; }
+    TCheckOutCommands& CheckOut() { return *checkOut_; }
+    // The result layouts (their popup over the results tab, their toolbar) and the dynamic
+    // subfolders (the popup's "View by" item and submenus).
+    TResultLayouts& Layouts() { return *layouts_; }
+    TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
     TSavedSearches& SavedSearches() { return *savedSearches_; }
 
 private:
@@ -31,5 +46,12 @@ private:
 
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TDocumentRetrieval> retrieval_;
+    std::unique_ptr<TEmailDocuments> email_;
+    std::unique_ptr<TCheckOutCommands> checkOut_;
+    std::unique_ptr<TDocumentCommands> documentCommands_;
+    std::unique_ptr<TPrintCommands> printCommands_;
+    std::unique_ptr<TResultLayouts> layouts_;
+    std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
     std::unique_ptr<TSavedSearches> savedSearches_;
 };

@@ -7,12 +7,17 @@
 #include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
+#include "CheckOutCommands.h"
 #include "CommandRoutes.h"
+#include "DynaSubfolders.h"
+#include "DocumentRetrieval.h"
+#include "KWTrays.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
+#include "ResultLayouts.h"
 #include "PendingForms.h"
 #include "SavedSearches.h"
 #include "SearchOptionsFrm.h"
@@ -58,6 +63,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -273,7 +279,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
-    // The feature units let go of the searches' hooks when they end, so they go first.
+    // The feature units hold on to the search features.
     features_.reset();
     search_.reset();
 }
@@ -492,6 +498,9 @@ void TMainFrm::BuildToolbar()
     EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
     CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
     TB->addSeparator();
+    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
+    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
+    TB->addSeparator();
     auto* keywordPanel = new QWidget(TB);
     keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
     KeyWordSearchTxt = new QLineEdit(keywordPanel);
@@ -538,10 +547,24 @@ void TMainFrm::BuildPanels()
     FTV->setStoredColumnWidth(0, 24);
     FTV->setStoredColumnWidth(3, 240);
     FTV->setUniformRowHeight(17);
+    FTVTB = new QToolBar(FTVTS);
+    FTVTB->setObjectName(QStringLiteral("FTVTB"));
+    FTVTB->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* resultsLayout = new QVBoxLayout(FTVTS);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->setSpacing(0);
+    resultsLayout->addWidget(FTVTB);
     resultsLayout->addWidget(FTV);
     WBTS = AddPage(MainPC, QStringLiteral("WBTS"), QStringLiteral("Browser"));
+    DynaSubfolderPathPanel = new QWidget(MainPC);
+    DynaSubfolderPathPanel->setObjectName(QStringLiteral("DynaSubfolderPathPanel"));
+    DynaSubfolderPathPanel->setToolTip(QStringLiteral("View By Path"));
+    DynaSubfoldersPathLbl = new QLabel(DynaSubfolderPathPanel);
+    DynaSubfoldersPathLbl->setObjectName(QStringLiteral("DynaSubfoldersPathLbl"));
+    (new QHBoxLayout(DynaSubfolderPathPanel))->addWidget(DynaSubfoldersPathLbl);
+    DynaSubfolderPathPanel->layout()->setContentsMargins(10, 0, 0, 0);
+    MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
+    DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     BuildStatusPanel();
@@ -600,7 +623,32 @@ public:
     }
     QWidget* SavedSearchTab() override { return main_.SavedSearchTS; }
     bool CompactToolbar() const override { return main_.MainMenuViewToolbarSmall->isChecked(); }
+    QToolBar& ResultsToolbar() override { return *main_.FTVTB; }
+    void SetResultsCaption(const QString& Caption) override
+    {
+        main_.MainPC->setTabText(main_.MainPC->indexOf(main_.FTVTS), Caption);
+    }
+    void SetLayoutID(int LayoutID) override
+    {
+        for (TSVTP* component : {main_.TP, main_.GSTP, main_.SearchTP})
+            component->LayoutID = LayoutID;
+    }
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return main_.searchOptions_.DynaSubfolderHistory; }
     bool CRCMode() const override { return main_.CRCMode; }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override
+    {
+        if (main_.replies_)
+            main_.replies_->BeginDownloadLoop(std::move(Failed));
+    }
+    void EndDownloadLoop() override
+    {
+        if (main_.replies_)
+            main_.replies_->EndDownloadLoop();
+    }
+    TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
+    TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
+    TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }
+    TMainComponents* Components() override { return main_.components_.get(); }
 
 private:
     TMainFrm& main_;
@@ -659,7 +707,28 @@ void TMainFrm::BuildSearchFeatures()
     connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
+    search_->Query.ShowPathText = [this](const QString& Path) { DynaSubfoldersPathLbl->setText(Path); };
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
+    TCheckOutCommands& checkOut = features_->CheckOut();
+    connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });
+    connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
+    connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
+            [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
+    HookResultsPopupOfTabs();
+}
+
+// A right-button release on the tabs of the result area opens the layouts' popup over the results.
+void TMainFrm::HookResultsPopupOfTabs()
+{
+    MainPC->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainPC->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
+        const int tab = MainPC->tabBar()->tabAt(Position);
+        if (tab < 0)
+            return;
+        MainPC->setCurrentIndex(tab);
+        if (MainPC->widget(tab) == FTVTS)
+            features_->Layouts().ResultsPUM->popup(MainPC->tabBar()->mapToGlobal(Position));
+    });
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1007,6 +1076,7 @@ TPendingInsert& TMainFrm::PendingInsert()
 void TMainFrm::HookCheckIn()
 {
     checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
+    checkInContext_->ReloadLayout = [this] { features_->Layouts().ReloadLayout(); };
     checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
     pendingInsert_ = std::make_unique<TPendingInsert>(*checkInContext_);
     glimsave_ = std::make_unique<TGlimsave>(*checkInContext_, *UCI, [this](const QString& Text) {
@@ -1020,11 +1090,13 @@ void TMainFrm::HookCheckIn()
     Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
         checkInOpenings_->OfficeCheckIn(Files);
     };
-    // The results tree reads a drop; one on no row or on a container row opens the form. A drop on
-    // a record row waits for the drop menu.
-    search_->Behaviour.CheckInFile = [this](const QString& File, qint64 TargetTag) {
+    // The document commands open the form for a drop on no row or on a container row; the window
+    // keeps where it went.
+    search_->Behaviour.CheckInFile = [this, opening = std::move(search_->Behaviour.CheckInFile)](
+                                         const QString& File, qint64 TargetTag) {
         checkInContext_->Target = TargetTag;
-        checkInOpenings_->DroppedFileCheckIn(File, TargetTag);
+        if (opening)
+            opening(File, TargetTag);
     };
 }
 
@@ -1698,9 +1770,11 @@ void TMainFrm::ModifyPassword()
     passwordChange_->MenuFileModifyPasswordClick();
 }
 
-// Nothing downloads to a drive in a loop yet, and no layout reload waits on a reply; the
-// dynamic-subfolder path has no panel yet.
-void TMainFrm::ShowDynaSubfolderPathPanel(bool) {}
+// Nothing downloads to a drive in a loop yet.
+void TMainFrm::ShowDynaSubfolderPathPanel(bool Visible)
+{
+    DynaSubfolderPathPanel->setVisible(Visible);
+}
 void TMainFrm::ForgetPendingWork()
 {
     pendingInsert_->Forget();
@@ -1709,6 +1783,7 @@ void TMainFrm::ForgetPendingWork()
 void TMainFrm::ForgetLayoutReloadAndSourceDocs()
 {
     search_->Query.State.SourceDocsQuery = false;
+    features_->Layouts().LayoutReloadPending = false;
 }
 void TMainFrm::ForgetDroppedFile()
 {
@@ -1716,7 +1791,8 @@ void TMainFrm::ForgetDroppedFile()
 }
 bool TMainFrm::DownloadsToDrive() const
 {
-    return false;
+    const TDownloadLoop& loop = features_->Retrieval().Loop;
+    return loop.Running() && loop.DownloadMode == u"Drive";
 }
 
 // --- What the system administration commands report on --------------------------------------------
@@ -1911,9 +1987,7 @@ void TMainFrm::SetRecordCaching(bool Enabled)
 
 void TMainFrm::RebuildLayoutMenus(const TKWLayoutMenus& Layouts)
 {
-    MainPC->setTabText(MainPC->indexOf(FTVTS), QStringLiteral("Results"));
-    for (TSVTP* component : {TP, GSTP, SearchTP})
-        component->LayoutID = Layouts.LayoutID;
+    features_->Layouts().RebuildLayoutMenus(Layouts);
 }
 
 bool TMainFrm::TakeHandoff()
@@ -2039,16 +2113,29 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook, layout and "View by" menus, the browser, the Glimsave
-// components, the drawers, the comments alert and the alerts window) come with their own commands;
-// until then the login has nothing of theirs to show.
+// The controls these fill (Ravelbook menus, the browser, the comments alert and the alerts window)
+// come with their own commands; until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::CreateBrowserControls() {}
-void TMainFrm::ShowWorkTraysButton(bool) {}
-void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
+void TMainFrm::ShowWorkTraysButton(bool Visible)
+{
+    WorkTraysTBtn->setVisible(Visible);
+}
+
+// The drawers and trays are the least ones (in memory, in the documents folder) until their own
+// files and windows exist.
+void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&)
+{
+    LoadDrawers();
+    LoadTrays();
+}
 void TMainFrm::LoadCommentsAlert() {}
 void TMainFrm::LoadAlerts() {}
-void TMainFrm::RebuildViewByMenu() {}
+
+void TMainFrm::RebuildViewByMenu()
+{
+    features_->DynaSubfolders().RebuildViewByMenu();
+}
 
 // --- The search options' controls ----------------------------------------------------------------
 
@@ -2094,13 +2181,20 @@ void TMainFrm::LayoutKeywordBox()
     ShowKeywordText();
 }
 
-// The drawers, the "View by" submenu and the Glimsave instances come with their own commands.
 QStringList TMainFrm::DrawerNames() const
 {
-    return {};
+    QStringList names;
+    for (const TKWTray& drawer : CheckOutTrays.Items) {
+        if (!drawer.Deleted)
+            names.append(drawer.Name);
+    }
+    return names;
 }
 
-void TMainFrm::ClearViewByMenu() {}
+void TMainFrm::ClearViewByMenu()
+{
+    features_->DynaSubfolders().ClearViewByMenu();
+}
 
 void TMainFrm::ShowGlimsaveInstances()
 {

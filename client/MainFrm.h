@@ -163,6 +163,8 @@ public:
     QAction* EMailAsAttachmentTBtn = nullptr;
     QAction* EMailAsHyperlinkTBtn = nullptr;
     QAction* CheckOriginalDraftTBtn = nullptr;
+    QAction* WorkTraysTBtn = nullptr;
+    QAction* PDFTraysTBtn = nullptr;
     QLineEdit* KeyWordSearchTxt = nullptr;
 
     // Left panel and its pages.
@@ -183,7 +185,11 @@ public:
     QTabWidget* MainPC = nullptr;
     QWidget* FTVTS = nullptr;
     TreeGridView* FTV = nullptr;
+    QToolBar* FTVTB = nullptr;  // a button a result layout
     QWidget* WBTS = nullptr;
+    // The dynasubfolder path beside the tabs of the result area.
+    QWidget* DynaSubfolderPathPanel = nullptr;
+    QLabel* DynaSubfoldersPathLbl = nullptr;
 
     // Status bar: the panel the system administration session and the requests report in.
     QWidget* MainStatusPanel = nullptr;
@@ -214,13 +220,13 @@ public:
     QStringList UDFFormats;
     QStringList UDFNames;
 
-    // Working lists of the transfers.
-    QStringList PendingTrayDocs;
+    // Working list of the transfers.
     QStringList TransferList;
 
     // What the search and results features reach of this window, and the features themselves.
     TMainContext& Context() { return *context_; }
     TMainSearch& Search() { return *search_; }
+    TMainFeatures& Features() { return *features_; }
 
     // Opens the login dialog; set by the login dialog's unit. The first resize calls it once.
     std::function<void()> ShowLogin;
@@ -389,6 +395,7 @@ private:
     void BuildPanels();
     void BuildStatusPanel();
     void BuildSearchFeatures();
+    void HookResultsPopupOfTabs();
     // The status label and bar of the visible search tab, or the window's own when the left panel
     // is hidden; shows the window's status panel exactly then.
     void UpdateActiveStatusOutputs();

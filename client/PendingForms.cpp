@@ -1,5 +1,37 @@
 #include "PendingForms.h"
 
+#include "KWTrays.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QListWidget* AddList(QWidget* Form)
+{
+    auto* list = new QListWidget(Form);
+    list->setObjectName(QStringLiteral("FTV"));
+    (new QVBoxLayout(Form))->addWidget(list);
+    Form->resize(420, 300);
+    return list;
+}
+
+void ShowDocs(QListWidget* List, TKWTrays& Trays, int Index, bool Tray)
+{
+    List->clear();
+    const TKWTray* shown = Trays.Tray(Index);
+    if (!shown)
+        return;
+    for (const TKWTrayDoc& doc : shown->Docs) {
+        if (doc.Deleted)
+            continue;
+        List->addItem(Tray ? doc.ShownName + QStringLiteral("  (") + doc.Bookmark + u')'
+                           : doc.Title + QStringLiteral("  (#") + doc.RecordID + QStringLiteral(", ") + doc.Filename + u')');
+    }
+}
+
+}  // namespace
+
 TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner)
     : QWidget(Owner, Qt::Window)
 {
@@ -17,13 +49,25 @@ TUELFrm::TUELFrm(QWidget* Owner)
 QPointer<TWorkTraysFrm> WorkTraysFrm;
 TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("WorkTraysFrm"), QStringLiteral("Check-Out Drawers"), Owner)
+    , FTV(AddList(this))
 {
+}
+
+void TWorkTraysFrm::ShowDrawer(int Index)
+{
+    ShowDocs(FTV, CheckOutTrays, Index, false);
 }
 
 QPointer<TPDFTraysFrm> PDFTraysFrm;
 TPDFTraysFrm::TPDFTraysFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("PDFTraysFrm"), QStringLiteral("PDF Trays"), Owner)
+    , FTV(AddList(this))
 {
+}
+
+void TPDFTraysFrm::ShowTray(int Index)
+{
+    ShowDocs(FTV, PDFTrays, Index, true);
 }
 
 QPointer<TCommentsFrm> CommentsFrm;

@@ -13,3 +13,6 @@ bool IsProgramFile(const QString& Path);
 // A path that does not exist is reported. AlwaysAsk asks before any file or folder that another
 // person may have chosen (one shared through the server). Main thread.
 void ShellOpenFile(const QString& Path, bool AlwaysAsk = false);
+
+// Shows the folder in the file manager; a folder runs nothing, so nobody is asked. Main thread.
+void ShellOpenFolder(const QString& Path);

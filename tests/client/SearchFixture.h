@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -46,6 +47,7 @@ public:
             tree->grid()->addColumn(QStringLiteral("C%1").arg(column));
         statusLbl = new QLabel(&window);
         statusPB = new QProgressBar(&window);
+        toolbar = new QToolBar(&window);
         icons = {QIcon()};
         options.Mode = TKWSearchMode::List;
     }
@@ -70,7 +72,22 @@ public:
     QToolBar* SavedSearchToolbar() override { return nullptr; }
     QWidget* SavedSearchTab() override { return nullptr; }
     bool CompactToolbar() const override { return false; }
+    QToolBar& ResultsToolbar() override { return *toolbar; }
+    void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
+    void SetLayoutID(int LayoutID) override
+    {
+        TPComponent.LayoutID = LayoutID;
+        SearchComponent.LayoutID = LayoutID;
+        glimhookLayoutID = LayoutID;
+    }
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
+    void EndDownloadLoop() override { loopFailed = nullptr; }
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -90,7 +107,16 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     bool crcMode = false;
+    std::function<void(int ID)> loopFailed;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
     int searchOptionsShown = 0;
+    QToolBar* toolbar;
+    QString resultsCaption = QStringLiteral("Results");
+    int glimhookLayoutID = 0;
+    TKWDynaSubfolderHistory history;
 };
 
 // The search features over a fake main window, talking to the fake server.
@@ -138,6 +164,19 @@ protected:
         context->SearchComponent.Server.Method = Method;
         search->Results.SearchTPComplete(Reply, Headers, -1);
     }
+
+    // Replies of the main request component reach the branches the features registered, as the
+    // main reply handler passes them on.
+    void routeMainReplies()
+    {
+        context->TPComponent.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) {
+            const QStringList items = ReadCommaText(Text);
+            if (const TMainReplyBranch branch = context->branches.value(Ord(context->TPComponent.Server.Method)))
+                branch({Text, items, Headers, ID});
+            ++mainReplies;
+        };
+    }
+    int mainReplies = 0;
 
     FakeServer server;
     std::unique_ptr<FakeMainContext> context;

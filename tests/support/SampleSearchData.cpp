@@ -20,6 +20,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -123,9 +124,9 @@ QString FieldValue(int Field, int Index)
     }
 }
 
-QString TypeCell(const SampleType& Type, int Index)
+QString TypeCell(const SampleType& Type, int Index, const QString& CheckedOutBy = {})
 {
-    const QString checkedOut = Index % 23 == 0 ? QStringLiteral("ann") : QString();
+    const QString checkedOut = !CheckedOutBy.isEmpty() ? CheckedOutBy : Index % 23 == 0 ? QStringLiteral("ann") : QString();
     const QString commentMark = Index % 19 == 0 ? QStringLiteral("1") : QStringLiteral("0");
     const QString published = Index % 7 == 0 ? QStringLiteral("1") : (Index % 11 == 0 ? QStringLiteral("-1") : QStringLiteral("0"));
     const QString fontFlags = Index % 29 == 0 ? QStringLiteral("0010") : QStringLiteral("0000");
@@ -168,9 +169,9 @@ SampleRecord MakeRecord(int Index, int Container)
     return record;
 }
 
-const SampleData& Data()
+SampleData& Data()
 {
-    static const SampleData data = [] {
+    static SampleData data = [] {
         SampleData made;
         for (const SampleType& type : kTypes)
             made.Types.insert(type.ID, &type);
@@ -320,19 +321,6 @@ QString GroupValue(const SampleRecord& Record, const QString& Grouping)
     return value == QString(kMarker) ? QString() : value;
 }
 
-QString Folders(const QStringList& Params)
-{
-    const QString grouping = Params.value(13);
-    QStringList values;
-    for (const SampleRecord* record : Matching(Params)) {
-        const QString value = GroupValue(*record, grouping);
-        if (!value.isEmpty() && !values.contains(value))
-            values << value;
-    }
-    values.sort(Qt::CaseInsensitive);
-    return Reply(QStringLiteral("0"), values);
-}
-
 QString FolderContents(const QStringList& Params)
 {
     const QStringList folder = ReadCommaText(Params.value(13));
@@ -342,6 +330,21 @@ QString FolderContents(const QStringList& Params)
             rows << WriteCommaText(record->Fields);
     }
     return Reply(Params.value(9), rows);
+}
+
+// The records of the query inside every folder of the path.
+QList<const SampleRecord*> InPath(const QStringList& Params, const QStringList& Path)
+{
+    QList<const SampleRecord*> found;
+    for (const SampleRecord* record : Matching(Params)) {
+        const bool inside = std::all_of(Path.cbegin(), Path.cend(), [record](const QString& Entry) {
+            const qsizetype equals = Entry.indexOf(u'=');
+            return GroupValue(*record, Entry.left(equals)) == Entry.mid(equals + 1);
+        });
+        if (inside)
+            found << record;
+    }
+    return found;
 }
 
 QString ListOf(const QList<const SampleRecord*>& Records)
@@ -446,21 +449,22 @@ QByteArray TiffOf(const SampleRecord& Record)
     return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
 }
 
-// The document of a record, made the first time it is asked for; painting needs the program's
-// main thread.
-QByteArray DocumentOf(const SampleRecord& Record)
+// The document of a record (or the PDF the server makes of it), made the first time it is asked
+// for; painting needs the program's main thread.
+QByteArray DocumentOf(const SampleRecord& Record, bool AsPdf = false)
 {
     static QMutex lock;
     static QHash<int, QByteArray> made;
+    const int key = Record.ID * 2 + (AsPdf ? 1 : 0);
     {
         const QMutexLocker locked(&lock);
-        if (const auto known = made.constFind(Record.ID); known != made.cend())
+        if (const auto known = made.constFind(key); known != made.cend())
             return *known;
     }
     const QString fileName = Record.Fields.at(3);
     QByteArray bytes;
     const auto make = [&] {
-        if (fileName.endsWith(QLatin1String(".pdf")))
+        if (AsPdf || fileName.endsWith(QLatin1String(".pdf")))
             bytes = PdfOf(Record);
         else if (fileName.endsWith(QLatin1String(".tif")))
             bytes = TiffOf(Record);
@@ -469,7 +473,7 @@ QByteArray DocumentOf(const SampleRecord& Record)
     };
     QMetaObject::invokeMethod(QCoreApplication::instance(), make, Qt::BlockingQueuedConnection);
     const QMutexLocker locked(&lock);
-    made.insert(Record.ID, bytes);
+    made.insert(key, bytes);
     return bytes;
 }
 
@@ -515,6 +519,28 @@ void TellIgnored(const QStringList& Params)
 
 }  // namespace
 
+QString SampleSubfolders(const QStringList& Params)
+{
+    QStringList path = ReadCommaText(Params.value(13));
+    const QString grouping = path.isEmpty() ? QString() : path.takeLast();
+    QStringList values;
+    for (const SampleRecord* record : InPath(Params, path)) {
+        const QString value = GroupValue(*record, grouping);
+        if (!value.isEmpty() && !values.contains(value))
+            values << value;
+    }
+    values.sort(Qt::CaseInsensitive);
+    return Reply(QStringLiteral("0"), values);
+}
+
+QString SampleSubfolderContents(const QStringList& Params)
+{
+    QStringList rows;
+    for (const SampleRecord* record : InPath(Params, ReadCommaText(Params.value(13))))
+        rows << WriteCommaText(record->Fields);
+    return Reply(Params.value(9), rows);
+}
+
 void ServeSampleSearchData(FakeServer& Server)
 {
     using M = TKWMethod;
@@ -548,8 +574,9 @@ void ServeSampleSearchData(FakeServer& Server)
         Server.respond(method, tree);
     Server.respond(M::MethodGetRecordsList,
                    [](const FakeRequest& Request) { return FakeReply::ok(ListOf(Matching(Request.postParams()))); });
+    // A grouping without a path: the folders of the whole query.
     Server.respond(M::MethodGetDynaFolders,
-                   [](const FakeRequest& Request) { return FakeReply::ok(Folders(Request.postParams())); });
+                   [](const FakeRequest& Request) { return FakeReply::ok(SampleSubfolders(Request.postParams())); });
     Server.respond(M::MethodGetDynaFolderContents,
                    [](const FakeRequest& Request) { return FakeReply::ok(FolderContents(Request.postParams())); });
     Server.respond(M::MethodFindMissingDocuments, [](const FakeRequest&) {
@@ -584,12 +611,6 @@ void ServeSampleSearchData(FakeServer& Server)
             return FakeReply::status("HTTP/1.1 499 Icon Not Found");
         return FakeReply::ok(IconOf(type));
     });
-    Server.respond(M::MethodGetDocument, [](const FakeRequest& Request) {
-        const SampleRecord* record = RecordByID(Request.postParams().value(0));
-        if (!record || record->Fields.at(3).isEmpty())
-            return FakeReply::status("HTTP/1.1 499 Document Not Found");
-        return FakeReply::ok(DocumentOf(*record)).header(QStringLiteral("Filename"), record->Fields.at(3));
-    });
     Server.respond(M::MethodGetUDFIDByName, [](const FakeRequest& Request) {
         const QString name = Request.postParams().value(0);
         for (const SampleField& field : kFields) {
@@ -598,4 +619,47 @@ void ServeSampleSearchData(FakeServer& Server)
         }
         return FakeReply::ok(QStringLiteral("0"));
     });
+}
+
+std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool AsPdf)
+{
+    const SampleRecord* record = RecordByID(RecordID);
+    if (!record || record->Fields.at(3).isEmpty())
+        return std::nullopt;
+    return SampleDocument{record->Fields.at(3), QLatin1String(Data().Types.value(record->Type)->Name),
+                          record->Fields.at(2), QString::number(record->MDT), DocumentOf(*record, AsPdf)};
+}
+
+QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& CheckedOutBy)
+{
+    const SampleRecord* record = RecordByID(RecordID);
+    return record ? TypeCell(*Data().Types.value(record->Type), record->ID - kFirstRecord, CheckedOutBy) : QString();
+}
+
+bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change)
+{
+    for (SampleRecord& record : Data().Records) {
+        if (record.ID == ID) {
+            Change(record.Fields);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList SampleRecordRow(qint64 ID)
+{
+    const SampleRecord* record = RecordByID(QString::number(ID));
+    return record ? record->Fields : QStringList();
+}
+
+void RemoveSampleRecord(qint64 ID)
+{
+    QList<SampleRecord>& records = Data().Records;
+    records.removeIf([ID](const SampleRecord& Record) { return Record.ID == ID; });
+}
+
+QString SampleResultConfig()
+{
+    return ResultConfig();
 }
