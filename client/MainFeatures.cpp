@@ -8,11 +8,14 @@
 #include "EmailDocuments.h"
 #include "MainContext.h"
 #include "FieldFilterFrm.h"
+#include "LayoutDFsFrm.h"
 #include "MainSearch.h"
 #include "PrintCommands.h"
 #include "ResultLayouts.h"
 #include "SavedSearches.h"
 #include "ResultsPopup.h"
+
+#include "CommaText.h"
 
 #include <QMenu>
 
@@ -53,6 +56,35 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     savedSearches_->OpenSettings = [this](int Index, const QString& Name, bool Modal) {
         OpenSavedSearchSettings(Index, Name, Modal);
     };
+    savedSearches_->ChooseLayout = [this](const QString& Tag) { return ChooseSavedLayout(Tag); };
+    layouts_->ShowLayoutDFs = [this](const QString& LayoutID, const QString& Caption) {
+        if (!LayoutDFsFrm)
+            return int(mrCancel);
+        return LayoutDFsFrm->ShowForLayout(this->Context.TP(), LayoutID, Caption,
+                                           [this](const QStringList& Levels, bool Bypass) {
+                                               layouts_->ApplyDynafoldering(WriteCommaText(Levels),
+                                                                            Bypass ? QStringLiteral("1") : QStringLiteral("0"));
+                                           });
+    };
+}
+
+// A saved search's stored layout: "0" is "[None]", another tag the layout of that ID; the results
+// are cleared first. A layout the user no longer has changes nothing.
+bool TMainFeatures::ChooseSavedLayout(const QString& Tag)
+{
+    if (Tag == QLatin1String("0")) {
+        Search.PUMClearResultsClick();
+        layouts_->ResultsPUMNoneClick();
+        return true;
+    }
+    for (const TResultLayout& layout : layouts_->Layouts()) {
+        if (QString::number(layout.ID) == Tag) {
+            Search.PUMClearResultsClick();
+            layouts_->LoadLayout(layout.ID);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TMainFeatures::OpenSavedSearchSettings(int Index, const QString& Name, bool Modal)
@@ -65,6 +97,7 @@ void TMainFeatures::OpenSavedSearchSettings(int Index, const QString& Name, bool
                                          state.MDTQueryIDs, state.MyDocsOnly, state.MissingDocsOnly, Context.Owner());
     settings->SavedSearchIndex = Index;
     settings->SavedSearchName = Name;
+    settings->CurrentLayoutID = [this] { return QString::number(layouts_->CurrentLayoutID); };
     settings->Closed = [this, Name](const TKWTBSS& Search) {
         TSavedSearches& saved = *savedSearches_;
         const int index = saved.ToolbarIndexOf(Name);

@@ -43,6 +43,7 @@ public:
 private:
     // "Saved Search Settings" for one saved search, made for this use.
     void OpenSavedSearchSettings(int Index, const QString& Name, bool Modal);
+    bool ChooseSavedLayout(const QString& Tag);
 
     TMainContext& Context;
     TMainSearch& Search;
