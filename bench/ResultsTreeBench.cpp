@@ -75,6 +75,8 @@ public:
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
     bool CRCMode() const override { return crcMode; }
+    QRect MainWindowRect() const override { return mainRect; }
+    bool CollapsedToToolbar() const override { return collapsed; }
 
     QWidget window;
     TreeGridView* tree;
@@ -90,6 +92,8 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     bool crcMode = false;
+    QRect mainRect;
+    bool collapsed = false;
 };
 
 // The features over one context, as the main window makes them.

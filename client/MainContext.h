@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,9 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+    // Alerts: the pop-up keeps clear of the window when it is collapsed to its toolbar.
+    virtual QRect MainWindowRect() const = 0;
+    virtual bool CollapsedToToolbar() const = 0;
     // The session caches master-document-type records on this computer: their editors load them.
     virtual bool CRCMode() const = 0;
 };

@@ -14,6 +14,9 @@
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
+#include "AlertsFrm.h"
+#include "LoadCommentsAlert.h"
+#include "NotificationFrm.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
@@ -591,6 +594,8 @@ public:
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
     bool CRCMode() const override { return main_.CRCMode; }
+    QRect MainWindowRect() const override { return main_.frameGeometry(); }
+    bool CollapsedToToolbar() const override { return main_.MainMenuViewCollapseToToolbarEnabled->isChecked(); }
 
 private:
     TMainFrm& main_;
@@ -2013,14 +2018,27 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
 }
 
 // The controls these fill (Ravelbook, layout and "View by" menus, the browser, the Glimsave
-// components, the drawers, the comments alert and the alerts window) come with their own commands;
-// until then the login has nothing of theirs to show.
+// components, the drawers) come with their own commands; until then the login has nothing of
+// theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::CreateBrowserControls() {}
 void TMainFrm::ShowWorkTraysButton(bool) {}
 void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
-void TMainFrm::LoadCommentsAlert() {}
-void TMainFrm::LoadAlerts() {}
+
+// A malformed file is logged by the reader; the login goes on with what it held.
+void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
+
+void TMainFrm::LoadAlerts()
+{
+    if (!AlertsFrm)
+        return;
+    ConnectAlertWindows(*AlertsFrm, NotificationFrm, *context_);
+    if (AlertsFrm->LoadAlerts()) {
+        if (auto* button = findChild<QAction*>(QStringLiteral("AlertsTBtn")))
+            button->trigger();
+        AlertsFrm->PC->setCurrentWidget(AlertsFrm->TS2);
+    }
+}
 void TMainFrm::RebuildViewByMenu() {}
 
 // --- The search options' controls ----------------------------------------------------------------

@@ -68,6 +68,8 @@ public:
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
     bool CRCMode() const override { return crcMode; }
+    QRect MainWindowRect() const override { return mainRect; }
+    bool CollapsedToToolbar() const override { return collapsed; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -87,6 +89,8 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     bool crcMode = false;
+    QRect mainRect;
+    bool collapsed = false;
     int searchOptionsShown = 0;
 };
 

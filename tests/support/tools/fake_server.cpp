@@ -8,9 +8,10 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData; the user "admin" gets the administration rights too.
+// SampleSearchData, which grow for alert queries (SampleAlerts); the user "admin" gets the administration rights too.
 
 #include "FakeServer.h"
+#include "SampleAlerts.h"
 #include "SampleCheckInData.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
@@ -69,6 +70,7 @@ void scriptReplies(FakeServer& server)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleAlerts(server);
 }
 
 QByteArray describe(const FakeRequest& request)

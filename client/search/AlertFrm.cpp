@@ -1,0 +1,381 @@
+#include "AlertFrm.h"
+
+#include "Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+// The developer build shows every schedule.
+extern bool DevMode;
+
+namespace {
+
+const QStringList kWeekdays{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const QStringList kMonths{"January", "February", "March",     "April",   "May",      "June",
+                          "July",    "August",   "September", "October", "November", "December"};
+const QStringList kOrdinals{"First", "Second", "Third", "Fourth"};
+
+enum SelectAction { SelectAll, DeselectAll, InvertSelection };
+
+template <typename T>
+T* named(T* Object, const QString& Name)
+{
+    Object->setObjectName(Name);
+    return Object;
+}
+
+template <std::size_t N>
+void makeChecks(std::array<QCheckBox*, N>& Checks, QWidget* Group, QGridLayout* Grid, const QString& Prefix,
+                const QStringList& Captions, int Columns)
+{
+    for (std::size_t n = 0; n < N; ++n) {
+        Checks[n] = named(new QCheckBox(Captions.value(qsizetype(n), QString::number(n + 1)), Group),
+                          Prefix + QString::number(n + 1));
+        Grid->addWidget(Checks[n], int(n) / Columns, int(n) % Columns);
+    }
+}
+
+template <std::size_t N>
+void loadChecks(const std::array<QCheckBox*, N>& Checks, const std::array<bool, N>& Flags)
+{
+    for (std::size_t n = 0; n < N; ++n)
+        Checks[n]->setChecked(Flags[n]);
+}
+
+template <std::size_t N>
+bool readChecks(const std::array<QCheckBox*, N>& Checks, std::array<bool, N>& Flags)
+{
+    bool any = false;
+    for (std::size_t n = 0; n < N; ++n)
+        any = (Flags[n] = Checks[n]->isChecked()) || any;
+    return any;
+}
+
+// A positive whole number, as the interval and repeat edits must hold.
+std::optional<int> positive(const QString& Text)
+{
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok);
+    return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+QString notPositive(const QString& Text) { return u'\'' + Text + QStringLiteral("' is not a valid positive integer"); }
+
+}  // namespace
+
+TAlertFrm::TAlertFrm(TKWAlert& Owner, const QString& Name, const QString& SavedSearchFolder, QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      owner_(Owner), name_(Name), folder_(SavedSearchFolder)
+{
+    setObjectName(QStringLiteral("AlertFrm"));
+    setWindowTitle(QStringLiteral("Alert"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(624, 519);
+
+    DescripLE = named(new QLineEdit(this), QStringLiteral("DescripLE"));
+    ConditionGB = named(new QGroupBox(QStringLiteral("Condition"), this), QStringLiteral("ConditionGB"));
+    ConditionNoneChk = named(new QRadioButton(QStringLiteral("&None"), ConditionGB), QStringLiteral("ConditionNoneChk"));
+    ConditionResultsChangedChk = named(new QRadioButton(QStringLiteral("Results have &changed"), ConditionGB),
+                                       QStringLiteral("ConditionResultsChangedChk"));
+    auto* conditionLayout = new QHBoxLayout(ConditionGB);
+    conditionLayout->addWidget(ConditionNoneChk);
+    conditionLayout->addWidget(ConditionResultsChangedChk);
+
+    ScheduleGB = named(new QGroupBox(QStringLiteral("Schedule"), this), QStringLiteral("ScheduleGB"));
+    auto* scheduleLayout = new QVBoxLayout(ScheduleGB);
+    const auto scheduleButton = [&](const char* Caption, const char* ObjectName, int Tag) {
+        auto* button = named(new QRadioButton(QString::fromLatin1(Caption), ScheduleGB), QString::fromLatin1(ObjectName));
+        button->setProperty("tag", Tag);
+        scheduleLayout->addWidget(button);
+        connect(button, &QRadioButton::clicked, this, [this, Tag] { ApplySchedule(Tag); });
+        return button;
+    };
+    SchedDisabledRB = scheduleButton("&Disabled", "SchedDisabledRB", AlertKindDisabled);
+    SchedOneTimeRB = scheduleButton("One &Time", "SchedOneTimeRB", AlertKindOneTime);
+    SchedDailyRB = scheduleButton("D&aily", "SchedDailyRB", AlertKindDaily);
+    SchedWeeklyRB = scheduleButton("&Weekly", "SchedWeeklyRB", AlertKindWeekly);
+    SchedMonthlyRB = scheduleButton("&Monthly", "SchedMonthlyRB", AlertKindMonthly);
+    SchedWeeklyRB->setVisible(DevMode);
+    SchedMonthlyRB->setVisible(DevMode);
+
+    StartLbl = named(new QLabel(QStringLiteral("&Start:"), this), QStringLiteral("StartLbl"));
+    StartDateDTP = named(new QDateEdit(this), QStringLiteral("StartDateDTP"));
+    StartDateDTP->setCalendarPopup(true);
+    StartTimeDTP = named(new QTimeEdit(this), QStringLiteral("StartTimeDTP"));
+    StartTimeDTP->setDisplayFormat(QStringLiteral("h:mm:ss AP"));
+    StartLbl->setBuddy(StartDateDTP);
+    RepeatLE = named(new QLineEdit(QStringLiteral("1"), this), QStringLiteral("RepeatLE"));
+    RepeatCB = named(new QComboBox(this), QStringLiteral("RepeatCB"));
+    RepeatCB->addItems({QStringLiteral("Minutes"), QStringLiteral("Hours")});
+    RepeatCB->setCurrentIndex(AlertRepeatHours);
+
+    PC = named(new QStackedWidget(this), QStringLiteral("PC"));
+    TS2 = named(new QWidget(PC), QStringLiteral("TS2"));
+    TS2RecurLE = named(new QLineEdit(TS2), QStringLiteral("TS2RecurLE"));
+    auto* dailyLayout = new QHBoxLayout(TS2);
+    dailyLayout->addWidget(new QLabel(QStringLiteral("Recur every:"), TS2));
+    dailyLayout->addWidget(TS2RecurLE);
+    dailyLayout->addWidget(new QLabel(QStringLiteral("days"), TS2));
+    dailyLayout->addStretch();
+
+    TS3 = named(new QWidget(PC), QStringLiteral("TS3"));
+    TS3RecurLE = named(new QLineEdit(TS3), QStringLiteral("TS3RecurLE"));
+    auto* weeklyLayout = new QGridLayout(TS3);
+    weeklyLayout->addWidget(new QLabel(QStringLiteral("Recur every:"), TS3), 0, 0);
+    weeklyLayout->addWidget(TS3RecurLE, 0, 1);
+    weeklyLayout->addWidget(new QLabel(QStringLiteral("weeks on:"), TS3), 0, 2);
+    auto* weekdayGrid = new QGridLayout;
+    weeklyLayout->addLayout(weekdayGrid, 1, 0, 1, 4);
+    makeChecks(TS3Chk, TS3, weekdayGrid, QStringLiteral("TS3Chk"), kWeekdays, 4);
+
+    TS4 = named(new QWidget(PC), QStringLiteral("TS4"));
+    TS4MonthsGB = named(new QGroupBox(QStringLiteral("Months"), TS4), QStringLiteral("TS4MonthsGB"));
+    makeChecks(TS4MonthsChk, TS4MonthsGB, new QGridLayout(TS4MonthsGB), QStringLiteral("TS4MonthsChk"), kMonths, 6);
+    TS4DaysRB = named(new QRadioButton(QStringLiteral("Days"), TS4), QStringLiteral("TS4DaysRB"));
+    TS4DaysGB = named(new QGroupBox(TS4), QStringLiteral("TS4DaysGB"));
+    auto* daysGrid = new QGridLayout(TS4DaysGB);
+    makeChecks(TS4DaysChk, TS4DaysGB, daysGrid, QStringLiteral("TS4DaysChk"), {}, 8);
+    TS4DaysChkLast = named(new QCheckBox(QStringLiteral("Last"), TS4DaysGB), QStringLiteral("TS4DaysChkLast"));
+    daysGrid->addWidget(TS4DaysChkLast, 3, 7);
+    TS4OnRB = named(new QRadioButton(QStringLiteral("On"), TS4), QStringLiteral("TS4OnRB"));
+    TS4OnGB = named(new QGroupBox(TS4), QStringLiteral("TS4OnGB"));
+    TS4OnGB1 = named(new QGroupBox(TS4OnGB), QStringLiteral("TS4OnGB1"));
+    auto* ordinalGrid = new QGridLayout(TS4OnGB1);
+    makeChecks(TS4OnGB1Chk, TS4OnGB1, ordinalGrid, QStringLiteral("TS4OnGB1Chk"), kOrdinals, 5);
+    TS4OnGB1ChkLast = named(new QCheckBox(QStringLiteral("Last"), TS4OnGB1), QStringLiteral("TS4OnGB1ChkLast"));
+    ordinalGrid->addWidget(TS4OnGB1ChkLast, 0, 4);
+    TS4OnGB2 = named(new QGroupBox(TS4OnGB), QStringLiteral("TS4OnGB2"));
+    makeChecks(TS4OnGB2Chk, TS4OnGB2, new QGridLayout(TS4OnGB2), QStringLiteral("TS4OnGB2Chk"), kWeekdays, 7);
+    auto* onLayout = new QVBoxLayout(TS4OnGB);
+    onLayout->addWidget(TS4OnGB1);
+    onLayout->addWidget(TS4OnGB2);
+    auto* monthlyLayout = new QVBoxLayout(TS4);
+    monthlyLayout->addWidget(TS4MonthsGB);
+    monthlyLayout->addWidget(TS4DaysRB);
+    monthlyLayout->addWidget(TS4DaysGB);
+    monthlyLayout->addWidget(TS4OnRB);
+    monthlyLayout->addWidget(TS4OnGB);
+    connect(TS4DaysRB, &QRadioButton::toggled, this, [this](bool byDays) {
+        TS4DaysGB->setVisible(byDays);
+        TS4OnGB->setVisible(!byDays);
+    });
+    PC->addWidget(TS2);
+    PC->addWidget(TS3);
+    PC->addWidget(TS4);
+
+    OKBtn = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("OKBtn"));
+    CancelBtn = named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    PUM = named(new QMenu(this), QStringLiteral("PUM"));
+    const QList<std::pair<QString, int>> selections{{QStringLiteral("&Select All (Ctrl+A)"), SelectAll},
+                                                     {QStringLiteral("D&eselect All (Ctrl+E)"), DeselectAll},
+                                                     {QStringLiteral("&Invert Selection (Ctrl+I)"), InvertSelection}};
+    for (const auto& [caption, action] : selections)
+        connect(PUM->addAction(caption), &QAction::triggered, this,
+                [this, action = action] { SelectInGroup(menuGroup_, action); });
+    for (QWidget* group : {TS3, static_cast<QWidget*>(TS4MonthsGB), static_cast<QWidget*>(TS4DaysGB),
+                           static_cast<QWidget*>(TS4OnGB1), static_cast<QWidget*>(TS4OnGB2)}) {
+        group->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(group, &QWidget::customContextMenuRequested, this, [this, group](const QPoint& at) {
+            menuGroup_ = group;
+            PUM->popup(group->mapToGlobal(at));
+        });
+    }
+
+    auto* form = new QFormLayout;
+    auto* descripLbl = new QLabel(QStringLiteral("&Description:"), this);
+    descripLbl->setBuddy(DescripLE);
+    form->addRow(descripLbl, DescripLE);
+    auto* start = new QHBoxLayout;
+    start->addWidget(StartLbl);
+    start->addWidget(StartDateDTP);
+    start->addWidget(StartTimeDTP);
+    start->addWidget(RepeatLE);
+    start->addWidget(RepeatCB);
+    start->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(ScheduleGB);
+    middle->addWidget(PC, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(ConditionGB);
+    layout->addLayout(start);
+    layout->addLayout(middle, 1);
+    layout->addLayout(buttons);
+    FormShow();
+}
+
+void TAlertFrm::FormShow()
+{
+    const TKWAlert& alert = owner_;
+    const bool builtIn = alert.Index == kCommentsAlertIndex;
+    setWindowTitle(QStringLiteral("Alert - ") + (builtIn ? QStringLiteral("My Open Comments") : name_));
+    ConditionNoneChk->setEnabled(!builtIn);
+    ConditionResultsChangedChk->setEnabled(!builtIn);
+    DescripLE->setText(alert.Description);
+    (alert.Condition == 1 ? ConditionResultsChangedChk : ConditionNoneChk)->setChecked(true);
+    for (QRadioButton* button : {SchedDisabledRB, SchedOneTimeRB, SchedDailyRB, SchedWeeklyRB, SchedMonthlyRB})
+        button->setChecked(button->property("tag").toInt() == alert.Kind);
+    const bool fileExists = builtIn || QFileInfo::exists(AlertFileName(folder_, alert.Index, name_));
+    const TDateTime start = fileExists ? alert.Start : CurrentTime();
+    StartDateDTP->setDate(DateTimeToQDate(start));
+    StartTimeDTP->setTime(DateTimeToQTime(start));
+    RepeatCB->setCurrentIndex(alert.RepeatUnit == AlertRepeatMinutes ? 0 : 1);
+    RepeatLE->setText(QString::number(alert.RepeatEvery));
+    TS2RecurLE->setText(QString::number(alert.EveryNDays));
+    TS3RecurLE->setText(QString::number(alert.EveryNWeeks));
+    loadChecks(TS3Chk, alert.Weekdays);
+    loadChecks(TS4MonthsChk, alert.Months);
+    loadChecks(TS4DaysChk, alert.MonthDays);
+    TS4DaysChkLast->setChecked(alert.LastDayOfMonth);
+    loadChecks(TS4OnGB1Chk, alert.WeekOrdinals);
+    TS4OnGB1ChkLast->setChecked(alert.LastWeek);
+    loadChecks(TS4OnGB2Chk, alert.OnWeekdays);
+    TS4DaysRB->setChecked(alert.MonthlyMode == AlertMonthlyByDays);
+    TS4OnRB->setChecked(alert.MonthlyMode == AlertMonthlyByWeekdays);
+    TS4DaysGB->setVisible(TS4DaysRB->isChecked());
+    TS4OnGB->setVisible(TS4OnRB->isChecked());
+    ApplySchedule(alert.Kind);
+    DescripLE->setFocus();
+}
+
+int TAlertFrm::Kind() const { return ScheduleGB->property("tag").toInt(); }
+
+void TAlertFrm::ApplySchedule(int Kind)
+{
+    ScheduleGB->setProperty("tag", Kind);
+    const bool recurring = Kind >= AlertKindDaily && Kind <= AlertKindMonthly;
+    PC->setVisible(recurring);
+    if (Kind == AlertKindDaily)
+        PC->setCurrentWidget(TS2);
+    else if (Kind == AlertKindWeekly)
+        PC->setCurrentWidget(TS3);
+    else if (Kind == AlertKindMonthly)
+        PC->setCurrentWidget(TS4);
+    for (QWidget* start : {static_cast<QWidget*>(StartLbl), static_cast<QWidget*>(StartDateDTP),
+                           static_cast<QWidget*>(StartTimeDTP)})
+        start->setVisible(Kind != AlertKindDisabled);
+    RepeatLE->setVisible(recurring);
+    RepeatCB->setVisible(recurring);
+    if (Kind == AlertKindOneTime)
+        StartDateDTP->setFocus();
+    else if (Kind == AlertKindDaily)
+        TS2RecurLE->setFocus();
+    else if (Kind == AlertKindWeekly)
+        TS3RecurLE->setFocus();
+}
+
+void TAlertFrm::ShowAllSchedules()
+{
+    SchedWeeklyRB->setVisible(true);
+    SchedMonthlyRB->setVisible(true);
+}
+
+void TAlertFrm::SelectInGroup(QWidget* Group, int Action)
+{
+    if (!Group)
+        return;
+    for (QCheckBox* check : Group->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
+        check->setChecked(Action == SelectAll || (Action == InvertSelection && !check->isChecked()));
+}
+
+bool TAlertFrm::Refuse(QWidget* Page, QWidget* Focus, const QString& Text)
+{
+    if (Page)
+        PC->setCurrentWidget(Page);
+    if (Focus && Focus->isVisible())
+        Focus->setFocus();
+    platform::Dialogs::warnTopMost(Text);
+    return false;
+}
+
+bool TAlertFrm::Save()
+{
+    TKWAlert alert = owner_;
+    alert.Description = DescripLE->text();
+    alert.Condition = ConditionResultsChangedChk->isChecked() ? 1 : 0;
+    alert.Kind = std::uint8_t(Kind());
+    alert.Start = EncodeDate(StartDateDTP->date()) + EncodeTime(StartTimeDTP->time());
+    const auto repeat = positive(RepeatLE->text());
+    if (!repeat)
+        return Refuse(nullptr, RepeatLE, notPositive(RepeatLE->text()));
+    alert.RepeatUnit = RepeatCB->currentIndex() == 0 ? AlertRepeatMinutes : AlertRepeatHours;
+    alert.RepeatEvery = *repeat;
+    if (alert.RepeatUnit == AlertRepeatMinutes && *repeat <= 4)
+        return Refuse(nullptr, RepeatLE, QStringLiteral("Alerts cannot repeat more often than once every 5 minutes"));
+    // An interval of a schedule that is not chosen is not the user's concern: it becomes 1.
+    const auto interval = [&](QLineEdit* Edit, QWidget* Page, int OwnKind, int& Value) {
+        if (const auto read = positive(Edit->text())) {
+            Value = *read;
+            return true;
+        }
+        if (alert.Kind == OwnKind)
+            return Refuse(Page, Edit, notPositive(Edit->text()));
+        Edit->setText(QStringLiteral("1"));
+        Value = 1;
+        return true;
+    };
+    if (!interval(TS2RecurLE, TS2, AlertKindDaily, alert.EveryNDays)
+        || !interval(TS3RecurLE, TS3, AlertKindWeekly, alert.EveryNWeeks))
+        return false;
+    const bool weekly = alert.Kind == AlertKindWeekly;
+    const bool monthly = alert.Kind == AlertKindMonthly;
+    if (!readChecks(TS3Chk, alert.Weekdays) && weekly)
+        return Refuse(TS3, nullptr, QStringLiteral("At least one day must be selected"));
+    if (!readChecks(TS4MonthsChk, alert.Months) && monthly)
+        return Refuse(TS4, nullptr, QStringLiteral("At least one month must be selected"));
+    alert.MonthlyMode = TS4OnRB->isChecked() ? AlertMonthlyByWeekdays : AlertMonthlyByDays;
+    const bool byDays = monthly && alert.MonthlyMode == AlertMonthlyByDays;
+    const bool byWeekdays = monthly && alert.MonthlyMode == AlertMonthlyByWeekdays;
+    alert.LastDayOfMonth = TS4DaysChkLast->isChecked();
+    if (!readChecks(TS4DaysChk, alert.MonthDays) && !alert.LastDayOfMonth && byDays)
+        return Refuse(TS4, nullptr, QStringLiteral("At least one day of the month must be selected"));
+    alert.LastWeek = TS4OnGB1ChkLast->isChecked();
+    if (!readChecks(TS4OnGB1Chk, alert.WeekOrdinals) && !alert.LastWeek && byWeekdays)
+        return Refuse(TS4, nullptr, QStringLiteral("At least one iteration within the month must be selected"));
+    if (!readChecks(TS4OnGB2Chk, alert.OnWeekdays) && byWeekdays)
+        return Refuse(TS4, nullptr, QStringLiteral("At least one day of the week must be selected"));
+    if (alert.Condition == 0)
+        alert.ResultIDs.clear();
+    ComputeAlertNextRun(alert, NeverDateTime, CurrentTime());
+    if (const QString error = WriteAlertFile(alert, folder_, name_); !error.isEmpty())
+        return Refuse(nullptr, nullptr, error);
+    owner_ = alert;
+    return true;
+}
+
+void TAlertFrm::OKBtnClick()
+{
+    if (Save())
+        accept();
+}
+
+void TAlertFrm::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->modifiers() == Qt::ControlModifier && Event->key() == Qt::Key_D) {
+        ShowAllSchedules();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
