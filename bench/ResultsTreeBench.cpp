@@ -77,6 +77,12 @@ public:
     bool CRCMode() const override { return crcMode; }
     QRect MainWindowRect() const override { return mainRect; }
     bool CollapsedToToolbar() const override { return collapsed; }
+    void BeginDownloadLoop(std::function<void(int)>) override {}
+    void EndDownloadLoop() override {}
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
 
     QWidget window;
     TreeGridView* tree;
@@ -94,6 +100,10 @@ public:
     bool crcMode = false;
     QRect mainRect;
     bool collapsed = false;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
 };
 
 // The features over one context, as the main window makes them.

@@ -9,7 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
+class TCheckInContext;
+class TCheckInOpenings;
+class TPendingInsert;
+struct TMainComponents;
 class TCommandRoutes;
 class QProgressBar;
 class QWidget;
@@ -65,4 +71,17 @@ public:
     virtual bool CollapsedToToolbar() const = 0;
     // The session caches master-document-type records on this computer: their editors load them.
     virtual bool CRCMode() const = 0;
+
+    // Document retrieval: while a download loop runs on TP, each failed download is told to
+    // Failed (after the reply handler's warning, which a loop saving to a drive goes without);
+    // EndDownloadLoop gives TP's failures back to the reply handler.
+    virtual void BeginDownloadLoop(std::function<void(int ID)> Failed) = 0;
+    virtual void EndDownloadLoop() = 0;
+    // Document commands: the roads into the check-in form, the copy of a record that takes a
+    // file, what the check-in windows need of the window, and the list components the commands
+    // share; nullptr while the window has none.
+    virtual TCheckInOpenings* CheckInOpenings() = 0;
+    virtual TPendingInsert* PendingInsert() = 0;
+    virtual TCheckInContext* CheckInContext() = 0;
+    virtual TMainComponents* Components() = 0;
 };

@@ -2,8 +2,13 @@
 
 #include <memory>
 
+class TCheckOutCommands;
+class TDocumentCommands;
+class TDocumentRetrieval;
+class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
+class TPrintCommands;
 class TResultsPopup;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
@@ -20,8 +25,17 @@ public:
     // The results popup and its drop menu, made first: the command units find their items and
     // submenus there (Popup->Item, Popup->Submenu) and route them through the context.
     std::unique_ptr<TResultsPopup> Popup;
+    // View, e-mail and check out documents; the download loop on TP.
+    TDocumentRetrieval& Retrieval() { return *retrieval_; }
+    TEmailDocuments& Email() { return *email_; }
+    TCheckOutCommands& CheckOut() { return *checkOut_; }
 
 private:
     TMainContext& Context;
     TMainSearch& Search;
+    std::unique_ptr<TDocumentRetrieval> retrieval_;
+    std::unique_ptr<TEmailDocuments> email_;
+    std::unique_ptr<TCheckOutCommands> checkOut_;
+    std::unique_ptr<TDocumentCommands> documentCommands_;
+    std::unique_ptr<TPrintCommands> printCommands_;
 };

@@ -7,7 +7,10 @@
 #include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
+#include "CheckOutCommands.h"
 #include "CommandRoutes.h"
+#include "DocumentRetrieval.h"
+#include "KWTrays.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
@@ -17,6 +20,7 @@
 #include "AlertsFrm.h"
 #include "LoadCommentsAlert.h"
 #include "NotificationFrm.h"
+#include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
@@ -274,6 +278,8 @@ TMainFrm::TMainFrm(QWidget* Parent)
 TMainFrm::~TMainFrm()
 {
     StopWatchers();
+    // The feature units hold on to the search features.
+    features_.reset();
     search_.reset();
 }
 
@@ -491,6 +497,9 @@ void TMainFrm::BuildToolbar()
     EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
     CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
     TB->addSeparator();
+    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
+    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
+    TB->addSeparator();
     auto* keywordPanel = new QWidget(TB);
     keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
     KeyWordSearchTxt = new QLineEdit(keywordPanel);
@@ -584,7 +593,7 @@ public:
     void ShowSearchOptionsForm() override
     {
         if (SearchOptionsFrm)
-            SearchOptionsFrm->show();
+            SearchOptionsFrm->exec();
     }
     const TKWClientPreferences& Preferences() const override { return main_.Preferences; }
     TResultsColumns Columns() override { return {main_.UDFColConfig, main_.UDFFormats, main_.UDFNames}; }
@@ -596,6 +605,20 @@ public:
     bool CRCMode() const override { return main_.CRCMode; }
     QRect MainWindowRect() const override { return main_.frameGeometry(); }
     bool CollapsedToToolbar() const override { return main_.MainMenuViewCollapseToToolbarEnabled->isChecked(); }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override
+    {
+        if (main_.replies_)
+            main_.replies_->BeginDownloadLoop(std::move(Failed));
+    }
+    void EndDownloadLoop() override
+    {
+        if (main_.replies_)
+            main_.replies_->EndDownloadLoop();
+    }
+    TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
+    TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
+    TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }
+    TMainComponents* Components() override { return main_.components_.get(); }
 
 private:
     TMainFrm& main_;
@@ -655,6 +678,11 @@ void TMainFrm::BuildSearchFeatures()
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
+    TCheckOutCommands& checkOut = features_->CheckOut();
+    connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });
+    connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
+    connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
+            [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1015,11 +1043,13 @@ void TMainFrm::HookCheckIn()
     Messages.Host.ShowOfficeCheckIn = [this](const QList<TCheckInHandOn>& Files) {
         checkInOpenings_->OfficeCheckIn(Files);
     };
-    // The results tree reads a drop; one on no row or on a container row opens the form. A drop on
-    // a record row waits for the drop menu.
-    search_->Behaviour.CheckInFile = [this](const QString& File, qint64 TargetTag) {
+    // The document commands open the form for a drop on no row or on a container row; the window
+    // keeps where it went.
+    search_->Behaviour.CheckInFile = [this, opening = std::move(search_->Behaviour.CheckInFile)](
+                                         const QString& File, qint64 TargetTag) {
         checkInContext_->Target = TargetTag;
-        checkInOpenings_->DroppedFileCheckIn(File, TargetTag);
+        if (opening)
+            opening(File, TargetTag);
     };
 }
 
@@ -1651,6 +1681,15 @@ void TMainFrm::SaveSearchOptions()
         ::SaveSearchOptions(SessionSearchOptionsScope(), *this);
 }
 
+void TMainFrm::SaveSearchOptionsToServer()
+{
+    if (!CurrentProfile.LoggedIn)
+        return;
+    TP->UI.Parent.StatusLabel = MainStatusLbl();
+    TP->UI.Parent.PB = MainStatusPB();
+    ::SaveSearchOptionsToServer(*TP, SessionSearchOptionsScope(), *this);
+}
+
 void TMainFrm::SetSkipNextDTEnter(bool Skip)
 {
     SkipNextDTEnter = Skip;
@@ -1702,7 +1741,8 @@ void TMainFrm::ForgetDroppedFile()
 }
 bool TMainFrm::DownloadsToDrive() const
 {
-    return false;
+    const TDownloadLoop& loop = features_->Retrieval().Loop;
+    return loop.Running() && loop.DownloadMode == u"Drive";
 }
 
 // --- What the system administration commands report on --------------------------------------------
@@ -2022,9 +2062,6 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
 // theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::CreateBrowserControls() {}
-void TMainFrm::ShowWorkTraysButton(bool) {}
-void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&) {}
-
 // A malformed file is logged by the reader; the login goes on with what it held.
 void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
 
@@ -2039,6 +2076,20 @@ void TMainFrm::LoadAlerts()
         AlertsFrm->PC->setCurrentWidget(AlertsFrm->TS2);
     }
 }
+
+void TMainFrm::ShowWorkTraysButton(bool Visible)
+{
+    WorkTraysTBtn->setVisible(Visible);
+}
+
+// The drawers and trays are the least ones (in memory, in the documents folder) until their own
+// files and windows exist.
+void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&)
+{
+    LoadDrawers();
+    LoadTrays();
+}
+
 void TMainFrm::RebuildViewByMenu() {}
 
 // --- The search options' controls ----------------------------------------------------------------
@@ -2046,6 +2097,8 @@ void TMainFrm::RebuildViewByMenu() {}
 void TMainFrm::ShowSearchOptions(const TKWSearchOptions& Options)
 {
     searchOptions_ = Options;
+    if (SearchOptionsFrm)
+        SearchOptionsFrm->ShowOptions(Options);
     if (!Options.KeywordText)
         return;
     KeyWordSearchTxt->setText(*Options.KeywordText);
@@ -2055,6 +2108,8 @@ void TMainFrm::ShowSearchOptions(const TKWSearchOptions& Options)
 TKWSearchOptions TMainFrm::ReadSearchOptions() const
 {
     TKWSearchOptions options = searchOptions_;
+    if (SearchOptionsFrm)
+        SearchOptionsFrm->ReadOptions(options);
     options.KeywordText = KeyWordSearchTxt->text();
     return options;
 }
@@ -2084,7 +2139,12 @@ void TMainFrm::LayoutKeywordBox()
 // The drawers, the "View by" submenu and the Glimsave instances come with their own commands.
 QStringList TMainFrm::DrawerNames() const
 {
-    return {};
+    QStringList names;
+    for (const TKWTray& drawer : CheckOutTrays.Items) {
+        if (!drawer.Deleted)
+            names.append(drawer.Name);
+    }
+    return names;
 }
 
 void TMainFrm::ClearViewByMenu() {}

@@ -163,6 +163,8 @@ public:
     QAction* EMailAsAttachmentTBtn = nullptr;
     QAction* EMailAsHyperlinkTBtn = nullptr;
     QAction* CheckOriginalDraftTBtn = nullptr;
+    QAction* WorkTraysTBtn = nullptr;
+    QAction* PDFTraysTBtn = nullptr;
     QLineEdit* KeyWordSearchTxt = nullptr;
 
     // Left panel and its pages.
@@ -214,13 +216,13 @@ public:
     QStringList UDFFormats;
     QStringList UDFNames;
 
-    // Working lists of the transfers.
-    QStringList PendingTrayDocs;
+    // Working list of the transfers.
     QStringList TransferList;
 
     // What the search and results features reach of this window, and the features themselves.
     TMainContext& Context() { return *context_; }
     TMainSearch& Search() { return *search_; }
+    TMainFeatures& Features() { return *features_; }
 
     // Opens the login dialog; set by the login dialog's unit. The first resize calls it once.
     std::function<void()> ShowLogin;
@@ -290,6 +292,8 @@ public:
     TLoginPreferences LoginPreferences() const override;
     bool SessionExists() const override;
     void SaveSearchOptions() override;
+    // The search options form's OK: to the settings, then to the server.
+    void SaveSearchOptionsToServer();
     void SetSkipNextDTEnter(bool Skip) override;
 
     // TMainReplyWindow

@@ -42,13 +42,15 @@ void TMainReplies::Install()
     EndDownloadLoop();
 }
 
-void TMainReplies::BeginDownloadLoop()
+void TMainReplies::BeginDownloadLoop(std::function<void(int ID)> Failed)
 {
+    loopFailed_ = std::move(Failed);
     TP.OnFailure = [this](const QString& Text, int Code, int ID) { DocTPFailure(Text, Code, ID); };
 }
 
 void TMainReplies::EndDownloadLoop()
 {
+    loopFailed_ = nullptr;
     TP.OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
 }
 
@@ -149,14 +151,20 @@ void TMainReplies::OfferLoginWithoutSSL()
 
 void TMainReplies::DocTPFailure(const QString& StatusText, int StatusCode, int ID)
 {
-    if (Window.DownloadsToDrive()) {
-        TPComplete({}, {}, ID);
-        return;
-    }
-    platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
-                                   QStringLiteral("An error occurred while attempting to download the requested "
-                                                  "document - ")
-                                       + QString::number(StatusCode) + QStringLiteral(" (") + QString::number(ID)
-                                       + QStringLiteral("):  ") + StatusText,
-                                   Window.ReplyOwner());
+    if (!Window.DownloadsToDrive())
+        ShowDownloadFailure(Window.ReplyOwner(), StatusText, StatusCode, ID);
+    // The loop may end itself here, which drops the handler: call a copy.
+    if (const auto failed = loopFailed_)
+        failed(ID);
+}
+
+void ShowDownloadFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID)
+{
+    platform::Dialogs::tellTopMost(
+        platform::DialogIcon::Warning,
+        QStringLiteral("An error occurred while attempting to download the requested document - %1 (%2):  %3")
+            .arg(StatusCode)
+            .arg(ID)
+            .arg(StatusText),
+        Owner);
 }

@@ -64,8 +64,10 @@ public:
 
     // Makes this the handler of the component's replies and failures.
     void Install();
-    // A download loop on the component reports failures through DocTPFailure while it runs.
-    void BeginDownloadLoop();
+    // A download loop on the component reports failures through DocTPFailure while it runs, which
+    // warns (unless the loop saves to a drive and goes on) and then tells the loop through Failed.
+    // Ending the loop gives the failures back to TPFailure.
+    void BeginDownloadLoop(std::function<void(int ID)> Failed);
     void EndDownloadLoop();
 
     // A later registration for the same method replaces the earlier one.
@@ -85,4 +87,8 @@ private:
     TMainReplyWindow& Window;
     TLoginFrm& LoginFrm;
     QHash<int, TMainReplyBranch> Branches;
+    std::function<void(int ID)> loopFailed_;
 };
+
+// How a window tells the user that a document download failed: a top-most warning box.
+void ShowDownloadFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID);

@@ -1,23 +1,43 @@
 #include "PendingForms.h"
 
+#include "KWTrays.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QListWidget* AddList(QWidget* Form)
+{
+    auto* list = new QListWidget(Form);
+    list->setObjectName(QStringLiteral("FTV"));
+    (new QVBoxLayout(Form))->addWidget(list);
+    Form->resize(420, 300);
+    return list;
+}
+
+void ShowDocs(QListWidget* List, TKWTrays& Trays, int Index, bool Tray)
+{
+    List->clear();
+    const TKWTray* shown = Trays.Tray(Index);
+    if (!shown)
+        return;
+    for (const TKWTrayDoc& doc : shown->Docs) {
+        if (doc.Deleted)
+            continue;
+        List->addItem(Tray ? doc.ShownName + QStringLiteral("  (") + doc.Bookmark + u')'
+                           : doc.Title + QStringLiteral("  (#") + doc.RecordID + QStringLiteral(", ") + doc.Filename + u')');
+    }
+}
+
+}  // namespace
+
 TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner)
     : QWidget(Owner, Qt::Window)
 {
     setObjectName(Name);
     setWindowTitle(Caption);
     setAttribute(Qt::WA_QuitOnClose, false);
-}
-
-QPointer<TSearchOptionsFrm> SearchOptionsFrm;
-TSearchOptionsFrm::TSearchOptionsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("SearchOptionsFrm"), QStringLiteral("Search Options"), Owner)
-{
-}
-
-QPointer<TCSFFrm> CSFFrm;
-TCSFFrm::TCSFFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("CSFFrm"), QStringLiteral("Custom Search Form"), Owner)
-{
 }
 
 QPointer<TUELFrm> UELFrm;
@@ -29,13 +49,25 @@ TUELFrm::TUELFrm(QWidget* Owner)
 QPointer<TWorkTraysFrm> WorkTraysFrm;
 TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("WorkTraysFrm"), QStringLiteral("Check-Out Drawers"), Owner)
+    , FTV(AddList(this))
 {
+}
+
+void TWorkTraysFrm::ShowDrawer(int Index)
+{
+    ShowDocs(FTV, CheckOutTrays, Index, false);
 }
 
 QPointer<TPDFTraysFrm> PDFTraysFrm;
 TPDFTraysFrm::TPDFTraysFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("PDFTraysFrm"), QStringLiteral("PDF Trays"), Owner)
+    , FTV(AddList(this))
 {
+}
+
+void TPDFTraysFrm::ShowTray(int Index)
+{
+    ShowDocs(FTV, PDFTrays, Index, true);
 }
 
 QPointer<TCommentsFrm> CommentsFrm;
@@ -65,12 +97,6 @@ TExportFrm::TExportFrm(QWidget* Owner)
 QPointer<TP2WFrm> P2WFrm;
 TP2WFrm::TP2WFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("P2WFrm"), QStringLiteral("Publish to Web"), Owner)
-{
-}
-
-QPointer<TLayoutDFsFrm> LayoutDFsFrm;
-TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("LayoutDFsFrm"), QStringLiteral("Layout Dynasubfolders"), Owner)
 {
 }
 

@@ -9,22 +9,12 @@
 // hidden in the start order so the main window and the other forms can find it. Each moves into
 // its own unit when its work is built.
 
+class QListWidget;
+
 class TPendingForm : public QWidget {
 public:
     TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner);
 };
-
-class TSearchOptionsFrm : public TPendingForm {
-public:
-    explicit TSearchOptionsFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TSearchOptionsFrm> SearchOptionsFrm;
-
-class TCSFFrm : public TPendingForm {
-public:
-    explicit TCSFFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TCSFFrm> CSFFrm;
 
 class TUELFrm : public TPendingForm {
 public:
@@ -32,15 +22,28 @@ public:
 };
 extern QPointer<TUELFrm> UELFrm;
 
+// Until the drawers' own window exists: one page, drawer 1, listing its documents.
 class TWorkTraysFrm : public TPendingForm {
 public:
     explicit TWorkTraysFrm(QWidget* Owner = nullptr);
+
+    QListWidget* FTV;
+    // The drawer whose page is active.
+    int ActiveDrawer() const { return 1; }
+    // Lists the documents of drawer Index that are not marked deleted.
+    void ShowDrawer(int Index);
 };
 extern QPointer<TWorkTraysFrm> WorkTraysFrm;
 
+// Until the trays' own window exists: one page, tray 1, listing its documents' shown names and
+// bookmarks.
 class TPDFTraysFrm : public TPendingForm {
 public:
     explicit TPDFTraysFrm(QWidget* Owner = nullptr);
+
+    QListWidget* FTV;
+    int ActiveTray() const { return 1; }
+    void ShowTray(int Index);
 };
 extern QPointer<TPDFTraysFrm> PDFTraysFrm;
 
@@ -73,12 +76,6 @@ public:
     explicit TP2WFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TP2WFrm> P2WFrm;
-
-class TLayoutDFsFrm : public TPendingForm {
-public:
-    explicit TLayoutDFsFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TLayoutDFsFrm> LayoutDFsFrm;
 
 class TCOMgmtFrm : public TPendingForm {
 public:

@@ -3,12 +3,15 @@
 #include "ALFrm.h"
 #include "AlertsFrm.h"
 #include "CVFrm.h"
+#include "CSFFrm.h"
 #include "CommandLine.h"
 #include "DirFrm.h"
 #include "GSConfigFrm.h"
 #include "InsertDirectoryFrm.h"
+#include "LayoutDFsFrm.h"
 #include "MainFrm.h"
 #include "NotificationFrm.h"
+#include "MainSearch.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"
 #include "PendingForms.h"
@@ -19,6 +22,7 @@
 #include "RevEFFrm.h"
 #include "RevisionsFrm.h"
 #include "RecordPickers.h"
+#include "SearchOptionsFrm.h"
 #include "SVUDFs.h"
 
 #include <QApplication>
@@ -55,12 +59,17 @@ TStavdeskForms CreateForms()
     CreateForm(forms, RevisionsFrm);
     CreateForm(forms, ALFrm);
     CreateForm(forms, SearchOptionsFrm);
+    SearchOptionsFrm->SetRequestComponent(&main->MainTP());
+    SearchOptionsFrm->SaveSearchOptionsToServer = [main] { main->SaveSearchOptionsToServer(); };
     CreateForm(forms, P2PostrelFrm);
     // The preferences form frees itself when it closes, so the main window owns it rather than
     // the run's list; File > Preferences makes a new one for each use.
     PreferencesFrm = new TPreferencesFrm(*main, main);
     CreateForm(forms, GSConfigFrm);
     CreateForm(forms, CSFFrm);
+    CSFFrm->Context = &main->Context();
+    CSFFrm->Query = &main->Search().Query;
+    CSFFrm->UsingCSFClick = [main] { main->Search().MDTEntries->GetRecsByMDTPUMUsingCSF->trigger(); };
     CreateForm(forms, DirFrm);
     CreateForm(forms, UELFrm);
     CreateForm(forms, ModifyPwdFrm);

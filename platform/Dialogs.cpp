@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -313,6 +315,33 @@ QStringList Dialogs::fileDialog(const FileDialogRequest& asked)
     qCInfo(lcDialogs).noquote() << QStringLiteral("File dialog \"%1\" cancelled: no one can answer it")
                                        .arg(request.title);
     return {};
+}
+
+bool Dialogs::printDialog(const PrintDialogRequest& asked)
+{
+    PrintDialogRequest request = asked;
+    request.parent = ownerFor(asked.parent);
+    if (request.printer == nullptr)
+        return false;
+    if (const DialogResponder responder = currentResponder()) {
+        DialogCall call;
+        call.kind = DialogCall::Kind::PrintDialog;
+        call.printDialog = request;
+        const DialogReply reply = responder(call);
+        if (reply.answer != Answer::Ok || reply.paths.isEmpty())
+            return false;
+        request.printer->setOutputFormat(QPrinter::PdfFormat);
+        request.printer->setOutputFileName(reply.paths.first());
+        return true;
+    }
+    if (showsDialogs()) {
+        QPrintDialog dialog(request.printer, request.parent);
+        if (!request.title.isEmpty())
+            dialog.setWindowTitle(request.title);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    qCInfo(lcDialogs).noquote() << QStringLiteral("Print dialog \"%1\" cancelled: no one can answer it").arg(request.title);
+    return false;
 }
 
 void Dialogs::setForemostWindow(QWidget* window)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -80,9 +81,15 @@ struct FileDialogRequest {
     QWidget* parent = nullptr;
 };
 
+struct PrintDialogRequest {
+    QString title;
+    QPrinter* printer = nullptr;  // set up as the user chooses
+    QWidget* parent = nullptr;
+};
+
 // What a responder gives back for one dialog. Only the member that fits the request is read:
 // `answer` for a message box (and Ok/Cancel for the others), `text` for an input box,
-// `paths` for a file or folder dialog.
+// `paths` for a file or folder dialog, and for a print dialog the PDF file the job goes to.
 struct DialogReply {
     Answer answer = Answer::Ok;
     QString text;
@@ -91,10 +98,11 @@ struct DialogReply {
 
 // One dialog as it was asked for, whatever its kind.
 struct DialogCall {
-    enum class Kind { MessageBox, InputBox, FileDialog } kind = Kind::MessageBox;
+    enum class Kind { MessageBox, InputBox, FileDialog, PrintDialog } kind = Kind::MessageBox;
     MessageBoxRequest messageBox;
     InputBoxRequest inputBox;
     FileDialogRequest fileDialog;
+    PrintDialogRequest printDialog;
 };
 
 using DialogResponder = std::function<DialogReply(const DialogCall&)>;
@@ -136,6 +144,11 @@ public:
 
     // The chosen paths (one for OpenFile, SaveFile and Folder), or none when the user cancelled.
     static QStringList fileDialog(const FileDialogRequest& request);
+
+    // The printer to print on: true when the user chose to print, the printer then set up as
+    // chosen. A responder's Ok sends the job to the PDF file named first in its paths; an Ok
+    // without a path is a cancel, so no test ever prints on a real printer.
+    static bool printDialog(const PrintDialogRequest& request);
 
     static void setMode(Mode mode);
     static Mode mode();

@@ -81,11 +81,14 @@ int SendMailMAPI(const QString& Subject, const QString& Body, const QString& Att
 
 int SendMailMAPIList(const QString& Subject, const QString& Body, const QStringList& Paths,
                      const QStringList& Names, const QString& /*SenderName*/, const QString& /*SenderAddress*/,
-                     const QString& /*RecipientName*/, const QString& RecipientAddress)
+                     const QString& /*RecipientName*/, const QString& RecipientAddress, QString* Error)
 {
     MailMessage message = Message(Subject, Body, RecipientAddress);
     message.attachments = Attachments(Paths, Names);
-    return MAPIResult(ComposeMail(message));
+    const std::optional<MailError> error = ComposeMail(message);
+    if (error && Error)
+        *Error = error->text;
+    return MAPIResult(error);
 }
 
 std::optional<MailError> ComposeOutlookMail(const QString& Subject, const std::optional<QString>& Body,

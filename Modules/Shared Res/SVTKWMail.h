@@ -28,10 +28,11 @@ int SendMailMAPI(const QString& Subject, const QString& Body, const QString& Att
                  const QString& RecipientName, const QString& RecipientAddress);
 
 // Every entry of Paths is attached, shown under the entry of Names at the same position; an empty
-// or missing name shows the file's own name, as the mail library did.
+// or missing name shows the file's own name, as the mail library did. A caller that tells the user
+// of a failure passes Error, which then receives its sentence.
 int SendMailMAPIList(const QString& Subject, const QString& Body, const QStringList& Paths,
                      const QStringList& Names, const QString& SenderName, const QString& SenderAddress,
-                     const QString& RecipientName, const QString& RecipientAddress);
+                     const QString& RecipientName, const QString& RecipientAddress, QString* Error = nullptr);
 
 // Recipients is one text of addresses separated by ";". Names come from the server, so only their
 // last path component is used and a copy is never written outside its own private folder.

@@ -43,5 +43,10 @@ void ShellOpenFile(const QString& Path)
         return;
     platform::Dialogs::warnTopMost(
         QStringLiteral("No program is associated with '%1'.  Its folder is opened instead.").arg(name));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Path).absolutePath()));
+    ShellOpenFolder(QFileInfo(Path).absolutePath());
+}
+
+void ShellOpenFolder(const QString& Path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
 }

@@ -11,3 +11,6 @@ bool IsProgramFile(const QString& Path);
 
 // Opens the file; when no program takes it, says so and opens its folder instead. Main thread.
 void ShellOpenFile(const QString& Path);
+
+// Shows the folder in the file manager; a folder runs nothing, so nobody is asked. Main thread.
+void ShellOpenFolder(const QString& Path);

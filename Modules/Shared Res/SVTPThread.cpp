@@ -630,7 +630,7 @@ void TSVTPThread::RunUpload(Attempt& A)
         A.errorText = QStringLiteral("The specified file '") + request_.FileName + u'\''
                       + QStringLiteral(" is empty.  Please verify the file.");
         const QString folder = QFileInfo(request_.FileName).absolutePath();
-        OnMainThread([folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+        OnMainThread([folder] { ShellOpenFolder(folder); });
         return;
     }
     if (::fstat(A.file->handle(), &A.uploaded) != 0)

@@ -298,17 +298,65 @@ void TreeGridView::collectShownRows(const QModelIndex& parent, QModelIndexList& 
     }
 }
 
-void TreeGridView::selectAllChecks() { grid_->setChecked(shownRows(), true); }
+void TreeGridView::setRowCheckable(std::function<bool(const TreeGridRow&)> checkable)
+{
+    rowCheckable_ = std::move(checkable);
+}
+
+bool TreeGridView::isRowCheckable(const QModelIndex& row) const
+{
+    return !rowCheckable_ || rowCheckable_(grid_->row(row));
+}
+
+QModelIndexList TreeGridView::checkableRows(const QModelIndexList& rows) const
+{
+    if (!rowCheckable_)
+        return rows;
+    QModelIndexList checkable;
+    for (const QModelIndex& row : rows) {
+        if (isRowCheckable(row))
+            checkable.append(row);
+    }
+    return checkable;
+}
+
+void TreeGridView::moveCurrentRow(int delta)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.parent().isValid())
+        return;
+    const int from = current.row();
+    const int to = from + delta;
+    if (to < 0 || to >= grid_->rowCount())
+        return;
+    // The grid has no move: the rows come back in their new order with their cells and images.
+    QList<TreeGridRow> rows;
+    for (int row = 0; row < grid_->rowCount(); ++row)
+        rows.append(grid_->row(grid_->index(row, 0)));
+    rows.move(from, to);
+    grid_->clear();
+    grid_->beginBatch();
+    for (const TreeGridRow& row : std::as_const(rows)) {
+        const QModelIndex added = grid_->addRow({}, row.tag, row.cells);
+        grid_->setImageIndex(added, row.imageIndex);
+        grid_->setStateIndex(added, row.stateIndex);
+    }
+    grid_->endBatch();
+    setCurrentIndex(grid_->index(to, current.column()));
+}
+
+void TreeGridView::selectAllChecks() { grid_->setChecked(checkableRows(shownRows()), true); }
 
 void TreeGridView::deselectAllChecks() { grid_->setChecked(shownRows(), false); }
 
-void TreeGridView::invertChecks() { grid_->invertChecked(shownRows()); }
+void TreeGridView::invertChecks() { grid_->invertChecked(checkableRows(shownRows())); }
 
 void TreeGridView::keyPressEvent(QKeyEvent* event)
 {
     const bool control = event->modifiers() == Qt::ControlModifier;
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
-        grid_->toggleChecked(currentIndex());
+        if (isRowCheckable(currentIndex().siblingAtColumn(0)))
+            grid_->toggleChecked(currentIndex());
     } else if (control && event->key() == Qt::Key_A) {
         selectAllChecks();
     } else if (control && event->key() == Qt::Key_E) {
@@ -349,6 +397,8 @@ void TreeGridView::mouseReleaseEvent(QMouseEvent* event)
 
 void TreeGridView::checkCellClicked(const QModelIndex& row, Qt::KeyboardModifiers modifiers)
 {
+    if (!isRowCheckable(row))
+        return;
     if (shiftClickChecksRange_ && modifiers.testFlag(Qt::ShiftModifier)) {
         const QModelIndexList rows = shownRows();
         const qsizetype anchor = checkAnchor_.isValid() ? rows.indexOf(QModelIndex(checkAnchor_)) : -1;

@@ -53,6 +53,14 @@ public:
     // it never unchecks them and leaves the anchor where it was. Off by default.
     void setShiftClickChecksRange(bool on) { shiftClickChecksRange_ = on; }
 
+    // Which rows a click in the check column, Space, Select All and Invert may change; Deselect
+    // All still clears every row. Every row by default.
+    void setRowCheckable(std::function<bool(const TreeGridRow&)> checkable);
+
+    // Moves the current top-level row one place up (-1) or down (1) with its cells and check, and
+    // keeps it current: the spin buttons of the ordered lists.
+    void moveCurrentRow(int delta);
+
     // The order a header click sorts by, given the column's new direction (-1 after the first
     // click, then 1, -1, ...). Without it a click sorts by text, ascending on -1.
     void setSortOrder(std::function<TreeGridOrder(int column, int direction)> order);
@@ -99,6 +107,8 @@ private:
     void sortByHeader(int column);
     void applyHiddenRows(const QModelIndex& parent);
     void collectShownRows(const QModelIndex& parent, QModelIndexList& rows) const;
+    QModelIndexList checkableRows(const QModelIndexList& rows) const;
+    bool isRowCheckable(const QModelIndex& row) const;
     bool writeColumnValue(const QString& subKey, int column, const QString& value);
     int cellImage(const QModelIndex& index) const;
 
@@ -106,6 +116,7 @@ private:
     QList<QPixmap> images_;
     std::function<int(const TreeGridRow&, int)> cellImage_;
     std::function<TreeGridOrder(int, int)> sortOrder_;
+    std::function<bool(const TreeGridRow&)> rowCheckable_;
     QHash<int, int> hiddenWidths_;
     bool shiftClickChecksRange_ = false;
     bool gridLines_ = false;

@@ -161,10 +161,17 @@ void TCheckInOpenings::DroppedFileCheckIn(const QString& FileName, qint64 Target
         qCInfo(lcCheckInOpenings) << "A dropped file is not checked in without the right to create documents";
         return;
     }
+    FileCheckIn(FileName, TargetTag);
+}
+
+void TCheckInOpenings::FileCheckIn(const QString& FileName, qint64 TargetTag)
+{
     Enqueue([this, FileName, TargetTag] {
         auto form = NewForm();
         form->FileName = FileName;
         form->TargetNode = TargetTag;
+        form->DeleteAfterUpload = context_.DeleteLocalCopyOnUpload();
+        form->SendToRecycleBin = context_.SendToRecycleBin();
         Show(*form);
     });
 }

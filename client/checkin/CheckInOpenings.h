@@ -37,6 +37,9 @@ public:
     // A file dropped on no row (0) or on a container row of the results tree, from another program
     // or from the Check-In tab's folder tree; the results tree reads the drop.
     void DroppedFileCheckIn(const QString& FileName, qint64 TargetTag);
+    // A file used in place (a drop, the clipboard's file) as a new record, under the container row
+    // TargetTag when it is one; the upload deletes it as the preferences say.
+    void FileCheckIn(const QString& FileName, qint64 TargetTag);
 
     // Called with every form just before it shows: a test's hook, and where the window hands
     // its placement.

@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "DocumentRetrieval.h"
 #include "MainFrm.h"
 #include "RevEFFrm.h"
 #include "SVDTP.h"
@@ -44,24 +45,6 @@ QString RevisionName(const QString& Revision, const QString& FileName)
     const QString quoted = u'\'' + FileName + u'\'';
     return Revision == u"0" ? QStringLiteral("Original ") + quoted
                             : QStringLiteral("Revision ") + Revision + u' ' + quoted;
-}
-
-// The suite's viewer shows these when the user chose it; nobody else is asked to open them.
-bool OpensInInternalViewer(const QString& FileName)
-{
-    const QString extension = ExtractFileExtNoDot(FileName).toLower();
-    return MainFrm && MainFrm->Preferences.UseInternalViewer && (extension == u"tif" || extension == u"jpg");
-}
-
-void ShowDownloadFailure(QWidget* Owner, const QString& StatusText, int StatusCode, int ID)
-{
-    platform::Dialogs::tellTopMost(
-        platform::DialogIcon::Warning,
-        QStringLiteral("An error occurred while attempting to download the requested document - %1 (%2):  %3")
-            .arg(StatusCode)
-            .arg(ID)
-            .arg(StatusText),
-        Owner);
 }
 
 }  // namespace
@@ -111,7 +94,7 @@ void TRevisionsFrm::CreateMenuItems()
     PUMDeleteRevision->setObjectName(QStringLiteral("PUMDeleteRevision"));
     PUM->insertActions(PUMCustomizeColumns, {PUMViewDocument, PUMModifyProps, PUMDeleteRevision});
     PUM->insertSeparator(PUMCustomizeColumns);
-    connect(PUMViewDocument, &QAction::triggered, this, &TRevisionsFrm::PUMViewDocumentClick);
+    connect(PUMViewDocument, &QAction::triggered, this, [this] { PUMViewDocumentClick(); });
     connect(PUMModifyProps, &QAction::triggered, this, &TRevisionsFrm::PUMModifyPropsClick);
     connect(PUMDeleteRevision, &QAction::triggered, this, &TRevisionsFrm::PUMDeleteRevisionClick);
     connect(PUM, &QMenu::aboutToShow, this, &TRevisionsFrm::UpdateMenuItems);
@@ -160,9 +143,10 @@ void TRevisionsFrm::SetReordered(bool Value)
     OKBtn->setText(Value ? QStringLiteral("Commit Changes") : QStringLiteral("Close"));
 }
 
-void TRevisionsFrm::GetRevisions(const TSVTP& CallerTP)
+void TRevisionsFrm::GetRevisions(const TSVTP& CallerTP, bool AutoView)
 {
     callerTP_ = &CallerTP;
+    autoView_ = AutoView;
     RequestRows(CallerTP, TKWMethod::MethodGetRevisions, QStringLiteral("Get Revisions"),
                 QStringLiteral("Requesting Document Revisions for Record #") + RecordID +
                     QStringLiteral(" - Waiting on Reply..."));
@@ -202,6 +186,10 @@ void TRevisionsFrm::ShowRevisions(const QString& Reply)
         }
     }
     grid->endBatch();
+    if (!std::exchange(autoView_, false) || grid->rowCount() == 0)
+        return;
+    FTV->setCurrentIndex(grid->index(0, 0));
+    PUMViewDocumentClick(true);
 }
 
 void TRevisionsFrm::RemoveDeletedRow(const QString& Reply)
@@ -268,7 +256,7 @@ QString TRevisionsFrm::RevisionFileName(const QString& RevisionID, const QString
     return folder + u'/' + name;
 }
 
-void TRevisionsFrm::PUMViewDocumentClick()
+void TRevisionsFrm::PUMViewDocumentClick(bool CloseAfterwards)
 {
     const QModelIndex row = SelectedRow();
     if (!row.isValid() || !callerTP_)
@@ -293,11 +281,15 @@ void TRevisionsFrm::PUMViewDocumentClick()
     docTP->Server.MethodText = QStringLiteral("Get Document Revision");
     docTP->PostParams = {RecordID, revisionID};
     docTP->SaveAs.Filename = target;
-    docTP->SaveAs.ExecuteOnComplete = !OpensInInternalViewer(target);
+    docTP->SaveAs.ExecuteOnComplete = OpenAfterDownload(MainFrm && MainFrm->Preferences.UseInternalViewer, target);
     docTP->SaveAs.DeleteOnCancel = true;
     docTP->SaveAs.DeleteOnError = true;
     // Each view has its own component; it goes once its download has ended either way.
-    docTP->OnComplete = [docTP](const QString&, const QStringList&, int) { docTP->deleteLater(); };
+    docTP->OnComplete = [this, docTP, CloseAfterwards](const QString&, const QStringList&, int) {
+        docTP->deleteLater();
+        if (CloseAfterwards && isVisible())
+            OKBtn->click();
+    };
     docTP->OnCancelled = [docTP](int) { docTP->deleteLater(); };
     docTP->OnFailure = [this, docTP](const QString& text, int code, int id) {
         docTP->deleteLater();

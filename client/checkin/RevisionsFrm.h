@@ -30,10 +30,12 @@ public:
     QAction* PUMDeleteRevision;
 
     // Asks for the revisions of RecordID with the caller's connection, which the window's later
-    // requests and downloads keep using.
-    void GetRevisions(const TSVTP& CallerTP);
+    // requests and downloads keep using. With AutoView the first revision is viewed as soon as the
+    // list arrives, and the window closes once its download has ended.
+    void GetRevisions(const TSVTP& CallerTP, bool AutoView = false);
 
-    void PUMViewDocumentClick();
+    // CloseAfterwards: the window was opened to view this revision only.
+    void PUMViewDocumentClick(bool CloseAfterwards = false);
     void PUMDeleteRevisionClick();
     void PUMModifyPropsClick();
     // Closes the window, or commits the order first when rows were moved.
@@ -74,6 +76,7 @@ private:
     void ReplaceRows(const QList<TreeGridRow>& Rows, qint64 SelectTag);
 
     QPointer<const TSVTP> callerTP_;
+    bool autoView_ = false;
     QPersistentModelIndex draggedRow_;
 };
 

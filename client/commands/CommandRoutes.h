@@ -39,6 +39,8 @@ public:
     // Set by the results popup: prepares it as for the selected row, without showing it, and says
     // whether Item stayed visible and enabled.
     std::function<bool(const QString& Item)> PrepareFor;
+    // Set by the results popup: pops the drop menu up at At for File aimed at the record row Record.
+    std::function<void(const QModelIndex& Record, const QString& File, const QPoint& At)> ShowDropMenu;
 
     // The one way to run an item from anywhere but the shown menu itself. False, and logged, when
     // the preparation hides it or no unit carries it out.

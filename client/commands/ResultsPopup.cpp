@@ -22,25 +22,25 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace {
-
-enum class TEntry { Item, Submenu, Separator, Style };
+enum class TMenuEntryKind { Item, Submenu, Separator, Style };
 
 // One line of a menu's design, top to bottom. Captions the preparation replaces are the ones
 // shown before the first preparation; the key names are shown beside the items whose keys the
 // tree carries out.
 struct TMenuEntry {
     const char* Parent;  // nullptr: the menu itself
-    TEntry Kind;
+    TMenuEntryKind Kind;
     const char* Name = nullptr;
     const char* Caption = nullptr;
     const char* Keys = nullptr;
     int Tag = 0;
 };
 
-constexpr TEntry I = TEntry::Item;
-constexpr TEntry M = TEntry::Submenu;
-constexpr TEntry Sep = TEntry::Separator;
+namespace {
+
+constexpr TMenuEntryKind I = TMenuEntryKind::Item;
+constexpr TMenuEntryKind M = TMenuEntryKind::Submenu;
+constexpr TMenuEntryKind Sep = TMenuEntryKind::Separator;
 
 const TMenuEntry kPUM[] = {
     {nullptr, I, "PUMCreateDocument", "Insert Doc&ument"},
@@ -148,10 +148,10 @@ const TMenuEntry kPUM[] = {
     {nullptr, I, "PUMPrintRecord", "Print Record"},
     {nullptr, Sep},
     {nullptr, M, "PUMCustomizeFont", "Customize Font"},
-    {"PUMCustomizeFont", TEntry::Style, "PUMCustomizeFontBold", "Bold", nullptr, 1},
-    {"PUMCustomizeFont", TEntry::Style, "PUMCustomizeFontItalics", "Italics", nullptr, 2},
-    {"PUMCustomizeFont", TEntry::Style, "PUMCustomizeFontUnderline", "Underline", nullptr, 3},
-    {"PUMCustomizeFont", TEntry::Style, "PUMCustomizeFontStrikethrough", "Strikethrough", nullptr, 4},
+    {"PUMCustomizeFont", TMenuEntryKind::Style, "PUMCustomizeFontBold", "Bold", nullptr, 1},
+    {"PUMCustomizeFont", TMenuEntryKind::Style, "PUMCustomizeFontItalics", "Italics", nullptr, 2},
+    {"PUMCustomizeFont", TMenuEntryKind::Style, "PUMCustomizeFontUnderline", "Underline", nullptr, 3},
+    {"PUMCustomizeFont", TMenuEntryKind::Style, "PUMCustomizeFontStrikethrough", "Strikethrough", nullptr, 4},
     {nullptr, I, "PUMCustomizeColumns", "C&ustomize Columns"},
     {nullptr, I, "PUMClearResults", "C&lear Results"},
 };
@@ -232,8 +232,8 @@ TResultsPopup::TResultsPopup(TMainContext& Context, TMainSearch& Search)
     , Search(Search)
 {
     TreeGridView& view = Context.ResultsTree();
-    BuildPUM();
-    BuildDragDropPUM();
+    PUM = BuildMenu(QStringLiteral("PUM"), kPUM);
+    DragDropPUM = BuildMenu(QStringLiteral("DragDropPUM"), kDragDropPUM);
     TCommandRoutes& commands = Context.Commands();
     commands.PrepareFor = [this](const QString& Name) {
         if (IsDropMenuItem(Name))
@@ -263,20 +263,19 @@ TResultsPopup::~TResultsPopup()
     };
 }
 
-void TResultsPopup::BuildPUM()
+QMenu* TResultsPopup::BuildMenu(const QString& Name, std::span<const TMenuEntry> Entries)
 {
-    TreeGridView& view = Context.ResultsTree();
-    PUM = new QMenu(&view);
-    PUM->setObjectName(QStringLiteral("PUM"));
-    for (const TMenuEntry& entry : kPUM) {
-        QMenu* parent = entry.Parent ? Submenus.value(QString::fromLatin1(entry.Parent)) : PUM;
-        if (entry.Kind == TEntry::Separator) {
+    auto* root = new QMenu(&Context.ResultsTree());
+    root->setObjectName(Name);
+    for (const TMenuEntry& entry : Entries) {
+        QMenu* parent = entry.Parent ? Submenus.value(QString::fromLatin1(entry.Parent)) : root;
+        if (entry.Kind == TMenuEntryKind::Separator) {
             parent->addSeparator();
             continue;
         }
         const QString name = QString::fromLatin1(entry.Name);
         QAction* action = nullptr;
-        if (entry.Kind == TEntry::Submenu) {
+        if (entry.Kind == TMenuEntryKind::Submenu) {
             QMenu* menu = parent->addMenu(QString::fromLatin1(entry.Caption));
             menu->setObjectName(name);
             Submenus.insert(name, menu);
@@ -284,7 +283,7 @@ void TResultsPopup::BuildPUM()
         } else {
             action = parent->addAction(QString::fromLatin1(entry.Caption));
             // Only a click on the shown menu lands here: it was prepared as shown.
-            QObject::connect(action, &QAction::triggered, PUM, [this, name] { Context.Commands().Invoke(name); });
+            QObject::connect(action, &QAction::triggered, root, [this, name] { Context.Commands().Invoke(name); });
         }
         action->setObjectName(name);
         if (entry.Keys) {
@@ -292,41 +291,14 @@ void TResultsPopup::BuildPUM()
             action->setShortcut(QKeySequence(QString::fromLatin1(entry.Keys)));
             action->setShortcutContext(Qt::WidgetShortcut);
         }
-        if (entry.Kind == TEntry::Style) {
+        if (entry.Kind == TMenuEntryKind::Style) {
             action->setCheckable(true);
             action->setData(entry.Tag);
         }
         Items.insert(name, action);
         ParentOf.insert(name, parent);
     }
-}
-
-void TResultsPopup::BuildDragDropPUM()
-{
-    TreeGridView& view = Context.ResultsTree();
-    DragDropPUM = new QMenu(&view);
-    DragDropPUM->setObjectName(QStringLiteral("DragDropPUM"));
-    for (const TMenuEntry& entry : kDragDropPUM) {
-        QMenu* parent = entry.Parent ? Submenus.value(QString::fromLatin1(entry.Parent)) : DragDropPUM;
-        if (entry.Kind == TEntry::Separator) {
-            parent->addSeparator();
-            continue;
-        }
-        const QString name = QString::fromLatin1(entry.Name);
-        QAction* action = nullptr;
-        if (entry.Kind == TEntry::Submenu) {
-            QMenu* menu = parent->addMenu(QString::fromLatin1(entry.Caption));
-            menu->setObjectName(name);
-            Submenus.insert(name, menu);
-            action = menu->menuAction();
-        } else {
-            action = parent->addAction(QString::fromLatin1(entry.Caption));
-            QObject::connect(action, &QAction::triggered, DragDropPUM, [this, name] { Context.Commands().Invoke(name); });
-        }
-        action->setObjectName(name);
-        Items.insert(name, action);
-        ParentOf.insert(name, parent);
-    }
+    return root;
 }
 
 QAction* TResultsPopup::Item(const QString& Name) const

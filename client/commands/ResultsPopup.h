@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 class QAbstractItemView;
 class QAction;
@@ -20,6 +21,7 @@ class QModelIndex;
 class TMainContext;
 class TMainSearch;
 class TreeGridModel;
+struct TMenuEntry;
 
 // The export viewer program this client copies into an export folder: "<title>_Viewer" beside
 // the client's own program.
@@ -83,8 +85,7 @@ public:
     void AddTypeIconView(QAbstractItemView* View);
 
 private:
-    void BuildPUM();
-    void BuildDragDropPUM();
+    QMenu* BuildMenu(const QString& Name, std::span<const TMenuEntry> Entries);
     void Apply(const TPopupGating& Gating);
 
     TMainContext& Context;

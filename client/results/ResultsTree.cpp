@@ -1,6 +1,9 @@
 #include "ResultsTree.h"
 
+#include "CommandRoutes.h"
+
 #include "MainContext.h"
+#include "CSFFrm.h"
 #include "PendingForms.h"
 #include "ProcessMessages.h"
 #include "ResultFilters.h"
@@ -294,6 +297,10 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     if (Method == TKWMethod::MethodGetRecord && grid.rowCount() > 0)
         view.setCurrentIndex(grid.index(0, 0));
     ReadHandoffHeaders(Headers);
+    const bool viewAtOnce = (Context.Handoff().IsCVSearch && ResponseHeaderValue(Headers, u"Vellmoth_Button2") == u"1")
+        || Context.Handoff().IsTalismaSearch;
+    if (viewAtOnce && reply.Rows.size() == 1)
+        ViewHandedOverDocument();
     Query.State.SelectDynafolderContents = false;
 }
 
@@ -327,6 +334,20 @@ void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
     ReadHandoffHeaders(Headers);
     TSearchHandoff& handoff = Context.Handoff();
     handoff.CVDbSF = handoff.CVDbSFFolder.isEmpty();
+}
+
+// The program that handed the search over asked for the one record's document: the window gets
+// out of its way and the document opens, where the popup offers it for that record.
+void TResultsTree::ViewHandedOverDocument()
+{
+    TreeGridView& view = Context.ResultsTree();
+    view.setCurrentIndex(view.grid()->index(0, 0));
+    TCommandRoutes& commands = Context.Commands();
+    const QString viewDocument = QStringLiteral("PUMViewDocument");
+    if (!commands.PrepareFor || !commands.PrepareFor(viewDocument))
+        return;
+    Context.Owner()->window()->showMinimized();
+    commands.RunCommand(viewDocument);
 }
 
 void TResultsTree::ReadHandoffHeaders(const QStringList& Headers)

@@ -100,6 +100,7 @@ private:
     void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);
     int FileIcon(const QString& FileName);
     void ReadHandoffHeaders(const QStringList& Headers);
+    void ViewHandedOverDocument();
 
     TMainContext& Context;
     TSearchQuery& Query;

@@ -1,6 +1,7 @@
 #include "MDTSearchEntries.h"
 
 #include "MainContext.h"
+#include "CSFFrm.h"
 #include "PendingForms.h"
 #include "SearchByField.h"
 #include "SearchQuery.h"
@@ -67,16 +68,26 @@ void TMDTSearchEntries::GetRecsByMDTPUMUsingSSClick()
     SearchThroughRecords(false);
 }
 
-// The custom search form is a window of its own; until it is built it opens empty.
 void TMDTSearchEntries::GetRecsByMDTPUMUsingCSFClick()
 {
-    if (CSFFrm)
+    if (!CSFFrm)
+        return;
+    CSFFrm->ShowSearchPage();
+    // The form showing its just-stored default definition asks for it again.
+    if (CSFFrm->isVisible())
+        CSFFrm->FormShow();
+    else
         CSFFrm->show();
 }
 
 void TMDTSearchEntries::GetRecsByMDTPUMDefineCSFClick()
 {
-    if (CSFFrm)
+    if (!CSFFrm)
+        return;
+    CSFFrm->ShowDesignPage();
+    if (CSFFrm->isVisible())
+        CSFFrm->FormShow();
+    else
         CSFFrm->show();
 }
 

@@ -33,36 +33,6 @@ namespace {
 
 constexpr int kDateRangeHeight = 59;
 
-// Date-range kinds whose range travels in a slot of its own.
-int DateSlot(int FieldID)
-{
-    switch (FieldID) {
-    case -7:
-        return QuerySlot::RecordCreated;
-    case -8:
-        return QuerySlot::RecordModified;
-    case -9:
-        return QuerySlot::DocumentCreated;
-    case -10:
-        return QuerySlot::DocumentModified;
-    case -14:
-        return QuerySlot::DocumentDeleted;
-    case -20:
-        return QuerySlot::DestructionDue;
-    case -21:
-        return QuerySlot::Destroyed;
-    default:
-        return -1;
-    }
-}
-
-QString IDList(const QStringList& IDs)
-{
-    if (IDs.isEmpty())
-        return {};
-    return IDs.size() == 1 ? IDs.front() : WriteCommaText(IDs);
-}
-
 QPushButton* AddButton(QWidget* Page, const QString& Name, const QString& Caption)
 {
     auto* button = new QPushButton(Caption, Page);
@@ -373,7 +343,7 @@ void TSearchByDT::OKBtnClick()
         if (!range->Validate(true, false, false))
             return;
         const QString value = range->Text() + u' ' + range->Text2();
-        if (const int slot = DateSlot(range->ID); slot >= 0)
+        if (const int slot = DateRangeSlot(range->ID); slot >= 0)
             query[slot] = value;
         else
             blocks << FieldBlock(range->ID, kBlockDateRange, value);

@@ -96,13 +96,6 @@ QString Range(const TSVDTP2& Dates)
     return Dates.Text().trimmed() + u' ' + Dates.Text2().trimmed();
 }
 
-QString IDList(const QStringList& IDs)
-{
-    if (IDs.isEmpty())
-        return {};
-    return IDs.size() == 1 ? IDs.front() : WriteCommaText(IDs);
-}
-
 QString FlagLines(const QStringList& Values)
 {
     QString lines;

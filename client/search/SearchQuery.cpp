@@ -5,6 +5,7 @@
 #include "ProcessMessages.h"
 #include "SearchOptions.h"
 
+#include "CommaText.h"
 #include "Dialogs.h"
 #include "SVLUS.h"
 #include "SVTP.h"
@@ -63,6 +64,35 @@ QString FieldBlock(int FieldID, const char* Kind, const QString& Value)
 {
     const QString lineEnd = QStringLiteral("\r\n");
     return QString::number(FieldID) + lineEnd + QLatin1String(Kind) + lineEnd + Value + lineEnd;
+}
+
+int DateRangeSlot(int FieldID)
+{
+    switch (FieldID) {
+    case -7:
+        return QuerySlot::RecordCreated;
+    case -8:
+        return QuerySlot::RecordModified;
+    case -9:
+        return QuerySlot::DocumentCreated;
+    case -10:
+        return QuerySlot::DocumentModified;
+    case -14:
+        return QuerySlot::DocumentDeleted;
+    case -20:
+        return QuerySlot::DestructionDue;
+    case -21:
+        return QuerySlot::Destroyed;
+    default:
+        return -1;
+    }
+}
+
+QString IDList(const QStringList& IDs)
+{
+    if (IDs.isEmpty())
+        return {};
+    return IDs.size() == 1 ? IDs.front() : WriteCommaText(IDs);
 }
 
 QString ContainerFilterCode(const TKWSearchOptions& Options)

@@ -55,6 +55,11 @@ inline constexpr char kBlockLookup[] = "4";
 // One criterion that travels after the slots: ID, kind and value, each ended by CR LF.
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value);
 
+// The slot of a built-in date field's range (-7, -8, -9, -10, -14, -20, -21), else -1.
+int DateRangeSlot(int FieldID);
+// Chosen record IDs as a slot holds them: one ID alone, several as comma text.
+QString IDList(const QStringList& IDs);
+
 // Slot 10, from the two container boxes of the search options.
 QString ContainerFilterCode(const TKWSearchOptions& Options);
 // 71, 73, 83 or 104 by the search mode.
@@ -83,6 +88,9 @@ struct TSearchState {
 
     bool MyDocsOnly = false;
     bool MissingDocsOnly = false;
+    // The two restrictions of an alert run, kept apart so that an alert leaves the user's alone.
+    bool AlertMyDocsOnly = false;
+    bool AlertMissingDocsOnly = false;
     bool BCScan = false;
     bool ListOnly = false;
     bool SelectDynafolderContents = false;

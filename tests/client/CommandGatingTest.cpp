@@ -60,6 +60,18 @@ TPopupFacts ClickOn(const TPopupRow& Row)
     return facts;
 }
 
+void ExpectShows(const TPopupGating& Gating, std::initializer_list<const char*> Items, bool Shows)
+{
+    for (const char* item : Items)
+        EXPECT_EQ(Gating.Shows(QString::fromLatin1(item)), Shows) << item;
+}
+
+void ExpectCaptions(const TPopupGating& Gating, std::initializer_list<std::pair<const char*, const char*>> Captions)
+{
+    for (const auto& [item, caption] : Captions)
+        EXPECT_EQ(Gating.Caption(QString::fromLatin1(item)), QString::fromUtf8(caption)) << item;
+}
+
 QSet<QString> VisibleDecided(const TPopupGating& Gating)
 {
     QSet<QString> items;
@@ -87,9 +99,8 @@ TEST(CommandGatingTest, BelowTheRowsOnlyTheInsertCreateAndClearItemsCanShow)
     facts.Checked = {3, 1, 2, 1};
     facts.TreeHasRows = false;
     const TPopupGating checked = GatePopup(facts);
-    for (const char* item : {"PUMDeleteRecord", "PUMCustomizeFont", "PUMDeleteContainer", "PUMExportMetadatatoCSV",
-                             "PUMEmailReport", "PUMPrintRecord", "PUMExportEventChain", "PUMExportDocuments"})
-        EXPECT_TRUE(checked.Shows(item)) << item;
+    ExpectShows(checked, {"PUMDeleteRecord", "PUMCustomizeFont", "PUMDeleteContainer", "PUMExportMetadatatoCSV",
+                          "PUMEmailReport", "PUMPrintRecord", "PUMExportEventChain", "PUMExportDocuments"}, true);
     EXPECT_EQ(checked.Caption("PUMDeleteContainer"), "D&elete 1 Selected Container");
     EXPECT_EQ(checked.Caption("PUMPrintRecord"), "Print 2 Selected Records");
     EXPECT_EQ(checked.Items["PUMClearResults"].Enabled, false);
@@ -102,28 +113,27 @@ TEST(CommandGatingTest, AContainerRowWithThreeCheckedRecordsNamesTheContainerAnd
     facts.Checked = {3, 0, 3, 0};
     const TPopupGating gating = GatePopup(facts);
     EXPECT_TRUE(gating.TargetIsPopupRow);
-    EXPECT_EQ(gating.Caption("PUMCreateRecord"), "&Create Record within Container #77");
-    EXPECT_EQ(gating.Caption("PUMInsert"), "Insert into Container #77...");
-    EXPECT_EQ(gating.Caption("PUMCreateContainer"), "Create C&ontainer within Container #77");
-    EXPECT_EQ(gating.Caption("PUMModifyContainer"), "M&odify Container #77");
-    EXPECT_EQ(gating.Caption("PUMDeleteContainer"), "D&elete Container #77");
-    EXPECT_EQ(gating.Caption("PUMDeleteRecord"), "&Delete 3 Selected Records (Del)");
-    EXPECT_EQ(gating.Caption("PUMCustomizeFont"), "Customize Font of 3 Selected Records");
-    EXPECT_EQ(gating.Caption("PUMPrintRecord"), "Print 3 Selected Records");
-    for (const char* item : {"PUMCreateRecord", "PUMInsert", "PUMCreateContainer", "PUMModifyContainer",
-                             "PUMDeleteContainer", "PUMDeleteRecord", "PUMCustomizeFont"})
-        EXPECT_TRUE(gating.Shows(item)) << item;
-    for (const char* item : {"PUMModifyRecord", "PUMModifyDT", "PUMModifyMDT", "PUMRavelbook", "PUMCommentSheets",
-                             "PUMFilterResults", "PUMInsertfromFileInheritMetadataofRecord", "PUMHistory",
-                             "PUMViewDocument", "PUMCreateDocument", "PUMDynaSubfolders"})
-        EXPECT_FALSE(gating.Shows(item)) << item;
+    ExpectCaptions(gating, {
+        {"PUMCreateRecord", "&Create Record within Container #77"},
+        {"PUMInsert", "Insert into Container #77..."},
+        {"PUMCreateContainer", "Create C&ontainer within Container #77"},
+        {"PUMModifyContainer", "M&odify Container #77"},
+        {"PUMDeleteContainer", "D&elete Container #77"},
+        {"PUMDeleteRecord", "&Delete 3 Selected Records (Del)"},
+        {"PUMCustomizeFont", "Customize Font of 3 Selected Records"},
+        {"PUMPrintRecord", "Print 3 Selected Records"},
+    });
+    ExpectShows(gating, {"PUMCreateRecord", "PUMInsert", "PUMCreateContainer", "PUMModifyContainer",
+                         "PUMDeleteContainer", "PUMDeleteRecord", "PUMCustomizeFont"}, true);
+    ExpectShows(gating, {"PUMModifyRecord", "PUMModifyDT", "PUMModifyMDT", "PUMRavelbook", "PUMCommentSheets",
+                         "PUMFilterResults", "PUMInsertfromFileInheritMetadataofRecord", "PUMHistory",
+                         "PUMViewDocument", "PUMCreateDocument", "PUMDynaSubfolders"}, false);
 
     // Without the rights the container commands hide, and with no checks the record ones stay hidden.
     facts.Session.ModifyRecord = facts.Session.DeleteRecord = false;
     facts.Checked = {};
     const TPopupGating bare = GatePopup(facts);
-    for (const char* item : {"PUMModifyContainer", "PUMDeleteContainer", "PUMDeleteRecord", "PUMCustomizeFont"})
-        EXPECT_FALSE(bare.Shows(item)) << item;
+    ExpectShows(bare, {"PUMModifyContainer", "PUMDeleteContainer", "PUMDeleteRecord", "PUMCustomizeFont"}, false);
 }
 
 struct CheckedDocumentsCase {
@@ -175,38 +185,36 @@ TEST(CommandGatingTest, ARecordRowWithADocumentOffersItsDocumentCommandsByID)
     facts.ClickedColumnName = QStringLiteral("Term");
     facts.ClickedCell = QStringLiteral("Fall");
     const TPopupGating gating = GatePopup(facts);
-    EXPECT_EQ(gating.Caption("PUMModifyRecord"), "&Modify Record #41 (Enter)");
-    EXPECT_EQ(gating.Caption("PUMViewDocument"), "&View Document of Record #41");
-    EXPECT_EQ(gating.Caption("PUMHistory"), "&History of Record #41");
-    EXPECT_EQ(gating.Caption("PUMDeleteDocument"), "Delete Documen&t for Record #41");
-    EXPECT_EQ(gating.Caption("PUMCheckOut"), "Check-Out Document of Record #41...");
-    EXPECT_EQ(gating.Caption("PUMModifyMDT"), "Change Student of Record #41");
-    EXPECT_EQ(gating.Caption("PUMModifySF"), "Confidential (Record #41)...");
-    EXPECT_EQ(gating.Caption("PUMCommentSheetsCreatefromRecord"), "Create from Record #41");
-    EXPECT_EQ(gating.Caption("PUMFilterResults"), "Source Documents of this Student && Term = 'Fall'");
-    EXPECT_EQ(gating.Caption("PUMP2P"), "Publish Document 'Letter.pdf' to Portal");
-    for (const char* item : {"PUMModifyDocument", "PUMRenameDocument", "PUMRevisions", "PUMRevisionsAdd", "PUMCheckOut",
-                             "PUMSyncDocument", "PUMPrintBarcodes", "PUMFilterResults", "PUMExport2Tree"})
-        EXPECT_TRUE(gating.Shows(item)) << item;
+    ExpectCaptions(gating, {
+        {"PUMModifyRecord", "&Modify Record #41 (Enter)"},
+        {"PUMViewDocument", "&View Document of Record #41"},
+        {"PUMHistory", "&History of Record #41"},
+        {"PUMDeleteDocument", "Delete Documen&t for Record #41"},
+        {"PUMCheckOut", "Check-Out Document of Record #41..."},
+        {"PUMModifyMDT", "Change Student of Record #41"},
+        {"PUMModifySF", "Confidential (Record #41)..."},
+        {"PUMCommentSheetsCreatefromRecord", "Create from Record #41"},
+        {"PUMFilterResults", "Source Documents of this Student && Term = 'Fall'"},
+        {"PUMP2P", "Publish Document 'Letter.pdf' to Portal"},
+    });
+    ExpectShows(gating, {"PUMModifyDocument", "PUMRenameDocument", "PUMRevisions", "PUMRevisionsAdd", "PUMCheckOut",
+                         "PUMSyncDocument", "PUMPrintBarcodes", "PUMFilterResults", "PUMExport2Tree"}, true);
     // A document row offers no new document, the tray commands never show here, and the document
     // contents are another edition's.
-    for (const char* item : {"PUMCreateDocument", "PUMPDFTrays", "PUMDocumentContents", "PUMDynaSubfolders"})
-        EXPECT_FALSE(gating.Shows(item)) << item;
+    ExpectShows(gating, {"PUMCreateDocument", "PUMPDFTrays", "PUMDocumentContents", "PUMDynaSubfolders"}, false);
 
     // Checked out: no check-out, rename or revision; an empty value filters on nothing.
     facts.Row.TypeCell = facts.Selected.TypeCell = TypeCell({"5", "Invoice", "bob", "0"});
     facts.ClickedCell = QString(QChar(1));
     const TPopupGating out = GatePopup(facts);
-    for (const char* item : {"PUMCheckOut", "PUMRenameDocument", "PUMRevisionsAdd"})
-        EXPECT_FALSE(out.Shows(item)) << item;
+    ExpectShows(out, {"PUMCheckOut", "PUMRenameDocument", "PUMRevisionsAdd"}, false);
     EXPECT_EQ(out.Caption("PUMFilterResults"), "Source Documents of this Student && Term = [Nothing]");
 
     // A fixed column offers no filter; another edition offers no sync, barcodes or tree export.
     facts.ClickedColumn = 3;
     facts.Title = QStringLiteral("Quillby");
     const TPopupGating other = GatePopup(facts);
-    for (const char* item : {"PUMFilterResults", "PUMSyncDocument", "PUMPrintBarcodes", "PUMExport2Tree"})
-        EXPECT_FALSE(other.Shows(item)) << item;
+    ExpectShows(other, {"PUMFilterResults", "PUMSyncDocument", "PUMPrintBarcodes", "PUMExport2Tree"}, false);
 }
 
 TEST(CommandGatingTest, OnlyTheValueZeroHidesTheFieldAndFlagChanges)
@@ -251,12 +259,10 @@ TEST(CommandGatingTest, GroupedResultsOfferNoContainerCommandAndFolderRowsOnlyTh
     facts.DynaFolderMode = true;
     const TPopupGating folder = GatePopup(facts);
     EXPECT_FALSE(folder.TargetIsPopupRow);
-    for (const char* item : {"PUMCreateContainer", "PUMModifyContainer", "PUMDeleteContainer", "PUMModifyRecord",
-                             "PUMDeleteRecord", "PUMModifyDT", "PUMModifyMDT", "PUMModifyUDF", "PUMModifySF",
-                             "PUMCommentSheets", "PUMCustomizeFont", "PUMPrintBarcodes", "PUMDynaSubfoldersHistory"})
-        EXPECT_FALSE(folder.Shows(item)) << item;
-    for (const char* item : {"PUMDynaSubfolders", "PUMDynaSubfoldersBy", "PUMExportDynafolderNames", "PUMCreateRecord"})
-        EXPECT_TRUE(folder.Shows(item)) << item;
+    ExpectShows(folder, {"PUMCreateContainer", "PUMModifyContainer", "PUMDeleteContainer", "PUMModifyRecord",
+                         "PUMDeleteRecord", "PUMModifyDT", "PUMModifyMDT", "PUMModifyUDF", "PUMModifySF",
+                         "PUMCommentSheets", "PUMCustomizeFont", "PUMPrintBarcodes", "PUMDynaSubfoldersHistory"}, false);
+    ExpectShows(folder, {"PUMDynaSubfolders", "PUMDynaSubfoldersBy", "PUMExportDynafolderNames", "PUMCreateRecord"}, true);
     EXPECT_EQ(folder.Caption("PUMCreateRecord"), "&Create Record");
 
     // Checked records bring Delete Record back; a history shows its submenu.
@@ -271,10 +277,8 @@ TEST(CommandGatingTest, GroupedResultsOfferNoContainerCommandAndFolderRowsOnlyTh
     TPopupFacts record = ClickOn(Record("41"));
     record.Grouped = true;
     const TPopupGating inFolder = GatePopup(record);
-    for (const char* item : {"PUMModifyRecord", "PUMModifyDT", "PUMDeleteRecord"})
-        EXPECT_TRUE(inFolder.Shows(item)) << item;
-    for (const char* item : {"PUMCreateContainer", "PUMDynaSubfolders", "PUMDynaSubfoldersBy", "PUMExportDynafolderNames"})
-        EXPECT_FALSE(inFolder.Shows(item)) << item;
+    ExpectShows(inFolder, {"PUMModifyRecord", "PUMModifyDT", "PUMDeleteRecord"}, true);
+    ExpectShows(inFolder, {"PUMCreateContainer", "PUMDynaSubfolders", "PUMDynaSubfoldersBy", "PUMExportDynafolderNames"}, false);
 }
 
 TEST(CommandGatingTest, RightsHideTheirItemsAndThePortalSessionSwapsPublishForTransfer)
@@ -283,13 +287,11 @@ TEST(CommandGatingTest, RightsHideTheirItemsAndThePortalSessionSwapsPublishForTr
     facts.Session = TKWProfileItem{};
     facts.Session.ChangeUDFID = facts.Session.ChangeSFID = QStringLiteral("0");
     const TPopupGating none = GatePopup(facts);
-    for (const char* item : {"PUMModifyRecord", "PUMDeleteRecord", "PUMCreateRecord", "PUMInsert", "PUMModifyDocument",
-                             "PUMDeleteDocument", "PUMEmail", "PUMP2P", "PUMP2Postrel", "PUMRecordHolds",
-                             "PUMApplyRetention", "PUMValidateDestruction", "PUMCheckOut", "PUMExport2Archive",
-                             "PUMCommentSheets", "PUMModifyUDF", "PUMT2FTP"})
-        EXPECT_FALSE(none.Shows(item)) << item;
-    for (const char* item : {"PUMViewDocument", "PUMHistory", "PUMRevisions", "PUMExportDocuments", "PUMPrintRecord"})
-        EXPECT_TRUE(none.Shows(item)) << item;
+    ExpectShows(none, {"PUMModifyRecord", "PUMDeleteRecord", "PUMCreateRecord", "PUMInsert", "PUMModifyDocument",
+                       "PUMDeleteDocument", "PUMEmail", "PUMP2P", "PUMP2Postrel", "PUMRecordHolds",
+                       "PUMApplyRetention", "PUMValidateDestruction", "PUMCheckOut", "PUMExport2Archive",
+                       "PUMCommentSheets", "PUMModifyUDF", "PUMT2FTP"}, false);
+    ExpectShows(none, {"PUMViewDocument", "PUMHistory", "PUMRevisions", "PUMExportDocuments", "PUMPrintRecord"}, true);
 
     facts = ClickOn(Record("41", "Letter.pdf"));
     facts.PortalSession = true;

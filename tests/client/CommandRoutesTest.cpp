@@ -1,27 +1,12 @@
 #include "CommandRoutes.h"
 
+#include "LogCatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 namespace {
-
-// Collects what the commands' category logs while it lives.
-class CommandsLog {
-public:
-    CommandsLog() { previous = qInstallMessageHandler(&CommandsLog::Record); }
-    ~CommandsLog() { qInstallMessageHandler(previous); }
-
-    static inline QStringList lines;
-
-private:
-    static void Record(QtMsgType, const QMessageLogContext& Context, const QString& Text)
-    {
-        if (QLatin1String(Context.category) == QLatin1String("stavlin.commands"))
-            lines << Text;
-    }
-    QtMessageHandler previous;
-};
 
 TEST(CommandRoutesTest, RunCommandRunsOnlyWhatThePreparationLeftVisible)
 {
@@ -45,14 +30,13 @@ TEST(CommandRoutesTest, RunCommandRunsOnlyWhatThePreparationLeftVisible)
 
 TEST(CommandRoutesTest, AnItemNoUnitCarriesOutIsLoggedAndRunsNothing)
 {
-    CommandsLog log;
-    CommandsLog::lines.clear();
+    LogCatcher log("stavlin.commands");
     TCommandRoutes commands;
     commands.PrepareFor = [](const QString&) { return true; };
     EXPECT_FALSE(commands.Invoke(QStringLiteral("PUMPrintRecord")));
     EXPECT_FALSE(commands.RunCommand(QStringLiteral("PUMPrintRecord")));
-    ASSERT_EQ(CommandsLog::lines.size(), 2);
-    EXPECT_TRUE(CommandsLog::lines.first().contains("PUMPrintRecord"));
+    ASSERT_EQ(log.texts().size(), 2);
+    EXPECT_TRUE(log.texts().first().contains("PUMPrintRecord"));
 }
 
 }  // namespace

@@ -146,28 +146,31 @@ TEST_F(MainRepliesTest, ExpiredPasswordFromAnyRequestOpensThePasswordDialogWitho
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Your Password has expired and must be changed"});
 }
 
-TEST_F(MainRepliesTest, DriveDownloadLoopGoesOnPastAFailedDocumentSilently)
+TEST_F(MainRepliesTest, DriveDownloadLoopHearsOfAFailedDocumentSilently)
 {
     server.reply(TKWMethod::MethodGetDocument, FakeReply::status("HTTP/1.1 404 Not Found"));
     RecordBranch(TKWMethod::MethodGetDocument);
     window.drive = true;
-    replies->BeginDownloadLoop();
+    QList<int> failed;
+    replies->BeginDownloadLoop([&failed](int ID) { failed << ID; });
     Send(TKWMethod::MethodGetDocument, 5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, kWait));
-    EXPECT_EQ(calls[0].text, "");
-    EXPECT_EQ(calls[0].ID, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, kWait));
+    EXPECT_EQ(failed, QList<int>{5});
+    EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
 TEST_F(MainRepliesTest, OtherDownloadLoopsTellWhichDocumentFailed)
 {
     server.reply(TKWMethod::MethodGetDocument, FakeReply::status("HTTP/1.1 499 Missing File"));
-    replies->BeginDownloadLoop();
+    QList<int> failed;
+    replies->BeginDownloadLoop([&failed](int ID) { failed << ID; });
     Send(TKWMethod::MethodGetDocument, 5);
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"An error occurred while attempting to download the requested document - 499 (5):  "
                           "The server has reported an error - 'Missing File'"});
+    EXPECT_EQ(failed, QList<int>{5});
     // After the loop the ordinary handler reports again.
     replies->EndDownloadLoop();
     Send(TKWMethod::MethodGetDocument, 6);

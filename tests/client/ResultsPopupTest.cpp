@@ -255,3 +255,42 @@ TEST_F(ResultsPopupTest, CollapsingAContainerUnchecksItsCheckedChildren)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultsPopupTest, TheFilterItemRunsOnlyFromAFieldColumnAndAsksForTheRecordsMasterRecord)
+{
+    deliver(TKWMethod::MethodGetRecordsList,
+            ResultsReply("0", {{"0", "Term"}}, {RecordRow("12", "Invoice", "March invoice", "march.pdf", {"Fall"})}));
+    select(12);
+    search->Behaviour.ClickedColumn = 3;
+    EXPECT_FALSE(commands().RunCommand(QStringLiteral("PUMFilterResults")));
+
+    search->Behaviour.ClickedColumn = 17;
+    popup->PUMPopup();
+    EXPECT_EQ(item("PUMFilterResults")->text(), "Source Documents of this Student && Term = 'Fall'");
+    EXPECT_TRUE(commands().RunCommand(QStringLiteral("PUMFilterResults")));
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetRecordMDTID)).postParams(), QStringList{"12"});
+    EXPECT_EQ(search->SourceDocs.SourceUDFName, "Term");
+    EXPECT_EQ(search->SourceDocs.SourceUDFValue, "Fall");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultsPopupTest, AHandedOverSearchOfOneRecordWithADocumentViewsItAtOnce)
+{
+    const auto single = [](const char* File) {
+        return ResultsReply("0", {}, {RecordRow("44", "Invoice", "Handed over", QString::fromLatin1(File))});
+    };
+    deliver(TKWMethod::MethodGetRecordsList, single("april.pdf"), {"IsCVSearch:1"});
+    EXPECT_TRUE(ran.isEmpty()) << "CampusVue asks for it with its button only";
+    deliver(TKWMethod::MethodGetRecordsList, single(""), {"IsTalismaSearch:1"});
+    EXPECT_TRUE(ran.isEmpty()) << "no document to view";
+    deliver(TKWMethod::MethodGetRecordsList, single("april.pdf"), {"IsCVSearch:1", "Vellmoth_Button2:1"});
+    EXPECT_EQ(ran, QStringList{"PUMViewDocument"});
+    EXPECT_EQ(commands().Popup.CommandNode, grid().find(44));
+}
+
+}  // namespace

@@ -276,6 +276,22 @@ INSTANTIATE_TEST_SUITE_P(Names, RevisionViewTest,
                                            ViewCase{"name that climbs out", "..\\..\\report.pdf"},
                                            ViewCase{"absolute path", "/etc/report.pdf"}));
 
+TEST_F(RevisionsTest, OpenedToViewTheFirstRevisionItViewsItAndCloses)
+{
+    OpenRecorder desktop;
+    server.reply(TKWMethod::MethodGetRevisions, FakeReply::ok(WriteListReply(kRevisions).toLatin1()));
+    server.reply(TKWMethod::MethodGetDocumentRevision, FakeReply::ok("%PDF original"));
+    window->RecordID = QStringLiteral("4711");
+    window->show();
+    window->GetRevisions(caller, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWait));
+
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetDocumentRevision).value(0).postParams(),
+              (QStringList{"4711", "10"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.isEmpty(); }, kWait));
+    EXPECT_EQ(desktop.opened, QStringList{GetTempDir() + QStringLiteral("Docs/4711/10/report.pdf")});
+}
+
 TEST_F(RevisionsTest, FailedDownloadIsReportedAndLeavesNoFile)
 {
     OpenRevisions(WriteListReply(kRevisions).toLatin1());

@@ -70,6 +70,12 @@ public:
     bool CRCMode() const override { return crcMode; }
     QRect MainWindowRect() const override { return mainRect; }
     bool CollapsedToToolbar() const override { return collapsed; }
+    void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
+    void EndDownloadLoop() override { loopFailed = nullptr; }
+    TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
+    TPendingInsert* PendingInsert() override { return pendingInsert; }
+    TCheckInContext* CheckInContext() override { return checkInContext; }
+    TMainComponents* Components() override { return components; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -91,6 +97,11 @@ public:
     bool crcMode = false;
     QRect mainRect;
     bool collapsed = false;
+    std::function<void(int ID)> loopFailed;
+    TCheckInOpenings* checkInOpenings = nullptr;
+    TPendingInsert* pendingInsert = nullptr;
+    TCheckInContext* checkInContext = nullptr;
+    TMainComponents* components = nullptr;
     int searchOptionsShown = 0;
 };
 

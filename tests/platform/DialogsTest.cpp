@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -235,6 +236,29 @@ TEST_F(DialogsTest, HeadlessInputBoxesAndFileDialogsAreCancelled)
     EXPECT_TRUE(Dialogs::fileDialog({}).isEmpty());
     ASSERT_EQ(log.lines().size(), 2);
     EXPECT_FALSE(log.lines()[0].text.contains(input.text)) << "the text of an input box may be a secret";
+}
+
+TEST_F(DialogsTest, APrintDialogAnsweredWithAFilePrintsIntoThatPdfAndIsCancelledOtherwise)
+{
+    const auto answer = [](const DialogReply& Reply) {
+        Dialogs::setResponder([Reply](const DialogCall&) { return Reply; });
+    };
+    QPrinter printer;
+    answer({Answer::Ok, {}, {QStringLiteral("/tmp/out.pdf")}});
+    EXPECT_TRUE(Dialogs::printDialog({QStringLiteral("Print Record"), &printer, nullptr}));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), QStringLiteral("/tmp/out.pdf"));
+
+    answer({Answer::Ok, {}, {}});  // no file: never a real printer in a test
+    EXPECT_FALSE(Dialogs::printDialog({QStringLiteral("Print Record"), &printer, nullptr}));
+    answer({Answer::Cancel, {}, {QStringLiteral("/tmp/out.pdf")}});
+    EXPECT_FALSE(Dialogs::printDialog({QStringLiteral("Print Record"), &printer, nullptr}));
+
+    Dialogs::setResponder({});
+    Dialogs::setMode(Dialogs::Mode::Headless);
+    const LogCatcher log("stavlin.dialogs");
+    EXPECT_FALSE(Dialogs::printDialog({QStringLiteral("Print Record"), &printer, nullptr}));
+    EXPECT_EQ(log.lines().size(), 1);
 }
 
 TEST_F(DialogsTest, RealMessageBoxShowsTheRequestAndMapsTheButtonPressed)

@@ -12,6 +12,7 @@ DialogReply unscriptedReply(const DialogCall& call)
     case DialogCall::Kind::MessageBox: return {platform::Dialogs::defaultAnswer(call.messageBox), {}, {}};
     case DialogCall::Kind::InputBox: return {Answer::Ok, call.inputBox.text, {}};
     case DialogCall::Kind::FileDialog: return {Answer::Cancel, {}, {}};
+    case DialogCall::Kind::PrintDialog: return {Answer::Cancel, {}, {}};
     }
     return {};
 }

@@ -20,8 +20,8 @@ public:
     DialogRecorder& operator=(const DialogRecorder&) = delete;
 
     // Scripted replies answer the coming dialogs in order. Past them, a message box gives its
-    // default answer (as Enter would), an input box Ok with its initial text, and a file dialog
-    // is cancelled.
+    // default answer (as Enter would), an input box Ok with its initial text, and a file or print
+    // dialog is cancelled.
     void push(const platform::DialogReply& reply);
     void answer(platform::Answer answer);
     void enterText(const QString& text);

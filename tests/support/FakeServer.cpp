@@ -392,6 +392,16 @@ QStringList FakeRequest::callerHeaderLines() const
     return lines;
 }
 
+QString FakeRequest::basicUserName() const
+{
+    const QString authorization = header(u"Authorization").value_or(QString());
+    const QString scheme = QStringLiteral("Basic ");
+    if (!authorization.startsWith(scheme, Qt::CaseInsensitive))
+        return {};
+    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(scheme.size()).trimmed().toLatin1());
+    return QString::fromLatin1(credentials.left(credentials.indexOf(':')));
+}
+
 QStringList FakeRequest::postParams() const
 {
     return ReadCommaText(platform::FromAnsi(body));

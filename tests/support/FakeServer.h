@@ -36,6 +36,8 @@ struct FakeRequest {
     // The header lines a caller chose, as "Name: value" in order: without the transport's lines and
     // the database and login lines the request component adds to every request.
     QStringList callerHeaderLines() const;
+    // The user name of the request's basic authentication; "" without one.
+    QString basicUserName() const;
 
     // The body read as the comma text of Windows-1252 post parameters. Decoded on each call, so
     // recording a large upload costs no decoding.

@@ -124,9 +124,9 @@ QString FieldValue(int Field, int Index)
     }
 }
 
-QString TypeCell(const SampleType& Type, int Index)
+QString TypeCell(const SampleType& Type, int Index, const QString& CheckedOutBy = {})
 {
-    const QString checkedOut = Index % 23 == 0 ? QStringLiteral("ann") : QString();
+    const QString checkedOut = !CheckedOutBy.isEmpty() ? CheckedOutBy : Index % 23 == 0 ? QStringLiteral("ann") : QString();
     const QString commentMark = Index % 19 == 0 ? QStringLiteral("1") : QStringLiteral("0");
     const QString published = Index % 7 == 0 ? QStringLiteral("1") : (Index % 11 == 0 ? QStringLiteral("-1") : QStringLiteral("0"));
     const QString fontFlags = Index % 29 == 0 ? QStringLiteral("0010") : QStringLiteral("0000");
@@ -169,9 +169,9 @@ SampleRecord MakeRecord(int Index, int Container)
     return record;
 }
 
-const SampleData& Data()
+SampleData& Data()
 {
-    static const SampleData data = [] {
+    static SampleData data = [] {
         SampleData made;
         for (const SampleType& type : kTypes)
             made.Types.insert(type.ID, &type);
@@ -447,21 +447,22 @@ QByteArray TiffOf(const SampleRecord& Record)
     return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
 }
 
-// The document of a record, made the first time it is asked for; painting needs the program's
-// main thread.
-QByteArray DocumentOf(const SampleRecord& Record)
+// The document of a record (or the PDF the server makes of it), made the first time it is asked
+// for; painting needs the program's main thread.
+QByteArray DocumentOf(const SampleRecord& Record, bool AsPdf = false)
 {
     static QMutex lock;
     static QHash<int, QByteArray> made;
+    const int key = Record.ID * 2 + (AsPdf ? 1 : 0);
     {
         const QMutexLocker locked(&lock);
-        if (const auto known = made.constFind(Record.ID); known != made.cend())
+        if (const auto known = made.constFind(key); known != made.cend())
             return *known;
     }
     const QString fileName = Record.Fields.at(3);
     QByteArray bytes;
     const auto make = [&] {
-        if (fileName.endsWith(QLatin1String(".pdf")))
+        if (AsPdf || fileName.endsWith(QLatin1String(".pdf")))
             bytes = PdfOf(Record);
         else if (fileName.endsWith(QLatin1String(".tif")))
             bytes = TiffOf(Record);
@@ -470,7 +471,7 @@ QByteArray DocumentOf(const SampleRecord& Record)
     };
     QMetaObject::invokeMethod(QCoreApplication::instance(), make, Qt::BlockingQueuedConnection);
     const QMutexLocker locked(&lock);
-    made.insert(Record.ID, bytes);
+    made.insert(key, bytes);
     return bytes;
 }
 
@@ -592,12 +593,6 @@ void ServeSampleSearchData(FakeServer& Server)
             return FakeReply::status("HTTP/1.1 499 Icon Not Found");
         return FakeReply::ok(IconOf(type));
     });
-    Server.respond(M::MethodGetDocument, [](const FakeRequest& Request) {
-        const SampleRecord* record = RecordByID(Request.postParams().value(0));
-        if (!record || record->Fields.at(3).isEmpty())
-            return FakeReply::status("HTTP/1.1 499 Document Not Found");
-        return FakeReply::ok(DocumentOf(*record)).header(QStringLiteral("Filename"), record->Fields.at(3));
-    });
     Server.respond(M::MethodGetUDFIDByName, [](const FakeRequest& Request) {
         const QString name = Request.postParams().value(0);
         for (const SampleField& field : kFields) {
@@ -606,4 +601,47 @@ void ServeSampleSearchData(FakeServer& Server)
         }
         return FakeReply::ok(QStringLiteral("0"));
     });
+}
+
+std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool AsPdf)
+{
+    const SampleRecord* record = RecordByID(RecordID);
+    if (!record || record->Fields.at(3).isEmpty())
+        return std::nullopt;
+    return SampleDocument{record->Fields.at(3), QLatin1String(Data().Types.value(record->Type)->Name),
+                          record->Fields.at(2), QString::number(record->MDT), DocumentOf(*record, AsPdf)};
+}
+
+QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& CheckedOutBy)
+{
+    const SampleRecord* record = RecordByID(RecordID);
+    return record ? TypeCell(*Data().Types.value(record->Type), record->ID - kFirstRecord, CheckedOutBy) : QString();
+}
+
+bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change)
+{
+    for (SampleRecord& record : Data().Records) {
+        if (record.ID == ID) {
+            Change(record.Fields);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList SampleRecordRow(qint64 ID)
+{
+    const SampleRecord* record = RecordByID(QString::number(ID));
+    return record ? record->Fields : QStringList();
+}
+
+void RemoveSampleRecord(qint64 ID)
+{
+    QList<SampleRecord>& records = Data().Records;
+    records.removeIf([ID](const SampleRecord& Record) { return Record.ID == ID; });
+}
+
+QString SampleResultConfig()
+{
+    return ResultConfig();
 }

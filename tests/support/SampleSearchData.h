@@ -1,13 +1,44 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
 class FakeServer;
 
 // The sample records the fake server program serves to the client's searches: four document types
 // with their search forms and icons, ten fields, some three hundred records in cabinets and drawers
 // (some without a document, some held or checked out, fields that do not apply to a type). It
 // answers the document-type list (47, 97) and the types' icons (6, 7), the field list (10), the
-// search forms (54), every result and folder search (71 to 74, 83, 104, 105, 184), the
-// source-documents chain (257, 115, 188) and the records' documents (5: two-page PDFs, three-page
-// Group 4 TIFFs and text files, each made the first time it is asked for). What a query asks that
-// the sample does not look at is printed.
+// search forms (54), every result and folder search (71 to 74, 83, 104, 105, 184) and the
+// source-documents chain (257, 115, 188). What a query asks that the sample does not look at is
+// printed. The records' documents are served by SampleDocuments.
 void ServeSampleSearchData(FakeServer& Server);
+
+// A sample record's document: two-page PDFs, three-page Group 4 TIFFs and text files, each made
+// the first time it is asked for; AsPdf gives the PDF the server makes of any of them. Nothing for
+// an unknown record or one without a document.
+struct SampleDocument {
+    QString FileName;
+    QString TypeName;
+    QString Title;
+    QString MDTValue;
+    QByteArray Bytes;
+};
+std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool AsPdf = false);
+// The record's type cell, its document checked out by CheckedOutBy.
+QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& CheckedOutBy);
+// The sample records change as the sample server's commands change them, and the searches serve
+// them changed from then on. On the server's thread only.
+// Change gets the record's result row (ID, type cell, title, file name, ...); false when no
+// record has that ID.
+bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change);
+// The record's result row; empty when there is none.
+QStringList SampleRecordRow(qint64 ID);
+void RemoveSampleRecord(qint64 ID);
+// The field columns every result reply names.
+QString SampleResultConfig();

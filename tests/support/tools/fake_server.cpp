@@ -8,11 +8,21 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData, which grow for alert queries (SampleAlerts); the user "admin" gets the administration rights too.
+// SampleSearchData, which grow for alert queries (SampleAlerts); the user "admin" gets the
+// administration rights too; the user "shared" keeps its saved searches on the server
+// (SampleSavedSearches).
 
 #include "FakeServer.h"
 #include "SampleAlerts.h"
 #include "SampleCheckInData.h"
+#include "SampleSavedSearches.h"
+#include "SampleDocuments.h"
+// SampleSearchData, which the document commands of SampleDocumentCommands change; the user
+// "admin" gets the administration rights too.
+
+#include "FakeServer.h"
+#include "SampleCheckInData.h"
+#include "SampleDocumentCommands.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -34,17 +44,6 @@ constexpr int kLogin = 2;
 constexpr char kDeniedUser[] = "denied";
 const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
-// The user name of a request's basic authentication; "" without one.
-QString basicUserName(const FakeRequest& request)
-{
-    const QString authorization = request.header(u"Authorization").value_or(QString());
-    const QString scheme = QStringLiteral("Basic ");
-    if (!authorization.startsWith(scheme, Qt::CaseInsensitive))
-        return {};
-    const QByteArray credentials = QByteArray::fromBase64(authorization.mid(scheme.size()).trimmed().toLatin1());
-    return QString::fromLatin1(credentials.left(credentials.indexOf(':')));
-}
-
 // The replies the program gives; everything not named here gets the default reply.
 void scriptReplies(FakeServer& server)
 {
@@ -59,10 +58,13 @@ void scriptReplies(FakeServer& server)
     };
     const FakeReply session = loginReply(SampleSessionItems(server.port()));
     const FakeReply administrator = loginReply(AdministratorSession(SampleSessionItems(server.port())));
-    server.respond(kLogin, [session, administrator](const FakeRequest& request) {
-        const QString user = basicUserName(request);
+    const FakeReply shared = loginReply(ServerSideSavedSearchesSession(SampleSessionItems(server.port())));
+    server.respond(kLogin, [session, administrator, shared](const FakeRequest& request) {
+        const QString user = request.basicUserName();
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
+        if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
+            return shared;
         return user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? administrator : session;
     });
     ScriptSampleAdministration(server);
@@ -71,6 +73,9 @@ void scriptReplies(FakeServer& server)
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleAlerts(server);
+    ServeSampleSavedSearches(server);
+    ServeSampleDocuments(server);
+    AddSampleDocumentCommandReplies(server);
 }
 
 QByteArray describe(const FakeRequest& request)

@@ -1,0 +1,899 @@
+#include "CSFFrm.h"
+
+#include "MainContext.h"
+#include "SavedSearchQuery.h"
+#include "SearchOptions.h"
+#include "SearchQuery.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVBool.h"
+#include "SVDTP2.h"
+#include "SVInt.h"
+#include "SVLUS.h"
+#include "SVTKWCodes.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+#include "SVTxt.h"
+#include "SVUDFs.h"
+#include "SVListUI.h"
+#include "TreeGridView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TCSFFrm> CSFFrm;
+
+namespace {
+
+constexpr int kDateRangeHeight = 59;
+const QColor kShadeColor(235, 235, 235);
+const char kTagProperty[] = "Tag";
+
+bool flag(const QString& Text)
+{
+    return Text == QLatin1String("1");
+}
+
+QString mdtDisplayName()
+{
+    return CurrentProfile.MDTName.isEmpty() ? QStringLiteral("Master Document Type") : CurrentProfile.MDTName;
+}
+
+bool isMDTCriterion(const QWidget* Control)
+{
+    return Control->property(kTagProperty).toInt() == 1;
+}
+
+QPushButton* button(QWidget* Parent, const char* Name, const char* Caption)
+{
+    auto* result = new QPushButton(QString::fromUtf8(Caption), Parent);
+    result->setObjectName(QLatin1String(Name));
+    result->setFixedSize(78, 25);
+    return result;
+}
+
+}  // namespace
+
+const QList<TCSFBuiltInField>& TCSFFrm::BuiltInFields()
+{
+    static const QList<TCSFBuiltInField> fields = {
+        {-2, "Title"},
+        {-6, "Container"},
+        {-7, "Record Created"},
+        {-8, "Record Modified"},
+        {-9, "Document Created"},
+        {-10, "Document Modified"},
+        {-14, "Document Deleted"},
+        {-11, "Document Filename"},
+        {-12, "Document Contents"},
+        {-13, "Physical Location"},
+        {-15, "Any Word"},
+        {-17, "Master Document Type"},
+        {-18, "Hold"},
+        {-19, "Retention Schedule"},
+        {-20, "Destruction Due"},
+        {-21, "Destroyed"},
+        {-22, "Destroyed By"},
+        {-33, "Document Type"},
+    };
+    return fields;
+}
+
+bool TCSFFrm::IsFixedField(int ID)
+{
+    return ID == -35 || ID == -34 || ID == -25 || ID == -24 || ID == -23;
+}
+
+TCSFFrm::TCSFFrm(QWidget* Owner)
+    : QDialog(Owner, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("CSFFrm"));
+    setWindowTitle(QStringLiteral("Custom Search Form"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(404, 514);
+    auto* layout = new QVBoxLayout(this);
+
+    PC = new QTabWidget(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    TS1 = new QWidget(PC);
+    TS1->setObjectName(QStringLiteral("TS1"));
+    TS2 = new QWidget(PC);
+    TS2->setObjectName(QStringLiteral("TS2"));
+    PC->addTab(TS1, QStringLiteral("Design"));
+    PC->addTab(TS2, QStringLiteral("Search"));
+    layout->addWidget(PC, 1);
+
+    auto* design = new QHBoxLayout(TS1);
+    SFFTV = new TreeGridView(TS1);
+    SFFTV->setObjectName(QStringLiteral("SFFTV"));
+    SFFTV->styleAsCheckList();
+    SFFTV->grid()->addColumn(QString(), true);
+    SFFTV->grid()->addColumn(QStringLiteral("Field"));
+    SFFTV->grid()->setCheckColumn(0);
+    // Fixed and user-defined rows always belong to the form: no check of their own.
+    auto toggleable = [](const TreeGridRow& Row) { return Row.tag <= 0 && !IsFixedField(int(Row.tag)); };
+    SFFTV->setRowCheckable(toggleable);
+    SFFTV->grid()->setCellStyle([toggleable](const TreeGridRow& Row, int Column, TreeGridCellStyle& Style) {
+        if (toggleable(Row))
+            return;
+        if (Column == 0)
+            Style.background = kShadeColor;
+        else
+            Style.bold = true;
+    });
+    SFFTV->setSortOrder([](int Column, int Direction) {
+        return Column == 0 ? TreeGridNumberOrder(0, Direction < 0) : TreeGridTextOrder(1, Direction < 0);
+    });
+    design->addWidget(SFFTV, 1);
+    auto* spin = new QVBoxLayout;
+    SFSBtnUp = new QToolButton(TS1);
+    SFSBtnUp->setObjectName(QStringLiteral("SFSBtnUp"));
+    SFSBtnUp->setArrowType(Qt::UpArrow);
+    SFSBtnDown = new QToolButton(TS1);
+    SFSBtnDown->setObjectName(QStringLiteral("SFSBtnDown"));
+    SFSBtnDown->setArrowType(Qt::DownArrow);
+    spin->addWidget(SFSBtnUp);
+    spin->addWidget(SFSBtnDown);
+    spin->addStretch();
+    design->addLayout(spin);
+
+    auto* search = new QVBoxLayout(TS2);
+    SB = new QScrollArea(TS2);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setWidgetResizable(true);
+    search->addWidget(SB);
+
+    auto* buttons = new QHBoxLayout;
+    SearchOptionsBtn = button(this, "SearchOptionsBtn", "&Options");
+    OKBtn = button(this, "OKBtn", "&OK");
+    OKBtn->setDefault(true);
+    CancelBtn = button(this, "CancelBtn", "&Cancel");
+    buttons->addWidget(SearchOptionsBtn);
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+    // The request shows its panel while it runs; the panel, not the window.
+    auto* statusPanel = new QWidget(this);
+    statusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    auto* status = new QHBoxLayout(statusPanel);
+    status->setContentsMargins(0, 0, 0, 0);
+    StatusLbl = new QLabel(QStringLiteral("Idle..."), statusPanel);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusPB = new QProgressBar(statusPanel);
+    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+    status->addWidget(StatusLbl, 1);
+    status->addWidget(StatusPB);
+    layout->addWidget(statusPanel);
+
+    TP = new TSVTP(this);
+    TP->setObjectName(QStringLiteral("TP"));
+    TP->UI.Settings.Persistent = true;
+    TP->UI.Settings.RegKeyPath = QStringLiteral("Software\\Tolvaine\\%1\\CSFFrm\\TP")
+                                     .arg(QGuiApplication::applicationDisplayName());
+    TP->UI.Parent.StatusLabel = StatusLbl;
+    TP->UI.Parent.PB = StatusPB;
+    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
+    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+    UDFs = new TSVUDFs(this);
+    UDFs->setObjectName(QStringLiteral("UDFs"));
+
+    SFPUM = new QMenu(this);
+    SFPUM->setObjectName(QStringLiteral("SFPUM"));
+    connect(SFFTV, &TreeGridView::popupRequested, this, &TCSFFrm::SFPUMPopup);
+    connect(SFSBtnUp, &QToolButton::clicked, this, [this] { MoveSelectedRow(-1); });
+    connect(SFSBtnDown, &QToolButton::clicked, this, [this] { MoveSelectedRow(1); });
+    connect(OKBtn, &QPushButton::clicked, this, &TCSFFrm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
+    connect(SearchOptionsBtn, &QPushButton::clicked, this, [this] {
+        if (Context)
+            Context->ShowSearchOptionsForm();
+    });
+    QApplication::instance()->installEventFilter(this);
+    ShowSearchPage();
+}
+
+TCSFFrm::~TCSFFrm()
+{
+    QApplication::instance()->removeEventFilter(this);
+}
+
+void TCSFFrm::ShowDesignPage()
+{
+    PC->setTabVisible(0, true);
+    PC->setTabVisible(1, false);
+    PC->setCurrentIndex(0);
+    OKBtn->setText(QStringLiteral("&OK"));
+    SearchOptionsBtn->hide();
+}
+
+void TCSFFrm::ShowSearchPage()
+{
+    PC->setTabVisible(0, false);
+    PC->setTabVisible(1, true);
+    PC->setCurrentIndex(1);
+    OKBtn->setText(QStringLiteral("&Search"));
+    SearchOptionsBtn->show();
+}
+
+bool TCSFFrm::DesignMode() const
+{
+    return PC->isTabVisible(0);
+}
+
+void TCSFFrm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    FormShow();
+}
+
+// Shift+Enter anywhere in the form clicks OK.
+bool TCSFFrm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() != QEvent::KeyPress || !isVisible())
+        return false;
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::ShiftModifier) {
+        OKBtn->click();
+        return true;
+    }
+    return false;
+}
+
+void TCSFFrm::CopyConnection(TSVTP& Target, bool WithUserAgent) const
+{
+    if (!Context)
+        return;
+    const TSVTP& main = Context->TP();
+    Target.Login = main.Login;
+    Target.Proxy = main.Proxy;
+    Target.Server.Server = main.Server.Server;
+    Target.Server.Port = main.Server.Port;
+    Target.Server.DocPort = main.Server.DocPort;
+    Target.Server.SSL = main.Server.SSL;
+    Target.Server.PinnedPublicKey = main.Server.PinnedPublicKey;
+    if (WithUserAgent)
+        Target.UserAgent = main.UserAgent;
+}
+
+void TCSFFrm::FormShow()
+{
+    if (!DesignMode())
+        FreeSearchControls();
+    MDTRecordIDs.clear();
+    DefaultFormPending = false;
+    CopyConnection(*TP, false);
+    TP->UI.Display = false;
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Requesting Custom Search Form - Waiting on Reply...");
+    TP->Server.Method = TKWMethod::MethodGetCustomSF;
+    TP->Server.MethodText = QStringLiteral("Get Custom Search Form");
+    TP->Server.RequestHeaders.clear();
+    // The definition asks for nothing; parameters of the last request would go out with it.
+    TP->PostParams.clear();
+    TP->GetData();
+}
+
+void TCSFFrm::TPComplete(const QString& ResponseText, const QStringList&, int ID)
+{
+    switch (TKWMethod(TP->Server.Method)) {
+    case TKWMethod::MethodGetCustomSF: {
+        const bool empty = ResponseText == QString(QChar(0x01)) || ResponseText.isEmpty();
+        if (!DesignMode() && empty) {
+            ShowDesignPage();
+            DefaultFormPending = true;
+        }
+        QList<QStringList> rows;
+        if (!empty) {
+            for (const QString& row : ReadCommaText(ResponseText))
+                rows.append(ReadCommaText(row));
+        }
+        if (DesignMode())
+            BuildDesign(rows);
+        else
+            BuildSearch(rows);
+        return;
+    }
+    case TKWMethod::MethodCreateCustomSF:
+        if (DefaultFormPending && UsingCSFClick) {
+            DefaultFormPending = false;
+            UsingCSFClick();
+        } else {
+            close();
+        }
+        return;
+    case TKWMethod::MethodGetMDTRecords:
+        LookupReply(ResponseText, ID);
+        return;
+    default:
+        return;
+    }
+}
+
+void TCSFFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    ShowRequestFailure(this, StatusText, StatusCode, ID);
+}
+
+void TCSFFrm::BuildDesign(const QList<QStringList>& Rows)
+{
+    TreeGridModel& grid = *SFFTV->grid();
+    grid.clear();
+    for (const QStringList& row : Rows) {
+        bool ok = false;
+        const int id = row.value(0).toInt(&ok);
+        if (!ok) {
+            qCWarning(lcSearch) << "a custom search form row without a field ID was left out:" << row.value(0);
+            continue;
+        }
+        const bool checked = flag(row.value(4)) && id < 1 && !IsFixedField(id);
+        grid.addRow({}, id, {checked ? QStringLiteral("1") : QStringLiteral("0"), row.value(1)});
+    }
+    for (const TCSFBuiltInField& field : BuiltInFields()) {
+        if (grid.find(field.ID).isValid() || (field.ID == -17 && !CurrentProfile.ViewMDT))
+            continue;
+        const bool checked = DefaultFormPending && (field.ID == -15 || field.ID == -17);
+        const QString caption = field.ID == -17 ? BuiltInFieldCaption(-17) : QLatin1String(field.Caption);
+        grid.addRow({}, field.ID, {checked ? QStringLiteral("1") : QStringLiteral("0"),
+                                   caption.isEmpty() ? QLatin1String(field.Caption) : caption});
+    }
+    if (!DefaultFormPending)
+        return;
+    // The default definition is stored at once. Without the master-document-type right there is
+    // no -17 row to move.
+    const QModelIndex mdt = grid.find(-17);
+    if (mdt.isValid()) {
+        SFFTV->setCurrentIndex(mdt);
+        MoveSelectedRow(-1);
+    }
+    OKBtnClick();
+}
+
+void TCSFFrm::FreeSearchControls()
+{
+    SB->hide();
+    if (SBContents)
+        delete SBContents;
+    SBContents = nullptr;
+    SBLayout = nullptr;
+    TxtFields.clear();
+    IntFields.clear();
+    DateFields.clear();
+    BoolFields.clear();
+    LookupFields.clear();
+    OtherLookups.clear();
+    SB->show();
+}
+
+void TCSFFrm::BuildSearch(const QList<QStringList>& Rows)
+{
+    FreeSearchControls();
+    SBContents = new QWidget;
+    SBContents->setObjectName(QStringLiteral("SBContents"));
+    SBLayout = new QVBoxLayout(SBContents);
+    SBLayout->setContentsMargins(15, 10, 15, 10);
+    SBContents->setUpdatesEnabled(false);
+    TSVFieldControl* first = nullptr;
+    for (const QStringList& row : Rows) {
+        if (!flag(row.value(4)))
+            continue;
+        const int id = row.value(0).toInt();
+        TSVFieldControl* control = AddSearchControl(id, row.value(1), row.value(2).toInt());
+        if (!control) {
+            // An unknown kind gets no control but keeps its place.
+            SBLayout->addSpacing(40);
+            continue;
+        }
+        const bool builtInLookup = qobject_cast<TSVLUS*>(control) && id < 0;
+        control->setProperty(kTagProperty, flag(row.value(3)) && !builtInLookup ? 1 : 0);
+        if (!first)
+            first = control;
+    }
+    SBLayout->addStretch();
+    SB->setWidget(SBContents);
+    SBContents->setUpdatesEnabled(true);
+    OKBtn->setEnabled(true);
+    if (first)
+        first->SetFocus();
+}
+
+TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int Kind)
+{
+    TSVFieldControl* control = nullptr;
+    QString caption = Caption;
+    auto lookup = [&](TKWSVLUSStyle Style, bool FieldLookup) {
+        auto* lus = new TSVLUS(SBContents);
+        lus->SetStyle(Style);
+        lus->TP = TP;
+        QList<TSVLUS*>& list = FieldLookup ? LookupFields : OtherLookups;
+        list.append(lus);
+        lus->setObjectName((FieldLookup ? QStringLiteral("UDFLUS") : QStringLiteral("LUS")) + QString::number(list.size()));
+        return lus;
+    };
+    switch (Kind) {
+    case 0:
+    case -2:
+    case -11:
+    case -12:
+    case -15:
+    case -23:
+    case -24:
+    case -25:
+    case -34:
+    case -35: {
+        auto* text = new TSVTxt(SBContents);
+        TxtFields.append(text);
+        text->setObjectName(QStringLiteral("Txt%1").arg(TxtFields.size()));
+        control = text;
+        break;
+    }
+    case 1: {
+        auto* number = new TSVInt(SBContents);
+        IntFields.append(number);
+        number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
+        number->SetText(QString());
+        control = number;
+        break;
+    }
+    case 2:
+    case -7:
+    case -8:
+    case -9:
+    case -10:
+    case -14:
+    case -20:
+    case -21: {
+        auto* range = new TSVDTP2(SBContents);
+        DateFields.append(range);
+        range->setObjectName(QStringLiteral("DTP%1").arg(DateFields.size()));
+        range->SetText(QString());
+        range->setMinimumHeight(kDateRangeHeight);
+        control = range;
+        break;
+    }
+    case 3: {
+        auto* yesNo = new TSVBool(SBContents);
+        BoolFields.append(yesNo);
+        yesNo->setObjectName(QStringLiteral("Bool%1").arg(BoolFields.size()));
+        control = yesNo;
+        break;
+    }
+    case 4:
+        control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, true);
+        static_cast<TSVLUS*>(control)->SetID(ID);
+        break;
+    case -33:
+        control = lookup(TKWSVLUSStyle::LUSStyleDocumentType, false);
+        break;
+    case -22:
+        control = lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, false);
+        break;
+    case -19:
+        control = lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, false);
+        break;
+    case -18:
+        control = lookup(TKWSVLUSStyle::LUSStyleHold, false);
+        break;
+    case -13:
+        control = lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, false);
+        break;
+    case -6: {
+        TSVLUS* container = lookup(TKWSVLUSStyle::LUSStyleContainer, false);
+        container->AllowManualInput = true;
+        control = container;
+        break;
+    }
+    case -17: {
+        TSVLUS* mdt = lookup(TKWSVLUSStyle::LUSStyleMDT, true);
+        caption = mdtDisplayName();
+        mdt->MDTName = caption;
+        mdt->AllowManualInput = true;
+        mdt->MDTEnumOnFocus = false;
+        mdt->setEnabled(CurrentProfile.ViewMDT);
+        control = mdt;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    control->ID = ID;
+    control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
+    control->SetCaption(caption);
+    SBLayout->addWidget(control);
+    if (auto* text = qobject_cast<TSVTxt*>(control))
+        text->LoadHistory();
+    else if (auto* number = qobject_cast<TSVInt*>(control))
+        number->LoadHistory();
+    return control;
+}
+
+QStringList TCSFFrm::DefinitionParams() const
+{
+    QStringList params;
+    const TreeGridModel& grid = *SFFTV->grid();
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const QModelIndex index = grid.index(row, 0);
+        const qint64 id = grid.tag(index);
+        const bool alwaysOn = id > 0 || IsFixedField(int(id));
+        const QString on = alwaysOn ? QStringLiteral("1") : grid.cell(index, 0);
+        params.append(on + u',' + QString::number(id));
+    }
+    return params;
+}
+
+void TCSFFrm::OKBtnClick()
+{
+    if (!DesignMode()) {
+        ExecuteSearch(-1, false);
+        return;
+    }
+    CopyConnection(*TP, false);
+    TP->UI.Display = false;
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating Custom Search Form - Waiting on Reply...");
+    TP->Server.Method = TKWMethod::MethodCreateCustomSF;
+    TP->Server.MethodText = QStringLiteral("Create Custom Search Form");
+    TP->Server.RequestHeaders.clear();
+    TP->PostParams = DefinitionParams();
+    TP->GetData();
+}
+
+void TCSFFrm::MoveSelectedRow(int Delta)
+{
+    SFFTV->moveCurrentRow(Delta);
+}
+
+void TCSFFrm::SFPUMPopup(const QPoint& Position)
+{
+    SFPUM->clear();
+    QAction* add = SFPUM->addAction(QStringLiteral("Add &User-Defined Field"));
+    add->setObjectName(QStringLiteral("SFPUMAddUDF"));
+    connect(add, &QAction::triggered, this, [this] { AddUserDefinedFieldClick(false); });
+    QAction* addMDT = SFPUM->addAction(QStringLiteral("Add &MDT User-Defined Field"));
+    addMDT->setObjectName(QStringLiteral("SFPUMAddMDTUDF"));
+    connect(addMDT, &QAction::triggered, this, [this] { AddUserDefinedFieldClick(true); });
+    const QModelIndex current = SFFTV->currentIndex();
+    if (current.isValid()) {
+        const qint64 id = SFFTV->grid()->tag(current.siblingAtColumn(0));
+        if (id > 0 || IsFixedField(int(id))) {
+            QAction* remove = SFPUM->addAction(QStringLiteral("&Remove User-Defined Field '")
+                                               + SFFTV->grid()->cell(current, 1) + u'\'');
+            remove->setObjectName(QStringLiteral("SFPUMRemoveUDF"));
+            connect(remove, &QAction::triggered, this, &TCSFFrm::RemoveUserDefinedFieldClick);
+        }
+    }
+    SFPUM->addSeparator();
+    SFPUM->addAction(QStringLiteral("&Select All (Ctrl+A)"), SFFTV, &TreeGridView::selectAllChecks);
+    SFPUM->addAction(QStringLiteral("D&eselect All (Ctrl+E)"), SFFTV, &TreeGridView::deselectAllChecks);
+    SFPUM->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), SFFTV, &TreeGridView::invertChecks);
+    SFPUM->popup(Position);
+}
+
+void TCSFFrm::AddUserDefinedFieldClick(bool MDTFields)
+{
+    TreeGridModel& grid = *SFFTV->grid();
+    QStringList existing;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const qint64 id = grid.tag(grid.index(row, 0));
+        if (id > 0)
+            existing.append(QString::number(id));
+    }
+    const TKWUDFType type = MDTFields ? TKWUDFType::UDFType_MDT : TKWUDFType::UDFType_NonMDT;
+    if (UDFs->EnumUDFs(TP, WriteCommaText(existing), type, -1, true, true, MDTFields, 0, false) == mrCancel)
+        return;
+    const QList<TSVChosenRow> chosen = ChosenRows(UDFs->Form() ? UDFs->Form()->FTV : nullptr, false);
+    if (chosen.isEmpty())
+        return;
+    grid.addRow({}, chosen.front().Tag, {QStringLiteral("0"), chosen.front().Cells.value(1)});
+}
+
+void TCSFFrm::RemoveUserDefinedFieldClick()
+{
+    const QModelIndex current = SFFTV->currentIndex();
+    if (current.isValid())
+        SFFTV->grid()->removeRow(current.siblingAtColumn(0));
+}
+
+// --- The record query -----------------------------------------------------------------------
+
+std::optional<QStringList> TCSFFrm::LookupCriteria()
+{
+    QStringList blocks;
+    for (TSVTxt* text : std::as_const(TxtFields)) {
+        if (!isMDTCriterion(text) || text->Text().trimmed().isEmpty())
+            continue;
+        blocks << FieldBlock(text->ID, kBlockText, text->Text());
+        text->SaveHistory();
+        text->LoadHistory();
+    }
+    for (TSVInt* number : std::as_const(IntFields)) {
+        if (!isMDTCriterion(number) || number->Text().trimmed().isEmpty())
+            continue;
+        if (!number->Validate(false))
+            return std::nullopt;
+        blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
+        number->SaveHistory();
+        number->LoadHistory();
+    }
+    for (TSVDTP2* range : std::as_const(DateFields)) {
+        if (!isMDTCriterion(range) || (range->Text().isEmpty() && range->Text2().isEmpty()))
+            continue;
+        if (!range->Validate(true, false, false))
+            return std::nullopt;
+        blocks << FieldBlock(range->ID, kBlockDateRange, range->Text() + u' ' + range->Text2());
+    }
+    for (TSVBool* yesNo : std::as_const(BoolFields)) {
+        if (isMDTCriterion(yesNo))
+            blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
+    }
+    for (TSVLUS* lookup : std::as_const(LookupFields)) {
+        if (isMDTCriterion(lookup) && !lookup->Text().trimmed().isEmpty())
+            blocks << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
+    }
+    return blocks;
+}
+
+void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
+{
+    SavedSearchIndex = SavedSearch;
+    TP->ID = SavedSearch;
+    ForAlert = Alert;
+    QStringList criteria;
+    if (SavedSearch < 0) {
+        const std::optional<QStringList> collected = LookupCriteria();
+        if (!collected)
+            return;
+        criteria = *collected;
+    } else if (const TKWTBSS* search = SavedSearchOf ? SavedSearchOf(SavedSearch) : nullptr) {
+        criteria = search->MDTQuery;
+    }
+    if (ForAlert)
+        AlertMDTQueryIDs = criteria;
+    else if (Query)
+        Query->State.MDTQueryIDs = criteria;
+    CopyConnection(*TP, false);
+    if (criteria.isEmpty()) {
+        ExecuteQuery(SavedSearch);
+        return;
+    }
+    TP->UI.Display = false;
+    const TKWTBSS* search = SavedSearchOf && SavedSearch >= 0 ? SavedSearchOf(SavedSearch) : nullptr;
+    TP->UI.Parent.ActiveMsg = ForAlert ? QStringLiteral("Executing ") + mdtDisplayName()
+                                             + QStringLiteral(" Lookup for Alert '") + (search ? search->Name : QString())
+                                             + QStringLiteral("' - Waiting on Reply...")
+                                       : QStringLiteral("Executing ") + mdtDisplayName()
+                                             + QStringLiteral(" Query - Waiting on Reply...");
+    TP->Server.Method = TKWMethod::MethodGetMDTRecords;
+    TP->Server.MethodText = QStringLiteral("Get MDT Records");
+    TP->Server.RequestHeaders = {QStringLiteral("OnlyReturnIDs: 1")};
+    TP->PostParams = criteria;
+    TP->GetData();
+}
+
+void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
+{
+    if (ResponseText == QString(QChar(0x01)) || ResponseText.isEmpty()) {
+        if (ForAlert) {
+            if (AlertLookupEmpty)
+                AlertLookupEmpty(ResponseText, ID);
+            return;
+        }
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Information,
+                                       QStringLiteral("The ") + mdtDisplayName()
+                                           + QStringLiteral(" Lookup did not return any results.  The search has been aborted."),
+                                       this);
+        return;
+    }
+    MDTRecordIDs.clear();
+    for (const QString& row : ReadCommaText(ResponseText))
+        MDTRecordIDs.append(ReadCommaText(row).value(0));
+    ExecuteQuery(ID);
+}
+
+bool TCSFFrm::FillFormQuery(QStringList& Slots)
+{
+    QStringList blocks;
+    for (TSVTxt* text : std::as_const(TxtFields)) {
+        const QString trimmed = text->Text().trimmed();
+        if (isMDTCriterion(text) || trimmed.isEmpty())
+            continue;
+        if (text->ID == -12)
+            Slots[QuerySlot::DocumentContents] = trimmed;
+        else
+            blocks << FieldBlock(text->ID, kBlockText, text->Text());
+        text->SaveHistory();
+        text->LoadHistory();
+    }
+    for (TSVInt* number : std::as_const(IntFields)) {
+        if (isMDTCriterion(number) || number->Text().trimmed().isEmpty())
+            continue;
+        if (!number->Validate(false))
+            return false;
+        blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
+        number->SaveHistory();
+        number->LoadHistory();
+    }
+    for (TSVDTP2* range : std::as_const(DateFields)) {
+        if (isMDTCriterion(range) || (range->Text().isEmpty() && range->Text2().isEmpty()))
+            continue;
+        if (!range->Validate(true, false, false))
+            return false;
+        const QString value = range->Text() + u' ' + range->Text2();
+        if (const int slot = DateRangeSlot(range->ID); slot >= 0)
+            Slots[slot] = value;
+        else
+            blocks << FieldBlock(range->ID, kBlockDateRange, value);
+    }
+    for (TSVBool* yesNo : std::as_const(BoolFields)) {
+        if (!isMDTCriterion(yesNo))
+            blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
+    }
+    for (TSVLUS* lookup : std::as_const(OtherLookups)) {
+        const QString first = lookup->Value().value(0);
+        switch (lookup->ID) {
+        case -13:
+            Slots[QuerySlot::PhysicalLocation] = first;
+            break;
+        case -6:
+            Slots[QuerySlot::Container] = lookup->Text().trimmed();
+            break;
+        case -33:
+            Slots[QuerySlot::DocumentType] = first;
+            break;
+        case -22:
+            Slots[QuerySlot::DestroyedBy] = first;
+            break;
+        case -19:
+            Slots[QuerySlot::RetentionSchedule] = first;
+            break;
+        case -18:
+            Slots[QuerySlot::Hold] = first;
+            break;
+        default:
+            break;
+        }
+    }
+    for (TSVLUS* lookup : std::as_const(LookupFields)) {
+        if (lookup->ID == -17) {
+            if (lookup->Value().isEmpty())
+                continue;
+            const QString chosen = IDList(lookup->Value());
+            QString& slot = Slots[QuerySlot::MDTRecords];
+            slot = slot.isEmpty() ? chosen : slot + u',' + chosen;
+            continue;
+        }
+        if (!isMDTCriterion(lookup) && !lookup->Text().trimmed().isEmpty())
+            blocks << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
+    }
+    Slots << blocks;
+    return true;
+}
+
+void TCSFFrm::ExecuteQuery(int SavedSearch)
+{
+    if (!Context || !Query)
+        return;
+    TSVTP* target = &Context->SearchTP();
+    if (ForAlert) {
+        target = AlertTP ? AlertTP() : nullptr;
+        if (!target) {
+            qCWarning(lcSearch) << "an alert run has no request component to go out on";
+            return;
+        }
+    }
+    SendQuery(*target, SavedSearch, SavedSearch < 0);
+}
+
+void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
+{
+    TSearchState& state = Query->State;
+    const TKWSearchOptions options = Context->SearchOptions();
+    const TKWTBSS* search = FromForm || !SavedSearchOf ? nullptr : SavedSearchOf(SavedSearch);
+    QStringList params;
+    if (FromForm) {
+        state.ListOnly = false;
+        std::optional<QStringList> slots = Query->NewTabSlots(options);
+        if (!slots)
+            return;
+        params = *slots;
+        params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
+        if (!FillFormQuery(params))
+            return;
+    } else {
+        if (!search)
+            return;
+        QString error;
+        const std::optional<QStringList> stored = SavedSearchParams(*search, Today(), error);
+        if (!stored) {
+            platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, error, this);
+            return;
+        }
+        params = *stored;
+        if (!ForAlert) {
+            QStringList last = params;
+            if (last.size() > QuerySlot::ExpandedContainer)
+                last[QuerySlot::ExpandedContainer] = QStringLiteral("0");
+            *state.LastQueryParams = last;
+        }
+        while (params.size() < kQuerySlots)
+            params.append(QString());
+        params[QuerySlot::ExpandedContainer] = QStringLiteral("0");
+        params[QuerySlot::ContainerFilter] = ContainerFilterCode(options);
+        if (!ForAlert) {
+            if (options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly) {
+                state.LayoutDynaFolderLevelIndex = 0;
+                const std::optional<QString> grouping = Query->NextDynaFolderGrouping(options);
+                if (!grouping)
+                    return;
+                params[QuerySlot::DynaFolderGrouping] = *grouping;
+            } else {
+                state.DynaFolderGrouping.clear();
+            }
+        }
+        params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
+    }
+    if (!ForAlert && FromForm) {
+        state.SavedSearchFieldFilter.clear();
+        state.SelectDynafolderContents = false;
+        state.ModifySelectedRecords = false;
+        state.EmailReport = false;
+        state.EmailReportRecipients.clear();
+        state.EmailReportAddresses.clear();
+        state.MissingDocsOnly = false;
+    }
+    QStringList headers;
+    if (ForAlert) {
+        CopyConnection(Target, true);
+        ReportOn(Target, Target.UI.Parent.StatusLabel, Target.UI.Parent.PB,
+                 QStringLiteral("Executing Alert '") + (search ? search->Name : QString())
+                     + QStringLiteral("' - Waiting on Reply..."));
+        Target.ID = SavedSearch;
+        headers = {QStringLiteral("Alert: 1"),
+                   QStringLiteral("ACResultsChanged: ") + (search ? WriteCommaText(search->Alert.ResultIDs) : QString()),
+                   QStringLiteral("MyDocs: ") + FlagText(state.AlertMyDocsOnly),
+                   QStringLiteral("MissingDocs: ") + FlagText(state.AlertMissingDocsOnly)};
+    } else {
+        Query->PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
+        state.CommentSheetQueryID.clear();
+        if (!FromForm)
+            headers = {QStringLiteral("MyDocs: ") + FlagText(state.MyDocsOnly),
+                       QStringLiteral("MissingDocs: ") + FlagText(state.MissingDocsOnly),
+                       QStringLiteral("EMailReportRecips: ") + state.EmailReportRecipients};
+    }
+    const TKWMethod method =
+        ForAlert || state.ListOnly ? TKWMethod::MethodGetRecordsList : SearchMethod(options);
+    if (ForAlert) {
+        Target.Server.Method = method;
+        Target.Server.MethodText = QStringLiteral("Search");
+        Target.Server.RequestHeaders = headers;
+        Target.PostParams = params;
+        Target.GetData();
+        return;
+    }
+    if (FromForm) {
+        Query->SendTabSearch(params, method, headers);
+        return;
+    }
+    // A saved search's run keeps LastQueryParams as stored; the expansions read the request's
+    // parameters.
+    *state.QueryParams = params;
+    state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
+    Query->ClearDynaSubfolderPath();
+    Target.Server.Method = method;
+    Target.Server.MethodText = QStringLiteral("Search");
+    Target.Server.RequestHeaders = headers;
+    Target.PostParams = params;
+    Target.GetData();
+}

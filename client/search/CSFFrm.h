@@ -1,0 +1,137 @@
+#pragma once
+
+#include "SVTKWDecs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+class TMainContext;
+class TSVBool;
+class TSVDTP2;
+class TSVFieldControl;
+class TSVInt;
+class TSVLUS;
+class TSVTP;
+class TSVTxt;
+class TSVUDFs;
+class TSearchQuery;
+class TreeGridView;
+struct TKWTBSS;
+
+// A built-in field the design page always offers, in its order.
+struct TCSFBuiltInField {
+    int ID;
+    const char* Caption;
+};
+
+// "Custom Search Form": an administrator defines once per database which fields a record search
+// offers (the "Design" page, a check list of fields kept on the server), and every user searches
+// with that definition (the "Search" page, one input a field). It also builds and sends the
+// record query of its own search and of saved searches that look up master-document-type records
+// first.
+class TCSFFrm : public QDialog {
+public:
+    explicit TCSFFrm(QWidget* Owner = nullptr);
+    ~TCSFFrm() override;
+
+    // What the form reaches of the main window, set once the window has made its searches.
+    TMainContext* Context = nullptr;
+    TSearchQuery* Query = nullptr;
+    // The saved search of a toolbar index, or nullptr.
+    std::function<TKWTBSS*(int Index)> SavedSearchOf;
+    // The main window's "...using &Custom Search Form" item.
+    std::function<void()> UsingCSFClick;
+    // The alerts window's request component for alert runs and its handling of an alert whose
+    // lookup found nothing; until the alerts window is built an alert run sends nothing.
+    std::function<TSVTP*()> AlertTP;
+    std::function<void(const QString& ResponseText, int ID)> AlertLookupEmpty;
+    // For an alert run: the alert's own lookup list and its two restrictions.
+    QStringList AlertMDTQueryIDs;
+
+    QTabWidget* PC;
+    QWidget* TS1;
+    QWidget* TS2;
+    TreeGridView* SFFTV;
+    QToolButton* SFSBtnUp;
+    QToolButton* SFSBtnDown;
+    QScrollArea* SB;
+    QPushButton* SearchOptionsBtn;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    QLabel* StatusLbl;
+    QProgressBar* StatusPB;
+    QMenu* SFPUM;
+    TSVTP* TP;
+    TSVUDFs* UDFs;
+
+    QList<TSVTxt*> TxtFields;
+    QList<TSVInt*> IntFields;
+    QList<TSVDTP2*> DateFields;
+    QList<TSVBool*> BoolFields;
+    QList<TSVLUS*> LookupFields;
+    QList<TSVLUS*> OtherLookups;  // the built-in lookups named "LUS<n>"
+
+    QStringList MDTRecordIDs;
+    bool ForAlert = false;
+    bool DefaultFormPending = false;
+
+    static const QList<TCSFBuiltInField>& BuiltInFields();
+    static bool IsFixedField(int ID);
+
+    // Page choice of the two menu items.
+    void ShowDesignPage();
+    void ShowSearchPage();
+    bool DesignMode() const;
+
+    void FormShow();
+    void OKBtnClick();
+    void AddUserDefinedFieldClick(bool MDTFields);
+    void RemoveUserDefinedFieldClick();
+    // The spin button: the selected row one place up (-1) or down (1).
+    void MoveSelectedRow(int Delta);
+
+    // SavedSearch: the index in the saved searches, or -1 for the search page's fields.
+    void ExecuteSearch(int SavedSearch, bool ForAlert);
+    void ExecuteQuery(int SavedSearch);
+
+    // The definition rows as MethodCreateCustomSF posts them, in the tree's order.
+    QStringList DefinitionParams() const;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
+    void TPFailure(const QString& StatusText, int StatusCode, int ID);
+    void CopyConnection(TSVTP& Target, bool WithUserAgent) const;
+    void BuildDesign(const QList<QStringList>& Rows);
+    void BuildSearch(const QList<QStringList>& Rows);
+    TSVFieldControl* AddSearchControl(int ID, const QString& Caption, int Kind);
+    void FreeSearchControls();
+    void SFPUMPopup(const QPoint& Position);
+    void LookupReply(const QString& ResponseText, int ID);
+    // The criteria of the search page's controls with Tag 1 (the lookup) or without; nothing when
+    // a field's check failed.
+    std::optional<QStringList> LookupCriteria();
+    bool FillFormQuery(QStringList& Slots);
+    void SendQuery(TSVTP& Target, int SavedSearch, bool FromForm);
+
+    int SavedSearchIndex = -1;
+    QWidget* SBContents = nullptr;
+    QVBoxLayout* SBLayout = nullptr;
+};
+extern QPointer<TCSFFrm> CSFFrm;

@@ -1,0 +1,215 @@
+#include "CSFFrm.h"
+
+#include "SavedSearchQuery.h"
+#include "SearchFixture.h"
+
+#include "SVBool.h"
+#include "SVLUS.h"
+#include "SVTKWProfiles.h"
+#include "SVTxt.h"
+#include "TreeGridView.h"
+
+#include "CaseName.h"
+#include "SampleSavedSearches.h"
+
+#include <QPushButton>
+
+namespace {
+
+using namespace searchtest;
+
+const QString kNone = QString(QChar(0x01));
+
+QString definition(const QList<QStringList>& Rows)
+{
+    QStringList rows;
+    for (const QStringList& row : Rows)
+        rows << WriteCommaText(row);
+    return WriteCommaText(rows);
+}
+
+class CustomSearchFormTest : public SearchTest {
+protected:
+    void SetUp() override
+    {
+        SearchTest::SetUp();
+        CurrentProfile = {};
+        CurrentProfile.MDTName = QStringLiteral("Student");
+        form = std::make_unique<TCSFFrm>();
+        form->Context = context.get();
+        form->Query = &search->Query;
+        form->SavedSearchOf = [this](int Index) { return Index == 0 ? &saved : nullptr; };
+        form->UsingCSFClick = [this] {
+            ++usingClicks;
+            form->ShowSearchPage();
+            form->FormShow();
+        };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        CurrentProfile = {};
+        SearchTest::TearDown();
+    }
+
+    // Opens the search page and waits until the definition's controls are there.
+    void openSearchPage(const QString& Definition)
+    {
+        server.reply(TKWMethod::MethodGetCustomSF, FakeReply::ok(Definition));
+        form->hide();
+        form->ShowSearchPage();
+        form->show();
+        nextRequest(Ord(TKWMethod::MethodGetCustomSF));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusLbl->text() == QLatin1String("Idle..."); }, kWait));
+    }
+
+    FakeRequest waitFor(TKWMethod Method, qsizetype Count = 1)
+    {
+        [&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(Method).size() >= Count; }, kWait));
+        }();
+        return server.requestsFor(Method).value(Count - 1);
+    }
+
+    std::unique_ptr<TCSFFrm> form;
+    TKWTBSS saved;
+    int usingClicks = 0;
+};
+
+struct DefaultFormCase {
+    const char* name;
+    bool mdtRight;
+    QStringList expectedHead;  // the first definition rows stored
+};
+void PrintTo(const DefaultFormCase& c, std::ostream* os) { *os << c.name; }
+
+const DefaultFormCase kDefaultForms[] = {
+    // -17 moved one place up, before -15; both checked.
+    {"WithTheMDTRight", true, {"0,-2", "0,-6", "0,-7", "0,-8", "0,-9", "0,-10", "0,-14", "0,-11", "0,-12", "0,-13",
+                               "1,-17", "1,-15", "0,-18"}},
+    {"WithoutTheMDTRight", false, {"0,-2", "0,-6", "0,-7", "0,-8", "0,-9", "0,-10", "0,-14", "0,-11", "0,-12",
+                                   "0,-13", "1,-15", "0,-18"}},
+};
+
+class CustomSearchFormDefault : public CustomSearchFormTest, public ::testing::WithParamInterface<DefaultFormCase> {};
+
+TEST_P(CustomSearchFormDefault, NoDefinitionStoresTheDefaultAndReopensForSearching)
+{
+    const DefaultFormCase& c = GetParam();
+    CurrentProfile.ViewMDT = c.mdtRight;
+    ServeSampleSavedSearches(server);
+    form->ShowSearchPage();
+    form->show();
+    const FakeRequest stored = waitFor(TKWMethod::MethodCreateCustomSF);
+    const QStringList params = stored.postParams();
+    EXPECT_EQ(params.mid(0, c.expectedHead.size()), c.expectedHead);
+    EXPECT_EQ(params.size(), c.mdtRight ? 18 : 17);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodGetCustomSF).size() == 2; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TxtFields.size() == 1; }, kWait));
+    EXPECT_EQ(usingClicks, 1);
+    EXPECT_FALSE(form->DesignMode());
+    EXPECT_EQ(form->TxtFields.front()->ID, -15);
+    EXPECT_EQ(form->LookupFields.size(), c.mdtRight ? 1 : 0);
+    if (c.mdtRight)
+        EXPECT_EQ(form->LookupFields.front()->Caption(), "Student");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, CustomSearchFormDefault, ::testing::ValuesIn(kDefaultForms),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+TEST_F(CustomSearchFormTest, TheDefinitionRequestSendsNoLeftoverParameters)
+{
+    form->TP->PostParams = {QStringLiteral("left over")};
+    openSearchPage(definition({{"-15", "Any Word", "-15", "0", "1"}}));
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetCustomSF).front().postParams().isEmpty());
+}
+
+TEST_F(CustomSearchFormTest, OnlyFieldsOnTheFormGetControlsAndASecondOpeningReplacesThem)
+{
+    openSearchPage(definition({{"-15", "Any Word", "-15", "0", "1"},
+                               {"12", "Term", "0", "0", "0"},
+                               {"14", "Enrolled", "3", "0", "1"},
+                               {"16", "Odd", "9", "0", "1"}}));
+    EXPECT_EQ(form->TxtFields.size(), 1);
+    EXPECT_EQ(form->BoolFields.size(), 1);
+    openSearchPage(definition({{"14", "Enrolled", "3", "0", "1"}}));
+    EXPECT_TRUE(form->TxtFields.isEmpty());
+    ASSERT_EQ(form->BoolFields.size(), 1);
+    EXPECT_EQ(form->findChildren<TSVBool*>().size(), 1);
+}
+
+TEST_F(CustomSearchFormTest, AnEmptyFormSearchSendsTheTwentyOneSlots)
+{
+    context->options.Mode = TKWSearchMode::Dynafolder;
+    context->options.UnqualifiedContainersFilter = true;
+    context->options.EmptyContainersFilter = true;
+    openSearchPage(definition({{"-15", "Any Word", "-15", "0", "1"}, {"14", "Enrolled", "3", "0", "1"}}));
+    form->OKBtn->click();
+    const FakeRequest sent = nextRequest(Ord(TKWMethod::MethodGetDynaFolders));
+    QStringList expected(21);
+    expected[9] = QStringLiteral("0");
+    expected[10] = QStringLiteral("-1");
+    expected[13] = QStringLiteral("0");
+    // Every yes/no field adds its block, unchecked too.
+    expected << FieldBlock(14, kBlockYesNo, QStringLiteral("0"));
+    EXPECT_EQ(sent.postParams(), expected);
+    EXPECT_TRUE(sent.callerHeaderLines().isEmpty());
+}
+
+TEST_F(CustomSearchFormTest, MasterDocumentTypeCriteriaAreLookedUpFirst)
+{
+    openSearchPage(definition({{"21", "Last Name", "0", "1", "1"}, {"-2", "Title", "-2", "0", "1"}}));
+    ASSERT_EQ(form->TxtFields.size(), 2);
+    form->TxtFields[0]->SetText(QStringLiteral("Quinn"));
+    form->TxtFields[1]->SetText(QStringLiteral("Essay"));
+    server.reply(TKWMethod::MethodGetMDTRecords,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"1001", "A"}), WriteCommaText({"1002", "B"})})));
+    form->OKBtn->click();
+    const FakeRequest lookup = waitFor(TKWMethod::MethodGetMDTRecords);
+    EXPECT_EQ(lookup.callerHeaderLines(), QStringList{"OnlyReturnIDs: 1"});
+    EXPECT_EQ(lookup.postParams(), QStringList{FieldBlock(21, kBlockText, "Quinn")});
+    const FakeRequest query = waitFor(TKWMethod::MethodGetRecordsList);
+    const QStringList params = query.postParams();
+    ASSERT_EQ(params.size(), 22);
+    EXPECT_EQ(params[14], "1001,1002");
+    EXPECT_EQ(params[21], FieldBlock(-2, kBlockText, "Essay"));
+}
+
+TEST_F(CustomSearchFormTest, AnEmptyLookupAbortsTheSearch)
+{
+    openSearchPage(definition({{"21", "Last Name", "0", "1", "1"}}));
+    form->TxtFields[0]->SetText(QStringLiteral("Nobody"));
+    server.reply(TKWMethod::MethodGetMDTRecords, FakeReply::ok(kNone));
+    form->OKBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_EQ(dialogs.messageTexts().front(),
+              "The Student Lookup did not return any results.  The search has been aborted.");
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetRecordsList).isEmpty());
+}
+
+TEST_F(CustomSearchFormTest, ASavedSearchWithALookupRunsItsOwnQueryWithItsHeaders)
+{
+    saved.Name = QStringLiteral("Mine");
+    saved.Criteria = {WriteCommaText({"3", "", "", "", "", "", "", "", "", "9", "", "", "", "", "", "", "", "", "", ""})};
+    saved.MDTQuery = {FieldBlock(21, kBlockText, "Quinn")};
+    search->Query.State.MyDocsOnly = true;
+    search->Query.State.EmailReportRecipients = QStringLiteral("4,5");
+    context->options.Mode = TKWSearchMode::Complete;
+    context->options.UnqualifiedContainersFilter = true;
+    ServeSampleSavedSearches(server);
+    form->ExecuteSearch(0, false);
+    EXPECT_EQ(waitFor(TKWMethod::MethodGetMDTRecords).postParams(), saved.MDTQuery);
+    const FakeRequest query = waitFor(TKWMethod::MethodGetRootRecordsFull);
+    const QStringList params = query.postParams();
+    ASSERT_EQ(params.size(), 21);
+    EXPECT_EQ(params[0], "3");
+    EXPECT_EQ(params[9], "0");
+    EXPECT_EQ(params[10], "1");
+    EXPECT_EQ(params[14], "1001,1002");
+    EXPECT_EQ(query.callerHeaderLines(),
+              (QStringList{"MyDocs: 1", "MissingDocs: 0", "EMailReportRecips: 4,5"}));
+    // The stored query, slot 9 reset, not lengthened.
+    EXPECT_EQ(search->Query.State.LastQueryParams->size(), 20);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "SampleSavedSearches.h"
+
+#include "CommaText.h"
+#include "FakeServer.h"
+#include "SVTKWDecs.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <memory>
+
+namespace {
+
+constexpr int kServerSideSavedSearches = 64;
+
+const QHash<int, QString>& builtInCaptions()
+{
+    static const QHash<int, QString> captions = {
+        {-2, "Title"},           {-6, "Container"},          {-7, "Record Created"},     {-8, "Record Modified"},
+        {-9, "Document Created"}, {-10, "Document Modified"}, {-14, "Document Deleted"}, {-11, "Document Filename"},
+        {-12, "Document Contents"}, {-13, "Physical Location"}, {-15, "Any Word"},      {-17, "Master Document Type"},
+        {-18, "Hold"},           {-19, "Retention Schedule"}, {-20, "Destruction Due"},  {-21, "Destroyed"},
+        {-22, "Destroyed By"},   {-33, "Document Type"}};
+    return captions;
+}
+
+// What the sample keeps between requests; the server answers on a thread of its own.
+struct SavedSearchState {
+    QMutex lock;
+    QStringList formRows;                                 // the stored definition, rows as 166 sends them
+    QHash<QString, std::pair<QStringList, QString>> levels;  // layout ID: level rows and bypass flag
+    QHash<QString, int> published;                        // name: ID
+    int nextID = 1;
+};
+
+QString listReply(const QStringList& rows)
+{
+    return rows.isEmpty() ? QString(QChar(0x01)) : WriteCommaText(rows);
+}
+
+QString levelName(const QString& id)
+{
+    if (id == QLatin1String("-33"))
+        return QStringLiteral("Document Type");
+    if (id == QLatin1String("-7"))
+        return QStringLiteral("Record Created");
+    if (id == QLatin1String("-9"))
+        return QStringLiteral("Document Created");
+    return QStringLiteral("Field ") + id;
+}
+
+// "1,<ID>" or "0,<ID>" per row, as the custom search form stores its definition.
+QStringList formRowsOf(const QStringList& params)
+{
+    QStringList rows;
+    for (const QString& param : params) {
+        const QStringList parts = param.split(u',');
+        const int id = parts.value(1).toInt();
+        const QString caption = builtInCaptions().value(id, QStringLiteral("Field %1").arg(id));
+        const QString kind = id < 0 ? QString::number(id) : QStringLiteral("0");
+        rows.append(WriteCommaText({QString::number(id), caption, kind, QStringLiteral("0"), parts.value(0)}));
+    }
+    return rows;
+}
+
+}  // namespace
+
+QStringList ServerSideSavedSearchesSession(QStringList SampleSession)
+{
+    while (SampleSession.size() <= kServerSideSavedSearches)
+        SampleSession.append(QString());
+    SampleSession[kServerSideSavedSearches] = QStringLiteral("1");
+    return SampleSession;
+}
+
+void ServeSampleSavedSearches(FakeServer& Server)
+{
+    auto state = std::make_shared<SavedSearchState>();
+    Server.respond(TKWMethod::MethodGetCustomSF, [state](const FakeRequest&) {
+        const QMutexLocker locker(&state->lock);
+        return FakeReply::ok(listReply(state->formRows));
+    });
+    Server.respond(TKWMethod::MethodCreateCustomSF, [state](const FakeRequest& request) {
+        const QMutexLocker locker(&state->lock);
+        state->formRows = formRowsOf(request.postParams());
+        return FakeReply::ok();
+    });
+    Server.reply(TKWMethod::MethodGetMDTRecords,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"1001", "Avery Quinn"}),
+                                               WriteCommaText({"1002", "Blake Moreno"})})));
+    Server.respond(TKWMethod::MethodGetLayoutDynasubfolders, [state](const FakeRequest& request) {
+        const QMutexLocker locker(&state->lock);
+        const auto stored = state->levels.value(request.postParams().value(0));
+        return FakeReply::ok(listReply(stored.first))
+            .header(QStringLiteral("BypassSODFGrouping"), stored.second.isEmpty() ? QStringLiteral("0") : stored.second);
+    });
+    Server.respond(TKWMethod::MethodModifyLayoutDynasubfolders, [state](const FakeRequest& request) {
+        const QMutexLocker locker(&state->lock);
+        const QStringList params = request.postParams();
+        const QStringList ids = ReadCommaText(params.value(1));
+        QStringList rows;
+        for (const QString& id : ids)
+            rows.append(WriteCommaText({id, levelName(id)}));
+        const QString bypass = request.header(u"BypassSODFGrouping").value_or(QStringLiteral("0")).trimmed();
+        state->levels.insert(params.value(0), {rows, bypass});
+        return FakeReply::ok(ids.isEmpty() ? QString(QChar(0x01)) : WriteCommaText(ids))
+            .header(QStringLiteral("BypassSODFGrouping"), bypass);
+    });
+    Server.respond(TKWMethod::MethodPublishSavedSearch, [state](const FakeRequest& request) {
+        const QMutexLocker locker(&state->lock);
+        const QString name = request.header(u"Name").value_or(QString()).trimmed();
+        const std::optional<QString> overwrite = request.header(u"ID");
+        if (state->published.contains(name) && !overwrite)
+            return FakeReply::ok(WriteCommaText({QString::number(-state->published.value(name)), name}));
+        if (!state->published.contains(name))
+            state->published.insert(name, state->nextID++);
+        return FakeReply::ok(WriteCommaText({QString::number(state->published.value(name)), name}));
+    });
+}
