@@ -109,11 +109,11 @@ void setCheck(QTreeWidgetItem* Row, bool Checked)
 // Each click on a column sorts by it, the other way round from the click before.
 void sortOnHeaderClicks(QTreeWidget* Tree, int UnsortedColumn)
 {
-    Tree->header()->setSortIndicatorShown(true);
     QObject::connect(Tree->header(), &QHeaderView::sectionClicked, Tree, [Tree, UnsortedColumn](int column) {
         if (column == UnsortedColumn)
             return;
-        const bool again = Tree->sortColumn() == column && Tree->header()->isSortIndicatorShown();
+        const bool again = Tree->property("sorted").toBool() && Tree->sortColumn() == column;
+        Tree->header()->setSortIndicatorShown(true);
         const Qt::SortOrder order = again && Tree->header()->sortIndicatorOrder() == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder;
