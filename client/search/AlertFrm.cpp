@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -178,6 +179,15 @@ TAlertFrm::TAlertFrm(TKWAlert& Owner, const QString& Name, const QString& SavedS
     PC->addWidget(TS3);
     PC->addWidget(TS4);
 
+    LastRunLbl = named(new QLabel(QStringLiteral("Last Run:"), this), QStringLiteral("LastRunLbl"));
+    LastRunDateDTP = named(new QDateEdit(this), QStringLiteral("LastRunDateDTP"));
+    LastRunTimeDTP = named(new QTimeEdit(this), QStringLiteral("LastRunTimeDTP"));
+    LastRunTimeDTP->setDisplayFormat(QStringLiteral("h:mm:ss AP"));
+    CalcNextRunBtn = named(new QPushButton(QStringLiteral("Calc Next Run"), this), QStringLiteral("CalcNextRunBtn"));
+    connect(CalcNextRunBtn, &QPushButton::clicked, this, [this] { (void)Save(); });
+    for (QWidget* developer : {static_cast<QWidget*>(LastRunLbl), static_cast<QWidget*>(LastRunDateDTP),
+                               static_cast<QWidget*>(LastRunTimeDTP), static_cast<QWidget*>(CalcNextRunBtn)})
+        developer->setVisible(DevMode);
     OKBtn = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("OKBtn"));
     CancelBtn = named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("CancelBtn"));
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
@@ -211,6 +221,10 @@ TAlertFrm::TAlertFrm(TKWAlert& Owner, const QString& Name, const QString& SavedS
     start->addWidget(RepeatCB);
     start->addStretch();
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LastRunLbl);
+    buttons->addWidget(LastRunDateDTP);
+    buttons->addWidget(LastRunTimeDTP);
+    buttons->addWidget(CalcNextRunBtn);
     buttons->addStretch();
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
@@ -241,6 +255,8 @@ void TAlertFrm::FormShow()
     const TDateTime start = fileExists ? alert.Start : CurrentTime();
     StartDateDTP->setDate(DateTimeToQDate(start));
     StartTimeDTP->setTime(DateTimeToQTime(start));
+    LastRunDateDTP->setDate(DateTimeToQDate(alert.LastRun));
+    LastRunTimeDTP->setTime(DateTimeToQTime(alert.LastRun));
     RepeatCB->setCurrentIndex(alert.RepeatUnit == AlertRepeatMinutes ? 0 : 1);
     RepeatLE->setText(QString::number(alert.RepeatEvery));
     TS2RecurLE->setText(QString::number(alert.EveryNDays));
@@ -356,6 +372,8 @@ bool TAlertFrm::Save()
         return Refuse(TS4, nullptr, QStringLiteral("At least one iteration within the month must be selected"));
     if (!readChecks(TS4OnGB2Chk, alert.OnWeekdays) && byWeekdays)
         return Refuse(TS4, nullptr, QStringLiteral("At least one day of the week must be selected"));
+    if (DevMode)
+        alert.LastRun = EncodeDate(LastRunDateDTP->date()) + EncodeTime(LastRunTimeDTP->time());
     if (alert.Condition == 0)
         alert.ResultIDs.clear();
     ComputeAlertNextRun(alert, NeverDateTime, CurrentTime());
@@ -371,11 +389,33 @@ void TAlertFrm::OKBtnClick()
         accept();
 }
 
+QWidget* TAlertFrm::GroupUnderMouse() const
+{
+    for (QWidget* at = QApplication::widgetAt(QCursor::pos()); at && at != this; at = at->parentWidget())
+        if (at->contextMenuPolicy() == Qt::CustomContextMenu)
+            return at;
+    return nullptr;
+}
+
 void TAlertFrm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->modifiers() == Qt::ControlModifier && Event->key() == Qt::Key_D) {
-        ShowAllSchedules();
-        return;
+    if (Event->modifiers() == Qt::ControlModifier) {
+        switch (Event->key()) {
+        case Qt::Key_D:
+            ShowAllSchedules();
+            return;
+        case Qt::Key_A:
+            SelectInGroup(GroupUnderMouse(), SelectAll);
+            return;
+        case Qt::Key_E:
+            SelectInGroup(GroupUnderMouse(), DeselectAll);
+            return;
+        case Qt::Key_I:
+            SelectInGroup(GroupUnderMouse(), InvertSelection);
+            return;
+        default:
+            break;
+        }
     }
     QDialog::keyPressEvent(Event);
 }

@@ -63,6 +63,11 @@ public:
     QCheckBox* TS4OnGB1ChkLast;
     QGroupBox* TS4OnGB2;
     std::array<QCheckBox*, 7> TS4OnGB2Chk{};
+    // The developer build's own: the last run to try schedules with, and a save that stays open.
+    QLabel* LastRunLbl;
+    QDateEdit* LastRunDateDTP;
+    QTimeEdit* LastRunTimeDTP;
+    QPushButton* CalcNextRunBtn;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QMenu* PUM;
@@ -82,6 +87,7 @@ protected:
 
 private:
     int Kind() const;
+    QWidget* GroupUnderMouse() const;
     void ApplySchedule(int Kind);
     bool Refuse(QWidget* Page, QWidget* Focus, const QString& Text);
 

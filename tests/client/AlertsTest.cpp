@@ -130,6 +130,7 @@ TEST_F(AlertsTest, TwoAlertsDueTogetherRunInIndexOrderOnTwoTicks)
     addSearch(QStringLiteral("Orders"), DailyAlert(1, 5));
     alerts->LoadAlerts();
     alerts->TimerTimer();
+    EXPECT_EQ(alerts->windowTitle(), "Alerts - Tue, Mar 10, 2026 9:00:00 AM");
     EXPECT_TRUE(alerts->Busy());
     alerts->TimerTimer();  // busy: nothing more starts
     EXPECT_EQ(executed, QList<int>{0});
@@ -286,6 +287,21 @@ TEST_F(AlertsTest, OnlyNamedSearchesAreListed)
     EXPECT_FALSE(alerts->ScheduleRow(0));
     EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(1), "My Open Comments");
     EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(5), "Never");
+}
+
+TEST_F(AlertsTest, ThePopupNamesTheFocusedAlertAndOffersExecuteOnlyWhenItIsEnabled)
+{
+    addSearch(QStringLiteral("Invoices"), DailyAlert(0, 5));
+    alerts->LoadAlerts();
+    alerts->FTV->setCurrentItem(alerts->ScheduleRow(0));
+    Q_EMIT alerts->PUM->aboutToShow();
+    EXPECT_EQ(alerts->PUMModify->text(), "&Modify Alert 'Invoices' (Enter)");
+    EXPECT_EQ(alerts->PUMExecute->text(), "&Execute 'Invoices'");
+    EXPECT_TRUE(alerts->PUMExecute->isVisible());
+    alerts->FTV->setCurrentItem(alerts->ScheduleRow(kCommentsAlertIndex));  // disabled
+    Q_EMIT alerts->PUM->aboutToShow();
+    EXPECT_TRUE(alerts->PUMModify->isVisible());
+    EXPECT_FALSE(alerts->PUMExecute->isVisible());
 }
 
 struct ScheduleCase {
