@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -128,8 +129,10 @@ void resort(QTreeWidget* Tree)
         Tree->sortItems(Tree->sortColumn(), Tree->header()->sortIndicatorOrder());
 }
 
+}  // namespace
+
 // One line for each column that says something: its caption, ":  " and the value.
-QString rowHint(const QTreeWidgetItem& Row)
+QString AlertRowHint(const QTreeWidgetItem& Row)
 {
     QStringList lines;
     const QTreeWidgetItem* header = Row.treeWidget()->headerItem();
@@ -138,8 +141,6 @@ QString rowHint(const QTreeWidgetItem& Row)
             lines << header->text(column).trimmed() + QStringLiteral(":  ") + Row.text(column).trimmed();
     return lines.join(u'\n');
 }
-
-}  // namespace
 
 QString AlertScheduleText(const TKWAlert& Alert)
 {
@@ -233,10 +234,12 @@ TAlertsFrm::TAlertsFrm(QWidget* Owner)
     }
     connect(FTV, &QTreeWidget::itemDoubleClicked, this, [this] { PUMModifyClick(); });
     connect(NFTV, &QTreeWidget::itemDoubleClicked, this, [this] { PUMExecuteClick(); });
-    connect(FTV, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* row) {
-        for (int column = 0; column < row->columnCount(); ++column)
-            row->setToolTip(column, rowHint(*row));
+    connect(FTV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) {
+        hintAt_ = QCursor::pos();
+        QToolTip::showText(*hintAt_, AlertRowHint(*row), FTV);
     });
+    FTV->viewport()->setMouseTracking(true);
+    FTV->viewport()->installEventFilter(this);
 
     TP = new TSVTP(this);
     TP->UI.Display = false;
@@ -594,6 +597,22 @@ void TAlertsFrm::OpenNotifications(const QList<int>& Indexes)
     if (QTreeWidgetItem* row = rowOf(NFTV, Indexes.first()))
         NFTV->setCurrentItem(row);
     ExecuteAlert(Indexes.first(), true, true);
+}
+
+// A row's hint goes once the mouse has moved away from where it was built, or leaves the tree.
+bool TAlertsFrm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FTV->viewport() && hintAt_) {
+        const bool away = Event->type() == QEvent::Leave
+                          || (Event->type() == QEvent::MouseMove
+                              && (std::abs(QCursor::pos().x() - hintAt_->x()) >= 10
+                                  || std::abs(QCursor::pos().y() - hintAt_->y()) >= 10));
+        if (away) {
+            hintAt_.reset();
+            QToolTip::hideText();
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TAlertsFrm::showEvent(QShowEvent* Event)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -46,6 +47,8 @@ struct TAlertSavedSearchHooks {
 
 // The texts of an alert's "Schedules" row; the weekly and monthly schedules have none.
 QString AlertScheduleText(const TKWAlert& Alert);
+// The hint of a schedules row: a line for each column that says something, "caption:  value".
+QString AlertRowHint(const QTreeWidgetItem& Row);
 // "Result" of a notification row.
 QString AlertResultText(const TKWAlert& Alert);
 
@@ -98,6 +101,7 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     struct TOwnedAlert {
@@ -130,6 +134,7 @@ private:
     int runningIndex_ = -1;
     std::optional<std::pair<int, bool>> queuedUserRun_;  // index, from the notifications
     QHash<int, TBackoff> backoff_;
+    std::optional<QPoint> hintAt_;  // where the shown row hint was built
 };
 extern QPointer<TAlertsFrm> AlertsFrm;
 

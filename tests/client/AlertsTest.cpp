@@ -287,6 +287,9 @@ TEST_F(AlertsTest, OnlyNamedSearchesAreListed)
     EXPECT_FALSE(alerts->ScheduleRow(0));
     EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(1), "My Open Comments");
     EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(5), "Never");
+    EXPECT_EQ(AlertRowHint(*alerts->ScheduleRow(1)),
+              "Saved Search:  Orders\nDescription:  Alert 1\nCondition:  Results changed\nSchedule:  Every 5 minutes\n"
+              "Next Run Time:  3/10/2026 9:00:00 AM\nLast Run Time:  Never");
 }
 
 TEST_F(AlertsTest, ThePopupNamesTheFocusedAlertAndOffersExecuteOnlyWhenItIsEnabled)
