@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -74,6 +75,10 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    QToolBar& ResultsToolbar() override { return toolbar; }
+    void SetResultsCaption(const QString&) override {}
+    void SetLayoutID(int) override {}
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
     QRect MainWindowRect() const override { return mainRect; }
     bool CollapsedToToolbar() const override { return collapsed; }
@@ -97,6 +102,8 @@ public:
     TSearchHandoff handoff;
     QList<QIcon> icons;
     TCommandRoutes commands;
+    QToolBar toolbar;
+    TKWDynaSubfolderHistory history;
     bool crcMode = false;
     QRect mainRect;
     bool collapsed = false;

@@ -18,10 +18,12 @@ class TPendingInsert;
 struct TMainComponents;
 class TCommandRoutes;
 class QProgressBar;
+class QToolBar;
 class QWidget;
 class TSVTP;
 class TreeGridView;
 struct TKWClientPreferences;
+struct TKWDynaSubfolderHistory;
 struct TKWSearchOptions;
 struct TSearchHandoff;
 
@@ -84,4 +86,10 @@ public:
     virtual TPendingInsert* PendingInsert() = 0;
     virtual TCheckInContext* CheckInContext() = 0;
     virtual TMainComponents* Components() = 0;
+    // Result layouts and dynamic subfolders.
+    virtual QToolBar& ResultsToolbar() = 0;                   // FTVTB, above the results tree
+    virtual void SetResultsCaption(const QString& Caption) = 0;  // the results tab's
+    virtual void SetLayoutID(int LayoutID) = 0;               // "LOID" of TP, GSTP and SearchTP
+    // Read at login and kept at a real close with the search options.
+    virtual TKWDynaSubfolderHistory& DynaSubfolderHistory() = 0;
 };

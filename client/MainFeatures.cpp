@@ -4,11 +4,15 @@
 #include "CommandRoutes.h"
 #include "DocumentCommands.h"
 #include "DocumentRetrieval.h"
+#include "DynaSubfolders.h"
 #include "EmailDocuments.h"
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "PrintCommands.h"
+#include "ResultLayouts.h"
 #include "ResultsPopup.h"
+
+#include <QMenu>
 
 TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     : Popup(std::make_unique<TResultsPopup>(Context, Search))
@@ -19,14 +23,33 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , checkOut_(std::make_unique<TCheckOutCommands>(Context, *retrieval_))
     , documentCommands_(std::make_unique<TDocumentCommands>(Context, Search))
     , printCommands_(std::make_unique<TPrintCommands>(Context))
+    , layouts_(std::make_unique<TResultLayouts>(Context, Search))
+    , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
 {
     // The clipboard insert on a record row pops the drop menu up as a drop does.
     Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {
         Popup->ShowDropMenu(Record, File, At);
     };
+    // The drawer and tray items are made from the session's drawers and trays as the submenu opens.
+    for (const bool drawers : {true, false}) {
+        QMenu* menu = Popup->Submenu(drawers ? QStringLiteral("PUMCheckOut") : QStringLiteral("PUMPDFTrays"));
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, drawers] {
+            if (drawers)
+                checkOut_->PUMCheckOutClick(*menu);
+            else
+                checkOut_->PUMPDFTraysClick(*menu);
+        });
+    }
+    Search.Behaviour.CheckOutToDrawer = [this](const QString& Caption) {
+        return checkOut_->CheckOutToPreferredDrawer(Caption);
+    };
+    dynaSubfolders_->AttachPopupItems(Popup->Item(QStringLiteral("PUMDynaSubfolders")),
+                                      Popup->DynaSubfoldersHistoryMenu(), Popup->DynaSubfoldersByMenu());
+    Popup->HasDynaSubfolderHistory = [this] { return dynaSubfolders_->HasHistory(); };
 }
 
 TMainFeatures::~TMainFeatures()
 {
     Context.Commands().ShowDropMenu = {};
+    Popup->HasDynaSubfolderHistory = {};
 }

@@ -5,10 +5,12 @@
 class TCheckOutCommands;
 class TDocumentCommands;
 class TDocumentRetrieval;
+class TDynaSubfolders;
 class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
+class TResultLayouts;
 class TResultsPopup;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
@@ -29,6 +31,10 @@ public:
     TDocumentRetrieval& Retrieval() { return *retrieval_; }
     TEmailDocuments& Email() { return *email_; }
     TCheckOutCommands& CheckOut() { return *checkOut_; }
+    // The result layouts (their popup over the results tab, their toolbar) and the dynamic
+    // subfolders (the popup's "View by" item and submenus).
+    TResultLayouts& Layouts() { return *layouts_; }
+    TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
 
 private:
     TMainContext& Context;
@@ -38,4 +44,6 @@ private:
     std::unique_ptr<TCheckOutCommands> checkOut_;
     std::unique_ptr<TDocumentCommands> documentCommands_;
     std::unique_ptr<TPrintCommands> printCommands_;
+    std::unique_ptr<TResultLayouts> layouts_;
+    std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
 };

@@ -9,6 +9,7 @@
 #include "LoginFrm.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
+#include "DynaSubfolders.h"
 #include "DocumentRetrieval.h"
 #include "KWTrays.h"
 #include "MainComponents.h"
@@ -16,6 +17,7 @@
 #include "MainSearch.h"
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
+#include "ResultLayouts.h"
 #include "PendingForms.h"
 #include "AlertsFrm.h"
 #include "LoadCommentsAlert.h"
@@ -63,6 +65,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -546,10 +549,24 @@ void TMainFrm::BuildPanels()
     FTV->setStoredColumnWidth(0, 24);
     FTV->setStoredColumnWidth(3, 240);
     FTV->setUniformRowHeight(17);
+    FTVTB = new QToolBar(FTVTS);
+    FTVTB->setObjectName(QStringLiteral("FTVTB"));
+    FTVTB->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* resultsLayout = new QVBoxLayout(FTVTS);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->setSpacing(0);
+    resultsLayout->addWidget(FTVTB);
     resultsLayout->addWidget(FTV);
     WBTS = AddPage(MainPC, QStringLiteral("WBTS"), QStringLiteral("Browser"));
+    DynaSubfolderPathPanel = new QWidget(MainPC);
+    DynaSubfolderPathPanel->setObjectName(QStringLiteral("DynaSubfolderPathPanel"));
+    DynaSubfolderPathPanel->setToolTip(QStringLiteral("View By Path"));
+    DynaSubfoldersPathLbl = new QLabel(DynaSubfolderPathPanel);
+    DynaSubfoldersPathLbl->setObjectName(QStringLiteral("DynaSubfoldersPathLbl"));
+    (new QHBoxLayout(DynaSubfolderPathPanel))->addWidget(DynaSubfoldersPathLbl);
+    DynaSubfolderPathPanel->layout()->setContentsMargins(10, 0, 0, 0);
+    MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
+    DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     BuildStatusPanel();
@@ -602,6 +619,17 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    QToolBar& ResultsToolbar() override { return *main_.FTVTB; }
+    void SetResultsCaption(const QString& Caption) override
+    {
+        main_.MainPC->setTabText(main_.MainPC->indexOf(main_.FTVTS), Caption);
+    }
+    void SetLayoutID(int LayoutID) override
+    {
+        for (TSVTP* component : {main_.TP, main_.GSTP, main_.SearchTP})
+            component->LayoutID = LayoutID;
+    }
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return main_.searchOptions_.DynaSubfolderHistory; }
     bool CRCMode() const override { return main_.CRCMode; }
     QRect MainWindowRect() const override { return main_.frameGeometry(); }
     bool CollapsedToToolbar() const override { return main_.MainMenuViewCollapseToToolbarEnabled->isChecked(); }
@@ -677,12 +705,28 @@ void TMainFrm::BuildSearchFeatures()
     connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
+    search_->Query.ShowPathText = [this](const QString& Path) { DynaSubfoldersPathLbl->setText(Path); };
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
     TCheckOutCommands& checkOut = features_->CheckOut();
     connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });
     connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
     connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
             [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
+    HookResultsPopupOfTabs();
+}
+
+// A right-button release on the tabs of the result area opens the layouts' popup over the results.
+void TMainFrm::HookResultsPopupOfTabs()
+{
+    MainPC->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainPC->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
+        const int tab = MainPC->tabBar()->tabAt(Position);
+        if (tab < 0)
+            return;
+        MainPC->setCurrentIndex(tab);
+        if (MainPC->widget(tab) == FTVTS)
+            features_->Layouts().ResultsPUM->popup(MainPC->tabBar()->mapToGlobal(Position));
+    });
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1030,6 +1074,7 @@ TPendingInsert& TMainFrm::PendingInsert()
 void TMainFrm::HookCheckIn()
 {
     checkInContext_ = std::make_unique<TMainCheckInContext>(*this);
+    checkInContext_->ReloadLayout = [this] { features_->Layouts().ReloadLayout(); };
     checkInOpenings_ = std::make_unique<TCheckInOpenings>(*checkInContext_);
     pendingInsert_ = std::make_unique<TPendingInsert>(*checkInContext_);
     glimsave_ = std::make_unique<TGlimsave>(*checkInContext_, *UCI, [this](const QString& Text) {
@@ -1723,9 +1768,11 @@ void TMainFrm::ModifyPassword()
     passwordChange_->MenuFileModifyPasswordClick();
 }
 
-// Nothing downloads to a drive in a loop yet, and no layout reload waits on a reply; the
-// dynamic-subfolder path has no panel yet.
-void TMainFrm::ShowDynaSubfolderPathPanel(bool) {}
+// Nothing downloads to a drive in a loop yet.
+void TMainFrm::ShowDynaSubfolderPathPanel(bool Visible)
+{
+    DynaSubfolderPathPanel->setVisible(Visible);
+}
 void TMainFrm::ForgetPendingWork()
 {
     pendingInsert_->Forget();
@@ -1734,6 +1781,7 @@ void TMainFrm::ForgetPendingWork()
 void TMainFrm::ForgetLayoutReloadAndSourceDocs()
 {
     search_->Query.State.SourceDocsQuery = false;
+    features_->Layouts().LayoutReloadPending = false;
 }
 void TMainFrm::ForgetDroppedFile()
 {
@@ -1937,9 +1985,7 @@ void TMainFrm::SetRecordCaching(bool Enabled)
 
 void TMainFrm::RebuildLayoutMenus(const TKWLayoutMenus& Layouts)
 {
-    MainPC->setTabText(MainPC->indexOf(FTVTS), QStringLiteral("Results"));
-    for (TSVTP* component : {TP, GSTP, SearchTP})
-        component->LayoutID = Layouts.LayoutID;
+    features_->Layouts().RebuildLayoutMenus(Layouts);
 }
 
 bool TMainFrm::TakeHandoff()
@@ -2057,11 +2103,11 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook, layout and "View by" menus, the browser, the Glimsave
-// components, the drawers) come with their own commands; until then the login has nothing of
-// theirs to show.
+// The controls these fill (Ravelbook menus, the browser) come with their own commands; until then
+// the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
 void TMainFrm::CreateBrowserControls() {}
+
 // A malformed file is logged by the reader; the login goes on with what it held.
 void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
 
@@ -2090,7 +2136,10 @@ void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&)
     LoadTrays();
 }
 
-void TMainFrm::RebuildViewByMenu() {}
+void TMainFrm::RebuildViewByMenu()
+{
+    features_->DynaSubfolders().RebuildViewByMenu();
+}
 
 // --- The search options' controls ----------------------------------------------------------------
 
@@ -2136,7 +2185,6 @@ void TMainFrm::LayoutKeywordBox()
     ShowKeywordText();
 }
 
-// The drawers, the "View by" submenu and the Glimsave instances come with their own commands.
 QStringList TMainFrm::DrawerNames() const
 {
     QStringList names;
@@ -2147,7 +2195,10 @@ QStringList TMainFrm::DrawerNames() const
     return names;
 }
 
-void TMainFrm::ClearViewByMenu() {}
+void TMainFrm::ClearViewByMenu()
+{
+    features_->DynaSubfolders().ClearViewByMenu();
+}
 
 void TMainFrm::ShowGlimsaveInstances()
 {

@@ -185,7 +185,11 @@ public:
     QTabWidget* MainPC = nullptr;
     QWidget* FTVTS = nullptr;
     TreeGridView* FTV = nullptr;
+    QToolBar* FTVTB = nullptr;  // a button a result layout
     QWidget* WBTS = nullptr;
+    // The dynasubfolder path beside the tabs of the result area.
+    QWidget* DynaSubfolderPathPanel = nullptr;
+    QLabel* DynaSubfoldersPathLbl = nullptr;
 
     // Status bar: the panel the system administration session and the requests report in.
     QWidget* MainStatusPanel = nullptr;
@@ -391,6 +395,7 @@ private:
     void BuildPanels();
     void BuildStatusPanel();
     void BuildSearchFeatures();
+    void HookResultsPopupOfTabs();
     // The status label and bar of the visible search tab, or the window's own when the left panel
     // is hidden; shows the window's status panel exactly then.
     void UpdateActiveStatusOutputs();

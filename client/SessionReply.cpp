@@ -360,9 +360,7 @@ QString userKey(const QString& title, const QString& server, const QString& db, 
 // The layout of a portal session is kept with the portal's login.
 TKWLayoutMenus layoutMenus(const TKWSessionReply& reply, const QString& title)
 {
-    const QString key = PortalProfile.PortalSession
-                            ? userKey(title, PortalProfile.Server, PortalProfile.DB, PortalProfile.UN)
-                            : userKey(title, CurrentProfile.Server, CurrentProfile.DB, CurrentProfile.UN);
+    const QString key = SessionUserKey(title);
     const int layout = toIntDef(readValue(key + QStringLiteral("\\FTV"), QStringLiteral("Layout")), 0);
     const int addressList = toIntDef(readValue(key + QStringLiteral("\\WB"), QStringLiteral("AL")), 0);
     return SessionLayouts(item(reply, 33), layout, addressList);
@@ -554,6 +552,12 @@ QString SessionCaption(const TKWProfileItem& Profile, const TKWRequestConnection
            + QStringLiteral(" on ") + MainTP.DB + QLatin1Char('@') + MainTP.Host + QLatin1Char(']');
 }
 
+QString SessionUserKey(const QString& Title)
+{
+    return PortalProfile.PortalSession ? userKey(Title, PortalProfile.Server, PortalProfile.DB, PortalProfile.UN)
+                                       : userKey(Title, CurrentProfile.Server, CurrentProfile.DB, CurrentProfile.UN);
+}
+
 TKWLayoutMenus SessionLayouts(const QString& Item33, int StoredLayoutID, int StoredAddressListID)
 {
     TKWLayoutMenus menus;
@@ -564,9 +568,9 @@ TKWLayoutMenus SessionLayouts(const QString& Item33, int StoredLayoutID, int Sto
         row.Name = values.value(1);
         row.AddressList = flag(values.value(2));
         row.Default = flag(values.value(3));
-        row.HelpContext = toIntDef(values.value(4), 0);
-        row.ShortCut = toIntDef(values.value(5), 0);
-        row.Hint = values.value(6);
+        row.Permission = toIntDef(values.value(4), 0);
+        row.BypassSODFGrouping = toIntDef(values.value(5), 0) == 1;
+        row.Levels = values.value(6);
         menus.Rows.append(row);
     }
     // A stored choice holds even when the server no longer lists it; without one the first

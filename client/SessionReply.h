@@ -141,9 +141,11 @@ struct TKWLayoutRow {
     QString Name;
     bool AddressList = false;
     bool Default = false;
-    int HelpContext = 0;
-    int ShortCut = 0;
-    QString Hint;
+    // A layout's: non-zero lets a user who is not an administrator change it.
+    int Permission = 0;
+    // A layout's: its levels apply even where the session lets only bypassing layouts impose them.
+    bool BypassSODFGrouping = false;
+    QString Levels;  // a layout's dynasubfolder levels, comma text of field codes
 };
 struct TKWLayoutMenus {
     QList<TKWLayoutRow> Rows;
@@ -152,6 +154,9 @@ struct TKWLayoutMenus {
 };
 // Stored layout and address list, or else the first default rows.
 TKWLayoutMenus SessionLayouts(const QString& Item33, int StoredLayoutID, int StoredAddressListID);
+// "Software\Tolvaine\<Title>\Client\<server>\<database>\<user>" of the session, or of the portal's
+// login while that is in use: where the chosen layout ("FTV") and address list ("WB") are kept.
+QString SessionUserKey(const QString& Title);
 
 struct TKWGlimhookQuery {
     QString Name;

@@ -136,12 +136,17 @@ TreeGridModel::TreeGridModel(QObject* parent) : QAbstractItemModel(parent), root
 
 TreeGridModel::~TreeGridModel() = default;
 
+// Inside a batch that resets the model the reset's end announces the new columns: the views hold
+// indexes of rows the batch has already dropped until then, and a column change announced meanwhile
+// makes them walk those rows.
 int TreeGridModel::addColumn(const QString& caption, bool fixed)
 {
     const int column = int(columns_.size());
-    beginInsertColumns({}, column, column);
+    if (!batchResetting_)
+        beginInsertColumns({}, column, column);
     columns_.push_back({caption, fixed, 0, {}});
-    endInsertColumns();
+    if (!batchResetting_)
+        endInsertColumns();
     return column;
 }
 
@@ -150,7 +155,8 @@ void TreeGridModel::removeColumnsFrom(int first)
     if (first < 0 || first >= int(columns_.size()))
         return;
     const TreeGridCheckCounts before = counts_;
-    beginRemoveColumns({}, first, int(columns_.size()) - 1);
+    if (!batchResetting_)
+        beginRemoveColumns({}, first, int(columns_.size()) - 1);
     columns_.resize(std::size_t(first));
     std::vector<Node*> pending{root_.get()};
     while (!pending.empty()) {
@@ -162,7 +168,8 @@ void TreeGridModel::removeColumnsFrom(int first)
             pending.push_back(child.get());
         }
     }
-    endRemoveColumns();
+    if (!batchResetting_)
+        endRemoveColumns();
     if (before != counts_)
         Q_EMIT checkCountsChanged();
 }

@@ -152,6 +152,8 @@ int TMainCheckInContext::UDFColumnNamed(const QString& UpperName) const
 // are not built yet.
 void TMainCheckInContext::RecordsCreated(bool UnderParentRow)
 {
+    if (ReloadLayout)
+        ReloadLayout();
     search_.Behaviour.SyncImages();
     qCDebug(lcMainCheckIn) << "Records created" << (UnderParentRow ? "under a container row" : "at the top level");
 }

@@ -4,6 +4,8 @@
 
 #include <QModelIndex>
 
+#include <functional>
+
 class TMainContext;
 class TMainFrm;
 class TMainSearch;
@@ -18,6 +20,9 @@ class TreeGridModel;
 class TMainCheckInContext : public TCheckInContext {
 public:
     explicit TMainCheckInContext(TMainFrm& Main);
+
+    // Asks for the current layout's columns when a reload waits: the rows a check-in wrote take them.
+    std::function<void()> ReloadLayout;
 
     TSVTP* SessionTP() override;
     QWidget* OwnerWindow() override;

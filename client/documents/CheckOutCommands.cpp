@@ -54,6 +54,16 @@ void Warn(const QString& Caption, const QString& Text, QWidget* Owner)
     platform::Dialogs::messageBox(box);
 }
 
+// Shown, restored when minimised, and brought to the front.
+void ShowInFront(QWidget* Window)
+{
+    if (!Window)
+        return;
+    Window->showNormal();
+    Window->raise();
+    Window->activateWindow();
+}
+
 // The user who has the document checked out, from the type cell; "" when nobody has.
 QString CheckedOutBy(const QString& TypeCell)
 {
@@ -86,9 +96,6 @@ TCheckOutCommands::TCheckOutCommands(TMainContext& Context, TDocumentRetrieval& 
     : Context(Context)
     , Retrieval(Retrieval)
 {
-    // Without a menu item (the double-click's default retrieval) the check-out goes to the
-    // preferred drawer.
-    Context.Commands().Route(QStringLiteral("PUMCheckOutWT"), [this] { PUMCheckOutWTClick(0); });
     Retrieval.RegisterDocStep(TKWMethod::MethodCheckOutDocument, [this](TSVTP& Component, const QStringList& Headers) {
         return DrawerStep(Component, Headers);
     });
@@ -143,21 +150,17 @@ void TCheckOutCommands::PUMCheckOutWTClick(int Index)
     StartChain(TKind::Drawer, Index > 0 ? Index : RetrievalDrawerIndex);
 }
 
-void TCheckOutCommands::CheckOutToPreferredDrawer(const QString& PreferenceText)
+bool TCheckOutCommands::CheckOutToPreferredDrawer(const QString& PreferenceText)
 {
     for (int index = 1; index <= CheckOutTrays.Count(); ++index) {
         const TKWTray& drawer = *CheckOutTrays.Tray(index);
         if (!drawer.Deleted && QStringLiteral("Check-Out to Check-Out Drawer '%1'").arg(drawer.Name) == PreferenceText) {
             RetrievalDrawerIndex = index;
             PUMCheckOutWTClick(0);
-            return;
+            return true;
         }
     }
-    Warn(Title(),
-         QStringLiteral("The Check-Out Drawer assigned to the Default Document Retrieval Behavior preference no longer "
-                        "exists.  A new Check-Out Drawer must be assigned or the preference must be set to 'View "
-                        "Document'."),
-         Context.Owner());
+    return false;
 }
 
 void TCheckOutCommands::PUMPDFTrayClick(int Index)
@@ -167,20 +170,12 @@ void TCheckOutCommands::PUMPDFTrayClick(int Index)
 
 void TCheckOutCommands::WorkTraysTBtnClick()
 {
-    if (!WorkTraysFrm)
-        return;
-    WorkTraysFrm->showNormal();
-    WorkTraysFrm->raise();
-    WorkTraysFrm->activateWindow();
+    ShowInFront(WorkTraysFrm);
 }
 
 void TCheckOutCommands::PDFTraysTBtnClick()
 {
-    if (!PDFTraysFrm)
-        return;
-    PDFTraysFrm->showNormal();
-    PDFTraysFrm->raise();
-    PDFTraysFrm->activateWindow();
+    ShowInFront(PDFTraysFrm);
 }
 
 void TCheckOutCommands::StartChain(TKind Kind, int Index)

@@ -33,8 +33,8 @@ public:
     void PUMCheckOutWTClick(int Index);
     // The double-click's default retrieval when the preference names a drawer: PreferenceText is
     // "Check-Out to Check-Out Drawer '<name>'"; the first drawer of that name becomes
-    // RetrievalDrawerIndex and the check-out runs. A box says so when no drawer has the name.
-    void CheckOutToPreferredDrawer(const QString& PreferenceText);
+    // RetrievalDrawerIndex and the check-out runs. False when no drawer has the name.
+    bool CheckOutToPreferredDrawer(const QString& PreferenceText);
     void PUMPDFTrayClick(int Index);
 
     // The toolbar buttons "Check-Out Drawers" and "PDF Trays".

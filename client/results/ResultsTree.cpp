@@ -182,9 +182,10 @@ TResultsTree::TResultsTree(TMainContext& Context, TSearchQuery& Query, TResultFi
           TKWMethod::MethodGetDynaSubFolderContents, TKWMethod::MethodFindMissingDocuments,
           TKWMethod::MethodGetRecordsByCS})
         Branches.insert(Ord(method), result(method));
-    const Branch folders = [this](const QString& Text, const QStringList& Headers) { FolderReply(Text, Headers); };
-    Branches.insert(Ord(TKWMethod::MethodGetDynaFolders), folders);
-    Branches.insert(Ord(TKWMethod::MethodGetDynaSubFolders), folders);
+    for (TKWMethod method : {TKWMethod::MethodGetDynaFolders, TKWMethod::MethodGetDynaSubFolders})
+        Branches.insert(Ord(method), [this, method](const QString& Text, const QStringList& Headers) {
+            FolderReply(method, Text, Headers);
+        });
     Branches.insert(Ord(TKWMethod::MethodGetSF), [this](const QString& Text, const QStringList&) {
         if (OnSearchForm)
             OnSearchForm(Text);
@@ -290,8 +291,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
             Filters.ApplyFilters();
         Filters.ClearFiltersBtn->setEnabled(true);
     }
-    if (SaveSearchHistory)
-        SaveSearchHistory();
+    AfterReply(Method);
     if (checkOnArrival && parent.isValid() && grid.rowCount(parent) > 0)
         view.setCurrentIndex(grid.index(0, 0, parent));
     if (Method == TKWMethod::MethodGetRecord && grid.rowCount() > 0)
@@ -304,7 +304,19 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     Query.State.SelectDynafolderContents = false;
 }
 
-void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
+// The snapshot of the history holds what the reply completed (the dynasubfolder path extended by a
+// drill-down); the layout's work comes after it.
+void TResultsTree::AfterReply(TKWMethod Method)
+{
+    if (ReplyShown)
+        ReplyShown(Method);
+    if (SaveSearchHistory)
+        SaveSearchHistory();
+    if (LayoutFollowUp)
+        LayoutFollowUp();
+}
+
+void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStringList& Headers)
 {
     TResultsReply reply;
     if (!ReadReply(Text, true, reply))
@@ -329,8 +341,7 @@ void TResultsTree::FolderReply(const QString& Text, const QStringList& Headers)
     if (RowsAdded)
         RowsAdded();
     ShowStatus(int(reply.Rows.size()), reply);
-    if (SaveSearchHistory)
-        SaveSearchHistory();
+    AfterReply(Method);
     ReadHandoffHeaders(Headers);
     TSearchHandoff& handoff = Context.Handoff();
     handoff.CVDbSF = handoff.CVDbSFFolder.isEmpty();

@@ -72,6 +72,10 @@ public:
     std::function<void()> RowsAdded;
     // A snapshot of the tree and the query after every reply that fills or extends it.
     std::function<void()> SaveSearchHistory;
+    // A result or folder reply of this method has been shown.
+    std::function<void(TKWMethod Method)> ReplyShown;
+    // The layout's work that waits for the next result or folder reply.
+    std::function<void()> LayoutFollowUp;
 
     int CurrentColumn = 0;
     QString LastQuerySeconds;
@@ -94,7 +98,8 @@ public:
 private:
     using Branch = std::function<void(const QString&, const QStringList&)>;
 
-    void FolderReply(const QString& Text, const QStringList& Headers);
+    void FolderReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
+    void AfterReply(TKWMethod Method);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);
     void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);

@@ -484,14 +484,14 @@ bool TResultsTreeBehaviour::eventFilter(QObject* Watched, QEvent* Event)
 
 void TResultsTreeBehaviour::Expanded(const QModelIndex& Row)
 {
-    if (ExpandDynaSubfolder && ExpandDynaSubfolder(Row))
-        return;
     TreeGridModel& grid = *Context.ResultsTree().grid();
     if (!grid.hasPlaceholder(Row)) {
         Filters.ApplyFilters();
         return;
     }
     if (IsRecordRow(grid.row(Row)))
+        return;
+    if (ExpandFolder && ExpandFolder(Row))
         return;
     const TSearchState& state = Query.State;
     if (state.DynaSubfolderPath.isEmpty() && !state.DynaFolderGrouping.isEmpty() && state.DynaFolderQueryParams)
@@ -531,6 +531,18 @@ QStringList TResultsTreeBehaviour::ContainerHeaders() const
     return headers;
 }
 
+QStringList TResultsTreeBehaviour::FolderHeaders() const
+{
+    const TKWSearchOptions options = Context.SearchOptions();
+    QString orderBy;
+    if (options.SortBy == TKWSortResultsBy::StockField)
+        orderBy = QString::number(StockSortFieldID(options.SortStockFieldIndex, 0));
+    else if (options.SortBy == TKWSortResultsBy::UserDefinedField)
+        orderBy = options.SortFieldID;
+    return ContainerHeaders() << QStringLiteral("OrderByUDF: ") + orderBy
+                              << QStringLiteral("DFMSRDFIDO: ") + FlagText(options.DateFieldsDescending);
+}
+
 void TResultsTreeBehaviour::RequestContainer(const QModelIndex& Row)
 {
     TreeGridModel& grid = *Context.ResultsTree().grid();
@@ -551,7 +563,6 @@ void TResultsTreeBehaviour::RequestFolder(const QModelIndex& Row)
 {
     TreeGridModel& grid = *Context.ResultsTree().grid();
     TSearchState& state = Query.State;
-    const TKWSearchOptions options = Context.SearchOptions();
     const QString text = grid.cell(Row, ResultsColumn::Title);
     QStringList& params = *state.DynaFolderQueryParams;
     while (params.size() < kQuerySlots)
@@ -560,14 +571,7 @@ void TResultsTreeBehaviour::RequestFolder(const QModelIndex& Row)
     const bool isDate = StrToDate(text).has_value();
     params[QuerySlot::DynaFolderGrouping] =
         WriteCommaText({state.DynaFolderGrouping, text, isDate ? QStringLiteral("2") : QStringLiteral("0")});
-    QStringList headers = ContainerHeaders();
-    QString orderBy;
-    if (options.SortBy == TKWSortResultsBy::StockField)
-        orderBy = QString::number(StockSortFieldID(options.SortStockFieldIndex, 0));
-    else if (options.SortBy == TKWSortResultsBy::UserDefinedField)
-        orderBy = options.SortFieldID;
-    headers << QStringLiteral("OrderByUDF: ") + orderBy
-            << QStringLiteral("DFMSRDFIDO: ") + FlagText(options.DateFieldsDescending);
+    const QStringList headers = FolderHeaders();
     Query.PrepareSearchTP(QStringLiteral("Executing DynaFolder Query - Waiting on Reply..."));
     TSVTP& search = Context.SearchTP();
     search.Server.Method = TKWMethod::MethodGetDynaFolderContents;

@@ -34,6 +34,10 @@ public:
 
     // FTVExpanded.
     void Expanded(const QModelIndex& Row);
+    // Loads the contents of an expanded folder row the dynamic subfolders browse (hand-off searches,
+    // the layout's levels, the subfolders of a drill-down); false leaves the row to the folder and
+    // container requests.
+    std::function<bool(const QModelIndex& Row)> ExpandFolder;
     // Clear Results of the window; the popup's item runs it.
     std::function<void()> ClearResults;
     // The data index of the column of the last header click or mouse release over the rows.
@@ -71,10 +75,6 @@ public:
     // Set by the check-out commands.
     std::function<bool(const QString& Caption)> CheckOutToDrawer;
 
-    // The dynamic-subfolder unit's own expansion: a hand-off search's folder browsing, or the next
-    // level of the layout's subfolders. True when it took the row.
-    std::function<bool(const QModelIndex& Row)> ExpandDynaSubfolder;
-
     // FTVKeyDown's command keys, each through the popup's gating: Enter, Del, Ctrl+H, M, N, S, V.
     bool CommandKey(int Key, Qt::KeyboardModifiers Modifiers);
 
@@ -86,6 +86,8 @@ public:
     // The parameters and headers of a container's contents (72 or 74).
     QStringList ContainerParams(qint64 ContainerID) const;
     QStringList ContainerHeaders() const;
+    // Those of a folder's contents (105, 176): the container's, then the search options' sort.
+    QStringList FolderHeaders() const;
 
 private:
     void RequestContainer(const QModelIndex& Row);

@@ -1,6 +1,7 @@
 #include "AlertFrm.h"
 
 #include "Dialogs.h"
+#include "SVFamilyForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,20 +34,13 @@ const QStringList kOrdinals{"First", "Second", "Third", "Fourth"};
 
 enum SelectAction { SelectAll, DeselectAll, InvertSelection };
 
-template <typename T>
-T* named(T* Object, const QString& Name)
-{
-    Object->setObjectName(Name);
-    return Object;
-}
-
 template <std::size_t N>
 void makeChecks(std::array<QCheckBox*, N>& Checks, QWidget* Group, QGridLayout* Grid, const QString& Prefix,
                 const QStringList& Captions, int Columns)
 {
     for (std::size_t n = 0; n < N; ++n) {
-        Checks[n] = named(new QCheckBox(Captions.value(qsizetype(n), QString::number(n + 1)), Group),
-                          Prefix + QString::number(n + 1));
+        Checks[n] = new QCheckBox(Captions.value(qsizetype(n), QString::number(n + 1)), Group);
+        Checks[n]->setObjectName(Prefix + QString::number(n + 1));
         Grid->addWidget(Checks[n], int(n) / Columns, int(n) % Columns);
     }
 }
@@ -88,19 +82,19 @@ TAlertFrm::TAlertFrm(TKWAlert& Owner, const QString& Name, const QString& SavedS
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(624, 519);
 
-    DescripLE = named(new QLineEdit(this), QStringLiteral("DescripLE"));
-    ConditionGB = named(new QGroupBox(QStringLiteral("Condition"), this), QStringLiteral("ConditionGB"));
-    ConditionNoneChk = named(new QRadioButton(QStringLiteral("&None"), ConditionGB), QStringLiteral("ConditionNoneChk"));
-    ConditionResultsChangedChk = named(new QRadioButton(QStringLiteral("Results have &changed"), ConditionGB),
-                                       QStringLiteral("ConditionResultsChangedChk"));
+    DescripLE = Named(new QLineEdit(this), "DescripLE");
+    ConditionGB = Named(new QGroupBox(QStringLiteral("Condition"), this), "ConditionGB");
+    ConditionNoneChk = Named(new QRadioButton(QStringLiteral("&None"), ConditionGB), "ConditionNoneChk");
+    ConditionResultsChangedChk =
+        Named(new QRadioButton(QStringLiteral("Results have &changed"), ConditionGB), "ConditionResultsChangedChk");
     auto* conditionLayout = new QHBoxLayout(ConditionGB);
     conditionLayout->addWidget(ConditionNoneChk);
     conditionLayout->addWidget(ConditionResultsChangedChk);
 
-    ScheduleGB = named(new QGroupBox(QStringLiteral("Schedule"), this), QStringLiteral("ScheduleGB"));
+    ScheduleGB = Named(new QGroupBox(QStringLiteral("Schedule"), this), "ScheduleGB");
     auto* scheduleLayout = new QVBoxLayout(ScheduleGB);
     const auto scheduleButton = [&](const char* Caption, const char* ObjectName, int Tag) {
-        auto* button = named(new QRadioButton(QString::fromLatin1(Caption), ScheduleGB), QString::fromLatin1(ObjectName));
+        auto* button = Named(new QRadioButton(QString::fromLatin1(Caption), ScheduleGB), ObjectName);
         button->setProperty("tag", Tag);
         scheduleLayout->addWidget(button);
         connect(button, &QRadioButton::clicked, this, [this, Tag] { ApplySchedule(Tag); });
@@ -114,28 +108,28 @@ TAlertFrm::TAlertFrm(TKWAlert& Owner, const QString& Name, const QString& SavedS
     SchedWeeklyRB->setVisible(DevMode);
     SchedMonthlyRB->setVisible(DevMode);
 
-    StartLbl = named(new QLabel(QStringLiteral("&Start:"), this), QStringLiteral("StartLbl"));
-    StartDateDTP = named(new QDateEdit(this), QStringLiteral("StartDateDTP"));
+    StartLbl = Named(new QLabel(QStringLiteral("&Start:"), this), "StartLbl");
+    StartDateDTP = Named(new QDateEdit(this), "StartDateDTP");
     StartDateDTP->setCalendarPopup(true);
-    StartTimeDTP = named(new QTimeEdit(this), QStringLiteral("StartTimeDTP"));
+    StartTimeDTP = Named(new QTimeEdit(this), "StartTimeDTP");
     StartTimeDTP->setDisplayFormat(QStringLiteral("h:mm:ss AP"));
     StartLbl->setBuddy(StartDateDTP);
-    RepeatLE = named(new QLineEdit(QStringLiteral("1"), this), QStringLiteral("RepeatLE"));
-    RepeatCB = named(new QComboBox(this), QStringLiteral("RepeatCB"));
+    RepeatLE = Named(new QLineEdit(QStringLiteral("1"), this), "RepeatLE");
+    RepeatCB = Named(new QComboBox(this), "RepeatCB");
     RepeatCB->addItems({QStringLiteral("Minutes"), QStringLiteral("Hours")});
     RepeatCB->setCurrentIndex(AlertRepeatHours);
 
-    PC = named(new QStackedWidget(this), QStringLiteral("PC"));
-    TS2 = named(new QWidget(PC), QStringLiteral("TS2"));
-    TS2RecurLE = named(new QLineEdit(TS2), QStringLiteral("TS2RecurLE"));
+    PC = Named(new QStackedWidget(this), "PC");
+    TS2 = Named(new QWidget(PC), "TS2");
+    TS2RecurLE = Named(new QLineEdit(TS2), "TS2RecurLE");
     auto* dailyLayout = new QHBoxLayout(TS2);
     dailyLayout->addWidget(new QLabel(QStringLiteral("Recur every:"), TS2));
     dailyLayout->addWidget(TS2RecurLE);
     dailyLayout->addWidget(new QLabel(QStringLiteral("days"), TS2));
     dailyLayout->addStretch();
 
-    TS3 = named(new QWidget(PC), QStringLiteral("TS3"));
-    TS3RecurLE = named(new QLineEdit(TS3), QStringLiteral("TS3RecurLE"));
+    TS3 = Named(new QWidget(PC), "TS3");
+    TS3RecurLE = Named(new QLineEdit(TS3), "TS3RecurLE");
     auto* weeklyLayout = new QGridLayout(TS3);
     weeklyLayout->addWidget(new QLabel(QStringLiteral("Recur every:"), TS3), 0, 0);
     weeklyLayout->addWidget(TS3RecurLE, 0, 1);
@@ -144,23 +138,23 @@ TAlertFrm::TAlertFrm(TKWAlert& Owner, const QString& Name, const QString& SavedS
     weeklyLayout->addLayout(weekdayGrid, 1, 0, 1, 4);
     makeChecks(TS3Chk, TS3, weekdayGrid, QStringLiteral("TS3Chk"), kWeekdays, 4);
 
-    TS4 = named(new QWidget(PC), QStringLiteral("TS4"));
-    TS4MonthsGB = named(new QGroupBox(QStringLiteral("Months"), TS4), QStringLiteral("TS4MonthsGB"));
+    TS4 = Named(new QWidget(PC), "TS4");
+    TS4MonthsGB = Named(new QGroupBox(QStringLiteral("Months"), TS4), "TS4MonthsGB");
     makeChecks(TS4MonthsChk, TS4MonthsGB, new QGridLayout(TS4MonthsGB), QStringLiteral("TS4MonthsChk"), kMonths, 6);
-    TS4DaysRB = named(new QRadioButton(QStringLiteral("Days"), TS4), QStringLiteral("TS4DaysRB"));
-    TS4DaysGB = named(new QGroupBox(TS4), QStringLiteral("TS4DaysGB"));
+    TS4DaysRB = Named(new QRadioButton(QStringLiteral("Days"), TS4), "TS4DaysRB");
+    TS4DaysGB = Named(new QGroupBox(TS4), "TS4DaysGB");
     auto* daysGrid = new QGridLayout(TS4DaysGB);
     makeChecks(TS4DaysChk, TS4DaysGB, daysGrid, QStringLiteral("TS4DaysChk"), {}, 8);
-    TS4DaysChkLast = named(new QCheckBox(QStringLiteral("Last"), TS4DaysGB), QStringLiteral("TS4DaysChkLast"));
+    TS4DaysChkLast = Named(new QCheckBox(QStringLiteral("Last"), TS4DaysGB), "TS4DaysChkLast");
     daysGrid->addWidget(TS4DaysChkLast, 3, 7);
-    TS4OnRB = named(new QRadioButton(QStringLiteral("On"), TS4), QStringLiteral("TS4OnRB"));
-    TS4OnGB = named(new QGroupBox(TS4), QStringLiteral("TS4OnGB"));
-    TS4OnGB1 = named(new QGroupBox(TS4OnGB), QStringLiteral("TS4OnGB1"));
+    TS4OnRB = Named(new QRadioButton(QStringLiteral("On"), TS4), "TS4OnRB");
+    TS4OnGB = Named(new QGroupBox(TS4), "TS4OnGB");
+    TS4OnGB1 = Named(new QGroupBox(TS4OnGB), "TS4OnGB1");
     auto* ordinalGrid = new QGridLayout(TS4OnGB1);
     makeChecks(TS4OnGB1Chk, TS4OnGB1, ordinalGrid, QStringLiteral("TS4OnGB1Chk"), kOrdinals, 5);
-    TS4OnGB1ChkLast = named(new QCheckBox(QStringLiteral("Last"), TS4OnGB1), QStringLiteral("TS4OnGB1ChkLast"));
+    TS4OnGB1ChkLast = Named(new QCheckBox(QStringLiteral("Last"), TS4OnGB1), "TS4OnGB1ChkLast");
     ordinalGrid->addWidget(TS4OnGB1ChkLast, 0, 4);
-    TS4OnGB2 = named(new QGroupBox(TS4OnGB), QStringLiteral("TS4OnGB2"));
+    TS4OnGB2 = Named(new QGroupBox(TS4OnGB), "TS4OnGB2");
     makeChecks(TS4OnGB2Chk, TS4OnGB2, new QGridLayout(TS4OnGB2), QStringLiteral("TS4OnGB2Chk"), kWeekdays, 7);
     auto* onLayout = new QVBoxLayout(TS4OnGB);
     onLayout->addWidget(TS4OnGB1);
@@ -179,21 +173,21 @@ TAlertFrm::TAlertFrm(TKWAlert& Owner, const QString& Name, const QString& SavedS
     PC->addWidget(TS3);
     PC->addWidget(TS4);
 
-    LastRunLbl = named(new QLabel(QStringLiteral("Last Run:"), this), QStringLiteral("LastRunLbl"));
-    LastRunDateDTP = named(new QDateEdit(this), QStringLiteral("LastRunDateDTP"));
-    LastRunTimeDTP = named(new QTimeEdit(this), QStringLiteral("LastRunTimeDTP"));
+    LastRunLbl = Named(new QLabel(QStringLiteral("Last Run:"), this), "LastRunLbl");
+    LastRunDateDTP = Named(new QDateEdit(this), "LastRunDateDTP");
+    LastRunTimeDTP = Named(new QTimeEdit(this), "LastRunTimeDTP");
     LastRunTimeDTP->setDisplayFormat(QStringLiteral("h:mm:ss AP"));
-    CalcNextRunBtn = named(new QPushButton(QStringLiteral("Calc Next Run"), this), QStringLiteral("CalcNextRunBtn"));
+    CalcNextRunBtn = Named(new QPushButton(QStringLiteral("Calc Next Run"), this), "CalcNextRunBtn");
     connect(CalcNextRunBtn, &QPushButton::clicked, this, [this] { (void)Save(); });
     for (QWidget* developer : {static_cast<QWidget*>(LastRunLbl), static_cast<QWidget*>(LastRunDateDTP),
                                static_cast<QWidget*>(LastRunTimeDTP), static_cast<QWidget*>(CalcNextRunBtn)})
         developer->setVisible(DevMode);
-    OKBtn = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("OKBtn"));
-    CancelBtn = named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("CancelBtn"));
+    OKBtn = Named(new QPushButton(QStringLiteral("&OK"), this), "OKBtn");
+    CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBtn");
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    PUM = named(new QMenu(this), QStringLiteral("PUM"));
+    PUM = Named(new QMenu(this), "PUM");
     const QList<std::pair<QString, int>> selections{{QStringLiteral("&Select All (Ctrl+A)"), SelectAll},
                                                      {QStringLiteral("D&eselect All (Ctrl+E)"), DeselectAll},
                                                      {QStringLiteral("&Invert Selection (Ctrl+I)"), InvertSelection}};

@@ -8,6 +8,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVFamilyForm.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 
@@ -182,12 +183,9 @@ TAlertsFrm::TAlertsFrm(QWidget* Owner)
     setObjectName(QStringLiteral("AlertsFrm"));
     setWindowTitle(QStringLiteral("Alerts"));
     resize(846, 565);
-    PC = new QTabWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    TS1 = new QWidget(PC);
-    TS1->setObjectName(QStringLiteral("TS1"));
-    TS2 = new QWidget(PC);
-    TS2->setObjectName(QStringLiteral("TS2"));
+    PC = Named(new QTabWidget(this), "PC");
+    TS1 = Named(new QWidget(PC), "TS1");
+    TS2 = Named(new QWidget(PC), "TS2");
     PC->addTab(TS1, QStringLiteral("Schedules"));
     PC->addTab(TS2, QStringLiteral("Notifications"));
     FTV = alertTree(TS1, "FTV",
@@ -204,10 +202,8 @@ TAlertsFrm::TAlertsFrm(QWidget* Owner)
     auto* status = new QWidget(this);
     status->setObjectName(QStringLiteral("StatusPanel"));
     auto* statusLayout = new QHBoxLayout(status);
-    StatusLbl = new QLabel(kIdle, status);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(status);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+    StatusLbl = Named(new QLabel(kIdle, status), "StatusLbl");
+    StatusPB = Named(new QProgressBar(status), "StatusPB");
     StatusPB->setTextVisible(false);
     statusLayout->addWidget(StatusLbl, 1);
     statusLayout->addWidget(StatusPB);
@@ -215,12 +211,9 @@ TAlertsFrm::TAlertsFrm(QWidget* Owner)
     layout->addWidget(PC, 1);
     layout->addWidget(status);
 
-    PUM = new QMenu(this);
-    PUM->setObjectName(QStringLiteral("PUM"));
-    PUMModify = PUM->addAction(QStringLiteral("&Modify Alert (Enter)"));
-    PUMModify->setObjectName(QStringLiteral("PUMModify"));
-    PUMExecute = PUM->addAction(QStringLiteral("&Execute"));
-    PUMExecute->setObjectName(QStringLiteral("PUMExecute"));
+    PUM = Named(new QMenu(this), "PUM");
+    PUMModify = Named(PUM->addAction(QStringLiteral("&Modify Alert (Enter)")), "PUMModify");
+    PUMExecute = Named(PUM->addAction(QStringLiteral("&Execute")), "PUMExecute");
     connect(PUMModify, &QAction::triggered, this, [this] { PUMModifyClick(); });
     connect(PUMExecute, &QAction::triggered, this, [this] { PUMExecuteClick(); });
     connect(PUM, &QMenu::aboutToShow, this, [this] { PreparePopup(); });

@@ -223,6 +223,8 @@ void TSourceDocuments::ShowSourceDocuments(const QString& MDTIDs, int FieldID, b
     const int fieldID = FieldID == 0 ? SessionSourceDocsField : FieldID;
     if (ClearResults)
         ClearResults();
+    if (UseSourceDocsLayout)
+        UseSourceDocsLayout();
     const TKWSearchOptions options = Context.SearchOptions();
     TSearchState& state = Query.State;
     QStringList params;

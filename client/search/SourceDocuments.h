@@ -32,6 +32,8 @@ public:
 
     // Clear Results of the window.
     std::function<void()> ClearResults;
+    // Switches to the result layout of source-documents searches.
+    std::function<void()> UseSourceDocsLayout;
     // The Browser tab is the active page of the result area; a refresh then reloads the browser.
     std::function<bool()> BrowserActive;
     std::function<void()> ReloadBrowser;

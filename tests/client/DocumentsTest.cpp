@@ -6,6 +6,8 @@
 #include "EmailDocuments.h"
 #include "KWTrays.h"
 #include "MainFeatures.h"
+#include "MainSearch.h"
+#include "ResultsPopup.h"
 
 #include "FakeServer.h"
 #include "MailRecorder.h"
@@ -54,6 +56,7 @@ protected:
         main.TP->Server.Port = server.port();
         main.TP->Server.DocPort = server.port();
         main.LoginDialog();  // the reply handler of TP
+        main.setEnabled(true);  // as after a login
         main.Preferences.ViewDocNotify = false;
         ASSERT_TRUE(mailrecorder::UseMailProgram());
         server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
@@ -235,8 +238,9 @@ TEST_F(DocumentsTest, ViewAsksWhatTheRowCallsForThenDownloadsAndOpensUnlessTheIn
         EXPECT_EQ(dialogs.messageTexts().mid(boxesBefore), c.questions);
         const QString target = DocsFolder() + QString::number(ID) + u'/' + c.file;
         EXPECT_EQ(QFileInfo::exists(target), c.downloaded);
-        if (c.downloaded)
+        if (c.downloaded) {
             EXPECT_EQ(readFile(target), BytesOf(QString::number(ID)));
+        }
         EXPECT_EQ(opener.opened, c.opened ? QStringList{target} : QStringList{});
     }
 }
@@ -396,8 +400,8 @@ TEST_F(DocumentsTest, CheckOutFillsTheDrawerUnchecksTheRowsAndBacksUpAnEarlierCo
     const QModelIndex first = addRecord(61, "a.pdf", true);
     addRecord(62, "b.pdf", true, TypeCell("bob"));
     addRecord(63, "c.pdf", true);
-    QMenu menu;
-    window->Features().CheckOut().PUMCheckOutClick(menu);
+    QMenu& menu = *window->Features().Popup->Submenu("PUMCheckOut");
+    Q_EMIT menu.aboutToShow();
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions()[0]->text(), "...to Check-Out Drawer 'Work'");
     menu.actions()[0]->trigger();
@@ -438,21 +442,25 @@ TEST_F(DocumentsTest, CheckOutFillsTheDrawerUnchecksTheRowsAndBacksUpAnEarlierCo
     EXPECT_TRUE(CheckOutTrays.Items[0].Docs.size() == 3);
 }
 
-TEST_F(DocumentsTest, TheDoubleClicksPreferredDrawerIsFoundByItsPreferenceText)
+TEST_F(DocumentsTest, ADoubleClickChecksOutIntoThePreferredDrawerFoundByItsPreferenceText)
 {
+    CurrentProfile.ModifyDocument = true;
     CheckOutTrays.Items.prepend(TKWTray{"Old", makeFolder("old") + u'/', true, {}});
     const QModelIndex row = addRecord(81, "a.pdf");
-    commands().Popup.CommandNode = row;
-    TCheckOutCommands& checkOut = window->Features().CheckOut();
+    window->FTV->setCurrentIndex(row);
+    window->Preferences.DefaultDocumentRetrievalBehavior = 1;
 
-    checkOut.CheckOutToPreferredDrawer("Check-Out to Check-Out Drawer 'Old'");
+    window->Preferences.DefaultDocumentRetrievalBehaviorWT = "Check-Out to Check-Out Drawer 'Old'";
+    window->Search().Behaviour.DblClick(row);
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"The Check-Out Drawer assigned to the Default Document Retrieval Behavior preference no longer "
                           "exists.  A new Check-Out Drawer must be assigned or the preference must be set to 'View "
                           "Document'."});
-    checkOut.CheckOutToPreferredDrawer("Check-Out to Check-Out Drawer 'Work'");
+
+    window->Preferences.DefaultDocumentRetrievalBehaviorWT = "Check-Out to Check-Out Drawer 'Work'";
+    window->Search().Behaviour.DblClick(row);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(checkOut.RetrievalDrawerIndex, 2);
+    EXPECT_EQ(window->Features().CheckOut().RetrievalDrawerIndex, 2);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckOutDocument).value(0).callerHeaderLines(),
               (QStringList{"ID: 81", "WT: 2"}));
     EXPECT_EQ(CheckOutTrays.Items[1].Docs.size(), 1);
@@ -462,8 +470,8 @@ TEST_F(DocumentsTest, PDFTrayTakesDocumentsCheckedOutBySomeoneAndNoTrayMeansADis
 {
     addRecord(71, "a.pdf", true);
     addRecord(72, "b.doc", true, TypeCell("bob"));
-    QMenu menu;
-    window->Features().CheckOut().PUMPDFTraysClick(menu);
+    QMenu& menu = *window->Features().Popup->Submenu("PUMPDFTrays");
+    Q_EMIT menu.aboutToShow();
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions()[0]->text(), "...'Default'");
     menu.actions()[0]->trigger();

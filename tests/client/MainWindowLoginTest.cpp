@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QThread>
 
 #include <atomic>
@@ -211,6 +212,16 @@ TEST_F(MainWindowLoginTest, ALoginThroughTheWindowAppliesTheSessionToItsCaptionM
     EXPECT_EQ(main.SearchTP->Login.UN, "ann");
     EXPECT_EQ(main.SearchTP->Login.Pwd, "secret");
     EXPECT_EQ(main.TP->UI.Parent.StatusLabel, main.MainStatusLbl());
+    // The sample's default layout is chosen, with a button for each of its three layouts.
+    EXPECT_EQ(main.SearchTP->LayoutID, 11);
+    EXPECT_EQ(main.MainPC->tabText(main.MainPC->indexOf(main.FTVTS)), "Results (Student View)");
+    for (const char* button : {"ResultsTB11", "ResultsTB12", "ResultsTB13"})
+        EXPECT_NE(main.FTVTB->findChild<QAction*>(QLatin1String(button)), nullptr) << button;
+    EXPECT_TRUE(main.DynaSubfolderPathPanel->isVisible());
+    // The popup's "View by..." lists the sample's ten fields after "Document Type".
+    auto* viewBy = main.findChild<QMenu*>(QStringLiteral("PUMDynaSubfoldersBy"));
+    ASSERT_NE(viewBy, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewBy->actions().size() == 11; }, kWait));
 }
 
 TEST_F(MainWindowLoginTest, TheSampleAdministratorOpensThePeopleChartAndTheSecurityLevelsFromTheMenus)

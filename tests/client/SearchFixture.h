@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -46,6 +47,7 @@ public:
             tree->grid()->addColumn(QStringLiteral("C%1").arg(column));
         statusLbl = new QLabel(&window);
         statusPB = new QProgressBar(&window);
+        toolbar = new QToolBar(&window);
         icons = {QIcon()};
         options.Mode = TKWSearchMode::List;
     }
@@ -67,6 +69,15 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    QToolBar& ResultsToolbar() override { return *toolbar; }
+    void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
+    void SetLayoutID(int LayoutID) override
+    {
+        TPComponent.LayoutID = LayoutID;
+        SearchComponent.LayoutID = LayoutID;
+        glimhookLayoutID = LayoutID;
+    }
+    TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
     QRect MainWindowRect() const override { return mainRect; }
     bool CollapsedToToolbar() const override { return collapsed; }
@@ -103,6 +114,10 @@ public:
     TCheckInContext* checkInContext = nullptr;
     TMainComponents* components = nullptr;
     int searchOptionsShown = 0;
+    QToolBar* toolbar;
+    QString resultsCaption = QStringLiteral("Results");
+    int glimhookLayoutID = 0;
+    TKWDynaSubfolderHistory history;
 };
 
 // The search features over a fake main window, talking to the fake server.
@@ -150,6 +165,19 @@ protected:
         context->SearchComponent.Server.Method = Method;
         search->Results.SearchTPComplete(Reply, Headers, -1);
     }
+
+    // Replies of the main request component reach the branches the features registered, as the
+    // main reply handler passes them on.
+    void routeMainReplies()
+    {
+        context->TPComponent.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) {
+            const QStringList items = ReadCommaText(Text);
+            if (const TMainReplyBranch branch = context->branches.value(Ord(context->TPComponent.Server.Method)))
+                branch({Text, items, Headers, ID});
+            ++mainReplies;
+        };
+    }
+    int mainReplies = 0;
 
     FakeServer server;
     std::unique_ptr<FakeMainContext> context;

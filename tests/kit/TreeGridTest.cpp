@@ -252,6 +252,31 @@ TEST_F(TreeGridTest, BatchFillsAnnounceOnceInsteadOfPerRow)
     EXPECT_EQ(grid().cell(grid().find(60), kName), QStringLiteral("changed in the batch"));
 }
 
+TEST_F(TreeGridTest, ColumnsChangedAfterABatchClearedTheRowsReachTheViewWithTheReset)
+{
+    showView();
+    const QModelIndex box = addContainer(grid(), 2'000'000'001, QStringLiteral("A box"));
+    view.setCurrentIndex(box);
+    view.expand(box);
+    QSignalSpy resets(&grid(), &QAbstractItemModel::modelReset);
+    // Announced inside the reset, a column change makes the view walk the rows the clear dropped.
+    QSignalSpy inserted(&grid(), &QAbstractItemModel::columnsAboutToBeInserted);
+    QSignalSpy removed(&grid(), &QAbstractItemModel::columnsAboutToBeRemoved);
+
+    grid().beginBatch();
+    grid().clear();
+    grid().removeColumnsFrom(kFile);
+    grid().addColumn(QStringLiteral("Term"));
+    grid().addColumn(QStringLiteral("Credits"));
+    addRecord(grid(), 7, QStringLiteral("after"));
+    grid().endBatch();
+
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserted.count() + removed.count(), 0);
+    EXPECT_EQ(view.header()->count(), 5);
+    EXPECT_EQ(grid().rowCount(), 1);
+}
+
 TEST_F(TreeGridTest, SortingKeepsExpandedRowsAndSortsEveryLevel)
 {
     const QModelIndex b = addContainer(grid(), 2'000'000'002, QStringLiteral("B box"));

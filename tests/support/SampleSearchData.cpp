@@ -21,6 +21,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -321,19 +322,6 @@ QString GroupValue(const SampleRecord& Record, const QString& Grouping)
     return value == QString(kMarker) ? QString() : value;
 }
 
-QString Folders(const QStringList& Params)
-{
-    const QString grouping = Params.value(13);
-    QStringList values;
-    for (const SampleRecord* record : Matching(Params)) {
-        const QString value = GroupValue(*record, grouping);
-        if (!value.isEmpty() && !values.contains(value))
-            values << value;
-    }
-    values.sort(Qt::CaseInsensitive);
-    return Reply(QStringLiteral("0"), values);
-}
-
 QString FolderContents(const QStringList& Params)
 {
     const QStringList folder = ReadCommaText(Params.value(13));
@@ -343,6 +331,21 @@ QString FolderContents(const QStringList& Params)
             rows << WriteCommaText(record->Fields);
     }
     return Reply(Params.value(9), rows);
+}
+
+// The records of the query inside every folder of the path.
+QList<const SampleRecord*> InPath(const QStringList& Params, const QStringList& Path)
+{
+    QList<const SampleRecord*> found;
+    for (const SampleRecord* record : Matching(Params)) {
+        const bool inside = std::all_of(Path.cbegin(), Path.cend(), [record](const QString& Entry) {
+            const qsizetype equals = Entry.indexOf(u'=');
+            return GroupValue(*record, Entry.left(equals)) == Entry.mid(equals + 1);
+        });
+        if (inside)
+            found << record;
+    }
+    return found;
 }
 
 QString ListOf(const QList<const SampleRecord*>& Records)
@@ -517,6 +520,28 @@ void TellIgnored(const QStringList& Params)
 
 }  // namespace
 
+QString SampleSubfolders(const QStringList& Params)
+{
+    QStringList path = ReadCommaText(Params.value(13));
+    const QString grouping = path.isEmpty() ? QString() : path.takeLast();
+    QStringList values;
+    for (const SampleRecord* record : InPath(Params, path)) {
+        const QString value = GroupValue(*record, grouping);
+        if (!value.isEmpty() && !values.contains(value))
+            values << value;
+    }
+    values.sort(Qt::CaseInsensitive);
+    return Reply(QStringLiteral("0"), values);
+}
+
+QString SampleSubfolderContents(const QStringList& Params)
+{
+    QStringList rows;
+    for (const SampleRecord* record : InPath(Params, ReadCommaText(Params.value(13))))
+        rows << WriteCommaText(record->Fields);
+    return Reply(Params.value(9), rows);
+}
+
 void ServeSampleSearchData(FakeServer& Server)
 {
     using M = TKWMethod;
@@ -557,8 +582,9 @@ void ServeSampleSearchData(FakeServer& Server)
             ids << QString::number(record->ID);
         return FakeReply::ok(AlertQueryReply(ids));
     });
+    // A grouping without a path: the folders of the whole query.
     Server.respond(M::MethodGetDynaFolders,
-                   [](const FakeRequest& Request) { return FakeReply::ok(Folders(Request.postParams())); });
+                   [](const FakeRequest& Request) { return FakeReply::ok(SampleSubfolders(Request.postParams())); });
     Server.respond(M::MethodGetDynaFolderContents,
                    [](const FakeRequest& Request) { return FakeReply::ok(FolderContents(Request.postParams())); });
     Server.respond(M::MethodFindMissingDocuments, [](const FakeRequest&) {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <QStringList>
 
 #include <functional>
@@ -42,3 +41,9 @@ QStringList SampleRecordRow(qint64 ID);
 void RemoveSampleRecord(qint64 ID);
 // The field columns every result reply names.
 QString SampleResultConfig();
+
+// Drill-downs into the sample records. Slot 13 holds the path, "code=value" entries of the folders
+// chosen so far: the subfolders (175) end it with the field to group by, a subfolder's records (176)
+// name the expanded folder last; slot 9 names the row the records go under.
+QString SampleSubfolders(const QStringList& Params);
+QString SampleSubfolderContents(const QStringList& Params);

@@ -8,21 +8,18 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData, which grow for alert queries (SampleAlerts); the user "admin" gets the
-// administration rights too; the user "shared" keeps its saved searches on the server
-// (SampleSavedSearches).
+// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into, the
+// document commands of SampleDocumentCommands change and alert queries find a few more of each
+// minute (SampleAlerts); the user "admin" gets the administration rights too; the user "shared"
+// keeps its saved searches on the server (SampleSavedSearches).
 
 #include "FakeServer.h"
 #include "SampleAlerts.h"
 #include "SampleCheckInData.h"
-#include "SampleSavedSearches.h"
-#include "SampleDocuments.h"
-// SampleSearchData, which the document commands of SampleDocumentCommands change; the user
-// "admin" gets the administration rights too.
-
-#include "FakeServer.h"
-#include "SampleCheckInData.h"
 #include "SampleDocumentCommands.h"
+#include "SampleDocuments.h"
+#include "SampleLayouts.h"
+#include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
@@ -56,16 +53,20 @@ void scriptReplies(FakeServer& server)
         }
         return reply;
     };
-    const FakeReply session = loginReply(SampleSessionItems(server.port()));
-    const FakeReply administrator = loginReply(AdministratorSession(SampleSessionItems(server.port())));
-    const FakeReply shared = loginReply(ServerSideSavedSearchesSession(SampleSessionItems(server.port())));
-    server.respond(kLogin, [session, administrator, shared](const FakeRequest& request) {
+    // Item 33 as the layouts stand at each login: layouts made or deleted in a run are there at the
+    // next login.
+    const auto item33 = ServeSampleLayouts(server);
+    const std::uint16_t port = server.port();
+    server.respond(kLogin, [loginReply, item33, port](const FakeRequest& request) {
         const QString user = request.basicUserName();
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
+        QStringList items = SampleSessionItems(port);
+        items[33] = item33(items.at(33));
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
-            return shared;
-        return user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? administrator : session;
+            return loginReply(ServerSideSavedSearchesSession(items));
+        return loginReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
+                                                                                          : items);
     });
     ScriptSampleAdministration(server);
     ScriptGlimhookSamples(server);
