@@ -86,6 +86,8 @@ public:
     void SetLayoutID(int) override {}
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
+    QRect MainWindowRect() const override { return mainRect; }
+    bool CollapsedToToolbar() const override { return collapsed; }
     void BeginDownloadLoop(std::function<void(int)>) override {}
     void EndDownloadLoop() override {}
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
@@ -113,6 +115,8 @@ public:
     QToolBar toolbar;
     TKWDynaSubfolderHistory history;
     bool crcMode = false;
+    QRect mainRect;
+    bool collapsed = false;
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
     TCheckInContext* checkInContext = nullptr;

@@ -22,6 +22,9 @@
 #include "ResultLayouts.h"
 #include "PendingForms.h"
 #include "SavedSearches.h"
+#include "AlertsFrm.h"
+#include "LoadCommentsAlert.h"
+#include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
@@ -663,6 +666,8 @@ public:
     }
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return main_.searchOptions_.DynaSubfolderHistory; }
     bool CRCMode() const override { return main_.CRCMode; }
+    QRect MainWindowRect() const override { return main_.frameGeometry(); }
+    bool CollapsedToToolbar() const override { return main_.MainMenuViewCollapseToToolbarEnabled->isChecked(); }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override
     {
         if (main_.replies_)
@@ -2140,9 +2145,25 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook menus, the comments alert and the alerts window) come
-// with their own commands; until then the login has nothing of theirs to show.
+// The controls these fill (Ravelbook menus) come with their own commands; until then the login
+// has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
+
+// A malformed file is logged by the reader; the login goes on with what it held.
+void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
+
+void TMainFrm::LoadAlerts()
+{
+    if (!AlertsFrm)
+        return;
+    ConnectAlertWindows(*AlertsFrm, NotificationFrm, *context_);
+    if (AlertsFrm->LoadAlerts()) {
+        if (auto* button = findChild<QAction*>(QStringLiteral("AlertsTBtn")))
+            button->trigger();
+        AlertsFrm->PC->setCurrentWidget(AlertsFrm->TS2);
+    }
+}
+
 void TMainFrm::CreateBrowserControls()
 {
     features_->Browser().CreateBrowserControls();
@@ -2160,8 +2181,6 @@ void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&)
     LoadDrawers();
     LoadTrays();
 }
-void TMainFrm::LoadCommentsAlert() {}
-void TMainFrm::LoadAlerts() {}
 
 void TMainFrm::RebuildViewByMenu()
 {

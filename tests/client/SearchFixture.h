@@ -94,6 +94,8 @@ public:
     }
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
+    QRect MainWindowRect() const override { return mainRect; }
+    bool CollapsedToToolbar() const override { return collapsed; }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
     void EndDownloadLoop() override { loopFailed = nullptr; }
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
@@ -123,6 +125,8 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     bool crcMode = false;
+    QRect mainRect;
+    bool collapsed = false;
     std::function<void(int ID)> loopFailed;
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
