@@ -1,5 +1,6 @@
 #include "MainFeatures.h"
 
+#include "AlertsFrm.h"
 #include "BrowserTab.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
@@ -137,4 +138,28 @@ TMainFeatures::~TMainFeatures()
 {
     Context.Commands().ShowDropMenu = {};
     Popup->HasDynaSubfolderHistory = {};
+}
+
+void TMainFeatures::ConnectSavedSearchAlerts(TAlertsFrm& Alerts)
+{
+    TSavedSearches& saved = *savedSearches_;
+    saved.AlertTP = [alerts = QPointer<TAlertsFrm>(&Alerts)] { return alerts ? alerts->TP : nullptr; };
+    Alerts.SavedSearches.List = [&saved] {
+        QList<TAlertSavedSearch> searches;
+        for (int index = 0; index < saved.SavedSearchButtons.size(); ++index) {
+            TKWTBSS& entry = saved.SavedSearchButtons[index];
+            if (entry.Kind == SavedSearchKindSearch && !entry.Name.isEmpty())
+                searches.append({index, entry.Name, &entry.Alert});
+        }
+        return searches;
+    };
+    Alerts.SavedSearches.ExecuteForAlert = [&saved](int Index) {
+        const int before = saved.AlertQueriesSent;
+        saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
+        return saved.AlertQueriesSent != before;
+    };
+    Alerts.SavedSearches.ShowResults = [&saved](int Index) {
+        saved.AlertResultsSearch = true;
+        saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);
+    };
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class TAlertsFrm;
 class TBrowserTab;
 class TCheckOutCommands;
 class TDocumentCommands;
@@ -43,6 +44,9 @@ public:
     TResultLayouts& Layouts() { return *layouts_; }
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
     TSavedSearches& SavedSearches() { return *savedSearches_; }
+
+    // The alerts window lists, runs and shows the saved searches' alerts through these.
+    void ConnectSavedSearchAlerts(TAlertsFrm& Alerts);
 
     TBrowserTab& Browser() { return *browser_; }
     TWindowModes& WindowModes() { return *windowModes_; }

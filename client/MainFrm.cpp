@@ -2157,6 +2157,7 @@ void TMainFrm::LoadAlerts()
     if (!AlertsFrm)
         return;
     ConnectAlertWindows(*AlertsFrm, NotificationFrm, *context_);
+    features_->ConnectSavedSearchAlerts(*AlertsFrm);
     if (AlertsFrm->LoadAlerts()) {
         if (auto* button = findChild<QAction*>(QStringLiteral("AlertsTBtn")))
             button->trigger();

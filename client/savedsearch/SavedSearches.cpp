@@ -427,6 +427,8 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
     target->Server.MethodText = QStringLiteral("Search");
     target->Server.RequestHeaders = headers;
     target->PostParams = params;
+    if (Alert)
+        ++AlertQueriesSent;
     target->GetData();
 }
 

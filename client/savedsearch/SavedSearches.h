@@ -49,6 +49,8 @@ public:
     std::function<void(const QString& URL)> OpenURL;
     std::function<bool(const QString& LayoutTag)> ChooseLayout;
     std::function<TSVTP*()> AlertTP;
+    // Alert runs that went out on AlertTP, so the alerts window can tell a run that sent nothing.
+    int AlertQueriesSent = 0;
 
     // The folder, ending in a separator ("" without a session).
     static QString Folder();
