@@ -53,6 +53,9 @@ public:
     // Checked record rows, top to bottom.
     virtual QList<qint64> CheckedRecordTags() const = 0;
     virtual bool ModifySelectedRecords() const = 0;
+    // Opens the focused row's document when the user asked for that with every check-in form and
+    // the row is checked; whether the row's document may be viewed is the popup's to say.
+    virtual void RetrieveFocusedDocument() = 0;
 
     // The row the last drop or command was aimed at; 0 when none.
     virtual qint64 TargetNode() const = 0;

@@ -361,6 +361,8 @@ void TCheckInFrm::FormShow()
         PC->setEnabled(true);
     }
 
+    context_.RetrieveFocusedDocument();
+
     if (CachedDTs.Count() > 0 && DTCB->itemText(0) == kNotLoaded)
         FillDTCB();
 

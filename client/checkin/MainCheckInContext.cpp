@@ -1,5 +1,6 @@
 #include "MainCheckInContext.h"
 
+#include "CommandRoutes.h"
 #include "MainContext.h"
 #include "MainFrm.h"
 #include "MainSearch.h"
@@ -184,6 +185,16 @@ QList<qint64> TMainCheckInContext::CheckedRecordTags() const
 bool TMainCheckInContext::ModifySelectedRecords() const
 {
     return search_.Query.State.ModifySelectedRecords;
+}
+
+void TMainCheckInContext::RetrieveFocusedDocument()
+{
+    if (!main_.MainMenuViewAutomaticDocumentRetrieval->isChecked())
+        return;
+    const QModelIndex focused = context_.ResultsTree().currentIndex().siblingAtColumn(0);
+    if (!focused.isValid() || Grid().isPlaceholder(focused) || !Grid().isChecked(focused))
+        return;
+    context_.Commands().RunCommand(QStringLiteral("PUMViewDocument"));
 }
 
 qint64 TMainCheckInContext::TargetNode() const

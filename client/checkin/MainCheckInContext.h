@@ -43,6 +43,7 @@ public:
     qint64 FocusedTag() const override;
     QList<qint64> CheckedRecordTags() const override;
     bool ModifySelectedRecords() const override;
+    void RetrieveFocusedDocument() override;
     qint64 TargetNode() const override;
     QString DropFile() const override;
     void ReleaseDropFile() override;

@@ -3,7 +3,9 @@
 #include "CheckInFrm.h"
 #include "CheckInTestContext.h"
 #include "CommaText.h"
+#include "CommandRoutes.h"
 #include "FakeServer.h"
+#include "MainContext.h"
 #include "MainSearch.h"
 #include "ModalWindows.h"
 #include "SVTP.h"
@@ -195,6 +197,37 @@ const ModifyCase kModifyCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Replies, MainWindowModifyTest, ::testing::ValuesIn(kModifyCases),
                          [](const ::testing::TestParamInfo<ModifyCase>& info) { return std::string(info.param.name); });
+
+// With automatic retrieval on, the form opens the focused row's document beside it, but only for
+// a checked row whose document the popup offers to view.
+TEST_F(MainWindowCheckInTest, TheFormViewsTheFocusedCheckedRowsDocumentWhenRetrievalIsAutomatic)
+{
+    window->Search().Results.ResultReply(
+        TKWMethod::MethodGetRootRecordsFull,
+        WriteCommaText({"0", "", Line({"100", "Invoice", "With", "a.pdf"}), Line({"101", "Invoice", "Without", ""}),
+                        "0.1"}),
+        {});
+    int viewed = 0;
+    window->Context().Commands().Route(QStringLiteral("PUMViewDocument"), [&viewed] { ++viewed; });
+    struct Case {
+        bool automatic;
+        qint64 focused;
+        bool checked;
+        int views;
+    };
+    const Case cases[] = {{true, 100, true, 1}, {false, 100, true, 0}, {true, 100, false, 0}, {true, 101, true, 0}};
+    for (const Case& c : cases) {
+        window->MainMenuViewAutomaticDocumentRetrieval->setChecked(c.automatic);
+        const QModelIndex row = grid().find(c.focused);
+        grid().setChecked(row, c.checked);
+        window->FTV->setCurrentIndex(row);
+        viewed = 0;
+        auto form = newForm();
+        form->show();
+        form->reject();
+        EXPECT_EQ(viewed, c.views) << "automatic " << c.automatic << ", row " << c.focused << ", checked " << c.checked;
+    }
+}
 
 TEST_F(MainWindowCheckInTest, ADropOfAFolderOrOfTwoFilesIsRefused)
 {
