@@ -82,6 +82,7 @@ public:
     bool CRCMode() const override { return crcMode; }
     void BeginDownloadLoop(std::function<void(int)>) override {}
     void EndDownloadLoop() override {}
+    void EndDownloadLoopForOtherCommand() override {}
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }

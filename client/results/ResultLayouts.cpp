@@ -295,8 +295,8 @@ std::optional<QString> TResultLayouts::AskLayoutName(const QString& Default)
 void TResultLayouts::SendOnTP(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
                               const QStringList& Params)
 {
+    PrepareTP(Context, ActiveMsg);
     TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     tp.Server.Method = Method;
     tp.Server.MethodText = MethodText;
     tp.Server.RequestHeaders.clear();

@@ -48,6 +48,12 @@ void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& A
     Request.UI.Parent.IdleMsg = QStringLiteral("Idle...");
 }
 
+void PrepareTP(TMainContext& Context, const QString& ActiveMsg)
+{
+    Context.EndDownloadLoopForOtherCommand();
+    ReportOn(Context.TP(), Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
+}
+
 void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
 {
     if (!Context.CRCMode()) {

@@ -160,6 +160,10 @@ QStringList KeptRPDocsHeaders(const QStringList& Headers);
 // The request reports in these outputs, without its transfer window, with the text while it runs
 // and "Idle..." after.
 void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg);
+// Every command on the main request component TP starts here: a download loop still running on TP
+// ends first, visibly, its failure handler given back, and TP then reports to the active status
+// outputs.
+void PrepareTP(TMainContext& Context, const QString& ActiveMsg);
 
 // A master-document-type editor of a search tab. While the session caches those records on this
 // computer it is filled from them ("Loading Cached MDT Records..." in the active status label

@@ -122,8 +122,8 @@ void TSourceDocuments::RefreshSearch()
 
 void TSourceDocuments::SendOnTP(int Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params)
 {
+    PrepareTP(Context, ActiveMsg);
     TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     tp.Server.Method = TKWMethod(Method);
     tp.Server.MethodText = MethodText;
     tp.Server.RequestHeaders.clear();

@@ -81,6 +81,7 @@ public:
     bool CRCMode() const override { return crcMode; }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
     void EndDownloadLoop() override { loopFailed = nullptr; }
+    void EndDownloadLoopForOtherCommand() override { ++loopsEnded; }
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
@@ -105,6 +106,7 @@ public:
     TCommandRoutes commands;
     bool crcMode = false;
     std::function<void(int ID)> loopFailed;
+    int loopsEnded = 0;  // commands on TP that ended a running download loop first
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
     TCheckInContext* checkInContext = nullptr;
