@@ -47,6 +47,9 @@ public:
     // After rows were created: the result layout again, and the document-type icons when the
     // results came from no query.
     virtual void RecordsCreated(bool UnderParentRow) = 0;
+    // After a row was changed: the document-type icons, when the results came from no query and
+    // the row has no container row shown.
+    virtual void SyncTypeIcons(bool UnderParentRow) = 0;
 
     // The focused results row's tag; 0 when none.
     virtual qint64 FocusedTag() const = 0;

@@ -1473,6 +1473,7 @@ bool TCheckInFrm::ModifyReply(const QString& ResponseText, QString& Error)
         context_.ApplyUDFColumns(record.UDFColConfig);
         if (context_.HasResultsRow(tag))
             context_.ChangeResultsRow(record.Row);
+        context_.SyncTypeIcons(context_.HasResultsRow(record.ParentContainerID.toLongLong() + kContainerTagOffset));
     }
     if (FileName.isEmpty())
         chain_.ContentsIDs = RecordID;

@@ -61,6 +61,7 @@ public:
         return -1;
     }
     void RecordsCreated(bool) override {}
+    void SyncTypeIcons(bool) override {}
     qint64 FocusedTag() const override { return focused; }
     QList<qint64> CheckedRecordTags() const override { return checked; }
     bool ModifySelectedRecords() const override { return applyToSelected; }

@@ -157,6 +157,30 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
     EXPECT_LT(grid().row(row).stateIndex, window->FTV->images().size());
 }
 
+// Rows a check-in adds where no search put them may be of a type whose icon the tree never asked
+// for: the enabled types' icons are listed again. Rows of a search leave that to the search.
+TEST_F(MainWindowCheckInTest, ARecordCreatedOutsideASearchSynchronizesTheTypeIcons)
+{
+    server.reply(52, FakeReply::ok(SimpleEntryForm()));
+    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(QString()));
+    for (bool searched : {true, false}) {
+        *window->Search().Query.State.QueryParams = searched ? QStringList{"", "5"} : QStringList{};
+        const qsizetype before = server.requestsFor(TKWMethod::MethodEnumIcons).size();
+        auto form = newForm();
+        form->DTID = QStringLiteral("5");
+        form->DTName = QStringLiteral("Invoice");
+        form->RequestEntryForm(form->DTID, form->DTName, nullptr, nullptr);
+
+        ASSERT_EQ(RunForm(*form), QDialog::Accepted);
+
+        if (!searched)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodEnumIcons).size() > before; }, 20000));
+        QTest::qWait(50);
+        EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumIcons).size(), before + (searched ? 0 : 1))
+            << "searched " << searched;
+    }
+}
+
 struct ModifyCase {
     const char* name;
     QStringList line;  // the 68 reply's line for record 100
