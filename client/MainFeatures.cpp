@@ -1,5 +1,6 @@
 #include "MainFeatures.h"
 
+#include "BrowserTab.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
 #include "DocumentCommands.h"
@@ -11,6 +12,7 @@
 #include "PrintCommands.h"
 #include "ResultLayouts.h"
 #include "ResultsPopup.h"
+#include "WindowModes.h"
 
 #include <QMenu>
 
@@ -25,7 +27,12 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , printCommands_(std::make_unique<TPrintCommands>(Context))
     , layouts_(std::make_unique<TResultLayouts>(Context, Search))
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
+    , browser_(std::make_unique<TBrowserTab>(Context, Search.History))
+    , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))
 {
+    Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
+    layouts_->ReloadLoginAddressList = [this] { browser_->ClickLoginAddressListItem(); };
+    browser_->ShowResultsPUM = [this](const QPoint& At) { layouts_->ResultsPUM->popup(At); };
     // The clipboard insert on a record row pops the drop menu up as a drop does.
     Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {
         Popup->ShowDropMenu(Record, File, At);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class TBrowserTab;
 class TCheckOutCommands;
 class TDocumentCommands;
 class TDocumentRetrieval;
@@ -12,6 +13,7 @@ class TMainSearch;
 class TPrintCommands;
 class TResultLayouts;
 class TResultsPopup;
+class TWindowModes;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -36,6 +38,9 @@ public:
     TResultLayouts& Layouts() { return *layouts_; }
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
 
+    TBrowserTab& Browser() { return *browser_; }
+    TWindowModes& WindowModes() { return *windowModes_; }
+
 private:
     TMainContext& Context;
     TMainSearch& Search;
@@ -46,4 +51,6 @@ private:
     std::unique_ptr<TPrintCommands> printCommands_;
     std::unique_ptr<TResultLayouts> layouts_;
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
+    std::unique_ptr<TBrowserTab> browser_;
+    std::unique_ptr<TWindowModes> windowModes_;
 };

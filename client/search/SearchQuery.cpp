@@ -54,6 +54,18 @@ void PrepareTP(TMainContext& Context, const QString& ActiveMsg)
     ReportOn(Context.TP(), Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
 }
 
+void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
+                  const QStringList& Params)
+{
+    PrepareTP(Context, ActiveMsg);
+    TSVTP& tp = Context.TP();
+    tp.Server.Method = Method;
+    tp.Server.MethodText = MethodText;
+    tp.Server.RequestHeaders.clear();
+    tp.PostParams = Params;
+    tp.GetData();
+}
+
 void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
 {
     if (!Context.CRCMode()) {

@@ -122,13 +122,7 @@ void TSourceDocuments::RefreshSearch()
 
 void TSourceDocuments::SendOnTP(int Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params)
 {
-    PrepareTP(Context, ActiveMsg);
-    TSVTP& tp = Context.TP();
-    tp.Server.Method = TKWMethod(Method);
-    tp.Server.MethodText = MethodText;
-    tp.Server.RequestHeaders.clear();
-    tp.PostParams = Params;
-    tp.GetData();
+    SendOnMainTP(Context, TKWMethod(Method), MethodText, ActiveMsg, Params);
 }
 
 void TSourceDocuments::SourceDocsTBtnClick()

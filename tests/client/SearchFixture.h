@@ -3,6 +3,7 @@
 #include "CommandRoutes.h"
 #include "MainContext.h"
 #include "MainSearch.h"
+#include "WindowModes.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SearchOptions.h"
@@ -14,10 +15,12 @@
 #include "FakeServer.h"
 #include "StavlinTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -50,6 +53,13 @@ public:
         toolbar = new QToolBar(&window);
         icons = {QIcon()};
         options.Mode = TKWSearchMode::List;
+        mainPC = new QTabWidget(&window);
+        ftvts = new QWidget;
+        wbts = new QWidget;
+        mainPC->addTab(ftvts, QStringLiteral("Results"));
+        mainPC->addTab(wbts, QStringLiteral("Browser"));
+        for (QAction** button : {&backTBtn, &refreshTBtn, &forwardTBtn})
+            *button = new QAction(&window);
     }
 
     QWidget* Owner() override { return &window; }
@@ -69,6 +79,8 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
+    TWindowModeControls WindowModeControls() override { return {}; }
     QToolBar& ResultsToolbar() override { return *toolbar; }
     void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
     void SetLayoutID(int LayoutID) override
@@ -112,6 +124,12 @@ public:
     TCheckInContext* checkInContext = nullptr;
     TMainComponents* components = nullptr;
     int searchOptionsShown = 0;
+    QTabWidget* mainPC;
+    QWidget* ftvts;
+    QWidget* wbts;
+    QAction* backTBtn = nullptr;
+    QAction* refreshTBtn = nullptr;
+    QAction* forwardTBtn = nullptr;
     QToolBar* toolbar;
     QString resultsCaption = QStringLiteral("Results");
     int glimhookLayoutID = 0;

@@ -10,9 +10,11 @@
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into and the
 // document commands of SampleDocumentCommands change; the user "admin" gets the administration
-// rights too; the user "shared" keeps its saved searches on the server (SampleSavedSearches).
+// rights too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The
+// Browser tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser).
 
 #include "FakeServer.h"
+#include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocuments.h"
@@ -74,6 +76,7 @@ void scriptReplies(FakeServer& server)
     ServeSampleSavedSearches(server);
     ServeSampleDocuments(server);
     AddSampleDocumentCommandReplies(server);
+    ServeSampleBrowser(server);
 }
 
 QByteArray describe(const FakeRequest& request)
