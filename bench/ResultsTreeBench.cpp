@@ -90,6 +90,10 @@ public:
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
     TMainComponents* Components() override { return components; }
+    bool LoopModeChecked() const override { return false; }
+    void Refresh() override {}
+    QLabel* MainStatusLabel() override { return nullptr; }
+    QProgressBar* MainStatusBar() override { return nullptr; }
 
     QWidget window;
     TreeGridView* tree;

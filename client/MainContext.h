@@ -111,4 +111,11 @@ public:
     virtual void SetLayoutID(int LayoutID) = 0;               // "LOID" of TP, GSTP and SearchTP
     // Read at login and kept at a real close with the search options.
     virtual TKWDynaSubfolderHistory& DynaSubfolderHistory() = 0;
+
+    // Record commands: View > "L&oop Mode", the toolbar's Refresh, and the window's own status
+    // outputs whatever page shows.
+    virtual bool LoopModeChecked() const = 0;
+    virtual void Refresh() = 0;
+    virtual QLabel* MainStatusLabel() = 0;
+    virtual QProgressBar* MainStatusBar() = 0;
 };

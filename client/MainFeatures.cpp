@@ -13,6 +13,8 @@
 #include "ResultLayouts.h"
 #include "ResultsPopup.h"
 #include "WindowModes.h"
+#include "RecordCommands.h"
+#include "RecordsManagementCommands.h"
 
 #include <QMenu>
 
@@ -29,6 +31,8 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
     , browser_(std::make_unique<TBrowserTab>(Context, Search.History))
     , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))
+    , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))
+    , recordsManagement_(std::make_unique<TRecordsManagementCommands>(Context))
 {
     Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
     layouts_->ReloadLoginAddressList = [this] { browser_->ClickLoginAddressListItem(); };

@@ -14,6 +14,8 @@ class TPrintCommands;
 class TResultLayouts;
 class TResultsPopup;
 class TWindowModes;
+class TRecordCommands;
+class TRecordsManagementCommands;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -53,4 +55,6 @@ private:
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
     std::unique_ptr<TBrowserTab> browser_;
     std::unique_ptr<TWindowModes> windowModes_;
+    std::unique_ptr<TRecordCommands> recordCommands_;
+    std::unique_ptr<TRecordsManagementCommands> recordsManagement_;
 };

@@ -675,6 +675,10 @@ public:
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
     TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }
     TMainComponents* Components() override { return main_.components_.get(); }
+    bool LoopModeChecked() const override { return main_.MainMenuViewLoopMode->isChecked(); }
+    void Refresh() override { main_.RefreshTBtn->trigger(); }
+    QLabel* MainStatusLabel() override { return main_.mainStatusLbl_; }
+    QProgressBar* MainStatusBar() override { return main_.mainStatusPB_; }
 
 private:
     TMainFrm& main_;

@@ -98,6 +98,10 @@ public:
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
     TMainComponents* Components() override { return components; }
+    bool LoopModeChecked() const override { return loopMode; }
+    void Refresh() override { ++refreshes; }
+    QLabel* MainStatusLabel() override { return mainStatusLbl; }
+    QProgressBar* MainStatusBar() override { return mainStatusPB; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -134,6 +138,10 @@ public:
     QString resultsCaption = QStringLiteral("Results");
     int glimhookLayoutID = 0;
     TKWDynaSubfolderHistory history;
+    bool loopMode = false;
+    int refreshes = 0;
+    QLabel* mainStatusLbl = new QLabel(&window);
+    QProgressBar* mainStatusPB = new QProgressBar(&window);
 };
 
 // The search features over a fake main window, talking to the fake server.

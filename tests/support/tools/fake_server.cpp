@@ -9,9 +9,10 @@
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into and the
-// document commands of SampleDocumentCommands change; the user "admin" gets the administration
-// rights too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The
-// Browser tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser).
+// document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands) change;
+// the user "admin" gets the administration rights too; the user "shared" keeps its saved searches
+// on the server (SampleSavedSearches). The Browser tab's two address lists are pages under
+// "/pages/" of the server itself (SampleBrowser).
 
 #include "FakeServer.h"
 #include "SampleBrowser.h"
@@ -19,6 +20,7 @@
 #include "SampleDocumentCommands.h"
 #include "SampleDocuments.h"
 #include "SampleLayouts.h"
+#include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
@@ -77,6 +79,7 @@ void scriptReplies(FakeServer& server)
     ServeSampleDocuments(server);
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
+    AddSampleRecordCommands(server);
 }
 
 QByteArray describe(const FakeRequest& request)
