@@ -50,8 +50,13 @@ void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& A
 
 void PrepareTP(TMainContext& Context, const QString& ActiveMsg)
 {
+    PrepareTP(Context, ActiveMsg, Context.ActiveStatusLabel(), Context.ActiveStatusBar());
+}
+
+void PrepareTP(TMainContext& Context, const QString& ActiveMsg, QLabel* Label, QProgressBar* Bar)
+{
     Context.EndDownloadLoopForOtherCommand();
-    ReportOn(Context.TP(), Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
+    ReportOn(Context.TP(), Label, Bar, ActiveMsg);
 }
 
 void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
