@@ -78,6 +78,9 @@ public:
     TCommandRoutes& Commands() override { return commands; }
     TBrowserPages BrowserPages() override { return {}; }
     TWindowModeControls WindowModeControls() override { return {}; }
+    QToolBar* SavedSearchToolbar() override { return nullptr; }
+    QWidget* SavedSearchTab() override { return nullptr; }
+    bool CompactToolbar() const override { return false; }
     QToolBar& ResultsToolbar() override { return toolbar; }
     void SetResultsCaption(const QString&) override {}
     void SetLayoutID(int) override {}

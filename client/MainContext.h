@@ -118,4 +118,9 @@ public:
     virtual void Refresh() = 0;
     virtual QLabel* MainStatusLabel() = 0;
     virtual QProgressBar* MainStatusBar() = 0;
+    // Saved searches: the toolbar their buttons join (none while it is hidden), the saved-search
+    // tab with its create button, and whether the toolbar has its compact size.
+    virtual QToolBar* SavedSearchToolbar() = 0;
+    virtual QWidget* SavedSearchTab() = 0;
+    virtual bool CompactToolbar() const = 0;
 };

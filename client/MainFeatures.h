@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class TBrowserTab;
@@ -11,11 +13,12 @@ class TEmailDocuments;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
-class TResultLayouts;
-class TResultsPopup;
-class TWindowModes;
 class TRecordCommands;
 class TRecordsManagementCommands;
+class TResultLayouts;
+class TResultsPopup;
+class TSavedSearches;
+class TWindowModes;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -39,11 +42,16 @@ public:
     // subfolders (the popup's "View by" item and submenus).
     TResultLayouts& Layouts() { return *layouts_; }
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
+    TSavedSearches& SavedSearches() { return *savedSearches_; }
 
     TBrowserTab& Browser() { return *browser_; }
     TWindowModes& WindowModes() { return *windowModes_; }
 
 private:
+    // "Saved Search Settings" for one saved search, made for this use.
+    void OpenSavedSearchSettings(int Index, const QString& Name, bool Modal);
+    bool ChooseSavedLayout(const QString& Tag);
+
     TMainContext& Context;
     TMainSearch& Search;
     std::unique_ptr<TDocumentRetrieval> retrieval_;
@@ -57,4 +65,5 @@ private:
     std::unique_ptr<TWindowModes> windowModes_;
     std::unique_ptr<TRecordCommands> recordCommands_;
     std::unique_ptr<TRecordsManagementCommands> recordsManagement_;
+    std::unique_ptr<TSavedSearches> savedSearches_;
 };

@@ -21,6 +21,7 @@
 #include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
 #include "PendingForms.h"
+#include "SavedSearches.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
@@ -644,6 +645,12 @@ public:
         controls.StripSized = &main_.StripSized;
         return controls;
     }
+    QToolBar* SavedSearchToolbar() override
+    {
+        return main_.MainMenuViewToolbarNone->isChecked() ? nullptr : main_.TB;
+    }
+    QWidget* SavedSearchTab() override { return main_.SavedSearchTS; }
+    bool CompactToolbar() const override { return main_.MainMenuViewToolbarSmall->isChecked(); }
     QToolBar& ResultsToolbar() override { return *main_.FTVTB; }
     void SetResultsCaption(const QString& Caption) override
     {
@@ -2064,6 +2071,9 @@ void TMainFrm::ApplyToolbarMode(bool ForceCompact)
 void TMainFrm::ApplyCheckedToolbarMode()
 {
     features_->WindowModes().MainMenuViewToolbarModeClick();
+    // Choosing a toolbar mode rebuilds the saved-search buttons (and finds the login's one).
+    if (CurrentProfile.LoggedIn)
+        features_->SavedSearches().LoadSavedSearchButtons();
 }
 
 void TMainFrm::UseMainStatusOutputs()
@@ -2081,10 +2091,9 @@ bool TMainFrm::TransferPending()
     return std::exchange(login.TransferPending, false);
 }
 
-// No saved search is marked to run at login until the saved-search buttons exist.
 int TMainFrm::LoginSavedSearchIndex() const
 {
-    return -1;
+    return features_ ? features_->SavedSearches().LoginSavedSearchIndex : -1;
 }
 
 void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
@@ -2107,8 +2116,14 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
         break;
     case TKWStartAction::None:
         return;
-    case TKWStartAction::TransferToDMS:
     case TKWStartAction::RunSavedSearch:
+        if (features_) {
+            TSavedSearches& saved = features_->SavedSearches();
+            saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, saved.LoginSavedSearchIndex);
+            return;
+        }
+        break;
+    case TKWStartAction::TransferToDMS:
         break;
     }
     qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";

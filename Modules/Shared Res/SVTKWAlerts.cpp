@@ -270,7 +270,75 @@ QString logged(const QString& error)
     return error;
 }
 
+template <std::size_t N>
+bool readFlags(const QString& line, std::array<bool, N>& flags)
+{
+    const QStringList items = ReadCommaText(line);
+    if (items.size() < qsizetype(N))
+        return false;
+    for (std::size_t n = 0; n < N; ++n)
+        flags[n] = FlagToBoolDef(items.at(qsizetype(n)), false);
+    return true;
+}
+
+bool readNumber(const QString& line, int& value)
+{
+    bool ok = false;
+    const int number = line.trimmed().toInt(&ok);
+    if (ok)
+        value = number;
+    return ok;
+}
+
+bool readByte(const QString& line, std::uint8_t& value)
+{
+    int number = 0;
+    if (!readNumber(line, number))
+        return false;
+    value = std::uint8_t(number);
+    return true;
+}
+
+// Every line but the two date-times must read, else the file is refused.
+bool readAlertLines(const QStringList& lines, TKWAlert& alert, TDateTime currentTime)
+{
+    alert.Description = lines.at(0);
+    const QStringList repeat = ReadCommaText(lines.at(4));
+    if (!readByte(lines.at(1), alert.Condition) || !readByte(lines.at(2), alert.Kind)
+        || repeat.size() < 2 || !readByte(repeat.at(0), alert.RepeatUnit) || !readNumber(repeat.at(1), alert.RepeatEvery)
+        || !readNumber(lines.at(5), alert.EveryNDays) || !readNumber(lines.at(6), alert.EveryNWeeks)
+        || !readFlags(lines.at(7), alert.Weekdays) || !readFlags(lines.at(8), alert.Months)
+        || !readByte(lines.at(9), alert.MonthlyMode) || !readFlags(lines.at(10), alert.MonthDays)
+        || !readFlags(lines.at(12), alert.WeekOrdinals) || !readFlags(lines.at(14), alert.OnWeekdays)
+        || !readNumber(lines.at(kAlertLineNewCount), alert.NewCount)
+        || !readNumber(lines.at(kAlertLineResultCount), alert.ResultCount))
+        return false;
+    alert.Start = StrToDateTime(lines.at(3)).value_or(currentTime);
+    alert.LastDayOfMonth = FlagToBoolDef(lines.at(11), false);
+    alert.LastWeek = FlagToBoolDef(lines.at(13), false);
+    alert.LastRun = StrToDateTime(lines.at(kAlertLineLastRun)).value_or(NeverDateTime);
+    alert.Seen = FlagToBoolDef(lines.at(kAlertLineSeen), false);
+    alert.ResultIDs = ReadCommaText(lines.at(kAlertLineResultIDs));
+    return true;
+}
+
 }  // namespace
+
+QString ReadAlertFile(TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName,
+                      TDateTime CurrentTime)
+{
+    const QString fileName = AlertFileName(SavedSearchFolder, Alert.Index, SavedSearchName);
+    QByteArray bytes;
+    if (const auto reason = readFailure(fileName, bytes))
+        return logged(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, *reason));
+    const QStringList lines = LinesOfText(platform::FromAnsi(bytes));
+    TKWAlert read = Alert;
+    if (lines.size() < kAlertFileLineCount || !readAlertLines(lines, read, CurrentTime))
+        return logged(QStringLiteral("The alert file \"%1\" is not a valid alert schedule.").arg(fileName));
+    Alert = read;
+    ComputeAlertNextRun(Alert, Alert.LastRun, CurrentTime);
+    return QString();
+}
 
 void ComputeAlertNextRun(TKWAlert& Alert, TDateTime LastRun, TDateTime CurrentTime)
 {

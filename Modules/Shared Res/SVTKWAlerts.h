@@ -84,6 +84,13 @@ void ComputeAlertNextRun(TKWAlert& Alert, TDateTime LastRun, TDateTime CurrentTi
 // SavedSearchFolder ends with a separator.
 QString AlertFileName(const QString& SavedSearchFolder, int Index, const QString& SavedSearchName);
 
+// Reads the whole alert file of the alert's owner (Alert.Index names it) into the alert, one field
+// a line, then computes its next run. A start that is no date-time reads as now, a last run that
+// is none as never. Returns why the file could not be read (missing, fewer lines than the layout,
+// a number that does not parse), or "" when it was; the alert is left as it was on failure.
+[[nodiscard]] QString ReadAlertFile(TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName,
+                                    TDateTime CurrentTime = Now());
+
 // Rewrites the asked-for status lines of the alert's file (last run; seen; result IDs, new and
 // result counts) in the session's formats and keeps every other line. A file shorter than the
 // layout is padded with empty lines. The file is replaced only when the new one is whole. Returns

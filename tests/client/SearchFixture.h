@@ -81,6 +81,9 @@ public:
     TCommandRoutes& Commands() override { return commands; }
     TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
     TWindowModeControls WindowModeControls() override { return {}; }
+    QToolBar* SavedSearchToolbar() override { return nullptr; }
+    QWidget* SavedSearchTab() override { return nullptr; }
+    bool CompactToolbar() const override { return false; }
     QToolBar& ResultsToolbar() override { return *toolbar; }
     void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
     void SetLayoutID(int LayoutID) override
