@@ -90,6 +90,7 @@ public:
     bool CollapsedToToolbar() const override { return collapsed; }
     void BeginDownloadLoop(std::function<void(int)>) override {}
     void EndDownloadLoop() override {}
+    void EndDownloadLoopForOtherCommand() override {}
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }

@@ -100,6 +100,8 @@ public:
     // EndDownloadLoop gives TP's failures back to the reply handler.
     virtual void BeginDownloadLoop(std::function<void(int ID)> Failed) = 0;
     virtual void EndDownloadLoop() = 0;
+    // A command about to send on TP ends a running download loop first, and tells the user.
+    virtual void EndDownloadLoopForOtherCommand() = 0;
     // Document commands: the roads into the check-in form, the copy of a record that takes a
     // file, what the check-in windows need of the window, and the list components the commands
     // share; nullptr while the window has none.

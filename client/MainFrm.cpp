@@ -678,6 +678,11 @@ public:
         if (main_.replies_)
             main_.replies_->EndDownloadLoop();
     }
+    void EndDownloadLoopForOtherCommand() override
+    {
+        if (main_.features_)
+            main_.features_->Retrieval().Loop.EndForOtherCommand();
+    }
     TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
     TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }

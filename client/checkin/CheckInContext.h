@@ -47,12 +47,18 @@ public:
     // After rows were created: the result layout again, and the document-type icons when the
     // results came from no query.
     virtual void RecordsCreated(bool UnderParentRow) = 0;
+    // After a row was changed: the document-type icons, when the results came from no query and
+    // the row has no container row shown.
+    virtual void SyncTypeIcons(bool UnderParentRow) = 0;
 
     // The focused results row's tag; 0 when none.
     virtual qint64 FocusedTag() const = 0;
     // Checked record rows, top to bottom.
     virtual QList<qint64> CheckedRecordTags() const = 0;
     virtual bool ModifySelectedRecords() const = 0;
+    // Opens the focused row's document when the user asked for that with every check-in form and
+    // the row is checked; whether the row's document may be viewed is the popup's to say.
+    virtual void RetrieveFocusedDocument() = 0;
 
     // The row the last drop or command was aimed at; 0 when none.
     virtual qint64 TargetNode() const = 0;

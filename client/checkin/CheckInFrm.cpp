@@ -361,6 +361,8 @@ void TCheckInFrm::FormShow()
         PC->setEnabled(true);
     }
 
+    context_.RetrieveFocusedDocument();
+
     if (CachedDTs.Count() > 0 && DTCB->itemText(0) == kNotLoaded)
         FillDTCB();
 
@@ -1478,6 +1480,7 @@ bool TCheckInFrm::ModifyReply(const QString& ResponseText, QString& Error)
         context_.ApplyUDFColumns(record.UDFColConfig);
         if (context_.HasResultsRow(tag))
             context_.ChangeResultsRow(record.Row);
+        context_.SyncTypeIcons(context_.HasResultsRow(record.ParentContainerID.toLongLong() + kContainerTagOffset));
     }
     if (FileName.isEmpty())
         chain_.ContentsIDs = RecordID;

@@ -1,8 +1,10 @@
 #include "MainCheckInContext.h"
 
+#include "CommandRoutes.h"
 #include "MainContext.h"
 #include "MainFrm.h"
 #include "MainSearch.h"
+#include "ResultsTypeIcons.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
@@ -147,15 +149,22 @@ int TMainCheckInContext::UDFColumnNamed(const QString& UpperName) const
     return -1;
 }
 
-// The new rows' file icons may be new to the tree's images; a document type without an icon asks
-// the server for it when its row is first drawn. The result layout is not reloaded: the layouts
-// are not built yet.
+// The new rows' file icons may be new to the tree's images.
 void TMainCheckInContext::RecordsCreated(bool UnderParentRow)
 {
     if (ReloadLayout)
         ReloadLayout();
     search_.Behaviour.SyncImages();
+    SyncTypeIcons(UnderParentRow);
     qCDebug(lcMainCheckIn) << "Records created" << (UnderParentRow ? "under a container row" : "at the top level");
+}
+
+// Rows no search brought may be of a document type whose icon the tree has not asked for yet.
+void TMainCheckInContext::SyncTypeIcons(bool UnderParentRow)
+{
+    if (UnderParentRow || !search_.Query.State.QueryParams->isEmpty())
+        return;
+    search_.Behaviour.TypeIcons->Synchronize();
 }
 
 qint64 TMainCheckInContext::FocusedTag() const
@@ -184,6 +193,16 @@ QList<qint64> TMainCheckInContext::CheckedRecordTags() const
 bool TMainCheckInContext::ModifySelectedRecords() const
 {
     return search_.Query.State.ModifySelectedRecords;
+}
+
+void TMainCheckInContext::RetrieveFocusedDocument()
+{
+    if (!main_.MainMenuViewAutomaticDocumentRetrieval->isChecked())
+        return;
+    const QModelIndex focused = context_.ResultsTree().currentIndex().siblingAtColumn(0);
+    if (!focused.isValid() || Grid().isPlaceholder(focused) || !Grid().isChecked(focused))
+        return;
+    context_.Commands().RunCommand(QStringLiteral("PUMViewDocument"));
 }
 
 qint64 TMainCheckInContext::TargetNode() const

@@ -40,9 +40,11 @@ public:
     void ApplyUDFColumns(const QString& Config) override;
     int UDFColumnNamed(const QString& UpperName) const override;
     void RecordsCreated(bool UnderParentRow) override;
+    void SyncTypeIcons(bool UnderParentRow) override;
     qint64 FocusedTag() const override;
     QList<qint64> CheckedRecordTags() const override;
     bool ModifySelectedRecords() const override;
+    void RetrieveFocusedDocument() override;
     qint64 TargetNode() const override;
     QString DropFile() const override;
     void ReleaseDropFile() override;

@@ -1,18 +1,17 @@
 #include "CommandRequest.h"
 
+#include "MainContext.h"
 #include "ResultsSelection.h"
+#include "SearchQuery.h"
 
 #include "SVTKWText.h"
 #include "SVTP.h"
 
-void SendCommand(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar, const QString& ActiveText, TKWMethod Method,
-                 const QStringList& Params, const QStringList& Headers)
+void SendCommand(TMainContext& Context, QLabel* StatusLabel, QProgressBar* StatusBar, const QString& ActiveText,
+                 TKWMethod Method, const QStringList& Params, const QStringList& Headers)
 {
-    TP.UI.Display = false;
-    TP.UI.Parent.StatusLabel = StatusLabel;
-    TP.UI.Parent.PB = StatusBar;
-    TP.UI.Parent.ActiveMsg = ActiveText;
-    TP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    PrepareTP(Context, ActiveText, StatusLabel, StatusBar);
+    TSVTP& TP = Context.TP();
     TP.Server.Method = Method;
     TP.Server.RequestHeaders = Headers;
     TP.PostParams = Params;

@@ -7,14 +7,15 @@
 
 class QLabel;
 class QProgressBar;
+class TMainContext;
 class TResultsSelection;
-class TSVTP;
 
-// One command of the results popup on the main request component: no transfer window, the
-// command's running text in the given status outputs and "Idle..." after it, the parameters and
-// header lines it names and none left over from the request before.
-void SendCommand(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar, const QString& ActiveText, TKWMethod Method,
-                 const QStringList& Params, const QStringList& Headers = {});
+// One command of the results popup on the main request component, prepared as every command on
+// it is (a running download loop ends first): no transfer window, the command's running text in
+// the given status outputs and "Idle..." after it, the parameters and header lines it names and
+// none left over from the request before.
+void SendCommand(TMainContext& Context, QLabel* StatusLabel, QProgressBar* StatusBar, const QString& ActiveText,
+                 TKWMethod Method, const QStringList& Params, const QStringList& Headers = {});
 
 // "s" unless Count is 1: the plural ending of the commands' texts.
 QString Plural(qint64 Count);

@@ -216,15 +216,11 @@ bool TDocumentCommands::UploadTarget(bool Textual, QModelIndex& Record, QString&
 
 void TDocumentCommands::Upload(const QModelIndex& Record, const QString& File, const TUpload& How)
 {
+    PrepareTP(Context, How.ActiveMsg);
     TSVTP& tp = Context.TP();
     tp.UI.Display = true;
     tp.UI.Hourglass = How.Hourglass;
     tp.UI.Caption = QGuiApplication::applicationDisplayName() + QStringLiteral(" Document Upload");
-    tp.UI.Parent.StatusLabel = Context.ActiveStatusLabel();
-    tp.UI.Parent.StatusPanel = nullptr;
-    tp.UI.Parent.PB = Context.ActiveStatusBar();
-    tp.UI.Parent.ActiveMsg = How.ActiveMsg;
-    tp.UI.Parent.IdleMsg = QStringLiteral("Idle...");
     tp.Server.Method = How.Method;
     tp.Server.MethodText = How.MethodText;
     tp.Server.RequestHeaders = QStringList{QStringLiteral("ID: ") + Cell(Record, ResultsColumn::ID)} + How.ExtraHeaders;
@@ -239,8 +235,8 @@ void TDocumentCommands::Upload(const QModelIndex& Record, const QString& File, c
 void TDocumentCommands::Send(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
                              const QStringList& Params, const QStringList& Headers)
 {
+    PrepareTP(Context, ActiveMsg);
     TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     tp.UI.Hourglass = true;
     tp.Server.Method = Method;
     tp.Server.MethodText = MethodText;

@@ -223,10 +223,9 @@ void TPrintCommands::PUMPrintBarcodesClick()
         types.append(QString::number(row.Tag));
     if (types.isEmpty())
         return;
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
-             QStringLiteral("Requesting Barcode Data for Record '") + grid.cell(selected, ResultsColumn::Title)
-                 + QStringLiteral("' (#") + grid.cell(selected, ResultsColumn::ID)
-                 + QStringLiteral(") - Waiting on Reply..."));
+    PrepareTP(Context, QStringLiteral("Requesting Barcode Data for Record '") + grid.cell(selected, ResultsColumn::Title)
+                           + QStringLiteral("' (#") + grid.cell(selected, ResultsColumn::ID)
+                           + QStringLiteral(") - Waiting on Reply..."));
     tp.Server.Method = TKWMethod::MethodTutorvale_GetCoverSheetData;
     tp.Server.MethodText = QStringLiteral("Get Cover Sheet Data");
     tp.Server.RequestHeaders = {QStringLiteral("RecID: ") + QString::number(grid.tag(selected))};

@@ -138,7 +138,7 @@ qint64 TRecordCommands::TargetTag() const
 void TRecordCommands::Send(const QString& ActiveText, TKWMethod Method, const QStringList& Params,
                            const QStringList& Headers)
 {
-    SendCommand(Context.TP(), Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveText, Method, Params,
+    SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveText, Method, Params,
                 Headers);
 }
 
@@ -443,7 +443,7 @@ void TRecordCommands::PUMModifySFClick(bool Apply)
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
     const QString header = QStringLiteral("SFID: ") + (Apply ? CurrentProfile.ChangeSFID : QStringLiteral("0"));
-    SendCommand(Context.TP(), Context.MainStatusLabel(), Context.MainStatusBar(), running,
+    SendCommand(Context, Context.MainStatusLabel(), Context.MainStatusBar(), running,
                 TKWMethod::MethodReplaceRecordSCs, records.IDs(), {header});
 }
 

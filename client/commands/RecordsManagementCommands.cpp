@@ -48,7 +48,7 @@ TreeGridModel& TRecordsManagementCommands::Grid() const
 
 void TRecordsManagementCommands::Send(const QString& ActiveText, TKWMethod Method, const QStringList& Params)
 {
-    SendCommand(Context.TP(), Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveText, Method, Params);
+    SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveText, Method, Params);
 }
 
 std::optional<TRecordsManagementCommands::TPicked> TRecordsManagementCommands::Pick(TSVGridComponent& Picker,

@@ -105,6 +105,7 @@ TResultLayouts::TResultLayouts(TMainContext& Context, TMainSearch& Search)
 {
     BuildPopup();
     Search.Results.LayoutFollowUp = [this] { LayoutFollowUp(); };
+    Search.Results.LayoutReloadPending = [this] { return LayoutReloadPending; };
     Search.SourceDocs.UseSourceDocsLayout = [this] { UseSourceDocsLayout(this->Context.SearchOptions().SourceDocsLayoutID); };
     const auto branch = [this](TKWMethod Method, TMainReplyEnd (TResultLayouts::*Handler)(const TMainReply&)) {
         this->Context.RegisterReply(Method, [this, Handler](const TMainReply& Reply) { return (this->*Handler)(Reply); });
@@ -119,6 +120,7 @@ TResultLayouts::TResultLayouts(TMainContext& Context, TMainSearch& Search)
 TResultLayouts::~TResultLayouts()
 {
     Search.Results.LayoutFollowUp = nullptr;
+    Search.Results.LayoutReloadPending = nullptr;
     Search.SourceDocs.UseSourceDocsLayout = nullptr;
     delete ResultsPUM;
     for (const TResultLayout& layout : std::as_const(layouts_))
@@ -510,12 +512,6 @@ TMainReplyEnd TResultLayouts::GetLayoutReply(const TMainReply& Reply)
     LayoutReloadPending = false;
     if (ReloadLoginAddressList)
         ReloadLoginAddressList();
-    TSearchState& state = Search.Query.State;
-    if (state.EmailReport && state.ListOnly) {
-        Context.Commands().RunCommand(QStringLiteral("PUMEmailReport"));
-        state.EmailReport = false;
-        state.EmailReportRecipients.clear();
-        state.EmailReportAddresses.clear();
-    }
+    Search.Results.SendEmailReport();
     return TMainReplyEnd::SharedEnd;
 }

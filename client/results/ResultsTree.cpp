@@ -293,11 +293,14 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
             Filters.ApplyFilters();
         Filters.ClearFiltersBtn->setEnabled(true);
     }
-    AfterReply(Method);
+    AfterReply(Method, true);
     if (checkOnArrival && parent.isValid() && grid.rowCount(parent) > 0)
         view.setCurrentIndex(grid.index(0, 0, parent));
-    if (Method == TKWMethod::MethodGetRecord && grid.rowCount() > 0)
+    // A record asked for by its ID opens for modifying at once.
+    if (Method == TKWMethod::MethodGetRecord && grid.rowCount() > 0) {
         view.setCurrentIndex(grid.index(0, 0));
+        Context.Commands().RunCommand(QStringLiteral("PUMModifyRecord"));
+    }
     ReadHandoffHeaders(Headers);
     const bool viewAtOnce = (Context.Handoff().IsCVSearch && ResponseHeaderValue(Headers, u"Vellmoth_Button2") == u"1")
         || Context.Handoff().IsTalismaSearch;
@@ -307,15 +310,29 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
 }
 
 // The snapshot of the history holds what the reply completed (the dynasubfolder path extended by a
-// drill-down); the layout's work comes after it.
-void TResultsTree::AfterReply(TKWMethod Method)
+// drill-down); the e-mail report of result rows and the layout's work come after it. A report
+// waits for a pending layout reload: that reply sends it with the layout's columns.
+void TResultsTree::AfterReply(TKWMethod Method, bool ResultRows)
 {
     if (ReplyShown)
         ReplyShown(Method);
     if (SaveSearchHistory)
         SaveSearchHistory();
+    if (ResultRows && !(LayoutReloadPending && LayoutReloadPending()))
+        SendEmailReport();
     if (LayoutFollowUp)
         LayoutFollowUp();
+}
+
+void TResultsTree::SendEmailReport()
+{
+    TSearchState& state = Query.State;
+    if (!state.EmailReport || !state.ListOnly)
+        return;
+    Context.Commands().RunCommand(QStringLiteral("PUMEmailReport"));
+    state.EmailReport = false;
+    state.EmailReportRecipients.clear();
+    state.EmailReportAddresses.clear();
 }
 
 void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStringList& Headers)
@@ -345,7 +362,7 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
     if (SizeToResults)
         SizeToResults();
     ShowStatus(int(reply.Rows.size()), reply);
-    AfterReply(Method);
+    AfterReply(Method, false);
     ReadHandoffHeaders(Headers);
     TSearchHandoff& handoff = Context.Handoff();
     handoff.CVDbSF = handoff.CVDbSFFolder.isEmpty();

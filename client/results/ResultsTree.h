@@ -78,6 +78,8 @@ public:
     std::function<void(TKWMethod Method)> ReplyShown;
     // The layout's work that waits for the next result or folder reply.
     std::function<void()> LayoutFollowUp;
+    // A reload of the current layout waits for the next reply; the e-mail report then waits for it.
+    std::function<bool()> LayoutReloadPending;
 
     int CurrentColumn = 0;
     QString LastQuerySeconds;
@@ -96,12 +98,15 @@ public:
     void FillRow(const QModelIndex& Row, const QStringList& Cells);
     // The icon of a record row's file, after its document changed; none without a file.
     void ShowFileIcon(const QModelIndex& Row, const QString& FileName);
+    // A list-only search that asked for an e-mail report sends it once its rows are shown; the
+    // report's recipients go with it.
+    void SendEmailReport();
 
 private:
     using Branch = std::function<void(const QString&, const QStringList&)>;
 
     void FolderReply(TKWMethod Method, const QString& Text, const QStringList& Headers);
-    void AfterReply(TKWMethod Method);
+    void AfterReply(TKWMethod Method, bool ResultRows);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);
     void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);

@@ -267,10 +267,10 @@ void TResultsTreeBehaviour::EndMoveGesture(const QModelIndex& Target)
             + u'?';
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
+    PrepareTP(Context,
+              QStringLiteral("Moving Document of Record #") + sourceID + QStringLiteral(" to Record # ") + targetID
+                  + QStringLiteral(" - Waiting on Reply..."));
     TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
-             QStringLiteral("Moving Document of Record #") + sourceID + QStringLiteral(" to Record # ") + targetID
-                 + QStringLiteral(" - Waiting on Reply..."));
     tp.Server.RequestHeaders.clear();
     tp.Server.Method = targetHasDocument ? TKWMethod::MethodMoveDocumentAsRevisionAndDeleteSrc
                                          : TKWMethod::MethodMoveDocumentAndMetadata;

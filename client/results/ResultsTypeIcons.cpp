@@ -64,14 +64,24 @@ void TResultsTypeIcons::Ask()
     AskPending = true;
     QTimer::singleShot(0, this, [this] {
         AskPending = false;
-        if (DTIcons->Busy())
-            return;
         QLabel* label = Context.ActiveStatusLabel();
-        DTIcons->UI.Parent.StatusLabel = label;
-        DTIcons->UI.Parent.PB = Context.ActiveStatusBar();
-        DTIcons->UI.Parent.ActiveMsg = QStringLiteral("Synchronizing Document Type Icons - Waiting on Reply...");
-        DTIcons->UI.Parent.IdleMsg = label ? label->text() : QString();
-        DTIcons->Session = {CurrentProfile.Host, CurrentProfile.DB, CurrentProfile.Configuration};
-        DTIcons->EnumIcons(&Context.TP(), false, false, false);
+        Enumerate(false, label ? label->text() : QString());
     });
+}
+
+void TResultsTypeIcons::Synchronize()
+{
+    Enumerate(true, QStringLiteral("Idle..."));
+}
+
+void TResultsTypeIcons::Enumerate(bool EnabledOnly, const QString& IdleMsg)
+{
+    if (DTIcons->Busy())
+        return;
+    DTIcons->UI.Parent.StatusLabel = Context.ActiveStatusLabel();
+    DTIcons->UI.Parent.PB = Context.ActiveStatusBar();
+    DTIcons->UI.Parent.ActiveMsg = QStringLiteral("Synchronizing Document Type Icons - Waiting on Reply...");
+    DTIcons->UI.Parent.IdleMsg = IdleMsg;
+    DTIcons->Session = {CurrentProfile.Host, CurrentProfile.DB, CurrentProfile.Configuration};
+    DTIcons->EnumIcons(&Context.TP(), EnabledOnly, false, false);
 }

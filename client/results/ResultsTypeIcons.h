@@ -30,9 +30,12 @@ public:
     QList<QPixmap> Pictures() const;
     // A new session starts asking afresh.
     void Forget();
+    // Lists the enabled types' icons again, in the background, unless a list is on its way.
+    void Synchronize();
 
 private:
     void Ask();
+    void Enumerate(bool EnabledOnly, const QString& IdleMsg);
 
     TMainContext& Context;
     bool AskedOnce = false;

@@ -48,11 +48,22 @@ void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& A
     Request.UI.Parent.IdleMsg = QStringLiteral("Idle...");
 }
 
+void PrepareTP(TMainContext& Context, const QString& ActiveMsg)
+{
+    PrepareTP(Context, ActiveMsg, Context.ActiveStatusLabel(), Context.ActiveStatusBar());
+}
+
+void PrepareTP(TMainContext& Context, const QString& ActiveMsg, QLabel* Label, QProgressBar* Bar)
+{
+    Context.EndDownloadLoopForOtherCommand();
+    ReportOn(Context.TP(), Label, Bar, ActiveMsg);
+}
+
 void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
                   const QStringList& Params)
 {
+    PrepareTP(Context, ActiveMsg);
     TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     tp.Server.Method = Method;
     tp.Server.MethodText = MethodText;
     tp.Server.RequestHeaders.clear();

@@ -163,6 +163,11 @@ QStringList KeptRPDocsHeaders(const QStringList& Headers);
 // The request reports in these outputs, without its transfer window, with the text while it runs
 // and "Idle..." after.
 void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg);
+// Every command on the main request component TP starts here: a download loop still running on TP
+// ends first, visibly, its failure handler given back, and TP then reports to the active status
+// outputs, or to the ones given.
+void PrepareTP(TMainContext& Context, const QString& ActiveMsg);
+void PrepareTP(TMainContext& Context, const QString& ActiveMsg, QLabel* Label, QProgressBar* Bar);
 
 // Sends on the window's main request component, without header lines, reporting in the visible
 // search tab's outputs.

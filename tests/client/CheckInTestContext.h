@@ -20,6 +20,7 @@ public:
     QStringList filter;
     QString udfConfig;
     int dropReleases = 0;
+    int retrievals = 0;  // automatic document retrievals asked for
 
     TSVTP* SessionTP() override { return tp; }
     QWidget* OwnerWindow() override { return nullptr; }
@@ -60,9 +61,11 @@ public:
         return -1;
     }
     void RecordsCreated(bool) override {}
+    void SyncTypeIcons(bool) override {}
     qint64 FocusedTag() const override { return focused; }
     QList<qint64> CheckedRecordTags() const override { return checked; }
     bool ModifySelectedRecords() const override { return applyToSelected; }
+    void RetrieveFocusedDocument() override { ++retrievals; }
     qint64 TargetNode() const override { return target; }
     QString DropFile() const override { return {}; }
     void ReleaseDropFile() override { ++dropReleases; }

@@ -318,15 +318,22 @@ TEST_F(DocumentsTest, ALoopKeepsItsQueueThroughARefreshAndEndsVisiblyForAnotherC
     EXPECT_EQ(requestedIDs(TKWMethod::MethodGetDocument), (QStringList{"31", "32", "33"}));
     EXPECT_EQ(attachedNames(), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
 
-    // Another command on TP ends the next loop first; its failure is then the reply handler's.
+    // Another command on TP ends the next loop first, visibly; its failure is then the reply
+    // handler's.
     const QModelIndex again = addRecord(34, "d.pdf", true);
     addRecord(35, "e.pdf", true);
     click("PUMEmailUsingDMSFilenames", again);
     ASSERT_TRUE(waitFor([&] { return server.requestsFor(TKWMethod::MethodGetDocument).size() == 4; }));
-    retrieval().Loop.EndForOtherCommand();
-    EXPECT_EQ(failureOfAnotherCommand(), "499 (77):  The server has reported an error - 'Refused'");
+    server.reply(TKWMethod::MethodDeleteDocumentContents, FakeReply::ok(""));
+    dialogs.answer(platform::Answer::Yes);
+    window->FTV->setCurrentIndex(again);
+    click("PUMDocumentContentsDelete", again);
+    EXPECT_FALSE(retrieval().Loop.Running());
     EXPECT_TRUE(dialogs.messageTexts().contains(
         "The download of documents was stopped after 0 of 2, because another command was started."));
+    ASSERT_TRUE(waitFor([&] { return !server.requestsFor(TKWMethod::MethodDeleteDocumentContents).isEmpty(); }));
+    QTest::qWait(100);  // its reply
+    EXPECT_EQ(failureOfAnotherCommand(), "499 (77):  The server has reported an error - 'Refused'");
     QTest::qWait(300);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetDocument).size(), 4);
     EXPECT_EQ(mailrecorder::Calls().size(), 1);

@@ -3,7 +3,9 @@
 #include "CheckInFrm.h"
 #include "CheckInTestContext.h"
 #include "CommaText.h"
+#include "CommandRoutes.h"
 #include "FakeServer.h"
+#include "MainContext.h"
 #include "MainSearch.h"
 #include "ModalWindows.h"
 #include "SVTP.h"
@@ -155,6 +157,30 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
     EXPECT_LT(grid().row(row).stateIndex, window->FTV->images().size());
 }
 
+// Rows a check-in adds where no search put them may be of a type whose icon the tree never asked
+// for: the enabled types' icons are listed again. Rows of a search leave that to the search.
+TEST_F(MainWindowCheckInTest, ARecordCreatedOutsideASearchSynchronizesTheTypeIcons)
+{
+    server.reply(52, FakeReply::ok(SimpleEntryForm()));
+    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(QString()));
+    for (bool searched : {true, false}) {
+        *window->Search().Query.State.QueryParams = searched ? QStringList{"", "5"} : QStringList{};
+        const qsizetype before = server.requestsFor(TKWMethod::MethodEnumIcons).size();
+        auto form = newForm();
+        form->DTID = QStringLiteral("5");
+        form->DTName = QStringLiteral("Invoice");
+        form->RequestEntryForm(form->DTID, form->DTName, nullptr, nullptr);
+
+        ASSERT_EQ(RunForm(*form), QDialog::Accepted);
+
+        if (!searched)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodEnumIcons).size() > before; }, 20000));
+        QTest::qWait(50);
+        EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumIcons).size(), before + (searched ? 0 : 1))
+            << "searched " << searched;
+    }
+}
+
 struct ModifyCase {
     const char* name;
     QStringList line;  // the 68 reply's line for record 100
@@ -195,6 +221,37 @@ const ModifyCase kModifyCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Replies, MainWindowModifyTest, ::testing::ValuesIn(kModifyCases),
                          [](const ::testing::TestParamInfo<ModifyCase>& info) { return std::string(info.param.name); });
+
+// With automatic retrieval on, the form opens the focused row's document beside it, but only for
+// a checked row whose document the popup offers to view.
+TEST_F(MainWindowCheckInTest, TheFormViewsTheFocusedCheckedRowsDocumentWhenRetrievalIsAutomatic)
+{
+    window->Search().Results.ResultReply(
+        TKWMethod::MethodGetRootRecordsFull,
+        WriteCommaText({"0", "", Line({"100", "Invoice", "With", "a.pdf"}), Line({"101", "Invoice", "Without", ""}),
+                        "0.1"}),
+        {});
+    int viewed = 0;
+    window->Context().Commands().Route(QStringLiteral("PUMViewDocument"), [&viewed] { ++viewed; });
+    struct Case {
+        bool automatic;
+        qint64 focused;
+        bool checked;
+        int views;
+    };
+    const Case cases[] = {{true, 100, true, 1}, {false, 100, true, 0}, {true, 100, false, 0}, {true, 101, true, 0}};
+    for (const Case& c : cases) {
+        window->MainMenuViewAutomaticDocumentRetrieval->setChecked(c.automatic);
+        const QModelIndex row = grid().find(c.focused);
+        grid().setChecked(row, c.checked);
+        window->FTV->setCurrentIndex(row);
+        viewed = 0;
+        auto form = newForm();
+        form->show();
+        form->reject();
+        EXPECT_EQ(viewed, c.views) << "automatic " << c.automatic << ", row " << c.focused << ", checked " << c.checked;
+    }
+}
 
 TEST_F(MainWindowCheckInTest, ADropOfAFolderOrOfTwoFilesIsRefused)
 {

@@ -428,3 +428,32 @@ TEST_F(ResultsTreeTest, AFileDroppedGoesToTheRecordOrIsCheckedInButNeverIntoAFol
     EXPECT_EQ(onRecord, QStringList{"12"});
     EXPECT_EQ(checkedInto, (QList<qint64>{300 + kContainerTagOffset, 0}));
 }
+
+// A record asked for by its ID opens for modifying; a list-only search that asked for an e-mail
+// report sends it with its rows, unless a layout reload is on its way (that reply sends it).
+TEST_F(ResultsTreeTest, ARepliedRecordOpensForModifyingAndAReportWaitsForAPendingLayout)
+{
+    QStringList ran;
+    TCommandRoutes& commands = context->commands;
+    commands.PrepareFor = [](const QString&) { return true; };
+    for (const char* item : {"PUMModifyRecord", "PUMEmailReport"})
+        commands.Route(QString::fromLatin1(item), [&ran, item] { ran << QString::fromLatin1(item); });
+
+    deliver(TKWMethod::MethodGetRecord, ResultsReply("0", {}, {RecordRow("12", "Invoice", "March")}));
+    EXPECT_EQ(ran, QStringList{"PUMModifyRecord"});
+    EXPECT_EQ(grid().tag(context->tree->currentIndex()), 12);
+
+    TSearchState& state = search->Query.State;
+    bool reloadPending = true;
+    search->Results.LayoutReloadPending = [&reloadPending] { return reloadPending; };
+    for (bool pending : {true, false}) {
+        ran.clear();
+        reloadPending = pending;
+        state.EmailReport = state.ListOnly = true;
+        state.EmailReportRecipients = QStringLiteral("4,5");
+        deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("7", "Memo", "One")}));
+        EXPECT_EQ(ran, pending ? QStringList{} : QStringList{"PUMEmailReport"}) << "reload pending " << pending;
+        EXPECT_EQ(state.EmailReport, pending);
+        EXPECT_EQ(state.EmailReportRecipients.isEmpty(), !pending);
+    }
+}

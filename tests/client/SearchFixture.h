@@ -98,6 +98,7 @@ public:
     bool CollapsedToToolbar() const override { return collapsed; }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
     void EndDownloadLoop() override { loopFailed = nullptr; }
+    void EndDownloadLoopForOtherCommand() override { ++loopsEnded; }
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
@@ -128,6 +129,7 @@ public:
     QRect mainRect;
     bool collapsed = false;
     std::function<void(int ID)> loopFailed;
+    int loopsEnded = 0;  // commands on TP that ended a running download loop first
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
     TCheckInContext* checkInContext = nullptr;
