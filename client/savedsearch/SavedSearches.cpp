@@ -838,6 +838,8 @@ void TSavedSearches::SSPUMPublishSavedSearchClick()
     TKWTBSS* entry = PopupEntry();
     if (!entry || entry->Kind != SavedSearchKindSearch)
         return;
+    // The upload goes out on TP with its own transfer window: a download loop there ends first.
+    Context.EndDownloadLoopForOtherCommand();
     TSVTP& tp = Context.TP();
     tp.Server.RequestHeaders = {QStringLiteral("Name: ") + entry->Name,
                                 QStringLiteral("Exec_Login: ") + FlagText(PopupSavedSearchIndex == LoginSavedSearchIndex)};
