@@ -6,11 +6,14 @@
 #include "DocumentRetrieval.h"
 #include "DynaSubfolders.h"
 #include "EmailDocuments.h"
+#include "ExportAllData.h"
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "PrintCommands.h"
 #include "ResultLayouts.h"
 #include "ResultsPopup.h"
+#include "ResultsTreeBehaviour.h"
+#include "ResultsTypeIcons.h"
 
 #include <QMenu>
 
@@ -25,6 +28,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , printCommands_(std::make_unique<TPrintCommands>(Context))
     , layouts_(std::make_unique<TResultLayouts>(Context, Search))
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
+    , exportAllData_(std::make_unique<TExportAllData>(Context, *retrieval_, *Search.Behaviour.TypeIcons->DTIcons))
 {
     // The clipboard insert on a record row pops the drop menu up as a drop does.
     Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {

@@ -7,6 +7,7 @@ class TDocumentCommands;
 class TDocumentRetrieval;
 class TDynaSubfolders;
 class TEmailDocuments;
+class TExportAllData;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
@@ -35,6 +36,8 @@ public:
     // subfolders (the popup's "View by" item and submenus).
     TResultLayouts& Layouts() { return *layouts_; }
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
+    // The exports of the results to local files.
+    TExportAllData& ExportAllData() { return *exportAllData_; }
 
 private:
     TMainContext& Context;
@@ -46,4 +49,5 @@ private:
     std::unique_ptr<TPrintCommands> printCommands_;
     std::unique_ptr<TResultLayouts> layouts_;
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
+    std::unique_ptr<TExportAllData> exportAllData_;
 };

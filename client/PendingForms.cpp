@@ -88,12 +88,6 @@ TP2PFrm::TP2PFrm(QWidget* Owner)
 {
 }
 
-QPointer<TExportFrm> ExportFrm;
-TExportFrm::TExportFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("ExportFrm"), QStringLiteral("Export"), Owner)
-{
-}
-
 QPointer<TAlertsFrm> AlertsFrm;
 TAlertsFrm::TAlertsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("AlertsFrm"), QStringLiteral("Alerts"), Owner)

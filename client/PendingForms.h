@@ -65,12 +65,6 @@ public:
 };
 extern QPointer<TP2PFrm> P2PFrm;
 
-class TExportFrm : public TPendingForm {
-public:
-    explicit TExportFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TExportFrm> ExportFrm;
-
 class TAlertsFrm : public TPendingForm {
 public:
     explicit TAlertsFrm(QWidget* Owner = nullptr);

@@ -8,14 +8,15 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into and the
-// document commands of SampleDocumentCommands change; the user "admin" gets the administration
-// rights too; the user "shared" keeps its saved searches on the server (SampleSavedSearches).
+// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into, the
+// document commands of SampleDocumentCommands change and the exports (SampleExports) measure; the
+// user "admin" gets the administration rights too; the user "shared" keeps its saved searches on the server (SampleSavedSearches).
 
 #include "FakeServer.h"
 #include "SampleCheckInData.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocuments.h"
+#include "SampleExports.h"
 #include "SampleLayouts.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -73,6 +74,7 @@ void scriptReplies(FakeServer& server)
     ServeSampleSearchData(server);
     ServeSampleSavedSearches(server);
     ServeSampleDocuments(server);
+    ServeSampleExports(server);
     AddSampleDocumentCommandReplies(server);
 }
 
