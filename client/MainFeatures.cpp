@@ -9,6 +9,7 @@
 #include "ExportAllData.h"
 #include "MainContext.h"
 #include "MainSearch.h"
+#include "OtherExports.h"
 #include "PrintCommands.h"
 #include "ResultLayouts.h"
 #include "ResultsPopup.h"
@@ -29,6 +30,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , layouts_(std::make_unique<TResultLayouts>(Context, Search))
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
     , exportAllData_(std::make_unique<TExportAllData>(Context, *retrieval_, *Search.Behaviour.TypeIcons->DTIcons))
+    , otherExports_(std::make_unique<TOtherExports>(Context, *retrieval_, Search.Query.State.EmailReportAddresses))
 {
     // The clipboard insert on a record row pops the drop menu up as a drop does.
     Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {

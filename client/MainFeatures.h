@@ -8,6 +8,7 @@ class TDocumentRetrieval;
 class TDynaSubfolders;
 class TEmailDocuments;
 class TExportAllData;
+class TOtherExports;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
@@ -50,4 +51,5 @@ private:
     std::unique_ptr<TResultLayouts> layouts_;
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
     std::unique_ptr<TExportAllData> exportAllData_;
+    std::unique_ptr<TOtherExports> otherExports_;
 };

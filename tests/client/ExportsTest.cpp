@@ -1,14 +1,18 @@
 #include "MainFrmFixture.h"
 
+#include "CommandRoutes.h"
 #include "DocumentRetrieval.h"
 #include "ExportAllData.h"
 #include "ExportFolder.h"
 #include "ExportFrm.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
+#include "OtherExports.h"
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "MailRecorder.h"
+#include "OpenRecorder.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleSearchData.h"
@@ -53,7 +57,7 @@ QString FileText(const QString& FileName)
 
 // The main window over the fake server with a results tree of two user-defined fields ("Client"
 // text, "Colour" a lookup set): documents (5) come back as "document <ID>".
-class ExportAllDataTest : public MainFrmTest {
+class ExportsTest : public MainFrmTest {
 protected:
     void SetUp() override
     {
@@ -77,11 +81,11 @@ protected:
                  ResultsColumn::RecordCreated, ResultsColumn::FirstUDF, ResultsColumn::FirstUDF + 1});
     }
 
-    // The tree shows the exported columns in this order and hides the other fixed ones.
+    // The tree shows the check column, then these columns in this order, and hides the others.
     void arrange(const QList<int>& Order)
     {
         QHeaderView& header = *tree().header();
-        for (int column = 1; column < ResultsColumn::FirstUDF; ++column)
+        for (int column = 1; column < header.count(); ++column)
             tree().setColumnVisible(column, false);
         for (int at = 0; at < Order.size(); ++at) {
             tree().setColumnVisible(Order.at(at), true);
@@ -137,7 +141,7 @@ protected:
     FakeServer server;
 };
 
-TEST_F(ExportAllDataTest, ListsKeepTheShownColumnsInDisplayOrderAndTheRowsTheRuleTakes)
+TEST_F(ExportsTest, ListsKeepTheShownColumnsInDisplayOrderAndTheRowsTheRuleTakes)
 {
     addRecord(11, "Report.pdf <abc>", "Acme");
     addContainer(5, true);
@@ -161,7 +165,7 @@ TEST_F(ExportAllDataTest, ListsKeepTheShownColumnsInDisplayOrderAndTheRowsTheRul
         << "a checked record: only checked records, never the checked container";
 }
 
-TEST_F(ExportAllDataTest, AWholeExportIsWhatTheViewerReads)
+TEST_F(ExportsTest, AWholeExportIsWhatTheViewerReads)
 {
     addRecord(21, "Report.pdf <12 KB>", "Acme");
     addContainer(5);
@@ -191,7 +195,7 @@ TEST_F(ExportAllDataTest, AWholeExportIsWhatTheViewerReads)
     EXPECT_EQ(FileText(folder + "/Export.ID"), data.ExportID);
 }
 
-TEST_F(ExportAllDataTest, WhatCouldNotBeWrittenIsSkippedAndNamedAtTheEnd)
+TEST_F(ExportsTest, WhatCouldNotBeWrittenIsSkippedAndNamedAtTheEnd)
 {
     server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
         if (Request.postParams().value(0) == u"32")
@@ -214,7 +218,7 @@ TEST_F(ExportAllDataTest, WhatCouldNotBeWrittenIsSkippedAndNamedAtTheEnd)
     EXPECT_FALSE(box.contains("successfully"));
 }
 
-TEST_F(ExportAllDataTest, ATitleIsOneFolderNameInsideTheChosenFolder)
+TEST_F(ExportsTest, ATitleIsOneFolderNameInsideTheChosenFolder)
 {
     addRecord(41, "a.pdf");
     const QString folder = makeFolder("chosen");
@@ -231,7 +235,7 @@ TEST_F(ExportAllDataTest, ATitleIsOneFolderNameInsideTheChosenFolder)
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDocument).isEmpty());
 }
 
-TEST_F(ExportAllDataTest, TheEstimateAddsTheCopiedViewerInSixtyFourBits)
+TEST_F(ExportsTest, TheEstimateAddsTheCopiedViewerInSixtyFourBits)
 {
     constexpr qint64 threeGB = 3LL * 1024 * 1024 * 1024;
     server.reply(TKWMethod::MethodGetDocumentFileSize, FakeReply::ok(QByteArray::number(threeGB)));
@@ -251,8 +255,82 @@ TEST_F(ExportAllDataTest, TheEstimateAddsTheCopiedViewerInSixtyFourBits)
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetDocumentFileSize).value(0).postParams(), QStringList{"51"});
 }
 
+TEST_F(ExportsTest, MetadataAndTheReportShowTheShownColumnsAfterTheCheckColumnWithTheTypesName)
+{
+    addRecord(61, "a.pdf <1 KB>", "Acme \"Tools\" <b>&</b>");
+    addContainer(6);
+    addRecord(62, "", QString(kMark));
+    arrange({ResultsColumn::Title, ResultsColumn::DocumentType, ResultsColumn::Filename, ResultsColumn::FirstUDF});
+
+    EXPECT_EQ(MetadataLines(tree(), window->UDFNames),
+              (QStringList{"Title,DT,\"Document Filename\",Client",
+                           WriteCommaText({"Title, 61", "Memo", "a.pdf <1 KB>", "Acme \"Tools\" <b>&</b>"}),
+                           WriteCommaText({"Title, 62", "Memo", "", ""})}));
+
+    const QString cell = "<TD NoWrap BGColor=\"#D9FFFF\">";
+    EXPECT_EQ(ReportHtml(tree(), window->UDFNames, "Tutorvale"),
+              "<HTML><Head><Title>Tutorvale Report</Title></Head><Body><BR><BR><Table Style=\"Font-Family: Verdana; "
+              "Font-Size: 12\" CellPadding=\"1\" CellSpacing=\"0\" Border=\"1\" Align=Center><TR Style=\"Font-Size: 8PT\" "
+              "BGColor=\"#F4F4F4\"><TH NoWrap>Title<TH NoWrap>DT<TH NoWrap>Document Filename<TH NoWrap>Client</TR>"
+              "<TR Align=Middle>" + cell + "Title, 61</TD>" + cell + "Memo</TD>" + cell + "a.pdf &lt;1 KB&gt;</TD>" + cell
+                  + "Acme &quot;Tools&quot; &lt;b&gt;&amp;&lt;/b&gt;</TD></TR>"
+              "<TR Align=Middle>" + cell + "Title, 62</TD>" + cell + "Memo</TD>" + cell + "&nbsp;</TD>" + cell
+                  + "&nbsp;</TD></TR></Table></Body></HTML>");
+
+    ASSERT_TRUE(mailrecorder::UseMailProgram());
+    window->Search().Query.State.EmailReportAddresses = "boss@example.com";
+    window->Context().Commands().Invoke("PUMEmailReport");
+    ASSERT_EQ(mailrecorder::Calls().size(), 1);
+    const mailrecorder::MailCall mail = mailrecorder::Calls().front();
+    EXPECT_EQ(mail.values("--subject"), QStringList{"Tutorvale Report"});
+    ASSERT_EQ(mail.values("--attach").size(), 1);
+    EXPECT_EQ(QFileInfo(mail.values("--attach").front()).fileName(), "Report.html");
+    EXPECT_EQ(mail.recipients(), QStringList{"boss@example.com"});
+}
+
+TEST_F(ExportsTest, TheCsvFilesAreWrittenWhereTheUserChose)
+{
+    addRecord(71, "a.pdf");
+    addContainer(7);
+    const QString target = makeFolder("csv") + "/names.csv";
+    dialogs.choosePaths({target});
+    window->Context().Commands().Invoke("PUMExportDynafolderNames");
+    EXPECT_EQ(FileText(target), "Box\r\n");
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Export successfully generated at '%1'.").arg(target));
+}
+
+TEST_F(ExportsTest, ServerNamesStayOneFolderEachUnderTheExportedDocuments)
+{
+    EXPECT_EQ(ExportedDocsFolder("/home/u/Documents", "Tutorvale", "srv", "db1"),
+              "/home/u/Documents/Tutorvale/Exported Docs/srv/db1");
+    for (const auto& [host, db] : {std::pair{"..", "db"}, {"srv", "../x"}, {"a/b", "db"}, {"srv", ""}})
+        EXPECT_TRUE(ExportedDocsFolder("/d", "T", host, db).isEmpty()) << host << " " << db;
+}
+
+TEST_F(ExportsTest, DocumentsGoIntoTheFolderOfTheServerAndDatabaseWhichThenOpens)
+{
+    const QString documents = makeFolder("documents");
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    dirs.close();
+    CurrentProfile.Host = "srv";
+    CurrentProfile.DB = "db1";
+    OpenRecorder opener;
+    addRecord(81, "a.pdf", {}, true);
+    addRecord(82, "b.pdf");
+    addRecord(83, "c.pdf", {}, true);
+
+    window->Context().Commands().Invoke("PUMExportDocuments");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+
+    const QString folder = documents + "/Tutorvale/Exported Docs/srv/db1";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a.pdf", "c.pdf"}));
+    EXPECT_EQ(QDir(opener.opened.front()), QDir(folder));
+}
+
 // The sample server's records, as a search shows them, exported and read back by the viewer.
-TEST_F(ExportAllDataTest, TheViewerReadsTheExportOfTheSampleServersRecords)
+TEST_F(ExportsTest, TheViewerReadsTheExportOfTheSampleServersRecords)
 {
     ServeSampleDocuments(server);
     ServeSampleExports(server);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QModelIndexList>
+#include <QString>
+#include <QStringList>
+
+class TDocumentRetrieval;
+class TMainContext;
+class TreeGridView;
+
+// The columns the metadata export and the e-mail report show: the visible columns in display
+// order from the second shown one on (the first is the check column), with their captions.
+struct TShownColumn {
+    int Column = 0;
+    QString Caption;
+};
+QList<TShownColumn> ShownColumns(const TreeGridView& Tree, const QStringList& UDFNames);
+// The record rule: the shown record rows, only the checked ones while a record is checked.
+QModelIndexList RecordRuleRows(const TreeGridView& Tree);
+// A cell as these exports write it: the type's name of a document-type cell, "" for the tree's
+// empty mark, any other as shown.
+QString ExportedCellText(const QString& Cell, int Column);
+
+// The CSV lines of the metadata export: the captions, then one line per row.
+QStringList MetadataLines(const TreeGridView& Tree, const QStringList& UDFNames);
+// The e-mail report's HTML; the cells are escaped, so a value cannot change the table.
+QString ReportHtml(const TreeGridView& Tree, const QStringList& UDFNames, const QString& Title);
+// "<Documents>/<title>/Exported Docs/<host>/<database>"; "" when a server name is no plain folder
+// name.
+QString ExportedDocsFolder(const QString& Documents, const QString& Title, const QString& Host, const QString& DB);
+
+// The exports of the results popup besides Export All Data that need no server beyond the
+// documents: metadata to CSV, the documents into a local folder, the dynamic folders' names and
+// the e-mail report.
+class TOtherExports {
+public:
+    TOtherExports(TMainContext& Context, TDocumentRetrieval& Retrieval, const QString& ReportAddresses);
+
+    void PUMExportMetadatatoCSVClick();
+    void PUMExportDocumentsClick();
+    void PUMExportDynafolderNamesClick();
+    void PUMEmailReportClick();
+
+private:
+    QString AskTarget(const QString& Caption);
+    void SaveAndTell(const QString& FileName, const QStringList& Lines);
+
+    TMainContext& Context;
+    TDocumentRetrieval& Retrieval;
+    const QString& ReportAddresses;
+};
