@@ -47,17 +47,6 @@ QString Title()
     return QGuiApplication::applicationDisplayName();
 }
 
-// The lines as the suite's text files hold them: Windows-1252, each ended by CR LF.
-bool WriteAnsiLines(const QString& FileName, const QStringList& Lines)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString& line : Lines)
-        file.write(platform::ToAnsi(line) + "\r\n");
-    return file.commit();
-}
-
 // A title is one folder name inside the chosen folder.
 bool IsOneFolderName(const QString& Title)
 {
@@ -137,6 +126,16 @@ QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, con
         lines.append(WriteCommaText(items));
     }
     return lines;
+}
+
+QString WriteAnsiLines(const QString& FileName, const QStringList& Lines)
+{
+    QSaveFile file(FileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        for (const QString& line : Lines)
+            file.write(platform::ToAnsi(line) + "\r\n");
+    }
+    return file.commit() ? QString() : file.errorString();
 }
 
 QString ExportedViewerName()
@@ -277,12 +276,13 @@ void TExportAllData::WriteAutorunAndID(const QString& Export, QStringList& Skipp
     const QDir folder(Export);
     if (!WriteAnsiLines(folder.filePath(QStringLiteral("Autorun.inf")),
                         {QStringLiteral("[autorun]"), QStringLiteral("OPEN=") + ExportedViewerName(),
-                         QStringLiteral("icon=") + Title() + QStringLiteral(".ico")})) {
+                         QStringLiteral("icon=") + Title() + QStringLiteral(".ico")})
+             .isEmpty()) {
         qCWarning(lcClientExport) << "Autorun.inf not written into" << Export;
         Skipped.append(QStringLiteral("\"Autorun.inf\""));
     }
     const QString identity = FloatToStr(Now()) + u'.' + QString::number(QRandomGenerator::global()->bounded(2'000'000'000));
-    if (!WriteAnsiLines(folder.filePath(QStringLiteral("Export.ID")), {identity})) {
+    if (!WriteAnsiLines(folder.filePath(QStringLiteral("Export.ID")), {identity}).isEmpty()) {
         qCWarning(lcClientExport) << "Export.ID not written into" << Export;
         Skipped.append(QStringLiteral("\"Export.ID\""));
     }

@@ -33,6 +33,10 @@ QModelIndexList ExportedRows(const TreeGridView& Tree);
 QStringList UDFsLines(const QList<TExportColumn>& Columns);
 QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, const QList<TExportColumn>& Columns);
 
+// The lines as the suite's text files hold them: Windows-1252, each ended by CR LF; an existing
+// file is replaced only once the new one is whole. The error's text, "" on success.
+QString WriteAnsiLines(const QString& FileName, const QStringList& Lines);
+
 // The viewer's name in an export folder: the application title, blanks as "_", then "_Viewer".
 QString ExportedViewerName();
 // What an export copies besides the documents, in bytes: the viewer program.

@@ -1,6 +1,7 @@
 #include "ExportFrm.h"
 
 #include "SVFormats.h"
+#include "SearchQuery.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 
@@ -158,11 +159,7 @@ void TExportFrm::EstimateRequiredDiskSpaceBtnClick()
 {
     if (MainTP)
         CopyConnection(*MainTP, *TP);
-    TP->UI.Display = false;
-    TP->UI.Parent.StatusLabel = StatusLbl;
-    TP->UI.Parent.PB = StatusPB;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Estimating Required Disk Space - Waiting on Reply...");
-    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    ReportOn(*TP, StatusLbl, StatusPB, QStringLiteral("Estimating Required Disk Space - Waiting on Reply..."));
     TP->Server.Method = TKWMethod::MethodGetDocumentFileSize;
     TP->Server.MethodText = QStringLiteral("Get Document File Size");
     TP->Server.RequestHeaders.clear();

@@ -4,6 +4,7 @@
 #include "DocumentRetrieval.h"
 #include "ExportAllData.h"
 #include "MainContext.h"
+#include "SearchQuery.h"
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
@@ -12,6 +13,7 @@
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
 #include "SVTKWProfiles.h"
+#include "SVTP.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
@@ -67,9 +69,18 @@ QList<TShownColumn> ShownColumns(const TreeGridView& Tree, const QStringList& UD
     return columns;
 }
 
-QModelIndexList RecordRuleRows(const TreeGridView& Tree)
+QModelIndexList DocumentRuleRows(const TreeGridView& Tree, const QModelIndex& Focused)
 {
-    return ExportedRows(Tree);
+    const TreeGridModel& grid = *Tree.grid();
+    if (grid.checkCounts().documents == 0)
+        return Focused.isValid() ? QModelIndexList{Focused} : QModelIndexList{};
+    QModelIndexList rows;
+    for (const QModelIndex& row : Tree.shownRows()) {
+        if (grid.isChecked(row) && grid.cell(row, ResultsColumn::DocumentType) != u"0"
+            && !grid.cell(row, ResultsColumn::Filename).isEmpty())
+            rows.append(row);
+    }
+    return rows;
 }
 
 QString ExportedCellText(const QString& Cell, int Column)
@@ -89,7 +100,7 @@ QStringList MetadataLines(const TreeGridView& Tree, const QStringList& UDFNames)
     for (const TShownColumn& column : columns)
         captions.append(column.Caption);
     QStringList lines{WriteCommaText(captions)};
-    for (const QModelIndex& row : RecordRuleRows(Tree)) {
+    for (const QModelIndex& row : ExportedRows(Tree)) {
         QStringList items;
         for (const TShownColumn& column : columns)
             items.append(ExportedCellText(grid.cell(row, column.Column), column.Column));
@@ -109,7 +120,7 @@ QString ReportHtml(const TreeGridView& Tree, const QStringList& UDFNames, const 
     for (const TShownColumn& column : columns)
         html += QStringLiteral("<TH NoWrap>") + column.Caption.toHtmlEscaped();
     html += QStringLiteral("</TR>");
-    for (const QModelIndex& row : RecordRuleRows(Tree)) {
+    for (const QModelIndex& row : ExportedRows(Tree)) {
         html += QStringLiteral("<TR Align=Middle>");
         for (const TShownColumn& column : columns) {
             const QString text = ExportedCellText(grid.cell(row, column.Column), column.Column);
@@ -140,6 +151,17 @@ TOtherExports::TOtherExports(TMainContext& Context, TDocumentRetrieval& Retrieva
     routes.Route(QStringLiteral("PUMExportDocuments"), [this] { PUMExportDocumentsClick(); });
     routes.Route(QStringLiteral("PUMExportDynafolderNames"), [this] { PUMExportDynafolderNamesClick(); });
     routes.Route(QStringLiteral("PUMEmailReport"), [this] { PUMEmailReportClick(); });
+    routes.Route(QStringLiteral("PUMExportDocumentsbyMDT"), [this] { PUMExportDocumentsbyMDTClick(); });
+    Context.RegisterReply(TKWMethod::MethodExportDocsByMDT,
+                          [this](const TMainReply& Reply) { return ExportDocsByMDTReply(Reply); });
+}
+
+// The exports on TP wait for a running download loop, which owns TP's replies meanwhile.
+bool TOtherExports::LoopRunning() const
+{
+    if (Retrieval.Loop.Running())
+        qCInfo(lcClientExport) << "An export waits until the running download loop ends";
+    return Retrieval.Loop.Running();
 }
 
 QString TOtherExports::AskTarget(const QString& Caption)
@@ -155,14 +177,9 @@ QString TOtherExports::AskTarget(const QString& Caption)
 
 void TOtherExports::SaveAndTell(const QString& FileName, const QStringList& Lines)
 {
-    QSaveFile file(FileName);
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const QString& line : Lines)
-            file.write(platform::ToAnsi(line) + "\r\n");
-    }
-    if (!file.commit()) {
+    if (const QString error = WriteAnsiLines(FileName, Lines); !error.isEmpty()) {
         platform::Dialogs::tell(platform::DialogIcon::Warning,
-                                QStringLiteral("The file '%1' could not be written:  %2").arg(FileName, file.errorString()),
+                                QStringLiteral("The file '%1' could not be written:  %2").arg(FileName, error),
                                 Context.Owner());
         return;
     }
@@ -194,10 +211,8 @@ void TOtherExports::PUMExportDynafolderNamesClick()
 
 void TOtherExports::PUMExportDocumentsClick()
 {
-    if (Retrieval.Loop.Running()) {
-        qCInfo(lcClientExport) << "Export Documents waits until the running download loop ends";
+    if (LoopRunning())
         return;
-    }
     const QString folder =
         ExportedDocsFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), Title(),
                            CurrentProfile.Host, CurrentProfile.DB);
@@ -208,19 +223,8 @@ void TOtherExports::PUMExportDocumentsClick()
                                 Context.Owner());
         return;
     }
-    const TreeGridView& tree = Context.ResultsTree();
-    const TreeGridModel& grid = *tree.grid();
-    QModelIndex first = Retrieval.FocusedRow();
-    if (grid.checkCounts().documents > 0) {
-        first = {};
-        for (const QModelIndex& row : tree.shownRows()) {
-            if (grid.isChecked(row) && grid.cell(row, ResultsColumn::DocumentType) != u"0"
-                && !grid.cell(row, ResultsColumn::Filename).isEmpty()) {
-                first = row;
-                break;
-            }
-        }
-    }
+    const TreeGridModel& grid = *Context.ResultsTree().grid();
+    const QModelIndex first = DocumentRuleRows(Context.ResultsTree(), Retrieval.FocusedRow()).value(0);
     if (!first.isValid() || grid.cell(first, ResultsColumn::Filename).isEmpty()) {
         qCInfo(lcClientExport) << "Export Documents: no row with a document";
         return;
@@ -248,4 +252,32 @@ void TOtherExports::PUMEmailReportClick()
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
                                        QStringLiteral("The report could not be handed to the mail program.  ") + error,
                                        Context.Owner());
+}
+
+void TOtherExports::PUMExportDocumentsbyMDTClick()
+{
+    if (LoopRunning())
+        return;
+    const TreeGridView& tree = Context.ResultsTree();
+    QStringList IDs;
+    for (const QModelIndex& row : DocumentRuleRows(tree, Retrieval.FocusedRow()))
+        IDs.append(QString::number(tree.grid()->tag(row)));
+    if (IDs.isEmpty())
+        return;
+    TSVTP& tp = Context.TP();
+    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), QStringLiteral("Exporting Documents"));
+    tp.UI.Hourglass = false;
+    tp.Server.Method = TKWMethod::MethodExportDocsByMDT;
+    tp.Server.MethodText = QStringLiteral("Export Documents by MDT");
+    tp.Server.RequestHeaders.clear();
+    tp.PostParams = IDs;
+    tp.GetData();
+}
+
+TMainReplyEnd TOtherExports::ExportDocsByMDTReply(const TMainReply& Reply)
+{
+    platform::Dialogs::tellTopMost(platform::DialogIcon::Information,
+                                   QStringLiteral("Documents successfully exported to '%1'").arg(Reply.Text),
+                                   Context.Owner());
+    return TMainReplyEnd::SharedEnd;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MainReplies.h"
+
 #include <QList>
 #include <QModelIndexList>
 #include <QString>
@@ -16,8 +18,9 @@ struct TShownColumn {
     QString Caption;
 };
 QList<TShownColumn> ShownColumns(const TreeGridView& Tree, const QStringList& UDFNames);
-// The record rule: the shown record rows, only the checked ones while a record is checked.
-QModelIndexList RecordRuleRows(const TreeGridView& Tree);
+// The document rule: the shown checked rows with a document while a document is checked, else
+// the focused row.
+QModelIndexList DocumentRuleRows(const TreeGridView& Tree, const QModelIndex& Focused);
 // A cell as these exports write it: the type's name of a document-type cell, "" for the tree's
 // empty mark, any other as shown.
 QString ExportedCellText(const QString& Cell, int Column);
@@ -32,7 +35,7 @@ QString ExportedDocsFolder(const QString& Documents, const QString& Title, const
 
 // The exports of the results popup besides Export All Data that need no server beyond the
 // documents: metadata to CSV, the documents into a local folder, the dynamic folders' names and
-// the e-mail report.
+// the e-mail report; and the export by MDT the server makes (268).
 class TOtherExports {
 public:
     TOtherExports(TMainContext& Context, TDocumentRetrieval& Retrieval, const QString& ReportAddresses);
@@ -41,9 +44,12 @@ public:
     void PUMExportDocumentsClick();
     void PUMExportDynafolderNamesClick();
     void PUMEmailReportClick();
+    void PUMExportDocumentsbyMDTClick();
+    TMainReplyEnd ExportDocsByMDTReply(const TMainReply& Reply);
 
 private:
     QString AskTarget(const QString& Caption);
+    bool LoopRunning() const;
     void SaveAndTell(const QString& FileName, const QStringList& Lines);
 
     TMainContext& Context;

@@ -329,6 +329,20 @@ TEST_F(ExportsTest, DocumentsGoIntoTheFolderOfTheServerAndDatabaseWhichThenOpens
     EXPECT_EQ(QDir(opener.opened.front()), QDir(folder));
 }
 
+TEST_F(ExportsTest, TheServerExportsTheCheckedDocumentsByMDTAndNamesItsFolder)
+{
+    ServeSampleExports(server);
+    addRecord(91, "a.pdf", {}, true);
+    addRecord(92, "", {}, true);
+    addRecord(93, "c.pdf", {}, true);
+    addRecord(94, "d.pdf");
+    const qsizetype boxes = dialogs.messageTexts().size();
+    window->Context().Commands().Invoke("PUMExportDocumentsbyMDT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > boxes; }, kWait));
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodExportDocsByMDT).value(0).postParams(), (QStringList{"91", "93"}));
+    EXPECT_EQ(dialogs.messageTexts().last(), "Documents successfully exported to '/srv/exports/by-mdt/2'");
+}
+
 // The sample server's records, as a search shows them, exported and read back by the viewer.
 TEST_F(ExportsTest, TheViewerReadsTheExportOfTheSampleServersRecords)
 {

@@ -15,4 +15,7 @@ void ServeSampleExports(FakeServer& Server)
         }
         return FakeReply::ok(QByteArray::number(total));
     });
+    Server.respond(TKWMethod::MethodExportDocsByMDT, [](const FakeRequest& Request) {
+        return FakeReply::ok("/srv/exports/by-mdt/" + QByteArray::number(Request.postParams().size()));
+    });
 }
