@@ -18,6 +18,7 @@
 #include "ResultsTreeBehaviour.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
+#include "WindowModes.h"
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
@@ -75,6 +76,8 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    TBrowserPages BrowserPages() override { return {}; }
+    TWindowModeControls WindowModeControls() override { return {}; }
     QToolBar& ResultsToolbar() override { return toolbar; }
     void SetResultsCaption(const QString&) override {}
     void SetLayoutID(int) override {}
@@ -86,6 +89,10 @@ public:
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
     TMainComponents* Components() override { return components; }
+    bool LoopModeChecked() const override { return false; }
+    void Refresh() override {}
+    QLabel* MainStatusLabel() override { return nullptr; }
+    QProgressBar* MainStatusBar() override { return nullptr; }
 
     QWidget window;
     TreeGridView* tree;

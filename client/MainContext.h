@@ -10,7 +10,9 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
+class QTabWidget;
 class TCheckInContext;
 class TCheckInOpenings;
 class TPendingInsert;
@@ -24,6 +26,7 @@ class TreeGridView;
 struct TKWClientPreferences;
 struct TKWDynaSubfolderHistory;
 struct TKWSearchOptions;
+struct TWindowModeControls;
 struct TSearchHandoff;
 
 // The user-defined-field columns of the results tree, which the window keeps between runs.
@@ -31,6 +34,17 @@ struct TResultsColumns {
     QString& UDFColConfig;
     QStringList& UDFFormats;  // one format code a column, in column order
     QStringList& UDFNames;    // one caption a column
+};
+
+// The page control of the results and the browser, its two pages, and the toolbar buttons that
+// act on the page shown.
+struct TBrowserPages {
+    QTabWidget* MainPC = nullptr;
+    QWidget* FTVTS = nullptr;
+    QWidget* WBTS = nullptr;
+    QAction* BackTBtn = nullptr;
+    QAction* RefreshTBtn = nullptr;
+    QAction* ForwardTBtn = nullptr;
 };
 
 // What the search and results features reach of the main window: its session, its two request
@@ -67,6 +81,13 @@ public:
     virtual QList<QIcon>& ShellIconList() = 0;
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
+
+    // The browser tab: its page beside the results and the toolbar's page buttons.
+    virtual TBrowserPages BrowserPages() = 0;
+
+    // The window's view modes: what the "&View" menu's toolbar and collapse items act on.
+    virtual TWindowModeControls WindowModeControls() = 0;
+
     // The session caches master-document-type records on this computer: their editors load them.
     virtual bool CRCMode() const = 0;
 
@@ -88,4 +109,11 @@ public:
     virtual void SetLayoutID(int LayoutID) = 0;               // "LOID" of TP, GSTP and SearchTP
     // Read at login and kept at a real close with the search options.
     virtual TKWDynaSubfolderHistory& DynaSubfolderHistory() = 0;
+
+    // Record commands: View > "L&oop Mode", the toolbar's Refresh, and the window's own status
+    // outputs whatever page shows.
+    virtual bool LoopModeChecked() const = 0;
+    virtual void Refresh() = 0;
+    virtual QLabel* MainStatusLabel() = 0;
+    virtual QProgressBar* MainStatusBar() = 0;
 };

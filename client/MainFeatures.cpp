@@ -1,5 +1,6 @@
 #include "MainFeatures.h"
 
+#include "BrowserTab.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
 #include "DocumentCommands.h"
@@ -15,6 +16,9 @@
 #include "ResultsPopup.h"
 #include "ResultsTreeBehaviour.h"
 #include "ResultsTypeIcons.h"
+#include "WindowModes.h"
+#include "RecordCommands.h"
+#include "RecordsManagementCommands.h"
 
 #include <QMenu>
 
@@ -31,7 +35,14 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
     , exportAllData_(std::make_unique<TExportAllData>(Context, *retrieval_, *Search.Behaviour.TypeIcons->DTIcons))
     , otherExports_(std::make_unique<TOtherExports>(Context, *retrieval_, Search.Query.State.EmailReportAddresses))
+    , browser_(std::make_unique<TBrowserTab>(Context, Search.History))
+    , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))
+    , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))
+    , recordsManagement_(std::make_unique<TRecordsManagementCommands>(Context))
 {
+    Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
+    layouts_->ReloadLoginAddressList = [this] { browser_->ClickLoginAddressListItem(); };
+    browser_->ShowResultsPUM = [this](const QPoint& At) { layouts_->ResultsPUM->popup(At); };
     // The clipboard insert on a record row pops the drop menu up as a drop does.
     Context.Commands().ShowDropMenu = [this](const QModelIndex& Record, const QString& File, const QPoint& At) {
         Popup->ShowDropMenu(Record, File, At);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class TBrowserTab;
 class TCheckOutCommands;
 class TDocumentCommands;
 class TDocumentRetrieval;
@@ -14,6 +15,9 @@ class TMainSearch;
 class TPrintCommands;
 class TResultLayouts;
 class TResultsPopup;
+class TWindowModes;
+class TRecordCommands;
+class TRecordsManagementCommands;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -40,6 +44,9 @@ public:
     // The exports of the results to local files.
     TExportAllData& ExportAllData() { return *exportAllData_; }
 
+    TBrowserTab& Browser() { return *browser_; }
+    TWindowModes& WindowModes() { return *windowModes_; }
+
 private:
     TMainContext& Context;
     TMainSearch& Search;
@@ -52,4 +59,8 @@ private:
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
     std::unique_ptr<TExportAllData> exportAllData_;
     std::unique_ptr<TOtherExports> otherExports_;
+    std::unique_ptr<TBrowserTab> browser_;
+    std::unique_ptr<TWindowModes> windowModes_;
+    std::unique_ptr<TRecordCommands> recordCommands_;
+    std::unique_ptr<TRecordsManagementCommands> recordsManagement_;
 };

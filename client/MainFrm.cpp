@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "BrowserTab.h"
 #include "ClientConfig.h"
 #include "ClientFolders.h"
 #include "CommaText.h"
@@ -15,6 +16,7 @@
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
+#include "WindowModes.h"
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
@@ -323,10 +325,8 @@ void TMainFrm::BuildMenus()
         AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarLarge"), QStringLiteral("Standard"), true);
     MainMenuViewToolbarNone =
         AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarNone"), QStringLiteral("Hide"), true);
-    for (QAction* mode : {MainMenuViewToolbarSmall, MainMenuViewToolbarLarge, MainMenuViewToolbarNone}) {
+    for (QAction* mode : {MainMenuViewToolbarSmall, MainMenuViewToolbarLarge, MainMenuViewToolbarNone})
         toolbarModes->addAction(mode);
-        connect(mode, &QAction::triggered, this, &TMainFrm::ApplyCheckedToolbarMode);
-    }
     MainMenuViewToolbarLarge->setChecked(true);
 
     MainMenuViewCollapseToToolbar = AddMenu(this, MainMenuView, QStringLiteral("MainMenuViewCollapseToToolbar"),
@@ -616,6 +616,34 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    TBrowserPages BrowserPages() override
+    {
+        return {main_.MainPC, main_.FTVTS, main_.WBTS, main_.BackTBtn, main_.RefreshTBtn, main_.ForwardTBtn};
+    }
+    TWindowModeControls WindowModeControls() override
+    {
+        TWindowModeControls controls;
+        controls.Window = &main_;
+        controls.TB = main_.TB;
+        controls.KeyWordSearchTxt = main_.KeyWordSearchTxt;
+        controls.SysTrayIcon = [this] { return main_.SysTrayIcon; };
+        controls.FTV = main_.FTV;
+        controls.ToolbarSmall = main_.MainMenuViewToolbarSmall;
+        controls.ToolbarLarge = main_.MainMenuViewToolbarLarge;
+        controls.ToolbarNone = main_.MainMenuViewToolbarNone;
+        controls.CollapseEnabled = main_.MainMenuViewCollapseToToolbarEnabled;
+        controls.DockTop = main_.MainMenuViewCollapseToToolbarDockTop;
+        controls.DockBottom = main_.MainMenuViewCollapseToToolbarDockBottom;
+        controls.DockManual = main_.MainMenuViewCollapseToToolbarDockManual;
+        controls.AutoSize = main_.MainMenuViewCollapseToToolbarAutoSize;
+        controls.CompactSize = main_.MainMenuViewCollapseToToolbarCompactSize;
+        controls.FullSize = main_.MainMenuViewCollapseToToolbarFullSize;
+        controls.ExpandedBounds = &main_.NormalPlacement;
+        controls.ExpandedWindowState = &main_.NormalWindowState;
+        controls.ManualStripBounds = &main_.ManualStripRect;
+        controls.StripSized = &main_.StripSized;
+        return controls;
+    }
     QToolBar& ResultsToolbar() override { return *main_.FTVTB; }
     void SetResultsCaption(const QString& Caption) override
     {
@@ -642,6 +670,10 @@ public:
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
     TCheckInContext* CheckInContext() override { return main_.checkInContext_.get(); }
     TMainComponents* Components() override { return main_.components_.get(); }
+    bool LoopModeChecked() const override { return main_.MainMenuViewLoopMode->isChecked(); }
+    void Refresh() override { main_.RefreshTBtn->trigger(); }
+    QLabel* MainStatusLabel() override { return main_.mainStatusLbl_; }
+    QProgressBar* MainStatusBar() override { return main_.mainStatusPB_; }
 
 private:
     TMainFrm& main_;
@@ -670,16 +702,21 @@ void TMainFrm::BuildSearchFeatures()
         BackTBtn->setEnabled(Back);
         ForwardTBtn->setEnabled(Forward);
     };
-    // The browser tab has no browser of its own yet: its back, forward and reload do nothing.
+    // While the Browser tab shows, the buttons act on its page.
     connect(BackTBtn, &QAction::triggered, this, [this] {
-        if (MainPC->currentWidget() != WBTS)
+        if (features_->Browser().IsShown())
+            features_->Browser().GoBack();
+        else
             search_->History.BackTBtnClick();
     });
     connect(ForwardTBtn, &QAction::triggered, this, [this] {
-        if (MainPC->currentWidget() != WBTS)
+        if (features_->Browser().IsShown())
+            features_->Browser().GoForward();
+        else
             search_->History.ForwardTBtnClick();
     });
-    search_->SourceDocs.BrowserActive = [this] { return MainPC->currentWidget() == WBTS; };
+    search_->SourceDocs.BrowserActive = [this] { return features_->Browser().IsShown(); };
+    search_->SourceDocs.ReloadBrowser = [this] { features_->Browser().Refresh(); };
     search_->SourceDocs.EnableSavedSearchButton = [this] { SavedSearchBtn->setEnabled(true); };
     connect(RefreshTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.RefreshTBtnClick(); });
     TMDTSearchEntries& entries = *search_->MDTEntries;
@@ -707,21 +744,8 @@ void TMainFrm::BuildSearchFeatures()
     connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
     connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
             [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
-    HookResultsPopupOfTabs();
-}
-
-// A right-button release on the tabs of the result area opens the layouts' popup over the results.
-void TMainFrm::HookResultsPopupOfTabs()
-{
-    MainPC->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainPC->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
-        const int tab = MainPC->tabBar()->tabAt(Position);
-        if (tab < 0)
-            return;
-        MainPC->setCurrentIndex(tab);
-        if (MainPC->widget(tab) == FTVTS)
-            features_->Layouts().ResultsPUM->popup(MainPC->tabBar()->mapToGlobal(Position));
-    });
+    StripFollowMouse = [this](const QPoint&) { features_->WindowModes().FormMouseMove(); };
+    CollapseStripBack = [this] { features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false); };
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1980,6 +2004,7 @@ void TMainFrm::SetRecordCaching(bool Enabled)
 
 void TMainFrm::RebuildLayoutMenus(const TKWLayoutMenus& Layouts)
 {
+    features_->Browser().BuildAddressLists(Layouts);
     features_->Layouts().RebuildLayoutMenus(Layouts);
 }
 
@@ -1991,7 +2016,11 @@ bool TMainFrm::TakeHandoff()
 // Hidden only where the notification area can bring the window back.
 void TMainFrm::CollapseOrAutoHide(bool HandoffFound)
 {
-    if (MainMenuViewCollapseToToolbarEnabled->isChecked() || HandoffFound || !Preferences.AutoHide)
+    if (MainMenuViewCollapseToToolbarEnabled->isChecked()) {
+        features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false);
+        return;
+    }
+    if (HandoffFound || !Preferences.AutoHide)
         return;
     if (QSystemTrayIcon::isSystemTrayAvailable())
         hide();
@@ -2001,7 +2030,7 @@ void TMainFrm::CollapseOrAutoHide(bool HandoffFound)
 
 void TMainFrm::ShowBrowserAddress(const QString& URL)
 {
-    searchOptions_.BrowserURL = URL;
+    features_->Browser().ShowAddress(URL);
 }
 
 void TMainFrm::ShowByFieldPage(std::optional<bool> LeftPanel)
@@ -2029,9 +2058,7 @@ void TMainFrm::ApplyToolbarMode(bool ForceCompact)
 
 void TMainFrm::ApplyCheckedToolbarMode()
 {
-    TB->setVisible(!MainMenuViewToolbarNone->isChecked());
-    TB->setToolButtonStyle(MainMenuViewToolbarSmall->isChecked() ? Qt::ToolButtonIconOnly
-                                                                 : Qt::ToolButtonTextUnderIcon);
+    features_->WindowModes().MainMenuViewToolbarModeClick();
 }
 
 void TMainFrm::UseMainStatusOutputs()
@@ -2098,10 +2125,14 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook menus, the browser, the comments alert and the alerts window)
-// come with their own commands; until then the login has nothing of theirs to show.
+// The controls these fill (Ravelbook menus, the comments alert and the alerts window) come
+// with their own commands; until then the login has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
-void TMainFrm::CreateBrowserControls() {}
+void TMainFrm::CreateBrowserControls()
+{
+    features_->Browser().CreateBrowserControls();
+}
+
 void TMainFrm::ShowWorkTraysButton(bool Visible)
 {
     WorkTraysTBtn->setVisible(Visible);
@@ -2141,6 +2172,8 @@ TKWSearchOptions TMainFrm::ReadSearchOptions() const
     if (SearchOptionsFrm)
         SearchOptionsFrm->ReadOptions(options);
     options.KeywordText = KeyWordSearchTxt->text();
+    if (features_)
+        options.BrowserURL = features_->Browser().Address();
     return options;
 }
 

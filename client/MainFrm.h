@@ -395,7 +395,6 @@ private:
     void BuildPanels();
     void BuildStatusPanel();
     void BuildSearchFeatures();
-    void HookResultsPopupOfTabs();
     // The status label and bar of the visible search tab, or the window's own when the left panel
     // is hidden; shows the window's status panel exactly then.
     void UpdateActiveStatusOutputs();

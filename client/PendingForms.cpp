@@ -1,6 +1,10 @@
 #include "PendingForms.h"
 
 #include "KWTrays.h"
+#include "SVLUS.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -114,8 +118,22 @@ TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
 
 QPointer<TSelectMDTFrm> SelectMDTFrm;
 TSelectMDTFrm::TSelectMDTFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("SelectMDTFrm"), QStringLiteral("Select MDT Record"), Owner)
+    : QDialog(Owner)
 {
+    setObjectName(QStringLiteral("SelectMDTFrm"));
+    setWindowTitle(QStringLiteral("Select MDT Record"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    MDTLUS = new TSVLUS(this);
+    MDTLUS->setObjectName(QStringLiteral("MDTLUS"));
+    MDTLUS->SetStyle(TKWSVLUSStyle::LUSStyleMDT);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MDTLUS);
+    layout->addWidget(buttons);
 }
 
 QPointer<TRavelbookCatFrm> RavelbookCatFrm;

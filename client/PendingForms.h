@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+class TSVLUS;
 
 // The long-lived forms whose own work comes later: each is its window, named and captioned, created
 // hidden in the start order so the main window and the other forms can find it. Each moves into
@@ -89,9 +92,13 @@ public:
 };
 extern QPointer<TCOMgmtFrm> COMgmtFrm;
 
-class TSelectMDTFrm : public TPendingForm {
+// The pick of a master-document record: the lookup control of the records and OK. The record
+// search's own form replaces it.
+class TSelectMDTFrm : public QDialog {
 public:
     explicit TSelectMDTFrm(QWidget* Owner = nullptr);
+
+    TSVLUS* MDTLUS;  // the chosen record IDs are its Value; its TP is set by the caller
 };
 extern QPointer<TSelectMDTFrm> SelectMDTFrm;
 

@@ -146,6 +146,8 @@ int RunStavdesk(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(STAVLIN_VERSION));
     if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv))
         return *exitCode;
+    // The Browser tab's page engine draws with OpenGL contexts shared from the start.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // The main window decides itself when closing ends the program: it may only hide or minimise.
     QApplication::setQuitOnLastWindowClosed(false);

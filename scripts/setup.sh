@@ -17,6 +17,8 @@ packages=(
   # the edit-field hook records X input (XTest/XRecord) and finds fields on the accessibility bus;
   # its tests run another program's window under Xvfb with a session bus of their own
   libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon qt6-qpa-plugins xauth
+  # the Browser tab shows web pages in Qt WebEngine (CMake option STAVLIN_WEBENGINE)
+  qt6-webengine-dev
 )
 # The fuzz target needs clang's libFuzzer runtime; install it only when fuzzing is asked for.
 if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then

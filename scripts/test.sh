@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test of the default label (and the
-# hook's tests on a display of their own), then the sanitizer lane. With STAVLIN_FUZZ=1 it also
-# builds the fuzz targets with clang and runs each for a few seconds. It ends with how long the
-# builds and the tests took and how well the compiler cache served.
+# hook's and the page engine's tests on displays of their own), then the sanitizer lane. With
+# STAVLIN_FUZZ=1 it also builds the fuzz targets with clang and runs each for a few seconds. It
+# ends with how long the builds and the tests took and how well the compiler cache served.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
@@ -21,6 +21,10 @@ ctest --test-dir build -L default --output-on-failure -j "$(nproc)" || tests_sta
 # The edit-field hook's tests drive a real X display and accessibility bus of their own.
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build -L hook --output-on-failure || tests_status=$?
+# The Browser tab's page engine runs for real on a display of its own (its test sets the engine's
+# own environment).
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build -L webengine --output-on-failure || tests_status=$?
 tests_seconds=$((SECONDS - tests_started))
 
 # The sanitizer lane: the same tests built with AddressSanitizer (leak detection on) and

@@ -128,7 +128,11 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     ShowActiveStatus();
     if (UI.Display || transferWindow_)
         PrepareTransferWindow(upload);
+    const bool silencesRunning = worker_;
     StopWorker();
+    if (silencesRunning)
+        Q_EMIT Superseded(Ord(runningMethod_));
+    runningMethod_ = Server.Method;
     // Uploads go to the data server unless a document server of its own was named; the choice
     // sticks for later requests.
     if (Server.DocServer.isEmpty())

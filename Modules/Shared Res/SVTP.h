@@ -104,6 +104,12 @@ public:
     // Created on the first request that shows it; nullptr before.
     TSVTPUIFrm* TransferWindow() const;
 
+Q_SIGNALS:
+    // A request started while the one before still ran: that one, of this method, raises no
+    // event. Sent before the new request goes out, so a chain waiting on the silenced reply can
+    // end itself.
+    void Superseded(int SilencedMethod);
+
 private:
     friend class TSVTPThread;
 
@@ -120,6 +126,7 @@ private:
     QString windowsLoginSentinel_;
     QPointer<TSVTPUIFrm> transferWindow_;
     QPointer<TSVTPThread> worker_;
+    TKWMethod runningMethod_ = TKWMethod::MethodInvalid;
 };
 
 // After a component's work is done: posts the parent's completion message (wParam and lParam 0),

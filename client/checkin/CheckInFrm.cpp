@@ -368,12 +368,19 @@ void TCheckInFrm::FormShow()
         placementRestored_ = true;
         RestoreFormPlacement(this, platform::RegistryRoot::CurrentUser, PlacementKey(), QSize(600, 425));
     }
-    if (ModifyDTMode) {
-        setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (ModifyDTMode)
         CancelBtn->setEnabled(false);
-    }
     if (DTCB->isVisible())
         DTCB->setFocus();
+}
+
+// Changing a shown window's flags hides it again, which would leave its modal loop running with
+// nothing on screen: the type-change mode drops the close button before the window shows.
+void TCheckInFrm::setVisible(bool Visible)
+{
+    if (Visible && ModifyDTMode && !isVisible())
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+    QDialog::setVisible(Visible);
 }
 
 void TCheckInFrm::done(int Result)

@@ -102,6 +102,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void setVisible(bool Visible) override;
     void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -61,14 +61,13 @@ void TCheckInOpenings::ShowNow(const std::function<void()>& Form)
         QTimer::singleShot(0, guard_, [this] { RunNext(); });
 }
 
-// The document of a command that has no dropped file: the user picks it; "" when cancelled.
-QString TCheckInOpenings::AskForDocument()
+QString AskForDocument(QWidget* Owner)
 {
     platform::FileDialogRequest ask;
     ask.kind = platform::FileDialogKind::OpenFile;
     ask.title = QStringLiteral("Please select a Document...");
     ask.filter = QStringLiteral("All Documents (*.*)");
-    ask.parent = context_.OwnerWindow();
+    ask.parent = Owner;
     return platform::Dialogs::fileDialog(ask).value(0);
 }
 
@@ -82,7 +81,7 @@ void TCheckInOpenings::CreateRecord(qint64 TargetTag)
 }
 
 void TCheckInOpenings::ModifyRecord(const QString& RecordID, const QString& RecordTitle, bool ModifyUDFMode,
-                                    bool ModifyDTMode)
+                                    bool ModifyDTMode, std::function<void()> Closed)
 {
     Enqueue([=, this] {
         auto form = NewForm();
@@ -91,6 +90,9 @@ void TCheckInOpenings::ModifyRecord(const QString& RecordID, const QString& Reco
         form->ModifyUDFMode = ModifyUDFMode;
         form->ModifyDTMode = ModifyDTMode;
         Show(*form);
+        form.reset();
+        if (Closed)
+            Closed();
     });
 }
 
@@ -98,7 +100,7 @@ void TCheckInOpenings::OpenWithFile(qint64 TargetTag, const QString& FileName,
                                     std::function<void(TCheckInFrm&)> Setup)
 {
     Enqueue([=, this] {
-        const QString file = FileName.isEmpty() ? AskForDocument() : FileName;
+        const QString file = FileName.isEmpty() ? AskForDocument(context_.OwnerWindow()) : FileName;
         if (file.isEmpty())
             return;
         auto form = NewForm();

@@ -8,8 +8,12 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TCheckInContext;
 class TCheckInFrm;
+
+// The document of a command that has no dropped file: the user picks it; "" when cancelled.
+QString AskForDocument(QWidget* Owner);
 
 // The roads into the check-in form, one function per road. One form at a time: a hand-off that
 // arrives while a form is open waits, and the waiting ones follow in the order they came.
@@ -21,8 +25,9 @@ public:
     // A new record, under the container row TargetTag when it is one.
     void CreateRecord(qint64 TargetTag);
     // The metadata of a record; "Change UDF" and "Modify Document Type" open it in their modes.
+    // Closed runs after the form has closed (a loop over records opens the next one there).
     void ModifyRecord(const QString& RecordID, const QString& RecordTitle, bool ModifyUDFMode = false,
-                      bool ModifyDTMode = false);
+                      bool ModifyDTMode = false, std::function<void()> Closed = {});
     // A document from a file as a new record (without a file the user picks one); the "Create Document" command deletes the file after
     // its upload as the preferences say, the "as Status Match" ones restrict it to the session's
     // document status.
@@ -55,7 +60,6 @@ private:
     void RunNext();
     std::unique_ptr<TCheckInFrm> NewForm();
     int Show(TCheckInFrm& Form);
-    QString AskForDocument();
     // A form for a file, the user asked for one when none is given.
     void OpenWithFile(qint64 TargetTag, const QString& FileName, std::function<void(TCheckInFrm&)> Setup);
 

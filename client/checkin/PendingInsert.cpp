@@ -2,6 +2,8 @@
 
 #include "CheckInContext.h"
 #include "CommaText.h"
+#include "Dialogs.h"
+#include "ResultsSelection.h"
 #include "ResultsTree.h"
 #include "SVEntryForm.h"
 #include "SVTKWText.h"
@@ -10,6 +12,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcPendingInsert, "stavlin.checkin.insert")
@@ -21,20 +24,13 @@ const QString kIdle = QStringLiteral("Idle...");
 // The record a copy was made from shows underlined from now on; its other font flags stay.
 void UnderlineAncestor(TCheckInContext& Context, const QString& Ancestor)
 {
-    constexpr int kTypeItems = 6;
-    constexpr int kFontFlags = 5;
-    constexpr int kFontFlagCount = 4;
     constexpr int kUnderline = 2;
     bool isNumber = false;
     const qint64 tag = Ancestor.trimmed().toLongLong(&isNumber);
     if (!isNumber || !Context.HasResultsRow(tag))
         return;
-    QStringList items = SplitTypeCell(Context.ResultsCell(tag, ResultsColumn::DocumentType));
-    while (items.size() < kTypeItems)
-        items.append(QString());
-    QString& flags = items[kFontFlags];
-    flags = flags.leftJustified(kFontFlagCount, u'0');
-    flags[kUnderline] = u'1';
+    QStringList items = TypeCellItems(Context.ResultsCell(tag, ResultsColumn::DocumentType));
+    items[kTypeCellFontFlags][kUnderline] = u'1';
     Context.SetResultsCell(tag, ResultsColumn::DocumentType, JoinTypeCell(items));
 }
 
@@ -56,6 +52,7 @@ void TPendingInsert::CopyRecord(const QString& RecordID, const QString& RecordTi
                                 bool SendToRecycleBin, const QStringList& Headers)
 {
     TSVTP& tp = *context_.SessionTP();
+    WatchForSupersession(tp);
     PendingInsertFile = File;
     outcome_ = TOutcome::Running;
     tp.UI.Display = false;
@@ -128,10 +125,32 @@ void TPendingInsert::Forget()
         outcome_ = TOutcome::Failed;
 }
 
-bool TPendingInsert::Superseded() const
+void TPendingInsert::WatchForSupersession(TSVTP& TP)
 {
-    const TKWMethod method = context_.SessionTP()->Server.Method;
-    return method != TKWMethod::MethodCopyRecord && method != TKWMethod::MethodCreateDocument;
+    if (watched_ == &TP)
+        return;
+    watched_ = &TP;
+    QObject::connect(&TP, &TSVTP::Superseded, &TP, [this](int SilencedMethod) { Superseded(SilencedMethod); });
+}
+
+// Another command on the session's component silences the copy or its upload: no reply will
+// come, so the chain ends here and the user learns that the file was not uploaded.
+void TPendingInsert::Superseded(int SilencedMethod)
+{
+    const bool ours = SilencedMethod == Ord(TKWMethod::MethodCopyRecord) || SilencedMethod == Ord(TKWMethod::MethodCreateDocument);
+    if (outcome_ != TOutcome::Running || !ours)
+        return;
+    const QString file = PendingInsertFile;
+    qCWarning(lcPendingInsert) << "The copy of" << file << "was superseded by another request";
+    Forget();
+    // Told from the event loop: the request that superseded the chain is still being started.
+    QPointer<QWidget> owner = context_.OwnerWindow();
+    QTimer::singleShot(0, watched_, [file, owner] {
+        platform::Dialogs::tell(platform::DialogIcon::Warning,
+                                QStringLiteral("Another command started before '") + file +
+                                    QStringLiteral("' was uploaded; the document was not uploaded."),
+                                owner);
+    });
 }
 
 bool TPendingInsert::WaitUntilSettled()
@@ -140,12 +159,6 @@ bool TPendingInsert::WaitUntilSettled()
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        // Another command on the session's component silences the copy or its upload: no reply
-        // will come, so the file counts as failed.
-        if (outcome_ == TOutcome::Running && Superseded()) {
-            qCWarning(lcPendingInsert) << "The copy of" << PendingInsertFile << "was superseded by another request";
-            Forget();
-        }
         if (outcome_ != TOutcome::Running)
             loop.quit();
     });

@@ -33,7 +33,8 @@ public:
                     const QString& File, bool DeleteAfterUpload, bool SendToRecycleBin,
                     const QStringList& Headers = {});
     // Processes events until the copy and its upload have ended, however they end: uploaded,
-    // failed, or superseded by another request on the session's component. True when uploaded.
+    // failed, or superseded by another request on the session's component (which ends the
+    // chain at once, telling the user). True when uploaded.
     bool WaitUntilSettled();
     // A request of the session's component failed: nothing waits for an upload any more.
     void Forget();
@@ -45,8 +46,10 @@ public:
     TMainReplyEnd UploadReply(const TMainReply& Reply);
 
 private:
-    bool Superseded() const;
+    void WatchForSupersession(TSVTP& TP);
+    void Superseded(int SilencedMethod);
 
     TCheckInContext& context_;
     TOutcome outcome_ = TOutcome::None;
+    TSVTP* watched_ = nullptr;
 };

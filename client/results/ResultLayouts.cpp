@@ -295,13 +295,7 @@ std::optional<QString> TResultLayouts::AskLayoutName(const QString& Default)
 void TResultLayouts::SendOnTP(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
                               const QStringList& Params)
 {
-    TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
-    tp.Server.Method = Method;
-    tp.Server.MethodText = MethodText;
-    tp.Server.RequestHeaders.clear();
-    tp.PostParams = Params;
-    tp.GetData();
+    SendOnMainTP(Context, Method, MethodText, ActiveMsg, Params);
 }
 
 void TResultLayouts::ResultsPUMSaveLayoutClick()

@@ -285,6 +285,8 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     grid.endBatch();
     if (RowsAdded)
         RowsAdded();
+    if (SizeToResults)
+        SizeToResults();
     if (filtersEnabled) {
         Filters.AddValues(filterValues);
         if (Method == TKWMethod::MethodGetDynaFolderContents || Method == TKWMethod::MethodGetDynaSubFolderContents)
@@ -340,6 +342,8 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
     grid.endBatch();
     if (RowsAdded)
         RowsAdded();
+    if (SizeToResults)
+        SizeToResults();
     ShowStatus(int(reply.Rows.size()), reply);
     AfterReply(Method);
     ReadHandoffHeaders(Headers);

@@ -70,6 +70,8 @@ public:
     std::function<void(const QString& ResponseText)> OnSearchForm;
     // Rows arrived, or a row's file changed (their file icons may be new to the image list).
     std::function<void()> RowsAdded;
+    // After every result and folder reply: the collapsed window grows to show the rows.
+    std::function<void()> SizeToResults;
     // A snapshot of the tree and the query after every reply that fills or extends it.
     std::function<void()> SaveSearchHistory;
     // A result or folder reply of this method has been shown.

@@ -48,6 +48,18 @@ void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& A
     Request.UI.Parent.IdleMsg = QStringLiteral("Idle...");
 }
 
+void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
+                  const QStringList& Params)
+{
+    TSVTP& tp = Context.TP();
+    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
+    tp.Server.Method = Method;
+    tp.Server.MethodText = MethodText;
+    tp.Server.RequestHeaders.clear();
+    tp.PostParams = Params;
+    tp.GetData();
+}
+
 void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
 {
     if (!Context.CRCMode()) {

@@ -161,6 +161,10 @@ QStringList KeptRPDocsHeaders(const QStringList& Headers);
 // and "Idle..." after.
 void ReportOn(TSVTP& Request, QLabel* Label, QProgressBar* Bar, const QString& ActiveMsg);
 
+// Sends on the window's main request component, without header lines, reporting in the visible
+// search tab's outputs.
+void SendOnMainTP(TMainContext& Context, TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
+                  const QStringList& Params);
 // A master-document-type editor of a search tab. While the session caches those records on this
 // computer it is filled from them ("Loading Cached MDT Records..." in the active status label
 // meanwhile); otherwise it asks the server only when the user opens it, never on focus.

@@ -122,13 +122,7 @@ void TSourceDocuments::RefreshSearch()
 
 void TSourceDocuments::SendOnTP(int Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params)
 {
-    TSVTP& tp = Context.TP();
-    ReportOn(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
-    tp.Server.Method = TKWMethod(Method);
-    tp.Server.MethodText = MethodText;
-    tp.Server.RequestHeaders.clear();
-    tp.PostParams = Params;
-    tp.GetData();
+    SendOnMainTP(Context, TKWMethod(Method), MethodText, ActiveMsg, Params);
 }
 
 void TSourceDocuments::SourceDocsTBtnClick()

@@ -13,6 +13,7 @@
 
 #include "FakeServer.h"
 #include "LogCatcher.h"
+#include "OpenRecorder.h"
 #include "StavlinToolsDir.h"
 #include "ModalWindows.h"
 #include "TreeGrid.h"
@@ -21,15 +22,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProgressBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -293,6 +297,37 @@ TEST_F(MainWindowLoginTest, ARealCloseAfterTheLoginKeepsTheSearchOptionsOfThatSe
     EXPECT_EQ(setting(options, QStringLiteral("M")), "1");
 }
 
+TEST_F(MainWindowLoginTest, TheBrowserTabListsTheSessionsAddressListsAndKeepsItsAddressForTheNextLogin)
+{
+    FakeServerProgram server;
+    ASSERT_GT(server.port(), 0);
+    saveProfile(server.port(), QStringLiteral("Records"));
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    auto* lists = main.findChild<QMenu*>(QStringLiteral("BrowserPUM"));
+    ASSERT_NE(lists, nullptr);
+    QStringList captions;
+    for (QAction* item : lists->actions().mid(6))
+        captions << item->text() + (item->isChecked() ? QStringLiteral(" *") : QString());
+    EXPECT_EQ(captions, (QStringList{"Intranet (Default) *", "Help Pages"}));
+    auto* status = main.WBTS->findChild<QStatusBar*>(QStringLiteral("WBSB"));
+    EXPECT_EQ(status->currentMessage(), "Web pages open in the desktop's web browser: the page engine needs a "
+                                        "display, and the offscreen platform has none.");
+
+    OpenRecorder browser(QStringLiteral("http"));
+    main.MainPC->setCurrentWidget(main.WBTS);
+    EXPECT_EQ(main.BackTBtn->toolTip(), "Previous Page");
+    auto* address = main.WBTS->findChild<QComboBox*>(QStringLiteral("WBCB"));
+    const QString page = QStringLiteral("127.0.0.1:%1/pages/welcome.html").arg(server.port());
+    address->setEditText(page);
+    QTest::keyClick(address->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(browser.opened, QStringList{"http://" + page});
+    main.MenuFileExitClick();
+
+    EXPECT_EQ(setting("Client\\" + profileServer(server.port()) + "\\Records\\ann\\WB", QStringLiteral("URL")),
+              "http://" + page);
+}
+
 TEST_F(MainWindowLoginTest, AVersionMismatchFetchesTheInstallerAndClosesWithoutKeepingTheSession)
 {
     FakeServer server;
@@ -490,6 +525,32 @@ INSTANTIATE_TEST_SUITE_P(Placements, LeftPanelAtLoginTest,
 
 // Each start used to grow the window by its frame: the frame was stored, the window's inside
 // restored to that size.
+TEST_F(MainWindowLoginTest, ALoginWithCollapseOnShowsTheStripAndTheExitKeepsTheWindowItCameFrom)
+{
+    const QStringList names = {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("W"), QStringLiteral("H")};
+    const QStringList placement = {QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("700"), QStringLiteral("640")};
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("WS"), QStringLiteral("0"));
+    setSetting(QStringLiteral("MainFrm"), QStringLiteral("CToTB"), QStringLiteral("1"));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        setSetting(QStringLiteral("MainFrm"), names[i], placement[i]);
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(sessionItems(server.port()))));
+    saveProfile(server.port(), QStringLiteral("Records"));
+
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+
+    EXPECT_TRUE(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(0, -main.menuBar()->geometry().bottom() - 1))
+        << "docked at the top, its menu bar above the screen";
+    main.MenuFileExitClick();
+    QStringList stored;
+    for (const QString& name : names)
+        stored << setting(QStringLiteral("MainFrm"), name);
+    EXPECT_EQ(stored, placement);
+    EXPECT_EQ(setting(QStringLiteral("MainFrm"), QStringLiteral("CToTB")), "1");
+}
+
 TEST_F(MainWindowLoginTest, APlacementRestoredTwiceStaysTheSame)
 {
     const QStringList names = {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("W"), QStringLiteral("H")};

@@ -3,6 +3,7 @@
 #include "CommandRoutes.h"
 #include "MainContext.h"
 #include "MainSearch.h"
+#include "WindowModes.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SearchOptions.h"
@@ -14,10 +15,12 @@
 #include "FakeServer.h"
 #include "StavlinTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -50,6 +53,13 @@ public:
         toolbar = new QToolBar(&window);
         icons = {QIcon()};
         options.Mode = TKWSearchMode::List;
+        mainPC = new QTabWidget(&window);
+        ftvts = new QWidget;
+        wbts = new QWidget;
+        mainPC->addTab(ftvts, QStringLiteral("Results"));
+        mainPC->addTab(wbts, QStringLiteral("Browser"));
+        for (QAction** button : {&backTBtn, &refreshTBtn, &forwardTBtn})
+            *button = new QAction(&window);
     }
 
     QWidget* Owner() override { return &window; }
@@ -69,6 +79,8 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
+    TWindowModeControls WindowModeControls() override { return {}; }
     QToolBar& ResultsToolbar() override { return *toolbar; }
     void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
     void SetLayoutID(int LayoutID) override
@@ -85,6 +97,10 @@ public:
     TPendingInsert* PendingInsert() override { return pendingInsert; }
     TCheckInContext* CheckInContext() override { return checkInContext; }
     TMainComponents* Components() override { return components; }
+    bool LoopModeChecked() const override { return loopMode; }
+    void Refresh() override { ++refreshes; }
+    QLabel* MainStatusLabel() override { return mainStatusLbl; }
+    QProgressBar* MainStatusBar() override { return mainStatusPB; }
 
     QWidget window;
     TSVTP TPComponent;
@@ -110,10 +126,20 @@ public:
     TCheckInContext* checkInContext = nullptr;
     TMainComponents* components = nullptr;
     int searchOptionsShown = 0;
+    QTabWidget* mainPC;
+    QWidget* ftvts;
+    QWidget* wbts;
+    QAction* backTBtn = nullptr;
+    QAction* refreshTBtn = nullptr;
+    QAction* forwardTBtn = nullptr;
     QToolBar* toolbar;
     QString resultsCaption = QStringLiteral("Results");
     int glimhookLayoutID = 0;
     TKWDynaSubfolderHistory history;
+    bool loopMode = false;
+    int refreshes = 0;
+    QLabel* mainStatusLbl = new QLabel(&window);
+    QProgressBar* mainStatusPB = new QProgressBar(&window);
 };
 
 // The search features over a fake main window, talking to the fake server.

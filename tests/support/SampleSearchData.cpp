@@ -69,23 +69,10 @@ const QList<SampleType> kTypes = {
       {"-21", "Destroyed", "-21"}}},
 };
 
-struct SampleRecord {
-    int ID = 0;
-    int Container = 0;  // 0: at the root
-    int Type = 0;
-    int MDT = 0;
-    QStringList Fields;  // as a result row sends them
-};
+using SampleRecord = SampleStoredRecord;
+using SampleContainer = SampleStoredContainer;
 
-struct SampleContainer {
-    int ID = 0;
-    int Parent = 0;
-    QString Name;
-};
-
-struct SampleData {
-    QList<SampleContainer> Containers;
-    QList<SampleRecord> Records;
+struct SampleData : SampleStore {
     QHash<int, const SampleType*> Types;
 };
 
@@ -657,6 +644,11 @@ void RemoveSampleRecord(qint64 ID)
 {
     QList<SampleRecord>& records = Data().Records;
     records.removeIf([ID](const SampleRecord& Record) { return Record.ID == ID; });
+}
+
+SampleStore& SampleSearchStore()
+{
+    return Data();
 }
 
 QString SampleResultConfig()

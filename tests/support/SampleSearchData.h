@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -47,3 +48,24 @@ QString SampleResultConfig();
 // name the expanded folder last; slot 9 names the row the records go under.
 QString SampleSubfolders(const QStringList& Params);
 QString SampleSubfolderContents(const QStringList& Params);
+
+// The sample records and containers themselves, for the commands that add, move and remove them.
+struct SampleStoredRecord {
+    int ID = 0;
+    int Container = 0;  // 0: at the root
+    int Type = 0;
+    int MDT = 0;
+    QStringList Fields;  // as a result row sends them
+};
+
+struct SampleStoredContainer {
+    int ID = 0;
+    int Parent = 0;
+    QString Name;
+};
+
+struct SampleStore {
+    QList<SampleStoredContainer> Containers;
+    QList<SampleStoredRecord> Records;
+};
+SampleStore& SampleSearchStore();

@@ -1,6 +1,7 @@
 #include "SampleSession.h"
 
 #include "CommaText.h"
+#include "SampleBrowser.h"
 
 #include <QList>
 
@@ -39,8 +40,8 @@ QStringList SampleSessionItems(std::uint16_t Port)
           << QStringLiteral("1.5") << QStringLiteral(".") << QStringLiteral(",") << QStringLiteral("$") << off
           << off << QStringLiteral("2");
     items << QStringLiteral("Student") << on << QStringLiteral("Due Back");  // 30 to 32
-    items << rows({{QStringLiteral("1"), QStringLiteral("Standard"), off, on, off, off, QString()},
-                   {QStringLiteral("2"), QStringLiteral("Intranet"), on, on, off, off, QString()}});
+    items << rows(QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Standard"), off, on, off, off, QString()}}
+                  + SampleAddressListRows());
     items << QString::number(Port);  // 34: uploads go to this server too
     // 35 to 46: view, modify, delete, create MDT records; lookup sets, portal management, publish
     // and remove from the portal, revise, export to archive, Ravelbind, revision management.

@@ -9,15 +9,19 @@
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into, the
-// document commands of SampleDocumentCommands change and the exports (SampleExports) measure; the
-// user "admin" gets the administration rights too; the user "shared" keeps its saved searches on the server (SampleSavedSearches).
+// document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands)
+// change and the exports (SampleExports) measure; the user "admin" gets the administration rights
+// too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
+// tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser).
 
 #include "FakeServer.h"
+#include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
@@ -76,6 +80,8 @@ void scriptReplies(FakeServer& server)
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     AddSampleDocumentCommandReplies(server);
+    ServeSampleBrowser(server);
+    AddSampleRecordCommands(server);
 }
 
 QByteArray describe(const FakeRequest& request)

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLineEdit;
+class QMainWindow;
+class QSystemTrayIcon;
+class QToolBar;
+class TreeGridView;
+
+// The three places of the collapsed strip and its three sizes after a search, numbered as the
+// settings keep them ("CToTBDocking", "CToTBAutoSizing").
+enum class TStripDock { Top = 1, Bottom = 2, Manual = 3 };
+enum class TStripSizing { AutoSize = 1, Compact = 2, Full = 3 };
+
+// The collapsed strip's geometry in window coordinates of the original frame: the toolbar's rows
+// are 23 to 83 of the window, docked at the top the window sits 43 pixels above the screen and
+// slides down to 20 above it.
+namespace strip {
+constexpr int kDockedTop = -43;
+constexpr int kShownTop = -20;
+constexpr int kBottomDockOffset = 83;
+constexpr int kRegionTop = 23;
+constexpr int kRegionBottom = 83;
+constexpr int kMinWidth = 569;
+constexpr int kMinHeight = 95;
+constexpr int kExpandedMinHeight = 480;
+constexpr int kCompactHeight = 480;
+constexpr int kAutoSizeThreshold = 450;
+constexpr int kRowMargin = 30;
+constexpr std::int64_t kStayShownMs = 2000;
+}  // namespace strip
+
+// The rows of the window the strip shows, and where the docked strip sits hidden and shown. The
+// defaults are the original frame's, whose caption took the window's first 23 rows; a window
+// without a caption gives its own (`TWindowModes::Metrics`): the menu bar and the toolbar show,
+// the menu bar only once the strip has slid down.
+struct TStripMetrics {
+    int RegionTop = strip::kRegionTop;
+    int RegionBottom = strip::kRegionBottom;
+    int HiddenTop = strip::kDockedTop;
+    int ShownTop = strip::kShownTop;
+};
+
+// Where the collapsed window goes: the manual place's corner, else the top or bottom dock; it is
+// as wide as the screen and keeps its height (at least the strip's).
+QRect CollapsedStripRect(TStripDock Dock, const QRect& Window, const QRect& ManualStripBounds, const QRect& Screen,
+                         const QRect& WorkArea, const TStripMetrics& Metrics = {});
+
+// The window after a search. LastRowBottom is the screen y of the last row's bottom while the window
+// spans the work area, given only when every row fits.
+QRect SizedToResultsRect(TStripSizing Sizing, TStripDock Dock, const QRect& Screen, const QRect& WorkArea,
+                         std::optional<int> LastRowBottom);
+
+// The part of the window the strip shows: the toolbar up to 4 pixels past its last button.
+QRect StripRegion(int LastButtonRight, const TStripMetrics& Metrics = {});
+
+// The docked strip's slide, one timer tick at a time.
+struct TStripSlide {
+    int Top = strip::kDockedTop;
+    bool SlidingUp = false;
+    bool Running = false;
+    std::int64_t HideTime = 0;  // ms; the strip may slide away after it
+};
+// Cursor in screen coordinates; ToolbarRight the last button's right edge on the screen.
+TStripSlide StripSlideTick(TStripSlide Slide, std::int64_t Now, const QPoint& Cursor, int Left, int ToolbarRight,
+                           bool MenuOpen, const TStripMetrics& Metrics = {});
+
+// What the "&View" menu's modes act on; the window hands these over.
+struct TWindowModeControls {
+    QMainWindow* Window = nullptr;
+    QToolBar* TB = nullptr;
+    QLineEdit* KeyWordSearchTxt = nullptr;
+    // Made after the window's features: asked for when needed.
+    std::function<QSystemTrayIcon*()> SysTrayIcon;
+    TreeGridView* FTV = nullptr;
+    QAction* ToolbarSmall = nullptr;
+    QAction* ToolbarLarge = nullptr;
+    QAction* ToolbarNone = nullptr;
+    QAction* CollapseEnabled = nullptr;
+    QAction* DockTop = nullptr;
+    QAction* DockBottom = nullptr;
+    QAction* DockManual = nullptr;
+    QAction* AutoSize = nullptr;
+    QAction* CompactSize = nullptr;
+    QAction* FullSize = nullptr;
+    // The window's own state, which its shut-down saves.
+    QRect* ExpandedBounds = nullptr;
+    Qt::WindowStates* ExpandedWindowState = nullptr;
+    QRect* ManualStripBounds = nullptr;
+    bool* StripSized = nullptr;
+};
+
+// The toolbar modes and "Collapse to Toolbar": the window shrinks to a strip of its toolbar, docked
+// at the top or the bottom of the screen or placed by hand, grows to the results after each
+// search, and the top-docked strip slides into sight under the mouse and away after it. The
+// strip's place, region, stay-on-top and slide need X11; on Wayland it is a plain small window.
+class TWindowModes : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TWindowModes(const TWindowModeControls& Controls);
+
+    // The clock of the slide, in ms; tests give their own.
+    std::function<std::int64_t()> Now;
+    // A menu of the window is open: the strip stays.
+    std::function<bool()> MenuOpen;
+
+    TStripDock Dock() const;
+    TStripSizing Sizing() const;
+    bool Collapsed() const;
+    const TStripSlide& Slide() const { return slide_; }
+    // This window's strip: from the menu bar's top to the toolbar's bottom; hidden, the menu bar is
+    // above the screen.
+    TStripMetrics Metrics() const;
+
+    void MainMenuViewToolbarModeClick();
+    // ByClick: the check has just been toggled by the user; the login runs it without a click.
+    void MainMenuViewCollapseToToolbarEnabledClick(bool ByClick);
+    void MainMenuViewCollapseToToolbarDockClick();
+    void MainMenuViewCollapseToToolbarSizingClick();
+    void SizeToResults();
+    void SetToolbarRegion();
+    void FormMouseMove();
+    void MenuTimerTimer();
+    // Brings a check-in form that has just opened to the front, once, unless the audit log is the
+    // window in front.
+    void TimerTimer();
+
+    QTimer MenuTimer;
+    QTimer Timer;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void Collapse();
+    void Expand();
+    void ShowAgain();
+    void MoveAlertPopup();
+    int ToolbarRight() const;
+    std::optional<int> LastRowBottom() const;
+    bool OnX11() const;
+
+    TWindowModeControls c_;
+    TStripSlide slide_;
+    // The dock the strip was placed by: the menu's group has changed the check when its item's
+    // click arrives.
+    TStripDock lastDock_ = TStripDock::Top;
+    // The check-in form already brought to the front: each form is brought forward once.
+    QPointer<QWidget> checkInBroughtForward_;
+};

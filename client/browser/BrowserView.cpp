@@ -1,0 +1,61 @@
+#include "BrowserView.h"
+
+#include "DesktopBrowserView.h"
+#include "WebEngineBrowserView.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcBrowser, "stavlin.client.browser")
+
+namespace {
+
+// The sandbox switches of the page engine itself, which only a person sets.
+bool sandboxSwitchedOffByEnvironment()
+{
+    return qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == QLatin1String("1")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
+
+// The engine's sandbox runs in an unprivileged user namespace; a kernel setting may forbid them.
+bool userNamespacesForbidden()
+{
+    for (const char* setting : {"/proc/sys/kernel/unprivileged_userns_clone", "/proc/sys/user/max_user_namespaces"}) {
+        QFile file(QString::fromLatin1(setting));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "0")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString PageEngineUnavailableReason()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return QStringLiteral("the page engine needs a display, and the %1 platform has none").arg(platform);
+    if (sandboxSwitchedOffByEnvironment())
+        return {};
+    if (geteuid() == 0)
+        return QStringLiteral("the page engine's sandbox does not run for the root user");
+    if (userNamespacesForbidden())
+        return QStringLiteral("the system allows no user namespaces, which the page engine's sandbox needs");
+    return {};
+}
+
+std::unique_ptr<TBrowserView> MakeBrowserView(QWidget* Parent, QString& Why)
+{
+#if defined(STAVLIN_WEBENGINE)
+    Why = PageEngineUnavailableReason();
+    if (Why.isEmpty())
+        return MakeWebEngineBrowserView(Parent);
+#else
+    Why = QStringLiteral("this build has no page engine");
+#endif
+    qCInfo(lcBrowser) << "Web pages open in the desktop's web browser:" << Why;
+    return std::make_unique<TDesktopBrowserView>(Parent, Why);
+}

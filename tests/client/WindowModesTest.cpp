@@ -1,0 +1,268 @@
+// The toolbar modes and the collapse to a toolbar strip: the geometry as tables, the slide on a
+// clock of the test's own, and the modes on a window of the test.
+
+#include "WindowModes.h"
+
+#include "CaseName.h"
+#include "TreeGridView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRect kScreen(0, 0, 1920, 1080);
+const QRect kWorkArea(0, 0, 1920, 1040);  // a panel of 40 at the bottom
+
+struct SizeCase {
+    const char* name;
+    TStripSizing sizing;
+    TStripDock dock;
+    std::optional<int> lastRowBottom;
+    QRect expected;
+};
+
+void PrintTo(const SizeCase& Case, std::ostream* Out)
+{
+    *Out << Case.name;
+}
+
+const SizeCase kSizes[] = {
+    {"FewRowsEndingAbove450Give480", TStripSizing::AutoSize, TStripDock::Top, 300, QRect(0, 0, 1920, 480)},
+    {"RowsEndingAt450GiveThirtyMore", TStripSizing::AutoSize, TStripDock::Top, 450, QRect(0, 0, 1920, 480)},
+    {"RowsEndingLowerGiveThirtyMore", TStripSizing::AutoSize, TStripDock::Top, 610, QRect(0, 0, 1920, 640)},
+    {"DockedAtTheBottomEndsAtTheWorkArea", TStripSizing::AutoSize, TStripDock::Bottom, 300, QRect(0, 560, 1920, 480)},
+    {"MoreRowsThanFitKeepTheWorkAreasHeight", TStripSizing::AutoSize, TStripDock::Bottom, std::nullopt,
+     QRect(0, 0, 1920, 1040)},
+    {"CompactIsCentred", TStripSizing::Compact, TStripDock::Top, 300, QRect(675, 280, 569, 480)},
+    {"FullIsTheWorkArea", TStripSizing::Full, TStripDock::Manual, std::nullopt, kWorkArea},
+};
+
+class SizeToResultsTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeToResultsTest, SizesTheWindowToItsRows)
+{
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(SizedToResultsRect(c.sizing, c.dock, kScreen, kWorkArea, c.lastRowBottom), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeToResultsTest, testing::ValuesIn(kSizes), PrintedCaseName());
+
+TEST(CollapsedStripTest, DocksAtTheTopOrBottomOrWhereTheUserPutIt)
+{
+    const QRect window(300, 200, 800, 60);
+    const QRect manual(120, 640, 900, 95);
+    EXPECT_EQ(CollapsedStripRect(TStripDock::Top, window, manual, kScreen, kWorkArea), QRect(0, -43, 1920, 95));
+    EXPECT_EQ(CollapsedStripRect(TStripDock::Bottom, window, manual, kScreen, kWorkArea), QRect(0, 957, 1920, 95));
+    EXPECT_EQ(CollapsedStripRect(TStripDock::Manual, window, manual, kScreen, kWorkArea), QRect(120, 640, 1920, 95));
+    EXPECT_EQ(StripRegion(500), QRect(0, 23, 504, 60)) << "the toolbar's rows, 4 pixels past its last button";
+}
+
+// Docked at the top, after a mouse move at 0 ms: the strip shows for 2 seconds and slides away
+// once the mouse has left it, but not while a menu is open.
+TEST(StripSlideTest, SlidesDownStaysTwoSecondsThenSlidesAwayWhenNoMenuIsOpen)
+{
+    const QPoint over(100, 30);
+    const QPoint below(100, 200);
+    TStripSlide slide;
+    slide.Running = true;
+    slide.HideTime = 2000;
+    std::int64_t now = 0;
+    const auto ticks = [&](int Count, const QPoint& Cursor, bool MenuOpen) {
+        for (int n = 0; n < Count && slide.Running; ++n)
+            slide = StripSlideTick(slide, now++, Cursor, 0, 800, MenuOpen);
+    };
+
+    ticks(40, over, false);
+    EXPECT_EQ(slide.Top, -20);
+    now = 1990;
+    ticks(10, below, false);
+    EXPECT_FALSE(slide.SlidingUp) << "2 seconds have not passed";
+    ticks(50, below, true);
+    EXPECT_EQ(slide.Top, -20) << "an open menu keeps the strip";
+    ticks(1, QPoint(700, 30), false);
+    EXPECT_FALSE(slide.SlidingUp) << "the mouse is still over the buttons";
+    ticks(1, QPoint(805, 30), false);
+    EXPECT_TRUE(slide.SlidingUp) << "past the last button + 4";
+    ticks(100, below, false);
+    EXPECT_EQ(slide.Top, -43);
+    EXPECT_FALSE(slide.Running);
+}
+
+// A window with the pieces the modes act on.
+class WindowModesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.setObjectName(QStringLiteral("MainFrm"));
+        window.menuBar()->addMenu(QStringLiteral("&View"));
+        tb = window.addToolBar(QStringLiteral("Toolbar"));
+        tb->addAction(QStringLiteral("Search Documents"));
+        keyword = new QLineEdit;
+        keyword->setFixedWidth(240);
+        tb->addWidget(keyword);
+        tree = new TreeGridView;
+        window.setCentralWidget(tree);
+        const auto item = [this](QActionGroup* Group, bool Checked) {
+            auto* action = new QAction(&window);
+            action->setCheckable(true);
+            action->setChecked(Checked);
+            if (Group)
+                Group->addAction(action);
+            return action;
+        };
+        auto* toolbar = new QActionGroup(&window);
+        auto* docks = new QActionGroup(&window);
+        auto* sizes = new QActionGroup(&window);
+        TWindowModeControls c;
+        c.Window = &window;
+        c.TB = tb;
+        c.KeyWordSearchTxt = keyword;
+        c.FTV = tree;
+        c.ToolbarSmall = item(toolbar, false);
+        c.ToolbarLarge = item(toolbar, true);
+        c.ToolbarNone = item(toolbar, false);
+        c.CollapseEnabled = item(nullptr, false);
+        c.DockTop = item(docks, true);
+        c.DockBottom = item(docks, false);
+        c.DockManual = item(docks, false);
+        c.AutoSize = item(sizes, true);
+        c.CompactSize = item(sizes, false);
+        c.FullSize = item(sizes, false);
+        c.ExpandedBounds = &expandedBounds;
+        c.ExpandedWindowState = &expandedState;
+        c.ManualStripBounds = &manualStrip;
+        c.StripSized = &stripSized;
+        controls = c;
+        modes = std::make_unique<TWindowModes>(controls);
+        modes->Now = [this] { return now; };
+        window.setGeometry(100, 120, 800, 600);
+        window.show();
+    }
+
+    QRect work() const { return window.screen()->availableGeometry(); }
+
+    QMainWindow window;
+    QToolBar* tb = nullptr;
+    QLineEdit* keyword = nullptr;
+    TreeGridView* tree = nullptr;
+    TWindowModeControls controls;
+    QRect expandedBounds;
+    Qt::WindowStates expandedState;
+    QRect manualStrip;
+    bool stripSized = false;
+    std::int64_t now = 0;
+    std::unique_ptr<TWindowModes> modes;
+};
+
+TEST_F(WindowModesTest, HideTakesTheToolbarAndItsKeywordBoxAway)
+{
+    controls.ToolbarNone->trigger();
+    EXPECT_FALSE(tb->isVisible());
+    EXPECT_FALSE(keyword->isVisible());
+
+    controls.ToolbarSmall->trigger();
+    EXPECT_TRUE(keyword->isVisible());
+    EXPECT_EQ(keyword->width(), 218);
+    EXPECT_EQ(tb->iconSize(), QSize(20, 20));
+    controls.ToolbarLarge->trigger();
+    EXPECT_EQ(keyword->width(), 240);
+    EXPECT_EQ(tb->iconSize(), QSize(32, 32));
+}
+
+TEST_F(WindowModesTest, UncollapsingRestoresTheWindowBeforeTheCollapseNotTheSizedStrip)
+{
+    window.setGeometry(100, 120, 800, 600);
+    const QRect before = window.frameGeometry();
+
+    controls.CollapseEnabled->trigger();
+    const TStripMetrics strip = modes->Metrics();
+    EXPECT_EQ(strip.HiddenTop, -window.menuBar()->height()) << "the menu bar hidden above the screen";
+    EXPECT_EQ(strip.RegionBottom, tb->geometry().bottom() + 1);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(0, strip.HiddenTop));
+    EXPECT_EQ(window.frameGeometry().width(), window.screen()->geometry().width());
+    EXPECT_EQ(window.mask().boundingRect().right(), keyword->mapTo(&window, QPoint(keyword->width(), 0)).x() + 3)
+        << "only the toolbar shows, to 4 pixels past its last button";
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    modes->SizeToResults();
+    EXPECT_TRUE(stripSized);
+    EXPECT_EQ(window.frameGeometry().top(), 0);
+    EXPECT_TRUE(window.mask().isEmpty()) << "the results show";
+
+    controls.CollapseEnabled->trigger();
+    EXPECT_EQ(window.frameGeometry(), before);
+    EXPECT_EQ(expandedState, Qt::WindowNoState);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.mask().isEmpty());
+    EXPECT_FALSE(stripSized);
+}
+
+TEST_F(WindowModesTest, UncollapsingMaximisesAWindowThatWasMaximised)
+{
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+
+    controls.CollapseEnabled->trigger();
+    EXPECT_FALSE(window.isMaximized());
+    controls.CollapseEnabled->trigger();
+    EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(WindowModesTest, TheManualPlaceIsKeptAcrossDockChanges)
+{
+    controls.DockManual->setChecked(true);
+    manualStrip = QRect(250, 300, 900, 95);
+    controls.CollapseEnabled->trigger();
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(250, 300));
+    window.move(260, 310);
+
+    controls.DockBottom->trigger();
+    EXPECT_EQ(manualStrip.topLeft(), QPoint(260, 310)) << "leaving the manual place remembers it";
+    EXPECT_EQ(window.frameGeometry().top(), work().y() + work().height() - modes->Metrics().RegionBottom);
+}
+
+TEST_F(WindowModesTest, AMouseMoveOverTheTopStripSlidesItOnTheClock)
+{
+    controls.CollapseEnabled->trigger();
+    modes->FormMouseMove();
+    EXPECT_TRUE(modes->MenuTimer.isActive());
+    EXPECT_EQ(modes->Slide().HideTime, 2000);
+    for (int n = 0; n < 100; ++n)
+        modes->MenuTimerTimer();
+    EXPECT_EQ(window.frameGeometry().top(), 0) << "the menu bar has slid into sight";
+
+    modes->SizeToResults();
+    modes->FormMouseMove();
+    EXPECT_FALSE(modes->MenuTimer.isActive()) << "a strip that shows results stays";
+}
+
+TEST_F(WindowModesTest, ANewCheckInFormIsBroughtToTheFrontOnce)
+{
+    QDialog form;
+    form.setObjectName(QStringLiteral("CheckInFrm"));
+    form.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+
+    modes->TimerTimer();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    modes->TimerTimer();
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &window) << "the user may put it behind afterwards";
+}
+
+}  // namespace
