@@ -62,12 +62,7 @@ protected:
     void SetUp() override
     {
         MainFrmTest::SetUp();
-        TMainFrm& main = createWindow();
-        main.TP->Server.Server = QStringLiteral("127.0.0.1");
-        main.TP->Server.Port = server.port();
-        main.TP->Server.DocPort = server.port();
-        main.LoginDialog();
-        main.setEnabled(true);
+        TMainFrm& main = createWindowOn(server.port());
         server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
             return FakeReply::ok("document " + Request.postParams().value(0).toLatin1());
         });
