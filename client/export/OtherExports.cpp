@@ -11,13 +11,18 @@
 #include "Dialogs.h"
 #include "SVEntryForm.h"
 #include "SVTKWFiles.h"
+#include "SVTKWCodes.h"
 #include "SVTKWMail.h"
+#include "SVFormats.h"
+#include "SVTKWShellOpen.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QSaveFile>
@@ -143,6 +148,88 @@ QString ExportedDocsFolder(const QString& Documents, const QString& Title, const
     return QDir(Documents).filePath(Title + QStringLiteral("/Exported Docs/") + Host + u'/' + DB);
 }
 
+namespace {
+
+// A group's name from the server as part of one file name.
+QString FileNamePart(QString Name)
+{
+    for (QChar& c : Name) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    return Name == u"." || Name == u".." ? QString(Name).fill(u'_') : Name;
+}
+
+QString QuotedItem(const QString& Item)
+{
+    return u'"' + QString(Item).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString EventLine(const QString& Row)
+{
+    QStringList items = ReadCommaText(Row);
+    for (QString& item : items) {
+        if (item == kEmptyMark)
+            item.clear();
+    }
+    if (!items.isEmpty() && !items.last().isEmpty()) {
+        bool isNumber = false;
+        const int code = items.last().toInt(&isNumber);
+        items.last() = AuditEventText(isNumber ? code : -1);
+    }
+    QStringList quoted;
+    for (const QString& item : std::as_const(items))
+        quoted.append(QuotedItem(item));
+    return QStringLiteral("\r\n") + quoted.join(u',');
+}
+
+}  // namespace
+
+TEventChainFiles WriteEventChain(const QString& Target, const QString& Stamp, bool Merged, const QStringList& Rows)
+{
+    const QFileInfo target(Target);
+    const QString folder = target.absolutePath() + u'/';
+    const QString suffix = target.suffix().isEmpty() ? QString() : u'.' + target.suffix();
+    const QString name = target.completeBaseName() + Stamp + suffix;
+    TEventChainFiles result;
+    QFile file;
+    auto open = [&](const QString& Path, bool Append) {
+        file.close();
+        file.setFileName(Path);
+        const bool existed = Append && file.exists();
+        if (!file.open(Append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+            result.Error = file.errorString();
+            return false;
+        }
+        if (!existed)
+            file.write(platform::ToAnsi(Rows.value(0)));
+        if (!result.Files.contains(Path))
+            result.Files.append(Path);
+        return true;
+    };
+    if (!open(folder + name, false))
+        return result;
+    QString group;
+    for (qsizetype at = 1; at < Rows.size(); ++at) {
+        const QStringList items = ReadCommaText(Rows.at(at));
+        if (!Merged && !items.value(0).isEmpty() && items.value(1) != group) {
+            group = items.value(1);
+            if (!open(folder + FileNamePart(group) + u' ' + name, true))
+                return result;
+        }
+        if (file.write(platform::ToAnsi(EventLine(Rows.at(at)))) < 0) {
+            result.Error = file.errorString();
+            return result;
+        }
+    }
+    file.close();
+    // The merged-name file of an export by MDT holds only what came before the first group.
+    if (!Merged && result.Files.size() > 1 && Rows.size() > 1 && !ReadCommaText(Rows.at(1)).value(0).isEmpty()) {
+        QFile::remove(result.Files.takeFirst());
+    }
+    return result;
+}
+
 TOtherExports::TOtherExports(TMainContext& Context, TDocumentRetrieval& Retrieval, const QString& ReportAddresses)
     : Context(Context), Retrieval(Retrieval), ReportAddresses(ReportAddresses)
 {
@@ -152,6 +239,10 @@ TOtherExports::TOtherExports(TMainContext& Context, TDocumentRetrieval& Retrieva
     routes.Route(QStringLiteral("PUMExportDynafolderNames"), [this] { PUMExportDynafolderNamesClick(); });
     routes.Route(QStringLiteral("PUMEmailReport"), [this] { PUMEmailReportClick(); });
     routes.Route(QStringLiteral("PUMExportDocumentsbyMDT"), [this] { PUMExportDocumentsbyMDTClick(); });
+    routes.Route(QStringLiteral("PUMExportEventChainMerged"), [this] { PUMExportEventChainClick(true); });
+    routes.Route(QStringLiteral("PUMExportEventChainByMDT"), [this] { PUMExportEventChainClick(false); });
+    Context.RegisterReply(TKWMethod::MethodExportEventChain,
+                          [this](const TMainReply& Reply) { return ExportEventChainReply(Reply); });
     Context.RegisterReply(TKWMethod::MethodExportDocsByMDT,
                           [this](const TMainReply& Reply) { return ExportDocsByMDTReply(Reply); });
 }
@@ -279,5 +370,62 @@ TMainReplyEnd TOtherExports::ExportDocsByMDTReply(const TMainReply& Reply)
     platform::Dialogs::tellTopMost(platform::DialogIcon::Information,
                                    QStringLiteral("Documents successfully exported to '%1'").arg(Reply.Text),
                                    Context.Owner());
+    return TMainReplyEnd::SharedEnd;
+}
+
+void TOtherExports::PUMExportEventChainClick(bool Merged)
+{
+    if (LoopRunning())
+        return;
+    const QString target = AskTarget(QStringLiteral("Export Event Chain to CSV..."));
+    if (target.isEmpty())
+        return;
+    const TreeGridView& tree = Context.ResultsTree();
+    QModelIndexList rows;
+    if (tree.grid()->checkCounts().records > 0)
+        rows = ExportedRows(tree);
+    else if (const QModelIndex focused = Retrieval.FocusedRow(); focused.isValid())
+        rows = {focused};
+    QStringList IDs;
+    for (const QModelIndex& row : rows)
+        IDs.append(QString::number(tree.grid()->tag(row)));
+    if (IDs.isEmpty())
+        return;
+    eventChainTarget_ = target;
+    TSVTP& tp = Context.TP();
+    ReportOn(tp, Context.MainStatusLabel(), Context.MainStatusBar(),
+             QStringLiteral("Requesting Event Chains - Waiting On Reply..."));
+    tp.Server.Method = TKWMethod::MethodExportEventChain;
+    tp.Server.MethodText = QStringLiteral("Export Event Chain");
+    tp.Server.RequestHeaders = {QStringLiteral("Merged: ") + (Merged ? u'1' : u'0')};
+    tp.PostParams = IDs;
+    tp.GetData();
+}
+
+TMainReplyEnd TOtherExports::ExportEventChainReply(const TMainReply& Reply)
+{
+    const QString target = std::exchange(eventChainTarget_, {});
+    if (target.isEmpty()) {
+        qCWarning(lcClientExport) << "An event chain arrived that no export asked for";
+        return TMainReplyEnd::SharedEnd;
+    }
+    const bool merged = ResponseHeaderValue(Reply.Headers, u"Merged") == u"1";
+    QString stamp = DateTimeToStr(Now());
+    stamp.replace(u'/', u'-').remove(u':');
+    const TEventChainFiles written =
+        WriteEventChain(target, QStringLiteral(" [") + stamp + u']', merged, Reply.Items);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!written.Error.isEmpty()) {
+        platform::Dialogs::tell(platform::DialogIcon::Warning,
+                                QStringLiteral("The event chain could not be written into '%1':  %2")
+                                    .arg(folder, written.Error),
+                                Context.Owner());
+        return TMainReplyEnd::SharedEnd;
+    }
+    platform::Dialogs::tell(platform::DialogIcon::Information,
+                            QStringLiteral("Export of Event Chain successfully generated at '%1'.")
+                                .arg(merged ? written.Files.value(0) : folder + u'/'),
+                            Context.Owner());
+    ShellOpenFolder(folder);
     return TMainReplyEnd::SharedEnd;
 }

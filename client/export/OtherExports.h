@@ -33,6 +33,16 @@ QString ReportHtml(const TreeGridView& Tree, const QStringList& UDFNames, const 
 // name.
 QString ExportedDocsFolder(const QString& Documents, const QString& Title, const QString& Host, const QString& DB);
 
+// The event chains of the reply to 334 (Rows: the heading, then one comma text per event) written
+// beside Target ("<folder>/<name><extension>"): merged into "<name><Stamp><extension>", or one
+// file per group "<group> <name><Stamp><extension>", a group met again appended to without a
+// heading. Rows before the first group go to the merged file. The files written, or the error.
+struct TEventChainFiles {
+    QStringList Files;
+    QString Error;
+};
+TEventChainFiles WriteEventChain(const QString& Target, const QString& Stamp, bool Merged, const QStringList& Rows);
+
 // The exports of the results popup besides Export All Data that need no server beyond the
 // documents: metadata to CSV, the documents into a local folder, the dynamic folders' names and
 // the e-mail report; and the export by MDT the server makes (268).
@@ -46,6 +56,8 @@ public:
     void PUMEmailReportClick();
     void PUMExportDocumentsbyMDTClick();
     TMainReplyEnd ExportDocsByMDTReply(const TMainReply& Reply);
+    void PUMExportEventChainClick(bool Merged);
+    TMainReplyEnd ExportEventChainReply(const TMainReply& Reply);
 
 private:
     QString AskTarget(const QString& Caption);
@@ -55,4 +67,5 @@ private:
     TMainContext& Context;
     TDocumentRetrieval& Retrieval;
     const QString& ReportAddresses;
+    QString eventChainTarget_;  // the file the user chose for the event chain on its way
 };

@@ -17,6 +17,7 @@
 #include "SampleExports.h"
 #include "SampleSearchData.h"
 #include "SVEntryForm.h"
+#include "SVTKWCodes.h"
 #include "SVTKWCipher.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
@@ -336,6 +337,37 @@ TEST_F(ExportsTest, TheServerExportsTheCheckedDocumentsByMDTAndNamesItsFolder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > boxes; }, kWait));
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodExportDocsByMDT).value(0).postParams(), (QStringList{"91", "93"}));
     EXPECT_EQ(dialogs.messageTexts().last(), "Documents successfully exported to '/srv/exports/by-mdt/2'");
+}
+
+TEST_F(ExportsTest, AnEventChainByMDTWritesAFileAGroupAppendingAGroupMetAgain)
+{
+    const QString heading = WriteCommaText({"Key", "Group", "Event"});
+    const QStringList rows{heading,
+                           WriteCommaText({"1", "A", "say \"hi\"", "1"}),
+                           WriteCommaText({"", "", QString(kMark), "x"}),
+                           WriteCommaText({"2", "B/..", "b", ""}),
+                           WriteCommaText({"3", "A", "again", "2"})};
+    server.reply(TKWMethod::MethodExportEventChain,
+                 FakeReply::ok(WriteCommaText(rows).toLatin1()).header("Merged", "0"));
+    OpenRecorder opener;
+    addRecord(95, "", {}, true);
+    const QString folder = makeFolder("chains");
+    dialogs.choosePaths({folder + "/chain.csv"});
+    window->Context().Commands().Invoke("PUMExportEventChainByMDT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodExportEventChain).value(0).header(u"Merged"), "0");
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << files.join(" | ").toStdString();
+    EXPECT_TRUE(files.at(0).startsWith("A chain [")) << files.at(0).toStdString();
+    EXPECT_TRUE(files.at(1).startsWith("B_.. chain [")) << files.at(1).toStdString();
+    const QString code1 = AuditEventText(1), code2 = AuditEventText(2), none = AuditEventText(-1);
+    EXPECT_EQ(FileText(folder + "/" + files.at(0)),
+              heading + "\r\n\"1\",\"A\",\"say \"\"hi\"\"\",\"" + code1 + "\"" + "\r\n\"\",\"\",\"\",\"" + none
+                  + "\"" + "\r\n\"3\",\"A\",\"again\",\"" + code2 + "\"");
+    EXPECT_EQ(FileText(folder + "/" + files.at(1)), heading + "\r\n\"2\",\"B/..\",\"b\",\"\"");
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              QStringLiteral("Export of Event Chain successfully generated at '%1/'.").arg(folder));
 }
 
 // The sample server's records, as a search shows them, exported and read back by the viewer.
