@@ -12,6 +12,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "MailRecorder.h"
+#include "ModalWindows.h"
 #include "OpenRecorder.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -189,6 +191,31 @@ TEST_F(ExportsTest, AWholeExportIsWhatTheViewerReads)
     EXPECT_EQ(FileText(data.DocumentPath(23, data.FileName(2))), "document 23");
     EXPECT_TRUE(data.ExportID.endsWith("\r\n"));
     EXPECT_EQ(FileText(folder + "/Export.ID"), data.ExportID);
+}
+
+TEST_F(ExportsTest, ThePopupItemAsksForTheFolderAndTitleAndGeneratesOnlyWithBoth)
+{
+    addRecord(25, "a.pdf");
+    const QString chosen = makeFolder("chosen");
+    bool enabledWithoutTitle = true;
+    QString shownTitle;
+    WhenReady([] { return VisibleWindow<QDialog>("ExportFrm") != nullptr; }, [&] {
+        auto& form = static_cast<TExportFrm&>(*VisibleWindow<QDialog>("ExportFrm"));
+        shownTitle = form.windowTitle();
+        form.SelectFolder(chosen);
+        form.TitleTxt->setText("  ");
+        enabledWithoutTitle = form.GenerateBtn->isEnabled();
+        form.TitleTxt->setText("Mine");
+        form.GenerateBtn->click();
+    });
+    const qsizetype boxes = dialogs.messageTexts().size();
+    window->Context().Commands().Invoke("PUMExportAllData");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > boxes; }, kWait));
+
+    EXPECT_EQ(shownTitle, "Export All Data");
+    EXPECT_FALSE(enabledWithoutTitle);
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              QStringLiteral("Export successfully generated at '%1'.").arg(chosen + "/Mine"));
 }
 
 TEST_F(ExportsTest, WhatCouldNotBeWrittenIsSkippedAndNamedAtTheEnd)
