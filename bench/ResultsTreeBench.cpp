@@ -78,11 +78,16 @@ public:
     TCommandRoutes& Commands() override { return commands; }
     TBrowserPages BrowserPages() override { return {}; }
     TWindowModeControls WindowModeControls() override { return {}; }
+    QToolBar* SavedSearchToolbar() override { return nullptr; }
+    QWidget* SavedSearchTab() override { return nullptr; }
+    bool CompactToolbar() const override { return false; }
     QToolBar& ResultsToolbar() override { return toolbar; }
     void SetResultsCaption(const QString&) override {}
     void SetLayoutID(int) override {}
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
+    QRect MainWindowRect() const override { return mainRect; }
+    bool CollapsedToToolbar() const override { return collapsed; }
     void BeginDownloadLoop(std::function<void(int)>) override {}
     void EndDownloadLoop() override {}
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
@@ -110,6 +115,8 @@ public:
     QToolBar toolbar;
     TKWDynaSubfolderHistory history;
     bool crcMode = false;
+    QRect mainRect;
+    bool collapsed = false;
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;
     TCheckInContext* checkInContext = nullptr;

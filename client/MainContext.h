@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,9 @@ public:
     // The window's view modes: what the "&View" menu's toolbar and collapse items act on.
     virtual TWindowModeControls WindowModeControls() = 0;
 
+    // Alerts: the pop-up keeps clear of the window when it is collapsed to its toolbar.
+    virtual QRect MainWindowRect() const = 0;
+    virtual bool CollapsedToToolbar() const = 0;
     // The session caches master-document-type records on this computer: their editors load them.
     virtual bool CRCMode() const = 0;
 
@@ -116,4 +120,9 @@ public:
     virtual void Refresh() = 0;
     virtual QLabel* MainStatusLabel() = 0;
     virtual QProgressBar* MainStatusBar() = 0;
+    // Saved searches: the toolbar their buttons join (none while it is hidden), the saved-search
+    // tab with its create button, and whether the toolbar has its compact size.
+    virtual QToolBar* SavedSearchToolbar() = 0;
+    virtual QWidget* SavedSearchTab() = 0;
+    virtual bool CompactToolbar() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "MainFeatures.h"
 
+#include "AlertsFrm.h"
 #include "BrowserTab.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
@@ -8,17 +9,22 @@
 #include "DynaSubfolders.h"
 #include "EmailDocuments.h"
 #include "ExportAllData.h"
+#include "FieldFilterFrm.h"
+#include "LayoutDFsFrm.h"
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "OtherExports.h"
 #include "PrintCommands.h"
+#include "RecordCommands.h"
+#include "RecordsManagementCommands.h"
 #include "ResultLayouts.h"
 #include "ResultsPopup.h"
 #include "ResultsTreeBehaviour.h"
 #include "ResultsTypeIcons.h"
+#include "SavedSearches.h"
 #include "WindowModes.h"
-#include "RecordCommands.h"
-#include "RecordsManagementCommands.h"
+
+#include "CommaText.h"
 
 #include <QMenu>
 
@@ -39,6 +45,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))
     , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))
     , recordsManagement_(std::make_unique<TRecordsManagementCommands>(Context))
+    , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
 {
     Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
     layouts_->ReloadLoginAddressList = [this] { browser_->ClickLoginAddressListItem(); };
@@ -63,10 +70,102 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     dynaSubfolders_->AttachPopupItems(Popup->Item(QStringLiteral("PUMDynaSubfolders")),
                                       Popup->DynaSubfoldersHistoryMenu(), Popup->DynaSubfoldersByMenu());
     Popup->HasDynaSubfolderHistory = [this] { return dynaSubfolders_->HasHistory(); };
+    savedSearches_->LastQueryParams = [&Search] { return *Search.Query.State.LastQueryParams; };
+    savedSearches_->OpenSettings = [this](int Index, const QString& Name, bool Modal) {
+        OpenSavedSearchSettings(Index, Name, Modal);
+    };
+    savedSearches_->ChooseLayout = [this](const QString& Tag) { return ChooseSavedLayout(Tag); };
+    // An address resource goes into the browser's address box as if typed there and Enter pressed.
+    savedSearches_->OpenURL = [this](const QString& URL) {
+        browser_->ShowAddress(URL);
+        browser_->Navigate(URL);
+    };
+    layouts_->ShowLayoutDFs = [this](const QString& LayoutID, const QString& Caption) {
+        if (!LayoutDFsFrm)
+            return int(mrCancel);
+        return LayoutDFsFrm->ShowForLayout(this->Context.TP(), LayoutID, Caption,
+                                           [this](const QStringList& Levels, bool Bypass) {
+                                               layouts_->ApplyDynafoldering(WriteCommaText(Levels),
+                                                                            Bypass ? QStringLiteral("1") : QStringLiteral("0"));
+                                           });
+    };
+}
+
+// A saved search's stored layout: "0" is "[None]", another tag the layout of that ID; the results
+// are cleared first. A layout the user no longer has changes nothing.
+bool TMainFeatures::ChooseSavedLayout(const QString& Tag)
+{
+    if (Tag == QLatin1String("0")) {
+        Search.PUMClearResultsClick();
+        layouts_->ResultsPUMNoneClick();
+        return true;
+    }
+    for (const TResultLayout& layout : layouts_->Layouts()) {
+        if (QString::number(layout.ID) == Tag) {
+            Search.PUMClearResultsClick();
+            layouts_->LoadLayout(layout.ID);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMainFeatures::OpenSavedSearchSettings(int Index, const QString& Name, bool Modal)
+{
+    TSavedSearches& saved = *savedSearches_;
+    if (Index < 0 || Index >= saved.SavedSearchButtons.size())
+        return;
+    const TSearchState& state = Search.Query.State;
+    auto* settings = new TFieldFilterFrm(saved.SavedSearchButtons[Index], TSavedSearches::Folder(), Context.TP(),
+                                         state.MDTQueryIDs, state.MyDocsOnly, state.MissingDocsOnly, Context.Owner());
+    settings->SavedSearchIndex = Index;
+    settings->SavedSearchName = Name;
+    settings->CurrentLayoutID = [this] { return QString::number(layouts_->CurrentLayoutID); };
+    settings->Closed = [this, Name](const TKWTBSS& Search) {
+        TSavedSearches& saved = *savedSearches_;
+        const int index = saved.ToolbarIndexOf(Name);
+        if (index < 0)
+            return;
+        TKWTBSS& entry = saved.SavedSearchButtons[index];
+        entry.MDTQuery = Search.MDTQuery;
+        entry.DateRangeKinds = Search.DateRangeKinds;
+        entry.DateSlots = Search.DateSlots;
+        entry.DateOffsets = Search.DateOffsets;
+        entry.DateDirections = Search.DateDirections;
+    };
+    settings->FormShow();
+    if (Modal)
+        settings->exec();
+    else
+        settings->show();
 }
 
 TMainFeatures::~TMainFeatures()
 {
     Context.Commands().ShowDropMenu = {};
     Popup->HasDynaSubfolderHistory = {};
+}
+
+void TMainFeatures::ConnectSavedSearchAlerts(TAlertsFrm& Alerts)
+{
+    TSavedSearches& saved = *savedSearches_;
+    saved.AlertTP = [alerts = QPointer<TAlertsFrm>(&Alerts)] { return alerts ? alerts->TP : nullptr; };
+    Alerts.SavedSearches.List = [&saved] {
+        QList<TAlertSavedSearch> searches;
+        for (int index = 0; index < saved.SavedSearchButtons.size(); ++index) {
+            TKWTBSS& entry = saved.SavedSearchButtons[index];
+            if (entry.Kind == SavedSearchKindSearch && !entry.Name.isEmpty())
+                searches.append({index, entry.Name, &entry.Alert});
+        }
+        return searches;
+    };
+    Alerts.SavedSearches.ExecuteForAlert = [&saved](int Index) {
+        const int before = saved.AlertQueriesSent;
+        saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
+        return saved.AlertQueriesSent != before;
+    };
+    Alerts.SavedSearches.ShowResults = [&saved](int Index) {
+        saved.AlertResultsSearch = true;
+        saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);
+    };
 }

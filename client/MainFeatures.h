@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
+class TAlertsFrm;
 class TBrowserTab;
 class TCheckOutCommands;
 class TDocumentCommands;
@@ -13,11 +16,12 @@ class TOtherExports;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
-class TResultLayouts;
-class TResultsPopup;
-class TWindowModes;
 class TRecordCommands;
 class TRecordsManagementCommands;
+class TResultLayouts;
+class TResultsPopup;
+class TSavedSearches;
+class TWindowModes;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -43,11 +47,19 @@ public:
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
     // The exports of the results to local files.
     TExportAllData& ExportAllData() { return *exportAllData_; }
+    TSavedSearches& SavedSearches() { return *savedSearches_; }
+
+    // The alerts window lists, runs and shows the saved searches' alerts through these.
+    void ConnectSavedSearchAlerts(TAlertsFrm& Alerts);
 
     TBrowserTab& Browser() { return *browser_; }
     TWindowModes& WindowModes() { return *windowModes_; }
 
 private:
+    // "Saved Search Settings" for one saved search, made for this use.
+    void OpenSavedSearchSettings(int Index, const QString& Name, bool Modal);
+    bool ChooseSavedLayout(const QString& Tag);
+
     TMainContext& Context;
     TMainSearch& Search;
     std::unique_ptr<TDocumentRetrieval> retrieval_;
@@ -63,4 +75,5 @@ private:
     std::unique_ptr<TWindowModes> windowModes_;
     std::unique_ptr<TRecordCommands> recordCommands_;
     std::unique_ptr<TRecordsManagementCommands> recordsManagement_;
+    std::unique_ptr<TSavedSearches> savedSearches_;
 };

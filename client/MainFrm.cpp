@@ -21,6 +21,10 @@
 #include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
 #include "PendingForms.h"
+#include "SavedSearches.h"
+#include "AlertsFrm.h"
+#include "LoadCommentsAlert.h"
+#include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVTKWCipher.h"
@@ -644,6 +648,12 @@ public:
         controls.StripSized = &main_.StripSized;
         return controls;
     }
+    QToolBar* SavedSearchToolbar() override
+    {
+        return main_.MainMenuViewToolbarNone->isChecked() ? nullptr : main_.TB;
+    }
+    QWidget* SavedSearchTab() override { return main_.SavedSearchTS; }
+    bool CompactToolbar() const override { return main_.MainMenuViewToolbarSmall->isChecked(); }
     QToolBar& ResultsToolbar() override { return *main_.FTVTB; }
     void SetResultsCaption(const QString& Caption) override
     {
@@ -656,6 +666,8 @@ public:
     }
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return main_.searchOptions_.DynaSubfolderHistory; }
     bool CRCMode() const override { return main_.CRCMode; }
+    QRect MainWindowRect() const override { return main_.frameGeometry(); }
+    bool CollapsedToToolbar() const override { return main_.MainMenuViewCollapseToToolbarEnabled->isChecked(); }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override
     {
         if (main_.replies_)
@@ -2059,6 +2071,9 @@ void TMainFrm::ApplyToolbarMode(bool ForceCompact)
 void TMainFrm::ApplyCheckedToolbarMode()
 {
     features_->WindowModes().MainMenuViewToolbarModeClick();
+    // Choosing a toolbar mode rebuilds the saved-search buttons (and finds the login's one).
+    if (CurrentProfile.LoggedIn)
+        features_->SavedSearches().LoadSavedSearchButtons();
 }
 
 void TMainFrm::UseMainStatusOutputs()
@@ -2076,10 +2091,9 @@ bool TMainFrm::TransferPending()
     return std::exchange(login.TransferPending, false);
 }
 
-// No saved search is marked to run at login until the saved-search buttons exist.
 int TMainFrm::LoginSavedSearchIndex() const
 {
-    return -1;
+    return features_ ? features_->SavedSearches().LoginSavedSearchIndex : -1;
 }
 
 void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
@@ -2102,8 +2116,14 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
         break;
     case TKWStartAction::None:
         return;
-    case TKWStartAction::TransferToDMS:
     case TKWStartAction::RunSavedSearch:
+        if (features_) {
+            TSavedSearches& saved = features_->SavedSearches();
+            saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, saved.LoginSavedSearchIndex);
+            return;
+        }
+        break;
+    case TKWStartAction::TransferToDMS:
         break;
     }
     qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
@@ -2125,9 +2145,26 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook menus, the comments alert and the alerts window) come
-// with their own commands; until then the login has nothing of theirs to show.
+// The controls these fill (Ravelbook menus) come with their own commands; until then the login
+// has nothing of theirs to show.
 void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
+
+// A malformed file is logged by the reader; the login goes on with what it held.
+void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
+
+void TMainFrm::LoadAlerts()
+{
+    if (!AlertsFrm)
+        return;
+    ConnectAlertWindows(*AlertsFrm, NotificationFrm, *context_);
+    features_->ConnectSavedSearchAlerts(*AlertsFrm);
+    if (AlertsFrm->LoadAlerts()) {
+        if (auto* button = findChild<QAction*>(QStringLiteral("AlertsTBtn")))
+            button->trigger();
+        AlertsFrm->PC->setCurrentWidget(AlertsFrm->TS2);
+    }
+}
+
 void TMainFrm::CreateBrowserControls()
 {
     features_->Browser().CreateBrowserControls();
@@ -2145,8 +2182,6 @@ void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&)
     LoadDrawers();
     LoadTrays();
 }
-void TMainFrm::LoadCommentsAlert() {}
-void TMainFrm::LoadAlerts() {}
 
 void TMainFrm::RebuildViewByMenu()
 {

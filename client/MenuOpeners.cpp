@@ -1,5 +1,6 @@
 #include "MenuOpeners.h"
 
+#include "AlertsFrm.h"
 #include "CVFrm.h"
 #include "MainComponents.h"
 #include "PendingComponents.h"

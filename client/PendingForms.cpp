@@ -92,18 +92,6 @@ TP2PFrm::TP2PFrm(QWidget* Owner)
 {
 }
 
-QPointer<TAlertsFrm> AlertsFrm;
-TAlertsFrm::TAlertsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("AlertsFrm"), QStringLiteral("Alerts"), Owner)
-{
-}
-
-QPointer<TNotificationFrm> NotificationFrm;
-TNotificationFrm::TNotificationFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("NotificationFrm"), QStringLiteral("Alert Notification"), Owner)
-{
-}
-
 QPointer<TP2WFrm> P2WFrm;
 TP2WFrm::TP2WFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("P2WFrm"), QStringLiteral("Publish to Web"), Owner)

@@ -68,18 +68,6 @@ public:
 };
 extern QPointer<TP2PFrm> P2PFrm;
 
-class TAlertsFrm : public TPendingForm {
-public:
-    explicit TAlertsFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TAlertsFrm> AlertsFrm;
-
-class TNotificationFrm : public TPendingForm {
-public:
-    explicit TNotificationFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TNotificationFrm> NotificationFrm;
-
 class TP2WFrm : public TPendingForm {
 public:
     explicit TP2WFrm(QWidget* Owner = nullptr);

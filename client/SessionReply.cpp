@@ -196,10 +196,34 @@ void readServerSettings(const TKWSessionReply& reply)
     CurrentProfile.AskRevisionProperties = flag(item(reply, 63));
 }
 
+// "<data folder><base>/<host>/<database>/<user>", or "" when one of the three, as typed in a
+// profile (which may come as a file from someone else), is no file name at all. Each is taken as
+// one plain name, so the folder, which the server-side set-up deletes whole, lies inside <base>.
 QString userFolder(const QString& base)
 {
-    return ClientDataFolder() + base + QLatin1Char('/') + CurrentProfile.Host + QLatin1Char('/') + CurrentProfile.DB
-           + QLatin1Char('/') + CurrentProfile.UN;
+    QString folder = ClientDataFolder() + base;
+    for (const QString& part : {CurrentProfile.Host, CurrentProfile.DB, CurrentProfile.UN}) {
+        const QString plain = PlainFileName(part);
+        if (plain.isEmpty()) {
+            qCWarning(lcSession) << "no" << base << "folder: the profile names" << part << "as host, database or user";
+            return QString();
+        }
+        folder += QLatin1Char('/') + plain;
+    }
+    return folder;
+}
+
+QString userFolderWithSeparator(const QString& base)
+{
+    const QString folder = userFolder(base);
+    return folder.isEmpty() ? folder : folder + QLatin1Char('/');
+}
+
+// Deletes nothing outside the data folder's base.
+bool insideBase(const QString& folder, const QString& base)
+{
+    const QString root = QDir::cleanPath(ClientDataFolder() + base) + QLatin1Char('/');
+    return QDir::cleanPath(folder).startsWith(root);
 }
 
 // The comments alert survives the fresh download of the server-side saved searches.
@@ -240,6 +264,10 @@ void readServerSideSavedSearches(const TKWSessionReply& reply, TKWSessionWindow&
         return;
     const QString user = userFolder(QStringLiteral("Saved Searches"));
     const QString folder = user + QStringLiteral("/Server-Side");
+    if (user.isEmpty() || !insideBase(folder, QStringLiteral("Saved Searches"))) {
+        CurrentProfile.SavedSearchDir.clear();
+        return;
+    }
     clearServerSideFolderKeepingCommentsAlert(folder, user);
     CurrentProfile.SavedSearchDir = folder + QLatin1Char('/');
     CurrentProfile.SavedSearchDownloadPending = true;
@@ -337,7 +365,12 @@ void prepareLocalSavedSearches(const QString& title)
 {
     if (CurrentProfile.ServerSideSavedSearches)
         return;
-    const QString folder = userFolder(QStringLiteral("Saved Searches")) + QLatin1Char('/');
+    const QString user = userFolder(QStringLiteral("Saved Searches"));
+    if (user.isEmpty()) {
+        CurrentProfile.SavedSearchDir.clear();
+        return;
+    }
+    const QString folder = user + QLatin1Char('/');
     CurrentProfile.SavedSearchDir = folder;
     QDir().mkpath(folder);
     const QString desktop = GetSpecialFolderPath(TKWSpecialFolder::Desktop);
@@ -774,7 +807,7 @@ void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, con
     Window.ConnectGlimhookComponent();
     Window.ShowWorkTraysButton(CurrentProfile.ModifyDocument || CurrentProfile.ReviseDocument);
     const QString drawers = drawersDir(title);
-    Window.ReloadTrays(drawers, item(Reply, 32), userFolder(QStringLiteral("PDF Trays")) + QLatin1Char('/'));
+    Window.ReloadTrays(drawers, item(Reply, 32), userFolderWithSeparator(QStringLiteral("PDF Trays")));
     Window.SetRecordCaching(resetCaches(Reply, Settings));
     Window.ResetByFieldTab();
     prepareLocalSavedSearches(title);

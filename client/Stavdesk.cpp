@@ -1,6 +1,7 @@
 #include "Stavdesk.h"
 
 #include "ALFrm.h"
+#include "AlertsFrm.h"
 #include "CVFrm.h"
 #include "CSFFrm.h"
 #include "CommandLine.h"
@@ -10,6 +11,7 @@
 #include "InsertDirectoryFrm.h"
 #include "LayoutDFsFrm.h"
 #include "MainFrm.h"
+#include "NotificationFrm.h"
 #include "MainSearch.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"

@@ -1,6 +1,7 @@
 #include "WindowModes.h"
 
 #include "ALFrm.h"
+#include "NotificationFrm.h"
 #include "PendingForms.h"
 
 #include "SVTKWPlacement.h"

@@ -12,6 +12,8 @@ packages=(
   qtkeychain-qt6-dev
   # xdg-email composes mail in the user's own mail program
   xdg-utils
+  # the alert pop-up plays the desktop's event sound through the sound theme
+  libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
   # the edit-field hook records X input (XTest/XRecord) and finds fields on the accessibility bus;

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <optional>
 
@@ -270,6 +271,95 @@ QString logged(const QString& error)
     return error;
 }
 
+template <std::size_t N>
+QString flagsText(const std::array<bool, N>& flags)
+{
+    QStringList items;
+    for (const bool flag : flags)
+        items << BoolToFlag(flag);
+    return WriteCommaText(items);
+}
+
+template <std::size_t N>
+bool readFlags(const QString& line, std::array<bool, N>& flags)
+{
+    const QStringList items = ReadCommaText(line);
+    if (items.size() != qsizetype(N))
+        return false;
+    for (std::size_t n = 0; n < N; ++n)
+        flags[n] = FlagToBoolDef(items.at(qsizetype(n)), false);
+    return true;
+}
+
+bool readNumber(const QString& line, int& value)
+{
+    bool ok = false;
+    const int number = line.trimmed().toInt(&ok);
+    if (ok)
+        value = number;
+    return ok;
+}
+
+bool readByte(const QString& line, std::uint8_t& value)
+{
+    int number = 0;
+    if (!readNumber(line, number) || number < 0 || number > 255)
+        return false;
+    value = std::uint8_t(number);
+    return true;
+}
+
+bool readFlag(const QString& line, bool& value)
+{
+    const QString text = line.trimmed();
+    if (text != u"0" && text != u"1")
+        return false;
+    value = text == u"1";
+    return true;
+}
+
+bool readRepeat(const QString& line, TKWAlert& alert)
+{
+    const QStringList items = ReadCommaText(line);
+    std::uint8_t unit = 0;
+    int every = 0;
+    if (items.size() != 2 || !readByte(items.at(0), unit) || !readNumber(items.at(1), every))
+        return false;
+    alert.RepeatUnit = unit;
+    alert.RepeatEvery = every;
+    return true;
+}
+
+// One reader a line of the file, in line order. The two date-times always read: an unreadable
+// start is now and an unreadable last run is never.
+using LineReader = std::function<bool(const QString&, TKWAlert&)>;
+
+std::array<LineReader, kAlertFileLineCount> lineReaders(TDateTime currentTime)
+{
+    return {
+        [](const QString& l, TKWAlert& a) { a.Description = l; return true; },
+        [](const QString& l, TKWAlert& a) { return readByte(l, a.Condition); },
+        [](const QString& l, TKWAlert& a) { return readByte(l, a.Kind); },
+        [currentTime](const QString& l, TKWAlert& a) { a.Start = StrToDateTime(l).value_or(currentTime); return true; },
+        [](const QString& l, TKWAlert& a) { return readRepeat(l, a); },
+        [](const QString& l, TKWAlert& a) { return readNumber(l, a.EveryNDays); },
+        [](const QString& l, TKWAlert& a) { return readNumber(l, a.EveryNWeeks); },
+        [](const QString& l, TKWAlert& a) { return readFlags(l, a.Weekdays); },
+        [](const QString& l, TKWAlert& a) { return readFlags(l, a.Months); },
+        [](const QString& l, TKWAlert& a) { return readByte(l, a.MonthlyMode); },
+        [](const QString& l, TKWAlert& a) { return readFlags(l, a.MonthDays); },
+        [](const QString& l, TKWAlert& a) { return readFlag(l, a.LastDayOfMonth); },
+        [](const QString& l, TKWAlert& a) { return readFlags(l, a.WeekOrdinals); },
+        [](const QString& l, TKWAlert& a) { return readFlag(l, a.LastWeek); },
+        [](const QString& l, TKWAlert& a) { return readFlags(l, a.OnWeekdays); },
+        [](const QString& l, TKWAlert& a) { a.LastRun = StrToDateTime(l).value_or(NeverDateTime); return true; },
+        [](const QString& l, TKWAlert& a) { return readFlag(l, a.Seen); },
+        [](const QString& l, TKWAlert& a) { a.ResultIDs = ReadCommaText(l); return true; },
+        [](const QString& l, TKWAlert& a) { return readNumber(l, a.NewCount); },
+        [](const QString& l, TKWAlert& a) { return readNumber(l, a.ResultCount); },
+    };
+}
+
 }  // namespace
 
 void ComputeAlertNextRun(TKWAlert& Alert, TDateTime LastRun, TDateTime CurrentTime)
@@ -307,5 +397,59 @@ QString UpdateAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder,
     rewriteStatusLines(lines, Alert, WriteLastRun, WriteResults, WriteSeen);
     if (const auto failure = platform::writeWholeFile(fileName, platform::ToAnsi(TextOfLines(lines))))
         return logged(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, failure->reason));
+    return QString();
+}
+
+QStringList AlertFileLines(const TKWAlert& Alert)
+{
+    QStringList lines{
+        Alert.Description,
+        QString::number(Alert.Condition),
+        QString::number(Alert.Kind),
+        DateTimeToStr(Alert.Start),
+        WriteCommaText({QString::number(Alert.RepeatUnit), QString::number(Alert.RepeatEvery)}),
+        QString::number(Alert.EveryNDays),
+        QString::number(Alert.EveryNWeeks),
+        flagsText(Alert.Weekdays),
+        flagsText(Alert.Months),
+        QString::number(Alert.MonthlyMode),
+        flagsText(Alert.MonthDays),
+        BoolToFlag(Alert.LastDayOfMonth),
+        flagsText(Alert.WeekOrdinals),
+        BoolToFlag(Alert.LastWeek),
+        flagsText(Alert.OnWeekdays),
+    };
+    rewriteStatusLines(lines, Alert, true, true, true);
+    return lines;
+}
+
+QString WriteAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName)
+{
+    const QString fileName = AlertFileName(SavedSearchFolder, Alert.Index, SavedSearchName);
+    if (const auto failure = platform::writeWholeFile(fileName, platform::ToAnsi(TextOfLines(AlertFileLines(Alert)))))
+        return logged(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, failure->reason));
+    return QString();
+}
+
+QString ReadAlertFile(TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName,
+                      TDateTime CurrentTime)
+{
+    const QString fileName = AlertFileName(SavedSearchFolder, Alert.Index, SavedSearchName);
+    QByteArray bytes;
+    if (const auto reason = readFailure(fileName, bytes))
+        return logged(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, *reason));
+    const QStringList lines = LinesOfText(platform::FromAnsi(bytes));
+    const auto readers = lineReaders(CurrentTime);
+    std::optional<int> badLine;
+    for (int line = 0; line < kAlertFileLineCount; ++line) {
+        const bool read = line < lines.size() && readers[std::size_t(line)](lines.at(line), Alert);
+        if (!read && !badLine)
+            badLine = line;
+    }
+    ComputeAlertNextRun(Alert, Alert.LastRun, CurrentTime);
+    if (badLine)
+        return logged(QStringLiteral("Line %1 of the alert file \"%2\" is not valid; the alert keeps its value there.")
+                          .arg(*badLine + 1)
+                          .arg(fileName));
     return QString();
 }

@@ -84,6 +84,22 @@ void ComputeAlertNextRun(TKWAlert& Alert, TDateTime LastRun, TDateTime CurrentTi
 // SavedSearchFolder ends with a separator.
 QString AlertFileName(const QString& SavedSearchFolder, int Index, const QString& SavedSearchName);
 
+// The 20 lines of the alert's file, in the session's formats.
+QStringList AlertFileLines(const TKWAlert& Alert);
+
+// Writes the whole alert file of the alert's owner (Alert.Index names it). Returns why it could not
+// be written, or "" when it was.
+[[nodiscard]] QString WriteAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder,
+                                     const QString& SavedSearchName);
+
+// Reads the alert file of the alert's owner (Alert.Index names it) into the alert, one field a
+// line, then computes its next run. A start that is no date-time reads as now, a last run that is
+// none as never. A line that does not read (or is missing) keeps the alert's value for its field;
+// the first such line is named in the returned reason. Returns "" when the whole file read, else
+// why not (the file missing: the alert is left as it was).
+[[nodiscard]] QString ReadAlertFile(TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName,
+                                    TDateTime CurrentTime = Now());
+
 // Rewrites the asked-for status lines of the alert's file (last run; seen; result IDs, new and
 // result counts) in the session's formats and keeps every other line. A file shorter than the
 // layout is padded with empty lines. The file is replaced only when the new one is whole. Returns

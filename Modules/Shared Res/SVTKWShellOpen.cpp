@@ -24,15 +24,23 @@ bool IsProgramFile(const QString& Path)
     return QFileInfo(Path).isExecutable();
 }
 
-void ShellOpenFile(const QString& Path)
+void ShellOpenFile(const QString& Path, bool AlwaysAsk)
 {
-    const QString name = QFileInfo(Path).fileName();
-    if (IsProgramFile(Path)) {
+    const QFileInfo info(Path);
+    const QString name = info.fileName();
+    if (!info.exists()) {
+        platform::Dialogs::warnTopMost(QStringLiteral("'%1' does not exist.").arg(Path));
+        return;
+    }
+    // A folder is "executable" only in the sense that it can be entered.
+    const bool program = !info.isDir() && IsProgramFile(Path);
+    if (program || AlwaysAsk) {
         platform::MessageBoxRequest ask;
         ask.title = QGuiApplication::applicationDisplayName();
-        ask.text = QStringLiteral("'%1' can run a program on this computer.  Open it only if you trust the "
-                                  "document's source.  Open it now?")
-                       .arg(name);
+        ask.text = program ? QStringLiteral("'%1' can run a program on this computer.  Open it only if you trust the "
+                                            "document's source.  Open it now?")
+                                 .arg(name)
+                           : QStringLiteral("Open '%1'?").arg(Path);
         ask.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
         ask.icon = platform::DialogIcon::Warning;
         ask.defaultAnswer = platform::Answer::No;
@@ -41,6 +49,10 @@ void ShellOpenFile(const QString& Path)
     }
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(Path)))
         return;
+    if (info.isDir()) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The folder '%1' could not be opened.").arg(Path));
+        return;
+    }
     platform::Dialogs::warnTopMost(
         QStringLiteral("No program is associated with '%1'.  Its folder is opened instead.").arg(name));
     ShellOpenFolder(QFileInfo(Path).absolutePath());

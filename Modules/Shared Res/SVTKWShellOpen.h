@@ -9,8 +9,10 @@
 // True for programs, scripts and desktop launchers, and for any file marked executable.
 bool IsProgramFile(const QString& Path);
 
-// Opens the file; when no program takes it, says so and opens its folder instead. Main thread.
-void ShellOpenFile(const QString& Path);
+// Opens the file or folder; when no program takes a file, says so and opens its folder instead.
+// A path that does not exist is reported. AlwaysAsk asks before any file or folder that another
+// person may have chosen (one shared through the server). Main thread.
+void ShellOpenFile(const QString& Path, bool AlwaysAsk = false);
 
 // Shows the folder in the file manager; a folder runs nothing, so nobody is asked. Main thread.
 void ShellOpenFolder(const QString& Path);

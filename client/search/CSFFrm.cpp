@@ -54,6 +54,12 @@ bool isMDTCriterion(const QWidget* Control)
     return Control->property(kTagProperty).toInt() == 1;
 }
 
+// The check column compares as numbers, the names as upper-cased text.
+TreeGridOrder designOrder(int Column, int Direction)
+{
+    return Column == 0 ? TreeGridNumberOrder(0, Direction < 0) : TreeGridTextOrder(1, Direction < 0);
+}
+
 QPushButton* button(QWidget* Parent, const char* Name, const char* Caption)
 {
     auto* result = new QPushButton(QString::fromUtf8(Caption), Parent);
@@ -131,9 +137,8 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
         else
             Style.bold = true;
     });
-    SFFTV->setSortOrder([](int Column, int Direction) {
-        return Column == 0 ? TreeGridNumberOrder(0, Direction < 0) : TreeGridTextOrder(1, Direction < 0);
-    });
+    SFFTV->setSortOrder(designOrder);
+    connect(SFFTV, &TreeGridView::columnSorted, this, [this](int Column) { SortColumn = Column; });
     design->addWidget(SFFTV, 1);
     auto* spin = new QVBoxLayout;
     SFSBtnUp = new QToolButton(TS1);
@@ -350,6 +355,8 @@ void TCSFFrm::BuildDesign(const QList<QStringList>& Rows)
         grid.addRow({}, field.ID, {checked ? QStringLiteral("1") : QStringLiteral("0"),
                                    caption.isEmpty() ? QLatin1String(field.Caption) : caption});
     }
+    if (SortColumn >= 0)
+        grid.sort(designOrder(SortColumn, grid.sortDirection(SortColumn)));
     if (!DefaultFormPending)
         return;
     // The default definition is stored at once. Without the master-document-type right there is
@@ -503,6 +510,11 @@ TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int K
         mdt->AllowManualInput = true;
         mdt->MDTEnumOnFocus = false;
         mdt->setEnabled(CurrentProfile.ViewMDT);
+        if (Context && Context->CRCMode()) {
+            StatusLbl->setText(QStringLiteral("Loading Cached MDT Records..."));
+            mdt->LoadMDTItems();
+            StatusLbl->setText(QStringLiteral("Idle..."));
+        }
         control = mdt;
         break;
     }
@@ -832,15 +844,10 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
         params[QuerySlot::ExpandedContainer] = QStringLiteral("0");
         params[QuerySlot::ContainerFilter] = ContainerFilterCode(options);
         if (!ForAlert) {
-            if (options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly) {
-                state.LayoutDynaFolderLevelIndex = 0;
-                const std::optional<QString> grouping = Query->NextDynaFolderGrouping(options);
-                if (!grouping)
-                    return;
-                params[QuerySlot::DynaFolderGrouping] = *grouping;
-            } else {
-                state.DynaFolderGrouping.clear();
-            }
+            state.LayoutDynaFolderLevelIndex = 0;
+            if (!Query->PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly,
+                                              options))
+                return;
         }
         params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
     }

@@ -131,6 +131,7 @@ private:
     void SendQuery(TSVTP& Target, int SavedSearch, bool FromForm);
 
     int SavedSearchIndex = -1;
+    int SortColumn = -1;  // the design tree's last sort, kept across openings
     QWidget* SBContents = nullptr;
     QVBoxLayout* SBLayout = nullptr;
 };

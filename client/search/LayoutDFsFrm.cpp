@@ -116,13 +116,13 @@ TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
     connect(BypassSODFGroupingChk, &QCheckBox::clicked, this, &TLayoutDFsFrm::ApplyBypassRule);
 }
 
-int TLayoutDFsFrm::ShowForLayout(const TSVTP& MainTP, const QString& Layout, const QString& LayoutName,
+int TLayoutDFsFrm::ShowForLayout(const TSVTP& MainTP, const QString& Layout, const QString& Caption,
                                  std::function<void(const QStringList&, bool)> Stored)
 {
     CopyConnection(MainTP, *TP);
     LayoutID = Layout;
     Stored_ = std::move(Stored);
-    setWindowTitle(u'\'' + LayoutName + QStringLiteral("' Layout Dynasubfolders"));
+    setWindowTitle(Caption);
     FormShow();
     return exec();
 }

@@ -25,10 +25,10 @@ public:
     explicit TLayoutDFsFrm(QWidget* Owner = nullptr);
 
     // Shows the window modally for one layout: the main request component's connection, the
-    // layout's menu ID and name, and what to do with the stored levels (level IDs in order and
+    // layout's menu ID and the caption ("'<name>' Layout Dynasubfolders"), and what to do with the stored levels (level IDs in order and
     // the bypass flag). mrCancel when nothing was stored, mrOk after a store, mrIgnore when closed
     // after one.
-    int ShowForLayout(const TSVTP& MainTP, const QString& LayoutID, const QString& LayoutName,
+    int ShowForLayout(const TSVTP& MainTP, const QString& LayoutID, const QString& Caption,
                       std::function<void(const QStringList& Levels, bool Bypass)> Stored);
 
     QString LayoutID;

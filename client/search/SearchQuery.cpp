@@ -173,6 +173,19 @@ std::optional<QString> TSearchQuery::NextDynaFolderGrouping(const TKWSearchOptio
     return grouping;
 }
 
+bool TSearchQuery::PutDynaFolderGrouping(QStringList& Params, bool Grouped, const TKWSearchOptions& Options)
+{
+    if (!Grouped) {
+        State.DynaFolderGrouping.clear();
+        return true;
+    }
+    const std::optional<QString> grouping = NextDynaFolderGrouping(Options);
+    if (!grouping)
+        return false;
+    Params[QuerySlot::DynaFolderGrouping] = *grouping;
+    return true;
+}
+
 std::optional<QStringList> TSearchQuery::NewTabSlots(const TKWSearchOptions& Options)
 {
     State.LayoutDynaFolderLevelIndex = 0;

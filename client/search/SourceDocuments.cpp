@@ -96,14 +96,8 @@ void TSourceDocuments::RefreshSearch()
             params << QString();
         params[QuerySlot::ContainerFilter] = ContainerFilterCode(options);
         state.LayoutDynaFolderLevelIndex = 0;
-        if (method == TKWMethod::MethodGetDynaFolders) {
-            const std::optional<QString> grouping = Query.NextDynaFolderGrouping(options);
-            if (!grouping)
-                return;
-            params[QuerySlot::DynaFolderGrouping] = *grouping;
-        } else {
-            state.DynaFolderGrouping.clear();
-        }
+        if (!Query.PutDynaFolderGrouping(params, method == TKWMethod::MethodGetDynaFolders, options))
+            return;
         state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
         if (EnableSavedSearchButton)
             EnableSavedSearchButton();

@@ -43,7 +43,7 @@ protected:
     {
         WhenReady([this] { return form->isVisible() && form->StatusLbl->text() == QLatin1String("Idle..."); },
                   std::move(act));
-        return form->ShowForLayout(main, QStringLiteral("7"), QStringLiteral("Advising"),
+        return form->ShowForLayout(main, QStringLiteral("7"), QStringLiteral("'Advising' Layout Dynasubfolders"),
                                    [this](const QStringList& Levels, bool Bypass) {
                                        stored = Levels;
                                        storedBypass = Bypass;

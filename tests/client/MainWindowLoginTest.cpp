@@ -1,6 +1,9 @@
 #include "MainFrmFixture.h"
 
+#include "AlertsFrm.h"
 #include "LoginFrm.h"
+#include "NotificationFrm.h"
+#include "Sound.h"
 #include "PreferencesFrm.h"
 #include "SessionReply.h"
 
@@ -710,4 +713,29 @@ TEST_F(CheckInHandOffTest, AFileHandedOverDuringTheLoginOpensOnceTheLoginComplet
     ASSERT_TRUE(waitForSession());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
     EXPECT_EQ(opened, QStringList{file});
+}
+
+TEST_F(MainWindowLoginTest, AFirstLoginCreatesTheCommentsAlertWhichRunsAtOnceAndAnnouncesTheOpenSheets)
+{
+    FakeServerProgram server;
+    ASSERT_GT(server.port(), 0);
+    saveProfile(server.port(), QStringLiteral("Records"));
+    QStringList sounds;
+    platform::SetSoundPlayer([&sounds](const QString& id) { sounds << id; });
+    const auto alerts = std::make_unique<TAlertsFrm>();
+    const auto popup = std::make_unique<TNotificationFrm>();
+    AlertsFrm = alerts.get();
+    NotificationFrm = popup.get();
+    TMainFrm& main = showAndLogIn();
+    ASSERT_TRUE(waitForSession());
+    EXPECT_TRUE(QFile::exists(CurrentProfile.SavedSearchDir + QStringLiteral("Comments_svssa")));
+    EXPECT_EQ(CommentsAlert.Description, "Built-in Comments Alert");
+    EXPECT_TRUE(alerts->Timer->isActive());
+    EXPECT_EQ(alerts->TP->Server.Port, main.TP->Server.Port);
+
+    alerts->TimerTimer();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kWait));
+    EXPECT_EQ(popup->AlertNameLbl->text(), "1 New Open Comment (1 Total)");
+    EXPECT_EQ(sounds.size(), 1);
+    platform::SetSoundPlayer({});
 }

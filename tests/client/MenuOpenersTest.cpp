@@ -1,5 +1,6 @@
 #include "MainFrmFixture.h"
 
+#include "AlertsFrm.h"
 #include "CVFrm.h"
 #include "FakeServer.h"
 #include "MainComponents.h"

@@ -81,6 +81,9 @@ public:
     TCommandRoutes& Commands() override { return commands; }
     TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
     TWindowModeControls WindowModeControls() override { return {}; }
+    QToolBar* SavedSearchToolbar() override { return nullptr; }
+    QWidget* SavedSearchTab() override { return nullptr; }
+    bool CompactToolbar() const override { return false; }
     QToolBar& ResultsToolbar() override { return *toolbar; }
     void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
     void SetLayoutID(int LayoutID) override
@@ -91,6 +94,8 @@ public:
     }
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return history; }
     bool CRCMode() const override { return crcMode; }
+    QRect MainWindowRect() const override { return mainRect; }
+    bool CollapsedToToolbar() const override { return collapsed; }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override { loopFailed = std::move(Failed); }
     void EndDownloadLoop() override { loopFailed = nullptr; }
     TCheckInOpenings* CheckInOpenings() override { return checkInOpenings; }
@@ -120,6 +125,8 @@ public:
     QList<QIcon> icons;
     TCommandRoutes commands;
     bool crcMode = false;
+    QRect mainRect;
+    bool collapsed = false;
     std::function<void(int ID)> loopFailed;
     TCheckInOpenings* checkInOpenings = nullptr;
     TPendingInsert* pendingInsert = nullptr;

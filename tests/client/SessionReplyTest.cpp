@@ -529,6 +529,29 @@ TEST_F(SessionReplyTest, ServerVersionCannotNameAnotherFolder)
 
 // --- Folders and the saved-search download -------------------------------------------------------
 
+// A profile's names become one folder name each; one that is none at all gives no folder, and the
+// server-side set-up deletes nothing outside the saved searches.
+TEST_F(SessionReplyTest, ProfileNamesBecomePlainFolderNamesAndNothingOutsideIsDeleted)
+{
+    const QString outside = ClientDataFolder() + QStringLiteral("Saved Searches/127.0.0.1/keep.txt");
+    QDir().mkpath(QFileInfo(outside).absolutePath());
+    QFile keep(outside);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    window.onSavedSearchDownload = [] { CurrentProfile.SavedSearchDownloadPending = false; };
+
+    CurrentProfile.DB = QStringLiteral("../..");
+    Apply(With(SampleSession(server.port()), 64, QStringLiteral("1")));
+    EXPECT_TRUE(CurrentProfile.SavedSearchDir.isEmpty()) << "\"..\" names no folder";
+    EXPECT_TRUE(QFile::exists(outside));
+
+    CurrentProfile.DB = QStringLiteral("x/../Records");
+    Apply(With(SampleSession(server.port()), 64, QStringLiteral("1")));
+    EXPECT_EQ(CurrentProfile.SavedSearchDir,
+              ClientDataFolder() + QStringLiteral("Saved Searches/127.0.0.1/Records/ann/Server-Side/"));
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
 TEST_F(SessionReplyTest, ServerSideSavedSearchesAreWaitedForWithHandoffsHeldBack)
 {
     const QString user = ClientDataFolder() + QStringLiteral("Saved Searches/127.0.0.1/Records/ann");

@@ -4,11 +4,15 @@
 #include "FakeServer.h"
 #include "SVTKWDecs.h"
 
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <memory>
+
+#include <minizip/zip.h>
 
 namespace {
 
@@ -64,6 +68,42 @@ QStringList formRowsOf(const QStringList& params)
     return rows;
 }
 
+// A ZIP archive of the entries, each a name and its bytes.
+QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("archive.zip"));
+    zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    for (const auto& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        info.tmz_date = {0, 0, 9, 1, 5, 2026};
+        zipOpenNewFileInZip(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// Two saved searches the server keeps for the sample user: all records of a document type, and
+// the records created in the last seven days (a dynamic date).
+QByteArray savedSearchesDownload()
+{
+    QStringList byType(21);
+    byType[0] = QStringLiteral("1");
+    QStringList recent(21);
+    recent[1] = QStringLiteral("1/1/2026 1/8/2026");
+    const QByteArray recentSettings = "0\r\n1\r\n-1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n7\r\n1\r\n\r\n";
+    return zipOf({{QStringLiteral("Transcripts.zip"),
+                   zipOf({{QStringLiteral("Transcripts.svss2"), WriteCommaText(byType).toLatin1()}})},
+                  {QStringLiteral("Created This Week.zip"),
+                   zipOf({{QStringLiteral("Created This Week.svss2"), WriteCommaText(recent).toLatin1()},
+                          {QStringLiteral("Created This Week.ssff7"), recentSettings}})}});
+}
+
 }  // namespace
 
 QStringList ServerSideSavedSearchesSession(QStringList SampleSession)
@@ -107,6 +147,8 @@ void ServeSampleSavedSearches(FakeServer& Server)
         return FakeReply::ok(ids.isEmpty() ? QString(QChar(0x01)) : WriteCommaText(ids))
             .header(QStringLiteral("BypassSODFGrouping"), bypass);
     });
+    Server.reply(TKWMethod::MethodGetSavedSearches,
+                 FakeReply::ok(savedSearchesDownload()).header(QStringLiteral("Count"), QStringLiteral("2")));
     Server.respond(TKWMethod::MethodPublishSavedSearch, [state](const FakeRequest& request) {
         const QMutexLocker locker(&state->lock);
         const QString name = request.header(u"Name").value_or(QString()).trimmed();

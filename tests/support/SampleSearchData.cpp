@@ -1,4 +1,5 @@
 #include "SampleSearchData.h"
+#include "SampleAlerts.h"
 
 #include "FakeServer.h"
 
@@ -559,8 +560,15 @@ void ServeSampleSearchData(FakeServer& Server)
     for (M method : {M::MethodGetRootRecordsFull, M::MethodGetContainedRecordsFull, M::MethodGetRootRecordsSimple,
                      M::MethodGetContainedRecordsSimple})
         Server.respond(method, tree);
-    Server.respond(M::MethodGetRecordsList,
-                   [](const FakeRequest& Request) { return FakeReply::ok(ListOf(Matching(Request.postParams()))); });
+    Server.respond(M::MethodGetRecordsList, [](const FakeRequest& Request) {
+        const QList<const SampleRecord*> found = Matching(Request.postParams());
+        if (!IsAlertQuery(Request))
+            return FakeReply::ok(ListOf(found));
+        QStringList ids;
+        for (const SampleRecord* record : found)
+            ids << QString::number(record->ID);
+        return FakeReply::ok(AlertQueryReply(ids));
+    });
     // A grouping without a path: the folders of the whole query.
     Server.respond(M::MethodGetDynaFolders,
                    [](const FakeRequest& Request) { return FakeReply::ok(SampleSubfolders(Request.postParams())); });

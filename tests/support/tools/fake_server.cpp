@@ -12,9 +12,11 @@
 // document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands)
 // change and the exports (SampleExports) measure; the user "admin" gets the administration rights
 // too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
-// tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser).
+// tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser). Alert
+// queries find a few more records each minute (SampleAlerts).
 
 #include "FakeServer.h"
+#include "SampleAlerts.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleDocumentCommands.h"
@@ -76,6 +78,7 @@ void scriptReplies(FakeServer& server)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleAlerts(server);
     ServeSampleSavedSearches(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);

@@ -1,0 +1,126 @@
+#include "SavedSearchStore.h"
+
+#include "CommaText.h"
+#include "SVTKWText.h"
+
+#include "AnsiCodePage.h"
+#include "WholeFile.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSavedSearches, "stavlin.client.savedsearches")
+
+namespace {
+
+// An extension in another letter case still makes a saved search, read as the layout of its
+// letters.
+std::uint8_t kindOfExtension(const QString& Extension)
+{
+    if (Extension == QLatin1String("svsrurl"))
+        return SavedSearchKindURL;
+    if (Extension == QLatin1String("svsrfi"))
+        return SavedSearchKindFile;
+    if (Extension == QLatin1String("svsrfo"))
+        return SavedSearchKindFolder;
+    return SavedSearchKindSearch;
+}
+
+// The lines of a file as the button keeps them: CR LF inside a quoted criterion splits it, and
+// joining the lines with CR LF gives the text back.
+QStringList linesOf(const QString& Text)
+{
+    QStringList lines = Text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+std::optional<QString> ReadSavedSearchText(const QString& Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return platform::FromAnsi(file.readAll());
+}
+
+QString WriteSavedSearchText(const QString& Path, const QString& Text)
+{
+    if (const auto failure = platform::writeWholeFile(Path, platform::ToAnsi(Text))) {
+        qCWarning(lcSavedSearches) << "cannot write" << Path << failure->reason;
+        return failure->reason;
+    }
+    return QString();
+}
+
+QList<TSavedSearchFile> ListSavedSearchFolder(const QString& Folder)
+{
+    QList<TSavedSearchFile> files;
+    const QDir folder(Folder);
+    if (Folder.isEmpty() || !folder.exists())
+        return files;
+    static const QStringList kExtensions = {QStringLiteral("svss"), QStringLiteral("svss2"), QStringLiteral("svsrurl"),
+                                            QStringLiteral("svsrfi"), QStringLiteral("svsrfo")};
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString extension = info.suffix();
+        if (!kExtensions.contains(extension, Qt::CaseInsensitive))
+            continue;
+        files.append({info.fileName(), info.completeBaseName(), kindOfExtension(extension)});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(files.begin(), files.end(), [&collator](const TSavedSearchFile& a, const TSavedSearchFile& b) {
+        return collator.compare(a.FileName, b.FileName) < 0;
+    });
+    return files;
+}
+
+QStringList ConvertOlderCriteria(const QString& Text)
+{
+    QStringList params = ReadCommaText(Text);
+    while (params.size() < 19)
+        params.append(QString());
+    params.insert(19, QString());
+    return params;
+}
+
+QString ReadSavedSearchEntry(const QString& Folder, const TSavedSearchFile& File, bool WithAlert, int Index,
+                             TKWTBSS& Entry)
+{
+    Entry.Name = File.Name;
+    Entry.Kind = File.Kind;
+    const std::optional<QString> text = ReadSavedSearchText(Folder + File.FileName);
+    if (!text)
+        return QStringLiteral("Cannot read file \"%1\".").arg(Folder + File.FileName);
+    Entry.Criteria = linesOf(*text);
+    if (File.Kind != SavedSearchKindSearch) {
+        // The value as written: comma text would quote a path with blanks and break it.
+        const QString value = Entry.Criteria.join(QStringLiteral("\r\n"));
+        (File.Kind == SavedSearchKindURL ? Entry.URL : File.Kind == SavedSearchKindFile ? Entry.FilePath : Entry.FolderPath) =
+            value;
+        return QString();
+    }
+    if (File.FileName.endsWith(QLatin1String(".svss"), Qt::CaseInsensitive))
+        Entry.Criteria = {WriteCommaText(ConvertOlderCriteria(*text))};
+    if (const std::optional<QString> lookup = ReadSavedSearchText(Folder + File.Name + QStringLiteral(".mdtss")))
+        Entry.MDTQuery = ReadCommaText(*lookup);
+    if (!WithAlert)
+        return QString();
+    Entry.Alert = TKWAlert();
+    Entry.Alert.Index = Index;
+    if (!QFile::exists(AlertFileName(Folder, Index, File.Name)))
+        return QString();
+    return ReadAlertFile(Entry.Alert, Folder, File.Name);
+}
+
+QString LoginSavedSearchName(const QString& Folder)
+{
+    const std::optional<QString> text = ReadSavedSearchText(Folder + QStringLiteral("Defaultsvss"));
+    return text ? LinesOfText(*text).value(0) : QString();
+}

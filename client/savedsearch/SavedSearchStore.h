@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SavedSearchQuery.h"
+
+#include <QList>
+#include <QString>
+
+// One file of the saved-search folder that makes a button.
+struct TSavedSearchFile {
+    QString FileName;  // without folder
+    QString Name;      // without the last extension
+    std::uint8_t Kind = SavedSearchKindSearch;
+};
+
+// The files that make buttons (".svss", ".svss2", ".svsrurl", ".svsrfi", ".svsrfo", the extension in
+// any letter case), sorted by file name ignoring case; every other file is a companion found by
+// name. Empty when the folder does not exist.
+QList<TSavedSearchFile> ListSavedSearchFolder(const QString& Folder);
+
+// The entry's files: its criteria or resource value and its master-document-type lookup; with
+// WithAlert also its alert schedule (the defaults without ".svssa") for toolbar index Index.
+// Returns why a file could not be read, or "" when all could; what was read stays in Entry.
+QString ReadSavedSearchEntry(const QString& Folder, const TSavedSearchFile& File, bool WithAlert, int Index,
+                             TKWTBSS& Entry);
+
+// The name in "<folder>Defaultsvss", empty without one.
+QString LoginSavedSearchName(const QString& Folder);
+
+// The stored query of an older ".svss" file as ".svss2" holds it: an empty parameter at 19.
+QStringList ConvertOlderCriteria(const QString& Text);
+
+// The whole text of a file, Windows-1252; nothing when it cannot be read.
+std::optional<QString> ReadSavedSearchText(const QString& Path);
+// Writes the text whole, without a line end; "" or why not.
+QString WriteSavedSearchText(const QString& Path, const QString& Text);

@@ -1,0 +1,119 @@
+#include "FieldFilterFrm.h"
+
+#include "SavedSearchFixture.h"
+
+#include "TreeGridView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using namespace searchtest;
+
+class SavedSearchSettingsTest : public SavedSearchesTest {
+protected:
+    // The settings window for the saved search "S" with this stored query, its fields loaded.
+    TFieldFilterFrm& open(const QStringList& Query, bool WaitForFields = true)
+    {
+        entry.Name = QStringLiteral("S");
+        entry.Criteria = {WriteCommaText(Query)};
+        form = new TFieldFilterFrm(entry, TSavedSearches::Folder(), context->TPComponent, {}, true, false);
+        form->SavedSearchName = QStringLiteral("S");
+        form->Closed = [this](const TKWTBSS& Search) { closed = Search; };
+        form->FormShow();
+        if (WaitForFields)
+            [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return form->OKBtn->isEnabled(); }, kWait)); }();
+        return *form;
+    }
+    QStringList lines(const QString& Name) const
+    {
+        return QString::fromLatin1(readFile(TSavedSearches::Folder() + Name)).split(QStringLiteral("\r\n"));
+    }
+    void SetUp() override
+    {
+        SavedSearchesTest::SetUp();
+        server.reply(TKWMethod::MethodEnumUDFs,
+                     FakeReply::ok(WriteCommaText({WriteCommaText({"12", "Term"}), WriteCommaText({"40", "Due"})})));
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        SavedSearchesTest::TearDown();
+    }
+
+    TKWTBSS entry;
+    TKWTBSS closed;
+    QPointer<TFieldFilterFrm> form;
+};
+
+TEST_F(SavedSearchSettingsTest, WithoutAFileTheFlagsAreTheWindowsAndSavingWritesTheNewestVersion)
+{
+    TFieldFilterFrm& settings = open(QStringList(21));
+    EXPECT_TRUE(settings.MyDocsChk->isChecked());
+    EXPECT_FALSE(settings.MissingDocsChk->isChecked());
+    EXPECT_TRUE(settings.DynDates.isEmpty());
+    settings.OKBtn->click();
+    EXPECT_EQ(lines(QStringLiteral("S.ssff7")),
+              (QStringList{"1", "0", "-1", "0", "0", "0", "0", "", "", "", "", "", ""}));
+}
+
+TEST_F(SavedSearchSettingsTest, AnOlderFileLoadsAndOnlyTheNewestVersionIsSavedWithoutUnknownFields)
+{
+    put(QStringLiteral("S.ssff5"), "0\r\n1\r\n-1\r\n1\r\n0\r\n-2\r\n12\r\n99\r\n");
+    TFieldFilterFrm& settings = open(QStringList(21));
+    EXPECT_FALSE(settings.MyDocsChk->isChecked());
+    EXPECT_TRUE(settings.ListOnlyChk->isChecked());
+    EXPECT_TRUE(settings.SelectDyanfolderContentsChk->isChecked());
+    settings.OKBtn->click();
+    EXPECT_EQ(QDir(TSavedSearches::Folder()).entryList(QDir::Files), QStringList{"S.ssff7"});
+    EXPECT_EQ(lines(QStringLiteral("S.ssff7")).mid(12), (QStringList{"-2", "12", ""}));
+}
+
+TEST_F(SavedSearchSettingsTest, ATodayMarkerStartsItsOwnDateDynamic)
+{
+    QStringList query(21);
+    query[1] = QStringLiteral("1/1/2026 1/2/2026");
+    query[2] = QString(kTodayMarker) + u' ' + QString(kTodayMarker);
+    query << FieldBlock(40, kBlockDateRange, QStringLiteral("2/1/2026 2/3/2026"));
+    TFieldFilterFrm& settings = open(query);
+    ASSERT_EQ(settings.DynDates.size(), 3);
+    EXPECT_TRUE(settings.DynDates[0].Static->isChecked());
+    EXPECT_TRUE(settings.DynDates[1].Before->isChecked());
+    EXPECT_EQ(settings.DynDates[1].BeforeComparison->currentText(), "=");
+    EXPECT_EQ(settings.DynDates[2].Position, "21");
+    settings.DynDates[2].After->click();
+    settings.DynDates[2].AfterDays->setText(QStringLiteral("5"));
+    settings.OKBtn->click();
+    EXPECT_EQ(lines(QStringLiteral("S.ssff7")).mid(7, 4), (QStringList{"-1,1,0", "1,2,21", "0,0,5", "0,1,2"}));
+    EXPECT_EQ(closed.DateDirections, (QStringList{"0", "1", "2"}));
+}
+
+TEST_F(SavedSearchSettingsTest, AnInvalidDayCountBlocksSaving)
+{
+    QStringList query(21);
+    query[1] = QStringLiteral("1/1/2026 1/2/2026");
+    TFieldFilterFrm& settings = open(query);
+    settings.DynDates[0].Before->click();
+    settings.DynDates[0].BeforeDays->setText(QStringLiteral("-3"));
+    settings.OKBtn->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"'-3' is not a valid positive integer"});
+    EXPECT_FALSE(QFile::exists(TSavedSearches::Folder() + QStringLiteral("S.ssff7")));
+}
+
+TEST_F(SavedSearchSettingsTest, OKWaitsUntilTheFieldsHaveArrived)
+{
+    put(QStringLiteral("S.ssff7"), "0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n12\r\n");
+    server.reply(TKWMethod::MethodEnumUDFs, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
+    TFieldFilterFrm& settings = open(QStringList(21), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_FALSE(settings.OKBtn->isEnabled());
+    settings.OKBtnClick();
+    EXPECT_EQ(lines(QStringLiteral("S.ssff7")).value(12), "12") << "the stored field survives";
+}
+
+}  // namespace

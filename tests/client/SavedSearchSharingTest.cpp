@@ -1,0 +1,154 @@
+#include "SavedSearchArchive.h"
+#include "SavedSearches.h"
+
+#include "SavedSearchFixture.h"
+
+#include "SVTKWProfiles.h"
+
+#include "SampleSavedSearches.h"
+
+#include <QDir>
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+namespace {
+
+using namespace searchtest;
+
+// An archive of the given entries (name and bytes), names written as they are given.
+void writeZip(const QString& Path, const QList<QPair<QByteArray, QByteArray>>& Entries)
+{
+    zipFile zip = zipOpen(QFile::encodeName(Path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, bytes] : Entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+QStringList zipEntries(const QString& Path)
+{
+    QStringList names;
+    unzFile zip = unzOpen(QFile::encodeName(Path).constData());
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        char name[256] = {};
+        unz_file_info info{};
+        unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+        names << QString::fromUtf8(name);
+    }
+    unzClose(zip);
+    return names;
+}
+
+class SavedSearchSharingTest : public SavedSearchesTest {
+protected:
+    void SetUp() override
+    {
+        SavedSearchesTest::SetUp();
+        // Publications are uploads, which go to the document port.
+        context->TPComponent.Server.DocPort = server.port();
+        // The main reply handler's part: each reply of the main component to its branch.
+        context->TPComponent.OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) {
+            const QStringList items = ReadCommaText(Text);
+            const TMainReplyBranch branch = context->branches.value(Ord(context->TPComponent.Server.Method));
+            if (branch)
+                branch({Text, items, Headers, ID});
+        };
+    }
+    QString folder() const { return CurrentProfile.SavedSearchDir; }
+    QStringList folderFiles() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(SavedSearchSharingTest, TheArchiveHoldsTheQueryItsCompanionsAndOnlyTheNewestSettings)
+{
+    for (const char* name : {"S.svss", "S.mdtss", "S.bmp", "S.svssa", "S.ssff3", "S.ssff7"})
+        writeFile(QStringLiteral("ss/") + QLatin1String(name), "1");
+    ASSERT_TRUE(WriteSavedSearchArchive(folder(), QStringLiteral("S")).isEmpty());
+    EXPECT_EQ(zipEntries(folder() + QStringLiteral("S.zip")),
+              (QStringList{"S.svss", "S.mdtss", "S.bmp", "S.svssa", "S.ssff7"}));
+}
+
+TEST_F(SavedSearchSharingTest, ANameTakenOnTheServerIsOverwrittenWithItsIDAfterYes)
+{
+    writeFile(QStringLiteral("ss/S.svss2"), "3");
+    writeFile(QStringLiteral("ss/Defaultsvss"), "S\r\n");
+    saved->LoadSavedSearchButtons();
+    server.replyOnce(TKWMethod::MethodPublishSavedSearch, FakeReply::ok(WriteCommaText({"-17", "S"})));
+    server.reply(TKWMethod::MethodPublishSavedSearch, FakeReply::ok(WriteCommaText({"17", "S"})));
+    dialogs.answer(platform::Answer::Yes);
+    saved->PopupSavedSearchIndex = 0;
+    saved->SSPUMPublishSavedSearchClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() == 2; }, kWait));
+    const QList<FakeRequest> sent = server.requestsFor(TKWMethod::MethodPublishSavedSearch);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].callerHeaderLines(), (QStringList{"Name: S", "Exec_Login: 1", "Filename: S.zip"}));
+    EXPECT_EQ(sent[1].callerHeaderLines(), (QStringList{"Name: S", "Exec_Login: 1", "ID: 17", "Filename: S.zip"}));
+    EXPECT_EQ(dialogs.messageTexts()[1], "Saved Search 'S' successfully published");
+    EXPECT_EQ(folderFiles(), (QStringList{"Defaultsvss", "S.svss2"})) << "the archive is gone";
+}
+
+TEST_F(SavedSearchSharingTest, DecliningTheOverwriteDeletesTheArchive)
+{
+    writeFile(QStringLiteral("ss/S.svss2"), "3");
+    saved->LoadSavedSearchButtons();
+    server.reply(TKWMethod::MethodPublishSavedSearch, FakeReply::ok(WriteCommaText({"-17", "S"})));
+    dialogs.answer(platform::Answer::No);
+    saved->PopupSavedSearchIndex = 0;
+    saved->SSPUMPublishSavedSearchClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodPublishSavedSearch).size(), 1);
+    EXPECT_EQ(folderFiles(), QStringList{"S.svss2"});
+}
+
+TEST_F(SavedSearchSharingTest, TheDownloadExtractsBothLevelsAndRefusesEntriesOutsideTheFolder)
+{
+    const QString inner = filePath(QStringLiteral("A.zip"));
+    writeZip(inner, {{"A.svss2", "3"}, {"../x", "escape"}, {"sub/B.bmp", "no"}});
+    QFile innerFile(inner);
+    ASSERT_TRUE(innerFile.open(QIODevice::ReadOnly));
+    writeZip(folder() + QStringLiteral("Saved Searches.zip"), {{"A.zip", innerFile.readAll()}, {"../y.zip", "x"}});
+    ExtractSavedSearchDownload(folder() + QStringLiteral("Saved Searches.zip"), folder());
+    EXPECT_EQ(folderFiles(), QStringList{"A.svss2"});
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("../x")));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("../y.zip")));
+}
+
+TEST_F(SavedSearchSharingTest, ACountOfZeroLeavesTheFolderEmpty)
+{
+    writeFile(QStringLiteral("ss/Saved Searches.zip"), "PK");
+    writeFile(QStringLiteral("ss/Comments_svssa"), "kept");
+    CurrentProfile.SavedSearchDownloadPending = true;
+    const TMainReplyBranch branch = context->branches.value(Ord(TKWMethod::MethodGetSavedSearches));
+    ASSERT_TRUE(branch);
+    const QString text;
+    const QStringList items;
+    const QStringList headers{QStringLiteral("Count: 0")};
+    branch({text, items, headers, -1});
+    EXPECT_EQ(folderFiles(), QStringList{"Comments_svssa"});
+    EXPECT_FALSE(CurrentProfile.SavedSearchDownloadPending);
+}
+
+TEST_F(SavedSearchSharingTest, TheSampleServersTwoSavedSearchesArriveAsButtons)
+{
+    ServeSampleSavedSearches(server);
+    CurrentProfile.SavedSearchDownloadPending = true;
+    TSVTP& tp = context->TPComponent;
+    tp.Server.Method = TKWMethod::MethodGetSavedSearches;
+    tp.SaveAs.Filename = folder() + QStringLiteral("Saved Searches.zip");
+    tp.GetFile();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CurrentProfile.SavedSearchDownloadPending; }, kWait));
+    saved->LoadSavedSearchButtons();
+    ASSERT_EQ(saved->SavedSearchButtons.size(), 2);
+    EXPECT_EQ(saved->SavedSearchButtons[0].Name, "Created This Week");
+    EXPECT_EQ(saved->SavedSearchButtons[1].Name, "Transcripts");
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Saved Searches.zip")));
+}
+
+}  // namespace
