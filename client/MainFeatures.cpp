@@ -8,15 +8,19 @@
 #include "DocumentRetrieval.h"
 #include "DynaSubfolders.h"
 #include "EmailDocuments.h"
+#include "ExportAllData.h"
 #include "FieldFilterFrm.h"
 #include "LayoutDFsFrm.h"
 #include "MainContext.h"
 #include "MainSearch.h"
+#include "OtherExports.h"
 #include "PrintCommands.h"
 #include "RecordCommands.h"
 #include "RecordsManagementCommands.h"
 #include "ResultLayouts.h"
 #include "ResultsPopup.h"
+#include "ResultsTreeBehaviour.h"
+#include "ResultsTypeIcons.h"
 #include "SavedSearches.h"
 #include "WindowModes.h"
 
@@ -35,6 +39,8 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , printCommands_(std::make_unique<TPrintCommands>(Context))
     , layouts_(std::make_unique<TResultLayouts>(Context, Search))
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
+    , exportAllData_(std::make_unique<TExportAllData>(Context, *retrieval_, *Search.Behaviour.TypeIcons->DTIcons))
+    , otherExports_(std::make_unique<TOtherExports>(Context, *retrieval_, Search.Query.State.EmailReportAddresses))
     , browser_(std::make_unique<TBrowserTab>(Context, Search.History))
     , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))
     , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))

@@ -11,6 +11,8 @@ class TDocumentCommands;
 class TDocumentRetrieval;
 class TDynaSubfolders;
 class TEmailDocuments;
+class TExportAllData;
+class TOtherExports;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
@@ -43,6 +45,8 @@ public:
     // subfolders (the popup's "View by" item and submenus).
     TResultLayouts& Layouts() { return *layouts_; }
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
+    // The exports of the results to local files.
+    TExportAllData& ExportAllData() { return *exportAllData_; }
     TSavedSearches& SavedSearches() { return *savedSearches_; }
 
     // The alerts window lists, runs and shows the saved searches' alerts through these.
@@ -65,6 +69,8 @@ private:
     std::unique_ptr<TPrintCommands> printCommands_;
     std::unique_ptr<TResultLayouts> layouts_;
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
+    std::unique_ptr<TExportAllData> exportAllData_;
+    std::unique_ptr<TOtherExports> otherExports_;
     std::unique_ptr<TBrowserTab> browser_;
     std::unique_ptr<TWindowModes> windowModes_;
     std::unique_ptr<TRecordCommands> recordCommands_;

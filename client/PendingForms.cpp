@@ -92,12 +92,6 @@ TP2PFrm::TP2PFrm(QWidget* Owner)
 {
 }
 
-QPointer<TExportFrm> ExportFrm;
-TExportFrm::TExportFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("ExportFrm"), QStringLiteral("Export"), Owner)
-{
-}
-
 QPointer<TP2WFrm> P2WFrm;
 TP2WFrm::TP2WFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("P2WFrm"), QStringLiteral("Publish to Web"), Owner)

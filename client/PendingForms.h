@@ -68,12 +68,6 @@ public:
 };
 extern QPointer<TP2PFrm> P2PFrm;
 
-class TExportFrm : public TPendingForm {
-public:
-    explicit TExportFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TExportFrm> ExportFrm;
-
 class TP2WFrm : public TPendingForm {
 public:
     explicit TP2WFrm(QWidget* Owner = nullptr);

@@ -6,6 +6,7 @@
 #include "CSFFrm.h"
 #include "CommandLine.h"
 #include "DirFrm.h"
+#include "ExportFrm.h"
 #include "GSConfigFrm.h"
 #include "InsertDirectoryFrm.h"
 #include "LayoutDFsFrm.h"

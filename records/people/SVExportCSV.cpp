@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-Q_LOGGING_CATEGORY(lcExport, "stavlin.records.export")
+Q_LOGGING_CATEGORY(lcExportCSV, "stavlin.records.export")
 
 namespace {
 
@@ -53,7 +53,7 @@ bool WriteCSVExport(QWidget* Owner, const QString& Path, const QList<QStringList
     const bool written =
         file.open(QIODevice::WriteOnly) && file.write(platform::ToAnsi(CSVText(Rows))) >= 0 && file.commit();
     if (!written) {
-        qCWarning(lcExport) << "The export could not be written to" << Path << ":" << file.errorString();
+        qCWarning(lcExportCSV) << "The export could not be written to" << Path << ":" << file.errorString();
         platform::Dialogs::tell(platform::DialogIcon::Warning,
                                 QStringLiteral("The export could not be written to '") + Path +
                                     QStringLiteral("': ") + file.errorString(),

@@ -51,12 +51,7 @@ protected:
     void SetUp() override
     {
         MainFrmTest::SetUp();
-        TMainFrm& main = createWindow();
-        main.TP->Server.Server = QStringLiteral("127.0.0.1");
-        main.TP->Server.Port = server.port();
-        main.TP->Server.DocPort = server.port();
-        main.LoginDialog();  // the reply handler of TP
-        main.setEnabled(true);  // as after a login
+        TMainFrm& main = createWindowOn(server.port());
         main.Preferences.ViewDocNotify = false;
         ASSERT_TRUE(mailrecorder::UseMailProgram());
         server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {

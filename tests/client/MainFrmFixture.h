@@ -6,6 +6,7 @@
 #include "Keyring.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "SVTP.h"
 
 #include "StavlinTest.h"
 
@@ -78,6 +79,19 @@ protected:
         if (login == Login::Shut)
             window->ShowLogin = {};
         return *window;
+    }
+
+    // The window talking to the server on this loopback port, its reply handler wired and the
+    // window enabled, as after a login.
+    TMainFrm& createWindowOn(int port)
+    {
+        TMainFrm& main = createWindow();
+        main.TP->Server.Server = QStringLiteral("127.0.0.1");
+        main.TP->Server.Port = port;
+        main.TP->Server.DocPort = port;
+        main.LoginDialog();
+        main.setEnabled(true);
+        return main;
     }
 
     static QString setting(const QString& subKey, const QString& name)

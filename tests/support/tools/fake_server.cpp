@@ -8,12 +8,12 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into and the
-// document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands) change;
-// the user "admin" gets the administration rights too; the user "shared" keeps its saved searches
-// on the server (SampleSavedSearches). The Browser tab's two address lists are pages under
-// "/pages/" of the server itself (SampleBrowser). Alert queries find a few more records each
-// minute (SampleAlerts).
+// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into, the
+// document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands)
+// change and the exports (SampleExports) measure; the user "admin" gets the administration rights
+// too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
+// tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser). Alert
+// queries find a few more records each minute (SampleAlerts).
 
 #include "FakeServer.h"
 #include "SampleAlerts.h"
@@ -21,6 +21,7 @@
 #include "SampleCheckInData.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocuments.h"
+#include "SampleExports.h"
 #include "SampleLayouts.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
@@ -80,6 +81,7 @@ void scriptReplies(FakeServer& server)
     ServeSampleAlerts(server);
     ServeSampleSavedSearches(server);
     ServeSampleDocuments(server);
+    ServeSampleExports(server);
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);

@@ -1,0 +1,186 @@
+#include "ExportFrm.h"
+
+#include "SVFormats.h"
+#include "SearchQuery.h"
+#include "SVTKWText.h"
+#include "SVTP.h"
+
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+QPointer<TExportFrm> ExportFrm;
+
+QString EstimateText(qint64 Bytes)
+{
+    return FormatByteSize(Bytes) + QStringLiteral(" (") + QLocale().toString(Bytes) + QStringLiteral(" Bytes)");
+}
+
+TExportFrm::TExportFrm(QWidget* Owner)
+    : QDialog(Owner)
+    , STV(new QTreeView(this))
+    , TitleTxt(new QLineEdit(this))
+    , EstimateRequiredDiskSpaceBtn(new QPushButton(QStringLiteral("Estimate Required Disk &Space"), this))
+    , EstimateRequiredDiskSpaceLbl(new QLabel(this))
+    , GenerateBtn(new QPushButton(QStringLiteral("&Generate"), this))
+    , CancelBtn(new QPushButton(QStringLiteral("&Cancel"), this))
+    , StatusPanel(new QWidget(this))
+    , StatusLbl(new QLabel(QStringLiteral("Idle..."), StatusPanel))
+    , StatusPB(new QProgressBar(StatusPanel))
+    , TP(new TSVTP(this))
+    , folders_(new QFileSystemModel(this))
+{
+    setObjectName(QStringLiteral("ExportFrm"));
+    setWindowTitle(QStringLiteral("Export"));
+    STV->setObjectName(QStringLiteral("STV"));
+    TitleTxt->setObjectName(QStringLiteral("TitleTxt"));
+    EstimateRequiredDiskSpaceBtn->setObjectName(QStringLiteral("EstimateRequiredDiskSpaceBtn"));
+    EstimateRequiredDiskSpaceLbl->setObjectName(QStringLiteral("EstimateRequiredDiskSpaceLbl"));
+    GenerateBtn->setObjectName(QStringLiteral("GenerateBtn"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+    TP->setObjectName(QStringLiteral("TP"));
+
+    // The file system from its root, folders only; the home folder stands where the desktop did.
+    folders_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+    folders_->setRootPath(QDir::rootPath());
+    STV->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column)
+        STV->hideColumn(column);
+    STV->header()->hide();
+    STV->setMinimumSize(349, 327);
+    SelectFolder(QDir::homePath());
+    connect(STV->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { STVChange(); });
+    connect(TitleTxt, &QLineEdit::textChanged, this, [this] { TitleTxtChange(); });
+    connect(EstimateRequiredDiskSpaceBtn, &QPushButton::clicked, this,
+            [this] { EstimateRequiredDiskSpaceBtnClick(); });
+    connect(GenerateBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    GenerateBtn->setDefault(true);
+
+    auto* title = new QLabel(QStringLiteral("Title:"), this);
+    title->setObjectName(QStringLiteral("TitleLbl"));
+    title->setBuddy(TitleTxt);
+    auto* status = new QHBoxLayout(StatusPanel);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->addWidget(StatusLbl, 1);
+    status->addWidget(StatusPB);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(EstimateRequiredDiskSpaceBtn);
+    buttons->addWidget(EstimateRequiredDiskSpaceLbl, 1);
+    buttons->addWidget(GenerateBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(STV, 0, 0, 1, 2);
+    layout->addWidget(title, 1, 0);
+    layout->addWidget(TitleTxt, 1, 1);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addWidget(StatusPanel, 3, 0, 1, 2);
+    layout->setRowStretch(0, 1);
+
+    TP->UI.Display = false;
+    TP->OnComplete = [this](const QString& Text, const QStringList&, int) { TPComplete(Text); };
+    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+    STVChange();
+}
+
+QString TExportFrm::SelectedFolder() const
+{
+    const QModelIndex current = STV->currentIndex();
+    return current.isValid() ? folders_->filePath(current) : QString();
+}
+
+void TExportFrm::SelectFolder(const QString& Folder)
+{
+    const QModelIndex index = folders_->index(Folder);
+    STV->setCurrentIndex(index);
+    STV->scrollTo(index);
+}
+
+void TExportFrm::showEvent(QShowEvent* Event)
+{
+    FormShow();
+    QDialog::showEvent(Event);
+}
+
+void TExportFrm::FormShow()
+{
+    if (ByTree) {
+        setWindowTitle(QStringLiteral("Export Documents by Tree"));
+        GenerateBtn->setText(QStringLiteral("&Export"));
+        STV->setMinimumHeight(390);
+    } else {
+        setWindowTitle(QStringLiteral("Export All Data"));
+        // A title is one folder name, so the date's and the time's separators leave it.
+        QString stamp = DateTimeToStr(Now());
+        stamp.replace(u'/', u'-').remove(u':');
+        TitleTxt->setText(QGuiApplication::applicationDisplayName() + QStringLiteral(" [") + stamp + u']');
+        EstimateRequiredDiskSpaceLbl->clear();
+        GenerateBtn->setText(QStringLiteral("&Generate"));
+        STV->setMinimumHeight(327);
+    }
+    StatusPanel->setVisible(!ByTree);
+    for (QWidget* control : {static_cast<QWidget*>(TitleTxt), static_cast<QWidget*>(EstimateRequiredDiskSpaceBtn),
+                             static_cast<QWidget*>(EstimateRequiredDiskSpaceLbl)})
+        control->setVisible(!ByTree);
+    if (QLabel* title = findChild<QLabel*>(QStringLiteral("TitleLbl")))
+        title->setVisible(!ByTree);
+    STVChange();
+}
+
+void TExportFrm::STVChange()
+{
+    const QString folder = SelectedFolder();
+    GenerateBtn->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir() &&
+                            (ByTree || !TitleTxt->text().trimmed().isEmpty()));
+}
+
+void TExportFrm::TitleTxtChange()
+{
+    STVChange();
+}
+
+void TExportFrm::EstimateRequiredDiskSpaceBtnClick()
+{
+    if (MainTP)
+        CopyConnection(*MainTP, *TP);
+    ReportOn(*TP, StatusLbl, StatusPB, QStringLiteral("Estimating Required Disk Space - Waiting on Reply..."));
+    TP->Server.Method = TKWMethod::MethodGetDocumentFileSize;
+    TP->Server.MethodText = QStringLiteral("Get Document File Size");
+    TP->Server.RequestHeaders.clear();
+    TP->PostParams = DocumentIDs ? DocumentIDs() : QStringList();
+    TP->GetData();
+}
+
+void TExportFrm::TPComplete(const QString& ResponseText)
+{
+    bool isNumber = false;
+    const qint64 documents = ResponseText.trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
+                                       QStringLiteral("The server's answer, '%1', is no size.").arg(ResponseText),
+                                       this);
+        return;
+    }
+    EstimateRequiredDiskSpaceLbl->setText(EstimateText(documents + (CopiedSize ? CopiedSize() : 0)));
+}
+
+void TExportFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    ShowRequestFailure(this, StatusText, StatusCode, ID);
+}
