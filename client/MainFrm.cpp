@@ -1766,6 +1766,7 @@ void TMainFrm::SaveSearchOptionsToServer()
 {
     if (!CurrentProfile.LoggedIn)
         return;
+    context_->EndDownloadLoopForOtherCommand();
     TP->UI.Parent.StatusLabel = MainStatusLbl();
     TP->UI.Parent.PB = MainStatusPB();
     ::SaveSearchOptionsToServer(*TP, SessionSearchOptionsScope(), *this);

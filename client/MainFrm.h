@@ -368,6 +368,7 @@ public:
     TKWClientPreferences ClientPreferences() const override;
     void SetClientPreferences(const TKWClientPreferences& Preferences) override;
     TSVTP& MainTP() override;
+    void EndDownloadLoop() override { context_->EndDownloadLoopForOtherCommand(); }
     QStringList DrawerNames() const override;
     void LayoutKeywordBox() override;
     void ClearViewByMenu() override;

@@ -374,6 +374,7 @@ void TPreferencesFrm::SendToServer(const TKWClientPreferences& Preferences)
             << QStringLiteral("LO_DF: ") + flagText(Preferences.LO_DF)
             << QStringLiteral("LO_DF_IDTL: ") + flagText(Preferences.LO_DF_IDTL);
     TSVTP& tp = Host.MainTP();
+    Host.EndDownloadLoop();
     tp.UI.Display = false;
     tp.UI.Parent.ActiveMsg = QStringLiteral("Saving Preferences...");
     tp.UI.Parent.IdleMsg = QStringLiteral("Idle...");

@@ -45,6 +45,8 @@ public:
     virtual void SetClientPreferences(const TKWClientPreferences& Preferences) = 0;
     // The main request component, its status outputs already the window's active ones.
     virtual TSVTP& MainTP() = 0;
+    // A download loop running on the main request component ends, visibly, before a save takes it.
+    virtual void EndDownloadLoop() = 0;
     // The names of the check-out drawers not marked deleted, in drawer order.
     virtual QStringList DrawerNames() const = 0;
     // Shows or hides the keyword edit by TBKWS and lays out the keyword box again.

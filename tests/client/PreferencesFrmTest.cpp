@@ -77,6 +77,8 @@ public:
     TKWClientPreferences ClientPreferences() const override { return preferences; }
     void SetClientPreferences(const TKWClientPreferences& Preferences) override { preferences = Preferences; }
     TSVTP& MainTP() override { return tp; }
+    void EndDownloadLoop() override { ++loopsEnded; }
+    int loopsEnded = 0;
     QStringList DrawerNames() const override { return drawers; }
     void LayoutKeywordBox() override { ++keywordLayouts; }
     void ClearViewByMenu() override { ++viewByClears; }
@@ -310,6 +312,8 @@ TEST_F(PreferencesFrmTest, OKKeepsThePreferencesAndTellsTheServer)
     EXPECT_EQ(SentHeaders().mid(0, expected.size()), expected);
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodSavePreferences).value(0).postParams().isEmpty());
     EXPECT_EQ(host.tp.UI.Parent.ActiveMsg, "Saving Preferences...");
+    // A download loop on the main request component ends before the save takes it.
+    EXPECT_EQ(host.loopsEnded, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
 }
