@@ -242,7 +242,12 @@ TResultsPopup::TResultsPopup(TMainContext& Context, TMainSearch& Search)
             PUMPopup();
         return IsOffered(Name);
     };
-    QObject::connect(&view, &TreeGridView::popupRequested, PUM, [this](const QPoint& At) { ShowPUM(At); });
+    // The popup opens only over the active window: a right-click on a window behind another one
+    // brings it forward and no more.
+    QObject::connect(&view, &TreeGridView::popupRequested, PUM, [this](const QPoint& At) {
+        if (this->Context.Owner()->isActiveWindow())
+            ShowPUM(At);
+    });
     // Collapsing never loses a check the counters still count.
     QObject::connect(&view, &QTreeView::collapsed, PUM,
                      [&view](const QModelIndex& Row) { FTVCollapsing(*view.grid(), Row.siblingAtColumn(0)); });

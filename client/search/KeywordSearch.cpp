@@ -10,6 +10,7 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,8 +18,16 @@
 #include <QVBoxLayout>
 
 TKeywordSearch::TKeywordSearch(TMainContext& Context, TSearchQuery& Query, QWidget* Panel, QLineEdit* Edit)
-    : QObject(Panel), KeyWordSearchTxt(Edit), Context(Context), Query(Query)
+    : QObject(Panel), KeyWordSearchTxt(Edit), Context(Context), Query(Query), Panel(Panel)
 {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+        const bool wasInside = Old && this->Panel->isAncestorOf(Old);
+        const bool isInside = Now && this->Panel->isAncestorOf(Now);
+        if (isInside && !wasInside)
+            KeyWordSearchPanelEnter();
+        else if (wasInside && !isInside)
+            KeyWordSearchPanelExit();
+    });
     KeyWordSearchTxt->setToolTip(QStringLiteral("Keyword Search"));
     KeyWordSearchTxt->installEventFilter(this);
     KeywordSearchBtn = new QToolButton(Panel);
@@ -60,6 +69,27 @@ bool TKeywordSearch::eventFilter(QObject* Watched, QEvent* Event)
         return true;
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+void TKeywordSearch::KeyWordSearchPanelEnter()
+{
+    SetPanelHeight(41);
+}
+
+void TKeywordSearch::KeyWordSearchPanelExit()
+{
+    SetPanelHeight(20);
+}
+
+// The standard toolbar has room for the lookup: the panel keeps its own height there.
+void TKeywordSearch::SetPanelHeight(int Height)
+{
+    if (Context.CompactToolbar()) {
+        Panel->setFixedHeight(Height);
+        return;
+    }
+    Panel->setMinimumHeight(0);
+    Panel->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 void TKeywordSearch::KeywordSearchBtnClick()

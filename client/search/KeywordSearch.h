@@ -25,11 +25,17 @@ public:
     // hand-off is pending that is a hand-off search.
     void KeywordSearchTxtKeyDown(QObject* Sender, int Key);
     void KeywordSearchBtnClick();
+    // With the compact toolbar the panel shows its lookup only while it has the focus.
+    void KeyWordSearchPanelEnter();
+    void KeyWordSearchPanelExit();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void SetPanelHeight(int Height);
+
     TMainContext& Context;
     TSearchQuery& Query;
+    QWidget* Panel;
 };

@@ -189,6 +189,20 @@ TEST_F(ResultsPopupTest, DoubleClickViewsADocumentElseModifiesTheRecord)
     EXPECT_TRUE(dialogs.messageTexts().first().startsWith("The Check-Out Drawer assigned"));
 }
 
+TEST_F(ResultsPopupTest, TheRightButtonOpensThePopupOnlyWhileTheWindowIsActive)
+{
+    context->window.show();
+    select(12);
+    const QPoint at = context->tree->viewport()->mapToGlobal(QPoint(5, 5));
+    Q_EMIT context->tree->popupRequested(at);
+    EXPECT_FALSE(popup->PUM->isVisible());
+    context->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&context->window));
+    Q_EMIT context->tree->popupRequested(at);
+    EXPECT_TRUE(popup->PUM->isVisible());
+    popup->PUM->hide();
+}
+
 TEST_F(ResultsPopupTest, AClickOnAShownItemGoesToItsRouteAndAnUnroutedOneIsOnlyLogged)
 {
     select(12);

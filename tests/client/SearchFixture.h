@@ -83,7 +83,8 @@ public:
     TWindowModeControls WindowModeControls() override { return {}; }
     QToolBar* SavedSearchToolbar() override { return nullptr; }
     QWidget* SavedSearchTab() override { return nullptr; }
-    bool CompactToolbar() const override { return false; }
+    bool CompactToolbar() const override { return compactToolbar; }
+    bool compactToolbar = false;
     QToolBar& ResultsToolbar() override { return *toolbar; }
     void SetResultsCaption(const QString& Caption) override { resultsCaption = Caption; }
     void SetLayoutID(int LayoutID) override

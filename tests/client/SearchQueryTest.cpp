@@ -256,6 +256,18 @@ TEST_F(KeywordSearchTest, TabFromTheKeywordBoxGoesToTheRecordLookup)
     EXPECT_EQ(keyword->nextInFocusChain(), search->Keyword->KeywordSearchMDTLUS->ComboBox);
 }
 
+TEST_F(KeywordSearchTest, WithTheCompactToolbarThePanelGrowsWhileItHasTheFocus)
+{
+    QWidget* panel = keyword->parentWidget();
+    for (const bool compact : {true, false}) {
+        context->compactToolbar = compact;
+        search->Keyword->KeyWordSearchPanelEnter();
+        EXPECT_EQ(panel->maximumHeight(), compact ? 41 : QWIDGETSIZE_MAX) << compact;
+        search->Keyword->KeyWordSearchPanelExit();
+        EXPECT_EQ(panel->maximumHeight(), compact ? 20 : QWIDGETSIZE_MAX) << compact;
+    }
+}
+
 class ExpansionTest : public SearchTest {};
 
 TEST_F(ExpansionTest, AContainerAsksForItsContentsWithTheLastQuerysTailAndFlags)
