@@ -571,7 +571,7 @@ QString TSavedSearches::AskPicture(const QString& Prompt, bool Loop)
     for (;;) {
         platform::FileDialogRequest choose;
         choose.title = Prompt;
-        choose.filter = QStringLiteral("Windows Bitmap (*.bmp)");
+        choose.filter = QStringLiteral("Bitmap images (*.bmp)");
         choose.parent = Context.Owner();
         const QStringList chosen = platform::Dialogs::fileDialog(choose);
         if (chosen.isEmpty())

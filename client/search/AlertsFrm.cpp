@@ -9,6 +9,7 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "SVFamilyForm.h"
+#include "SVStatusPanel.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 
@@ -199,17 +200,12 @@ TAlertsFrm::TAlertsFrm(QWidget* Owner)
     sortOnHeaderClicks(FTV, -1);
     sortOnHeaderClicks(NFTV, NResult);
 
-    auto* status = new QWidget(this);
-    status->setObjectName(QStringLiteral("StatusPanel"));
-    auto* statusLayout = new QHBoxLayout(status);
-    StatusLbl = Named(new QLabel(kIdle, status), "StatusLbl");
-    StatusPB = Named(new QProgressBar(status), "StatusPB");
-    StatusPB->setTextVisible(false);
-    statusLayout->addWidget(StatusLbl, 1);
-    statusLayout->addWidget(StatusPB);
+    const TSVStatusPanel status = MakeStatusPanel(this);
+    StatusLbl = status.Label;
+    StatusPB = status.PB;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PC, 1);
-    layout->addWidget(status);
+    layout->addWidget(status.Panel);
 
     PUM = Named(new QMenu(this), "PUM");
     PUMModify = Named(PUM->addAction(QStringLiteral("&Modify Alert (Enter)")), "PUMModify");

@@ -11,6 +11,7 @@
 #include "SVDTP2.h"
 #include "SVInt.h"
 #include "SVLUS.h"
+#include "SVStatusPanel.h"
 #include "SVTKWCodes.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
@@ -70,29 +71,11 @@ QPushButton* button(QWidget* Parent, const char* Name, const char* Caption)
 
 }  // namespace
 
-const QList<TCSFBuiltInField>& TCSFFrm::BuiltInFields()
+const QList<int>& TCSFFrm::BuiltInFieldIDs()
 {
-    static const QList<TCSFBuiltInField> fields = {
-        {-2, "Title"},
-        {-6, "Container"},
-        {-7, "Record Created"},
-        {-8, "Record Modified"},
-        {-9, "Document Created"},
-        {-10, "Document Modified"},
-        {-14, "Document Deleted"},
-        {-11, "Document Filename"},
-        {-12, "Document Contents"},
-        {-13, "Physical Location"},
-        {-15, "Any Word"},
-        {-17, "Master Document Type"},
-        {-18, "Hold"},
-        {-19, "Retention Schedule"},
-        {-20, "Destruction Due"},
-        {-21, "Destroyed"},
-        {-22, "Destroyed By"},
-        {-33, "Document Type"},
-    };
-    return fields;
+    static const QList<int> ids = {-2,  -6,  -7,  -8,  -9,  -10, -14, -11, -12,
+                                   -13, -15, -17, -18, -19, -20, -21, -22, -33};
+    return ids;
 }
 
 bool TCSFFrm::IsFixedField(int ID)
@@ -169,17 +152,10 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
     // The request shows its panel while it runs; the panel, not the window.
-    auto* statusPanel = new QWidget(this);
-    statusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    auto* status = new QHBoxLayout(statusPanel);
-    status->setContentsMargins(0, 0, 0, 0);
-    StatusLbl = new QLabel(QStringLiteral("Idle..."), statusPanel);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(statusPanel);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
-    status->addWidget(StatusLbl, 1);
-    status->addWidget(StatusPB);
-    layout->addWidget(statusPanel);
+    const TSVStatusPanel statusPanel = MakeStatusPanel(this);
+    StatusLbl = statusPanel.Label;
+    StatusPB = statusPanel.PB;
+    layout->addWidget(statusPanel.Panel);
 
     TP = new TSVTP(this);
     TP->setObjectName(QStringLiteral("TP"));
@@ -347,13 +323,11 @@ void TCSFFrm::BuildDesign(const QList<QStringList>& Rows)
         const bool checked = flag(row.value(4)) && id < 1 && !IsFixedField(id);
         grid.addRow({}, id, {checked ? QStringLiteral("1") : QStringLiteral("0"), row.value(1)});
     }
-    for (const TCSFBuiltInField& field : BuiltInFields()) {
-        if (grid.find(field.ID).isValid() || (field.ID == -17 && !CurrentProfile.ViewMDT))
+    for (const int id : BuiltInFieldIDs()) {
+        if (grid.find(id).isValid() || (id == -17 && !CurrentProfile.ViewMDT))
             continue;
-        const bool checked = DefaultFormPending && (field.ID == -15 || field.ID == -17);
-        const QString caption = field.ID == -17 ? BuiltInFieldCaption(-17) : QLatin1String(field.Caption);
-        grid.addRow({}, field.ID, {checked ? QStringLiteral("1") : QStringLiteral("0"),
-                                   caption.isEmpty() ? QLatin1String(field.Caption) : caption});
+        const bool checked = DefaultFormPending && (id == -15 || id == -17);
+        grid.addRow({}, id, {checked ? QStringLiteral("1") : QStringLiteral("0"), BuiltInFieldCaption(id)});
     }
     if (SortColumn >= 0)
         grid.sort(designOrder(SortColumn, grid.sortDirection(SortColumn)));

@@ -31,11 +31,6 @@ class TSearchQuery;
 class TreeGridView;
 struct TKWTBSS;
 
-// A built-in field the design page always offers, in its order.
-struct TCSFBuiltInField {
-    int ID;
-    const char* Caption;
-};
 
 // "Custom Search Form": an administrator defines once per database which fields a record search
 // offers (the "Design" page, a check list of fields kept on the server), and every user searches
@@ -88,7 +83,9 @@ public:
     bool ForAlert = false;
     bool DefaultFormPending = false;
 
-    static const QList<TCSFBuiltInField>& BuiltInFields();
+    // The built-in fields the design page always offers, in its order (captions by the kit's
+    // `BuiltInFieldCaption`).
+    static const QList<int>& BuiltInFieldIDs();
     static bool IsFixedField(int ID);
 
     // Page choice of the two menu items.

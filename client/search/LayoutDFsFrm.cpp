@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "SVList.h"
 #include "SVListUI.h"
+#include "SVStatusPanel.h"
 #include "SVTP.h"
 #include "SVUDFs.h"
 #include "TreeGridView.h"
@@ -83,17 +84,10 @@ TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
     // The request shows its panel while it runs; the panel, not the window.
-    auto* statusPanel = new QWidget(this);
-    statusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    auto* status = new QHBoxLayout(statusPanel);
-    status->setContentsMargins(0, 0, 0, 0);
-    StatusLbl = new QLabel(QStringLiteral("Idle..."), statusPanel);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(statusPanel);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
-    status->addWidget(StatusLbl, 1);
-    status->addWidget(StatusPB);
-    layout->addWidget(statusPanel);
+    const TSVStatusPanel statusPanel = MakeStatusPanel(this);
+    StatusLbl = statusPanel.Label;
+    StatusPB = statusPanel.PB;
+    layout->addWidget(statusPanel.Panel);
 
     TP = new TSVTP(this);
     TP->setObjectName(QStringLiteral("TP"));
