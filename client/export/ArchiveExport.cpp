@@ -15,8 +15,6 @@
 #include "SVTKWShellOpen.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
-#include "TreeGrid.h"
-#include "TreeGridView.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,10 +150,7 @@ void TArchiveExport::PUMExport2ArchiveClick()
         qCInfo(lcClientExport) << "The archive export waits until the running download loop ends";
         return;
     }
-    const TreeGridView& tree = Context.ResultsTree();
-    QStringList IDs;
-    for (const QModelIndex& row : DocumentRuleRows(tree, Retrieval.FocusedRow()))
-        IDs.append(QString::number(tree.grid()->tag(row)));
+    const QStringList IDs = DocumentRuleIDs(Context.ResultsTree(), Retrieval.FocusedRow());
     if (IDs.isEmpty())
         return;
     hostedSent_ = CurrentProfile.Hosted;
@@ -248,17 +243,7 @@ void TArchiveExport::DownloadIntoRoot(const TMainReply& Reply)
     refused_ = 0;
     savedUI_ = tp.UI;
     savedCancelled_ = tp.OnCancelled;
-    tp.Server.RequestHeaders.clear();
-    tp.SaveAs.ExecuteOnComplete = false;
-    tp.SaveAs.EMailOnComplete = false;
-    tp.SaveAs.RenameFromResponseHeader.clear();
-    tp.SaveAs.DeleteOnCancel = true;
-    tp.SaveAs.DeleteOnError = true;
-    tp.UI.Display = true;
-    tp.UI.Hourglass = false;
-    tp.UI.Parent.StatusLabel = Context.ActiveStatusLabel();
-    tp.UI.Parent.PB = Context.ActiveStatusBar();
-    tp.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    PrepareLoopDownloads(tp, Context.ActiveStatusLabel(), Context.ActiveStatusBar());
     tp.OnCancelled = [this](int) { End(TEnd::Cancelled); };
     Context.BeginDownloadLoop([this](int ID) { ItemFailed(ID); });
     FetchFrom(first);
