@@ -274,7 +274,8 @@ bool TArchiveExport::IsLogged(int Index) const
 QString TArchiveExport::PreparedTarget(int Index)
 {
     const QString target = ArchiveTarget(ArchiveRoot, canonicalRoot_, ArchiveFolders.at(Index), ArchiveFileNames.at(Index));
-    if (target.isEmpty())
+    // A document in place of the log would lose what the log holds.
+    if (target.isEmpty() || target == QDir(canonicalRoot_).filePath(ArchiveLogFileName))
         return {};
     QString folder = canonicalRoot_;
     const QStringList below = target.mid(canonicalRoot_.size() + 1).split(u'/');

@@ -205,7 +205,8 @@ TEST_F(ArchiveExportTest, NamesFromTheServerNeverLeadOutOfTheRoot)
                               Line("57", root + "/../up/", "x.pdf"),
                               Line("58", root + "\\..\\up\\", "x.pdf"),
                               Line("59", root + "/link/deeper/", "x.pdf"),
-                              Line("60", "sub/", "x.pdf")};
+                              Line("60", "sub/", "x.pdf"),
+                              Line("62", inside, kLog)};
     // Last: the reply's text ends at a NUL.
     const QString cutShort = Line("55", inside, QStringLiteral("..") + QChar(0) + "x");
     server.reply(TKWMethod::MethodExport2Archive,
@@ -216,7 +217,7 @@ TEST_F(ArchiveExportTest, NamesFromTheServerNeverLeadOutOfTheRoot)
 
     const QString box = run();
 
-    EXPECT_EQ(box, QStringLiteral("1 Document and 0 Revisions successfully exported to '%1', but 10 items could "
+    EXPECT_EQ(box, QStringLiteral("1 Document and 0 Revisions successfully exported to '%1', but 11 items could "
                                   "not be exported: the server named a folder outside '%1' or a name that cannot be "
                                   "a file there.")
                        .arg(inside));
@@ -226,6 +227,7 @@ TEST_F(ArchiveExportTest, NamesFromTheServerNeverLeadOutOfTheRoot)
     EXPECT_FALSE(QFileInfo::exists(root + "/../up"));
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{kLog, "link", "sub"}));
+    EXPECT_EQ(FileBytes(root + "/" + kLog), "61\r\n");
 }
 
 // A request of another command silences the download on its way: the export ends visibly, and
