@@ -119,33 +119,37 @@ void TSavedSearches::ClearToolbarButtons()
 void TSavedSearches::BuildToolbarButtons(QToolBar* TB)
 {
     HookWindowParts();
-    const int size = Context.CompactToolbar() ? 16 : 24;
-    for (int index = 0; index < SavedSearchButtons.size(); ++index) {
-        TKWTBSS& entry = SavedSearchButtons[index];
-        QAction* action = TB->addAction(QString());
-        action->setObjectName(QStringLiteral("SavedSearchTBtn%1").arg(index));
-        action->setToolTip(entry.Name);
-        action->setIconText(entry.Name);
-        action->setIcon(Picture(entry.Name, size));
-        // The login saved search shows pressed.
-        action->setCheckable(true);
-        action->setChecked(index == LoginSavedSearchIndex);
-        connect(action, &QAction::triggered, this, [this, action, index] {
-            action->setChecked(index == LoginSavedSearchIndex);
-            ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, index);
+    for (int index = 0; index < SavedSearchButtons.size(); ++index)
+        AddToolbarButton(TB, index);
+}
+
+// The record's button after the toolbar's last one; ToolbarActions keeps the records' indices.
+void TSavedSearches::AddToolbarButton(QToolBar* TB, int Index)
+{
+    TKWTBSS& entry = SavedSearchButtons[Index];
+    QAction* action = TB->addAction(QString());
+    action->setObjectName(QStringLiteral("SavedSearchTBtn%1").arg(Index));
+    action->setToolTip(entry.Name);
+    action->setIconText(entry.Name);
+    action->setIcon(Picture(entry.Name, Context.CompactToolbar() ? 16 : 24));
+    // The login saved search shows pressed.
+    action->setCheckable(true);
+    action->setChecked(Index == LoginSavedSearchIndex);
+    connect(action, &QAction::triggered, this, [this, action, Index] {
+        action->setChecked(Index == LoginSavedSearchIndex);
+        ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);
+    });
+    entry.Button = qobject_cast<QAbstractButton*>(TB->widgetForAction(action));
+    if (entry.Button) {
+        entry.Button->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QPointer<QAbstractButton> button = entry.Button;
+        connect(button, &QWidget::customContextMenuRequested, this, [this, Index, button](const QPoint& At) {
+            PopupSavedSearchIndex = Index;
+            if (button)
+                SSPUMPopup(button->mapToGlobal(At));
         });
-        entry.Button = qobject_cast<QAbstractButton*>(TB->widgetForAction(action));
-        if (entry.Button) {
-            entry.Button->setContextMenuPolicy(Qt::CustomContextMenu);
-            const QPointer<QAbstractButton> button = entry.Button;
-            connect(button, &QWidget::customContextMenuRequested, this, [this, index, button](const QPoint& At) {
-                PopupSavedSearchIndex = index;
-                if (button)
-                    SSPUMPopup(button->mapToGlobal(At));
-            });
-        }
-        ToolbarActions.append(action);
     }
+    ToolbarActions.append(action);
 }
 
 void TSavedSearches::LoadSavedResourceButtons()
@@ -630,6 +634,14 @@ int TSavedSearches::AppendEntry(const QString& Name, std::uint8_t Kind)
     entry.Alert = TKWAlert();
     entry.Alert.Index = index;
     SavedSearchButtons.append(entry);
+    while (ToolbarActions.size() < index)
+        ToolbarActions.append(nullptr);
+    if (QToolBar* toolbar = Context.SavedSearchToolbar()) {
+        HookWindowParts();
+        AddToolbarButton(toolbar, index);
+    } else {
+        ToolbarActions.append(nullptr);
+    }
     return index;
 }
 
@@ -757,8 +769,10 @@ void TSavedSearches::SSPUMModifySavedSearchNameClick()
         WriteSavedSearchText(folder + QStringLiteral("Defaultsvss"), name + QStringLiteral("\r\n"));
     }
     entry->Name = name;
-    if (entry->Button)
-        entry->Button->setToolTip(name);
+    if (PopupSavedSearchIndex < ToolbarActions.size() && ToolbarActions[PopupSavedSearchIndex]) {
+        ToolbarActions[PopupSavedSearchIndex]->setToolTip(name);
+        ToolbarActions[PopupSavedSearchIndex]->setIconText(name);
+    }
     LoadSavedResourceButtons();
 }
 

@@ -118,6 +118,7 @@ private:
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void BuildToolbarButtons(QToolBar* TB);
+    void AddToolbarButton(QToolBar* TB, int Index);
     void ClearToolbarButtons();
     void HookWindowParts();
     void PSContextPopup(QToolBar* TB, const QPoint& Position);

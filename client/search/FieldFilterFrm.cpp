@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,6 +88,9 @@ TreeGridView* checkList(QWidget* Parent, const char* Name, const char* Caption)
     tree->grid()->addColumn(QString(), true);
     tree->grid()->addColumn(QLatin1String(Caption));
     tree->grid()->setCheckColumn(0);
+    // The check mark needs little room; the names take the rest.
+    tree->setStoredColumnWidth(0, 24);
+    tree->header()->setStretchLastSection(true);
     return tree;
 }
 

@@ -11,6 +11,10 @@
 
 #include <QDate>
 #include <QDir>
+#include <QImage>
+#include <QToolBar>
+#include <QAction>
+#include <QColor>
 
 namespace {
 
@@ -369,6 +373,33 @@ TEST_F(SavedSearchMaintenance, RenamingToTheSameNameInOtherLettersDoesNothing)
     dialogs.enterText(QStringLiteral("SALES"));
     saved->SSPUMModifySavedSearchNameClick();
     EXPECT_EQ(folderFiles(), QStringList{"Sales.svss2"});
+}
+
+TEST_F(SavedSearchMaintenance, ACreatedEntryGetsItsToolbarButtonWithItsPictureAndFollowsARename)
+{
+    QToolBar toolbar;
+    context->savedSearchToolbar = &toolbar;
+    entries({"A.svss2"});
+    const QString picture = filePath(QStringLiteral("star.bmp"));
+    QImage square(40, 40, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(picture, "BMP"));
+    dialogs.enterText(QStringLiteral("Site"));
+    dialogs.enterText(QStringLiteral("example.org"));
+    dialogs.choosePaths({picture});
+    saved->SSPUMCreateSavedSearchClick(SavedSearchKindURL);
+
+    const auto* button = toolbar.findChild<QAction*>(QStringLiteral("SavedSearchTBtn1"));
+    ASSERT_NE(button, nullptr) << "the new entry's button, beside the built one";
+    EXPECT_EQ(button->toolTip(), "Site");
+    EXPECT_EQ(button->icon().pixmap(QSize(24, 24)).toImage().pixelColor(12, 12), QColor(Qt::red));
+    saved->PopupSavedSearchIndex = 1;
+    dialogs.enterText(QStringLiteral("Site 2"));
+    saved->SSPUMModifySavedSearchNameClick();
+    EXPECT_EQ(button->iconText(), "Site 2") << "the caption follows the name";
+    dialogs.answer(platform::Answer::Yes);
+    saved->SSPUMDeleteSavedSearchClick();
+    EXPECT_EQ(toolbar.findChild<QAction*>(QStringLiteral("SavedSearchTBtn1")), nullptr);
 }
 
 TEST_F(SavedSearchMaintenance, DeleteKeepsTheOtherIndicesAndTheTabActsByName)
