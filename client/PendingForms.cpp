@@ -1,11 +1,13 @@
 #include "PendingForms.h"
 
 #include "KWTrays.h"
+#include "CommaText.h"
 #include "SVLUS.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -83,7 +85,23 @@ TCommentsFrm::TCommentsFrm(QWidget* Owner)
 QPointer<TCSsFrm> CSsFrm;
 TCSsFrm::TCSsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("CSsFrm"), QStringLiteral("Comment Sheets"), Owner)
+    , FTV(AddList(this))
 {
+    NoteLbl = new QLabel(QStringLiteral("Open comment sheets assigned to you (My Open Comments):"), this);
+    NoteLbl->setObjectName(QStringLiteral("NoteLbl"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, NoteLbl);
+}
+
+void TCSsFrm::ShowOpenComments(const QStringList& Items)
+{
+    FTV->clear();
+    for (const QString& item : Items) {
+        const QStringList row = ReadCommaText(item);
+        const QString id = row.value(0).trimmed();
+        const QString title = row.value(1).trimmed();
+        FTV->addItem(title.isEmpty() ? QStringLiteral("Comment sheet #") + id
+                                     : title + QStringLiteral("  (#") + id + u')');
+    }
 }
 
 QPointer<TP2PFrm> P2PFrm;

@@ -12,6 +12,7 @@ class TSVLUS;
 // hidden in the start order so the main window and the other forms can find it. Each moves into
 // its own unit when its work is built.
 
+class QLabel;
 class QListWidget;
 
 class TPendingForm : public QWidget {
@@ -56,9 +57,16 @@ public:
 };
 extern QPointer<TCommentsFrm> CommentsFrm;
 
+// Until the comment-sheet commands come: the open comment sheets assigned to the user, as the
+// last check of "My Open Comments" found them, one line each.
 class TCSsFrm : public TPendingForm {
 public:
     explicit TCSsFrm(QWidget* Owner = nullptr);
+
+    QLabel* NoteLbl;
+    QListWidget* FTV;
+    // Items as the server sent them: a sheet's ID, or a row of ID and title.
+    void ShowOpenComments(const QStringList& Items);
 };
 extern QPointer<TCSsFrm> CSsFrm;
 

@@ -278,12 +278,12 @@ int TSavedSearches::ToolbarIndexOf(const QString& Name) const
     return -1;
 }
 
-void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index)
+bool TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index)
 {
     QList<TKWTBSS>& records = Sender == TSavedSearchSender::Tab ? SavedResourceButtons : SavedSearchButtons;
     // A deleted entry keeps its place until the next build; it runs no more, as a search or an alert.
     if (Index < 0 || Index >= records.size() || records[Index].Name.isEmpty())
-        return;
+        return false;
     TKWTBSS& entry = records[Index];
     const bool alert = Sender == TSavedSearchSender::Alerts;
     TSearchState& state = Query.State;
@@ -304,7 +304,7 @@ void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Inde
     }
     if (entry.Kind != SavedSearchKindSearch) {
         OpenResource(entry);
-        return;
+        return false;
     }
     ApplyFieldFilter(entry, alert);
     if (!entry.MDTQuery.isEmpty()) {
@@ -317,12 +317,12 @@ void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Inde
             CSFFrm->SavedSearchOf = [this](int Index) {
                 return Index >= 0 && Index < SavedSearchButtons.size() ? &SavedSearchButtons[Index] : nullptr;
             };
-            CSFFrm->ExecuteSearch(toolbarIndex, alert);
-            return;
+            CSFFrm->AlertResultsSearch = std::exchange(AlertResultsSearch, false);
+            return CSFFrm->ExecuteSearch(toolbarIndex, alert);
         }
         qCWarning(lcSavedSearches) << "the lookup of" << entry.Name << "cannot run without its toolbar entry";
     }
-    SendQuery(entry, Index, alert);
+    return SendQuery(entry, Index, alert);
 }
 
 void TSavedSearches::OpenResource(const TKWTBSS& Entry)
@@ -376,19 +376,19 @@ void TSavedSearches::ApplyFieldFilter(TKWTBSS& entry, bool Alert)
     state.SavedSearchFieldFilter = fields;
 }
 
-void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
+bool TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
 {
     TSearchState& state = Query.State;
     TSVTP* target = Alert ? (AlertTP ? AlertTP() : nullptr) : &Context.SearchTP();
     if (!target) {
         qCWarning(lcSavedSearches) << "an alert run has no request component to go out on";
-        return;
+        return false;
     }
     QString error;
     std::optional<QStringList> stored = SavedSearchParams(Entry, Today(), error);
     if (!stored) {
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, error, Context.Owner());
-        return;
+        return false;
     }
     QStringList params = *stored;
     const TKWSearchOptions options = Context.SearchOptions();
@@ -414,7 +414,7 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
     } else {
         Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
         if (!Query.PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly, options))
-            return;
+            return false;
         state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
         Query.ClearDynaSubfolderPath();
         state.CommentSheetQueryID.clear();
@@ -427,9 +427,8 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
     target->Server.MethodText = QStringLiteral("Search");
     target->Server.RequestHeaders = headers;
     target->PostParams = params;
-    if (Alert)
-        ++AlertQueriesSent;
     target->GetData();
+    return true;
 }
 
 // --- Maintenance ---------------------------------------------------------------------------------
@@ -598,6 +597,7 @@ int TSavedSearches::AppendEntry(const QString& Name, std::uint8_t Kind)
     entry.Alert = TKWAlert();
     entry.Alert.Index = index;
     SavedSearchButtons.append(entry);
+    Q_EMIT SavedSearchCreated(index);
     return index;
 }
 
@@ -727,6 +727,7 @@ void TSavedSearches::SSPUMModifySavedSearchNameClick()
     entry->Name = name;
     if (entry->Button)
         entry->Button->setToolTip(name);
+    Q_EMIT SavedSearchRenamed(PopupSavedSearchIndex, name);
     LoadSavedResourceButtons();
 }
 
@@ -828,6 +829,7 @@ void TSavedSearches::SSPUMDeleteSavedSearchClick()
     if (PopupSavedSearchIndex < ToolbarActions.size())
         delete ToolbarActions[PopupSavedSearchIndex].data();
     *entry = TKWTBSS();
+    Q_EMIT SavedSearchDeleted(PopupSavedSearchIndex);
     LoadSavedResourceButtons();
 }
 

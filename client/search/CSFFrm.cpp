@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 QPointer<TCSFFrm> CSFFrm;
 
 namespace {
@@ -306,6 +308,12 @@ void TCSFFrm::TPComplete(const QString& ResponseText, const QStringList&, int ID
 
 void TCSFFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
+    // An alert's failing lookup is the alert run's failure: the alerts window tells the user or
+    // tries again later.
+    if (ForAlert && TKWMethod(TP->Server.Method) == TKWMethod::MethodGetMDTRecords && AlertLookupFailed) {
+        AlertLookupFailed(StatusText, StatusCode, ID);
+        return;
+    }
     ShowRequestFailure(this, StatusText, StatusCode, ID);
 }
 
@@ -631,7 +639,7 @@ std::optional<QStringList> TCSFFrm::LookupCriteria()
     return blocks;
 }
 
-void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
+bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
 {
     SavedSearchIndex = SavedSearch;
     TP->ID = SavedSearch;
@@ -640,7 +648,7 @@ void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     if (SavedSearch < 0) {
         const std::optional<QStringList> collected = LookupCriteria();
         if (!collected)
-            return;
+            return false;
         criteria = *collected;
     } else if (const TKWTBSS* search = SavedSearchOf ? SavedSearchOf(SavedSearch) : nullptr) {
         criteria = search->MDTQuery;
@@ -650,10 +658,8 @@ void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     else if (Query)
         Query->State.MDTQueryIDs = criteria;
     CopyConnection(*TP, false);
-    if (criteria.isEmpty()) {
-        ExecuteQuery(SavedSearch);
-        return;
-    }
+    if (criteria.isEmpty())
+        return ExecuteQuery(SavedSearch);
     TP->UI.Display = false;
     const TKWTBSS* search = SavedSearchOf && SavedSearch >= 0 ? SavedSearchOf(SavedSearch) : nullptr;
     TP->UI.Parent.ActiveMsg = ForAlert ? QStringLiteral("Executing ") + mdtDisplayName()
@@ -666,6 +672,7 @@ void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     TP->Server.RequestHeaders = {QStringLiteral("OnlyReturnIDs: 1")};
     TP->PostParams = criteria;
     TP->GetData();
+    return true;
 }
 
 void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
@@ -685,7 +692,9 @@ void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
     MDTRecordIDs.clear();
     for (const QString& row : ReadCommaText(ResponseText))
         MDTRecordIDs.append(ReadCommaText(row).value(0));
-    ExecuteQuery(ID);
+    // The alert run waits for this query; when none goes out, it must hear so.
+    if (!ExecuteQuery(ID) && ForAlert && AlertSentNothing)
+        AlertSentNothing(ID);
 }
 
 bool TCSFFrm::FillFormQuery(QStringList& Slots)
@@ -767,22 +776,22 @@ bool TCSFFrm::FillFormQuery(QStringList& Slots)
     return true;
 }
 
-void TCSFFrm::ExecuteQuery(int SavedSearch)
+bool TCSFFrm::ExecuteQuery(int SavedSearch)
 {
     if (!Context || !Query)
-        return;
+        return false;
     TSVTP* target = &Context->SearchTP();
     if (ForAlert) {
         target = AlertTP ? AlertTP() : nullptr;
         if (!target) {
             qCWarning(lcSearch) << "an alert run has no request component to go out on";
-            return;
+            return false;
         }
     }
-    SendQuery(*target, SavedSearch, SavedSearch < 0);
+    return SendQuery(*target, SavedSearch, SavedSearch < 0);
 }
 
-void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
+bool TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
 {
     TSearchState& state = Query->State;
     const TKWSearchOptions options = Context->SearchOptions();
@@ -792,19 +801,19 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
         state.ListOnly = false;
         std::optional<QStringList> slots = Query->NewTabSlots(options);
         if (!slots)
-            return;
+            return false;
         params = *slots;
         params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
         if (!FillFormQuery(params))
-            return;
+            return false;
     } else {
         if (!search)
-            return;
+            return false;
         QString error;
         const std::optional<QStringList> stored = SavedSearchParams(*search, Today(), error);
         if (!stored) {
             platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, error, this);
-            return;
+            return false;
         }
         params = *stored;
         if (!ForAlert) {
@@ -821,7 +830,7 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
             state.LayoutDynaFolderLevelIndex = 0;
             if (!Query->PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly,
                                               options))
-                return;
+                return false;
         }
         params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
     }
@@ -848,10 +857,12 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     } else {
         Query->PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
         state.CommentSheetQueryID.clear();
+        if (!FromForm && std::exchange(AlertResultsSearch, false))
+            headers << QStringLiteral("AlertResultsSearch:  1");
         if (!FromForm)
-            headers = {QStringLiteral("MyDocs: ") + FlagText(state.MyDocsOnly),
-                       QStringLiteral("MissingDocs: ") + FlagText(state.MissingDocsOnly),
-                       QStringLiteral("EMailReportRecips: ") + state.EmailReportRecipients};
+            headers << QStringLiteral("MyDocs: ") + FlagText(state.MyDocsOnly)
+                    << QStringLiteral("MissingDocs: ") + FlagText(state.MissingDocsOnly)
+                    << QStringLiteral("EMailReportRecips: ") + state.EmailReportRecipients;
     }
     const TKWMethod method =
         ForAlert || state.ListOnly ? TKWMethod::MethodGetRecordsList : SearchMethod(options);
@@ -861,11 +872,11 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
         Target.Server.RequestHeaders = headers;
         Target.PostParams = params;
         Target.GetData();
-        return;
+        return true;
     }
     if (FromForm) {
         Query->SendTabSearch(params, method, headers);
-        return;
+        return true;
     }
     // A saved search's run keeps LastQueryParams as stored; the expansions read the request's
     // parameters.
@@ -877,4 +888,5 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     Target.Server.RequestHeaders = headers;
     Target.PostParams = params;
     Target.GetData();
+    return true;
 }

@@ -1,0 +1,213 @@
+// A saved search's alert in the real client: logged in to the sample server, the user saves a
+// search, gives it a schedule, the alerts window's timer runs it and its pop-up leads to the
+// results.
+
+#include "MainFrmFixture.h"
+
+#include "AlertFrm.h"
+#include "AlertsFrm.h"
+#include "LoginFrm.h"
+#include "MainFeatures.h"
+#include "NotificationFrm.h"
+#include "SavedSearches.h"
+#include "Sound.h"
+
+#include "CommaText.h"
+#include "SVTKWFiles.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+#include "TreeGrid.h"
+#include "TreeGridView.h"
+
+#include "DialogRecorder.h"
+#include "FakeServer.h"
+#include "ModalWindows.h"
+#include "SampleAlerts.h"
+#include "SampleLayouts.h"
+#include "SampleSearchData.h"
+#include "SampleSession.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <atomic>
+
+using namespace mainfrmtest;
+
+namespace {
+
+constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
+constexpr double kMinute = 1.0 / 1440;
+
+// The sample server in this process, so the test sees what the client sent and sets how long
+// the server has run (its alert queries find one record more each minute).
+class MainWindowAlertsTest : public MainFrmTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        const auto item33 = ServeSampleLayouts(server);
+        server.respond(TKWMethod::MethodGetClientDetails, [item33, port = server.port()](const FakeRequest&) {
+            QStringList items = SampleSessionItems(port);
+            items[33] = item33(items.at(33));
+            return SampleSessionReply(items);
+        });
+        ServeSampleSearchData(server);
+        ServeSampleAlerts(server, [this] { return std::chrono::minutes(serverMinutes.load()); });
+        platform::SetSoundPlayer([this](const QString& id) { sounds << id; });
+        alerts = std::make_unique<TAlertsFrm>();
+        popup = std::make_unique<TNotificationFrm>();
+        alerts->CurrentTime = popup->CurrentTime = [this] { return now; };
+        AlertsFrm = alerts.get();
+        NotificationFrm = popup.get();
+
+        TKWProfileItem profile;
+        profile.Server = QStringLiteral("127.0.0.1:%1/").arg(server.port());
+        profile.DB = QStringLiteral("Records");
+        profile.UN = QStringLiteral("ann");
+        Profiles.Items.append(profile);
+        Profiles.Count = int(Profiles.Items.size()) - 1;
+        Profiles.CProfile = Profiles.Count;
+        ASSERT_TRUE(SaveProfiles().ok());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        alerts.reset();
+        popup.reset();
+        platform::SetSoundPlayer({});
+        CommentsAlert = TKWAlert();
+        MainFrmTest::TearDown();
+    }
+
+    TMainFrm& logIn()
+    {
+        TMainFrm& main = createWindow(Login::Opens);
+        main.show();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return main.LoginDialog().isVisible(); }, kWait)); }();
+        main.LoginDialog().PwdTxt->setText(QStringLiteral("secret"));
+        main.LoginDialog().LoginBtn->click();
+        [&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentProfile.LoggedIn && !main.LoginDialog().isVisible(); },
+                                        kWait));
+        }();
+        // The built-in alert made at the login starts then.
+        now = Now() + kMinute;
+        return main;
+    }
+
+    // One tick of the alerts window's timer and the end of the run it started.
+    void tick()
+    {
+        alerts->TimerTimer();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts->Busy(); }, kWait));
+    }
+
+    // A keyword search, then "Create Saved Search" on the saved-search toolbar's popup.
+    int saveSearch(TMainFrm& main, const QString& Name)
+    {
+        main.KeyWordSearchTxt->setText(QStringLiteral("Audit 2025"));
+        QTest::keyClick(main.KeyWordSearchTxt, Qt::Key_Return);
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return main.FTV->grid()->rowCount() > 0; }, kWait)); }();
+        DialogRecorder dialogs;
+        dialogs.enterText(Name);
+        TSavedSearches& saved = main.Features().SavedSearches();
+        saved.SSPUMCreateSavedSearchClick(SavedSearchKindSearch);
+        if (QWidget* settings = VisibleWindow(QStringLiteral("FieldFilterFrm")))
+            settings->close();
+        return saved.ToolbarIndexOf(Name);
+    }
+
+    // "&Modify Alert" on the saved search's schedule row: changed results, daily, every 5 minutes.
+    void scheduleEveryFiveMinutes(int Index)
+    {
+        alerts->show();
+        alerts->PC->setCurrentWidget(alerts->TS1);
+        QTreeWidgetItem* row = alerts->ScheduleRow(Index);
+        ASSERT_NE(row, nullptr);
+        alerts->FTV->setCurrentItem(row);
+        WhenReady([] { return VisibleWindow(QStringLiteral("AlertFrm")) != nullptr; },
+                  [] {
+                      auto* editor = dynamic_cast<TAlertFrm*>(VisibleWindow(QStringLiteral("AlertFrm")));
+                      editor->ConditionResultsChangedChk->click();
+                      editor->SchedDailyRB->click();
+                      editor->RepeatLE->setText(QStringLiteral("5"));
+                      editor->RepeatCB->setCurrentText(QStringLiteral("Minutes"));
+                      editor->OKBtn->click();
+                  });
+        alerts->PUMModifyClick();
+        alerts->hide();
+    }
+
+    FakeServer server;
+    std::atomic<int> serverMinutes = 0;
+    TDateTime now = Now();
+    QStringList sounds;
+    std::unique_ptr<TAlertsFrm> alerts;
+    std::unique_ptr<TNotificationFrm> popup;
+};
+
+TEST_F(MainWindowAlertsTest, ASavedSearchsAlertRunsOnItsScheduleAndItsPopUpShowsTheResults)
+{
+    TMainFrm& main = logIn();
+    // The built-in alert is due at once on a first login; its announcement is put away.
+    tick();
+    ASSERT_TRUE(popup->isVisible());
+    popup->DismissClick();
+
+    const int index = saveSearch(main, QStringLiteral("Audit Files"));
+    ASSERT_GE(index, 0);
+    scheduleEveryFiveMinutes(index);
+    const TKWAlert& alert = main.Features().SavedSearches().SavedSearchButtons[index].Alert;
+    ASSERT_EQ(alert.Kind, AlertKindDaily);
+    TKWAlert stored;
+    stored.Index = index;
+    ASSERT_EQ(ReadAlertFile(stored, CurrentProfile.SavedSearchDir, QStringLiteral("Audit Files")), QString());
+    EXPECT_EQ(stored.RepeatEvery, 5);
+    EXPECT_EQ(stored.RepeatUnit, AlertRepeatMinutes);
+
+    now += kMinute;
+    tick();
+    const QList<FakeRequest> runs = server.requestsFor(TKWMethod::MethodGetRecordsList);
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last().header(u"Alert").value_or(QString()).trimmed(), "1");
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->AlertNameLbl->text(), "1 New Item in 'Audit Files'");
+    EXPECT_EQ(sounds.size(), 2);
+    EXPECT_FALSE(alert.Seen);
+    EXPECT_EQ(alert.ResultCount, 1);
+
+    // Not acknowledged: the timer leaves it alone, however long the wait.
+    now += 30 * kMinute;
+    serverMinutes = 3;
+    const qsizetype runsBefore = server.requestsFor(TKWMethod::MethodGetRecordsList).size();
+    tick();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetRecordsList).size(), runsBefore);
+
+    main.FTV->grid()->clear();
+    const qsizetype before = server.requests().size();
+    QTest::mouseClick(popup->AlertNameLbl, Qt::LeftButton);
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.FTV->grid()->rowCount() > 0; }, kWait));
+    const FakeRequest shown = server.requests().at(before);
+    EXPECT_EQ(shown.header(u"AlertResultsSearch").value_or(QString()).trimmed(), "1");
+    EXPECT_FALSE(shown.header(u"Alert").has_value());
+    EXPECT_GT(main.FTV->grid()->rowCount(), 0);
+    EXPECT_TRUE(alert.Seen);
+    EXPECT_FALSE(alerts->isVisible());
+
+    // Seen again: the next run finds the records the server added meanwhile.
+    tick();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->AlertNameLbl->text(), "3 New Items in 'Audit Files' (4 Total)");
+}
+
+}  // namespace
