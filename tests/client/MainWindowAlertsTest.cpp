@@ -6,10 +6,14 @@
 
 #include "AlertFrm.h"
 #include "AlertsFrm.h"
+#include "CSFFrm.h"
 #include "LoginFrm.h"
 #include "MainFeatures.h"
+#include "MainSearch.h"
 #include "NotificationFrm.h"
+#include "PendingForms.h"
 #include "SavedSearches.h"
+#include "SearchQuery.h"
 #include "Sound.h"
 
 #include "CommaText.h"
@@ -21,15 +25,18 @@
 
 #include "DialogRecorder.h"
 #include "FakeServer.h"
+#include "LogCatcher.h"
 #include "ModalWindows.h"
 #include "SampleAlerts.h"
 #include "SampleLayouts.h"
+#include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
 #include "SampleSession.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -37,6 +44,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace mainfrmtest;
@@ -60,6 +68,7 @@ protected:
             return SampleSessionReply(items);
         });
         ServeSampleSearchData(server);
+        ServeSampleSavedSearches(server);
         ServeSampleAlerts(server, [this] { return std::chrono::minutes(serverMinutes.load()); });
         platform::SetSoundPlayer([this](const QString& id) { sounds << id; });
         alerts = std::make_unique<TAlertsFrm>();
@@ -81,6 +90,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        form.reset();
         alerts.reset();
         popup.reset();
         platform::SetSoundPlayer({});
@@ -88,9 +98,10 @@ protected:
         MainFrmTest::TearDown();
     }
 
+    // Logs in through the login dialog of the window made before, or of a new one.
     TMainFrm& logIn()
     {
-        TMainFrm& main = createWindow(Login::Opens);
+        TMainFrm& main = window ? *window : createWindow(Login::Opens);
         main.show();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return main.LoginDialog().isVisible(); }, kWait)); }();
         main.LoginDialog().PwdTxt->setText(QStringLiteral("secret"));
@@ -153,6 +164,7 @@ protected:
     QStringList sounds;
     std::unique_ptr<TAlertsFrm> alerts;
     std::unique_ptr<TNotificationFrm> popup;
+    std::unique_ptr<TCSFFrm> form;
 };
 
 TEST_F(MainWindowAlertsTest, ASavedSearchsAlertRunsOnItsScheduleAndItsPopUpShowsTheResults)
@@ -197,9 +209,13 @@ TEST_F(MainWindowAlertsTest, ASavedSearchsAlertRunsOnItsScheduleAndItsPopUpShows
     QTest::mouseClick(popup->AlertNameLbl, Qt::LeftButton);
     EXPECT_FALSE(popup->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.FTV->grid()->rowCount() > 0; }, kWait));
-    const FakeRequest shown = server.requests().at(before);
-    EXPECT_EQ(shown.header(u"AlertResultsSearch").value_or(QString()).trimmed(), "1");
-    EXPECT_FALSE(shown.header(u"Alert").has_value());
+    // The saved search ran as a search of the main window that says it shows an alert's results.
+    const QList<FakeRequest> sent = server.requests().mid(before);
+    const auto shown = std::find_if(sent.cbegin(), sent.cend(),
+                                    [](const FakeRequest& request) { return request.header(u"AlertResultsSearch"); });
+    ASSERT_NE(shown, sent.cend());
+    EXPECT_EQ(shown->header(u"AlertResultsSearch")->trimmed(), "1");
+    EXPECT_FALSE(shown->header(u"Alert").has_value());
     EXPECT_GT(main.FTV->grid()->rowCount(), 0);
     EXPECT_TRUE(alert.Seen);
     EXPECT_FALSE(alerts->isVisible());
@@ -208,6 +224,108 @@ TEST_F(MainWindowAlertsTest, ASavedSearchsAlertRunsOnItsScheduleAndItsPopUpShows
     tick();
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->AlertNameLbl->text(), "3 New Items in 'Audit Files' (4 Total)");
+}
+
+TEST_F(MainWindowAlertsTest, ASavedSearchThatLooksRecordsUpFirstRunsItsLookupAndQueryAsAnAlert)
+{
+    TMainFrm& main = createWindow(Login::Opens);
+    form = std::make_unique<TCSFFrm>();
+    form->Context = &main.Context();
+    form->Query = &main.Search().Query;
+    CSFFrm = form.get();
+    logIn();
+    CommentsAlert.Kind = AlertKindDisabled;
+    const int index = saveSearch(main, QStringLiteral("Quinn's Files"));
+    ASSERT_GE(index, 0);
+    TKWTBSS& entry = main.Features().SavedSearches().SavedSearchButtons[index];
+    entry.MDTQuery = {FieldBlock(21, kBlockText, QStringLiteral("Quinn"))};
+    scheduleEveryFiveMinutes(index);
+    DialogRecorder dialogs;
+    LogCatcher log("stavlin.alerts");
+
+    now += kMinute;
+    tick();
+    ASSERT_EQ(server.requestsFor(TKWMethod::MethodGetMDTRecords).size(), 1);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetMDTRecords).first().postParams(), entry.MDTQuery);
+    const QList<FakeRequest> runs = server.requestsFor(TKWMethod::MethodGetRecordsList);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.first().header(u"Alert").value_or(QString()).trimmed(), "1");
+    EXPECT_EQ(runs.first().postParams().value(14), "1001,1002");
+    EXPECT_EQ(entry.Alert.LastRun, now);
+
+    // A lookup that finds nothing ends the run as a reply with nothing new.
+    now += 6 * kMinute;
+    server.replyOnce(TKWMethod::MethodGetMDTRecords, FakeReply::ok("\x01"));
+    tick();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetRecordsList).size(), 1);
+    EXPECT_EQ(entry.Alert.LastRun, now);
+    EXPECT_EQ(entry.Alert.NewCount, 0);
+
+    // A failing lookup is the run's failure: silent for the timer, and the alert waits a minute.
+    now += 6 * kMinute;
+    const TDateTime lastRun = entry.Alert.LastRun;
+    server.replyOnce(TKWMethod::MethodGetMDTRecords, FakeReply::status("HTTP/1.1 500 Server Error"));
+    tick();
+    EXPECT_EQ(entry.Alert.LastRun, lastRun);
+    EXPECT_TRUE(log.texts().join(u'\n').contains(QLatin1String("failed"))) << log.texts().join(u'\n').toStdString();
+    const qsizetype lookups = server.requestsFor(TKWMethod::MethodGetMDTRecords).size();
+    tick();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetMDTRecords).size(), lookups);
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join(u'|').toStdString();
+    CSFFrm = nullptr;
+}
+
+TEST_F(MainWindowAlertsTest, RenamingOrDeletingASavedSearchChangesItsRowsInTheOpenAlertsWindow)
+{
+    TMainFrm& main = logIn();
+    CommentsAlert.Kind = AlertKindDisabled;
+    const int index = saveSearch(main, QStringLiteral("Audit Files"));
+    ASSERT_GE(index, 0);
+    scheduleEveryFiveMinutes(index);
+    now += kMinute;
+    tick();
+    popup->DismissClick();
+    alerts->show();
+    ASSERT_NE(alerts->NotificationRow(index), nullptr);
+
+    TSavedSearches& saved = main.Features().SavedSearches();
+    saved.PopupSavedSearchIndex = index;
+    {
+        DialogRecorder dialogs;
+        dialogs.enterText(QStringLiteral("Audits"));
+        saved.SSPUMModifySavedSearchNameClick();
+    }
+    ASSERT_NE(alerts->ScheduleRow(index), nullptr);
+    EXPECT_EQ(alerts->ScheduleRow(index)->text(1), "Audits");
+    EXPECT_EQ(alerts->NotificationRow(index)->text(1), "Audits");
+
+    {
+        DialogRecorder dialogs;
+        dialogs.answer(platform::Answer::Yes);
+        saved.SSPUMDeleteSavedSearchClick();
+    }
+    EXPECT_EQ(alerts->ScheduleRow(index), nullptr);
+    EXPECT_EQ(alerts->NotificationRow(index), nullptr);
+    EXPECT_NE(alerts->ScheduleRow(kCommentsAlertIndex), nullptr);
+}
+
+TEST_F(MainWindowAlertsTest, TheBuiltInAlertsPopUpLeadsToTheOpenCommentSheetsItFound)
+{
+    const auto sheets = std::make_unique<TCSsFrm>();
+    CSsFrm = sheets.get();
+    logIn();
+    serverMinutes = 2;
+    tick();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->AlertNameLbl->text(), "2 New Open Comments (2 Total)");
+    QTest::mouseClick(popup->AlertNameLbl, Qt::LeftButton);
+    EXPECT_TRUE(CommentsAlert.Seen);
+    ASSERT_TRUE(sheets->isVisible());
+    EXPECT_EQ(sheets->windowTitle(), "Comment Sheets");
+    ASSERT_EQ(sheets->FTV->count(), 2);
+    EXPECT_EQ(sheets->FTV->item(0)->text(), "Comment sheet #5001");
+    EXPECT_EQ(sheets->FTV->item(1)->text(), "Comment sheet #5002");
+    CSsFrm = nullptr;
 }
 
 }  // namespace
