@@ -169,6 +169,11 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
     TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+    // Another request on TP silences an alert's lookup: the alert run must not wait for it.
+    connect(TP, &TSVTP::Superseded, this, [this](int SilencedMethod) {
+        if (SilencedMethod == int(TKWMethod::MethodGetMDTRecords))
+            EndAlertLookup(true);
+    });
     UDFs = new TSVUDFs(this);
     UDFs->setObjectName(QStringLiteral("UDFs"));
 
@@ -311,6 +316,7 @@ void TCSFFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
     // An alert's failing lookup is the alert run's failure: the alerts window tells the user or
     // tries again later.
     if (ForAlert && TKWMethod(TP->Server.Method) == TKWMethod::MethodGetMDTRecords && AlertLookupFailed) {
+        EndAlertLookup(false);
         AlertLookupFailed(StatusText, StatusCode, ID);
         return;
     }
@@ -672,11 +678,21 @@ bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     TP->Server.RequestHeaders = {QStringLiteral("OnlyReturnIDs: 1")};
     TP->PostParams = criteria;
     TP->GetData();
+    if (ForAlert)
+        alertLookup_ = SavedSearch;
     return true;
+}
+
+void TCSFFrm::EndAlertLookup(bool Silenced)
+{
+    const int alert = std::exchange(alertLookup_, -1);
+    if (Silenced && alert >= 0 && AlertSentNothing)
+        AlertSentNothing(alert);
 }
 
 void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
 {
+    alertLookup_ = -1;
     if (ResponseText == QString(QChar(0x01)) || ResponseText.isEmpty()) {
         if (ForAlert) {
             if (AlertLookupEmpty)

@@ -133,8 +133,11 @@ private:
     std::optional<QStringList> LookupCriteria();
     bool FillFormQuery(QStringList& Slots);
     bool SendQuery(TSVTP& Target, int SavedSearch, bool FromForm);
+    // The alert's lookup is over; silenced by another request, its run ends without a query.
+    void EndAlertLookup(bool Silenced);
 
     int SavedSearchIndex = -1;
+    int alertLookup_ = -1;  // the alert whose lookup is out on TP, -1 for none
     int SortColumn = -1;  // the design tree's last sort, kept across openings
     QWidget* SBContents = nullptr;
     QVBoxLayout* SBLayout = nullptr;

@@ -272,6 +272,18 @@ TEST_F(MainWindowAlertsTest, ASavedSearchThatLooksRecordsUpFirstRunsItsLookupAnd
     tick();
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetMDTRecords).size(), lookups);
     EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join(u'|').toStdString();
+
+    // The user's own run of the saved search silences an alert lookup still out on the form's
+    // component: the alert run ends and the next alert may run.
+    now += 60 * kMinute;
+    server.replyOnce(TKWMethod::MethodGetMDTRecords, FakeReply::ok("\x01").delay(std::chrono::seconds(5)));
+    alerts->TimerTimer();
+    ASSERT_TRUE(alerts->Busy());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.requestsFor(TKWMethod::MethodGetMDTRecords).size() == lookups + 1; }, kWait));
+    main.Features().SavedSearches().ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, index);
+    EXPECT_FALSE(alerts->Busy());
+    EXPECT_TRUE(log.texts().join(u'\n').contains(QLatin1String("sent no query")));
     CSFFrm = nullptr;
 }
 
