@@ -169,6 +169,7 @@ void TMainFeatures::ConnectSavedSearchAlerts(TAlertsFrm& Alerts)
     // Connected again at every login: once is enough.
     QObject::disconnect(&saved, nullptr, &Alerts, nullptr);
     QObject::connect(&saved, &TSavedSearches::SavedSearchCreated, &Alerts, &TAlertsFrm::RefreshRows);
-    QObject::connect(&saved, &TSavedSearches::SavedSearchRenamed, &Alerts, [&Alerts](int Index) { Alerts.RefreshRows(Index); });
+    QObject::connect(&saved, &TSavedSearches::SavedSearchRenamed, &Alerts, &TAlertsFrm::RefreshRows);
     QObject::connect(&saved, &TSavedSearches::SavedSearchDeleted, &Alerts, &TAlertsFrm::RemoveAlertRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchesReloaded, &Alerts, &TAlertsFrm::SavedSearchesReloaded);
 }

@@ -73,6 +73,7 @@ void TSavedSearches::LoadSavedSearchButtons()
     }
     if (toolbar)
         BuildToolbarButtons(toolbar);
+    Q_EMIT SavedSearchesReloaded();
 }
 
 void TSavedSearches::ClearToolbarButtons()

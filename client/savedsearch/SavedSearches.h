@@ -105,6 +105,8 @@ Q_SIGNALS:
     void SavedSearchCreated(int Index);
     void SavedSearchRenamed(int Index, const QString& Name);
     void SavedSearchDeleted(int Index);
+    // The toolbar's records were built anew from the folder: their indices may name other entries.
+    void SavedSearchesReloaded();
 
 private:
     TMainReplyEnd PublishReply(const TMainReply& Reply);

@@ -314,8 +314,8 @@ bool TAlertsFrm::ShowAlertRow(TKWAlert& Alert, const QString& Name, int Tag)
     for (int column = 1; column < FTV->columnCount(); ++column)
         schedule->setForeground(column, ink);
 
-    // Every listing starts from empty trees, so an alert without new results keeps the row a
-    // listing gave it (condition none) only if every listing gives it again, not the first alone.
+    // Every listing starts from empty trees: a condition-none alert's notification is listed each
+    // time, or reopening the window would drop it.
     const bool notified = hasRun(Alert) && (Alert.NewCount > 0 || (listing_ && Alert.Condition == 0));
     QTreeWidgetItem* notification = rowOf(NFTV, Tag);
     if (!notification && !notified)
@@ -358,6 +358,20 @@ void TAlertsFrm::RemoveAlertRows(int Index)
     backoff_.remove(Index);
     if (queuedUserRun_ && queuedUserRun_->first == Index)
         queuedUserRun_.reset();
+}
+
+void TAlertsFrm::SavedSearchesReloaded()
+{
+    backoff_.removeIf([](const auto& retry) { return retry.key() != kCommentsAlertIndex; });
+    if (queuedUserRun_ && queuedUserRun_->first != kCommentsAlertIndex)
+        queuedUserRun_.reset();
+    if (busy_ && runningIndex_ != kCommentsAlertIndex) {
+        qCWarning(lcAlerts) << "the run of the alert" << runningIndex_ << "was given up: the saved searches were read anew";
+        TP->Abort();
+        ClearBusy();
+    }
+    if (isVisible())
+        LoadAlerts();
 }
 
 bool TAlertsFrm::IsDue(const TKWAlert& Alert, TDateTime Now) const

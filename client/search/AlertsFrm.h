@@ -98,6 +98,9 @@ public:
     // The saved search's rows follow it: shown anew (made or renamed), or gone (deleted).
     void RefreshRows(int Index);
     void RemoveAlertRows(int Index);
+    // The saved searches were read anew and their indices may have moved: a saved search's run in
+    // progress is given up (its reply would name another), and an open window lists them again.
+    void SavedSearchesReloaded();
 
     bool Busy() const { return busy_; }
     QTreeWidgetItem* ScheduleRow(int Index) const;

@@ -321,6 +321,41 @@ TEST_F(MainWindowAlertsTest, RenamingOrDeletingASavedSearchChangesItsRowsInTheOp
     EXPECT_NE(alerts->ScheduleRow(kCommentsAlertIndex), nullptr);
 }
 
+TEST_F(MainWindowAlertsTest, SavedSearchesReadAnewAtALoginGiveUpTheRunningAlert)
+{
+    TMainFrm& main = logIn();
+    CommentsAlert.Kind = AlertKindDisabled;
+    const int first = saveSearch(main, QStringLiteral("Audit Files"));
+    const int second = saveSearch(main, QStringLiteral("Audits Too"));
+    ASSERT_EQ(second, first + 1);
+    scheduleEveryFiveMinutes(second);
+    {
+        DialogRecorder dialogs;
+        dialogs.answer(platform::Answer::Yes);
+        main.Features().SavedSearches().PopupSavedSearchIndex = first;
+        main.Features().SavedSearches().SSPUMDeleteSavedSearchClick();
+    }
+    alerts->show();
+    now += kMinute;
+    server.replyOnce(TKWMethod::MethodGetRecordsList, FakeReply::ok("1").delay(std::chrono::seconds(5)));
+    alerts->TimerTimer();
+    ASSERT_TRUE(alerts->Busy());
+
+    // "Refresh Login" reads the folder again: "Audits Too" moves up to the deleted entry's place.
+    const qsizetype logins = server.requestsFor(TKWMethod::MethodGetClientDetails).size();
+    main.MenuFileRefreshLogin->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requestsFor(TKWMethod::MethodGetClientDetails).size() > logins && CurrentProfile.LoggedIn
+                   && !main.LoginDialog().isVisible() && alerts->ScheduleRow(second) == nullptr;
+        },
+        kWait));
+    EXPECT_FALSE(alerts->Busy());
+    ASSERT_NE(alerts->ScheduleRow(first), nullptr);
+    EXPECT_EQ(alerts->ScheduleRow(first)->text(1), "Audits Too");
+    EXPECT_EQ(main.Features().SavedSearches().SavedSearchButtons[first].Alert.LastRun, NeverDateTime);
+}
+
 TEST_F(MainWindowAlertsTest, TheBuiltInAlertsPopUpLeadsToTheOpenCommentSheetsItFound)
 {
     const auto sheets = std::make_unique<TCSsFrm>();
