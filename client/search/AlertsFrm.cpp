@@ -684,8 +684,7 @@ void ConnectAlertWindows(TAlertsFrm& Alerts, TNotificationFrm* Notification, TMa
         Alerts.SavedSearches.ShowComments = [] {
             if (CSsFrm) {
                 CSsFrm->ShowOpenComments(CommentsAlert.ResultIDs);
-                CSsFrm->show();
-                CSsFrm->raise();
+                CSsFrm->Open();
             }
         };
     // A saved search that looks records up first runs its lookup on the custom search form's

@@ -369,6 +369,7 @@ TEST_F(MainWindowAlertsTest, TheBuiltInAlertsPopUpLeadsToTheOpenCommentSheetsItF
     EXPECT_TRUE(CommentsAlert.Seen);
     ASSERT_TRUE(sheets->isVisible());
     EXPECT_EQ(sheets->windowTitle(), "Comment Sheets");
+    EXPECT_TRUE(sheets->InfoLbl->text().endsWith("as \"My Open Comments\" last found them:"));
     ASSERT_EQ(sheets->FTV->count(), 2);
     EXPECT_EQ(sheets->FTV->item(0)->text(), "Comment sheet #5001");
     EXPECT_EQ(sheets->FTV->item(1)->text(), "Comment sheet #5002");
