@@ -27,6 +27,7 @@
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
+#include "SVLUS.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWHints.h"
@@ -506,11 +507,15 @@ void TMainFrm::BuildToolbar()
     TB->addSeparator();
     auto* keywordPanel = new QWidget(TB);
     keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
+    // As wide as its box and button: the saved-search buttons follow it.
+    keywordPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     KeyWordSearchTxt = new QLineEdit(keywordPanel);
     KeyWordSearchTxt->setObjectName(QStringLiteral("KeyWordSearchTxt"));
-    KeyWordSearchTxt->setFixedWidth(240);
+    KeyWordSearchTxt->setFixedSize(240, 20);
+    // The box's row and the lookup under it touch: the compact panel shows just the box's row.
     auto* keywordLayout = new QVBoxLayout(keywordPanel);
     keywordLayout->setContentsMargins(0, 0, 0, 0);
+    keywordLayout->setSpacing(0);
     keywordLayout->addWidget(KeyWordSearchTxt);
     keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
 }
@@ -630,6 +635,9 @@ public:
         controls.Window = &main_;
         controls.TB = main_.TB;
         controls.KeyWordSearchTxt = main_.KeyWordSearchTxt;
+        controls.KeyWordSearchPanel = main_.KeyWordSearchTxt->parentWidget();
+        controls.KeywordSearchBtn = main_.search_->Keyword->KeywordSearchBtn;
+        controls.KeywordSearchMDTLUS = main_.search_->Keyword->KeywordSearchMDTLUS;
         controls.SysTrayIcon = [this] { return main_.SysTrayIcon; };
         controls.FTV = main_.FTV;
         controls.ToolbarSmall = main_.MainMenuViewToolbarSmall;
@@ -763,6 +771,8 @@ void TMainFrm::BuildSearchFeatures()
             [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
     StripFollowMouse = [this](const QPoint&) { features_->WindowModes().FormMouseMove(); };
     CollapseStripBack = [this] { features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false); };
+    // The toolbar starts in the mode its menu has checked; the login applies the stored one.
+    features_->WindowModes().MainMenuViewToolbarModeClick();
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -2071,15 +2081,8 @@ void TMainFrm::ApplyToolbarMode(bool ForceCompact)
 {
     if (ForceCompact)
         MainMenuViewToolbarSmall->setChecked(true);
-    ApplyCheckedToolbarMode();
-}
-
-void TMainFrm::ApplyCheckedToolbarMode()
-{
+    // Also rebuilds the saved-search buttons and finds the login's one.
     features_->WindowModes().MainMenuViewToolbarModeClick();
-    // Choosing a toolbar mode rebuilds the saved-search buttons (and finds the login's one).
-    if (CurrentProfile.LoggedIn)
-        features_->SavedSearches().LoadSavedSearchButtons();
 }
 
 void TMainFrm::UseMainStatusOutputs()
