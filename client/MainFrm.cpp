@@ -487,24 +487,18 @@ void TMainFrm::BuildToolbar()
     };
     GetRecsByMDTTBtn = addButton(QStringLiteral("GetRecsByMDTTBtn"), QStringLiteral("Search Documents"));
     GetRecsByMDTTBtn->setToolTip(QStringLiteral("Search Documents"));
+    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
+    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
+    TB->addSeparator();
     BackTBtn = addButton(QStringLiteral("BackTBtn"), QStringLiteral("Back"));
-    ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     RefreshTBtn = addButton(QStringLiteral("RefreshTBtn"), QStringLiteral("Refresh"));
+    ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     BackTBtn->setToolTip(QStringLiteral("Previous Results"));
     ForwardTBtn->setToolTip(QStringLiteral("Next Results"));
     RefreshTBtn->setToolTip(QStringLiteral("Refresh Search"));
     BackTBtn->setEnabled(false);
     ForwardTBtn->setEnabled(false);
-    SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
-    SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
-    TB->addSeparator();
-    EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
-    EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
-    CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
-    TB->addSeparator();
-    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
-    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
-    TB->addSeparator();
+    // The keyword panel follows the forward button.
     auto* keywordPanel = new QWidget(TB);
     keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
     // As wide as its box and button: the saved-search buttons follow it.
@@ -518,6 +512,12 @@ void TMainFrm::BuildToolbar()
     keywordLayout->setSpacing(0);
     keywordLayout->addWidget(KeyWordSearchTxt);
     keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
+    TB->addSeparator();
+    SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
+    SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
+    EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
+    EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
+    CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
 }
 
 void TMainFrm::BuildPanels()

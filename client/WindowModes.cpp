@@ -351,6 +351,8 @@ void TWindowModes::PlaceKeywordPanel(const TToolbarModeLayout& Layout)
     QWidget& panel = *c_.KeyWordSearchPanel;
     QLineEdit& box = *c_.KeyWordSearchTxt;
     QWidget& lookup = *c_.KeywordSearchMDTLUS;
+    // Under the box it takes the rows the panel has left: none while the compact panel is folded.
+    lookup.setSizePolicy(lookup.sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     box.setFixedWidth(Layout.KeywordWidth);
     c_.KeywordSearchBtn->setVisible(Layout.KeywordButtonShown);
     // Box and button together as wide as the lookup under them.
@@ -364,11 +366,12 @@ void TWindowModes::PlaceKeywordPanel(const TToolbarModeLayout& Layout)
         column->removeWidget(&lookup);
         row->removeWidget(&lookup);
         if (boxShown)
-            column->addWidget(&lookup);
+            column->addWidget(&lookup, 1);
         else
             row->insertWidget(row->indexOf(&box) + 1, &lookup, 0, Qt::AlignTop);
     }
     lookup.setFixedWidth(boxShown ? Layout.LookupWidth : Layout.KeywordWidth);
+    lookup.setMinimumHeight(0);
     if (!panel.isVisibleTo(c_.Window))
         return;
     if (boxShown)
