@@ -372,12 +372,17 @@ void TWindowModes::PlaceKeywordPanel(const TToolbarModeLayout& Layout)
     }
     lookup.setFixedWidth(boxShown ? Layout.LookupWidth : Layout.KeywordWidth);
     lookup.setMinimumHeight(0);
-    if (!panel.isVisibleTo(c_.Window))
+    FocusKeywordPanel();
+}
+
+void TWindowModes::FocusKeywordPanel()
+{
+    if (!c_.KeyWordSearchPanel->isVisibleTo(c_.Window))
         return;
-    if (boxShown)
-        box.setFocus();
+    if (!c_.KeyWordSearchTxt->isHidden())
+        c_.KeyWordSearchTxt->setFocus();
     else
-        lookup.setFocus();
+        c_.KeywordSearchMDTLUS->setFocus();
 }
 
 void TWindowModes::MainMenuViewCollapseToToolbarEnabledClick(bool ByClick)
@@ -444,8 +449,7 @@ void TWindowModes::Expand()
 void TWindowModes::ShowAgain()
 {
     c_.Window->show();
-    if (c_.KeyWordSearchTxt->isVisibleTo(c_.Window))
-        c_.KeyWordSearchTxt->setFocus();
+    FocusKeywordPanel();
     QSystemTrayIcon* tray = c_.SysTrayIcon ? c_.SysTrayIcon() : nullptr;
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray->setToolTip(c_.Window->windowTitle().left(63));

@@ -200,6 +200,8 @@ private:
     void SizeToolbarButtons(int Side);
     void SetToolbarHeight(const TToolbarModeLayout& Layout);
     void PlaceKeywordPanel(const TToolbarModeLayout& Layout);
+    // The keyword box, or the MDT lookup in its place while the user hides the box.
+    void FocusKeywordPanel();
     QAction* ToolbarButton(const char* Name) const;
     void Collapse();
     void Expand();
