@@ -23,6 +23,7 @@
 #include "PendingForms.h"
 #include "SavedSearches.h"
 #include "AlertsFrm.h"
+#include "ArchiveExport.h"
 #include "LoadCommentsAlert.h"
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
@@ -688,8 +689,10 @@ public:
     }
     void EndDownloadLoopForOtherCommand() override
     {
-        if (main_.features_)
-            main_.features_->Retrieval().Loop.EndForOtherCommand();
+        if (!main_.features_)
+            return;
+        main_.features_->Retrieval().Loop.EndForOtherCommand();
+        main_.features_->ArchiveExport().EndForOtherCommand();
     }
     TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
