@@ -50,6 +50,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
 {
     Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
+    windowModes_->RebuildSavedSearchButtons = [this] { savedSearches_->LoadSavedSearchButtons(); };
     layouts_->ReloadLoginAddressList = [this] { browser_->ClickLoginAddressListItem(); };
     browser_->ShowResultsPUM = [this](const QPoint& At) { layouts_->ResultsPUM->popup(At); };
     // The clipboard insert on a record row pops the drop menu up as a drop does.

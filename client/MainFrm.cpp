@@ -29,6 +29,7 @@
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
+#include "SVLUS.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWHints.h"
@@ -490,33 +491,37 @@ void TMainFrm::BuildToolbar()
     };
     GetRecsByMDTTBtn = addButton(QStringLiteral("GetRecsByMDTTBtn"), QStringLiteral("Search Documents"));
     GetRecsByMDTTBtn->setToolTip(QStringLiteral("Search Documents"));
+    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
+    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
+    TB->addSeparator();
     BackTBtn = addButton(QStringLiteral("BackTBtn"), QStringLiteral("Back"));
-    ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     RefreshTBtn = addButton(QStringLiteral("RefreshTBtn"), QStringLiteral("Refresh"));
+    ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     BackTBtn->setToolTip(QStringLiteral("Previous Results"));
     ForwardTBtn->setToolTip(QStringLiteral("Next Results"));
     RefreshTBtn->setToolTip(QStringLiteral("Refresh Search"));
     BackTBtn->setEnabled(false);
     ForwardTBtn->setEnabled(false);
+    // The keyword panel follows the forward button.
+    auto* keywordPanel = new QWidget(TB);
+    keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
+    // As wide as its box and button: the saved-search buttons follow it.
+    keywordPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KeyWordSearchTxt = new QLineEdit(keywordPanel);
+    KeyWordSearchTxt->setObjectName(QStringLiteral("KeyWordSearchTxt"));
+    KeyWordSearchTxt->setFixedSize(240, 20);
+    // The box's row and the lookup under it touch: the compact panel shows just the box's row.
+    auto* keywordLayout = new QVBoxLayout(keywordPanel);
+    keywordLayout->setContentsMargins(0, 0, 0, 0);
+    keywordLayout->setSpacing(0);
+    keywordLayout->addWidget(KeyWordSearchTxt);
+    keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
+    TB->addSeparator();
     SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
     SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
-    TB->addSeparator();
     EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
     EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
     CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
-    TB->addSeparator();
-    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
-    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
-    TB->addSeparator();
-    auto* keywordPanel = new QWidget(TB);
-    keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
-    KeyWordSearchTxt = new QLineEdit(keywordPanel);
-    KeyWordSearchTxt->setObjectName(QStringLiteral("KeyWordSearchTxt"));
-    KeyWordSearchTxt->setFixedWidth(240);
-    auto* keywordLayout = new QVBoxLayout(keywordPanel);
-    keywordLayout->setContentsMargins(0, 0, 0, 0);
-    keywordLayout->addWidget(KeyWordSearchTxt);
-    keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
     PS->SetControl(TB);
 }
 
@@ -640,7 +645,11 @@ public:
         TWindowModeControls controls;
         controls.Window = &main_;
         controls.TB = main_.TB;
+        controls.PS = main_.PS;
         controls.KeyWordSearchTxt = main_.KeyWordSearchTxt;
+        controls.KeyWordSearchPanel = main_.KeyWordSearchTxt->parentWidget();
+        controls.KeywordSearchBtn = main_.search_->Keyword->KeywordSearchBtn;
+        controls.KeywordSearchMDTLUS = main_.search_->Keyword->KeywordSearchMDTLUS;
         controls.SysTrayIcon = [this] { return main_.SysTrayIcon; };
         controls.FTV = main_.FTV;
         controls.ToolbarSmall = main_.MainMenuViewToolbarSmall;
@@ -776,6 +785,8 @@ void TMainFrm::BuildSearchFeatures()
             [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
     StripFollowMouse = [this](const QPoint&) { features_->WindowModes().FormMouseMove(); };
     CollapseStripBack = [this] { features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false); };
+    // The toolbar starts in the mode its menu has checked; the login applies the stored one.
+    features_->WindowModes().MainMenuViewToolbarModeClick();
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -2087,15 +2098,8 @@ void TMainFrm::ApplyToolbarMode(bool ForceCompact)
 {
     if (ForceCompact)
         MainMenuViewToolbarSmall->setChecked(true);
-    ApplyCheckedToolbarMode();
-}
-
-void TMainFrm::ApplyCheckedToolbarMode()
-{
+    // Also rebuilds the saved-search buttons and finds the login's one.
     features_->WindowModes().MainMenuViewToolbarModeClick();
-    // Choosing a toolbar mode rebuilds the saved-search buttons (and finds the login's one).
-    if (CurrentProfile.LoggedIn)
-        features_->SavedSearches().LoadSavedSearchButtons();
 }
 
 void TMainFrm::UseMainStatusOutputs()

@@ -438,7 +438,6 @@ private:
     void DispatchHeldMessages();
     // No session yet, or the login dialog open: what needs a session waits.
     bool AwaitingLogin() const;
-    void ApplyCheckedToolbarMode();
     TModifyPwdFrm& PasswordDialog();
 
     bool OnSearchPage() const;

@@ -116,7 +116,8 @@ TEST_F(MainFrmTest, TheOtherEditionsRenameOrHideWhatTheyDoNotOffer)
     QGuiApplication::setApplicationDisplayName("Pellicort");
     TMainFrm& pellicort = createWindow();
     EXPECT_FALSE(pellicort.MainMenuViewToolbar->menuAction()->isVisible());
-    EXPECT_TRUE(pellicort.EMailAsAttachmentTBtn->isVisible());
+    // No toolbar mode shows the e-mail buttons in any edition: the results popup offers them.
+    EXPECT_FALSE(pellicort.EMailAsAttachmentTBtn->isVisible());
 }
 
 TEST_F(MainFrmTest, TheResultsTreeGetsBackItsFieldColumnsAndWidths)
