@@ -5,6 +5,7 @@
 
 #include "MainFeatures.h"
 #include "MainFrmFixture.h"
+#include "PageScroller.h"
 
 #include "CaseName.h"
 #include "TreeGridView.h"
