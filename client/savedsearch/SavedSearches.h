@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -102,6 +103,9 @@ private:
     TMainReplyEnd PublishReply(const TMainReply& Reply);
     TMainReplyEnd DownloadReply(const TMainReply& Reply);
     void UploadArchive(const QString& Name);
+    bool ReadEntry(const TSavedSearchFile& File, bool WithAlert, int Index, TKWTBSS& Entry);
+    void Tell(const QString& Problem);
+    QIcon Picture(const QString& Name, int Side);
     TKWTBSS* PopupEntry();
     // The name asked for a new entry, checked; nothing when cancelled or refused.
     std::optional<QString> AskNewName(std::uint8_t Kind, bool TopMost, bool OnlySvss2);
@@ -114,6 +118,7 @@ private:
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void BuildToolbarButtons(QToolBar* TB);
+    void AddToolbarButton(QToolBar* TB, int Index);
     void ClearToolbarButtons();
     void HookWindowParts();
     void PSContextPopup(QToolBar* TB, const QPoint& Position);
@@ -127,4 +132,5 @@ private:
     QPointer<QWidget> SavedSearchSB;
     QPointer<QWidget> HookedTab;
     QPointer<QToolBar> HookedToolbar;
+    QSet<QString> ToldProblems;
 };
