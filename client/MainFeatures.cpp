@@ -162,12 +162,16 @@ void TMainFeatures::ConnectSavedSearchAlerts(TAlertsFrm& Alerts)
         return searches;
     };
     Alerts.SavedSearches.ExecuteForAlert = [&saved](int Index) {
-        const int before = saved.AlertQueriesSent;
-        saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
-        return saved.AlertQueriesSent != before;
+        return saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
     };
     Alerts.SavedSearches.ShowResults = [&saved](int Index) {
         saved.AlertResultsSearch = true;
         saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);
     };
+    // Connected again at every login: once is enough.
+    QObject::disconnect(&saved, nullptr, &Alerts, nullptr);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchCreated, &Alerts, &TAlertsFrm::RefreshRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchRenamed, &Alerts, &TAlertsFrm::RefreshRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchDeleted, &Alerts, &TAlertsFrm::RemoveAlertRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchesReloaded, &Alerts, &TAlertsFrm::SavedSearchesReloaded);
 }

@@ -72,6 +72,7 @@ void TSavedSearches::LoadSavedSearchButtons()
     }
     if (toolbar)
         BuildToolbarButtons(toolbar);
+    Q_EMIT SavedSearchesReloaded();
 }
 
 // A malformed entry is told once a session (the tab is rebuilt on every show) and logged; a refused
@@ -315,12 +316,12 @@ int TSavedSearches::ToolbarIndexOf(const QString& Name) const
     return -1;
 }
 
-void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index)
+bool TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index)
 {
     QList<TKWTBSS>& records = Sender == TSavedSearchSender::Tab ? SavedResourceButtons : SavedSearchButtons;
     // A deleted entry keeps its place until the next build; it runs no more, as a search or an alert.
     if (Index < 0 || Index >= records.size() || records[Index].Name.isEmpty())
-        return;
+        return false;
     TKWTBSS& entry = records[Index];
     const bool alert = Sender == TSavedSearchSender::Alerts;
     TSearchState& state = Query.State;
@@ -341,7 +342,7 @@ void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Inde
     }
     if (entry.Kind != SavedSearchKindSearch) {
         OpenResource(entry);
-        return;
+        return false;
     }
     ApplyFieldFilter(entry, alert);
     if (!entry.MDTQuery.isEmpty()) {
@@ -354,12 +355,12 @@ void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Inde
             CSFFrm->SavedSearchOf = [this](int Index) {
                 return Index >= 0 && Index < SavedSearchButtons.size() ? &SavedSearchButtons[Index] : nullptr;
             };
-            CSFFrm->ExecuteSearch(toolbarIndex, alert);
-            return;
+            CSFFrm->AlertResultsSearch = std::exchange(AlertResultsSearch, false);
+            return CSFFrm->ExecuteSearch(toolbarIndex, alert);
         }
         qCWarning(lcSavedSearches) << "the lookup of" << entry.Name << "cannot run without its toolbar entry";
     }
-    SendQuery(entry, Index, alert);
+    return SendQuery(entry, Index, alert);
 }
 
 void TSavedSearches::OpenResource(const TKWTBSS& Entry)
@@ -413,19 +414,19 @@ void TSavedSearches::ApplyFieldFilter(TKWTBSS& entry, bool Alert)
     state.SavedSearchFieldFilter = fields;
 }
 
-void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
+bool TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
 {
     TSearchState& state = Query.State;
     TSVTP* target = Alert ? (AlertTP ? AlertTP() : nullptr) : &Context.SearchTP();
     if (!target) {
         qCWarning(lcSavedSearches) << "an alert run has no request component to go out on";
-        return;
+        return false;
     }
     QString error;
     std::optional<QStringList> stored = SavedSearchParams(Entry, Today(), error);
     if (!stored) {
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, error, Context.Owner());
-        return;
+        return false;
     }
     QStringList params = *stored;
     const TKWSearchOptions options = Context.SearchOptions();
@@ -452,7 +453,7 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
         Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
         if (!Query.PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly, options,
                                          true))
-            return;
+            return false;
         state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
         Query.ClearDynaSubfolderPath();
         state.CommentSheetQueryID.clear();
@@ -465,9 +466,8 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
     target->Server.MethodText = QStringLiteral("Search");
     target->Server.RequestHeaders = headers;
     target->PostParams = params;
-    if (Alert)
-        ++AlertQueriesSent;
     target->GetData();
+    return true;
 }
 
 // --- Maintenance ---------------------------------------------------------------------------------
@@ -642,6 +642,7 @@ int TSavedSearches::AppendEntry(const QString& Name, std::uint8_t Kind)
     } else {
         ToolbarActions.append(nullptr);
     }
+    Q_EMIT SavedSearchCreated(index);
     return index;
 }
 
@@ -773,6 +774,7 @@ void TSavedSearches::SSPUMModifySavedSearchNameClick()
         ToolbarActions[PopupSavedSearchIndex]->setToolTip(name);
         ToolbarActions[PopupSavedSearchIndex]->setIconText(name);
     }
+    Q_EMIT SavedSearchRenamed(PopupSavedSearchIndex, name);
     LoadSavedResourceButtons();
 }
 
@@ -872,6 +874,7 @@ void TSavedSearches::SSPUMDeleteSavedSearchClick()
     if (PopupSavedSearchIndex < ToolbarActions.size())
         delete ToolbarActions[PopupSavedSearchIndex].data();
     *entry = TKWTBSS();
+    Q_EMIT SavedSearchDeleted(PopupSavedSearchIndex);
     LoadSavedResourceButtons();
 }
 
