@@ -159,7 +159,7 @@ void BM_KeptViewReader(benchmark::State& state)
 
 void BM_WriteListReply(benchmark::State& state)
 {
-    const QList<QStringList> rows = ReadListReply(platform::FromAnsi(replyBytes(Reply(state.range(0)))));
+    const QList<QStringList> rows = ReadListReply(platform::FromAnsi(replyBytes(Reply(state.range(0))))).toLists();
     againstDecode(state, [&rows](const QString&) { benchmark::DoNotOptimize(WriteListReply(rows)); });
 }
 

@@ -26,7 +26,7 @@ const char16_t* skipBlanks(const char16_t* p, const char16_t* end)
 // characters at a time: most items end within the first sixteen, which keeps the loop's exit
 // predictable. vectorHit marks the characters searched for among eight, isHit tests one.
 template <typename VectorHit, typename IsHit>
-const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& vectorHit, IsHit&& isHit)
+[[gnu::always_inline]] inline const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& vectorHit, IsHit&& isHit)
 {
 #if defined(__SSE2__)
     while (end - p >= 16) {
@@ -47,7 +47,7 @@ const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& ve
 // The end of an unquoted item. Inside a quoted row read in place, a quote may end the row, so the
 // search stops at quotes too.
 template <bool StopAtQuote = false>
-const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
+[[gnu::always_inline]] inline const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
 {
     const auto isHit = [](char16_t ch) { return endsUnquotedItem(ch) || (StopAtQuote && ch == kQuote); };
 #if defined(__SSE2__)
@@ -69,7 +69,7 @@ const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
 }
 
 // A zero character has always ended these lists, wherever it stands, so the searches stop at it.
-const char16_t* findQuoteOrZero(const char16_t* p, const char16_t* end)
+[[gnu::always_inline]] inline const char16_t* findQuoteOrZero(const char16_t* p, const char16_t* end)
 {
     const auto isHit = [](char16_t ch) { return ch == kQuote || ch == 0; };
 #if defined(__SSE2__)
@@ -210,9 +210,9 @@ bool CommaTextReader::next(QStringView& item)
     if (!nextInText(item, doubled))
         return false;
     if (doubled) {
-        char16_t* const start = keptRoom(item.size(), item.utf16());
+        char16_t* const start = kept_.room(item.size(), text_.utf16() + text_.size() - item.utf16());
         char16_t* const end = undoDoubledQuotes(item, start);
-        keptUsed_ += end - start;
+        kept_.keep(end);
         item = QStringView(start, end);
     }
     return true;
@@ -230,16 +230,19 @@ bool CommaTextReader::next(QStringView& item, QString& scratch)
     return true;
 }
 
-char16_t* CommaTextReader::keptRoom(qsizetype size, const char16_t* itemStart)
+char16_t* UnquotedItems::room(qsizetype size, qsizetype rest)
 {
-    if (keptBlocks_.isEmpty() || keptBlocks_.back().size() - keptUsed_ < size) {
-        // Whatever the rest of the text unquotes to is no longer than the rest of the text.
-        const qsizetype rest = text_.utf16() + text_.size() - itemStart;
-        const qsizetype doubledLast = keptBlocks_.isEmpty() ? 0 : 2 * keptBlocks_.back().size();
-        keptBlocks_.append(QString(std::max(size, std::min(doubledLast, rest)), Qt::Uninitialized));
-        keptUsed_ = 0;
+    if (blocks_.isEmpty() || blocks_.back().size() - used_ < size) {
+        const qsizetype doubledLast = blocks_.isEmpty() ? 0 : 2 * blocks_.back().size();
+        blocks_.append(QString(std::max(size, std::min(doubledLast, rest)), Qt::Uninitialized));
+        used_ = 0;
     }
-    return reinterpret_cast<char16_t*>(keptBlocks_.back().data()) + keptUsed_;
+    return reinterpret_cast<char16_t*>(blocks_.back().data()) + used_;
+}
+
+void UnquotedItems::keep(const char16_t* end)
+{
+    used_ = end - reinterpret_cast<const char16_t*>(blocks_.back().constData());
 }
 
 QStringList ReadCommaText(QStringView text)
@@ -278,30 +281,59 @@ bool IsEmptyListReply(QStringView body)
     return body.size() == 1 && body.front() == kEmptyListReply;
 }
 
-QList<QStringList> ReadListReply(QStringView body)
+QStringList ListReplyRow::toStringList(qsizetype first, qsizetype count) const
 {
-    QList<QStringList> rows;
-    ListReplyReader reader(body);
-    QString scratch;
-    qsizetype columns = 0;
+    first = std::clamp<qsizetype>(first, 0, size());
+    const qsizetype last = count < 0 ? size() : std::min(size(), first + count);
+    QStringList cells;
+    cells.reserve(last - first);
+    for (const QStringView* cell = begin_ + first; cell < begin_ + last; ++cell)
+        cells.append(cell->toString());
+    return cells;
+}
+
+ListReply::ListReply(const QString& body) : body_(body)
+{
+    ListReplyReader reader(body_);
+    std::vector<std::size_t> rowEnds;
+    QStringView cell;
     while (reader.nextRow()) {
-        QStringList cells;
-        cells.reserve(columns);
-        QStringView cell;
-        qsizetype rowChars = 0;
-        while (reader.nextCell(cell, scratch)) {
-            cells.append(cell.toString());
-            rowChars += cell.size() + 1;
-        }
-        if (rows.isEmpty()) {
+        while (reader.nextCell(cell, unquoted_))
+            cells_.push_back(cell);
+        if (rowEnds.empty()) {
             // The rows of a reply are much alike: the first one tells how many cells each holds and
-            // roughly how many rows there are; a very short first row is not trusted that far.
-            columns = cells.size();
-            rows.reserve(body.size() / std::max<qsizetype>(rowChars, 16) + 1);
+            // roughly how many rows there are; a very short first row is not trusted that far. Room
+            // reserved beyond the need is never touched, so it costs no memory in use.
+            qsizetype rowChars = 0;
+            for (QStringView first : cells_)
+                rowChars += first.size() + 1;
+            const std::size_t rows = std::size_t(body_.size() / std::max<qsizetype>(rowChars, 16)) + 1;
+            rowEnds.reserve(rows + rows / 8);
+            cells_.reserve((rows + rows / 8) * std::max<std::size_t>(cells_.size(), 1));
         }
-        rows.append(std::move(cells));
+        rowEnds.push_back(cells_.size());
     }
-    return rows;
+    // The cells are where they stay only now that all of them are read.
+    rows_.reserve(rowEnds.size());
+    std::size_t rowStart = 0;
+    for (std::size_t rowEnd : rowEnds) {
+        rows_.emplace_back(cells_.data() + rowStart, cells_.data() + rowEnd);
+        rowStart = rowEnd;
+    }
+}
+
+QList<QStringList> ListReply::toLists() const
+{
+    QList<QStringList> lists;
+    lists.reserve(size());
+    for (const ListReplyRow& row : rows_)
+        lists.append(row.toStringList());
+    return lists;
+}
+
+ListReply ReadListReply(const QString& body)
+{
+    return ListReply(body);
 }
 
 ListReplyReader::ListReplyReader(QStringView body)
@@ -309,11 +341,61 @@ ListReplyReader::ListReplyReader(QStringView body)
 {
 }
 
+// The same reading as of the row with its quotes undone, on the row as it stands: there each quote
+// of the row is a pair, so a quoted cell opens and closes with a pair and holds each of its own
+// quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
+// Every cell of a large reply comes through here, so its usual course (a cell without quotes of
+// its own, a comma, the next cell right after it) takes as few branches as it can.
+[[gnu::always_inline]] inline bool ListReplyReader::nextQuotedRowCell(QStringView& cell, int& quotesPerQuote)
+{
+    const char16_t* const end = end_;
+    const char16_t* const p = cellPos_;
+    if (cellTrailingEmpty_) [[unlikely]] {
+        cellTrailingEmpty_ = false;
+        cell = QStringView();
+        return true;
+    }
+    if (endsQuotedRow(p, end))
+        return false;
+    const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
+    const char16_t* after;
+    if (*p == kQuote) {
+        // Not the row's closing quote, so the pair that opens a quoted cell.
+        const char16_t* close = findQuoteOrZero(p + 2, end);
+        while (isPair(close) && isPair(close + 2)) [[unlikely]] {
+            quotesPerQuote = 4;
+            close = findQuoteOrZero(close + 4, end);
+        }
+        cell = QStringView(p + 2, close);
+        after = isPair(close) ? close + 2 : close;
+    } else {
+        const char16_t* itemEnd = findUnquotedItemEnd<true>(p, end);
+        while (isPair(itemEnd)) [[unlikely]] {
+            quotesPerQuote = 2;
+            itemEnd = findUnquotedItemEnd<true>(itemEnd + 2, end);
+        }
+        cell = QStringView(p, itemEnd);
+        after = itemEnd;
+    }
+    // A comma and then a cell that starts at once: no blanks to skip, and the row goes on (the
+    // character after the comma is no quote, or the pair that opens a quoted cell).
+    if (end - after >= 3 && after[0] == kComma && after[1] > 32 && (after[1] != kQuote || after[2] == kQuote))
+        [[likely]] {
+        cellPos_ = after + 1;
+        return true;
+    }
+    bool trailingEmpty = false;
+    cellPos_ = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
+    cellTrailingEmpty_ = trailingEmpty;
+    return true;
+}
+
 bool ListReplyReader::nextRow()
 {
     if (row_ == Row::Quoted) {
         QStringView cell;
-        while (nextQuotedRowCell(cell, skipped_)) {
+        int quotesPerQuote = 1;
+        while (nextQuotedRowCell(cell, quotesPerQuote)) {
         }
         const char16_t* rowEnd = cellPos_ != end_ && *cellPos_ == kQuote ? cellPos_ + 1 : cellPos_;
         pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
@@ -341,62 +423,44 @@ bool ListReplyReader::nextRow()
     return true;
 }
 
+[[gnu::always_inline]] inline bool ListReplyReader::nextCellInText(QStringView& cell, int& quotesPerQuote)
+{
+    quotesPerQuote = 1;
+    return row_ == Row::Quoted ? nextQuotedRowCell(cell, quotesPerQuote) : nextSingleCell(cell);
+}
+
+bool ListReplyReader::nextCell(QStringView& cell, QString& scratch)
+{
+    int quotesPerQuote = 1;
+    if (!nextCellInText(cell, quotesPerQuote))
+        return false;
+    if (quotesPerQuote > 1) {
+        char16_t* const start = scratchRoom(scratch, cell.size());
+        cell = QStringView(start, undoDoubledQuotes(cell, start, quotesPerQuote));
+    }
+    return true;
+}
+
+bool ListReplyReader::nextCell(QStringView& cell, UnquotedItems& kept)
+{
+    int quotesPerQuote = 1;
+    if (!nextCellInText(cell, quotesPerQuote))
+        return false;
+    if (quotesPerQuote > 1) {
+        char16_t* const start = kept.room(cell.size(), end_ - cell.utf16());
+        char16_t* const end = undoDoubledQuotes(cell, start, quotesPerQuote);
+        kept.keep(end);
+        cell = QStringView(start, end);
+    }
+    return true;
+}
+
 bool ListReplyReader::nextSingleCell(QStringView& cell)
 {
     if (row_ != Row::Single)
         return false;
     cell = single_;
     row_ = Row::None;
-    return true;
-}
-
-// The same reading as of the row with its quotes undone, on the row as it stands: there each quote
-// of the row is a pair, so a quoted cell opens and closes with a pair and holds each of its own
-// quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
-bool ListReplyReader::nextQuotedRowCell(QStringView& cell, QString& scratch)
-{
-    if (cellTrailingEmpty_) {
-        cellTrailingEmpty_ = false;
-        cell = QStringView();
-        return true;
-    }
-    // Kept in locals: the cell written through its reference could otherwise be the reader's own.
-    const char16_t* const end = end_;
-    const char16_t* const p = cellPos_;
-    if (endsQuotedRow(p, end))
-        return false;
-    const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
-    bool doubled = false;
-    qsizetype quotesPerQuote = 2;
-    QStringView found;
-    const char16_t* after;
-    if (*p == kQuote) {
-        // Not the row's closing quote, so the pair that opens a quoted cell.
-        const char16_t* close = findQuoteOrZero(p + 2, end);
-        while (isPair(close) && isPair(close + 2)) {
-            doubled = true;
-            close = findQuoteOrZero(close + 4, end);
-        }
-        found = QStringView(p + 2, close);
-        after = isPair(close) ? close + 2 : close;
-        quotesPerQuote = 4;
-    } else {
-        const char16_t* itemEnd = findUnquotedItemEnd<true>(p, end);
-        while (isPair(itemEnd)) {
-            doubled = true;
-            itemEnd = findUnquotedItemEnd<true>(itemEnd + 2, end);
-        }
-        found = QStringView(p, itemEnd);
-        after = itemEnd;
-    }
-    if (doubled) {
-        char16_t* const start = scratchRoom(scratch, found.size());
-        found = QStringView(start, undoDoubledQuotes(found, start, quotesPerQuote));
-    }
-    bool trailingEmpty = false;
-    cellPos_ = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
-    cellTrailingEmpty_ = trailingEmpty;
-    cell = found;
     return true;
 }
 
