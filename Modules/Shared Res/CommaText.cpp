@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -44,23 +47,17 @@ template <typename VectorHit, typename IsHit>
     return p;
 }
 
-// The end of an unquoted item. Inside a quoted row read in place, a quote may end the row, so the
-// search stops at quotes too.
-template <bool StopAtQuote = false>
+// The end of an unquoted item.
 [[gnu::always_inline]] inline const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
 {
-    const auto isHit = [](char16_t ch) { return endsUnquotedItem(ch) || (StopAtQuote && ch == kQuote); };
+    const auto isHit = [](char16_t ch) { return endsUnquotedItem(ch); };
 #if defined(__SSE2__)
     const __m128i blankLimit = _mm_set1_epi16(32);
     const __m128i comma = _mm_set1_epi16(kComma);
-    const __m128i quote = _mm_set1_epi16(kQuote);
     const __m128i zero = _mm_setzero_si128();
     const auto vectorHit = [&](__m128i chars) {
         const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, blankLimit), zero);
-        __m128i hits = _mm_or_si128(control, _mm_cmpeq_epi16(chars, comma));
-        if constexpr (StopAtQuote)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, quote));
-        return hits;
+        return _mm_or_si128(control, _mm_cmpeq_epi16(chars, comma));
     };
     return findFirst(p, end, vectorHit, isHit);
 #else
@@ -178,18 +175,18 @@ bool CommaTextReader::nextInText(QStringView& item, bool& doubled)
 namespace {
 
 // Writes a quoted item's text with its doubled quotes undone to out; gives the end of what it wrote.
-// Every quote inside a quoted item is one of a doubled pair: copy up to and including the first of
-// the pair, then step over the second. A quoted item inside a quoted row read in place stands for
-// each of its quotes four times over, an unquoted one twice: quotesPerQuote says how many.
+// Every quote inside a quoted item is one of a doubled pair: copy the first of the pair, then step
+// over the rest. A quoted item inside a quoted row read in place stands for each of its quotes four
+// times over, an unquoted one twice: quotesPerQuote says how many. Items are short, so a plain loop
+// beats searching for the quotes and copying the pieces between them.
 char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, qsizetype quotesPerQuote = 2)
 {
     const char16_t* p = quoted.utf16();
     const char16_t* const end = p + quoted.size();
-    while (p != end) {
-        const char16_t* quote = findQuoteOrZero(p, end);
-        const char16_t* chunkEnd = quote == end ? end : quote + 1;
-        out = std::copy(p, chunkEnd, out);
-        p = quote == end ? end : quote + quotesPerQuote;
+    while (p < end) {
+        const char16_t ch = *p;
+        *out++ = ch;
+        p += ch == kQuote ? quotesPerQuote : 1;
     }
     return out;
 }
@@ -230,19 +227,13 @@ bool CommaTextReader::next(QStringView& item, QString& scratch)
     return true;
 }
 
-char16_t* UnquotedItems::room(qsizetype size, qsizetype rest)
+char16_t* UnquotedItems::newBlock(qsizetype size, qsizetype rest)
 {
-    if (blocks_.isEmpty() || blocks_.back().size() - used_ < size) {
-        const qsizetype doubledLast = blocks_.isEmpty() ? 0 : 2 * blocks_.back().size();
-        blocks_.append(QString(std::max(size, std::min(doubledLast, rest)), Qt::Uninitialized));
-        used_ = 0;
-    }
-    return reinterpret_cast<char16_t*>(blocks_.back().data()) + used_;
-}
-
-void UnquotedItems::keep(const char16_t* end)
-{
-    used_ = end - reinterpret_cast<const char16_t*>(blocks_.back().constData());
+    const qsizetype doubledLast = blocks_.isEmpty() ? 0 : 2 * blocks_.back().size();
+    blocks_.append(QString(std::max(size, std::min(doubledLast, rest)), Qt::Uninitialized));
+    free_ = reinterpret_cast<char16_t*>(blocks_.back().data());
+    blockEnd_ = free_ + blocks_.back().size();
+    return free_;
 }
 
 QStringList ReadCommaText(QStringView text)
@@ -296,10 +287,12 @@ ListReply::ListReply(const QString& body) : body_(body)
 {
     ListReplyReader reader(body_);
     std::vector<std::size_t> rowEnds;
-    QStringView cell;
-    while (reader.nextRow()) {
-        while (reader.nextCell(cell, unquoted_))
-            cells_.push_back(cell);
+    // Each row's cells go straight onto the reply's cells; only those whose quotes need undoing
+    // are rewritten after.
+    while (reader.nextRowInto(cells_)) {
+        reader.doubledTaken_ = 0;
+        for (const ListReplyReader::DoubledCell& doubled : reader.doubled_)
+            cells_[doubled.index] = reader.unquoted(cells_[doubled.index], unquoted_);
         if (rowEnds.empty()) {
             // The rows of a reply are much alike: the first one tells how many cells each holds and
             // roughly how many rows there are; a very short first row is not trusted that far. Room
@@ -341,66 +334,200 @@ ListReplyReader::ListReplyReader(QStringView body)
 {
 }
 
+namespace {
+
+// The marks of one block (see ListReplyReader::markBlock): where a cell of a quoted row may end,
+// and where a quoted one may.
+struct BlockMarks {
+    quint64 ends = 0;
+    quint64 quotes = 0;
+};
+
+// The last block of a body: past its end every character is marked, so a search that finds
+// nothing stops at the end.
+BlockMarks marksOfLastBlock(const char16_t* base, qsizetype count)
+{
+    BlockMarks marks;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t ch = base[i];
+        marks.ends |= quint64(endsUnquotedItem(ch) || ch == kQuote) << i;
+        marks.quotes |= quint64(ch == kQuote || ch == 0) << i;
+    }
+    marks.ends |= ~quint64(0) << count;
+    marks.quotes |= ~quint64(0) << count;
+    return marks;
+}
+
+#if defined(__SSE2__)
+BlockMarks marksOf64(const char16_t* base)
+{
+    const __m128i blankLimit = _mm_set1_epi16(32);
+    const __m128i comma = _mm_set1_epi16(kComma);
+    const __m128i quote = _mm_set1_epi16(kQuote);
+    const __m128i zero = _mm_setzero_si128();
+    BlockMarks marks;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 8));
+        const __m128i quoteLow = _mm_cmpeq_epi16(low, quote);
+        const __m128i quoteHigh = _mm_cmpeq_epi16(high, quote);
+        const __m128i controlLow = _mm_cmpeq_epi16(_mm_subs_epu16(low, blankLimit), zero);
+        const __m128i controlHigh = _mm_cmpeq_epi16(_mm_subs_epu16(high, blankLimit), zero);
+        const __m128i endLow = _mm_or_si128(_mm_or_si128(controlLow, quoteLow), _mm_cmpeq_epi16(low, comma));
+        const __m128i endHigh = _mm_or_si128(_mm_or_si128(controlHigh, quoteHigh), _mm_cmpeq_epi16(high, comma));
+        const __m128i quoteOrZeroLow = _mm_or_si128(quoteLow, _mm_cmpeq_epi16(low, zero));
+        const __m128i quoteOrZeroHigh = _mm_or_si128(quoteHigh, _mm_cmpeq_epi16(high, zero));
+        // Each mark is all ones or all zeros, so packing keeps it: one bit per character.
+        marks.ends |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(endLow, endHigh)))) << i;
+        marks.quotes |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(quoteOrZeroLow, quoteOrZeroHigh)))) << i;
+    }
+    return marks;
+}
+#endif
+
+#if defined(__x86_64__)
+// The same, 32 characters at a time, on the processors that can.
+__attribute__((target("avx2"))) BlockMarks marksOf64Avx2(const char16_t* base)
+{
+    const __m256i blankLimit = _mm256_set1_epi16(32);
+    const __m256i comma = _mm256_set1_epi16(kComma);
+    const __m256i quote = _mm256_set1_epi16(kQuote);
+    const __m256i zero = _mm256_setzero_si256();
+    BlockMarks marks;
+    for (int i = 0; i < 64; i += 32) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + 16));
+        const __m256i quoteLow = _mm256_cmpeq_epi16(low, quote);
+        const __m256i quoteHigh = _mm256_cmpeq_epi16(high, quote);
+        const __m256i controlLow = _mm256_cmpeq_epi16(_mm256_subs_epu16(low, blankLimit), zero);
+        const __m256i controlHigh = _mm256_cmpeq_epi16(_mm256_subs_epu16(high, blankLimit), zero);
+        const __m256i endLow =
+            _mm256_or_si256(_mm256_or_si256(controlLow, quoteLow), _mm256_cmpeq_epi16(low, comma));
+        const __m256i endHigh =
+            _mm256_or_si256(_mm256_or_si256(controlHigh, quoteHigh), _mm256_cmpeq_epi16(high, comma));
+        const __m256i quoteOrZeroLow = _mm256_or_si256(quoteLow, _mm256_cmpeq_epi16(low, zero));
+        const __m256i quoteOrZeroHigh = _mm256_or_si256(quoteHigh, _mm256_cmpeq_epi16(high, zero));
+        // Packing works within each half of the register; the permute puts the halves in order.
+        const __m256i endPacked = _mm256_permute4x64_epi64(_mm256_packs_epi16(endLow, endHigh), 0xD8);
+        const __m256i quotePacked =
+            _mm256_permute4x64_epi64(_mm256_packs_epi16(quoteOrZeroLow, quoteOrZeroHigh), 0xD8);
+        marks.ends |= quint64(unsigned(_mm256_movemask_epi8(endPacked))) << i;
+        marks.quotes |= quint64(unsigned(_mm256_movemask_epi8(quotePacked))) << i;
+    }
+    return marks;
+}
+
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+}  // namespace
+
+void ListReplyReader::markBlock(const char16_t* base)
+{
+    markBase_ = base;
+    const qsizetype left = end_ - base;
+    BlockMarks marks;
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (left >= 64)
+        marks = hasAvx2() ? marksOf64Avx2(base) : marksOf64(base);
+    else
+        marks = marksOfLastBlock(base, left);
+#elif defined(__SSE2__)
+    marks = left >= 64 ? marksOf64(base) : marksOfLastBlock(base, left);
+#else
+    marks = marksOfLastBlock(base, std::min<qsizetype>(left, 64));
+#endif
+    endMarks_ = marks.ends;
+    quoteMarks_ = marks.quotes;
+}
+
+template <bool Quotes>
+[[gnu::always_inline]] inline const char16_t* ListReplyReader::nextMarked(const char16_t* p)
+{
+    for (;;) {
+        const std::size_t offset = std::size_t(p - markBase_);
+        if (offset < 64) {
+            const quint64 marks = (Quotes ? quoteMarks_ : endMarks_) >> offset;
+            if (marks != 0)
+                return p + std::countr_zero(marks);
+            if (end_ - markBase_ <= 64)
+                return end_;
+            p = markBase_ + 64;
+        }
+        markBlock(p);
+    }
+}
+
 // The same reading as of the row with its quotes undone, on the row as it stands: there each quote
 // of the row is a pair, so a quoted cell opens and closes with a pair and holds each of its own
 // quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
 // Every cell of a large reply comes through here, so its usual course (a cell without quotes of
 // its own, a comma, the next cell right after it) takes as few branches as it can.
-[[gnu::always_inline]] inline bool ListReplyReader::nextQuotedRowCell(QStringView& cell, int& quotesPerQuote)
+const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, std::vector<QStringView>& cells)
 {
     const char16_t* const end = end_;
-    const char16_t* const p = cellPos_;
-    if (cellTrailingEmpty_) [[unlikely]] {
-        cellTrailingEmpty_ = false;
-        cell = QStringView();
-        return true;
-    }
-    if (endsQuotedRow(p, end))
-        return false;
     const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
-    const char16_t* after;
-    if (*p == kQuote) {
-        // Not the row's closing quote, so the pair that opens a quoted cell.
-        const char16_t* close = findQuoteOrZero(p + 2, end);
-        while (isPair(close) && isPair(close + 2)) [[unlikely]] {
-            quotesPerQuote = 4;
-            close = findQuoteOrZero(close + 4, end);
+    while (!endsQuotedRow(p, end)) {
+        int quotesPerQuote = 1;
+        const char16_t* after;
+        if (*p == kQuote) {
+            // Not the row's closing quote, so the pair that opens a quoted cell.
+            const char16_t* close = nextMarked<true>(p + 2);
+            while (isPair(close) && isPair(close + 2)) [[unlikely]] {
+                quotesPerQuote = 4;
+                close = nextMarked<true>(close + 4);
+            }
+            if (quotesPerQuote != 1) [[unlikely]]
+                doubled_.push_back({cells.size(), quotesPerQuote});
+            cells.emplace_back(p + 2, close);
+            after = isPair(close) ? close + 2 : close;
+        } else {
+            // Inside a quoted row, a quote may end the row, so the search stops at quotes too.
+            const char16_t* itemEnd = nextMarked<false>(p);
+            while (isPair(itemEnd)) [[unlikely]] {
+                quotesPerQuote = 2;
+                itemEnd = nextMarked<false>(itemEnd + 2);
+            }
+            if (quotesPerQuote != 1) [[unlikely]]
+                doubled_.push_back({cells.size(), quotesPerQuote});
+            cells.emplace_back(p, itemEnd);
+            after = itemEnd;
         }
-        cell = QStringView(p + 2, close);
-        after = isPair(close) ? close + 2 : close;
-    } else {
-        const char16_t* itemEnd = findUnquotedItemEnd<true>(p, end);
-        while (isPair(itemEnd)) [[unlikely]] {
-            quotesPerQuote = 2;
-            itemEnd = findUnquotedItemEnd<true>(itemEnd + 2, end);
+        // A comma and then a cell that starts at once: no blanks to skip, and the row goes on (the
+        // character after the comma is no quote, or the pair that opens a quoted cell).
+        if (end - after >= 3 && after[0] == kComma && after[1] > 32 && (after[1] != kQuote || after[2] == kQuote))
+            [[likely]] {
+            p = after + 1;
+            continue;
         }
-        cell = QStringView(p, itemEnd);
-        after = itemEnd;
+        bool trailingEmpty = false;
+        p = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
+        if (trailingEmpty)
+            cells.emplace_back();
     }
-    // A comma and then a cell that starts at once: no blanks to skip, and the row goes on (the
-    // character after the comma is no quote, or the pair that opens a quoted cell).
-    if (end - after >= 3 && after[0] == kComma && after[1] > 32 && (after[1] != kQuote || after[2] == kQuote))
-        [[likely]] {
-        cellPos_ = after + 1;
-        return true;
-    }
-    bool trailingEmpty = false;
-    cellPos_ = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
-    cellTrailingEmpty_ = trailingEmpty;
-    return true;
+    return p;
 }
 
 bool ListReplyReader::nextRow()
 {
-    if (row_ == Row::Quoted) {
-        QStringView cell;
-        int quotesPerQuote = 1;
-        while (nextQuotedRowCell(cell, quotesPerQuote)) {
-        }
-        const char16_t* rowEnd = cellPos_ != end_ && *cellPos_ == kQuote ? cellPos_ + 1 : cellPos_;
-        pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
-    }
-    row_ = Row::None;
+    cells_.clear();
+    next_ = 0;
+    const bool found = nextRowInto(cells_);
+    doubledTaken_ = 0;
+    nextDoubled_ = doubled_.empty() ? std::size_t(-1) : doubled_.front().index;
+    return found;
+}
+
+bool ListReplyReader::nextRowInto(std::vector<QStringView>& cells)
+{
+    doubled_.clear();
     if (trailingEmpty_) {
         trailingEmpty_ = false;
         return true;
@@ -409,59 +536,42 @@ bool ListReplyReader::nextRow()
         pos_ = end_;
         return false;
     }
+    const char16_t* rowEnd;
     if (*pos_ == kQuote) {
-        row_ = Row::Quoted;
-        cellPos_ = skipBlanks(pos_ + 1, end_);
-        cellTrailingEmpty_ = false;
-        return true;
+        const char16_t* const cellsEnd = readQuotedRow(skipBlanks(pos_ + 1, end_), cells);
+        rowEnd = cellsEnd != end_ && *cellsEnd == kQuote ? cellsEnd + 1 : cellsEnd;
+    } else {
+        // An unquoted row ends at its first blank or comma, so it holds one cell at most.
+        rowEnd = findUnquotedItemEnd(pos_, end_);
+        if (rowEnd != pos_)
+            cells.emplace_back(pos_, rowEnd);
     }
-    const char16_t* const rowEnd = findUnquotedItemEnd(pos_, end_);
-    single_ = QStringView(pos_, rowEnd);
-    if (!single_.isEmpty())
-        row_ = Row::Single;
     pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
     return true;
 }
 
-[[gnu::always_inline]] inline bool ListReplyReader::nextCellInText(QStringView& cell, int& quotesPerQuote)
+void ListReplyReader::skipToNextDoubled()
 {
-    quotesPerQuote = 1;
-    return row_ == Row::Quoted ? nextQuotedRowCell(cell, quotesPerQuote) : nextSingleCell(cell);
+    ++doubledTaken_;
+    nextDoubled_ = doubledTaken_ < doubled_.size() ? doubled_[doubledTaken_].index : std::size_t(-1);
 }
 
-bool ListReplyReader::nextCell(QStringView& cell, QString& scratch)
+QStringView ListReplyReader::unquoted(QStringView found, QString& scratch)
 {
-    int quotesPerQuote = 1;
-    if (!nextCellInText(cell, quotesPerQuote))
-        return false;
-    if (quotesPerQuote > 1) {
-        char16_t* const start = scratchRoom(scratch, cell.size());
-        cell = QStringView(start, undoDoubledQuotes(cell, start, quotesPerQuote));
-    }
-    return true;
+    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
+    skipToNextDoubled();
+    char16_t* const start = scratchRoom(scratch, found.size());
+    return QStringView(start, undoDoubledQuotes(found, start, quotesPerQuote));
 }
 
-bool ListReplyReader::nextCell(QStringView& cell, UnquotedItems& kept)
+QStringView ListReplyReader::unquoted(QStringView found, UnquotedItems& kept)
 {
-    int quotesPerQuote = 1;
-    if (!nextCellInText(cell, quotesPerQuote))
-        return false;
-    if (quotesPerQuote > 1) {
-        char16_t* const start = kept.room(cell.size(), end_ - cell.utf16());
-        char16_t* const end = undoDoubledQuotes(cell, start, quotesPerQuote);
-        kept.keep(end);
-        cell = QStringView(start, end);
-    }
-    return true;
-}
-
-bool ListReplyReader::nextSingleCell(QStringView& cell)
-{
-    if (row_ != Row::Single)
-        return false;
-    cell = single_;
-    row_ = Row::None;
-    return true;
+    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
+    skipToNextDoubled();
+    char16_t* const start = kept.room(found.size(), end_ - found.utf16());
+    char16_t* const end = undoDoubledQuotes(found, start, quotesPerQuote);
+    kept.keep(end);
+    return QStringView(start, end);
 }
 
 QString WriteListReply(const QList<QStringList>& rows)

@@ -29,15 +29,25 @@ QStringList ReadCommaText(QStringView text);
 // block, at most what is left of the text), never to the whole text up front.
 class UnquotedItems {
 public:
+    UnquotedItems() = default;
+    // Its room is written through pointers into its blocks, so two of it must never share them.
+    UnquotedItems(UnquotedItems&&) = default;
+    UnquotedItems& operator=(UnquotedItems&&) = default;
+    UnquotedItems(const UnquotedItems&) = delete;
+    UnquotedItems& operator=(const UnquotedItems&) = delete;
+
     // Room for an item of at most `size` characters; `rest` is how much of the text is left from
     // the item on, which is all that the rest of the text can ever need.
-    char16_t* room(qsizetype size, qsizetype rest);
+    char16_t* room(qsizetype size, qsizetype rest) { return blockEnd_ - free_ >= size ? free_ : newBlock(size, rest); }
     // The item written into the room ends at `end`.
-    void keep(const char16_t* end);
+    void keep(char16_t* end) { free_ = end; }
 
 private:
+    char16_t* newBlock(qsizetype size, qsizetype rest);
+
     QList<QString> blocks_;
-    qsizetype used_ = 0;
+    char16_t* free_ = nullptr;
+    char16_t* blockEnd_ = nullptr;
 };
 
 // Reads comma text one item at a time without copying: an item is a view into the text, or into
@@ -137,28 +147,59 @@ public:
     // reply is used up.
     bool nextRow();
     // The row's next cell, or false when the row is used up.
-    bool nextCell(QStringView& cell, QString& scratch);
-    // The same, but a cell whose quotes had to be undone is kept in `kept`, so its view holds as
-    // long as `kept` and the body do.
-    bool nextCell(QStringView& cell, UnquotedItems& kept);
+    bool nextCell(QStringView& cell, QString& scratch)
+    {
+        if (next_ == cells_.size())
+            return false;
+        cell = cells_[next_];
+        if (next_ == nextDoubled_) [[unlikely]]
+            cell = unquoted(cell, scratch);
+        ++next_;
+        return true;
+    }
 
 private:
-    // The row's next cell as it stands in the body, and how many of its characters stand for one
-    // quote: 1 when there are none to undo.
-    bool nextCellInText(QStringView& cell, int& quotesPerQuote);
-    // A quoted row is read in place, where each of its quotes still stands doubled.
-    bool nextQuotedRowCell(QStringView& cell, int& quotesPerQuote);
-    bool nextSingleCell(QStringView& cell);
+    friend class ListReply;
 
-    // An unquoted row ends at its first blank or comma, so it holds one cell at most.
-    enum class Row { None, Quoted, Single };
+    // Reads the next row's cells as they stand in the body onto the end of cells; the ones whose
+    // quotes need undoing are listed in doubled_ (by their place in cells).
+    bool nextRowInto(std::vector<QStringView>& cells);
+    // Reads the cells of a quoted row in place, where each of its quotes still stands doubled,
+    // from p (past the row's opening quote and blanks); gives where the row's cells end.
+    const char16_t* readQuotedRow(const char16_t* p, std::vector<QStringView>& cells);
+
+    // A cell whose quotes need undoing: where it is among the row's cells, and how many of its
+    // characters stand for one quote.
+    struct DoubledCell {
+        std::size_t index;
+        qsizetype quotesPerQuote;
+    };
+    // Gives the next of doubled_'s cells with its quotes undone, into scratch or kept.
+    QStringView unquoted(QStringView found, QString& scratch);
+    QStringView unquoted(QStringView found, UnquotedItems& kept);
+    void skipToNextDoubled();
 
     const char16_t* end_;
     const char16_t* pos_;
     bool trailingEmpty_ = false;
-    Row row_ = Row::None;
-    QStringView single_;
-    const char16_t* cellPos_ = nullptr;
-    bool cellTrailingEmpty_ = false;
+    // The cells of the row, all found when it is entered, in one loop that keeps its state in
+    // registers; next_ is the one to give next, nextDoubled_ the place of the next one of doubled_
+    // (the most there is when none is left). The vectors keep their room from row to row.
+    std::vector<QStringView> cells_;
+    std::vector<DoubledCell> doubled_;
+    std::size_t next_ = 0;
+    std::size_t doubledTaken_ = 0;
+    std::size_t nextDoubled_ = std::size_t(-1);
+
+    // The cells of a quoted row are found through marks on 64 characters at a time, so each block
+    // of the body is looked at once, however many cells it holds: endMarks_ marks where a cell
+    // may end (codes 0..32, ',' and '"'), quoteMarks_ where a quoted cell may ('"' and code 0).
+    void markBlock(const char16_t* base);
+    // The first marked character from p on, or the end of the body.
+    template <bool Quotes>
+    const char16_t* nextMarked(const char16_t* p);
+    const char16_t* markBase_ = end_;
+    quint64 endMarks_ = 0;
+    quint64 quoteMarks_ = 0;
 };
 QString WriteListReply(const QList<QStringList>& rows);
