@@ -6,9 +6,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -175,18 +172,22 @@ bool CommaTextReader::nextInText(QStringView& item, bool& doubled)
 namespace {
 
 // Writes a quoted item's text with its doubled quotes undone to out; gives the end of what it wrote.
-// Every quote inside a quoted item is one of a doubled pair: copy the first of the pair, then step
-// over the rest. A quoted item inside a quoted row read in place stands for each of its quotes four
-// times over, an unquoted one twice: quotesPerQuote says how many. Items are short, so a plain loop
-// beats searching for the quotes and copying the pieces between them.
+// Every quote inside a quoted item is one of a doubled pair: copy up to and including the first of
+// the pair, then step over the rest. A quoted item inside a quoted row read in place stands for
+// each of its quotes four times over, an unquoted one twice: quotesPerQuote says how many. The
+// pieces between quotes are short, so they are copied in a plain loop rather than by a call.
 char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, qsizetype quotesPerQuote = 2)
 {
     const char16_t* p = quoted.utf16();
     const char16_t* const end = p + quoted.size();
     while (p < end) {
-        const char16_t ch = *p;
-        *out++ = ch;
-        p += ch == kQuote ? quotesPerQuote : 1;
+        const char16_t* const quote = findQuoteOrZero(p, end);
+        while (p < quote)
+            *out++ = *p++;
+        if (quote == end)
+            break;
+        *out++ = *quote;
+        p = quote + quotesPerQuote;
     }
     return out;
 }
@@ -343,9 +344,9 @@ struct BlockMarks {
     quint64 quotes = 0;
 };
 
-// The last block of a body: past its end every character is marked, so a search that finds
-// nothing stops at the end.
-BlockMarks marksOfLastBlock(const char16_t* base, qsizetype count)
+// The marks of the `count` characters from base, at most 64; past the body's end every character
+// is marked, so a search that finds nothing stops at the end.
+BlockMarks marksOf(const char16_t* base, qsizetype count)
 {
     BlockMarks marks;
     for (qsizetype i = 0; i < count; ++i) {
@@ -353,8 +354,10 @@ BlockMarks marksOfLastBlock(const char16_t* base, qsizetype count)
         marks.ends |= quint64(endsUnquotedItem(ch) || ch == kQuote) << i;
         marks.quotes |= quint64(ch == kQuote || ch == 0) << i;
     }
-    marks.ends |= ~quint64(0) << count;
-    marks.quotes |= ~quint64(0) << count;
+    if (count < 64) {
+        marks.ends |= ~quint64(0) << count;
+        marks.quotes |= ~quint64(0) << count;
+    }
     return marks;
 }
 
@@ -385,64 +388,16 @@ BlockMarks marksOf64(const char16_t* base)
 }
 #endif
 
-#if defined(__x86_64__)
-// The same, 32 characters at a time, on the processors that can.
-__attribute__((target("avx2"))) BlockMarks marksOf64Avx2(const char16_t* base)
-{
-    const __m256i blankLimit = _mm256_set1_epi16(32);
-    const __m256i comma = _mm256_set1_epi16(kComma);
-    const __m256i quote = _mm256_set1_epi16(kQuote);
-    const __m256i zero = _mm256_setzero_si256();
-    BlockMarks marks;
-    for (int i = 0; i < 64; i += 32) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + 16));
-        const __m256i quoteLow = _mm256_cmpeq_epi16(low, quote);
-        const __m256i quoteHigh = _mm256_cmpeq_epi16(high, quote);
-        const __m256i controlLow = _mm256_cmpeq_epi16(_mm256_subs_epu16(low, blankLimit), zero);
-        const __m256i controlHigh = _mm256_cmpeq_epi16(_mm256_subs_epu16(high, blankLimit), zero);
-        const __m256i endLow =
-            _mm256_or_si256(_mm256_or_si256(controlLow, quoteLow), _mm256_cmpeq_epi16(low, comma));
-        const __m256i endHigh =
-            _mm256_or_si256(_mm256_or_si256(controlHigh, quoteHigh), _mm256_cmpeq_epi16(high, comma));
-        const __m256i quoteOrZeroLow = _mm256_or_si256(quoteLow, _mm256_cmpeq_epi16(low, zero));
-        const __m256i quoteOrZeroHigh = _mm256_or_si256(quoteHigh, _mm256_cmpeq_epi16(high, zero));
-        // Packing works within each half of the register; the permute puts the halves in order.
-        const __m256i endPacked = _mm256_permute4x64_epi64(_mm256_packs_epi16(endLow, endHigh), 0xD8);
-        const __m256i quotePacked =
-            _mm256_permute4x64_epi64(_mm256_packs_epi16(quoteOrZeroLow, quoteOrZeroHigh), 0xD8);
-        marks.ends |= quint64(unsigned(_mm256_movemask_epi8(endPacked))) << i;
-        marks.quotes |= quint64(unsigned(_mm256_movemask_epi8(quotePacked))) << i;
-    }
-    return marks;
-}
-
-bool hasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-#endif
-
 }  // namespace
 
 void ListReplyReader::markBlock(const char16_t* base)
 {
     markBase_ = base;
     const qsizetype left = end_ - base;
-    BlockMarks marks;
-#if defined(__x86_64__) && defined(__SSE2__)
-    if (left >= 64)
-        marks = hasAvx2() ? marksOf64Avx2(base) : marksOf64(base);
-    else
-        marks = marksOfLastBlock(base, left);
-#elif defined(__SSE2__)
-    marks = left >= 64 ? marksOf64(base) : marksOfLastBlock(base, left);
+#if defined(__SSE2__)
+    const BlockMarks marks = left >= 64 ? marksOf64(base) : marksOf(base, left);
 #else
-    marks = marksOfLastBlock(base, std::min<qsizetype>(left, 64));
+    const BlockMarks marks = marksOf(base, std::min<qsizetype>(left, 64));
 #endif
     endMarks_ = marks.ends;
     quoteMarks_ = marks.quotes;

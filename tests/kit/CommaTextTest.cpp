@@ -187,6 +187,23 @@ TEST(ListReply, RowsGiveCellsAsQStringListDoes)
     EXPECT_EQ(reply[1].toStringList(1), QStringList());
 }
 
+// The reader looks for the ends of cells in blocks of 64 characters: bodies of several blocks,
+// with quotes, blanks and zeros on either side of a block's edge, must read as the short ones do.
+TEST(ListReply, ReadsLongBodiesAcrossItsSearchBlocks)
+{
+    std::mt19937 random(64);
+    const char16_t alphabet[] = {u'"', u'"', u'"', u',', u',', u' ', u'a', u'b', u'c', u'\1'};
+    for (int round = 0; round < 4000; ++round) {
+        QString body = QStringLiteral("\"");
+        for (int length = 60 + int(random() % 200); length > 0; --length)
+            body += QChar(alphabet[random() % std::size(alphabet)]);
+        // A zero ends everything, so only some bodies hold one.
+        if (round % 4 == 0)
+            body[random() % body.size()] = QChar(0);
+        ASSERT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
+    }
+}
+
 TEST(ListReply, AReaderSkipsTheCellsLeftUnread)
 {
     const QList<QStringList> rows = {items({u"1", u"a \"b\"", u"x"}), items({u"2"}), items({u"3", u",", u""})};
