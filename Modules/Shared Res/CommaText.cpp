@@ -435,14 +435,20 @@ const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, std::vector<QS
         if (*p == kQuote) {
             // Not the row's closing quote, so the pair that opens a quoted cell.
             const char16_t* close = nextMarked<true>(p + 2);
-            while (isPair(close) && isPair(close + 2)) [[unlikely]] {
-                quotesPerQuote = 4;
-                close = nextMarked<true>(close + 4);
+            // Usually the first quote found is the cell's closing pair, with no third one after it.
+            if (end - close >= 3 && close[0] == kQuote && close[1] == kQuote && close[2] != kQuote) [[likely]] {
+                cells.emplace_back(p + 2, close);
+                after = close + 2;
+            } else {
+                while (isPair(close) && isPair(close + 2)) {
+                    quotesPerQuote = 4;
+                    close = nextMarked<true>(close + 4);
+                }
+                if (quotesPerQuote != 1)
+                    doubled_.push_back({cells.size(), quotesPerQuote});
+                cells.emplace_back(p + 2, close);
+                after = isPair(close) ? close + 2 : close;
             }
-            if (quotesPerQuote != 1) [[unlikely]]
-                doubled_.push_back({cells.size(), quotesPerQuote});
-            cells.emplace_back(p + 2, close);
-            after = isPair(close) ? close + 2 : close;
         } else {
             // Inside a quoted row, a quote may end the row, so the search stops at quotes too.
             const char16_t* itemEnd = nextMarked<false>(p);
