@@ -1,6 +1,7 @@
 #include "MainFeatures.h"
 
 #include "AlertsFrm.h"
+#include "ArchiveExport.h"
 #include "BrowserTab.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
@@ -41,6 +42,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
     , exportAllData_(std::make_unique<TExportAllData>(Context, *retrieval_, *Search.Behaviour.TypeIcons->DTIcons))
     , otherExports_(std::make_unique<TOtherExports>(Context, *retrieval_, Search.Query.State.EmailReportAddresses))
+    , archiveExport_(std::make_unique<TArchiveExport>(Context, *retrieval_))
     , browser_(std::make_unique<TBrowserTab>(Context, Search.History))
     , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))
     , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))
@@ -160,12 +162,16 @@ void TMainFeatures::ConnectSavedSearchAlerts(TAlertsFrm& Alerts)
         return searches;
     };
     Alerts.SavedSearches.ExecuteForAlert = [&saved](int Index) {
-        const int before = saved.AlertQueriesSent;
-        saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
-        return saved.AlertQueriesSent != before;
+        return saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
     };
     Alerts.SavedSearches.ShowResults = [&saved](int Index) {
         saved.AlertResultsSearch = true;
         saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);
     };
+    // Connected again at every login: once is enough.
+    QObject::disconnect(&saved, nullptr, &Alerts, nullptr);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchCreated, &Alerts, &TAlertsFrm::RefreshRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchRenamed, &Alerts, &TAlertsFrm::RefreshRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchDeleted, &Alerts, &TAlertsFrm::RemoveAlertRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchesReloaded, &Alerts, &TAlertsFrm::SavedSearchesReloaded);
 }

@@ -20,9 +20,11 @@
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
+#include "PageScroller.h"
 #include "PendingForms.h"
 #include "SavedSearches.h"
 #include "AlertsFrm.h"
+#include "ArchiveExport.h"
 #include "LoadCommentsAlert.h"
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
@@ -476,9 +478,11 @@ void TMainFrm::BuildOpenerItems()
 
 void TMainFrm::BuildToolbar()
 {
-    TB = addToolBar(QStringLiteral("Toolbar"));
+    TB = new QToolBar(QStringLiteral("Toolbar"), this);
     TB->setObjectName(QStringLiteral("TB"));
     TB->setMovable(false);
+    PS = new TPageScroller(this);
+    PS->setObjectName(QStringLiteral("PS"));
     const auto addButton = [this](const QString& Name, const QString& Caption) {
         QAction* button = TB->addAction(Caption);
         button->setObjectName(Name);
@@ -513,6 +517,7 @@ void TMainFrm::BuildToolbar()
     keywordLayout->setContentsMargins(0, 0, 0, 0);
     keywordLayout->addWidget(KeyWordSearchTxt);
     keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
+    PS->SetControl(TB);
 }
 
 void TMainFrm::BuildPanels()
@@ -527,7 +532,7 @@ void TMainFrm::BuildPanels()
     searchLayout->addWidget(SearchPC);
     ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By DT"));
     ByFieldTS = AddPage(SearchPC, QStringLiteral("ByFieldTS"), QStringLiteral("By Field"));
-    SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
+    SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("Saved Resource"));
     SavedSearchBtn = new QPushButton(QStringLiteral("&Create Saved Search"), SavedSearchTS);
     SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
     AddTabStatus(SavedSearchTS, 3);
@@ -569,7 +574,13 @@ void TMainFrm::BuildPanels()
     MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
     DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(PS);
+    centralLayout->addWidget(splitter, 1);
+    setCentralWidget(central);
     BuildStatusPanel();
 }
 
@@ -680,8 +691,10 @@ public:
     }
     void EndDownloadLoopForOtherCommand() override
     {
-        if (main_.features_)
-            main_.features_->Retrieval().Loop.EndForOtherCommand();
+        if (!main_.features_)
+            return;
+        main_.features_->Retrieval().Loop.EndForOtherCommand();
+        main_.features_->ArchiveExport().EndForOtherCommand();
     }
     TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }
@@ -1946,6 +1959,9 @@ void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
         keyWordSearchPanelAction_->setVisible(false);
     PC->setVisible(Menus.LeftPanel);
     MainPC->setVisible(Menus.LeftPanel);
+    // The toolbar's mode decides whether it shows at all.
+    PS->setVisible(Menus.LeftPanel && !TB->isHidden());
+    PS->setEnabled(Menus.LeftPanel);
     MainMenuView->menuAction()->setVisible(Menus.LeftPanel);
     MainStatusPanel->setVisible(Menus.MainStatusPanel);
     MainMenuAdministration->menuAction()->setVisible(Menus.Administration);

@@ -120,6 +120,22 @@ void RefuseFileName(QWidget* Owner, const QString& FileName)
 
 // --- The download loop on TP ---------------------------------------------------------------------
 
+void PrepareLoopDownloads(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar)
+{
+    // Headers a command before the loop left would go with every download.
+    TP.Server.RequestHeaders.clear();
+    TP.SaveAs.ExecuteOnComplete = false;
+    TP.SaveAs.EMailOnComplete = false;
+    TP.SaveAs.RenameFromResponseHeader.clear();
+    TP.SaveAs.DeleteOnCancel = true;
+    TP.SaveAs.DeleteOnError = true;
+    TP.UI.Display = true;
+    TP.UI.Hourglass = false;
+    TP.UI.Parent.StatusLabel = StatusLabel;
+    TP.UI.Parent.PB = StatusBar;
+    TP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+}
+
 TDownloadLoop::TDownloadLoop(TMainContext& Context)
     : Context(Context)
 {
@@ -141,21 +157,10 @@ void TDownloadLoop::Start(const QString& Mode, const QString& Folder, const QLis
     TSVTP& TP = Context.TP();
     TP.Server.Method = TKWMethod::MethodGetDocument;
     TP.Server.MethodText = QStringLiteral("Get Document");
-    // Headers a command before the loop left would go with every download.
-    TP.Server.RequestHeaders.clear();
-    TP.SaveAs.ExecuteOnComplete = false;
-    TP.SaveAs.EMailOnComplete = false;
-    TP.SaveAs.RenameFromResponseHeader.clear();
-    TP.SaveAs.DeleteOnCancel = true;
-    TP.SaveAs.DeleteOnError = true;
     // The transfer window and status outputs are the loop's only while it runs.
     savedUI_ = TP.UI;
-    TP.UI.Display = true;
+    PrepareLoopDownloads(TP, Context.ActiveStatusLabel(), Context.ActiveStatusBar());
     TP.UI.Caption = Title() + QStringLiteral(" Document Download");
-    TP.UI.Hourglass = false;
-    TP.UI.Parent.StatusLabel = Context.ActiveStatusLabel();
-    TP.UI.Parent.PB = Context.ActiveStatusBar();
-    TP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
     Context.BeginDownloadLoop([this](int ID) { DocumentFailed(ID); });
     FetchNextOrEnd();
 }

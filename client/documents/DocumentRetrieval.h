@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QLabel;
+class QProgressBar;
 class QWidget;
 class TMainContext;
 class TSVTP;
@@ -43,6 +45,10 @@ QString DriveTarget(const QString& Folder, qint64 ID, const QString& FileName);
 bool OpenAfterDownload(bool UseInternalViewer, const QString& FileName);
 // Tells the user that a document's file name cannot be a file here.
 void RefuseFileName(QWidget* Owner, const QString& FileName);
+
+// TP set up for the downloads of a loop on it: no header lines, nothing run or mailed when a file
+// arrives, a partial file deleted, the transfer window shown and the given status outputs.
+void PrepareLoopDownloads(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar);
 
 // One document a loop fetches, taken from its row when the loop starts.
 struct TDownloadItem {

@@ -92,6 +92,7 @@ TEST_F(MainFrmTest, CreationCaptionsTheWindowAndItsMenusForTheEdition)
 {
     TMainFrm& main = createWindow();
     EXPECT_TRUE(main.windowTitle().startsWith("Tutorvale Client ")) << main.windowTitle().toStdString();
+    EXPECT_EQ(main.SearchPC->tabText(main.SearchPC->indexOf(main.SavedSearchTS)), "Saved Resource");
     EXPECT_EQ(main.MainMenuAdministrationCreateClientConfig_SVAuth->text(), "...Tutorvale Authentication");
     EXPECT_FALSE(main.SysTrayPUMGlimhook->isEnabled());
     EXPECT_EQ(main.SysTrayPUMGlimhook->title(), "&Glimhook (Unavailable in this build)");
