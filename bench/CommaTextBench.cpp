@@ -3,8 +3,9 @@
 // cells need quotes, and a heavily quoted one, every cell quoted and one in eight holding a quote.
 // Each iteration decodes and reads in turn, so the ratio is measured under the same load.
 // Goals ("share_of_decode", the reader's throughput over the decode's):
-//   ReadListReply, the owned rows every caller reads through: at least 0.5;
-//   the view reader (ListReplyReader: rows and cells as views): at least 1.0.
+//   ReadListReply, the reply read whole that every caller reads through (ListReply: the cells as
+//   views into the kept reply): at least 0.5;
+//   the view reader (ListReplyReader: one row at a time, cells as views): at least 1.0.
 // Writing is reported beside them, without a goal.
 
 #include "AnsiCodePage.h"
@@ -121,8 +122,8 @@ void BM_ReadListReply(benchmark::State& state)
 }
 
 // How a caller filling a grid straight from the reply reads it: rows and cells as views, taken from
-// the reply where they stand, the cells whose quotes had to be undone in one buffer kept across the
-// whole reply.
+// the reply where they stand, the cells whose quotes had to be undone in one scratch string kept
+// across the whole reply.
 void BM_ViewReader(benchmark::State& state)
 {
     againstDecode(state, [](const QString& text) {
@@ -159,7 +160,7 @@ void BM_KeptViewReader(benchmark::State& state)
 
 void BM_WriteListReply(benchmark::State& state)
 {
-    const QList<QStringList> rows = ReadListReply(platform::FromAnsi(replyBytes(Reply(state.range(0)))));
+    const QList<QStringList> rows = ReadListReply(platform::FromAnsi(replyBytes(Reply(state.range(0))))).toLists();
     againstDecode(state, [&rows](const QString&) { benchmark::DoNotOptimize(WriteListReply(rows)); });
 }
 

@@ -66,7 +66,7 @@ const QList<QStringList>& parsedReply()
                 cells.append(makeCell(column, row, random));
             written.append(cells);
         }
-        return ReadListReply(WriteListReply(written));
+        return ReadListReply(WriteListReply(written)).toLists();
     }();
     return rows;
 }

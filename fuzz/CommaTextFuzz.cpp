@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
 
-    const QList<QStringList> rows = ReadListReply(text);
+    const QList<QStringList> rows = ReadListReply(text).toLists();
     // The reply's reader takes cells from the quoted rows where they stand: the same as undoing
     // each row's quotes and reading its comma text.
     if (!IsEmptyListReply(text)) {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rowsOneByOne != rows)
             __builtin_trap();
     }
-    if (ReadListReply(WriteListReply(rows)) != rows)
+    if (ReadListReply(WriteListReply(rows)).toLists() != rows)
         __builtin_trap();
     return 0;
 }

@@ -267,10 +267,11 @@ void TSVListUIFrm::CustomizeColumnsClick()
     CC->Show(true);
 }
 
-void TSVListUIFrm::FillRow(const QModelIndex& row, const QStringList& fields, int firstField)
+template <typename Fields>
+void TSVListUIFrm::FillRow(const QModelIndex& row, const Fields& fields, int firstField)
 {
     for (int column = 1; column <= int(Family().Columns.size()); ++column)
-        FTV->grid()->setCell(row, column, fields.value(firstField + column - 1));
+        FTV->grid()->setCell(row, column, QStringView(fields.value(firstField + column - 1)).toString());
 }
 
 void TSVListUIFrm::RecordChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
@@ -352,7 +353,7 @@ void TSVListUIFrm::TPComplete(const QString& ResponseText, const QStringList& Re
     grid->clear();
     if (!IsEmptyListReply(ResponseText)) {
         grid->beginBatch();
-        for (const QStringList& fields : ReadListReply(ResponseText)) {
+        for (const ListReplyRow& fields : ReadListReply(ResponseText)) {
             const QModelIndex row = grid->addRow({}, fields.value(0).toLongLong(), {QStringLiteral("0")});
             if (row.isValid())
                 FillRow(row, fields, 1);

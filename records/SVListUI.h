@@ -63,7 +63,9 @@ private:
     void CreatePopup();
     bool TreeKeyPress(QKeyEvent* event);
     TSVRecord* NewRecordWindow(const QString& Caption);
-    void FillRow(const QModelIndex& row, const QStringList& fields, int firstField);
+    // The fields are a reply row's cells (ListReplyRow) or a record's own comma text (QStringList).
+    template <typename Fields>
+    void FillRow(const QModelIndex& row, const Fields& fields, int firstField);
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     QString FocusedName() const;

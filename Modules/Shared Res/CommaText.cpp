@@ -26,7 +26,7 @@ const char16_t* skipBlanks(const char16_t* p, const char16_t* end)
 // characters at a time: most items end within the first sixteen, which keeps the loop's exit
 // predictable. vectorHit marks the characters searched for among eight, isHit tests one.
 template <typename VectorHit, typename IsHit>
-const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& vectorHit, IsHit&& isHit)
+[[gnu::always_inline]] inline const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& vectorHit, IsHit&& isHit)
 {
 #if defined(__SSE2__)
     while (end - p >= 16) {
@@ -44,23 +44,17 @@ const char16_t* findFirst(const char16_t* p, const char16_t* end, VectorHit&& ve
     return p;
 }
 
-// The end of an unquoted item. Inside a quoted row read in place, a quote may end the row, so the
-// search stops at quotes too.
-template <bool StopAtQuote = false>
-const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
+// The end of an unquoted item.
+[[gnu::always_inline]] inline const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
 {
-    const auto isHit = [](char16_t ch) { return endsUnquotedItem(ch) || (StopAtQuote && ch == kQuote); };
+    const auto isHit = [](char16_t ch) { return endsUnquotedItem(ch); };
 #if defined(__SSE2__)
     const __m128i blankLimit = _mm_set1_epi16(32);
     const __m128i comma = _mm_set1_epi16(kComma);
-    const __m128i quote = _mm_set1_epi16(kQuote);
     const __m128i zero = _mm_setzero_si128();
     const auto vectorHit = [&](__m128i chars) {
         const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, blankLimit), zero);
-        __m128i hits = _mm_or_si128(control, _mm_cmpeq_epi16(chars, comma));
-        if constexpr (StopAtQuote)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, quote));
-        return hits;
+        return _mm_or_si128(control, _mm_cmpeq_epi16(chars, comma));
     };
     return findFirst(p, end, vectorHit, isHit);
 #else
@@ -69,7 +63,7 @@ const char16_t* findUnquotedItemEnd(const char16_t* p, const char16_t* end)
 }
 
 // A zero character has always ended these lists, wherever it stands, so the searches stop at it.
-const char16_t* findQuoteOrZero(const char16_t* p, const char16_t* end)
+[[gnu::always_inline]] inline const char16_t* findQuoteOrZero(const char16_t* p, const char16_t* end)
 {
     const auto isHit = [](char16_t ch) { return ch == kQuote || ch == 0; };
 #if defined(__SSE2__)
@@ -179,17 +173,21 @@ namespace {
 
 // Writes a quoted item's text with its doubled quotes undone to out; gives the end of what it wrote.
 // Every quote inside a quoted item is one of a doubled pair: copy up to and including the first of
-// the pair, then step over the second. A quoted item inside a quoted row read in place stands for
-// each of its quotes four times over, an unquoted one twice: quotesPerQuote says how many.
+// the pair, then step over the rest. A quoted item inside a quoted row read in place stands for
+// each of its quotes four times over, an unquoted one twice: quotesPerQuote says how many. The
+// pieces between quotes are short, so they are copied in a plain loop rather than by a call.
 char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, qsizetype quotesPerQuote = 2)
 {
     const char16_t* p = quoted.utf16();
     const char16_t* const end = p + quoted.size();
-    while (p != end) {
-        const char16_t* quote = findQuoteOrZero(p, end);
-        const char16_t* chunkEnd = quote == end ? end : quote + 1;
-        out = std::copy(p, chunkEnd, out);
-        p = quote == end ? end : quote + quotesPerQuote;
+    while (p < end) {
+        const char16_t* const quote = findQuoteOrZero(p, end);
+        while (p < quote)
+            *out++ = *p++;
+        if (quote == end)
+            break;
+        *out++ = *quote;
+        p = quote + quotesPerQuote;
     }
     return out;
 }
@@ -210,9 +208,9 @@ bool CommaTextReader::next(QStringView& item)
     if (!nextInText(item, doubled))
         return false;
     if (doubled) {
-        char16_t* const start = keptRoom(item.size(), item.utf16());
+        char16_t* const start = kept_.room(item.size(), text_.utf16() + text_.size() - item.utf16());
         char16_t* const end = undoDoubledQuotes(item, start);
-        keptUsed_ += end - start;
+        kept_.keep(end);
         item = QStringView(start, end);
     }
     return true;
@@ -230,16 +228,13 @@ bool CommaTextReader::next(QStringView& item, QString& scratch)
     return true;
 }
 
-char16_t* CommaTextReader::keptRoom(qsizetype size, const char16_t* itemStart)
+char16_t* UnquotedItems::newBlock(qsizetype size, qsizetype rest)
 {
-    if (keptBlocks_.isEmpty() || keptBlocks_.back().size() - keptUsed_ < size) {
-        // Whatever the rest of the text unquotes to is no longer than the rest of the text.
-        const qsizetype rest = text_.utf16() + text_.size() - itemStart;
-        const qsizetype doubledLast = keptBlocks_.isEmpty() ? 0 : 2 * keptBlocks_.back().size();
-        keptBlocks_.append(QString(std::max(size, std::min(doubledLast, rest)), Qt::Uninitialized));
-        keptUsed_ = 0;
-    }
-    return reinterpret_cast<char16_t*>(keptBlocks_.back().data()) + keptUsed_;
+    const qsizetype doubledLast = blocks_.isEmpty() ? 0 : 2 * blocks_.back().size();
+    blocks_.append(QString(std::max(size, std::min(doubledLast, rest)), Qt::Uninitialized));
+    free_ = reinterpret_cast<char16_t*>(blocks_.back().data());
+    blockEnd_ = free_ + blocks_.back().size();
+    return free_;
 }
 
 QStringList ReadCommaText(QStringView text)
@@ -278,30 +273,61 @@ bool IsEmptyListReply(QStringView body)
     return body.size() == 1 && body.front() == kEmptyListReply;
 }
 
-QList<QStringList> ReadListReply(QStringView body)
+QStringList ListReplyRow::toStringList(qsizetype first, qsizetype count) const
 {
-    QList<QStringList> rows;
-    ListReplyReader reader(body);
-    QString scratch;
-    qsizetype columns = 0;
-    while (reader.nextRow()) {
-        QStringList cells;
-        cells.reserve(columns);
-        QStringView cell;
-        qsizetype rowChars = 0;
-        while (reader.nextCell(cell, scratch)) {
-            cells.append(cell.toString());
-            rowChars += cell.size() + 1;
-        }
-        if (rows.isEmpty()) {
+    first = std::clamp<qsizetype>(first, 0, size());
+    const qsizetype last = count < 0 ? size() : std::min(size(), first + count);
+    QStringList cells;
+    cells.reserve(last - first);
+    for (const QStringView* cell = begin_ + first; cell < begin_ + last; ++cell)
+        cells.append(cell->toString());
+    return cells;
+}
+
+ListReply::ListReply(const QString& body) : body_(body)
+{
+    ListReplyReader reader(body_);
+    std::vector<std::size_t> rowEnds;
+    // Each row's cells go straight onto the reply's cells; only those whose quotes need undoing
+    // are rewritten after.
+    while (reader.nextRowInto(cells_)) {
+        reader.doubledTaken_ = 0;
+        for (const ListReplyReader::DoubledCell& doubled : reader.doubled_)
+            cells_[doubled.index] = reader.unquoted(cells_[doubled.index], unquoted_);
+        if (rowEnds.empty()) {
             // The rows of a reply are much alike: the first one tells how many cells each holds and
-            // roughly how many rows there are; a very short first row is not trusted that far.
-            columns = cells.size();
-            rows.reserve(body.size() / std::max<qsizetype>(rowChars, 16) + 1);
+            // roughly how many rows there are; a very short first row is not trusted that far. Room
+            // reserved beyond the need is never touched, so it costs no memory in use.
+            qsizetype rowChars = 0;
+            for (QStringView first : cells_)
+                rowChars += first.size() + 1;
+            const std::size_t rows = std::size_t(body_.size() / std::max<qsizetype>(rowChars, 16)) + 1;
+            rowEnds.reserve(rows + rows / 8);
+            cells_.reserve((rows + rows / 8) * std::max<std::size_t>(cells_.size(), 1));
         }
-        rows.append(std::move(cells));
+        rowEnds.push_back(cells_.size());
     }
-    return rows;
+    // The cells are where they stay only now that all of them are read.
+    rows_.reserve(rowEnds.size());
+    std::size_t rowStart = 0;
+    for (std::size_t rowEnd : rowEnds) {
+        rows_.emplace_back(cells_.data() + rowStart, cells_.data() + rowEnd);
+        rowStart = rowEnd;
+    }
+}
+
+QList<QStringList> ListReply::toLists() const
+{
+    QList<QStringList> lists;
+    lists.reserve(size());
+    for (const ListReplyRow& row : rows_)
+        lists.append(row.toStringList());
+    return lists;
+}
+
+ListReply ReadListReply(const QString& body)
+{
+    return ListReply(body);
 }
 
 ListReplyReader::ListReplyReader(QStringView body)
@@ -309,16 +335,160 @@ ListReplyReader::ListReplyReader(QStringView body)
 {
 }
 
+namespace {
+
+// The marks of one block (see ListReplyReader::markBlock): where a cell of a quoted row may end,
+// and where a quoted one may.
+struct BlockMarks {
+    quint64 ends = 0;
+    quint64 quotes = 0;
+};
+
+// The marks of the `count` characters from base, at most 64; past the body's end every character
+// is marked, so a search that finds nothing stops at the end.
+BlockMarks marksOf(const char16_t* base, qsizetype count)
+{
+    BlockMarks marks;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t ch = base[i];
+        marks.ends |= quint64(endsUnquotedItem(ch) || ch == kQuote) << i;
+        marks.quotes |= quint64(ch == kQuote || ch == 0) << i;
+    }
+    if (count < 64) {
+        marks.ends |= ~quint64(0) << count;
+        marks.quotes |= ~quint64(0) << count;
+    }
+    return marks;
+}
+
+#if defined(__SSE2__)
+BlockMarks marksOf64(const char16_t* base)
+{
+    const __m128i blankLimit = _mm_set1_epi16(32);
+    const __m128i comma = _mm_set1_epi16(kComma);
+    const __m128i quote = _mm_set1_epi16(kQuote);
+    const __m128i zero = _mm_setzero_si128();
+    BlockMarks marks;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 8));
+        const __m128i quoteLow = _mm_cmpeq_epi16(low, quote);
+        const __m128i quoteHigh = _mm_cmpeq_epi16(high, quote);
+        const __m128i controlLow = _mm_cmpeq_epi16(_mm_subs_epu16(low, blankLimit), zero);
+        const __m128i controlHigh = _mm_cmpeq_epi16(_mm_subs_epu16(high, blankLimit), zero);
+        const __m128i endLow = _mm_or_si128(_mm_or_si128(controlLow, quoteLow), _mm_cmpeq_epi16(low, comma));
+        const __m128i endHigh = _mm_or_si128(_mm_or_si128(controlHigh, quoteHigh), _mm_cmpeq_epi16(high, comma));
+        const __m128i quoteOrZeroLow = _mm_or_si128(quoteLow, _mm_cmpeq_epi16(low, zero));
+        const __m128i quoteOrZeroHigh = _mm_or_si128(quoteHigh, _mm_cmpeq_epi16(high, zero));
+        // Each mark is all ones or all zeros, so packing keeps it: one bit per character.
+        marks.ends |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(endLow, endHigh)))) << i;
+        marks.quotes |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(quoteOrZeroLow, quoteOrZeroHigh)))) << i;
+    }
+    return marks;
+}
+#endif
+
+}  // namespace
+
+void ListReplyReader::markBlock(const char16_t* base)
+{
+    markBase_ = base;
+    const qsizetype left = end_ - base;
+#if defined(__SSE2__)
+    const BlockMarks marks = left >= 64 ? marksOf64(base) : marksOf(base, left);
+#else
+    const BlockMarks marks = marksOf(base, std::min<qsizetype>(left, 64));
+#endif
+    endMarks_ = marks.ends;
+    quoteMarks_ = marks.quotes;
+}
+
+template <bool Quotes>
+[[gnu::always_inline]] inline const char16_t* ListReplyReader::nextMarked(const char16_t* p)
+{
+    for (;;) {
+        const std::size_t offset = std::size_t(p - markBase_);
+        if (offset < 64) {
+            const quint64 marks = (Quotes ? quoteMarks_ : endMarks_) >> offset;
+            if (marks != 0)
+                return p + std::countr_zero(marks);
+            if (end_ - markBase_ <= 64)
+                return end_;
+            p = markBase_ + 64;
+        }
+        markBlock(p);
+    }
+}
+
+// The same reading as of the row with its quotes undone, on the row as it stands: there each quote
+// of the row is a pair, so a quoted cell opens and closes with a pair and holds each of its own
+// quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
+// Every cell of a large reply comes through here, so its usual course (a cell without quotes of
+// its own, a comma, the next cell right after it) takes as few branches as it can.
+const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, std::vector<QStringView>& cells)
+{
+    const char16_t* const end = end_;
+    const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
+    while (!endsQuotedRow(p, end)) {
+        int quotesPerQuote = 1;
+        const char16_t* after;
+        if (*p == kQuote) {
+            // Not the row's closing quote, so the pair that opens a quoted cell.
+            const char16_t* close = nextMarked<true>(p + 2);
+            // Usually the first quote found is the cell's closing pair, with no third one after it.
+            if (end - close >= 3 && close[0] == kQuote && close[1] == kQuote && close[2] != kQuote) [[likely]] {
+                cells.emplace_back(p + 2, close);
+                after = close + 2;
+            } else {
+                while (isPair(close) && isPair(close + 2)) {
+                    quotesPerQuote = 4;
+                    close = nextMarked<true>(close + 4);
+                }
+                if (quotesPerQuote != 1)
+                    doubled_.push_back({cells.size(), quotesPerQuote});
+                cells.emplace_back(p + 2, close);
+                after = isPair(close) ? close + 2 : close;
+            }
+        } else {
+            // Inside a quoted row, a quote may end the row, so the search stops at quotes too.
+            const char16_t* itemEnd = nextMarked<false>(p);
+            while (isPair(itemEnd)) [[unlikely]] {
+                quotesPerQuote = 2;
+                itemEnd = nextMarked<false>(itemEnd + 2);
+            }
+            if (quotesPerQuote != 1) [[unlikely]]
+                doubled_.push_back({cells.size(), quotesPerQuote});
+            cells.emplace_back(p, itemEnd);
+            after = itemEnd;
+        }
+        // A comma and then a cell that starts at once: no blanks to skip, and the row goes on (the
+        // character after the comma is no quote, or the pair that opens a quoted cell).
+        if (end - after >= 3 && after[0] == kComma && after[1] > 32 && (after[1] != kQuote || after[2] == kQuote))
+            [[likely]] {
+            p = after + 1;
+            continue;
+        }
+        bool trailingEmpty = false;
+        p = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
+        if (trailingEmpty)
+            cells.emplace_back();
+    }
+    return p;
+}
+
 bool ListReplyReader::nextRow()
 {
-    if (row_ == Row::Quoted) {
-        QStringView cell;
-        while (nextQuotedRowCell(cell, skipped_)) {
-        }
-        const char16_t* rowEnd = cellPos_ != end_ && *cellPos_ == kQuote ? cellPos_ + 1 : cellPos_;
-        pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
-    }
-    row_ = Row::None;
+    cells_.clear();
+    next_ = 0;
+    const bool found = nextRowInto(cells_);
+    doubledTaken_ = 0;
+    nextDoubled_ = doubled_.empty() ? std::size_t(-1) : doubled_.front().index;
+    return found;
+}
+
+bool ListReplyReader::nextRowInto(std::vector<QStringView>& cells)
+{
+    doubled_.clear();
     if (trailingEmpty_) {
         trailingEmpty_ = false;
         return true;
@@ -327,77 +497,42 @@ bool ListReplyReader::nextRow()
         pos_ = end_;
         return false;
     }
+    const char16_t* rowEnd;
     if (*pos_ == kQuote) {
-        row_ = Row::Quoted;
-        cellPos_ = skipBlanks(pos_ + 1, end_);
-        cellTrailingEmpty_ = false;
-        return true;
+        const char16_t* const cellsEnd = readQuotedRow(skipBlanks(pos_ + 1, end_), cells);
+        rowEnd = cellsEnd != end_ && *cellsEnd == kQuote ? cellsEnd + 1 : cellsEnd;
+    } else {
+        // An unquoted row ends at its first blank or comma, so it holds one cell at most.
+        rowEnd = findUnquotedItemEnd(pos_, end_);
+        if (rowEnd != pos_)
+            cells.emplace_back(pos_, rowEnd);
     }
-    const char16_t* const rowEnd = findUnquotedItemEnd(pos_, end_);
-    single_ = QStringView(pos_, rowEnd);
-    if (!single_.isEmpty())
-        row_ = Row::Single;
     pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
     return true;
 }
 
-bool ListReplyReader::nextSingleCell(QStringView& cell)
+void ListReplyReader::skipToNextDoubled()
 {
-    if (row_ != Row::Single)
-        return false;
-    cell = single_;
-    row_ = Row::None;
-    return true;
+    ++doubledTaken_;
+    nextDoubled_ = doubledTaken_ < doubled_.size() ? doubled_[doubledTaken_].index : std::size_t(-1);
 }
 
-// The same reading as of the row with its quotes undone, on the row as it stands: there each quote
-// of the row is a pair, so a quoted cell opens and closes with a pair and holds each of its own
-// quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
-bool ListReplyReader::nextQuotedRowCell(QStringView& cell, QString& scratch)
+QStringView ListReplyReader::unquoted(QStringView found, QString& scratch)
 {
-    if (cellTrailingEmpty_) {
-        cellTrailingEmpty_ = false;
-        cell = QStringView();
-        return true;
-    }
-    // Kept in locals: the cell written through its reference could otherwise be the reader's own.
-    const char16_t* const end = end_;
-    const char16_t* const p = cellPos_;
-    if (endsQuotedRow(p, end))
-        return false;
-    const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
-    bool doubled = false;
-    qsizetype quotesPerQuote = 2;
-    QStringView found;
-    const char16_t* after;
-    if (*p == kQuote) {
-        // Not the row's closing quote, so the pair that opens a quoted cell.
-        const char16_t* close = findQuoteOrZero(p + 2, end);
-        while (isPair(close) && isPair(close + 2)) {
-            doubled = true;
-            close = findQuoteOrZero(close + 4, end);
-        }
-        found = QStringView(p + 2, close);
-        after = isPair(close) ? close + 2 : close;
-        quotesPerQuote = 4;
-    } else {
-        const char16_t* itemEnd = findUnquotedItemEnd<true>(p, end);
-        while (isPair(itemEnd)) {
-            doubled = true;
-            itemEnd = findUnquotedItemEnd<true>(itemEnd + 2, end);
-        }
-        found = QStringView(p, itemEnd);
-        after = itemEnd;
-    }
-    if (doubled) {
-        char16_t* const start = scratchRoom(scratch, found.size());
-        found = QStringView(start, undoDoubledQuotes(found, start, quotesPerQuote));
-    }
-    bool trailingEmpty = false;
-    cellPos_ = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
-    cellTrailingEmpty_ = trailingEmpty;
-    cell = found;
-    return true;
+    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
+    skipToNextDoubled();
+    char16_t* const start = scratchRoom(scratch, found.size());
+    return QStringView(start, undoDoubledQuotes(found, start, quotesPerQuote));
+}
+
+QStringView ListReplyReader::unquoted(QStringView found, UnquotedItems& kept)
+{
+    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
+    skipToNextDoubled();
+    char16_t* const start = kept.room(found.size(), end_ - found.utf16());
+    char16_t* const end = undoDoubledQuotes(found, start, quotesPerQuote);
+    kept.keep(end);
+    return QStringView(start, end);
 }
 
 QString WriteListReply(const QList<QStringList>& rows)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 // Comma text: how post parameters, reply bodies and many local files carry a list of strings on
 // one line. The rules are the server's, character for character; Qt's own splitting is not the
 // same and must not be used for them.
@@ -21,6 +23,32 @@
 
 QString WriteCommaText(const QStringList& items);
 QStringList ReadCommaText(QStringView text);
+
+// Items whose doubled quotes were undone, kept for views that must outlive the next item. The
+// memory comes in blocks that never move, each sized to the items that need it (twice the last
+// block, at most what is left of the text), never to the whole text up front.
+class UnquotedItems {
+public:
+    UnquotedItems() = default;
+    // Its room is written through pointers into its blocks, so two of it must never share them.
+    UnquotedItems(UnquotedItems&&) = default;
+    UnquotedItems& operator=(UnquotedItems&&) = default;
+    UnquotedItems(const UnquotedItems&) = delete;
+    UnquotedItems& operator=(const UnquotedItems&) = delete;
+
+    // Room for an item of at most `size` characters; `rest` is how much of the text is left from
+    // the item on, which is all that the rest of the text can ever need.
+    char16_t* room(qsizetype size, qsizetype rest) { return blockEnd_ - free_ >= size ? free_ : newBlock(size, rest); }
+    // The item written into the room ends at `end`.
+    void keep(char16_t* end) { free_ = end; }
+
+private:
+    char16_t* newBlock(qsizetype size, qsizetype rest);
+
+    QList<QString> blocks_;
+    char16_t* free_ = nullptr;
+    char16_t* blockEnd_ = nullptr;
+};
 
 // Reads comma text one item at a time without copying: an item is a view into the text, or into
 // a buffer when doubled quotes had to be undone.
@@ -41,17 +69,12 @@ public:
 private:
     // The next item as it stands in the text; doubled is true when its quotes need undoing.
     bool nextInText(QStringView& item, bool& doubled);
-    // Room for an unquoted item of at most `size` characters that stays where it is.
-    char16_t* keptRoom(qsizetype size, const char16_t* itemStart);
 
     QStringView text_;
     qsizetype pos_ = 0;
     bool trailingEmpty_ = false;
-    // Items with their quotes undone, for views that live as long as the reader. Each block is
-    // sized to the items that need it (twice the last block, at most what is left of the text),
-    // never to the whole text up front.
-    QList<QString> keptBlocks_;
-    qsizetype keptUsed_ = 0;
+    // Items with their quotes undone, for views that live as long as the reader.
+    UnquotedItems kept_;
 };
 
 // A list reply is the comma text of rows, each row the comma text of its columns; column 0 is
@@ -59,7 +82,58 @@ private:
 inline constexpr QChar kEmptyListReply = QChar(0x01);
 
 bool IsEmptyListReply(QStringView body);
-QList<QStringList> ReadListReply(QStringView body);
+
+// One row of a ListReply: its cells as views, valid as long as the reply. Callers copy only the
+// cells they keep.
+class ListReplyRow {
+public:
+    ListReplyRow(const QStringView* begin, const QStringView* end) : begin_(begin), end_(end) {}
+
+    qsizetype size() const { return end_ - begin_; }
+    bool isEmpty() const { return begin_ == end_; }
+    QStringView operator[](qsizetype column) const { return begin_[column]; }
+    // As QStringList::value: an empty cell for a column the row does not have.
+    QStringView value(qsizetype column) const { return column >= 0 && column < size() ? begin_[column] : QStringView(); }
+    const QStringView* begin() const { return begin_; }
+    const QStringView* end() const { return end_; }
+
+    // Owned copies of the cells from `first` on, `count` of them (all when negative).
+    QStringList toStringList(qsizetype first = 0, qsizetype count = -1) const;
+
+private:
+    const QStringView* begin_;
+    const QStringView* end_;
+};
+
+// A list reply read whole: it keeps the reply's text (shared, not copied) and gives every cell as a
+// view into it, or into one buffer of its own for the cells whose quotes had to be undone. Moving
+// it keeps every view; it is not copied, since its rows point into it.
+class ListReply {
+public:
+    ListReply() = default;
+    explicit ListReply(const QString& body);
+    ListReply(ListReply&&) = default;
+    ListReply& operator=(ListReply&&) = default;
+    ListReply(const ListReply&) = delete;
+    ListReply& operator=(const ListReply&) = delete;
+
+    qsizetype size() const { return qsizetype(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    const ListReplyRow& operator[](qsizetype row) const { return rows_[std::size_t(row)]; }
+    auto begin() const { return rows_.begin(); }
+    auto end() const { return rows_.end(); }
+
+    // Every cell as an owned string, for callers that keep the whole reply.
+    QList<QStringList> toLists() const;
+
+private:
+    QString body_;
+    UnquotedItems unquoted_;
+    std::vector<QStringView> cells_;
+    std::vector<ListReplyRow> rows_;
+};
+
+ListReply ReadListReply(const QString& body);
 
 // Reads a list reply row by row, taking each row's cells straight from the reply without undoing
 // the row's own quotes first: the rows and cells are those ReadListReply gives. A cell is a view
@@ -75,24 +149,57 @@ public:
     // The row's next cell, or false when the row is used up.
     bool nextCell(QStringView& cell, QString& scratch)
     {
-        return row_ == Row::Quoted ? nextQuotedRowCell(cell, scratch) : nextSingleCell(cell);
+        if (next_ == cells_.size())
+            return false;
+        cell = cells_[next_];
+        if (next_ == nextDoubled_) [[unlikely]]
+            cell = unquoted(cell, scratch);
+        ++next_;
+        return true;
     }
 
 private:
-    // A quoted row is read in place, where each of its quotes still stands doubled.
-    bool nextQuotedRowCell(QStringView& cell, QString& scratch);
-    bool nextSingleCell(QStringView& cell);
+    friend class ListReply;
 
-    // An unquoted row ends at its first blank or comma, so it holds one cell at most.
-    enum class Row { None, Quoted, Single };
+    // Reads the next row's cells as they stand in the body onto the end of cells; the ones whose
+    // quotes need undoing are listed in doubled_ (by their place in cells).
+    bool nextRowInto(std::vector<QStringView>& cells);
+    // Reads the cells of a quoted row in place, where each of its quotes still stands doubled,
+    // from p (past the row's opening quote and blanks); gives where the row's cells end.
+    const char16_t* readQuotedRow(const char16_t* p, std::vector<QStringView>& cells);
+
+    // A cell whose quotes need undoing: where it is among the row's cells, and how many of its
+    // characters stand for one quote.
+    struct DoubledCell {
+        std::size_t index;
+        qsizetype quotesPerQuote;
+    };
+    // Gives the next of doubled_'s cells with its quotes undone, into scratch or kept.
+    QStringView unquoted(QStringView found, QString& scratch);
+    QStringView unquoted(QStringView found, UnquotedItems& kept);
+    void skipToNextDoubled();
 
     const char16_t* end_;
     const char16_t* pos_;
     bool trailingEmpty_ = false;
-    Row row_ = Row::None;
-    QStringView single_;
-    const char16_t* cellPos_ = nullptr;
-    bool cellTrailingEmpty_ = false;
-    QString skipped_;
+    // The cells of the row, all found when it is entered, in one loop that keeps its state in
+    // registers; next_ is the one to give next, nextDoubled_ the place of the next one of doubled_
+    // (the most there is when none is left). The vectors keep their room from row to row.
+    std::vector<QStringView> cells_;
+    std::vector<DoubledCell> doubled_;
+    std::size_t next_ = 0;
+    std::size_t doubledTaken_ = 0;
+    std::size_t nextDoubled_ = std::size_t(-1);
+
+    // The cells of a quoted row are found through marks on 64 characters at a time, so each block
+    // of the body is looked at once, however many cells it holds: endMarks_ marks where a cell
+    // may end (codes 0..32, ',' and '"'), quoteMarks_ where a quoted cell may ('"' and code 0).
+    void markBlock(const char16_t* base);
+    // The first marked character from p on, or the end of the body.
+    template <bool Quotes>
+    const char16_t* nextMarked(const char16_t* p);
+    const char16_t* markBase_ = end_;
+    quint64 endMarks_ = 0;
+    quint64 quoteMarks_ = 0;
 };
 QString WriteListReply(const QList<QStringList>& rows);

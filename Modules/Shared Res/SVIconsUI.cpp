@@ -333,8 +333,8 @@ void TSVIconsUIFrm::ListReply(const QString& ResponseText, const QStringList&)
     grid->clear();
     FTV->setImages(menuPictures_);
     if (!IsEmptyListReply(ResponseText)) {
-        for (const QStringList& row : ReadListReply(ResponseText)) {
-            const QString id = row.value(0);
+        for (const ListReplyRow& row : ReadListReply(ResponseText)) {
+            const QStringView id = row.value(0);
             if (!IsIconID(id)) {
                 qCWarning(lcIcons) << "Icon row skipped, its ID is no number:" << id;
                 continue;
@@ -342,7 +342,7 @@ void TSVIconsUIFrm::ListReply(const QString& ResponseText, const QStringList&)
             grid->addRow({}, id.toLongLong(),
                          {QStringLiteral("0"), row.value(1) == u"1" ? QStringLiteral("-1") : QStringLiteral("0"),
                           QString(), row.value(2) == u"1" ? QStringLiteral("Yes") : QStringLiteral("No"),
-                          row.value(3)});
+                          row.value(3).toString()});
         }
     }
     grid->endBatch();

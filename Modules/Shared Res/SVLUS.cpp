@@ -679,8 +679,8 @@ void TSVLUS::FillFromMDTReply(const QString& ResponseText)
 {
     const QString chosenID = Value_.value(0);
     CachedMDTs.Items.clear();
-    for (const QStringList& row : ReadListReply(ResponseText))
-        CachedMDTs.Items.append({row.value(0), row.value(1), row.value(2)});
+    for (const ListReplyRow& row : ReadListReply(ResponseText))
+        CachedMDTs.Items.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
     const QStringList shown = ShownMDTNames(MarkedRun::LaterRows);
     ReplaceRows(shown);
     if (chosenID.isEmpty())

@@ -537,9 +537,8 @@ void TCheckInFrm::RequestEntryForm(const QString& NewDTID, const QString& NewDTN
 void TCheckInFrm::EnumDTsReply(const QString& ResponseText)
 {
     CachedDTs.Items.clear();
-    const QList<QStringList> rows = IsEmptyListReply(ResponseText) ? QList<QStringList>() : ReadListReply(ResponseText);
-    for (const QStringList& row : rows)
-        CachedDTs.Items.append({row.value(0), row.value(1)});
+    for (const ListReplyRow& row : ReadListReply(ResponseText))
+        CachedDTs.Items.append({row.value(0).toString(), row.value(1).toString()});
     FillDTCB();
 }
 

@@ -141,8 +141,8 @@ void TRecordLogFrm::ShowRows(const QString& Reply)
     TreeGridModel* grid = FTV->grid();
     grid->beginBatch();
     grid->clear();
-    for (const QStringList& row : ReadListReply(Reply)) {
-        if (!grid->addRow({}, row.value(0).toLongLong(), row).isValid())
+    for (const ListReplyRow& row : ReadListReply(Reply)) {
+        if (!grid->addRow({}, row.value(0).toLongLong(), row.toStringList()).isValid())
             qCWarning(lcRecordLog) << objectName() << "dropped a row whose ID is not unique:" << row.value(0);
     }
     grid->endBatch();

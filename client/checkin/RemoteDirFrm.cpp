@@ -184,8 +184,8 @@ void TRemoteDirFrm::DrivesReply(const QString& ResponseText)
     TreeGridModel& grid = *TV->grid();
     grid.beginBatch();
     grid.clear();
-    for (const QStringList& drive : ReadListReply(ResponseText)) {
-        const QModelIndex row = grid.addRow({}, nextTag_++, {drive.value(0)});
+    for (const ListReplyRow& drive : ReadListReply(ResponseText)) {
+        const QModelIndex row = grid.addRow({}, nextTag_++, {drive.value(0).toString()});
         grid.setImageIndex(row, drive.value(1).toInt() == kFixedDriveType ? FixedDrive : OtherDrive);
         if (drive.value(2) == QLatin1String("1"))
             grid.addPlaceholder(row);
@@ -215,8 +215,8 @@ void TRemoteDirFrm::SubDirsReply(const QString& ResponseText, int ID)
     grid.beginBatch();
     if (grid.hasPlaceholder(parent))
         grid.removeChildRows(parent, 0, 1);
-    for (const QStringList& folder : ReadListReply(ResponseText))
-        AddFolderRow(grid.find(ID), folder.value(0), folder.value(1) == QLatin1String("1"));
+    for (const ListReplyRow& folder : ReadListReply(ResponseText))
+        AddFolderRow(grid.find(ID), folder.value(0).toString(), folder.value(1) == QLatin1String("1"));
     grid.endBatch();
     TV->expand(grid.find(ID));
 }

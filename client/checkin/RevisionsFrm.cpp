@@ -180,8 +180,8 @@ void TRevisionsFrm::ShowRevisions(const QString& Reply)
     grid->beginBatch();
     grid->clear();
     if (Reply != kNoRows) {
-        for (const QStringList& row : ReadListReply(Reply)) {
-            if (!grid->addRow({}, row.value(ColID).toLongLong(), row.mid(0, ColRefDate + 1)).isValid())
+        for (const ListReplyRow& row : ReadListReply(Reply)) {
+            if (!grid->addRow({}, row.value(ColID).toLongLong(), row.toStringList(0, ColRefDate + 1)).isValid())
                 qCWarning(lcRevisions) << "Dropped a revision whose ID is not unique:" << row.value(ColID);
         }
     }

@@ -22,7 +22,7 @@ QList<QPixmap> ShellFolderIcons()
 }
 
 // A row holds ID, name, child count and a second number that is only shown.
-void FillNode(TreeGridModel& grid, const QModelIndex& node, const QStringList& fields)
+void FillNode(TreeGridModel& grid, const QModelIndex& node, const ListReplyRow& fields)
 {
     const int children = fields.value(2).toInt();
     grid.setStateIndex(node, children);
@@ -77,9 +77,9 @@ bool TSVContainersUIFrm::FillFromReply(const QString& ResponseText, int ID)
         grid->clear();
     const QModelIndex parent = ID == 0 ? QModelIndex() : grid->find(ID);
     grid->beginBatch();
-    for (const QStringList& fields : ReadListReply(ResponseText)) {
+    for (const ListReplyRow& fields : ReadListReply(ResponseText)) {
         const qint64 tag = fields.value(0).toLongLong();
-        const QStringList cells{fields.value(1)};
+        const QStringList cells{fields.value(1).toString()};
         const QModelIndex node =
             parent.isValid() ? grid->addExpansionRow(parent, tag, cells) : grid->addRow({}, tag, cells);
         if (node.isValid())

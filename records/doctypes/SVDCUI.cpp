@@ -367,9 +367,9 @@ void TSVDCUIFrm::DrivesLoaded(const QString& ResponseText)
     TV->show();
     TV->setUpdatesEnabled(false);
     TV->clear();
-    for (const QStringList& row : ReadListReply(ResponseText)) {
+    for (const ListReplyRow& row : ReadListReply(ResponseText)) {
         const int image = row.value(1) == u"3" ? kFixedDriveImage : kOtherDriveImage;
-        NewNode(nullptr, row.value(0), image, row.value(2) == u"1");
+        NewNode(nullptr, row.value(0).toString(), image, row.value(2) == u"1");
     }
     TV->setUpdatesEnabled(true);
 }
@@ -380,16 +380,16 @@ void TSVDCUIFrm::SubfoldersLoaded(const QString& ResponseText, int NodeID)
     if (IsEmptyListReply(ResponseText) || !parent)
         return;
     TV->setUpdatesEnabled(false);
-    for (const QStringList& row : ReadListReply(ResponseText)) {
+    for (const ListReplyRow& row : ReadListReply(ResponseText)) {
         QTreeWidgetItem* placeholder = parent->child(0);
         if (IsPlaceholder(placeholder)) {
-            placeholder->setText(0, row.value(0));
+            placeholder->setText(0, row.value(0).toString());
             placeholder->setIcon(0, TreeIcon(kFolderImage));
             placeholder->setData(0, kNodeIDRole, ++nextNodeID_);
             if (row.value(1) == u"1")
                 new QTreeWidgetItem(placeholder);
         } else {
-            NewNode(parent, row.value(0), kFolderImage, row.value(1) == u"1");
+            NewNode(parent, row.value(0).toString(), kFolderImage, row.value(1) == u"1");
         }
     }
     TV->setUpdatesEnabled(true);

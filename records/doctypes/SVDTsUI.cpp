@@ -103,19 +103,20 @@ void TSVDTsUIFrm::ReportNoChildren(int ID)
         this);
 }
 
-void TSVDTsUIFrm::FillFlat(const QList<QStringList>& rows)
+void TSVDTsUIFrm::FillFlat(const ListReply& rows)
 {
     TreeGridModel* grid = FTV->grid();
     grid->clear();
     FTV->setRootIsDecorated(false);
     grid->beginBatch();
-    for (const QStringList& fields : rows)
-        grid->addRow({}, fields.value(0).toLongLong(), {QStringLiteral("0"), fields.value(1), fields.value(2)});
+    for (const ListReplyRow& fields : rows)
+        grid->addRow({}, fields.value(0).toLongLong(),
+                     {QStringLiteral("0"), fields.value(1).toString(), fields.value(2).toString()});
     grid->endBatch();
 }
 
 // Negative IDs are classifications; a classification's contents replace its placeholder.
-void TSVDTsUIFrm::FillGrouped(const QList<QStringList>& rows, int ID)
+void TSVDTsUIFrm::FillGrouped(const ListReply& rows, int ID)
 {
     TreeGridModel* grid = FTV->grid();
     if (ID == 0)
@@ -123,18 +124,18 @@ void TSVDTsUIFrm::FillGrouped(const QList<QStringList>& rows, int ID)
     FTV->setRootIsDecorated(true);
     const QModelIndex parent = ID != 0 ? grid->find(ID) : QModelIndex();
     grid->beginBatch();
-    for (const QStringList& fields : rows) {
+    for (const ListReplyRow& fields : rows) {
         const qint64 id = fields.value(0).toLongLong();
         if (id < 0) {
             const TSVDTRowKey key{TSVDTRowKind::Classification, -id};
-            const QModelIndex row = grid->addExpansionRow(parent, DTGridTag(key), {QStringLiteral("0"), fields.value(1)});
+            const QModelIndex row = grid->addExpansionRow(parent, DTGridTag(key), {QStringLiteral("0"), fields.value(1).toString()});
             if (!row.isValid())
                 continue;
             grid->setImageIndex(row, kClassificationImage);
             grid->setStateIndex(row, fields.value(2).toInt());
             grid->addPlaceholder(row);
         } else {
-            grid->addExpansionRow(parent, id, {QStringLiteral("0"), fields.value(1), fields.value(2)});
+            grid->addExpansionRow(parent, id, {QStringLiteral("0"), fields.value(1).toString(), fields.value(2).toString()});
         }
     }
     grid->endBatch();

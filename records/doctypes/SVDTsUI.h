@@ -2,6 +2,7 @@
 
 #include "SVGridForm.h"
 
+class ListReply;
 class QCheckBox;
 
 // The window of the document types, flat or grouped by classification. Classifications load their
@@ -26,6 +27,6 @@ private:
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void ReportNoChildren(int ID);
-    void FillFlat(const QList<QStringList>& rows);
-    void FillGrouped(const QList<QStringList>& rows, int ID);
+    void FillFlat(const ListReply& rows);
+    void FillGrouped(const ListReply& rows, int ID);
 };

@@ -353,7 +353,7 @@ void TSVGuestsUIFrm::ExportGuestsClick()
 // An empty reply still replaces the file, with an empty one.
 void TSVGuestsUIFrm::ExportReplied(const QString& ResponseText)
 {
-    const QList<QStringList> rows = IsEmptyListReply(ResponseText) ? QList<QStringList>() : ReadListReply(ResponseText);
+    const QList<QStringList> rows = ReadListReply(ResponseText).toLists();
     if (WriteCSVExport(this, lastExportPath_, rows))
         ReportCSVExport(this, lastExportPath_);
 }
@@ -383,10 +383,10 @@ void TSVGuestsUIFrm::LoadRows(const QString& ResponseText, const QStringList& Re
     grid->clear();
     if (!IsEmptyListReply(ResponseText)) {
         grid->beginBatch();
-        for (const QStringList& fields : ReadListReply(ResponseText))
-            grid->addRow(
-                {}, fields.value(0).toLongLong(),
-                {QStringLiteral("0"), fields.value(1), fields.value(2), FlagToYesNo(fields.value(3)), fields.value(4)});
+        for (const ListReplyRow& fields : ReadListReply(ResponseText))
+            grid->addRow({}, fields.value(0).toLongLong(),
+                         {QStringLiteral("0"), fields.value(1).toString(), fields.value(2).toString(),
+                          FlagToYesNo(fields.value(3).toString()), fields.value(4).toString()});
         grid->endBatch();
     }
     if (OwnerComplete)

@@ -286,11 +286,12 @@ void TSVPeople2Bulk::ExportReplied(const QString& ResponseText, const QStringLis
         form_.ReportNoPeople(ID);
         return;
     }
-    QList<QStringList> rows = ReadListReply(ResponseText);
-    for (QStringList& row : rows) {
-        if (!row.isEmpty())
-            row.removeFirst();
-    }
+    // The export leaves out each row's ID.
+    QList<QStringList> rows;
+    const ListReply reply = ReadListReply(ResponseText);
+    rows.reserve(reply.size());
+    for (const ListReplyRow& row : reply)
+        rows.append(row.toStringList(1));
     if (!WriteCSVExport(&form_, ExportFileName, rows))
         return;
     ReportCSVExport(&form_, ExportFileName);

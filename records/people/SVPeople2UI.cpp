@@ -74,11 +74,11 @@ void DrawOrganization(QPainter& painter)
         painter.drawLine(10, y, 13, y);
 }
 
-QString NameOfReplyRow(const QStringList& Fields, int Kind)
+QString NameOfReplyRow(const ListReplyRow& Fields, int Kind)
 {
     if (Kind == kPeoplePersonKind)
-        return PersonName(Fields.value(1), Fields.value(2));
-    return IsPeopleUnitKind(Kind) ? Fields.value(3) : QString();
+        return PersonName(Fields.value(1).toString(), Fields.value(2).toString());
+    return IsPeopleUnitKind(Kind) ? Fields.value(3).toString() : QString();
 }
 
 // Sets the header line of that name, or adds it when the request has none.
@@ -476,14 +476,14 @@ void TSVPeople2UIFrm::ReportNoPeople(int ID)
 
 // ID 0 is the whole tree; any other ID is the unit whose rows these are. The first of them takes
 // the place of the unit's placeholder.
-void TSVPeople2UIFrm::FillLevel(const QList<QStringList>& Rows, int ID)
+void TSVPeople2UIFrm::FillLevel(const ListReply& Rows, int ID)
 {
     TreeGridModel* grid = FTV->grid();
     grid->beginBatch();
     if (ID == 0)
         grid->clear();
     const QModelIndex parent = ID != 0 ? grid->find(ID) : QModelIndex();
-    for (const QStringList& fields : Rows) {
+    for (const ListReplyRow& fields : Rows) {
         const int kind = fields.value(5).toInt();
         const QModelIndex row = grid->addExpansionRow(parent, fields.value(0).toLongLong(),
                                                       {QStringLiteral("0"), NameOfReplyRow(fields, kind)});

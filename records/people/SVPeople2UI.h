@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class ListReply;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -145,7 +146,7 @@ private:
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void LevelArrived(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
-    void FillLevel(const QList<QStringList>& Rows, int ID);
+    void FillLevel(const ListReply& Rows, int ID);
 
     QHash<TKWMethod, TSVPeopleReplyHandler> replyHandlers_;
 };

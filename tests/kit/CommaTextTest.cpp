@@ -112,7 +112,7 @@ TEST(ListReply, RowsOfColumnsRoundTripWithIdInColumnZero)
         items({u"18", u"plain", u"2", u"x y"}),
     };
     const QString body = WriteListReply(rows);
-    const QList<QStringList> back = ReadListReply(body);
+    const QList<QStringList> back = ReadListReply(body).toLists();
     EXPECT_EQ(back, rows);
     EXPECT_EQ(back[1][0], u"18");
 }
@@ -120,7 +120,7 @@ TEST(ListReply, RowsOfColumnsRoundTripWithIdInColumnZero)
 TEST(ListReply, NotApplicableCellSurvives)
 {
     const QList<QStringList> rows = {{QStringLiteral("5"), QString(QChar(1)), QStringLiteral("t")}};
-    EXPECT_EQ(ReadListReply(WriteListReply(rows)), rows);
+    EXPECT_EQ(ReadListReply(WriteListReply(rows)).toLists(), rows);
 }
 
 // The reply's reader takes the cells from the quoted rows where they stand; whatever the body, it
@@ -146,7 +146,7 @@ TEST(ListReply, ReadsEachRowAsTheCommaTextItUnquotesTo)
         u"a\"b,\"x\"y\""_s,            // a quote inside unquoted rows
     };
     for (const QString& body : odd)
-        EXPECT_EQ(ReadListReply(body), rowsReadOneByOne(body)) << body.toStdString();
+        EXPECT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
 
     // Every short body of the characters that matter.
     std::mt19937 random(18);
@@ -157,7 +157,50 @@ TEST(ListReply, ReadsEachRowAsTheCommaTextItUnquotesTo)
             body += QChar(alphabet[random() % std::size(alphabet)]);
         if (IsEmptyListReply(body))
             continue;
-        ASSERT_EQ(ReadListReply(body), rowsReadOneByOne(body)) << body.toStdString();
+        ASSERT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
+    }
+}
+
+// The cells are views: they must hold after the reply is moved and after the caller's text
+// changes, the cells whose quotes were undone too, however many of them there are.
+TEST(ListReply, CellsHoldAsLongAsTheReply)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < 2000; ++row)
+        rows.append(items({u"7", u"a \"quoted\" cell", u"", u"x,y"}));
+    QString body = WriteListReply(rows);
+    ListReply reply = ReadListReply(body);
+    body.fill(u'?');
+    const ListReply moved = std::move(reply);
+    EXPECT_EQ(moved.toLists(), rows);
+    EXPECT_EQ(moved[1999][1], u"a \"quoted\" cell");
+}
+
+TEST(ListReply, RowsGiveCellsAsQStringListDoes)
+{
+    const ListReply reply = ReadListReply(WriteListReply({items({u"1", u"b", u"c"}), items({u"2"})}));
+    ASSERT_EQ(reply.size(), 2);
+    EXPECT_TRUE(reply[1].value(1).isEmpty());
+    EXPECT_TRUE(reply[1].value(-1).isEmpty());
+    EXPECT_EQ(reply[0].toStringList(1), items({u"b", u"c"}));
+    EXPECT_EQ(reply[0].toStringList(0, 2), items({u"1", u"b"}));
+    EXPECT_EQ(reply[1].toStringList(1), QStringList());
+}
+
+// The reader looks for the ends of cells in blocks of 64 characters: bodies of several blocks,
+// with quotes, blanks and zeros on either side of a block's edge, must read as the short ones do.
+TEST(ListReply, ReadsLongBodiesAcrossItsSearchBlocks)
+{
+    std::mt19937 random(64);
+    const char16_t alphabet[] = {u'"', u'"', u'"', u',', u',', u' ', u'a', u'b', u'c', u'\1'};
+    for (int round = 0; round < 4000; ++round) {
+        QString body = QStringLiteral("\"");
+        for (int length = 60 + int(random() % 200); length > 0; --length)
+            body += QChar(alphabet[random() % std::size(alphabet)]);
+        // A zero ends everything, so only some bodies hold one.
+        if (round % 4 == 0)
+            body[random() % body.size()] = QChar(0);
+        ASSERT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
     }
 }
 
