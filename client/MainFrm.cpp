@@ -502,7 +502,12 @@ void TMainFrm::BuildToolbar()
     RefreshTBtn->setToolTip(QStringLiteral("Refresh Search"));
     BackTBtn->setEnabled(false);
     ForwardTBtn->setEnabled(false);
-    // The keyword panel follows the forward button.
+    // The keyword panel follows the forward button 2 pixels right of it: an empty item between
+    // them adds the toolbar's spacing once more.
+    auto* keywordGap = new QWidget(TB);
+    keywordGap->setObjectName(QStringLiteral("KeywordPanelGap"));
+    keywordGap->setFixedWidth(0);
+    TB->addWidget(keywordGap);
     auto* keywordPanel = new QWidget(TB);
     keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
     // As wide as its box and button: the saved-search buttons follow it.
@@ -538,7 +543,7 @@ void TMainFrm::BuildPanels()
     ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By DT"));
     ByFieldTS = AddPage(SearchPC, QStringLiteral("ByFieldTS"), QStringLiteral("By Field"));
     SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("Saved Resource"));
-    SavedSearchBtn = new QPushButton(QStringLiteral("&Create Saved Search"), SavedSearchTS);
+    SavedSearchBtn = new QPushButton(QStringLiteral("Create Saved Search"), SavedSearchTS);
     SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
     AddTabStatus(SavedSearchTS, 3);
     FiltersTS = AddPage(SearchPC, QStringLiteral("FiltersTS"), QStringLiteral("Filters"));
@@ -2258,6 +2263,7 @@ TSVTP& TMainFrm::MainTP()
 void TMainFrm::LayoutKeywordBox()
 {
     ShowKeywordText();
+    features_->WindowModes().KeywordBoxShownOrHidden();
 }
 
 QStringList TMainFrm::DrawerNames() const

@@ -1,6 +1,7 @@
 #include "WindowModes.h"
 
 #include "ALFrm.h"
+#include "MainReplies.h"
 #include "NotificationFrm.h"
 #include "PendingForms.h"
 
@@ -18,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -77,6 +79,24 @@ QBoxLayout* RowOf(QBoxLayout& Column, QWidget& Widget)
     return nullptr;
 }
 
+// The toolbar's rows are all the bar's: the standard keyword panel needs its full height. Items
+// stand 1 pixel apart, as the saved-search buttons are placed.
+class TToolbarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        switch (Metric) {
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarFrameWidth:
+            return 0;
+        case PM_ToolBarItemSpacing:
+            return 1;
+        default:
+            return QProxyStyle::pixelMetric(Metric, Option, Widget);
+        }
+    }
+};
+
 }  // namespace
 
 std::span<const TToolbarImage> ToolbarImages()
@@ -107,7 +127,8 @@ TToolbarModeLayout ToolbarModeLayout(TToolbarMode Mode, bool PublishToPortal)
     layout.KeywordWidth = compact ? 218 : 240;
     layout.KeywordButtonShown = compact;
     layout.ToolbarHeight = compact ? 31 : 42;
-    layout.KeywordPanelHeight = compact ? 20 : 39;
+    // The whole bar: under the box the lookup's drop-down needs 22 rows.
+    layout.KeywordPanelHeight = compact ? 20 : 42;
     layout.PanelUnfolds = compact;
     return layout;
 }
@@ -213,6 +234,9 @@ TWindowModes::TWindowModes(const TWindowModeControls& Controls)
     Timer.setInterval(100);
     connect(&Timer, &QTimer::timeout, this, &TWindowModes::TimerTimer);
     Timer.start();
+    auto* toolbarStyle = new TToolbarStyle;
+    toolbarStyle->setParent(c_.TB);
+    c_.TB->setStyle(toolbarStyle);
     c_.TB->installEventFilter(this);
     const auto connectAll = [this](std::initializer_list<QAction*> Items, void (TWindowModes::*Click)()) {
         for (QAction* item : Items)
@@ -274,8 +298,11 @@ void TWindowModes::MainMenuViewToolbarModeClick()
 {
     const TToolbarMode mode = ToolbarMode();
     const TToolbarModeLayout layout = ToolbarModeLayout(mode, CurrentProfile.PublishToPortal);
-    // The keyword panel sits on the toolbar: hiding one hides both.
+    // The keyword panel sits on the toolbar: hiding one hides both. A system-administration
+    // session has no keyword search: its login hid the panel together with the "&View" menu.
     c_.TB->setVisible(layout.Shown);
+    if (QAction* panel = KeywordPanelAction())
+        panel->setVisible(layout.Shown && !(CurrentProfile.LoggedIn && IsSystemAdministrationSession()));
     if (!layout.Shown) {
         c_.KeywordSearchBtn->hide();
         return;
@@ -290,6 +317,22 @@ void TWindowModes::MainMenuViewToolbarModeClick()
     SizeToolbarButtons(layout.ButtonSide);
     SetToolbarHeight(layout);
     PlaceKeywordPanel(layout);
+}
+
+void TWindowModes::KeywordBoxShownOrHidden()
+{
+    const TToolbarModeLayout layout = ToolbarModeLayout(ToolbarMode(), CurrentProfile.PublishToPortal);
+    if (layout.Shown)
+        PlaceKeywordPanel(layout);
+}
+
+QAction* TWindowModes::KeywordPanelAction() const
+{
+    for (QAction* action : c_.TB->actions()) {
+        if (c_.TB->widgetForAction(action) == c_.KeyWordSearchPanel)
+            return action;
+    }
+    return nullptr;
 }
 
 QAction* TWindowModes::ToolbarButton(const char* Name) const
@@ -354,7 +397,6 @@ void TWindowModes::PlaceKeywordPanel(const TToolbarModeLayout& Layout)
     QLineEdit& box = *c_.KeyWordSearchTxt;
     QWidget& lookup = *c_.KeywordSearchMDTLUS;
     // Under the box it takes the rows the panel has left: none while the compact panel is folded.
-    lookup.setSizePolicy(lookup.sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     box.setFixedWidth(Layout.KeywordWidth);
     c_.KeywordSearchBtn->setVisible(Layout.KeywordButtonShown);
     // Box and button together as wide as the lookup under them.
@@ -362,6 +404,8 @@ void TWindowModes::PlaceKeywordPanel(const TToolbarModeLayout& Layout)
         c_.KeywordSearchBtn->setFixedSize(Layout.LookupWidth - Layout.KeywordWidth, box.height());
     panel.setFixedHeight(Layout.KeywordPanelHeight);
     const bool boxShown = !box.isHidden();
+    // In the box's place it is as high as it needs.
+    lookup.setSizePolicy(lookup.sizePolicy().horizontalPolicy(), boxShown ? QSizePolicy::Ignored : QSizePolicy::Fixed);
     auto* column = qobject_cast<QBoxLayout*>(panel.layout());
     if (QBoxLayout* row = column ? RowOf(*column, box) : nullptr) {
         column->setAlignment(row, Qt::AlignTop);
@@ -373,7 +417,12 @@ void TWindowModes::PlaceKeywordPanel(const TToolbarModeLayout& Layout)
             row->insertWidget(row->indexOf(&box) + 1, &lookup, 0, Qt::AlignTop);
     }
     lookup.setFixedWidth(boxShown ? Layout.LookupWidth : Layout.KeywordWidth);
-    lookup.setMinimumHeight(0);
+    if (boxShown) {
+        lookup.setMinimumHeight(0);
+        lookup.setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        lookup.setFixedHeight(lookup.sizeHint().height());
+    }
     FocusKeywordPanel();
 }
 

@@ -178,6 +178,9 @@ public:
 
     TToolbarMode ToolbarMode() const;
     void MainMenuViewToolbarModeClick();
+    // The preferences have shown or hidden the keyword box: the MDT lookup moves under it or into
+    // its place.
+    void KeywordBoxShownOrHidden();
     // ByClick: the check has just been toggled by the user; the login runs it without a click.
     void MainMenuViewCollapseToToolbarEnabledClick(bool ByClick);
     void MainMenuViewCollapseToToolbarDockClick();
@@ -205,6 +208,7 @@ private:
     // The keyword box, or the MDT lookup in its place while the user hides the box.
     void FocusKeywordPanel();
     QAction* ToolbarButton(const char* Name) const;
+    QAction* KeywordPanelAction() const;
     void Collapse();
     void Expand();
     void ShowAgain();

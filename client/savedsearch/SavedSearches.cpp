@@ -1,6 +1,7 @@
 #include "SavedSearches.h"
 
 #include "CSFFrm.h"
+#include "ClientFolders.h"
 #include "FieldFilterFile.h"
 #include "SavedSearchArchive.h"
 #include "MainContext.h"
@@ -609,7 +610,8 @@ QString TSavedSearches::AskPicture(const QString& Prompt, bool Loop)
     for (;;) {
         platform::FileDialogRequest choose;
         choose.title = Prompt;
-        choose.filter = QStringLiteral("Bitmap images (*.bmp)");
+        choose.folder = ProgramFolder() + QStringLiteral("Images");
+        choose.filter = QStringLiteral("Windows Bitmap (*.bmp)");
         choose.parent = Context.Owner();
         const QStringList chosen = platform::Dialogs::fileDialog(choose);
         if (chosen.isEmpty())

@@ -9,6 +9,7 @@
 
 #include "CaseName.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -389,6 +390,10 @@ TEST_F(SavedSearchMaintenance, ACreatedEntryGetsItsToolbarButtonWithItsPictureAn
     dialogs.choosePaths({picture});
     saved->SSPUMCreateSavedSearchClick(SavedSearchKindURL);
 
+    ASSERT_EQ(dialogs.calls().size(), 3);
+    const platform::FileDialogRequest& pictureDialog = dialogs.calls().back().fileDialog;
+    EXPECT_EQ(pictureDialog.folder, QCoreApplication::applicationDirPath() + "/Images");
+    EXPECT_EQ(pictureDialog.filter, "Windows Bitmap (*.bmp)");
     const auto* button = toolbar.findChild<QAction*>(QStringLiteral("SavedSearchTBtn1"));
     ASSERT_NE(button, nullptr) << "the new entry's button, beside the built one";
     EXPECT_EQ(button->toolTip(), "Site");

@@ -6,6 +6,8 @@
 #include "MainFeatures.h"
 #include "MainFrmFixture.h"
 #include "PageScroller.h"
+#include "PreferencesFrm.h"
+#include "SessionReply.h"
 
 #include "CaseName.h"
 #include "TreeGridView.h"
@@ -203,6 +205,7 @@ TEST_F(WindowModesTest, HideTakesTheToolbarAndItsKeywordBoxAway)
     EXPECT_FALSE(keywordBtn->isVisible());
 
     controls.ToolbarSmall->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(keyword->isVisible());
     EXPECT_EQ(keyword->width(), 218);
     EXPECT_EQ(tb->iconSize(), QSize(16, 16));
@@ -335,10 +338,10 @@ const QStringList kRecentlyPublished = {"RecentlyPublishedDocumentsTBtn", "Recen
                                         "RecentlyPublishedDocuments3TBtn"};
 
 const ToolbarModeCase kToolbarModes[] = {
-    {"Standard", "MainMenuViewToolbarLarge", false, true, kFixedButtons, false, 42, 32, 240, 39, {0, 20}, 240},
+    {"Standard", "MainMenuViewToolbarLarge", false, true, kFixedButtons, false, 42, 32, 240, 42, {0, 20}, 240},
     {"StandardForAPublisher", "MainMenuViewToolbarLarge", true, true, Plus(kFixedButtons, kRecentlyPublished), false, 42,
-     32, 240, 39, {0, 20}, 240},
-    {"StandardWithoutTheKeywordBox", "MainMenuViewToolbarLarge", false, false, kFixedButtons, false, 42, 32, 240, 39,
+     32, 240, 42, {0, 20}, 240},
+    {"StandardWithoutTheKeywordBox", "MainMenuViewToolbarLarge", false, false, kFixedButtons, false, 42, 32, 240, 42,
      {0, 0}, 240},
     {"CompactForAPublisher", "MainMenuViewToolbarSmall", true, true, kFixedButtons, true, 31, 20, 218, 20,
      {0, 20}, 240},
@@ -406,9 +409,74 @@ TEST_P(ToolbarModeTest, ShowsTheModesButtonsPicturesAndKeywordPanel)
     EXPECT_EQ(panel->height(), c.panelHeight);
     if (c.keywordButton && c.boxShown)
         EXPECT_EQ(keywordButton->geometry().left(), main.KeyWordSearchTxt->geometry().right() + 1) << "right of the box";
+    const QRect forward = main.TB->widgetForAction(main.ForwardTBtn)->geometry();
+    EXPECT_EQ(panel->geometry().left(), forward.left() + forward.width() + 2) << "2 pixels right of the forward button";
+    // The lookup's drop-down gets the rows it needs, within the bar.
+    if (!c.keywordButton) {
+        const auto* dropDown = lookup->findChild<QComboBox*>();
+        ASSERT_NE(dropDown, nullptr);
+        EXPECT_GE(dropDown->height(), dropDown->sizeHint().height());
+        EXPECT_LE(dropDown->mapTo(main.PS, QPoint(0, dropDown->height())).y(), c.toolbarHeight);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ToolbarModeTest, testing::ValuesIn(kToolbarModes), PrintedCaseName());
+
+TEST_F(MainFrmTest, TheKeywordPreferenceMovesTheLookupAtOnce)
+{
+    TMainFrm& main = createWindow();
+    main.resize(1400, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.MainMenuViewToolbarLarge->trigger();
+    auto* panel = main.findChild<QWidget*>("KeyWordSearchPanel");
+    auto* lookup = main.findChild<QWidget*>("KeywordSearchMDTLUS");
+    const auto lookupPlace = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return QRect(lookup->mapTo(panel, QPoint(0, 0)), lookup->size());
+    };
+    ASSERT_EQ(lookupPlace().topLeft(), QPoint(0, 20));
+
+    main.Preferences.TBKWS = false;
+    static_cast<TPreferencesHost&>(main).LayoutKeywordBox();
+    EXPECT_EQ(lookupPlace(), QRect(0, 0, 240, lookupPlace().height())) << "in the box's place";
+    EXPECT_TRUE(lookup->isAncestorOf(QApplication::focusWidget()));
+
+    main.Preferences.TBKWS = true;
+    static_cast<TPreferencesHost&>(main).LayoutKeywordBox();
+    EXPECT_EQ(lookupPlace().topLeft(), QPoint(0, 20)) << "under the box again";
+    EXPECT_EQ(QApplication::focusWidget(), main.KeyWordSearchTxt);
+}
+
+// The keyword panel that a system-administration login hid comes back with the next user's
+// toolbar mode, and only then.
+TEST_F(MainFrmTest, AToolbarModeShowsTheKeywordPanelAgainAfterASystemAdministrationSession)
+{
+    TMainFrm& main = createWindow();
+    main.resize(1400, 600);
+    auto* panel = main.findChild<QWidget*>("KeyWordSearchPanel");
+    const auto panelShown = [&] {
+        for (QAction* action : main.TB->actions()) {
+            if (main.TB->widgetForAction(action) == panel)
+                return action->isVisible();
+        }
+        return false;
+    };
+    CurrentProfile.LoggedIn = true;
+    CurrentProfile.DB = QGuiApplication::applicationDisplayName();
+    main.ApplyMenus(SessionMenus(CurrentProfile, true, false));
+    main.MainMenuViewToolbarLarge->trigger();
+    EXPECT_FALSE(panelShown()) << "the administration session keeps it hidden";
+
+    CurrentProfile.DB = QStringLiteral("Sales");
+    main.ApplyMenus(SessionMenus(CurrentProfile, false, false));
+    main.MainMenuViewToolbarLarge->trigger();
+    EXPECT_TRUE(panelShown());
+    main.MainMenuViewToolbarNone->trigger();
+    EXPECT_FALSE(panelShown());
+    main.MainMenuViewToolbarSmall->trigger();
+    EXPECT_TRUE(panelShown());
+}
 
 TEST_F(MainFrmTest, EachShownModeRebuildsTheSavedSearchButtonsWithPicturesOfItsSize)
 {
