@@ -13,6 +13,7 @@ class TDynaSubfolders;
 class TEmailDocuments;
 class TExportAllData;
 class TOtherExports;
+class TTreeArchiveExport;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
@@ -47,6 +48,7 @@ public:
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
     // The exports of the results to local files.
     TExportAllData& ExportAllData() { return *exportAllData_; }
+    TTreeArchiveExport& TreeArchiveExport() { return *treeArchiveExport_; }
     TSavedSearches& SavedSearches() { return *savedSearches_; }
 
     // The alerts window lists, runs and shows the saved searches' alerts through these.
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
     std::unique_ptr<TExportAllData> exportAllData_;
     std::unique_ptr<TOtherExports> otherExports_;
+    std::unique_ptr<TTreeArchiveExport> treeArchiveExport_;
     std::unique_ptr<TBrowserTab> browser_;
     std::unique_ptr<TWindowModes> windowModes_;
     std::unique_ptr<TRecordCommands> recordCommands_;

@@ -250,9 +250,9 @@ TOtherExports::TOtherExports(TMainContext& Context, TDocumentRetrieval& Retrieva
 // The exports on TP wait for a running download loop, which owns TP's replies meanwhile.
 bool TOtherExports::LoopRunning() const
 {
-    if (Retrieval.Loop.Running())
+    if (Retrieval.Loop.AnyRunning())
         qCInfo(lcClientExport) << "An export waits until the running download loop ends";
-    return Retrieval.Loop.Running();
+    return Retrieval.Loop.AnyRunning();
 }
 
 QString TOtherExports::AskTarget(const QString& Caption)

@@ -8,6 +8,8 @@
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "OtherExports.h"
+#include "ResultsTypeIcons.h"
+#include "TreeArchiveExport.h"
 
 #include "CommaText.h"
 #include "FakeServer.h"
@@ -17,16 +19,22 @@
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleSearchData.h"
+#include "SampleTreeExport.h"
 #include "SVEntryForm.h"
 #include "SVTKWCodes.h"
 #include "SVTKWCipher.h"
+#include "SVIcons.h"
+#include "SVIconsUI.h"
 #include "SVTP.h"
+#include "SVTPUI.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +132,47 @@ protected:
         if (Checked)
             grid().setChecked(row, true);
         return row;
+    }
+
+    // The documents folder of the desktop, where the documents export writes.
+    QString useDocumentsFolder()
+    {
+        const QString documents = makeFolder("documents");
+        QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
+        EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+        CurrentProfile.Host = "srv";
+        CurrentProfile.DB = "db1";
+        return documents;
+    }
+
+    // The text the active status label shows once it starts with Start.
+    QString activeStatusOnceItShows(const QString& Start)
+    {
+        QLabel* label = window->Context().ActiveStatusLabel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith(Start); }, kWait)) << label->text().toStdString();
+        return label->text();
+    }
+
+    // Runs the export by tree into a chosen folder, the export window (seen by Look first)
+    // answered with Export.
+    QString exportByTree(const std::function<void(TExportFrm&)>& Look = {})
+    {
+        const QString chosen = makeFolder("chosen");
+        WhenReady([] { return VisibleWindow<QDialog>("ExportFrm") != nullptr; }, [chosen, Look] {
+            auto& form = static_cast<TExportFrm&>(*VisibleWindow<QDialog>("ExportFrm"));
+            if (Look)
+                Look(form);
+            form.SelectFolder(chosen);
+            form.GenerateBtn->click();
+        });
+        window->Context().Commands().Invoke("PUMExport2Tree");
+        return chosen + "/Document Tree/";
+    }
+
+    bool waitForBoxes(qsizetype Count)
+    {
+        return QTest::qWaitFor([&] { return dialogs.messageTexts().size() >= Count; }, kWait);
     }
 
     // Runs the export into a new folder and waits for its closing box.
@@ -332,13 +381,7 @@ TEST_F(ExportsTest, ServerNamesStayOneFolderEachUnderTheExportedDocuments)
 
 TEST_F(ExportsTest, DocumentsGoIntoTheFolderOfTheServerAndDatabaseWhichThenOpens)
 {
-    const QString documents = makeFolder("documents");
-    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
-    dirs.close();
-    CurrentProfile.Host = "srv";
-    CurrentProfile.DB = "db1";
+    const QString documents = useDocumentsFolder();
     OpenRecorder opener;
     addRecord(81, "a.pdf", {}, true);
     addRecord(82, "b.pdf");
@@ -439,6 +482,242 @@ TEST_F(ExportsTest, TheViewerReadsTheExportOfTheSampleServersRecords)
     }
     EXPECT_GT(documents, 0);
     EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Export successfully generated at '%1'.").arg(folder));
+}
+
+TEST_F(ExportsTest, TheDocumentsExportOfTheFocusedRowNamesItsRecordWithoutCounting)
+{
+    useDocumentsFolder();
+    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest&) {
+        return FakeReply::ok("document").delay(std::chrono::milliseconds(300));
+    });
+    OpenRecorder opener;
+    addRecord(84, "a.pdf <1 KB>");
+    tree().setCurrentIndex(grid().find(84));
+
+    window->Context().Commands().Invoke("PUMExportDocuments");
+
+    EXPECT_EQ(activeStatusOnceItShows("Downloading"), "Downloading Document 'a.pdf' For Record 'Title, 84' (#84)...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+}
+
+// Without a document to fetch the export ends once the lists and icons are written, the status
+// having counted every row and icon.
+TEST_F(ExportsTest, TheExportWritesEveryTypeIconAndCountsTheRowsAndIconsItWrites)
+{
+    CurrentProfile.Host = "127.0.0.1";
+    CurrentProfile.DB = "Records";
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray ico;
+    QBuffer buffer(&ico);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "ICO"));
+    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(WriteCommaText({WriteCommaText({"7", "1", "0", ""})})));
+    server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(ico));
+    TSVIcons& icons = *window->Search().Behaviour.TypeIcons->DTIcons;
+    window->Search().Behaviour.TypeIcons->Synchronize();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TreeGridModel* items = icons.Items();
+            return !icons.Busy() && items && items->rowCount() == 1 && items->row(items->index(0, 0)).imageIndex >= 0;
+        },
+        kWait));
+    addRecord(101, "");
+    addRecord(102, "");
+
+    const QString folder = generate();
+
+    const QImage written(folder + "/Images/7.ico");
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.pixelColor(8, 8), QColor(Qt::darkGreen));
+    EXPECT_TRUE(QImage(folder + "/Tutorvale.ico").width() > 0);
+    EXPECT_EQ(window->Context().ActiveStatusLabel()->text(), "3 / 3");
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Export successfully generated at '%1'.").arg(folder));
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDocument).isEmpty());
+}
+
+TEST_F(ExportsTest, TheDriveLoopCountsTheRecordsItFetches)
+{
+    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
+        return FakeReply::ok("document " + Request.postParams().value(0).toLatin1()).delay(std::chrono::milliseconds(300));
+    });
+    addRecord(111, "a.pdf <2 KB>");
+    addRecord(112, "");
+    addRecord(113, "c.pdf");
+
+    const QString folder = makeFolder("target");
+    ASSERT_TRUE(exporter().Generate(folder, "Export"));
+
+    EXPECT_EQ(activeStatusOnceItShows("Downloading"),
+              "Downloading Document 'a.pdf' For Record 1 / 3:  'Title, 111' (#111)...");
+    EXPECT_EQ(activeStatusOnceItShows("Downloading Document 'c.pdf'"),
+              "Downloading Document 'c.pdf' For Record 2 / 3:  'Title, 113' (#113)...");
+    ASSERT_TRUE(waitForBoxes(1));
+}
+
+// The sample server arranges the checked records' documents by type and master record.
+TEST_F(ExportsTest, TheExportByTreeFetchesEveryDocumentIntoTheServersFoldersAndOpensThem)
+{
+    ServeSampleTreeExport(server);
+    OpenRecorder opener;
+    QStringList IDs;
+    for (qint64 ID = 1000; IDs.size() < 6; ++ID) {
+        const QStringList fields = SampleRecordRow(ID);
+        ASSERT_FALSE(fields.isEmpty());
+        addRecord(ID, fields.at(3), {}, true);
+        if (!fields.at(3).isEmpty())
+            IDs.append(QString::number(ID));
+    }
+    QString caption, button;
+    bool titleShown = true;
+
+    const QString folder = exportByTree([&](TExportFrm& Form) {
+        caption = Form.windowTitle();
+        button = Form.GenerateBtn->text();
+        titleShown = Form.TitleTxt->isVisible() || Form.StatusPanel->isVisible();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+
+    EXPECT_EQ(caption, "Export Documents by Tree");
+    EXPECT_EQ(button, "&Export");
+    EXPECT_FALSE(titleShown);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodExport2ArchiveByTree).value(0).postParams(), IDs);
+    for (const QString& ID : IDs) {
+        const auto document = SampleRecordDocument(ID);
+        QFile file(folder + document->TypeName + "/MDT " + document->MDTValue + "/" + document->FileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        EXPECT_EQ(file.readAll(), document->Bytes);
+    }
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              QStringLiteral("%1 Documents successfully exported to '%2'").arg(IDs.size()).arg(folder));
+    EXPECT_EQ(QDir(opener.opened.front()), QDir(folder));
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+}
+
+TEST_F(ExportsTest, TwoDocumentsOfOneNameInOneFolderTheSecondNamedByItsRecord)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"121", "Memo\\2026\\", "a.pdf"}),
+                                               WriteCommaText({"122", "Memo\\2026\\", "a.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "2"));
+    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [](const FakeRequest& Request) {
+        return FakeReply::ok("tree " + Request.postParams().value(0).toLatin1()).delay(std::chrono::milliseconds(300));
+    });
+    OpenRecorder opener;
+    addRecord(121, "a.pdf", {}, true);
+    addRecord(122, "a.pdf", {}, true);
+
+    const QString folder = exportByTree();
+
+    EXPECT_EQ(activeStatusOnceItShows("Downloading"), "Downloading Document 'a.pdf' For Record 1 / 2 (#121)...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+    EXPECT_EQ(FileText(folder + "Memo/2026/a.pdf"), "tree 121");
+    EXPECT_EQ(FileText(folder + "Memo/2026/a_122.pdf"), "tree 122");
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("2 Documents successfully exported to '%1'").arg(folder));
+}
+
+// Names from the server stay inside the chosen folder: a line whose folder or file is no plain
+// name is refused, counted, and the rest fetched.
+TEST_F(ExportsTest, TheExportByTreeRefusesNamesThatLeaveItsFolder)
+{
+    struct Line { const char* ID; const char* Folder; const char* File; bool Fetched; };
+    const Line lines[] = {
+        {"131", "..\\..\\x\\", "a.pdf", false},  {"132", "a\\..\\b\\", "b.pdf", false},
+        {"133", "ok\\", "../x", false},          {"134", "ok\\", "/etc/x", false},
+        {"135", "/etc/x\\", "e.pdf", false},     {"136", "ok\\", "", false},
+        {"x", "ok\\", "f.pdf", false},            {"137", "ok\\\\deep\\", "g.pdf", true},
+        {"138", "", "h.pdf", true},
+    };
+    QStringList reply, fetched;
+    for (const Line& line : lines) {
+        reply.append(WriteCommaText({line.ID, line.Folder, line.File}));
+        if (line.Fetched)
+            fetched.append(line.ID);
+    }
+    server.reply(TKWMethod::MethodExport2ArchiveByTree, FakeReply::ok(WriteCommaText(reply).toLatin1()).header("DocCount", "9"));
+    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [](const FakeRequest& Request) {
+        return FakeReply::ok("tree " + Request.postParams().value(0).toLatin1());
+    });
+    OpenRecorder opener;
+    addRecord(139, "a.pdf", {}, true);
+
+    const QString folder = exportByTree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+
+    QStringList asked;
+    for (const FakeRequest& request : server.requestsFor(TKWMethod::MethodExport2ArchiveByTree_GetDocument))
+        asked.append(request.postParams().value(0));
+    EXPECT_EQ(asked, fetched);
+    EXPECT_EQ(FileText(folder + "ok/deep/g.pdf"), "tree 137");
+    EXPECT_EQ(FileText(folder + "h.pdf"), "tree 138");
+    const auto entries = [](const QString& Folder) {
+        return QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+    EXPECT_EQ(entries(folder + ".."), QStringList{"Document Tree"});
+    EXPECT_EQ(entries(folder), (QStringList{"h.pdf", "ok"}));
+    EXPECT_EQ(entries(folder + "ok"), QStringList{"deep"});
+    EXPECT_FALSE(QFileInfo::exists(folder + "../../x"));
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              QStringLiteral("2 Documents successfully exported to '%1'.  7 Documents not exported, as the server "
+                             "named a folder or file that cannot be used on this computer.")
+                  .arg(folder));
+}
+
+TEST_F(ExportsTest, AServerErrorEndsTheExportByTreeWithTheDownloadWarning)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"141", "T\\", "a.pdf"}), WriteCommaText({"142", "T\\", "b.pdf"}),
+                                               WriteCommaText({"143", "T\\", "c.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "3"));
+    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [](const FakeRequest& Request) {
+        if (Request.postParams().value(0) == u"142")
+            return FakeReply::status("HTTP/1.1 499 Document Not Found");
+        return FakeReply::ok("tree");
+    });
+    addRecord(144, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+
+    const QString folder = exportByTree();
+    ASSERT_TRUE(waitForBoxes(boxes + 1));
+    QTest::qWait(200);
+
+    EXPECT_EQ(dialogs.messageTexts().mid(boxes),
+              QStringList{"An error occurred while attempting to download the requested document - 499 (142):  The "
+                          "server has reported an error - 'Document Not Found'"});
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodExport2ArchiveByTree_GetDocument).size(), 2);
+    EXPECT_EQ(QDir(folder + "T").entryList(QDir::Files | QDir::Hidden), QStringList{"a.pdf"});
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+
+    // TP's failures are the reply handler's again.
+    server.reply(TKWMethod::MethodExport2ArchiveByTree, FakeReply::status("HTTP/1.1 499 Invalid DB"));
+    exportByTree();
+    ASSERT_TRUE(waitForBoxes(boxes + 2));
+    EXPECT_FALSE(dialogs.messageTexts().last().startsWith("An error occurred while attempting to download"))
+        << dialogs.messageTexts().last().toStdString();
+}
+
+TEST_F(ExportsTest, ACancelledDownloadEndsTheExportByTreeQuietly)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"151", "T\\", "a.pdf"}), WriteCommaText({"152", "T\\", "b.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "2"));
+    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").delay(std::chrono::seconds(30)));
+    addRecord(153, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+
+    const QString folder = exportByTree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TP->TransferWindow() && window->TP->TransferWindow()->isVisible(); },
+                                kWait));
+    window->TP->TransferWindow()->findChild<QPushButton*>("CancelBtn")->click();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Features().Retrieval().Loop.AnyRunning(); }, kWait));
+    EXPECT_EQ(dialogs.messageTexts().size(), boxes);
+    // The partial file goes once the worker notices.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder + "T").entryList(QDir::Files | QDir::Hidden).isEmpty(); },
+                                kWait));
 }
 
 }  // namespace

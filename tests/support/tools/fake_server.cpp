@@ -28,6 +28,7 @@
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
+#include "SampleTreeExport.h"
 
 #include "CommaText.h"
 #include "GlimhookSamples.h"
@@ -82,6 +83,7 @@ void scriptReplies(FakeServer& server)
     ServeSampleSavedSearches(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);
+    ServeSampleTreeExport(server);
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
