@@ -5,6 +5,7 @@
 #include "ExportFrm.h"
 #include "MainContext.h"
 #include "ResultsPopup.h"
+#include "ResultsTree.h"
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
@@ -46,6 +47,14 @@ const QChar kEmptyMark(0x01);
 QString Title()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+// The viewer reads a type as its icon's ID and its name around the mark; the tree's cell holds
+// more items, the name quoted.
+QString ExportedTypeCell(const QString& Cell)
+{
+    const QStringList items = SplitTypeCell(Cell);
+    return items.size() < 2 ? Cell : items.at(0) + kEmptyMark + items.at(1);
 }
 
 // A title is one folder name inside the chosen folder.
@@ -123,6 +132,8 @@ QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, con
                 cell.clear();
             else if (column.Column == ResultsColumn::Filename)
                 cell = DocumentFileName(cell);
+            else if (column.Column == ResultsColumn::DocumentType)
+                cell = ExportedTypeCell(cell);
             items.append(cell);
         }
         lines.append(WriteCommaText(items));

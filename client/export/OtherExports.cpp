@@ -4,6 +4,7 @@
 #include "DocumentRetrieval.h"
 #include "ExportAllData.h"
 #include "MainContext.h"
+#include "ResultsTree.h"
 #include "SearchQuery.h"
 
 #include "AnsiCodePage.h"
@@ -92,8 +93,10 @@ QString ExportedCellText(const QString& Cell, int Column)
 {
     if (Cell == kEmptyMark)
         return {};
-    if (Column == ResultsColumn::DocumentType)
-        return Cell.section(kEmptyMark, 1, 1);
+    if (Column == ResultsColumn::DocumentType) {
+        const QStringList items = SplitTypeCell(Cell);
+        return items.size() < 2 ? QString() : items.at(1);
+    }
     return Cell;
 }
 

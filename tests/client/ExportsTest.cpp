@@ -48,9 +48,12 @@ using mainfrmtest::MainFrmTest;
 constexpr int kWait = 20'000;
 const QChar kMark(0x01);
 
+// A type cell as the server sends it: ID, the quoted name, who has it checked out, the marks and
+// the font flags.
 QString TypeCell(const QString& Name)
 {
-    return QStringLiteral("3") + kMark + Name;
+    return QStringLiteral("3") + kMark + u'"' + Name + u'"' + kMark + "\"\"" + kMark + "0" + kMark + "0" + kMark
+        + "\"0000\"";
 }
 
 QStringList Deciphered(const QString& FileName)
@@ -201,7 +204,7 @@ TEST_F(ExportsTest, ListsKeepTheShownColumnsInDisplayOrderAndTheRowsTheRuleTakes
     EXPECT_EQ(UDFsLines(columns),
               (QStringList{"Title,DT,ID,\"Document Filename\",Client,Colour", "-3,-1,-2,-4,0,0"}));
 
-    const QString dt = TypeCell("Memo");
+    const QString dt = QStringLiteral("3") + kMark + "Memo";
     const QStringList all{WriteCommaText({"11", "Title, 11", dt, "11", "Report.pdf", "Acme", "Red"}),
                           WriteCommaText({"12", "Title, 12", dt, "12", "", "", "Red"}),
                           WriteCommaText({"13", "Title, 13", dt, "13", "scan.tif", "Bolt, Inc.", "Red"})};
@@ -235,6 +238,8 @@ TEST_F(ExportsTest, AWholeExportIsWhatTheViewerReads)
     EXPECT_EQ(data.RecordIDs, (QList<qint64>{21, 22, 23}));
     EXPECT_EQ(data.Titles, (QStringList{"Title, 21", "Title, 22", "Title, 23"}));
     EXPECT_EQ(data.FileNames, (QStringList{"Report.pdf", "", "scan.TIF"}));
+    EXPECT_EQ(data.Rows.value(0).value(data.DTColumn), QStringLiteral("3") + kMark + "Memo")
+        << "the type as its icon's ID and its name";
     EXPECT_EQ(FileText(data.DocumentPath(21, data.FileName(0))), "document 21");
     EXPECT_TRUE(data.DocumentPath(22, data.FileName(1)).isEmpty());
     EXPECT_EQ(FileText(data.DocumentPath(23, data.FileName(2))), "document 23");
