@@ -89,6 +89,14 @@ QModelIndexList DocumentRuleRows(const TreeGridView& Tree, const QModelIndex& Fo
     return rows;
 }
 
+QStringList DocumentRuleIDs(const TreeGridView& Tree, const QModelIndex& Focused)
+{
+    QStringList IDs;
+    for (const QModelIndex& row : DocumentRuleRows(Tree, Focused))
+        IDs.append(QString::number(Tree.grid()->tag(row)));
+    return IDs;
+}
+
 QString ExportedCellText(const QString& Cell, int Column)
 {
     if (Cell == kEmptyMark)
@@ -352,10 +360,7 @@ void TOtherExports::PUMExportDocumentsbyMDTClick()
 {
     if (LoopRunning())
         return;
-    const TreeGridView& tree = Context.ResultsTree();
-    QStringList IDs;
-    for (const QModelIndex& row : DocumentRuleRows(tree, Retrieval.FocusedRow()))
-        IDs.append(QString::number(tree.grid()->tag(row)));
+    const QStringList IDs = DocumentRuleIDs(Context.ResultsTree(), Retrieval.FocusedRow());
     if (IDs.isEmpty())
         return;
     TSVTP& tp = Context.TP();

@@ -14,8 +14,6 @@
 #include "SVTKWShellOpen.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
-#include "TreeGrid.h"
-#include "TreeGridView.h"
 
 #include <algorithm>
 #include <optional>
@@ -89,10 +87,7 @@ void TTreeArchiveExport::PUMExport2TreeClick()
         qCInfo(lcClientExport) << "Export by tree waits until the running download loop ends";
         return;
     }
-    const TreeGridView& tree = Context.ResultsTree();
-    QStringList IDs;
-    for (const QModelIndex& row : DocumentRuleRows(tree, Retrieval.FocusedRow()))
-        IDs.append(QString::number(tree.grid()->tag(row)));
+    const QStringList IDs = DocumentRuleIDs(Context.ResultsTree(), Retrieval.FocusedRow());
     if (IDs.isEmpty())
         return;
     if (!ExportFrm)
@@ -101,14 +96,9 @@ void TTreeArchiveExport::PUMExport2TreeClick()
     if (ExportFrm->exec() != QDialog::Accepted)
         return;
     DownloadFolder = ExportFrm->SelectedFolder() + QStringLiteral("/Document Tree/");
-    PrepareTP(Context, QStringLiteral("Exporting Documents by Tree"));
-    TSVTP& tp = Context.TP();
-    tp.UI.Hourglass = false;
-    tp.Server.Method = TKWMethod::MethodExport2ArchiveByTree;
-    tp.Server.MethodText = QStringLiteral("Export to Archive by Tree");
-    tp.Server.RequestHeaders.clear();
-    tp.PostParams = IDs;
-    tp.GetData();
+    Context.TP().UI.Hourglass = false;
+    SendOnMainTP(Context, TKWMethod::MethodExport2ArchiveByTree, QStringLiteral("Export to Archive by Tree"),
+                 QStringLiteral("Exporting Documents by Tree"), IDs);
 }
 
 TMainReplyEnd TTreeArchiveExport::ExportByTreeReply(const TMainReply& Reply)

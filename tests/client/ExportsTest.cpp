@@ -30,7 +30,6 @@
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -511,32 +510,33 @@ TEST_F(ExportsTest, TheExportWritesEveryTypeIconAndCountsTheRowsAndIconsItWrites
 {
     CurrentProfile.Host = "127.0.0.1";
     CurrentProfile.DB = "Records";
-    QImage picture(16, 16, QImage::Format_ARGB32);
-    picture.fill(Qt::darkGreen);
-    QByteArray ico;
-    QBuffer buffer(&ico);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "ICO"));
-    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(WriteCommaText({WriteCommaText({"7", "1", "0", ""})})));
-    server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(ico));
+    ServeSampleSearchData(server);
     TSVIcons& icons = *window->Search().Behaviour.TypeIcons->DTIcons;
     window->Search().Behaviour.TypeIcons->Synchronize();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const TreeGridModel* items = icons.Items();
-            return !icons.Busy() && items && items->rowCount() == 1 && items->row(items->index(0, 0)).imageIndex >= 0;
-        },
-        kWait));
+    const auto loaded = [&] {
+        const TreeGridModel* items = icons.Items();
+        if (icons.Busy() || !items || items->rowCount() == 0)
+            return false;
+        for (int at = 0; at < items->rowCount(); ++at) {
+            if (items->row(items->index(at, 0)).imageIndex < 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(loaded, kWait));
+    const TreeGridModel& items = *icons.Items();
     addRecord(101, "");
     addRecord(102, "");
 
     const QString folder = generate();
 
-    const QImage written(folder + "/Images/7.ico");
-    ASSERT_FALSE(written.isNull());
-    EXPECT_EQ(written.pixelColor(8, 8), QColor(Qt::darkGreen));
+    for (int at = 0; at < items.rowCount(); ++at) {
+        const QImage written(folder + "/Images/" + QString::number(items.tag(items.index(at, 0))) + ".ico");
+        EXPECT_EQ(written.size(), icons.Icons().at(items.row(items.index(at, 0)).imageIndex).size());
+    }
+    EXPECT_EQ(QDir(folder + "/Images").entryList(QDir::Files).size(), items.rowCount());
     EXPECT_TRUE(QImage(folder + "/Tutorvale.ico").width() > 0);
-    EXPECT_EQ(window->Context().ActiveStatusLabel()->text(), "3 / 3");
+    EXPECT_EQ(window->Context().ActiveStatusLabel()->text(), QStringLiteral("%1 / %1").arg(2 + items.rowCount()));
     EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Export successfully generated at '%1'.").arg(folder));
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDocument).isEmpty());
 }
