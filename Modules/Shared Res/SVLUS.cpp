@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -325,6 +326,13 @@ void TSVLUS::LoadMDTItems()
         return;
     const BusyCursor busy;
     ReplaceRows(ShownMDTNames(MarkedRun::WholeRun));
+}
+
+void TSVLUS::LoadMDTItemsReporting(QLabel& Status)
+{
+    Status.setText(QStringLiteral("Loading Cached MDT Records..."));
+    LoadMDTItems();
+    Status.setText(QStringLiteral("Idle..."));
 }
 
 void TSVLUS::LoadLUSItems()

@@ -98,6 +98,9 @@ public:
     // typed display value.
     bool ResolveMDTText();
     void LoadMDTItems();
+    // The same, telling the user on Status while the cached records fill the list, which can take
+    // a moment on a large cache; Status reads "Idle..." afterwards.
+    void LoadMDTItemsReporting(QLabel& Status);
     void LoadLUSItems();
 
     // True while a drop-down request is outstanding.

@@ -873,11 +873,8 @@ TSVFieldControl* TCheckInFrm::CreateFieldControl(const TEFField& Field, QWidget*
             MDTValue = Field.Value;
             DefinedMDTValue = Field.Value;
         }
-        if (context_.CRCMode()) {
-            StatusLbl->setText(QStringLiteral("Loading Cached MDT Records..."));
-            mdt->LoadMDTItems();
-            StatusLbl->setText(kIdle);
-        }
+        if (context_.CRCMode())
+            mdt->LoadMDTItemsReporting(*StatusLbl);
         if (!Field.Value.isEmpty()) {
             if (!context_.CRCMode())
                 mdt->SetText(Field.ValueName);

@@ -484,11 +484,8 @@ TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int K
         mdt->AllowManualInput = true;
         mdt->MDTEnumOnFocus = false;
         mdt->setEnabled(CurrentProfile.ViewMDT);
-        if (Context && Context->CRCMode()) {
-            StatusLbl->setText(QStringLiteral("Loading Cached MDT Records..."));
-            mdt->LoadMDTItems();
-            StatusLbl->setText(QStringLiteral("Idle..."));
-        }
+        if (Context && Context->CRCMode())
+            mdt->LoadMDTItemsReporting(*StatusLbl);
         control = mdt;
         break;
     }

@@ -77,10 +77,7 @@ void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
         Editor.MDTEnumOnFocus = false;
         return;
     }
-    QLabel* status = Context.ActiveStatusLabel();
-    status->setText(QStringLiteral("Loading Cached MDT Records..."));
-    Editor.LoadMDTItems();
-    status->setText(QStringLiteral("Idle..."));
+    Editor.LoadMDTItemsReporting(*Context.ActiveStatusLabel());
 }
 
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value)

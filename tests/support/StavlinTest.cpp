@@ -1,5 +1,6 @@
 #include "StavlinTest.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +20,30 @@ const Redirection kRedirections[] = {
 
 constexpr auto kFilesFolder = "files";
 
+// Tests of read-only copies (checked-out or viewed documents) leave folders the temporary folder
+// could not empty; they are opened up first so nothing stays behind in the system's temp folder.
+// Programs the code under test starts detached and that would outlive the test, writing into its
+// folder after it is gone; each stands in as a program that does nothing.
+const char* const kDetachedTools[] = {"update-mime-database"};
+
+bool WriteDoNothingTool(const QDir& Folder, const char* Name)
+{
+    QFile tool(Folder.filePath(QString::fromLatin1(Name)));
+    return tool.open(QIODevice::WriteOnly) && tool.write("#!/bin/sh\nexit 0\n") > 0
+           && tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void AllowRemovalBelow(const QString& root)
+{
+    QDirIterator folders(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                         QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString folder = folders.next();
+        QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner | QFile::WriteOwner
+                                          | QFile::ExeOwner);
+    }
+}
+
 }  // namespace
 
 void StavlinTest::SetUp()
@@ -33,6 +58,10 @@ void StavlinTest::SetUp()
     ASSERT_TRUE(QFile::setPermissions(root.filePath("runtime"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(root.mkpath(kFilesFolder));
+    ASSERT_TRUE(root.mkpath("bin"));
+    for (const char* tool : kDetachedTools)
+        ASSERT_TRUE(WriteDoNothingTool(QDir(root.filePath("bin")), tool)) << tool;
+    redirect("PATH", root.filePath("bin") + u':' + QString::fromLocal8Bit(qgetenv("PATH")));
 }
 
 void StavlinTest::TearDown()
@@ -44,6 +73,7 @@ void StavlinTest::TearDown()
             qunsetenv(variable.name);
     }
     saved_.clear();
+    AllowRemovalBelow(root_.path());
 }
 
 QDir StavlinTest::files() const
@@ -85,11 +115,11 @@ QByteArray StavlinTest::readFile(const QString& path)
     return file.readAll();
 }
 
-void StavlinTest::redirect(const char* variable, const QString& folder)
+void StavlinTest::redirect(const char* variable, const QString& value)
 {
     std::optional<QByteArray> old;
     if (qEnvironmentVariableIsSet(variable))
         old = qgetenv(variable);
     saved_.append({variable, std::move(old)});
-    qputenv(variable, QFile::encodeName(folder));
+    qputenv(variable, QFile::encodeName(value));
 }

@@ -16,6 +16,8 @@
 // folder of its own, and for its duration the settings store, the data, cache, state and runtime
 // folders and the temp folder all point inside it:
 //   <folder>/config, data, cache, state, runtime (mode 0700), tmp, and files for the test's own.
+// Detached helper programs the code starts (the MIME database update) are found first in
+// <folder>/bin as programs that do nothing.
 // Every dialog is answered by `dialogs` instead of blocking the test.
 class StavlinTest : public ::testing::Test {
 protected:
@@ -38,7 +40,7 @@ private:
         std::optional<QByteArray> value;
     };
 
-    void redirect(const char* variable, const QString& folder);
+    void redirect(const char* variable, const QString& value);
 
     QTemporaryDir root_;
     QList<SavedVariable> saved_;
