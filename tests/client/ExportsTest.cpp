@@ -725,4 +725,17 @@ TEST_F(ExportsTest, ACancelledDownloadEndsTheExportByTreeQuietly)
                                 kWait));
 }
 
+TEST_F(ExportsTest, AnExportByTreeWithoutDocumentsTellsNoneWereExported)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree, FakeReply::ok(""));
+    addRecord(161, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+
+    const QString folder = exportByTree();
+
+    ASSERT_TRUE(waitForBoxes(boxes + 1));
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("0 Documents successfully exported to '%1'").arg(folder));
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+}
+
 }  // namespace
