@@ -1,6 +1,7 @@
 #include "MainFeatures.h"
 
 #include "AlertsFrm.h"
+#include "ArchiveExport.h"
 #include "BrowserTab.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
@@ -43,6 +44,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , exportAllData_(std::make_unique<TExportAllData>(Context, *retrieval_, *Search.Behaviour.TypeIcons->DTIcons))
     , otherExports_(std::make_unique<TOtherExports>(Context, *retrieval_, Search.Query.State.EmailReportAddresses))
     , treeArchiveExport_(std::make_unique<TTreeArchiveExport>(Context, *retrieval_))
+    , archiveExport_(std::make_unique<TArchiveExport>(Context, *retrieval_))
     , browser_(std::make_unique<TBrowserTab>(Context, Search.History))
     , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))
     , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))

@@ -5,6 +5,7 @@
 #include <memory>
 
 class TAlertsFrm;
+class TArchiveExport;
 class TBrowserTab;
 class TCheckOutCommands;
 class TDocumentCommands;
@@ -49,6 +50,7 @@ public:
     // The exports of the results to local files.
     TExportAllData& ExportAllData() { return *exportAllData_; }
     TTreeArchiveExport& TreeArchiveExport() { return *treeArchiveExport_; }
+    TArchiveExport& ArchiveExport() { return *archiveExport_; }
     TSavedSearches& SavedSearches() { return *savedSearches_; }
 
     // The alerts window lists, runs and shows the saved searches' alerts through these.
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<TExportAllData> exportAllData_;
     std::unique_ptr<TOtherExports> otherExports_;
     std::unique_ptr<TTreeArchiveExport> treeArchiveExport_;
+    std::unique_ptr<TArchiveExport> archiveExport_;
     std::unique_ptr<TBrowserTab> browser_;
     std::unique_ptr<TWindowModes> windowModes_;
     std::unique_ptr<TRecordCommands> recordCommands_;

@@ -680,8 +680,10 @@ public:
     }
     void EndDownloadLoopForOtherCommand() override
     {
-        if (main_.features_)
-            main_.features_->Retrieval().Loop.EndForOtherCommand();
+        if (!main_.features_)
+            return;
+        // Ends the archive exports' loops too.
+        main_.features_->Retrieval().Loop.EndForOtherCommand();
     }
     TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }

@@ -1,11 +1,8 @@
 #include "PendingForms.h"
 
 #include "KWTrays.h"
-#include "SVLUS.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
-
+#include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -83,7 +80,30 @@ TCommentsFrm::TCommentsFrm(QWidget* Owner)
 QPointer<TCSsFrm> CSsFrm;
 TCSsFrm::TCSsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("CSsFrm"), QStringLiteral("Comment Sheets"), Owner)
+    , InfoLbl(new QLabel(this))
 {
+    InfoLbl->setObjectName(QStringLiteral("InfoLbl"));
+    InfoLbl->setWordWrap(true);
+    (new QVBoxLayout(this))->addWidget(InfoLbl);
+    resize(420, 120);
+    ShowInfo();
+}
+
+void TCSsFrm::Open()
+{
+    ShowInfo();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TCSsFrm::ShowInfo()
+{
+    QString text = QStringLiteral("This version cannot list, search or edit comment sheets yet.");
+    if (FirstSheet > 0)
+        text = QStringLiteral("Comment sheet #%1 was created on the server.\n\n").arg(FirstSheet) + text;
+    InfoLbl->setText(text);
 }
 
 QPointer<TP2PFrm> P2PFrm;
@@ -102,26 +122,6 @@ QPointer<TCOMgmtFrm> COMgmtFrm;
 TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("COMgmtFrm"), QStringLiteral("Check-Out Management"), Owner)
 {
-}
-
-QPointer<TSelectMDTFrm> SelectMDTFrm;
-TSelectMDTFrm::TSelectMDTFrm(QWidget* Owner)
-    : QDialog(Owner)
-{
-    setObjectName(QStringLiteral("SelectMDTFrm"));
-    setWindowTitle(QStringLiteral("Select MDT Record"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    MDTLUS = new TSVLUS(this);
-    MDTLUS->setObjectName(QStringLiteral("MDTLUS"));
-    MDTLUS->SetStyle(TKWSVLUSStyle::LUSStyleMDT);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(MDTLUS);
-    layout->addWidget(buttons);
 }
 
 QPointer<TRavelbookCatFrm> RavelbookCatFrm;

@@ -6,12 +6,11 @@
 #include <QString>
 #include <QWidget>
 
-class TSVLUS;
-
 // The long-lived forms whose own work comes later: each is its window, named and captioned, created
 // hidden in the start order so the main window and the other forms can find it. Each moves into
 // its own unit when its work is built.
 
+class QLabel;
 class QListWidget;
 
 class TPendingForm : public QWidget {
@@ -56,9 +55,21 @@ public:
 };
 extern QPointer<TCommentsFrm> CommentsFrm;
 
+// Until the comment-sheets window exists: a window that says so, and names the sheet a command
+// created.
 class TCSsFrm : public TPendingForm {
 public:
     explicit TCSsFrm(QWidget* Owner = nullptr);
+
+    // The sheet the window shows first when it opens; 0 for none.
+    int FirstSheet = 0;
+    QLabel* InfoLbl;
+
+    // Shows the window as File > Comment Sheets does: restored, in front, not modal.
+    void Open();
+
+private:
+    void ShowInfo();
 };
 extern QPointer<TCSsFrm> CSsFrm;
 
@@ -79,16 +90,6 @@ public:
     explicit TCOMgmtFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TCOMgmtFrm> COMgmtFrm;
-
-// The pick of a master-document record: the lookup control of the records and OK. The record
-// search's own form replaces it.
-class TSelectMDTFrm : public QDialog {
-public:
-    explicit TSelectMDTFrm(QWidget* Owner = nullptr);
-
-    TSVLUS* MDTLUS;  // the chosen record IDs are its Value; its TP is set by the caller
-};
-extern QPointer<TSelectMDTFrm> SelectMDTFrm;
 
 class TRavelbookCatFrm : public TPendingForm {
 public:

@@ -24,6 +24,7 @@
 #include "RevisionsFrm.h"
 #include "RecordPickers.h"
 #include "SearchOptionsFrm.h"
+#include "SelectMDTFrm.h"
 #include "SVUDFs.h"
 
 #include <QApplication>

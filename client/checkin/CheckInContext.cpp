@@ -2,11 +2,15 @@
 
 #include "Dialogs.h"
 
-void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row)
+void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row,
+                        TUnshownContainer Unshown)
 {
+    // Checked by the row's own tag: a record and a container may share a number.
+    const bool shown = Context.HasResultsRow(Row.Tag);
     const qint64 parentTag = ParentContainerID.toLongLong() + kContainerTagOffset;
     if (!Context.HasResultsRow(parentTag)) {
-        if (ParentContainerID.toLongLong() == 0 && !Context.HasResultsRow(Row.Tag))
+        const bool topLevel = Unshown == TUnshownContainer::TopLevel || ParentContainerID.toLongLong() == 0;
+        if (topLevel && !shown)
             Context.AddResultsRow(0, Row);
         return;
     }
@@ -15,7 +19,7 @@ void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainer
         Context.AddPlaceholderRow(parentTag);
         return;
     }
-    if (children.first() == kPlaceholderTag || Context.HasResultsRow(Row.Tag))
+    if (children.first() == kPlaceholderTag || shown)
         return;
     Context.AddResultsRow(parentTag, Row);
 }

@@ -77,11 +77,20 @@ public:
     virtual QProgressBar* ActiveStatusBar() = 0;
 };
 
-// A new record's row as a create or copy reply places it: under its container row when that row
-// shows its children (a container not yet opened gets its placeholder and loads the row when
-// opened), at the top level when the record has no container, nowhere when its container is not
-// shown; never twice.
-void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row);
+// Where a new row goes when the row of the container it was created in is not in the tree.
+enum class TUnshownContainer {
+    // A check-in: at the top level only when the record has no container, else nowhere (the
+    // container is not shown, and neither is what it holds).
+    TopLevelWhenNone,
+    // A copy: at the top level in any case, next to the rows of the results it was made from.
+    TopLevel,
+};
+
+// A new row as a create or copy reply places it: under its container row when that row shows its
+// children (a container not yet opened gets its placeholder and loads the row when opened), and
+// where Unshown says when the container row is not in the tree; never twice.
+void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row,
+                        TUnshownContainer Unshown);
 
 // The reply to a document upload written into the results rows it names: file name, dates,
 // revision and document status. A portal notification's errors are shown over WarnOwner.

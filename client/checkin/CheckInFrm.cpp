@@ -1458,7 +1458,7 @@ bool TCheckInFrm::CreateReply(const QString& ResponseText, QString& Error)
     context_.ApplyUDFColumns(reply.UDFColConfig);
     const bool hasParent = context_.HasResultsRow(reply.ParentContainerID.toLongLong() + kContainerTagOffset);
     for (const TResultsRowText& row : reply.Rows)
-        PlaceNewResultsRow(context_, reply.ParentContainerID, row);
+        PlaceNewResultsRow(context_, reply.ParentContainerID, row, TUnshownContainer::TopLevelWhenNone);
     context_.RecordsCreated(hasParent);
     return true;
 }

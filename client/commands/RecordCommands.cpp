@@ -12,6 +12,7 @@
 #include "RHFrm.h"
 #include "ResultsSelection.h"
 #include "ResultsTree.h"
+#include "SelectMDTFrm.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -511,14 +512,14 @@ void TRecordCommands::PUMHistoryClick()
     RHFrm->GetRecordHistory(Context.TP());
 }
 
-// The comment-sheets window opens on the sheet just made; its own menu item comes with the
-// comment-sheet commands.
+// The comment-sheets window opens on the sheet just made, as the File menu opens it.
 TMainReplyEnd TRecordCommands::CreateCSReply(const TMainReply& Reply)
 {
-    FirstCommentSheet = Reply.Text.trimmed().toInt();
-    if (CSsFrm) {
-        CSsFrm->show();
-        CSsFrm->raise();
+    if (!CSsFrm) {
+        qCWarning(lcRecordCommands) << "No comment-sheets window to show the new sheet" << Reply.Text;
+        return TMainReplyEnd::SharedEnd;
     }
+    CSsFrm->FirstSheet = Reply.Text.trimmed().toInt();
+    CSsFrm->Open();
     return TMainReplyEnd::SharedEnd;
 }

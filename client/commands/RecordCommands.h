@@ -51,9 +51,6 @@ public:
     TMainReplyEnd ModifyRecordMDTReply(const TMainReply& Reply);
     TMainReplyEnd CreateCSReply(const TMainReply& Reply);
 
-    // The comment sheet the comment-sheets window shows first, from the last "Create from Record".
-    int FirstCommentSheet = 0;
-
 private:
     void RegisterRoutes();
     void RegisterReplies();

@@ -127,12 +127,8 @@ void RefuseFileName(QWidget* Owner, const QString& FileName)
 
 // --- The download loops on TP --------------------------------------------------------------------
 
-TSVUI TakeTPForLoop(TMainContext& Context, TKWMethod Method, const QString& MethodText,
-                    std::function<void(int ID)> Failed, std::function<void()> Cancelled)
+void PrepareLoopDownloads(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar)
 {
-    TSVTP& TP = Context.TP();
-    TP.Server.Method = Method;
-    TP.Server.MethodText = MethodText;
     // Headers a command before the loop left would go with every download.
     TP.Server.RequestHeaders.clear();
     TP.SaveAs.ExecuteOnComplete = false;
@@ -140,14 +136,23 @@ TSVUI TakeTPForLoop(TMainContext& Context, TKWMethod Method, const QString& Meth
     TP.SaveAs.RenameFromResponseHeader.clear();
     TP.SaveAs.DeleteOnCancel = true;
     TP.SaveAs.DeleteOnError = true;
+    TP.UI.Display = true;
+    TP.UI.Hourglass = false;
+    TP.UI.Parent.StatusLabel = StatusLabel;
+    TP.UI.Parent.PB = StatusBar;
+    TP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+}
+
+TSVUI TakeTPForLoop(TMainContext& Context, TKWMethod Method, const QString& MethodText,
+                    std::function<void(int ID)> Failed, std::function<void()> Cancelled)
+{
+    TSVTP& TP = Context.TP();
+    TP.Server.Method = Method;
+    TP.Server.MethodText = MethodText;
     // The transfer window and status outputs are the loop's only while it runs.
     const TSVUI saved = TP.UI;
-    TP.UI.Display = true;
+    PrepareLoopDownloads(TP, Context.ActiveStatusLabel(), Context.ActiveStatusBar());
     TP.UI.Caption = Title() + QStringLiteral(" Document Download");
-    TP.UI.Hourglass = false;
-    TP.UI.Parent.StatusLabel = Context.ActiveStatusLabel();
-    TP.UI.Parent.PB = Context.ActiveStatusBar();
-    TP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
     Context.BeginDownloadLoop(std::move(Failed));
     TP.OnCancelled = [Cancelled = std::move(Cancelled)](int) { Cancelled(); };
     return saved;

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QLabel;
+class QProgressBar;
 class QWidget;
 class TMainContext;
 class TSVTP;
@@ -57,6 +59,10 @@ TSVUI TakeTPForLoop(TMainContext& Context, TKWMethod Method, const QString& Meth
 void GiveTPBack(TMainContext& Context, const TSVUI& Saved);
 // A loop on TP that another command ended before its last download.
 void TellLoopStopped(QWidget* Owner, int Done, int Total);
+
+// TP set up for the downloads of a loop on it: no header lines, nothing run or mailed when a file
+// arrives, a partial file deleted, the transfer window shown and the given status outputs.
+void PrepareLoopDownloads(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar);
 
 // One document a loop fetches, taken from its row when the loop starts.
 struct TDownloadItem {

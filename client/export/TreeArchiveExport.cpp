@@ -15,6 +15,10 @@
 #include "SVTKWText.h"
 #include "SVTP.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 #include <algorithm>
 #include <optional>
 
@@ -78,6 +82,13 @@ TTreeArchiveExport::TTreeArchiveExport(TMainContext& Context, TDocumentRetrieval
     Context.RegisterReply(TKWMethod::MethodExport2ArchiveByTree_GetDocument,
                           [this](const TMainReply& Reply) { return DocumentArrived(Reply); });
     Retrieval.Loop.AddOtherLoop({[this] { return running_; }, [this] { EndForOtherCommand(); }});
+    superseded_ = QObject::connect(&Context.TP(), &TSVTP::Superseded, &Context.TP(),
+                                   [this](int SilencedMethod) { Superseded(SilencedMethod); });
+}
+
+TTreeArchiveExport::~TTreeArchiveExport()
+{
+    QObject::disconnect(superseded_);
 }
 
 void TTreeArchiveExport::PUMExport2TreeClick()
@@ -166,6 +177,21 @@ void TTreeArchiveExport::EndForOtherCommand()
     Context.TP().Abort();
     End();
     TellLoopStopped(Context.Owner(), ArchiveIndex, int(ArchiveItems.size()));
+}
+
+// A command sent on TP without ending the loop first silenced the download on its way: no reply
+// will come. That command has set TP up for itself, so only the cancel and the failures go back.
+void TTreeArchiveExport::Superseded(int SilencedMethod)
+{
+    if (!running_ || SilencedMethod != Ord(TKWMethod::MethodExport2ArchiveByTree_GetDocument))
+        return;
+    running_ = false;
+    Context.TP().OnCancelled = nullptr;
+    if (!Retrieval.Loop.AnyRunning())
+        Context.EndDownloadLoop();
+    // Told from the event loop: the request that silenced the download is still being started.
+    QTimer::singleShot(0, &Context.TP(), [owner = QPointer<QWidget>(Context.Owner()), done = ArchiveIndex,
+                                          total = int(ArchiveItems.size())] { TellLoopStopped(owner, done, total); });
 }
 
 void TTreeArchiveExport::End()

@@ -4,6 +4,7 @@
 #include "SVTKWDecs.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ QString TreeArchiveTarget(const QString& DownloadFolder, const TTreeArchiveItem&
 class TTreeArchiveExport {
 public:
     TTreeArchiveExport(TMainContext& Context, TDocumentRetrieval& Retrieval);
+    ~TTreeArchiveExport();
+    TTreeArchiveExport(const TTreeArchiveExport&) = delete;
+    TTreeArchiveExport& operator=(const TTreeArchiveExport&) = delete;
 
     QString DownloadFolder;  // "<chosen folder>/Document Tree/"
     int ArchiveDocCount = 0;
@@ -53,6 +57,7 @@ private:
     void Fetch();
     void DocumentFailed(int ID);
     void EndForOtherCommand();
+    void Superseded(int SilencedMethod);
     void End();
     void TellExported();
 
@@ -61,4 +66,5 @@ private:
     bool running_ = false;
     QStringList refused_;
     TSVUI savedUI_;
+    QMetaObject::Connection superseded_;
 };

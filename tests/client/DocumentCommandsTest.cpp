@@ -234,8 +234,9 @@ TEST_F(DocumentCommandsTest, TheRevisionReplyFillsTheRowRemovesAMovedSourceAndFo
         EXPECT_EQ(grid().cell(grid().find(12), ResultsColumn::Revision), "3");
         EXPECT_EQ(grid().find(13).isValid(), !c.removed);
         ASSERT_EQ(forwarded.size(), c.forwards);
-        if (c.forwards > 0)
+        if (c.forwards > 0) {
             EXPECT_EQ(forwarded.first(), (QPair<QString, QString>{"12", "revision two"}));
+        }
     }
 }
 

@@ -738,4 +738,33 @@ TEST_F(ExportsTest, AnExportByTreeWithoutDocumentsTellsNoneWereExported)
     EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
 }
 
+// A command that sends on TP without asking the loop to end first still ends it, visibly.
+TEST_F(ExportsTest, ARequestSentOnTPMidwayEndsTheExportByTree)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"171", "T\\", "a.pdf"}), WriteCommaText({"172", "T\\", "b.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "2"));
+    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").delay(std::chrono::seconds(30)));
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 499 Record Not Found"));
+    addRecord(173, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+    exportByTree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodExport2ArchiveByTree).isEmpty(); },
+                                kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Features().Retrieval().Loop.AnyRunning(); }, kWait));
+
+    TSVTP& tp = *window->TP;
+    tp.Server.Method = TKWMethod::MethodGetRecord;
+    tp.PostParams = {"173"};
+    tp.GetData();
+
+    ASSERT_TRUE(waitForBoxes(boxes + 2));
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+    EXPECT_EQ(dialogs.messageTexts().at(boxes),
+              "The download of documents was stopped after 0 of 2, because another command was started.");
+    EXPECT_FALSE(dialogs.messageTexts().at(boxes + 1).startsWith("An error occurred while attempting to download"))
+        << "the command's failure is the reply handler's again";
+}
+
 }  // namespace

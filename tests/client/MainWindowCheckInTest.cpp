@@ -10,6 +10,8 @@
 #include "ModalWindows.h"
 #include "SVTP.h"
 #include "SampleCheckInData.h"
+#include "SampleSearchData.h"
+#include "SVTxt.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
@@ -221,6 +223,38 @@ const ModifyCase kModifyCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Replies, MainWindowModifyTest, ::testing::ValuesIn(kModifyCases),
                          [](const ::testing::TestParamInfo<ModifyCase>& info) { return std::string(info.param.name); });
+
+// Modify Record against the sample server: the form opens with the record's own title, and the
+// changed title stays with the record, in the row and for the next search.
+TEST_F(MainWindowCheckInTest, TheSampleServerModifiesItsSearchsRecordAndKeepsTheChange)
+{
+    ServeSampleSearchData(server);
+    const qint64 id = 1002;
+    const QStringList before = SampleRecordRow(id);
+    ASSERT_FALSE(before.isEmpty());
+    window->Search().Results.ResultReply(TKWMethod::MethodGetRootRecordsFull,
+                                         WriteCommaText({"0", SampleResultConfig(), Line(before), "0.1"}), {});
+    auto form = newForm();
+    form->RecordID = QString::number(id);
+    form->RecordTitle = before.value(kResultTitle);
+    QString shownTitle;
+    WhenReady([&] { return form->OKBtn->isEnabled() && form->isVisible(); }, [&] {
+        auto* title = form->findChild<TSVTxt*>(QStringLiteral("TxtTitle"));
+        shownTitle = title->Text();
+        title->SetText(QStringLiteral("Memo renamed"));
+        form->OKBtn->click();
+    });
+
+    ASSERT_EQ(form->exec(), QDialog::Accepted);
+
+    EXPECT_EQ(shownTitle, before.value(kResultTitle));
+    EXPECT_EQ(SampleRecordRow(id).value(kResultTitle), "Memo renamed");
+    const QModelIndex row = grid().find(id);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(grid().cell(row, ResultsColumn::Title), "Memo renamed");
+    EXPECT_EQ(grid().cell(row, ResultsColumn::DocumentType), before.value(ResultsColumn::DocumentType));
+    ChangeSampleRecord(id, [&before](QStringList& Row) { Row = before; });
+}
 
 // With automatic retrieval on, the form opens the focused row's document beside it, but only for
 // a checked row whose document the popup offers to view.

@@ -9,21 +9,25 @@
 #include "PendingForms.h"
 #include "PendingInsert.h"
 #include "ResultsTree.h"
+#include "SelectMDTFrm.h"
 
 #include "CaseName.h"
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "SVLUS.h"
+#include "SVLUSPickers.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <ostream>
 
@@ -344,26 +348,73 @@ TEST_F(RecordCommandsTest, ChangeMDTAsksAgainWithoutARecordAndSendsTheFilesWithT
     show("0", {RecordRow("20", "Memo", "A", "a.pdf <3>"), RecordRow("21", "Memo", "B")});
     check({20, 21});
     SelectMDTFrm = new TSelectMDTFrm(window.get());
+    // The records window the button opens: here it picks record 512 with the main component.
+    QList<TSVTP*> pickedWith;
+    RegisterLUSPicker(TKWSVLUSStyle::LUSStyleMDT, [&pickedWith](const TKWLUSPickerCall& Call) {
+        pickedWith.append(Call.TP);
+        return TKWLUSPick{true, QStringList{"512"}, QStringLiteral("Ann Lee")};
+    });
     int shown = 0;
-    const auto pick = [&](const QStringList& Value, const std::function<void()>& Then) {
-        WhenReady([] { return SelectMDTFrm->isVisible(); }, [&, Value, Then] {
+    QString caption;
+    const auto okWhenShown = [&](const std::function<void()>& Before, const std::function<void()>& Then) {
+        WhenReady([] { return SelectMDTFrm->isVisible(); }, [&, Before, Then] {
             ++shown;
             EXPECT_EQ(SelectMDTFrm->windowTitle(), "Tutorvale - Change Student");
-            SelectMDTFrm->MDTLUS->SetValue(Value);
-            SelectMDTFrm->accept();
+            EXPECT_TRUE(SelectMDTFrm->MDTLUS->isAncestorOf(SelectMDTFrm->focusWidget()));
+            caption = SelectMDTFrm->findChild<QLabel*>("CaptionLabel")->text();
+            if (Before)
+                Before();
             if (Then)
                 Then();
+            SelectMDTFrm->OKBtn->click();
         });
     };
-    pick({}, [&] { pick({"512"}, {}); });
+    okWhenShown({}, [&] {
+        okWhenShown([] { SelectMDTFrm->MDTLUS->findChild<QToolButton*>("Btn")->click(); }, {});
+    });
 
     const FakeRequest sent = run("PUMModifyMDT", 297);
+    RegisterLUSPicker(TKWSVLUSStyle::LUSStyleMDT, {});
 
     EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(caption.startsWith("New MDT Record")) << qPrintable(caption);
+    EXPECT_EQ(pickedWith, QList<TSVTP*>{window->TP});
     EXPECT_EQ(dialogs.messageTexts().value(0), "A new Student must be selected");
     EXPECT_EQ(sent.postParams(), (QStringList{kBoth, WriteCommaText({"a.pdf", ""}), "512"}));
     EXPECT_EQ(activeText(), "Changing MDT of 2 Records - Waiting On Reply...");
     delete SelectMDTFrm;
+}
+
+TEST_F(RecordCommandsTest, CancellingTheMDTDialogSendsNothing)
+{
+    show("0", {RecordRow("20", "Memo", "A")});
+    select(20);
+    SelectMDTFrm = new TSelectMDTFrm(window.get());
+    WhenReady([] { return SelectMDTFrm->isVisible(); }, [] { SelectMDTFrm->CancelBtn->click(); });
+
+    runSendingNothing("PUMModifyMDT");
+
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    delete SelectMDTFrm;
+}
+
+// The sheet "Create from Record" made opens in the comment-sheets window, which says what it is.
+TEST_F(RecordCommandsTest, ANewCommentSheetOpensTheCommentSheetsWindowOnIt)
+{
+    CSsFrm = new TCSsFrm(window.get());
+    CSsFrm->showMinimized();
+    server.reply(189, FakeReply::ok(QStringLiteral("14")));
+    window->TP->Server.Method = TKWMethod::MethodCreateCS;
+    window->TP->PostParams = {QStringLiteral("20")};
+    window->TP->GetData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies == 1; }, kWait));
+
+    EXPECT_EQ(CSsFrm->FirstSheet, 14);
+    EXPECT_TRUE(CSsFrm->isVisible());
+    EXPECT_FALSE(CSsFrm->isMinimized());
+    EXPECT_TRUE(CSsFrm->InfoLbl->text().startsWith("Comment sheet #14 was created")) << qPrintable(CSsFrm->InfoLbl->text());
+    EXPECT_TRUE(CSsFrm->InfoLbl->text().contains("cannot list, search or edit comment sheets yet"));
+    delete CSsFrm;
 }
 
 // --- Records copied with a file -------------------------------------------------------------------
@@ -373,6 +424,7 @@ struct CopyCase {
     QStringList reply;       // items after the container and record IDs
     QString columnsAfter;    // the UDF column captions afterwards
     bool rowAdded;
+    const char* container = "0";  // the new record's container, never shown here
 };
 void PrintTo(const CopyCase& c, std::ostream* os) { *os << CaseName(c.name); }
 
@@ -381,6 +433,7 @@ const CopyCase kCopies[] = {
     {"four items", {kTermConfig, "ignored"}, "Term", false},
     {"other field list", {WriteCommaText({WriteCommaText({"1", "Credits"})}), WriteCommaText(RecordRow("30", "Memo", "Copy")), "end"}, "Credits", true},
     {"same field list", {kTermConfig, WriteCommaText(RecordRow("30", "Memo", "Copy")), "end"}, "Term", true},
+    {"container not shown", {kTermConfig, WriteCommaText(RecordRow("30", "Memo", "Copy")), "end"}, "Term", true, "9"},
 };
 
 class CopyWithoutFormTest : public RecordCommandsTest, public ::testing::WithParamInterface<CopyCase> {};
@@ -395,7 +448,7 @@ TEST_P(CopyWithoutFormTest, TheCopysReplyUploadsTheFileToTheNewRecord)
     server.reply(1, FakeReply::ok());
 
     const FakeRequest copy = run("DragDropPUMCreateDescendantRecordWithoutEntryForm", 84,
-                                 FakeReply::ok(WriteCommaText(QStringList{"0", "30"} + c.reply)));
+                                 FakeReply::ok(WriteCommaText(QStringList{c.container, "30"} + c.reply)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(1).isEmpty(); }, kWait));
 
     EXPECT_EQ(copy.postParams(), (QStringList{"20", "scan 1", "0"}));
@@ -403,6 +456,8 @@ TEST_P(CopyWithoutFormTest, TheCopysReplyUploadsTheFileToTheNewRecord)
     EXPECT_EQ(server.requestsFor(1).first().header(u"ID"), QString("30"));
     EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), c.columnsAfter);
     EXPECT_EQ(grid().find(30).isValid(), c.rowAdded);
+    if (c.rowAdded)
+        EXPECT_FALSE(grid().find(30).parent().isValid()) << "at the top level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, CopyWithoutFormTest, ::testing::ValuesIn(kCopies), PrintedCaseName());

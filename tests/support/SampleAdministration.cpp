@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int kRole = 3;
-// Configuration, retention management; view, modify and create MDT records, lookup sets, portal
-// management.
-constexpr int kAdministrationRights[] = {14, 15, 35, 36, 38, 39, 40};
+// Delete records and documents, configuration, retention management, destruction validation,
+// holds; view, modify and create MDT records, lookup sets, portal management.
+constexpr int kAdministrationRights[] = {6, 9, 14, 15, 16, 18, 35, 36, 38, 39, 40};
 
 QString listReply(const QList<QStringList>& rows)
 {

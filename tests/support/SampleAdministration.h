@@ -6,9 +6,10 @@ class FakeServer;
 
 // What the fake server program adds so that a person can try the administration windows: a login
 // as the user "admin" (any password) gets the sample session with the administration rights
-// (`AdministratorSession`: role 0, Configuration, retention management, lookup sets, portal
-// management, the master document type's chart and Add); any other user gets the sample session as
-// it is. The simple lists (security levels and flags, holds, physical locations, document cubbets)
-// and the people tree get a few rows.
+// (`AdministratorSession`: role 0, deleting records and documents, Configuration, retention
+// management, destruction validation, holds, lookup sets, portal management, the master document
+// type's chart and Add); any other user gets the sample session as it is. The simple lists
+// (security levels and flags, holds, physical locations, document cubbets) and the people tree get
+// a few rows.
 QStringList AdministratorSession(QStringList SampleSession);
 void ScriptSampleAdministration(FakeServer& Server);

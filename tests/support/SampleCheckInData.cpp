@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "SampleSearchData.h"
 #include "SVTKWDecs.h"
 
 #include <QAtomicInt>
@@ -54,16 +55,19 @@ QString SampleStudentName(const QString& RecordID)
     return {};
 }
 
-QString SampleEntryForm(const QString& MDTRecordID)
+QString SampleEntryForm(const QString& MDTRecordID, const QString& Title)
 {
     const QString student = MDTRecordID.isEmpty() ? QString() : SampleStudentName(MDTRecordID);
+    QStringList title{QStringLiteral("-2,"), QStringLiteral("Title"), QStringLiteral("-2")};
+    if (!Title.isEmpty())
+        title.append(Title);
     return Lines({
         {QStringLiteral("2")},
         {IDNames({{QStringLiteral("7"), QStringLiteral("Staff")}})},
         {IDNames({{QStringLiteral("11"), QStringLiteral("Registrar")}, {QStringLiteral("4"), QStringLiteral("Faculty")}})},
         {QStringLiteral("3")},
         {QStringLiteral("4")},
-        {QStringLiteral("-2,"), QStringLiteral("Title"), QStringLiteral("-2")},
+        title,
         {QStringLiteral("-17,"), QStringLiteral("Student"), QStringLiteral("-17"), MDTRecordID, student},
         {QStringLiteral("12,"), QStringLiteral("Invoice No"), QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0")},
         {QStringLiteral("13,"), QStringLiteral("Amount"), QStringLiteral("1"), QString(), QStringLiteral("0"), QStringLiteral("100000"), QStringLiteral("0")},
@@ -97,7 +101,11 @@ void AddSampleCheckInReplies(FakeServer& Server)
                                           {QStringLiteral("6"), QStringLiteral("Transcript")},
                                           {QStringLiteral("8"), QStringLiteral("Application")}})));
     Server.reply(52, FakeReply::ok(SampleEntryForm()));
-    Server.reply(70, FakeReply::ok(SampleEntryForm(SampleStudents().first().first())));
+    // A record of the sample searches is modified with its own title, and keeps the new one.
+    Server.respond(70, [](const FakeRequest& Request) {
+        const QStringList row = SampleRecordRow(Request.postParams().value(0).toLongLong());
+        return FakeReply::ok(SampleEntryForm(SampleStudents().first().first(), row.value(kResultTitle)));
+    });
     Server.reply(90, FakeReply::ok(SampleEntryForm()));
     Server.reply(TKWMethod::MethodEnumMDT, FakeReply::ok(Lines(SampleStudents())));
     const QStringList statuses = {QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("Void")};
@@ -110,8 +118,13 @@ void AddSampleCheckInReplies(FakeServer& Server)
     });
     Server.respond(68, [](const FakeRequest& Request) {
         const QString id = Request.postParams().value(0).split(QLatin1Char(',')).last();
+        const QString title = Request.postParams().value(4);
+        if (ChangeSampleRecord(id.toLongLong(), [&title](QStringList& Row) { Row[kResultTitle] = title; }))
+            return FakeReply::ok(WriteCommaText({Line({QString::number(SampleRecordContainer(id.toLongLong())), id,
+                                                       SampleResultConfig(), Line(SampleRecordRow(id.toLongLong())),
+                                                       QString()})}));
         return FakeReply::ok(WriteCommaText({Line({QStringLiteral("0"), id, QString(),
-                                                   Line(ResultsRow(id, Request.postParams().value(4), QString())), QString()})}));
+                                                   Line(ResultsRow(id, title, QString())), QString()})}));
     });
     Server.respond(1, [](const FakeRequest& Request) {
         const QString id = Request.header(u"ID").value_or(QString());

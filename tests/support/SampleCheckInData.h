@@ -13,8 +13,9 @@ class FakeServer;
 void AddSampleCheckInReplies(FakeServer& Server);
 
 // Building blocks of the same replies, for tests.
-// A new record's form has no student yet; a record's form (MDTRecordID set) names its student.
-QString SampleEntryForm(const QString& MDTRecordID = {});
+// A new record's form has no student yet; a record's form (MDTRecordID set) names its student,
+// and its title when one is given.
+QString SampleEntryForm(const QString& MDTRecordID = {}, const QString& Title = {});
 // The master records: [ID, name, second display value].
 QList<QStringList> SampleStudents();
 QString SampleStudentName(const QString& RecordID);

@@ -648,6 +648,12 @@ QStringList SampleRecordRow(qint64 ID)
     return record ? record->Fields : QStringList();
 }
 
+int SampleRecordContainer(qint64 ID)
+{
+    const SampleRecord* record = RecordByID(QString::number(ID));
+    return record ? record->Container : 0;
+}
+
 void RemoveSampleRecord(qint64 ID)
 {
     QList<SampleRecord>& records = Data().Records;

@@ -39,6 +39,10 @@ QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& Checked
 bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change);
 // The record's result row; empty when there is none.
 QStringList SampleRecordRow(qint64 ID);
+// Where a result row keeps the record's title.
+inline constexpr int kResultTitle = 2;
+// The container the record is in; 0 at the root or when there is no such record.
+int SampleRecordContainer(qint64 ID);
 void RemoveSampleRecord(qint64 ID);
 // The field columns every result reply names.
 QString SampleResultConfig();

@@ -1,5 +1,6 @@
 // Serves the fake server on a loopback port for a person or a test to talk to:
 //   fake_server --port N      (0 or no port: a free one; the first line ends with it)
+//               --archive-root DIR  (the local archive folder of the archive export)
 // The second line says what it serves. Every request is printed as one line: method number,
 // verb, path, the names of its header lines (never their values: one may be a password) and the
 // number of its post parameters.
@@ -13,10 +14,13 @@
 // change and the exports (SampleExports) measure; the user "admin" gets the administration rights
 // too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
 // tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser). Alert
-// queries find a few more records each minute (SampleAlerts).
+// queries find a few more records each minute (SampleAlerts). The users "archive" and
+// "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
+// them into the archive folder named by --archive-root, for the second the server writes them there.
 
 #include "FakeServer.h"
 #include "SampleAlerts.h"
+#include "SampleArchiveExport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleDocumentCommands.h"
@@ -35,6 +39,7 @@
 #include "SampleAdministration.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -48,7 +53,7 @@ constexpr char kDeniedUser[] = "denied";
 const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
 // The replies the program gives; everything not named here gets the default reply.
-void scriptReplies(FakeServer& server)
+void scriptReplies(FakeServer& server, const QString& archiveRoot)
 {
     server.setDefaultReply(FakeReply::ok());
     const auto loginReply = [](const QStringList& items) {
@@ -71,6 +76,10 @@ void scriptReplies(FakeServer& server)
         items[33] = item33(items.at(33));
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
             return loginReply(ServerSideSavedSearchesSession(items));
+        for (const bool hosted : {true, false}) {
+            if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
+                return loginReply(ArchiveSession(items, hosted));
+        }
         return loginReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
                                                                                           : items);
     });
@@ -84,6 +93,7 @@ void scriptReplies(FakeServer& server)
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
+    ServeSampleArchiveExport(server, archiveRoot);
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
@@ -120,14 +130,22 @@ int main(int argc, char** argv)
         QStringLiteral("The sample server: a stand-in for the document server on 127.0.0.1, for trying the clients.\n"
                        "A login with any database, user name and password gets a sample session (an ordinary\n"
                        "user with the everyday rights); the user \"%1\" is refused with \"%2\".\n"
+                       "The users \"%3\" and \"%4\" may export documents by MDT to an archive: the first\n"
+                       "downloads them into the --archive-root folder, for the second the server writes them there.\n"
                        "Every other request gets an empty \"200 OK\". Each request is printed as one line\n"
                        "(method number, header names, parameter count), never a header's value.")
-            .arg(QLatin1String(kDeniedUser), QString::fromLatin1(kAccessDenied.mid(9))));
+            .arg(QLatin1String(kDeniedUser), QString::fromLatin1(kAccessDenied.mid(9)),
+                 QLatin1String(kHostedArchiveUser), QLatin1String(kServerArchiveUser)));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(portOption);
+    const QCommandLineOption archiveRootOption(
+        QStringLiteral("archive-root"),
+        QStringLiteral("The local archive folder the archive export names (\"Root\"); not created."),
+        QStringLiteral("DIR"), QDir::tempPath() + QStringLiteral("/Stavlin Sample Archive"));
+    parser.addOption(archiveRootOption);
     parser.process(app);
 
     bool isPort = false;
@@ -139,7 +157,7 @@ int main(int argc, char** argv)
 
     try {
         FakeServer server(port);
-        scriptReplies(server);
+        scriptReplies(server, QDir(parser.value(archiveRootOption)).absolutePath());
         server.onRequest([](const FakeRequest& request) { printLine(describe(request)); });
         printLine("listening on 127.0.0.1:" + QByteArray::number(server.port()));
         printLine("serving a sample session to any database, user and password; the user \"" + QByteArray(kDeniedUser)
