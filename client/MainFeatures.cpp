@@ -52,6 +52,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
 {
     Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
+    windowModes_->RebuildSavedSearchButtons = [this] { savedSearches_->LoadSavedSearchButtons(); };
     layouts_->ReloadLoginAddressList = [this] { browser_->ClickLoginAddressListItem(); };
     browser_->ShowResultsPUM = [this](const QPoint& At) { layouts_->ResultsPUM->popup(At); };
     // The clipboard insert on a record row pops the drop menu up as a drop does.
@@ -164,12 +165,16 @@ void TMainFeatures::ConnectSavedSearchAlerts(TAlertsFrm& Alerts)
         return searches;
     };
     Alerts.SavedSearches.ExecuteForAlert = [&saved](int Index) {
-        const int before = saved.AlertQueriesSent;
-        saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
-        return saved.AlertQueriesSent != before;
+        return saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
     };
     Alerts.SavedSearches.ShowResults = [&saved](int Index) {
         saved.AlertResultsSearch = true;
         saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);
     };
+    // Connected again at every login: once is enough.
+    QObject::disconnect(&saved, nullptr, &Alerts, nullptr);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchCreated, &Alerts, &TAlertsFrm::RefreshRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchRenamed, &Alerts, &TAlertsFrm::RefreshRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchDeleted, &Alerts, &TAlertsFrm::RemoveAlertRows);
+    QObject::connect(&saved, &TSavedSearches::SavedSearchesReloaded, &Alerts, &TAlertsFrm::SavedSearchesReloaded);
 }

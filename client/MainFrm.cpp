@@ -20,6 +20,7 @@
 #include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
+#include "PageScroller.h"
 #include "PendingForms.h"
 #include "SavedSearches.h"
 #include "AlertsFrm.h"
@@ -27,6 +28,7 @@
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
+#include "SVLUS.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWHints.h"
@@ -476,9 +478,11 @@ void TMainFrm::BuildOpenerItems()
 
 void TMainFrm::BuildToolbar()
 {
-    TB = addToolBar(QStringLiteral("Toolbar"));
+    TB = new QToolBar(QStringLiteral("Toolbar"), this);
     TB->setObjectName(QStringLiteral("TB"));
     TB->setMovable(false);
+    PS = new TPageScroller(this);
+    PS->setObjectName(QStringLiteral("PS"));
     const auto addButton = [this](const QString& Name, const QString& Caption) {
         QAction* button = TB->addAction(Caption);
         button->setObjectName(Name);
@@ -486,33 +490,38 @@ void TMainFrm::BuildToolbar()
     };
     GetRecsByMDTTBtn = addButton(QStringLiteral("GetRecsByMDTTBtn"), QStringLiteral("Search Documents"));
     GetRecsByMDTTBtn->setToolTip(QStringLiteral("Search Documents"));
+    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
+    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
+    TB->addSeparator();
     BackTBtn = addButton(QStringLiteral("BackTBtn"), QStringLiteral("Back"));
-    ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     RefreshTBtn = addButton(QStringLiteral("RefreshTBtn"), QStringLiteral("Refresh"));
+    ForwardTBtn = addButton(QStringLiteral("ForwardTBtn"), QStringLiteral("Forward"));
     BackTBtn->setToolTip(QStringLiteral("Previous Results"));
     ForwardTBtn->setToolTip(QStringLiteral("Next Results"));
     RefreshTBtn->setToolTip(QStringLiteral("Refresh Search"));
     BackTBtn->setEnabled(false);
     ForwardTBtn->setEnabled(false);
+    // The keyword panel follows the forward button.
+    auto* keywordPanel = new QWidget(TB);
+    keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
+    // As wide as its box and button: the saved-search buttons follow it.
+    keywordPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KeyWordSearchTxt = new QLineEdit(keywordPanel);
+    KeyWordSearchTxt->setObjectName(QStringLiteral("KeyWordSearchTxt"));
+    KeyWordSearchTxt->setFixedSize(240, 20);
+    // The box's row and the lookup under it touch: the compact panel shows just the box's row.
+    auto* keywordLayout = new QVBoxLayout(keywordPanel);
+    keywordLayout->setContentsMargins(0, 0, 0, 0);
+    keywordLayout->setSpacing(0);
+    keywordLayout->addWidget(KeyWordSearchTxt);
+    keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
+    TB->addSeparator();
     SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
     SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
-    TB->addSeparator();
     EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
     EMailAsHyperlinkTBtn = addButton(QStringLiteral("EMailAsHyperlinkTBtn"), QStringLiteral("E-Mail Link"));
     CheckOriginalDraftTBtn = addButton(QStringLiteral("CheckOriginalDraftTBtn"), QStringLiteral("Original Draft"));
-    TB->addSeparator();
-    WorkTraysTBtn = addButton(QStringLiteral("WorkTraysTBtn"), QStringLiteral("Check-Out Drawers"));
-    PDFTraysTBtn = addButton(QStringLiteral("PDFTraysTBtn"), QStringLiteral("PDF Trays"));
-    TB->addSeparator();
-    auto* keywordPanel = new QWidget(TB);
-    keywordPanel->setObjectName(QStringLiteral("KeyWordSearchPanel"));
-    KeyWordSearchTxt = new QLineEdit(keywordPanel);
-    KeyWordSearchTxt->setObjectName(QStringLiteral("KeyWordSearchTxt"));
-    KeyWordSearchTxt->setFixedWidth(240);
-    auto* keywordLayout = new QVBoxLayout(keywordPanel);
-    keywordLayout->setContentsMargins(0, 0, 0, 0);
-    keywordLayout->addWidget(KeyWordSearchTxt);
-    keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
+    PS->SetControl(TB);
 }
 
 void TMainFrm::BuildPanels()
@@ -527,7 +536,7 @@ void TMainFrm::BuildPanels()
     searchLayout->addWidget(SearchPC);
     ByDocumentTypeTS = AddPage(SearchPC, QStringLiteral("ByDocumentTypeTS"), QStringLiteral("By DT"));
     ByFieldTS = AddPage(SearchPC, QStringLiteral("ByFieldTS"), QStringLiteral("By Field"));
-    SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("&Saved Searches"));
+    SavedSearchTS = AddPage(SearchPC, QStringLiteral("SavedSearchTS"), QStringLiteral("Saved Resource"));
     SavedSearchBtn = new QPushButton(QStringLiteral("&Create Saved Search"), SavedSearchTS);
     SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
     AddTabStatus(SavedSearchTS, 3);
@@ -569,7 +578,13 @@ void TMainFrm::BuildPanels()
     MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
     DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(PS);
+    centralLayout->addWidget(splitter, 1);
+    setCentralWidget(central);
     BuildStatusPanel();
 }
 
@@ -629,7 +644,11 @@ public:
         TWindowModeControls controls;
         controls.Window = &main_;
         controls.TB = main_.TB;
+        controls.PS = main_.PS;
         controls.KeyWordSearchTxt = main_.KeyWordSearchTxt;
+        controls.KeyWordSearchPanel = main_.KeyWordSearchTxt->parentWidget();
+        controls.KeywordSearchBtn = main_.search_->Keyword->KeywordSearchBtn;
+        controls.KeywordSearchMDTLUS = main_.search_->Keyword->KeywordSearchMDTLUS;
         controls.SysTrayIcon = [this] { return main_.SysTrayIcon; };
         controls.FTV = main_.FTV;
         controls.ToolbarSmall = main_.MainMenuViewToolbarSmall;
@@ -765,6 +784,8 @@ void TMainFrm::BuildSearchFeatures()
             [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
     StripFollowMouse = [this](const QPoint&) { features_->WindowModes().FormMouseMove(); };
     CollapseStripBack = [this] { features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false); };
+    // The toolbar starts in the mode its menu has checked; the login applies the stored one.
+    features_->WindowModes().MainMenuViewToolbarModeClick();
 }
 
 void TMainFrm::UpdateActiveStatusOutputs()
@@ -1948,6 +1969,9 @@ void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
         keyWordSearchPanelAction_->setVisible(false);
     PC->setVisible(Menus.LeftPanel);
     MainPC->setVisible(Menus.LeftPanel);
+    // The toolbar's mode decides whether it shows at all.
+    PS->setVisible(Menus.LeftPanel && !TB->isHidden());
+    PS->setEnabled(Menus.LeftPanel);
     MainMenuView->menuAction()->setVisible(Menus.LeftPanel);
     MainStatusPanel->setVisible(Menus.MainStatusPanel);
     MainMenuAdministration->menuAction()->setVisible(Menus.Administration);
@@ -2073,15 +2097,8 @@ void TMainFrm::ApplyToolbarMode(bool ForceCompact)
 {
     if (ForceCompact)
         MainMenuViewToolbarSmall->setChecked(true);
-    ApplyCheckedToolbarMode();
-}
-
-void TMainFrm::ApplyCheckedToolbarMode()
-{
+    // Also rebuilds the saved-search buttons and finds the login's one.
     features_->WindowModes().MainMenuViewToolbarModeClick();
-    // Choosing a toolbar mode rebuilds the saved-search buttons (and finds the login's one).
-    if (CurrentProfile.LoggedIn)
-        features_->SavedSearches().LoadSavedSearchButtons();
 }
 
 void TMainFrm::UseMainStatusOutputs()

@@ -28,6 +28,7 @@
 #include <utility>
 
 class QAction;
+class TPageScroller;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
@@ -153,7 +154,8 @@ public:
     QMenu* SysTrayPUMGlimhook = nullptr;
     QAction* SysTrayPUMExit = nullptr;
 
-    // Toolbar.
+    // Toolbar: TB sits in the page scroller PS, which scrolls it when it is wider than the window.
+    TPageScroller* PS = nullptr;
     QToolBar* TB = nullptr;
     QAction* GetRecsByMDTTBtn = nullptr;
     QAction* BackTBtn = nullptr;
@@ -436,7 +438,6 @@ private:
     void DispatchHeldMessages();
     // No session yet, or the login dialog open: what needs a session waits.
     bool AwaitingLogin() const;
-    void ApplyCheckedToolbarMode();
     TModifyPwdFrm& PasswordDialog();
 
     bool OnSearchPage() const;

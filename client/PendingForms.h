@@ -55,8 +55,9 @@ public:
 };
 extern QPointer<TCommentsFrm> CommentsFrm;
 
-// Until the comment-sheets window exists: a window that says so, and names the sheet a command
-// created.
+// Until the comment-sheets window exists: a window that says so, names the sheet a command
+// created, and lists the open comment sheets assigned to the user as the last check of "My Open
+// Comments" found them.
 class TCSsFrm : public TPendingForm {
 public:
     explicit TCSsFrm(QWidget* Owner = nullptr);
@@ -64,9 +65,12 @@ public:
     // The sheet the window shows first when it opens; 0 for none.
     int FirstSheet = 0;
     QLabel* InfoLbl;
+    QListWidget* FTV;  // hidden while empty
 
     // Shows the window as File > Comment Sheets does: restored, in front, not modal.
     void Open();
+    // Items as the server sent them: a sheet's ID, or a row of ID and title.
+    void ShowOpenComments(const QStringList& Items);
 
 private:
     void ShowInfo();

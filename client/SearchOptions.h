@@ -41,6 +41,7 @@ struct TKWSearchOptions {
     TKWDynaFolderGrouping Grouping = TKWDynaFolderGrouping::DocumentType;
     QString GroupingFieldID;  // with UserDefinedField grouping; empty: UDFLUS holds no value
     QString GroupingFieldName;
+    QString GroupingFieldFormat;  // of the field last picked in UDFLUS; not kept between logins
     TKWSortResultsBy SortBy = TKWSortResultsBy::StockField;
     int SortStockFieldIndex = 5;  // "Record Created"
     QString SortFieldID;          // empty: no sort field chosen

@@ -5,8 +5,10 @@
 #include "PendingForms.h"
 
 #include "SVTKWPlacement.h"
+#include "SVTKWProfiles.h"
 #include "TreeGridView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -17,9 +19,14 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
+
+#include <iterator>
 
 Q_LOGGING_CATEGORY(lcWindowModes, "stavlin.client.windowmodes")
 
@@ -31,7 +38,99 @@ int bottomOf(const QRect& Rect)
     return Rect.y() + Rect.height();
 }
 
+constexpr TToolbarImage kToolbarImages[] = {
+    {"GetRecsByMDTTBtn", 0, 7}, {"WorkTraysTBtn", 6, 1},  {"AlertsTBtn", 16, 2}, {"CommentsAssignedToMeTBtn", 14, 8},
+    {"SourceDocsTBtn", 15, 3},  {"BackTBtn", 9, 4},       {"RefreshTBtn", 7, 5}, {"ForwardTBtn", 10, 6},
+};
+
+// The picture of each button above, in the same order: a name of the desktop's icon theme and the
+// style's picture where the theme has none.
+struct TToolbarPicture {
+    const char* ThemeName;
+    QStyle::StandardPixmap Fallback;
+};
+constexpr TToolbarPicture kToolbarPictures[] = {
+    {"system-search", QStyle::SP_FileDialogContentsView},
+    {"folder-documents", QStyle::SP_DirIcon},
+    {"appointment-soon", QStyle::SP_MessageBoxInformation},
+    {"mail-unread", QStyle::SP_FileDialogDetailedView},
+    {"document-open", QStyle::SP_FileIcon},
+    {"go-previous", QStyle::SP_ArrowBack},
+    {"view-refresh", QStyle::SP_BrowserReload},
+    {"go-next", QStyle::SP_ArrowForward},
+};
+static_assert(std::size(kToolbarPictures) == std::size(kToolbarImages));
+
+constexpr const char* kButtonsHiddenByModes[] = {"MDTRecsTBtn",           "CreateMDTRecTBtn",       "EMailAsAttachmentTBtn",
+                                                 "EMailAsHyperlinkTBtn", "CheckOriginalDraftTBtn", "PDFTraysTBtn"};
+constexpr const char* kRecentlyPublishedButtons[] = {"RecentlyPublishedDocumentsTBtn", "RecentlyPublishedDocuments2TBtn",
+                                                     "RecentlyPublishedDocuments3TBtn"};
+
+// The layout of the keyword panel that holds Widget in a row of its own.
+QBoxLayout* RowOf(QBoxLayout& Column, QWidget& Widget)
+{
+    for (int index = 0; index < Column.count(); ++index) {
+        auto* row = qobject_cast<QBoxLayout*>(Column.itemAt(index)->layout());
+        if (row && row->indexOf(&Widget) >= 0)
+            return row;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+std::span<const TToolbarImage> ToolbarImages()
+{
+    return kToolbarImages;
+}
+
+std::span<const char* const> ButtonsHiddenByToolbarModes()
+{
+    return kButtonsHiddenByModes;
+}
+
+std::span<const char* const> RecentlyPublishedButtons()
+{
+    return kRecentlyPublishedButtons;
+}
+
+TToolbarModeLayout ToolbarModeLayout(TToolbarMode Mode, bool PublishToPortal)
+{
+    TToolbarModeLayout layout;
+    if (Mode == TToolbarMode::Hide)
+        return layout;
+    const bool compact = Mode == TToolbarMode::Compact;
+    layout.Shown = true;
+    layout.ButtonSide = compact ? 20 : 32;
+    layout.ImageSide = compact ? 16 : 24;
+    layout.RecentlyPublishedShown = !compact && PublishToPortal;
+    layout.KeywordWidth = compact ? 218 : 240;
+    layout.KeywordButtonShown = compact;
+    layout.ToolbarHeight = compact ? 31 : 42;
+    layout.KeywordPanelHeight = compact ? 20 : 39;
+    layout.PanelUnfolds = compact;
+    return layout;
+}
+
+QList<QIcon> ToolbarImageList(TToolbarMode Mode)
+{
+    if (Mode == TToolbarMode::Hide)
+        return {};
+    const bool compact = Mode == TToolbarMode::Compact;
+    const int side = ToolbarModeLayout(Mode, false).ImageSide;
+    qsizetype count = 0;
+    for (const TToolbarImage& image : kToolbarImages)
+        count = qMax(count, qsizetype(compact ? image.CompactIndex : image.StandardIndex) + 1);
+    QList<QIcon> images(count);
+    for (std::size_t n = 0; n < std::size(kToolbarImages); ++n) {
+        const TToolbarPicture& picture = kToolbarPictures[n];
+        const QIcon source = QIcon::fromTheme(QString::fromLatin1(picture.ThemeName),
+                                              QApplication::style()->standardIcon(picture.Fallback));
+        const int index = compact ? kToolbarImages[n].CompactIndex : kToolbarImages[n].StandardIndex;
+        images[index] = QIcon(source.pixmap(side, side));
+    }
+    return images;
+}
 
 QRect CollapsedStripRect(TStripDock Dock, const QRect& Window, const QRect& ManualStripBounds, const QRect& Screen,
                          const QRect& WorkArea, const TStripMetrics& Metrics)
@@ -101,7 +200,9 @@ TStripSlide StripSlideTick(TStripSlide Slide, std::int64_t Now, const QPoint& Cu
 }
 
 TWindowModes::TWindowModes(const TWindowModeControls& Controls)
-    : Now([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : TBIL(ToolbarImageList(TToolbarMode::Standard))
+    , TBIL2(ToolbarImageList(TToolbarMode::Compact))
+    , Now([] { return QDateTime::currentMSecsSinceEpoch(); })
     , MenuOpen([] { return QApplication::activePopupWidget() != nullptr; })
     , c_(Controls)
 {
@@ -149,7 +250,9 @@ TStripMetrics TWindowModes::Metrics() const
     const int menuBottom = menu && menu->isVisibleTo(c_.Window) ? menu->geometry().bottom() + 1 : 0;
     TStripMetrics metrics;
     metrics.RegionTop = 0;
-    metrics.RegionBottom = c_.TB->isVisibleTo(c_.Window) ? c_.TB->geometry().bottom() + 1 : menuBottom;
+    // The toolbar sits in its page scroller: its bottom is measured in the window.
+    metrics.RegionBottom =
+        c_.TB->isVisibleTo(c_.Window) ? c_.TB->mapTo(c_.Window, QPoint(0, c_.TB->height())).y() : menuBottom;
     metrics.HiddenTop = -menuBottom;
     metrics.ShownTop = 0;
     return metrics;
@@ -160,20 +263,128 @@ bool TWindowModes::OnX11() const
     return QGuiApplication::platformName() != QLatin1String("wayland");
 }
 
+TToolbarMode TWindowModes::ToolbarMode() const
+{
+    if (c_.ToolbarNone->isChecked())
+        return TToolbarMode::Hide;
+    return c_.ToolbarSmall->isChecked() ? TToolbarMode::Compact : TToolbarMode::Standard;
+}
+
 void TWindowModes::MainMenuViewToolbarModeClick()
 {
-    const bool hidden = c_.ToolbarNone->isChecked();
-    // The keyword box sits on the toolbar: hiding one hides both.
-    c_.TB->setVisible(!hidden);
-    if (hidden)
+    const TToolbarMode mode = ToolbarMode();
+    const TToolbarModeLayout layout = ToolbarModeLayout(mode, CurrentProfile.PublishToPortal);
+    // The keyword panel sits on the toolbar: hiding one hides both.
+    c_.TB->setVisible(layout.Shown);
+    if (!layout.Shown) {
+        c_.KeywordSearchBtn->hide();
         return;
-    const bool compact = c_.ToolbarSmall->isChecked();
-    const int side = compact ? 20 : 32;
-    c_.TB->setIconSize({side, side});
-    c_.TB->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
-    c_.KeyWordSearchTxt->setFixedWidth(compact ? 218 : 240);
-    if (c_.KeyWordSearchTxt->isVisibleTo(c_.Window))
+    }
+    c_.TB->setIconSize({layout.ImageSide, layout.ImageSide});
+    // A button without a picture shows its caption instead.
+    c_.TB->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ApplyToolbarImages(mode == TToolbarMode::Compact ? TBIL2 : TBIL, mode);
+    ShowToolbarButtons(layout);
+    if (RebuildSavedSearchButtons)
+        RebuildSavedSearchButtons();
+    SizeToolbarButtons(layout.ButtonSide);
+    SetToolbarHeight(layout);
+    PlaceKeywordPanel(layout);
+}
+
+QAction* TWindowModes::ToolbarButton(const char* Name) const
+{
+    for (QAction* action : c_.TB->actions()) {
+        if (action->objectName() == QLatin1String(Name))
+            return action;
+    }
+    return nullptr;
+}
+
+// Buttons the window does not have (yet) are passed over.
+void TWindowModes::ApplyToolbarImages(const QList<QIcon>& Images, TToolbarMode Mode)
+{
+    for (const TToolbarImage& image : kToolbarImages) {
+        if (QAction* button = ToolbarButton(image.Button))
+            button->setIcon(Images.value(Mode == TToolbarMode::Compact ? image.CompactIndex : image.StandardIndex));
+    }
+}
+
+void TWindowModes::ShowToolbarButtons(const TToolbarModeLayout& Layout)
+{
+    for (const char* name : kButtonsHiddenByModes) {
+        if (QAction* button = ToolbarButton(name))
+            button->setVisible(false);
+    }
+    for (const char* name : kRecentlyPublishedButtons) {
+        if (QAction* button = ToolbarButton(name))
+            button->setVisible(Layout.RecentlyPublishedShown);
+    }
+    if (QAction* sourceDocs = ToolbarButton("SourceDocsTBtn"))
+        sourceDocs->setVisible(true);
+}
+
+// The mode's square; a button that shows its caption or a menu arrow is as wide as it needs.
+void TWindowModes::SizeToolbarButtons(int Side)
+{
+    for (QAction* action : c_.TB->actions()) {
+        auto* button = qobject_cast<QToolButton*>(c_.TB->widgetForAction(action));
+        if (!button)
+            continue;
+        const bool square = !action->icon().isNull() && button->popupMode() != QToolButton::MenuButtonPopup;
+        button->setMinimumSize(Side, Side);
+        button->setMaximumSize(square ? Side : QWIDGETSIZE_MAX, Side);
+    }
+}
+
+// The bar that holds the toolbar. The compact keyword panel, which unfolds its lookup while it has
+// the focus, cannot reach out of the toolbar as a panel over the window could: it takes the bar
+// with it.
+void TWindowModes::SetToolbarHeight(const TToolbarModeLayout& Layout)
+{
+    c_.PS->setMinimumHeight(Layout.ToolbarHeight);
+    c_.PS->setMaximumHeight(Layout.PanelUnfolds ? QWIDGETSIZE_MAX : Layout.ToolbarHeight);
+}
+
+// The box, the button right of it in the compact mode, and the MDT lookup under the box, or in
+// its place when the user hides the box.
+void TWindowModes::PlaceKeywordPanel(const TToolbarModeLayout& Layout)
+{
+    QWidget& panel = *c_.KeyWordSearchPanel;
+    QLineEdit& box = *c_.KeyWordSearchTxt;
+    QWidget& lookup = *c_.KeywordSearchMDTLUS;
+    // Under the box it takes the rows the panel has left: none while the compact panel is folded.
+    lookup.setSizePolicy(lookup.sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    box.setFixedWidth(Layout.KeywordWidth);
+    c_.KeywordSearchBtn->setVisible(Layout.KeywordButtonShown);
+    // Box and button together as wide as the lookup under them.
+    if (Layout.KeywordButtonShown)
+        c_.KeywordSearchBtn->setFixedSize(Layout.LookupWidth - Layout.KeywordWidth, box.height());
+    panel.setFixedHeight(Layout.KeywordPanelHeight);
+    const bool boxShown = !box.isHidden();
+    auto* column = qobject_cast<QBoxLayout*>(panel.layout());
+    if (QBoxLayout* row = column ? RowOf(*column, box) : nullptr) {
+        column->setAlignment(row, Qt::AlignTop);
+        column->removeWidget(&lookup);
+        row->removeWidget(&lookup);
+        if (boxShown)
+            column->addWidget(&lookup, 1);
+        else
+            row->insertWidget(row->indexOf(&box) + 1, &lookup, 0, Qt::AlignTop);
+    }
+    lookup.setFixedWidth(boxShown ? Layout.LookupWidth : Layout.KeywordWidth);
+    lookup.setMinimumHeight(0);
+    FocusKeywordPanel();
+}
+
+void TWindowModes::FocusKeywordPanel()
+{
+    if (!c_.KeyWordSearchPanel->isVisibleTo(c_.Window))
+        return;
+    if (!c_.KeyWordSearchTxt->isHidden())
         c_.KeyWordSearchTxt->setFocus();
+    else
+        c_.KeywordSearchMDTLUS->setFocus();
 }
 
 void TWindowModes::MainMenuViewCollapseToToolbarEnabledClick(bool ByClick)
@@ -240,8 +451,7 @@ void TWindowModes::Expand()
 void TWindowModes::ShowAgain()
 {
     c_.Window->show();
-    if (c_.KeyWordSearchTxt->isVisibleTo(c_.Window))
-        c_.KeyWordSearchTxt->setFocus();
+    FocusKeywordPanel();
     QSystemTrayIcon* tray = c_.SysTrayIcon ? c_.SysTrayIcon() : nullptr;
     if (tray && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray->setToolTip(c_.Window->windowTitle().left(63));

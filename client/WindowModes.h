@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -9,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
+class QAbstractButton;
 class QAction;
 class QLineEdit;
 class QMainWindow;
@@ -75,11 +79,54 @@ struct TStripSlide {
 TStripSlide StripSlideTick(TStripSlide Slide, std::int64_t Now, const QPoint& Cursor, int Left, int ToolbarRight,
                            bool MenuOpen, const TStripMetrics& Metrics = {});
 
+// The toolbar's three forms, numbered as the settings keep them ("VTB").
+enum class TToolbarMode { Hide = 0, Standard = 1, Compact = 2 };
+
+// A toolbar button's picture: its index in the standard image list `TBIL` (24-pixel pictures on
+// 32-pixel buttons) and in the compact `TBIL2` (16-pixel pictures on 20-pixel buttons).
+struct TToolbarImage {
+    const char* Button;
+    int StandardIndex;
+    int CompactIndex;
+};
+std::span<const TToolbarImage> ToolbarImages();
+
+// Buttons no toolbar mode shows: their commands are in the results popup and the menus.
+std::span<const char* const> ButtonsHiddenByToolbarModes();
+// The three "Recently Published Documents" buttons of the portal commands.
+std::span<const char* const> RecentlyPublishedButtons();
+
+// What a toolbar mode shows, in the original frame's pixels.
+struct TToolbarModeLayout {
+    bool Shown = false;  // the toolbar with its keyword panel
+    int ButtonSide = 0;
+    int ImageSide = 0;   // the pictures of its image list
+    bool RecentlyPublishedShown = false;
+    int KeywordWidth = 0;
+    bool KeywordButtonShown = false;  // right of the keyword box
+    int ToolbarHeight = 0;
+    // The compact panel shows only the keyword box and unfolds the MDT lookup under it while it
+    // has the focus (TKeywordSearch); the standard one always shows the lookup.
+    int KeywordPanelHeight = 0;
+    bool PanelUnfolds = false;
+    int LookupWidth = 240;  // under a shown keyword box; in the box's place it takes the box's width
+};
+TToolbarModeLayout ToolbarModeLayout(TToolbarMode Mode, bool PublishToPortal);
+
+// An image list of a mode: the pictures of `ToolbarImages` at their indexes, drawn at the list's
+// size from the desktop's icon theme, or the style's own pictures where the theme has none.
+QList<QIcon> ToolbarImageList(TToolbarMode Mode);
+
 // What the "&View" menu's modes act on; the window hands these over.
 struct TWindowModeControls {
     QMainWindow* Window = nullptr;
     QToolBar* TB = nullptr;
+    // The page scroller holding TB; each mode gives it its height.
+    QWidget* PS = nullptr;
     QLineEdit* KeyWordSearchTxt = nullptr;
+    QWidget* KeyWordSearchPanel = nullptr;
+    QAbstractButton* KeywordSearchBtn = nullptr;
+    QWidget* KeywordSearchMDTLUS = nullptr;
     // Made after the window's features: asked for when needed.
     std::function<QSystemTrayIcon*()> SysTrayIcon;
     TreeGridView* FTV = nullptr;
@@ -110,6 +157,12 @@ class TWindowModes : public QObject {
 public:
     explicit TWindowModes(const TWindowModeControls& Controls);
 
+    // The toolbar's image lists, made once.
+    const QList<QIcon> TBIL;
+    const QList<QIcon> TBIL2;
+    // Rebuilds the saved-search buttons with the current mode's image list.
+    std::function<void()> RebuildSavedSearchButtons;
+
     // The clock of the slide, in ms; tests give their own.
     std::function<std::int64_t()> Now;
     // A menu of the window is open: the strip stays.
@@ -123,6 +176,7 @@ public:
     // above the screen.
     TStripMetrics Metrics() const;
 
+    TToolbarMode ToolbarMode() const;
     void MainMenuViewToolbarModeClick();
     // ByClick: the check has just been toggled by the user; the login runs it without a click.
     void MainMenuViewCollapseToToolbarEnabledClick(bool ByClick);
@@ -143,6 +197,14 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void ApplyToolbarImages(const QList<QIcon>& Images, TToolbarMode Mode);
+    void ShowToolbarButtons(const TToolbarModeLayout& Layout);
+    void SizeToolbarButtons(int Side);
+    void SetToolbarHeight(const TToolbarModeLayout& Layout);
+    void PlaceKeywordPanel(const TToolbarModeLayout& Layout);
+    // The keyword box, or the MDT lookup in its place while the user hides the box.
+    void FocusKeywordPanel();
+    QAction* ToolbarButton(const char* Name) const;
     void Collapse();
     void Expand();
     void ShowAgain();

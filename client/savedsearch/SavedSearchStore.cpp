@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcSavedSearches, "stavlin.client.savedsearches")
 
 namespace {
 
+// Where the newer layout has the parameter the older one lacks.
+constexpr int kOlderLayoutInsertAt = 19;
+
 // An extension in another letter case still makes a saved search, read as the layout of its
 // letters.
 std::uint8_t kindOfExtension(const QString& Extension)
@@ -81,42 +84,51 @@ QList<TSavedSearchFile> ListSavedSearchFolder(const QString& Folder)
     return files;
 }
 
-QStringList ConvertOlderCriteria(const QString& Text)
+std::optional<QStringList> ConvertOlderCriteria(const QString& Text)
 {
     QStringList params = ReadCommaText(Text);
-    while (params.size() < 19)
-        params.append(QString());
-    params.insert(19, QString());
+    if (params.size() < kOlderLayoutInsertAt)
+        return std::nullopt;
+    params.insert(kOlderLayoutInsertAt, QString());
     return params;
 }
 
-QString ReadSavedSearchEntry(const QString& Folder, const TSavedSearchFile& File, bool WithAlert, int Index,
-                             TKWTBSS& Entry)
+TSavedSearchRead ReadSavedSearchEntry(const QString& Folder, const TSavedSearchFile& File, bool WithAlert, int Index,
+                                      TKWTBSS& Entry)
 {
     Entry.Name = File.Name;
     Entry.Kind = File.Kind;
     const std::optional<QString> text = ReadSavedSearchText(Folder + File.FileName);
     if (!text)
-        return QStringLiteral("Cannot read file \"%1\".").arg(Folder + File.FileName);
+        return {QStringLiteral("Cannot read file \"%1\".").arg(Folder + File.FileName), true};
     Entry.Criteria = linesOf(*text);
     if (File.Kind != SavedSearchKindSearch) {
         // The value as written: comma text would quote a path with blanks and break it.
         const QString value = Entry.Criteria.join(QStringLiteral("\r\n"));
         (File.Kind == SavedSearchKindURL ? Entry.URL : File.Kind == SavedSearchKindFile ? Entry.FilePath : Entry.FolderPath) =
             value;
-        return QString();
+        return {};
     }
-    if (File.FileName.endsWith(QLatin1String(".svss"), Qt::CaseInsensitive))
-        Entry.Criteria = {WriteCommaText(ConvertOlderCriteria(*text))};
+    if (File.FileName.endsWith(QLatin1String(".svss"), Qt::CaseInsensitive)) {
+        const std::optional<QStringList> converted = ConvertOlderCriteria(*text);
+        if (!converted)
+            return {QStringLiteral("The saved search '%1' cannot be read: its file \"%2\" holds %3 parameters, fewer "
+                                   "than the %4 of its older layout. The file is kept as it is.")
+                        .arg(File.Name, Folder + File.FileName)
+                        .arg(ReadCommaText(*text).size())
+                        .arg(kOlderLayoutInsertAt),
+                    true};
+        Entry.Criteria = {WriteCommaText(*converted)};
+    }
     if (const std::optional<QString> lookup = ReadSavedSearchText(Folder + File.Name + QStringLiteral(".mdtss")))
         Entry.MDTQuery = ReadCommaText(*lookup);
     if (!WithAlert)
-        return QString();
+        return {};
     Entry.Alert = TKWAlert();
     Entry.Alert.Index = Index;
     if (!QFile::exists(AlertFileName(Folder, Index, File.Name)))
-        return QString();
-    return ReadAlertFile(Entry.Alert, Folder, File.Name);
+        return {};
+    return {ReadAlertFile(Entry.Alert, Folder, File.Name), false};
 }
 
 QString LoginSavedSearchName(const QString& Folder)

@@ -17,17 +17,25 @@ struct TSavedSearchFile {
 // name. Empty when the folder does not exist.
 QList<TSavedSearchFile> ListSavedSearchFolder(const QString& Folder);
 
+// What reading an entry's files met: why a file could not be read ("" when all could), and
+// whether the entry is refused (no button: its query or value cannot be read; its files stay).
+struct TSavedSearchRead {
+    QString Problem;
+    bool Refused = false;
+};
+
 // The entry's files: its criteria or resource value and its master-document-type lookup; with
 // WithAlert also its alert schedule (the defaults without ".svssa") for toolbar index Index.
-// Returns why a file could not be read, or "" when all could; what was read stays in Entry.
-QString ReadSavedSearchEntry(const QString& Folder, const TSavedSearchFile& File, bool WithAlert, int Index,
-                             TKWTBSS& Entry);
+// What was read stays in Entry.
+TSavedSearchRead ReadSavedSearchEntry(const QString& Folder, const TSavedSearchFile& File, bool WithAlert, int Index,
+                                      TKWTBSS& Entry);
 
 // The name in "<folder>Defaultsvss", empty without one.
 QString LoginSavedSearchName(const QString& Folder);
 
 // The stored query of an older ".svss" file as ".svss2" holds it: an empty parameter at 19.
-QStringList ConvertOlderCriteria(const QString& Text);
+// Nothing when the text holds fewer than 19 parameters, which that layout never has.
+std::optional<QStringList> ConvertOlderCriteria(const QString& Text);
 
 // The whole text of a file, Windows-1252; nothing when it cannot be read.
 std::optional<QString> ReadSavedSearchText(const QString& Path);

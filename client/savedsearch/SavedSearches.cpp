@@ -10,6 +10,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "MitchellResample.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWShellOpen.h"
 #include "SVTP.h"
@@ -60,19 +61,53 @@ void TSavedSearches::LoadSavedSearchButtons()
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     LoginSavedSearchName = ::LoginSavedSearchName(folder);
-    const QList<TSavedSearchFile> files = ListSavedSearchFolder(folder);
-    for (int index = 0; index < files.size(); ++index) {
+    for (const TSavedSearchFile& file : ListSavedSearchFolder(folder)) {
         TKWTBSS entry;
-        // A malformed file is logged and leaves its entry with what could be read; the others
-        // are still built.
-        if (const QString problem = ReadSavedSearchEntry(folder, files[index], true, index, entry); !problem.isEmpty())
-            qCWarning(lcSavedSearches).noquote() << problem;
+        const int index = int(SavedSearchButtons.size());
+        if (!ReadEntry(file, true, index, entry))
+            continue;
         if (entry.Kind == SavedSearchKindSearch && entry.Name == LoginSavedSearchName)
             LoginSavedSearchIndex = index;
         SavedSearchButtons.append(entry);
     }
     if (toolbar)
         BuildToolbarButtons(toolbar);
+    Q_EMIT SavedSearchesReloaded();
+}
+
+// A malformed entry is told once a session (the tab is rebuilt on every show) and logged; a refused
+// one makes no button on the toolbar or the tab, so both keep naming the same entries, and the
+// others are still built.
+bool TSavedSearches::ReadEntry(const TSavedSearchFile& File, bool WithAlert, int Index, TKWTBSS& Entry)
+{
+    const TSavedSearchRead read = ReadSavedSearchEntry(Folder(), File, WithAlert, Index, Entry);
+    if (!read.Problem.isEmpty())
+        Tell(read.Problem);
+    return !read.Refused;
+}
+
+void TSavedSearches::Tell(const QString& Problem)
+{
+    qCWarning(lcSavedSearches).noquote() << Problem;
+    if (!ToldProblems.contains(Problem)) {
+        ToldProblems.insert(Problem);
+        platform::Dialogs::tell(platform::DialogIcon::Critical, Problem, Context.Owner());
+    }
+}
+
+// The entry's picture, Side pixels square; none without a ".bmp" file. One that cannot be read is
+// told like a malformed entry.
+QIcon TSavedSearches::Picture(const QString& Name, int Side)
+{
+    const QString path = Folder() + Name + QStringLiteral(".bmp");
+    if (!QFileInfo::exists(path))
+        return {};
+    const QImage picture(path);
+    if (picture.isNull()) {
+        Tell(QStringLiteral("The picture \"%1\" cannot be read.").arg(path));
+        return {};
+    }
+    return QIcon(QPixmap::fromImage(ResampleMitchell(picture, QSize(Side, Side))));
 }
 
 void TSavedSearches::ClearToolbarButtons()
@@ -85,35 +120,37 @@ void TSavedSearches::ClearToolbarButtons()
 void TSavedSearches::BuildToolbarButtons(QToolBar* TB)
 {
     HookWindowParts();
-    const int size = Context.CompactToolbar() ? 16 : 24;
-    for (int index = 0; index < SavedSearchButtons.size(); ++index) {
-        TKWTBSS& entry = SavedSearchButtons[index];
-        QAction* action = TB->addAction(QString());
-        action->setObjectName(QStringLiteral("SavedSearchTBtn%1").arg(index));
-        action->setToolTip(entry.Name);
-        action->setIconText(entry.Name);
-        const QString picture = Folder() + entry.Name + QStringLiteral(".bmp");
-        if (QFileInfo::exists(picture))
-            action->setIcon(QIcon(QPixmap(picture).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        // The login saved search shows pressed.
-        action->setCheckable(true);
-        action->setChecked(index == LoginSavedSearchIndex);
-        connect(action, &QAction::triggered, this, [this, action, index] {
-            action->setChecked(index == LoginSavedSearchIndex);
-            ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, index);
+    for (int index = 0; index < SavedSearchButtons.size(); ++index)
+        AddToolbarButton(TB, index);
+}
+
+// The record's button after the toolbar's last one; ToolbarActions keeps the records' indices.
+void TSavedSearches::AddToolbarButton(QToolBar* TB, int Index)
+{
+    TKWTBSS& entry = SavedSearchButtons[Index];
+    QAction* action = TB->addAction(QString());
+    action->setObjectName(QStringLiteral("SavedSearchTBtn%1").arg(Index));
+    action->setToolTip(entry.Name);
+    action->setIconText(entry.Name);
+    action->setIcon(Picture(entry.Name, Context.CompactToolbar() ? 16 : 24));
+    // The login saved search shows pressed.
+    action->setCheckable(true);
+    action->setChecked(Index == LoginSavedSearchIndex);
+    connect(action, &QAction::triggered, this, [this, action, Index] {
+        action->setChecked(Index == LoginSavedSearchIndex);
+        ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);
+    });
+    entry.Button = qobject_cast<QAbstractButton*>(TB->widgetForAction(action));
+    if (entry.Button) {
+        entry.Button->setContextMenuPolicy(Qt::CustomContextMenu);
+        const QPointer<QAbstractButton> button = entry.Button;
+        connect(button, &QWidget::customContextMenuRequested, this, [this, Index, button](const QPoint& At) {
+            PopupSavedSearchIndex = Index;
+            if (button)
+                SSPUMPopup(button->mapToGlobal(At));
         });
-        entry.Button = qobject_cast<QAbstractButton*>(TB->widgetForAction(action));
-        if (entry.Button) {
-            entry.Button->setContextMenuPolicy(Qt::CustomContextMenu);
-            const QPointer<QAbstractButton> button = entry.Button;
-            connect(button, &QWidget::customContextMenuRequested, this, [this, index, button](const QPoint& At) {
-                PopupSavedSearchIndex = index;
-                if (button)
-                    SSPUMPopup(button->mapToGlobal(At));
-            });
-        }
-        ToolbarActions.append(action);
     }
+    ToolbarActions.append(action);
 }
 
 void TSavedSearches::LoadSavedResourceButtons()
@@ -122,9 +159,8 @@ void TSavedSearches::LoadSavedResourceButtons()
     const QString folder = Folder();
     for (const TSavedSearchFile& file : ListSavedSearchFolder(folder)) {
         TKWTBSS entry;
-        if (const QString problem = ReadSavedSearchEntry(folder, file, false, 0, entry); !problem.isEmpty())
-            qCWarning(lcSavedSearches).noquote() << problem;
-        SavedResourceButtons.append(entry);
+        if (ReadEntry(file, false, 0, entry))
+            SavedResourceButtons.append(entry);
     }
     QWidget* tab = Context.SavedSearchTab();
     if (!tab || !tab->isVisible())
@@ -140,9 +176,7 @@ void TSavedSearches::LoadSavedResourceButtons()
         button->setObjectName(QStringLiteral("SavedResourceBtn%1").arg(index));
         button->setFixedSize(31, 30);
         button->setToolTip(entry.Name);
-        const QString picture = folder + entry.Name + QStringLiteral(".bmp");
-        if (QFileInfo::exists(picture))
-            button->setIcon(QIcon(QPixmap(picture).scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        button->setIcon(Picture(entry.Name, 24));
         auto* label = new QLabel(entry.Name, contents);
         label->setObjectName(QStringLiteral("SavedResourceLbl%1").arg(index));
         label->setFont(QFont(QStringLiteral("Arial"), 7));
@@ -233,12 +267,16 @@ void TSavedSearches::SSPUMPopup(const QPoint& GlobalPosition)
         action->setObjectName(QLatin1String(Name));
     };
     const bool merrowfen = QGuiApplication::applicationDisplayName() == QLatin1String("Merrowfen");
-    if (LastQueryParams && !LastQueryParams().isEmpty())
+    // The toolbar's page scroller is disabled in a session without the search panels.
+    const QToolBar* toolbar = Context.SavedSearchToolbar();
+    const bool creates = !toolbar || toolbar->isEnabled();
+    if (creates && LastQueryParams && !LastQueryParams().isEmpty())
         create(SSPUM, "SSPUMCreateSavedSearch",
                merrowfen ? QStringLiteral("&Create Report") : QStringLiteral("&Create Saved Search"),
                SavedSearchKindSearch);
     QMenu* resources = SSPUM->addMenu(QStringLiteral("Create Resource..."));
     resources->menuAction()->setObjectName(QStringLiteral("SSPUMCreateResource"));
+    resources->menuAction()->setVisible(creates);
     create(resources, "SSPUMCreateResourceFromURL", QStringLiteral("...from URL"), SavedSearchKindURL);
     create(resources, "SSPUMCreateResourceFromFile", QStringLiteral("...from File"), SavedSearchKindFile);
     create(resources, "SSPUMCreateResourceFromFolder", QStringLiteral("...from Folder"), SavedSearchKindFolder);
@@ -278,12 +316,12 @@ int TSavedSearches::ToolbarIndexOf(const QString& Name) const
     return -1;
 }
 
-void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index)
+bool TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index)
 {
     QList<TKWTBSS>& records = Sender == TSavedSearchSender::Tab ? SavedResourceButtons : SavedSearchButtons;
     // A deleted entry keeps its place until the next build; it runs no more, as a search or an alert.
     if (Index < 0 || Index >= records.size() || records[Index].Name.isEmpty())
-        return;
+        return false;
     TKWTBSS& entry = records[Index];
     const bool alert = Sender == TSavedSearchSender::Alerts;
     TSearchState& state = Query.State;
@@ -304,7 +342,7 @@ void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Inde
     }
     if (entry.Kind != SavedSearchKindSearch) {
         OpenResource(entry);
-        return;
+        return false;
     }
     ApplyFieldFilter(entry, alert);
     if (!entry.MDTQuery.isEmpty()) {
@@ -317,12 +355,12 @@ void TSavedSearches::ExecuteSavedSearchClick(TSavedSearchSender Sender, int Inde
             CSFFrm->SavedSearchOf = [this](int Index) {
                 return Index >= 0 && Index < SavedSearchButtons.size() ? &SavedSearchButtons[Index] : nullptr;
             };
-            CSFFrm->ExecuteSearch(toolbarIndex, alert);
-            return;
+            CSFFrm->AlertResultsSearch = std::exchange(AlertResultsSearch, false);
+            return CSFFrm->ExecuteSearch(toolbarIndex, alert);
         }
         qCWarning(lcSavedSearches) << "the lookup of" << entry.Name << "cannot run without its toolbar entry";
     }
-    SendQuery(entry, Index, alert);
+    return SendQuery(entry, Index, alert);
 }
 
 void TSavedSearches::OpenResource(const TKWTBSS& Entry)
@@ -376,19 +414,19 @@ void TSavedSearches::ApplyFieldFilter(TKWTBSS& entry, bool Alert)
     state.SavedSearchFieldFilter = fields;
 }
 
-void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
+bool TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
 {
     TSearchState& state = Query.State;
     TSVTP* target = Alert ? (AlertTP ? AlertTP() : nullptr) : &Context.SearchTP();
     if (!target) {
         qCWarning(lcSavedSearches) << "an alert run has no request component to go out on";
-        return;
+        return false;
     }
     QString error;
     std::optional<QStringList> stored = SavedSearchParams(Entry, Today(), error);
     if (!stored) {
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, error, Context.Owner());
-        return;
+        return false;
     }
     QStringList params = *stored;
     const TKWSearchOptions options = Context.SearchOptions();
@@ -413,8 +451,9 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
                 << QStringLiteral("MissingDocs: ") + FlagText(state.AlertMissingDocsOnly);
     } else {
         Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
-        if (!Query.PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly, options))
-            return;
+        if (!Query.PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly, options,
+                                         true))
+            return false;
         state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
         Query.ClearDynaSubfolderPath();
         state.CommentSheetQueryID.clear();
@@ -427,9 +466,8 @@ void TSavedSearches::SendQuery(TKWTBSS& Entry, int Index, bool Alert)
     target->Server.MethodText = QStringLiteral("Search");
     target->Server.RequestHeaders = headers;
     target->PostParams = params;
-    if (Alert)
-        ++AlertQueriesSent;
     target->GetData();
+    return true;
 }
 
 // --- Maintenance ---------------------------------------------------------------------------------
@@ -588,16 +626,23 @@ QString TSavedSearches::AskPicture(const QString& Prompt, bool Loop)
 int TSavedSearches::AppendEntry(const QString& Name, std::uint8_t Kind)
 {
     TKWTBSS entry;
-    const QString folder = Folder();
     const TSavedSearchFile file{Name + (Kind == SavedSearchKindSearch ? QStringLiteral(".svss2") : KindExtension(Kind)),
                                 Name, Kind};
     const int index = int(SavedSearchButtons.size());
-    if (const QString problem = ReadSavedSearchEntry(folder, file, false, index, entry); !problem.isEmpty())
-        qCWarning(lcSavedSearches).noquote() << problem;
+    ReadEntry(file, false, index, entry);
     entry.MDTQuery.clear();
     entry.Alert = TKWAlert();
     entry.Alert.Index = index;
     SavedSearchButtons.append(entry);
+    while (ToolbarActions.size() < index)
+        ToolbarActions.append(nullptr);
+    if (QToolBar* toolbar = Context.SavedSearchToolbar()) {
+        HookWindowParts();
+        AddToolbarButton(toolbar, index);
+    } else {
+        ToolbarActions.append(nullptr);
+    }
+    Q_EMIT SavedSearchCreated(index);
     return index;
 }
 
@@ -725,8 +770,11 @@ void TSavedSearches::SSPUMModifySavedSearchNameClick()
         WriteSavedSearchText(folder + QStringLiteral("Defaultsvss"), name + QStringLiteral("\r\n"));
     }
     entry->Name = name;
-    if (entry->Button)
-        entry->Button->setToolTip(name);
+    if (PopupSavedSearchIndex < ToolbarActions.size() && ToolbarActions[PopupSavedSearchIndex]) {
+        ToolbarActions[PopupSavedSearchIndex]->setToolTip(name);
+        ToolbarActions[PopupSavedSearchIndex]->setIconText(name);
+    }
+    Q_EMIT SavedSearchRenamed(PopupSavedSearchIndex, name);
     LoadSavedResourceButtons();
 }
 
@@ -743,9 +791,7 @@ void TSavedSearches::SSPUMModifySavedSearchImageClick()
     const QString target = Folder() + entry->Name + QStringLiteral(".bmp");
     QFile::remove(target);
     QFile::copy(picture, target);
-    const int size = Context.CompactToolbar() ? 16 : 24;
-    ShowPicture(PopupSavedSearchIndex,
-                QIcon(QPixmap(target).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    ShowPicture(PopupSavedSearchIndex, Picture(entry->Name, Context.CompactToolbar() ? 16 : 24));
     LoadSavedResourceButtons();
 }
 
@@ -828,6 +874,7 @@ void TSavedSearches::SSPUMDeleteSavedSearchClick()
     if (PopupSavedSearchIndex < ToolbarActions.size())
         delete ToolbarActions[PopupSavedSearchIndex].data();
     *entry = TKWTBSS();
+    Q_EMIT SavedSearchDeleted(PopupSavedSearchIndex);
     LoadSavedResourceButtons();
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,7 @@ enum class TSavedSearchSender { Toolbar, Tab, Alerts };
 // tab's records, running them, and the main window's state of the login saved search. The files
 // are the only lasting state; the records are rebuilt from them.
 class TSavedSearches : public QObject {
+    Q_OBJECT
 public:
     TSavedSearches(TMainContext& Context, TSearchQuery& Query);
 
@@ -49,8 +51,6 @@ public:
     std::function<void(const QString& URL)> OpenURL;
     std::function<bool(const QString& LayoutTag)> ChooseLayout;
     std::function<TSVTP*()> AlertTP;
-    // Alert runs that went out on AlertTP, so the alerts window can tell a run that sent nothing.
-    int AlertQueriesSent = 0;
 
     // The folder, ending in a separator ("" without a session).
     static QString Folder();
@@ -67,8 +67,10 @@ public:
     // The index of the toolbar record that names this entry, -1 when none does.
     int ToolbarIndexOf(const QString& Name) const;
 
-    // Opens a resource or sends the saved search's query.
-    void ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index);
+    // Opens a resource or sends the saved search's query; true when a request went out (the
+    // query, or the lookup that the custom search form runs before it), so an alert run can tell
+    // a run that sent nothing.
+    bool ExecuteSavedSearchClick(TSavedSearchSender Sender, int Index);
 
     // The entry the popup's commands act on: a toolbar index, -1 for none. A tab's entry is found
     // on the toolbar by its name, so a create or delete since the last build cannot redirect them.
@@ -98,10 +100,22 @@ public:
     // Sends the entry's archive to the server (MethodPublishSavedSearch) on the main component.
     void SSPUMPublishSavedSearchClick();
 
+Q_SIGNALS:
+    // A toolbar entry made, renamed or deleted (by its toolbar index): what shows the saved
+    // searches elsewhere, the alerts window's rows among them, follows.
+    void SavedSearchCreated(int Index);
+    void SavedSearchRenamed(int Index, const QString& Name);
+    void SavedSearchDeleted(int Index);
+    // The toolbar's records were built anew from the folder: their indices may name other entries.
+    void SavedSearchesReloaded();
+
 private:
     TMainReplyEnd PublishReply(const TMainReply& Reply);
     TMainReplyEnd DownloadReply(const TMainReply& Reply);
     void UploadArchive(const QString& Name);
+    bool ReadEntry(const TSavedSearchFile& File, bool WithAlert, int Index, TKWTBSS& Entry);
+    void Tell(const QString& Problem);
+    QIcon Picture(const QString& Name, int Side);
     TKWTBSS* PopupEntry();
     // The name asked for a new entry, checked; nothing when cancelled or refused.
     std::optional<QString> AskNewName(std::uint8_t Kind, bool TopMost, bool OnlySvss2);
@@ -110,10 +124,11 @@ private:
     int AppendEntry(const QString& Name, std::uint8_t Kind);
     void OpenResource(const TKWTBSS& Entry);
     void ApplyFieldFilter(TKWTBSS& Entry, bool Alert);
-    void SendQuery(TKWTBSS& Entry, int Index, bool Alert);
+    bool SendQuery(TKWTBSS& Entry, int Index, bool Alert);
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void BuildToolbarButtons(QToolBar* TB);
+    void AddToolbarButton(QToolBar* TB, int Index);
     void ClearToolbarButtons();
     void HookWindowParts();
     void PSContextPopup(QToolBar* TB, const QPoint& Position);
@@ -127,4 +142,5 @@ private:
     QPointer<QWidget> SavedSearchSB;
     QPointer<QWidget> HookedTab;
     QPointer<QToolBar> HookedToolbar;
+    QSet<QString> ToldProblems;
 };

@@ -1,6 +1,7 @@
 #include "AlertsFrm.h"
 
 #include "AlertFrm.h"
+#include "CSFFrm.h"
 
 #include "MainContext.h"
 #include "NotificationFrm.h"
@@ -262,7 +263,7 @@ bool TAlertsFrm::LoadAlerts()
         CopyConnection(Context->TP(), *TP);
     FTV->clear();
     NFTV->clear();
-    firstLoad_ = !loaded_;
+    listing_ = true;
     const TDateTime now = CurrentTime();
     bool pending = false;
     const auto list = [&](TKWAlert& alert, const QString& name, int tag) {
@@ -284,7 +285,7 @@ bool TAlertsFrm::LoadAlerts()
         QTreeWidget* tree = PC->currentWidget() == TS2 ? NFTV : FTV;
         tree->setFocus();
     }
-    firstLoad_ = false;
+    listing_ = false;
     loaded_ = true;
     Timer->start();
     return pending;
@@ -292,7 +293,7 @@ bool TAlertsFrm::LoadAlerts()
 
 bool TAlertsFrm::ShowAlertRow(TKWAlert& Alert, const QString& Name, int Tag)
 {
-    if (Name.isEmpty() || (loaded_ && !firstLoad_ && !isVisible()))
+    if (Name.isEmpty() || (loaded_ && !listing_ && !isVisible()))
         return false;
     QTreeWidgetItem* schedule = rowOf(FTV, Tag);
     if (!schedule) {
@@ -313,7 +314,9 @@ bool TAlertsFrm::ShowAlertRow(TKWAlert& Alert, const QString& Name, int Tag)
     for (int column = 1; column < FTV->columnCount(); ++column)
         schedule->setForeground(column, ink);
 
-    const bool notified = hasRun(Alert) && (Alert.NewCount > 0 || (firstLoad_ && Alert.Condition == 0));
+    // Every listing starts from empty trees: a condition-none alert's notification is listed each
+    // time, or reopening the window would drop it.
+    const bool notified = hasRun(Alert) && (Alert.NewCount > 0 || (listing_ && Alert.Condition == 0));
     QTreeWidgetItem* notification = rowOf(NFTV, Tag);
     if (!notification && !notified)
         return false;
@@ -329,6 +332,7 @@ bool TAlertsFrm::ShowAlertRow(TKWAlert& Alert, const QString& Name, int Tag)
         notification->setText(NResult, AlertResultText(Alert));
     } else {
         setCheck(notification, Alert.Seen);
+        notification->setText(NName, Name);
     }
     for (int column = 1; column < NFTV->columnCount(); ++column) {
         QFont font = notification->font(column);
@@ -345,6 +349,29 @@ void TAlertsFrm::RefreshRows(int Index)
 {
     if (const auto owned = Find(Index))
         ShowAlertRow(*owned->Alert, owned->Name, Index);
+}
+
+void TAlertsFrm::RemoveAlertRows(int Index)
+{
+    delete rowOf(FTV, Index);
+    delete rowOf(NFTV, Index);
+    backoff_.remove(Index);
+    if (queuedUserRun_ && queuedUserRun_->first == Index)
+        queuedUserRun_.reset();
+}
+
+void TAlertsFrm::SavedSearchesReloaded()
+{
+    backoff_.removeIf([](const auto& retry) { return retry.key() != kCommentsAlertIndex; });
+    if (queuedUserRun_ && queuedUserRun_->first != kCommentsAlertIndex)
+        queuedUserRun_.reset();
+    if (busy_ && runningIndex_ != kCommentsAlertIndex) {
+        qCWarning(lcAlerts) << "the run of the alert" << runningIndex_ << "was given up: the saved searches were read anew";
+        TP->Abort();
+        ClearBusy();
+    }
+    if (isVisible())
+        LoadAlerts();
 }
 
 bool TAlertsFrm::IsDue(const TKWAlert& Alert, TDateTime Now) const
@@ -527,6 +554,14 @@ void TAlertsFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
     ClearBusy();
 }
 
+void TAlertsFrm::RunSentNothing(int ID)
+{
+    if (!busy_ || ID != runningIndex_)
+        return;
+    qCWarning(lcAlerts) << "the alert" << ID << "sent no query after its lookup";
+    ClearBusy();
+}
+
 void TAlertsFrm::BackOff(int Index, const TKWAlert& Alert, const QString& Why)
 {
     const qint64 unit = Alert.RepeatUnit == AlertRepeatMinutes ? 60'000 : 3'600'000;
@@ -639,16 +674,34 @@ void ConnectAlertWindows(TAlertsFrm& Alerts, TNotificationFrm* Notification, TMa
 {
     Alerts.Context = &Context;
     Alerts.Notification = Notification;
+    const QPointer<TAlertsFrm> alerts(&Alerts);
     if (Notification)
-        Notification->OnOpenResults = [alerts = QPointer<TAlertsFrm>(&Alerts)](const QList<int>& Indexes) {
+        Notification->OnOpenResults = [alerts](const QList<int>& Indexes) {
             if (alerts)
                 alerts->OpenNotifications(Indexes);
         };
     if (!Alerts.SavedSearches.ShowComments)
         Alerts.SavedSearches.ShowComments = [] {
             if (CSsFrm) {
-                CSsFrm->show();
-                CSsFrm->raise();
+                CSsFrm->ShowOpenComments(CommentsAlert.ResultIDs);
+                CSsFrm->Open();
             }
         };
+    // A saved search that looks records up first runs its lookup on the custom search form's
+    // component; the query after it, or the lookup's own end, belongs to the alert run.
+    if (CSFFrm) {
+        CSFFrm->AlertTP = [alerts]() -> TSVTP* { return alerts ? alerts->TP : nullptr; };
+        CSFFrm->AlertLookupEmpty = [alerts](const QString& ResponseText, int ID) {
+            if (alerts)
+                alerts->TPComplete(ResponseText, {}, ID);
+        };
+        CSFFrm->AlertLookupFailed = [alerts](const QString& StatusText, int StatusCode, int ID) {
+            if (alerts)
+                alerts->TPFailure(StatusText, StatusCode, ID);
+        };
+        CSFFrm->AlertSentNothing = [alerts](int ID) {
+            if (alerts)
+                alerts->RunSentNothing(ID);
+        };
+    }
 }

@@ -91,6 +91,16 @@ public:
     void ExecuteAlert(int Index, bool ByUser, bool FromNotifications = false);
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
+    // The run of this alert ended before its query went out (its lookup found records, but the
+    // query could not be built).
+    void RunSentNothing(int ID);
+
+    // The saved search's rows follow it: shown anew (made or renamed), or gone (deleted).
+    void RefreshRows(int Index);
+    void RemoveAlertRows(int Index);
+    // The saved searches were read anew and their indices may have moved: a saved search's run in
+    // progress is given up (its reply would name another), and an open window lists them again.
+    void SavedSearchesReloaded();
 
     bool Busy() const { return busy_; }
     QTreeWidgetItem* ScheduleRow(int Index) const;
@@ -121,13 +131,12 @@ private:
     void ShowResultsOf(int Index);
     void BackOff(int Index, const TKWAlert& Alert, const QString& Why);
     void ClearBusy();
-    void RefreshRows(int Index);
     void PreparePopup();
     int FocusedIndex() const;
     QString SavedSearchFolder() const;
 
     bool loaded_ = false;
-    bool firstLoad_ = false;
+    bool listing_ = false;  // LoadAlerts is listing every alert
     bool busy_ = false;
     bool userRun_ = false;
     bool timerRun_ = false;

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 QPointer<TCSFFrm> CSFFrm;
 
 namespace {
@@ -167,6 +169,11 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
     TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+    // Another request on TP silences an alert's lookup: the alert run must not wait for it.
+    connect(TP, &TSVTP::Superseded, this, [this](int SilencedMethod) {
+        if (SilencedMethod == int(TKWMethod::MethodGetMDTRecords))
+            EndAlertLookup(true);
+    });
     UDFs = new TSVUDFs(this);
     UDFs->setObjectName(QStringLiteral("UDFs"));
 
@@ -306,6 +313,13 @@ void TCSFFrm::TPComplete(const QString& ResponseText, const QStringList&, int ID
 
 void TCSFFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
+    // An alert's failing lookup is the alert run's failure: the alerts window tells the user or
+    // tries again later.
+    if (ForAlert && TKWMethod(TP->Server.Method) == TKWMethod::MethodGetMDTRecords && AlertLookupFailed) {
+        EndAlertLookup(false);
+        AlertLookupFailed(StatusText, StatusCode, ID);
+        return;
+    }
     ShowRequestFailure(this, StatusText, StatusCode, ID);
 }
 
@@ -628,7 +642,7 @@ std::optional<QStringList> TCSFFrm::LookupCriteria()
     return blocks;
 }
 
-void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
+bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
 {
     SavedSearchIndex = SavedSearch;
     TP->ID = SavedSearch;
@@ -637,7 +651,7 @@ void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     if (SavedSearch < 0) {
         const std::optional<QStringList> collected = LookupCriteria();
         if (!collected)
-            return;
+            return false;
         criteria = *collected;
     } else if (const TKWTBSS* search = SavedSearchOf ? SavedSearchOf(SavedSearch) : nullptr) {
         criteria = search->MDTQuery;
@@ -647,10 +661,8 @@ void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     else if (Query)
         Query->State.MDTQueryIDs = criteria;
     CopyConnection(*TP, false);
-    if (criteria.isEmpty()) {
-        ExecuteQuery(SavedSearch);
-        return;
-    }
+    if (criteria.isEmpty())
+        return ExecuteQuery(SavedSearch);
     TP->UI.Display = false;
     const TKWTBSS* search = SavedSearchOf && SavedSearch >= 0 ? SavedSearchOf(SavedSearch) : nullptr;
     TP->UI.Parent.ActiveMsg = ForAlert ? QStringLiteral("Executing ") + mdtDisplayName()
@@ -663,10 +675,21 @@ void TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     TP->Server.RequestHeaders = {QStringLiteral("OnlyReturnIDs: 1")};
     TP->PostParams = criteria;
     TP->GetData();
+    if (ForAlert)
+        alertLookup_ = SavedSearch;
+    return true;
+}
+
+void TCSFFrm::EndAlertLookup(bool Silenced)
+{
+    const int alert = std::exchange(alertLookup_, -1);
+    if (Silenced && alert >= 0 && AlertSentNothing)
+        AlertSentNothing(alert);
 }
 
 void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
 {
+    alertLookup_ = -1;
     if (ResponseText == QString(QChar(0x01)) || ResponseText.isEmpty()) {
         if (ForAlert) {
             if (AlertLookupEmpty)
@@ -682,7 +705,9 @@ void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
     MDTRecordIDs.clear();
     for (const QString& row : ReadCommaText(ResponseText))
         MDTRecordIDs.append(ReadCommaText(row).value(0));
-    ExecuteQuery(ID);
+    // The alert run waits for this query; when none goes out, it must hear so.
+    if (!ExecuteQuery(ID) && ForAlert && AlertSentNothing)
+        AlertSentNothing(ID);
 }
 
 bool TCSFFrm::FillFormQuery(QStringList& Slots)
@@ -764,22 +789,22 @@ bool TCSFFrm::FillFormQuery(QStringList& Slots)
     return true;
 }
 
-void TCSFFrm::ExecuteQuery(int SavedSearch)
+bool TCSFFrm::ExecuteQuery(int SavedSearch)
 {
     if (!Context || !Query)
-        return;
+        return false;
     TSVTP* target = &Context->SearchTP();
     if (ForAlert) {
         target = AlertTP ? AlertTP() : nullptr;
         if (!target) {
             qCWarning(lcSearch) << "an alert run has no request component to go out on";
-            return;
+            return false;
         }
     }
-    SendQuery(*target, SavedSearch, SavedSearch < 0);
+    return SendQuery(*target, SavedSearch, SavedSearch < 0);
 }
 
-void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
+bool TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
 {
     TSearchState& state = Query->State;
     const TKWSearchOptions options = Context->SearchOptions();
@@ -789,19 +814,19 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
         state.ListOnly = false;
         std::optional<QStringList> slots = Query->NewTabSlots(options);
         if (!slots)
-            return;
+            return false;
         params = *slots;
         params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
         if (!FillFormQuery(params))
-            return;
+            return false;
     } else {
         if (!search)
-            return;
+            return false;
         QString error;
         const std::optional<QStringList> stored = SavedSearchParams(*search, Today(), error);
         if (!stored) {
             platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, error, this);
-            return;
+            return false;
         }
         params = *stored;
         if (!ForAlert) {
@@ -818,7 +843,7 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
             state.LayoutDynaFolderLevelIndex = 0;
             if (!Query->PutDynaFolderGrouping(params, options.Mode == TKWSearchMode::Dynafolder && !state.ListOnly,
                                               options))
-                return;
+                return false;
         }
         params[QuerySlot::MDTRecords] = WriteCommaText(MDTRecordIDs);
     }
@@ -845,10 +870,12 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     } else {
         Query->PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
         state.CommentSheetQueryID.clear();
+        if (!FromForm && std::exchange(AlertResultsSearch, false))
+            headers << QStringLiteral("AlertResultsSearch:  1");
         if (!FromForm)
-            headers = {QStringLiteral("MyDocs: ") + FlagText(state.MyDocsOnly),
-                       QStringLiteral("MissingDocs: ") + FlagText(state.MissingDocsOnly),
-                       QStringLiteral("EMailReportRecips: ") + state.EmailReportRecipients};
+            headers << QStringLiteral("MyDocs: ") + FlagText(state.MyDocsOnly)
+                    << QStringLiteral("MissingDocs: ") + FlagText(state.MissingDocsOnly)
+                    << QStringLiteral("EMailReportRecips: ") + state.EmailReportRecipients;
     }
     const TKWMethod method =
         ForAlert || state.ListOnly ? TKWMethod::MethodGetRecordsList : SearchMethod(options);
@@ -858,11 +885,11 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
         Target.Server.RequestHeaders = headers;
         Target.PostParams = params;
         Target.GetData();
-        return;
+        return true;
     }
     if (FromForm) {
         Query->SendTabSearch(params, method, headers);
-        return;
+        return true;
     }
     // A saved search's run keeps LastQueryParams as stored; the expansions read the request's
     // parameters.
@@ -874,4 +901,5 @@ void TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     Target.Server.RequestHeaders = headers;
     Target.PostParams = params;
     Target.GetData();
+    return true;
 }

@@ -49,12 +49,18 @@ public:
     std::function<TKWTBSS*(int Index)> SavedSearchOf;
     // The main window's "...using &Custom Search Form" item.
     std::function<void()> UsingCSFClick;
-    // The alerts window's request component for alert runs and its handling of an alert whose
-    // lookup found nothing; until the alerts window is built an alert run sends nothing.
+    // The alerts window's request component for alert runs, and what it is told of an alert run
+    // whose lookup went out on this form's component: the lookup found nothing (its reply is
+    // the alert's), failed, or found records but no query went out after it. Until the alerts
+    // window is connected an alert run sends nothing.
     std::function<TSVTP*()> AlertTP;
     std::function<void(const QString& ResponseText, int ID)> AlertLookupEmpty;
+    std::function<void(const QString& StatusText, int StatusCode, int ID)> AlertLookupFailed;
+    std::function<void(int ID)> AlertSentNothing;
     // For an alert run: the alert's own lookup list and its two restrictions.
     QStringList AlertMDTQueryIDs;
+    // The next saved search's run shows an alert's results (the header "AlertResultsSearch").
+    bool AlertResultsSearch = false;
 
     QTabWidget* PC;
     QWidget* TS1;
@@ -100,9 +106,10 @@ public:
     // The spin button: the selected row one place up (-1) or down (1).
     void MoveSelectedRow(int Delta);
 
-    // SavedSearch: the index in the saved searches, or -1 for the search page's fields.
-    void ExecuteSearch(int SavedSearch, bool ForAlert);
-    void ExecuteQuery(int SavedSearch);
+    // SavedSearch: the index in the saved searches, or -1 for the search page's fields. True when
+    // a request went out: the lookup, or the query itself when there is nothing to look up.
+    bool ExecuteSearch(int SavedSearch, bool ForAlert);
+    bool ExecuteQuery(int SavedSearch);
 
     // The definition rows as MethodCreateCustomSF posts them, in the tree's order.
     QStringList DefinitionParams() const;
@@ -125,9 +132,12 @@ private:
     // a field's check failed.
     std::optional<QStringList> LookupCriteria();
     bool FillFormQuery(QStringList& Slots);
-    void SendQuery(TSVTP& Target, int SavedSearch, bool FromForm);
+    bool SendQuery(TSVTP& Target, int SavedSearch, bool FromForm);
+    // The alert's lookup is over; silenced by another request, its run ends without a query.
+    void EndAlertLookup(bool Silenced);
 
     int SavedSearchIndex = -1;
+    int alertLookup_ = -1;  // the alert whose lookup is out on TP, -1 for none
     int SortColumn = -1;  // the design tree's last sort, kept across openings
     QWidget* SBContents = nullptr;
     QVBoxLayout* SBLayout = nullptr;

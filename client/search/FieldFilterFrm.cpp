@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -86,12 +88,10 @@ TreeGridView* checkList(QWidget* Parent, const char* Name, const char* Caption)
     tree->grid()->addColumn(QString(), true);
     tree->grid()->addColumn(QLatin1String(Caption));
     tree->grid()->setCheckColumn(0);
+    // The check mark needs little room; the names take the rest.
+    tree->setStoredColumnWidth(0, 24);
+    tree->header()->setStretchLastSection(true);
     return tree;
-}
-
-QString checkedText(bool Checked)
-{
-    return Checked ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // A date found in the query: where it stands, its caption and its stored value.
@@ -210,7 +210,7 @@ TFieldFilterFrm::TFieldFilterFrm(const TKWTBSS& SavedSearch, const QString& Save
         if (current.isValid() && EFFTV->grid()->tag(current.siblingAtColumn(0)) > 0)
             fieldsMenu->addAction(QStringLiteral("&Remove User-Defined Field '") + EFFTV->grid()->cell(current, 1)
                                       + QStringLiteral("' (Del)"),
-                                  this, [this, current] { EFFTV->grid()->removeRow(current.siblingAtColumn(0)); });
+                                  this, &TFieldFilterFrm::RemoveUserDefinedFieldClick);
         fieldsMenu->addAction(QStringLiteral("&Select All (Ctrl+A)"), EFFTV, &TreeGridView::selectAllChecks);
         fieldsMenu->addAction(QStringLiteral("D&eselect All (Ctrl+E)"), EFFTV, &TreeGridView::deselectAllChecks);
         fieldsMenu->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), EFFTV, &TreeGridView::invertChecks);
@@ -234,6 +234,19 @@ TFieldFilterFrm::TFieldFilterFrm(const TKWTBSS& SavedSearch, const QString& Save
         recipientsMenu->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), ERRFTV, &TreeGridView::invertChecks);
         recipientsMenu->popup(At);
     });
+    // The keys the two popups name, while their tree has the focus.
+    const auto key = [](TreeGridView* Tree, QKeySequence Keys, auto Command) {
+        auto* shortcut = new QShortcut(Keys, Tree);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, Tree, Command);
+    };
+    key(EFFTV, QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        if (OKBtn->isEnabled())
+            AddUserDefinedFieldClick();
+    });
+    key(EFFTV, QKeySequence(Qt::Key_Delete), [this] { RemoveUserDefinedFieldClick(); });
+    key(ERRFTV, QKeySequence(Qt::CTRL | Qt::Key_N), [this] { AddRecipientClick(); });
+    key(ERRFTV, QKeySequence(Qt::Key_Delete), [this] { RemoveRecipientClick(); });
     connect(OKBtn, &QPushButton::clicked, this, &TFieldFilterFrm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
     for (const TBuiltInRow& row : kFilterRows)
@@ -526,6 +539,14 @@ void TFieldFilterFrm::AddUserDefinedFieldClick()
         return;
     for (const TSVChosenRow& chosen : ChosenRows(UDFs->Items(), true))
         EFFTV->grid()->addRow({}, chosen.Tag, {QStringLiteral("0"), chosen.Cells.value(1)});
+}
+
+// Only a user-defined field's row can be removed; a built-in one is unchecked instead.
+void TFieldFilterFrm::RemoveUserDefinedFieldClick()
+{
+    const QModelIndex current = EFFTV->currentIndex();
+    if (current.isValid() && EFFTV->grid()->tag(current.siblingAtColumn(0)) > 0)
+        EFFTV->grid()->removeRow(current.siblingAtColumn(0));
 }
 
 void TFieldFilterFrm::AddRecipientClick()

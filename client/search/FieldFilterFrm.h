@@ -70,6 +70,7 @@ public:
     // The loading step, given the fields the server knows (ID and name).
     void LoadFile(const QList<QPair<qint64, QString>>& Fields);
     void AddUserDefinedFieldClick();
+    void RemoveUserDefinedFieldClick();
     void AddRecipientClick();
     void RemoveRecipientClick();
 

@@ -81,15 +81,11 @@ void TKeywordSearch::KeyWordSearchPanelExit()
     SetPanelHeight(20);
 }
 
-// The standard toolbar has room for the lookup: the panel keeps its own height there.
+// The standard toolbar has room for the lookup: the panel keeps the height its mode gave it.
 void TKeywordSearch::SetPanelHeight(int Height)
 {
-    if (Context.CompactToolbar()) {
+    if (Context.CompactToolbar())
         Panel->setFixedHeight(Height);
-        return;
-    }
-    Panel->setMinimumHeight(0);
-    Panel->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 void TKeywordSearch::KeywordSearchBtnClick()

@@ -40,6 +40,9 @@ TMainSearch::~TMainSearch()
     TSVTP& search = Context.SearchTP();
     search.OnComplete = {};
     search.OnFailure = {};
+    // It hears the application's focus changes, which the closing window still sends once the
+    // context is gone.
+    delete Keyword;
 }
 
 void TMainSearch::PUMClearResultsClick()

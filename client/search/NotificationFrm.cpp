@@ -82,12 +82,17 @@ const QList<std::pair<QString, int>>& TNotificationFrm::SnoozeItems()
 }
 
 TNotificationFrm::TNotificationFrm(QWidget* Owner)
-    : QWidget(Owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(Owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("NotificationFrm"));
     setWindowTitle(QStringLiteral("Alert Notification"));
-    // The pop-up must not take the focus from what the user is typing into.
+    // The pop-up must not take the focus from what the user is typing into: it shows without
+    // being activated and is never given the keyboard, and its hints show all the same.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // No mask cuts the window's shape: the colour meant to be see-through is painted by nothing
+    // here (the panel takes the style's colour, the texts blink orange and white, and the picture
+    // brings its own transparency), so the whole rectangle shows.
     resize(171, 78);
     AlertPanel = new QWidget(this);
     AlertPanel->setObjectName(QStringLiteral("AlertPanel"));
@@ -252,6 +257,8 @@ void TNotificationFrm::AlertNameLblClick()
         OnOpenResults(shown);
 }
 
+// The hint shows at the mouse whether or not the application is active, and the focus stays
+// where the user left it.
 void TNotificationFrm::AlertImgMouseEnter()
 {
     Timer->stop();

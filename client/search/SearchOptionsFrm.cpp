@@ -276,6 +276,7 @@ void TSearchOptionsFrm::ReadOptions(TKWSearchOptions& Options) const
                                            : TKWDynaFolderGrouping::Unchanged;
     Options.GroupingFieldID = firstValue(UDFLUS);
     Options.GroupingFieldName = UDFLUS->Text();
+    Options.GroupingFieldFormat = UDFLUS->UDFFormat;
     Options.SortBy = SortResultsByUDFRB->isChecked()          ? TKWSortResultsBy::UserDefinedField
                      : SortResultsByStockFieldRB->isChecked() ? TKWSortResultsBy::StockField
                                                               : TKWSortResultsBy::Unchanged;

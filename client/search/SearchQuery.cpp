@@ -154,7 +154,7 @@ TSearchQuery::TSearchQuery(TMainContext& Context)
 {
 }
 
-std::optional<QString> TSearchQuery::NextDynaFolderGrouping(const TKWSearchOptions& Options)
+std::optional<QString> TSearchQuery::NextDynaFolderGrouping(const TKWSearchOptions& Options, bool KeepsGroupingFormat)
 {
     if (SearchMethod(Options) != TKWMethod::MethodGetDynaFolders) {
         State.DynaFolderGrouping.clear();
@@ -166,28 +166,33 @@ std::optional<QString> TSearchQuery::NextDynaFolderGrouping(const TKWSearchOptio
     if (layoutImposes && State.LayoutDynaFolderLevelIndex < State.LayoutDynaFolderLevels.size()) {
         grouping = GroupingCode(State.LayoutDynaFolderLevels.at(State.LayoutDynaFolderLevelIndex));
         ++State.LayoutDynaFolderLevelIndex;
-    } else if (Options.Grouping == TKWDynaFolderGrouping::UserDefinedField) {
-        // The stored options can name field grouping without a field, which the options form
-        // itself never lets through; the search is refused the same way.
-        if (Options.GroupingFieldID.trimmed().isEmpty()) {
-            platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, kNoGroupingField, Context.Owner());
-            return std::nullopt;
-        }
-        grouping = Options.GroupingFieldID;
     } else {
-        grouping = QStringLiteral("0");
+        if (KeepsGroupingFormat)
+            State.DynaFolderGroupingFormat = Options.GroupingFieldFormat;
+        if (Options.Grouping == TKWDynaFolderGrouping::UserDefinedField) {
+            // The stored options can name field grouping without a field, which the options form
+            // itself never lets through; the search is refused the same way.
+            if (Options.GroupingFieldID.trimmed().isEmpty()) {
+                platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, kNoGroupingField, Context.Owner());
+                return std::nullopt;
+            }
+            grouping = Options.GroupingFieldID;
+        } else {
+            grouping = QStringLiteral("0");
+        }
     }
     State.DynaFolderGrouping = grouping;
     return grouping;
 }
 
-bool TSearchQuery::PutDynaFolderGrouping(QStringList& Params, bool Grouped, const TKWSearchOptions& Options)
+bool TSearchQuery::PutDynaFolderGrouping(QStringList& Params, bool Grouped, const TKWSearchOptions& Options,
+                                         bool KeepsGroupingFormat)
 {
     if (!Grouped) {
         State.DynaFolderGrouping.clear();
         return true;
     }
-    const std::optional<QString> grouping = NextDynaFolderGrouping(Options);
+    const std::optional<QString> grouping = NextDynaFolderGrouping(Options, KeepsGroupingFormat);
     if (!grouping)
         return false;
     Params[QuerySlot::DynaFolderGrouping] = *grouping;

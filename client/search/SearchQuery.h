@@ -125,11 +125,13 @@ public:
 
     // Slot 13 for a new search: empty unless the mode is Dynafolder; then the layout's next level
     // or the search options' grouping. Nothing (the user told, as the search options form tells
-    // it) when grouping by a field with none chosen.
-    std::optional<QString> NextDynaFolderGrouping(const TKWSearchOptions& Options);
+    // it) when grouping by a field with none chosen. With KeepsGroupingFormat (a saved search's
+    // run) a grouping of the search options also keeps the format of their grouping field.
+    std::optional<QString> NextDynaFolderGrouping(const TKWSearchOptions& Options, bool KeepsGroupingFormat = false);
     // Slot 13 of Params for a run that groups by dynafolders; otherwise the grouping is forgotten.
     // False (the user told) when the grouping cannot be chosen.
-    bool PutDynaFolderGrouping(QStringList& Params, bool Grouped, const TKWSearchOptions& Options);
+    bool PutDynaFolderGrouping(QStringList& Params, bool Grouped, const TKWSearchOptions& Options,
+                               bool KeepsGroupingFormat = false);
     // The 21 slots of a new tab search: slot 9 "0", slot 10 the filter code, slot 13 the grouping;
     // the layout's level index starts again at 0. Nothing when the grouping cannot be chosen.
     std::optional<QStringList> NewTabSlots(const TKWSearchOptions& Options);

@@ -14,6 +14,7 @@
 #include "StavlinTest.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <deque>
@@ -292,6 +294,25 @@ TEST_F(AlertsTest, OnlyNamedSearchesAreListed)
               "Next Run Time:  3/10/2026 9:00:00 AM\nLast Run Time:  Never");
 }
 
+TEST_F(AlertsTest, AConditionNoneNotificationWithoutResultsIsListedAgainWhenTheWindowReopens)
+{
+    TKWAlert alert = DailyAlert(0, 5, 0);
+    alert.LastRun = kNow - 10 * kMinute;
+    addSearch(QStringLiteral("Invoices"), alert);
+    alerts->LoadAlerts();
+    ASSERT_TRUE(alerts->NotificationRow(0));
+    EXPECT_EQ(alerts->NotificationRow(0)->text(4), "None");
+    for (int shown = 0; shown < 2; ++shown) {
+        alerts->show();
+        alerts->hide();
+    }
+    ASSERT_TRUE(alerts->NotificationRow(0));
+    EXPECT_EQ(alerts->NotificationRow(0)->text(4), "None");
+    // A login while the window is hidden lists them too.
+    alerts->LoadAlerts();
+    EXPECT_TRUE(alerts->NotificationRow(0));
+}
+
 TEST_F(AlertsTest, ThePopupNamesTheFocusedAlertAndOffersExecuteOnlyWhenItIsEnabled)
 {
     addSearch(QStringLiteral("Invoices"), DailyAlert(0, 5));
@@ -390,6 +411,26 @@ TEST_F(AlertsTest, ASnoozeEndsOnItsOwnTimerEvenAfterTheMouseStoppedTheBlinking)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->AlertIndexes(), QList<int>{3});
     EXPECT_EQ(sounds.size(), 2);
+}
+
+TEST_F(AlertsTest, TheMouseOverThePictureShowsItsHintWithoutTakingTheFocusFromTheUsersTyping)
+{
+    QLineEdit typing;
+    typing.show();
+    typing.activateWindow();
+    typing.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&typing));
+    TKWAlert alert = DailyAlert(3, 5);
+    alert.NewCount = alert.ResultCount = 2;
+    popup->ShowNotification(alert, QStringLiteral("Invoices"), false, QRect());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(popup->AlertImg, &enter);
+    EXPECT_FALSE(popup->Timer->isActive());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Click to view results of 'Invoices'\nRight-click to Dismiss or Snooze");
+    EXPECT_EQ(QApplication::focusWidget(), &typing);
+    EXPECT_EQ(QApplication::activeWindow(), &typing);
+    QToolTip::hideText();
 }
 
 TEST_F(AlertsTest, ThePopupSitsAtTheWorkAreasCornerAboveACollapsedMainWindow)

@@ -212,4 +212,18 @@ TEST_F(CustomSearchFormTest, ASavedSearchWithALookupRunsItsOwnQueryWithItsHeader
     EXPECT_EQ(search->Query.State.LastQueryParams->size(), 20);
 }
 
+TEST_F(CustomSearchFormTest, ASavedSearchShowingAnAlertsResultsSaysSoOnceAfterItsLookup)
+{
+    saved.Name = QStringLiteral("Mine");
+    saved.Criteria = {WriteCommaText({"3", "", "", "", "", "", "", "", "", "9", "", "", "", "", "", "", "", "", "", ""})};
+    saved.MDTQuery = {FieldBlock(21, kBlockText, "Quinn")};
+    context->options.Mode = TKWSearchMode::Complete;
+    ServeSampleSavedSearches(server);
+    form->AlertResultsSearch = true;
+    ASSERT_TRUE(form->ExecuteSearch(0, false));
+    EXPECT_EQ(waitFor(TKWMethod::MethodGetRootRecordsFull).callerHeaderLines().value(0), "AlertResultsSearch: 1");
+    ASSERT_TRUE(form->ExecuteSearch(0, false));
+    EXPECT_EQ(waitFor(TKWMethod::MethodGetRootRecordsFull, 2).callerHeaderLines().value(0), "MyDocs: 0");
+}
+
 }  // namespace

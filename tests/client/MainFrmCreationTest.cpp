@@ -1,5 +1,6 @@
 #include "MainFrmFixture.h"
 
+#include "PageScroller.h"
 #include "Registry.h"
 #include "SVTKWShellIcons.h"
 
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -141,4 +143,23 @@ TEST_F(MainFrmTest, EveryToolbarButtonHandsMouseMovesToTheWindow)
     QMouseEvent elsewhere(QEvent::MouseMove, QPointF(3, 4), QPointF(5, 6), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(main.KeyWordSearchTxt, &elsewhere);
     EXPECT_EQ(moves.size(), buttons.size());
+}
+
+TEST_F(MainFrmTest, AToolbarWiderThanTheWindowScrollsInItsPageScroller)
+{
+    TMainFrm& main = createWindow();
+    ASSERT_NE(main.PS, nullptr);
+    EXPECT_EQ(main.PS->objectName(), "PS");
+    EXPECT_EQ(main.PS->Control(), main.TB);
+    main.resize(600, 400);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    for (int n = 0; n < 30; ++n)
+        main.TB->addAction(QStringLiteral("Saved Search %1").arg(n));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.TB->width() == main.TB->sizeHint().width(); }, 5000))
+        << "the toolbar takes its whole width";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.PS->Range() > main.TB->width() - main.width(); }, 5000));
+    EXPECT_TRUE(main.PS->RightArrow()->isVisible());
+    const auto* overflow = main.TB->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    EXPECT_TRUE(!overflow || !overflow->isVisible()) << "no button is folded into the overflow menu";
 }

@@ -92,6 +92,7 @@ TEST_F(MainFrmTest, CreationCaptionsTheWindowAndItsMenusForTheEdition)
 {
     TMainFrm& main = createWindow();
     EXPECT_TRUE(main.windowTitle().startsWith("Tutorvale Client ")) << main.windowTitle().toStdString();
+    EXPECT_EQ(main.SearchPC->tabText(main.SearchPC->indexOf(main.SavedSearchTS)), "Saved Resource");
     EXPECT_EQ(main.MainMenuAdministrationCreateClientConfig_SVAuth->text(), "...Tutorvale Authentication");
     EXPECT_FALSE(main.SysTrayPUMGlimhook->isEnabled());
     EXPECT_EQ(main.SysTrayPUMGlimhook->title(), "&Glimhook (Unavailable in this build)");
@@ -115,7 +116,8 @@ TEST_F(MainFrmTest, TheOtherEditionsRenameOrHideWhatTheyDoNotOffer)
     QGuiApplication::setApplicationDisplayName("Pellicort");
     TMainFrm& pellicort = createWindow();
     EXPECT_FALSE(pellicort.MainMenuViewToolbar->menuAction()->isVisible());
-    EXPECT_TRUE(pellicort.EMailAsAttachmentTBtn->isVisible());
+    // No toolbar mode shows the e-mail buttons in any edition: the results popup offers them.
+    EXPECT_FALSE(pellicort.EMailAsAttachmentTBtn->isVisible());
 }
 
 TEST_F(MainFrmTest, TheResultsTreeGetsBackItsFieldColumnsAndWidths)

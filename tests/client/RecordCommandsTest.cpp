@@ -413,7 +413,7 @@ TEST_F(RecordCommandsTest, ANewCommentSheetOpensTheCommentSheetsWindowOnIt)
     EXPECT_TRUE(CSsFrm->isVisible());
     EXPECT_FALSE(CSsFrm->isMinimized());
     EXPECT_TRUE(CSsFrm->InfoLbl->text().startsWith("Comment sheet #14 was created")) << qPrintable(CSsFrm->InfoLbl->text());
-    EXPECT_TRUE(CSsFrm->InfoLbl->text().contains("cannot list, search or edit comment sheets yet"));
+    EXPECT_TRUE(CSsFrm->InfoLbl->text().contains("cannot search or edit comment sheets yet"));
     delete CSsFrm;
 }
 

@@ -1,5 +1,6 @@
 #include "FieldFilterFrm.h"
 
+#include "ModalWindows.h"
 #include "SavedSearchFixture.h"
 
 #include "TreeGridView.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -114,6 +116,48 @@ TEST_F(SavedSearchSettingsTest, OKWaitsUntilTheFieldsHaveArrived)
     EXPECT_FALSE(settings.OKBtn->isEnabled());
     settings.OKBtnClick();
     EXPECT_EQ(lines(QStringLiteral("S.ssff7")).value(12), "12") << "the stored field survives";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedSearchSettingsTest, CtrlNAndDelOnTheTreesDoWhatTheirPopupsOffer)
+{
+    const QByteArray recipients =
+        WriteCommaText({WriteCommaText({"7", "Ann"}), WriteCommaText({"8", "Bob"})}).toLatin1();
+    put(QStringLiteral("S.ssff7"), "0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n" + recipients + "\r\n12\r\n40\r\n");
+    TFieldFilterFrm& settings = open(QStringList(21));
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    const auto press = [](TreeGridView* Tree, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        Tree->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Tree->window()));
+        Tree->setFocus();
+        QTest::keyClick(Tree, Key, Modifiers);
+    };
+    TreeGridModel& fields = *settings.EFFTV->grid();
+    settings.EFFTV->setCurrentIndex(fields.find(12));
+    press(settings.EFFTV, Qt::Key_Delete);
+    EXPECT_FALSE(fields.find(12).isValid()) << "Del removes the user-defined field";
+    settings.EFFTV->setCurrentIndex(fields.find(-2));
+    press(settings.EFFTV, Qt::Key_Delete);
+    EXPECT_TRUE(fields.find(-2).isValid()) << "a built-in row stays";
+
+    WhenGridLoaded(QStringLiteral("SVUDFsUIFrm"), [](QWidget& picker, TreeGridView& found) {
+        found.setCurrentIndex(found.grid()->find(12));
+        picker.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+    });
+    press(settings.EFFTV, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(fields.find(12).isValid()) << "Ctrl+N adds the picked field";
+
+    TreeGridModel& people = *settings.ERRFTV->grid();
+    ASSERT_EQ(people.rowCount(), 2);
+    settings.PC->setCurrentIndex(3);
+    settings.ERRFTV->setCurrentIndex(people.find(8));
+    press(settings.ERRFTV, Qt::Key_Delete);
+    EXPECT_EQ(people.rowCount(), 1);
+    EXPECT_TRUE(people.find(7).isValid());
 }
 
 }  // namespace

@@ -135,20 +135,44 @@ TEST_F(SavedSearchSharingTest, ACountOfZeroLeavesTheFolderEmpty)
     EXPECT_FALSE(CurrentProfile.SavedSearchDownloadPending);
 }
 
-TEST_F(SavedSearchSharingTest, TheSampleServersTwoSavedSearchesArriveAsButtons)
+TEST_F(SavedSearchSharingTest, TheSampleServerKeepsWhatIsPublishedForTheNextDownload)
 {
     ServeSampleSavedSearches(server);
-    CurrentProfile.SavedSearchDownloadPending = true;
-    TSVTP& tp = context->TPComponent;
-    tp.Server.Method = TKWMethod::MethodGetSavedSearches;
-    tp.SaveAs.Filename = folder() + QStringLiteral("Saved Searches.zip");
-    tp.GetFile();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CurrentProfile.SavedSearchDownloadPending; }, kWait));
-    saved->LoadSavedSearchButtons();
+    const auto download = [this] {
+        CurrentProfile.SavedSearchDownloadPending = true;
+        TSVTP& tp = context->TPComponent;
+        tp.Server.Method = TKWMethod::MethodGetSavedSearches;
+        tp.Server.RequestHeaders.clear();
+        tp.SaveAs.Filename = folder() + QStringLiteral("Saved Searches.zip");
+        tp.GetFile();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !CurrentProfile.SavedSearchDownloadPending; }, kWait));
+        saved->LoadSavedSearchButtons();
+    };
+    download();
     ASSERT_EQ(saved->SavedSearchButtons.size(), 2);
     EXPECT_EQ(saved->SavedSearchButtons[0].Name, "Created This Week");
     EXPECT_EQ(saved->SavedSearchButtons[1].Name, "Transcripts");
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("Saved Searches.zip")));
+
+    // A name the server keeps asks first; a new one is published at once.
+    dialogs.answer(platform::Answer::Yes);
+    saved->PopupSavedSearchIndex = 1;
+    saved->SSPUMPublishSavedSearchClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() == 2; }, kWait));
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              "A Saved Search with the name 'Transcripts' already exists.  Overwrite/update the existing Saved Search?");
+    writeFile(QStringLiteral("ss/Mine.svss2"), "5");
+    saved->LoadSavedSearchButtons();
+    saved->PopupSavedSearchIndex = 1;
+    saved->SSPUMPublishSavedSearchClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() == 3; }, kWait));
+    EXPECT_EQ(dialogs.messageTexts()[2], "Saved Search 'Mine' successfully published");
+
+    QFile::remove(folder() + QStringLiteral("Mine.svss2"));
+    download();
+    ASSERT_EQ(saved->SavedSearchButtons.size(), 3);
+    EXPECT_EQ(saved->SavedSearchButtons[1].Name, "Mine");
+    EXPECT_EQ(saved->SavedSearchButtons[1].Criteria, QStringList{"5"});
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 
 #include <QDate>
 #include <QDir>
+#include <QImage>
+#include <QToolBar>
+#include <QAction>
+#include <QColor>
 
 namespace {
 
@@ -18,10 +22,25 @@ using namespace searchtest;
 
 const TDateTime kJune10 = EncodeDate(QDate(2026, 6, 10));
 
+// A query of the older ".svss" layout: 20 parameters, one less than the newer one.
+QByteArray olderQuery()
+{
+    QStringList twenty;
+    for (int n = 0; n < 20; ++n)
+        twenty << QString::number(n);
+    return WriteCommaText(twenty).toLatin1();
+}
+
+// What a test's entry file holds: an older layout's query where the extension asks for one.
+QByteArray entryText(const QString& Name)
+{
+    return Name.endsWith(QLatin1String(".svss"), Qt::CaseInsensitive) ? olderQuery() : QByteArray("1");
+}
+
 TEST_F(SavedSearchesTest, TheListingSortsIgnoringCaseAndTakesTheKindFromTheExtension)
 {
     for (const char* name : {"b.svss2", "A.svsrurl", "c.svss", "x.SVSS2", "y.SVSS", "c.mdtss", "notes.txt"})
-        put(QString::fromLatin1(name), "1");
+        put(QString::fromLatin1(name), entryText(QString::fromLatin1(name)));
     const QList<TSavedSearchFile> files = ListSavedSearchFolder(TSavedSearches::Folder());
     QStringList names;
     QList<int> kinds;
@@ -40,10 +59,7 @@ TEST_F(SavedSearchesTest, TheListingSortsIgnoringCaseAndTakesTheKindFromTheExten
 
 TEST_F(SavedSearchesTest, AnOlderSavedSearchGetsAnEmptyParameterAtNineteen)
 {
-    QStringList twenty;
-    for (int n = 0; n < 20; ++n)
-        twenty << QString::number(n);
-    put(QStringLiteral("old.svss"), WriteCommaText(twenty).toLatin1());
+    put(QStringLiteral("old.svss"), olderQuery());
     saved->LoadSavedSearchButtons();
     ASSERT_EQ(saved->SavedSearchButtons.size(), 1);
     const QStringList params = ReadCommaText(saved->SavedSearchButtons[0].Criteria.join(QStringLiteral("\r\n")));
@@ -51,6 +67,30 @@ TEST_F(SavedSearchesTest, AnOlderSavedSearchGetsAnEmptyParameterAtNineteen)
     EXPECT_EQ(params[18], "18");
     EXPECT_EQ(params[19], "");
     EXPECT_EQ(params[20], "19");
+    EXPECT_EQ(ConvertOlderCriteria(WriteCommaText(ReadCommaText(QString::fromLatin1(olderQuery())).mid(0, 19))).value_or(QStringList()).size(),
+              20)
+        << "nineteen is enough: the empty one goes last";
+}
+
+TEST_F(SavedSearchesTest, AnOlderSavedSearchOfTooFewParametersIsToldOnceAndKept)
+{
+    const QByteArray shortText = WriteCommaText({"1", "2", "3"}).toLatin1();
+    put(QStringLiteral("a.svss2"), "3");
+    put(QStringLiteral("b.svss"), shortText);
+    put(QStringLiteral("c.svss2"), "4");
+    saved->LoadSavedSearchButtons();
+    saved->LoadSavedResourceButtons();
+    saved->LoadSavedSearchButtons();
+    ASSERT_EQ(saved->SavedSearchButtons.size(), 2);
+    EXPECT_EQ(saved->SavedSearchButtons[1].Name, "c");
+    EXPECT_EQ(saved->SavedSearchButtons[1].Alert.Index, 1);
+    ASSERT_EQ(saved->SavedResourceButtons.size(), 2);
+    EXPECT_EQ(saved->SavedResourceButtons[1].Name, "c") << "the tab keeps naming the toolbar's entries";
+    const QStringList told = dialogs.messageTexts();
+    ASSERT_EQ(told.size(), 1) << "told once, not at every build";
+    EXPECT_TRUE(told[0].startsWith("The saved search 'b' cannot be read")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("holds 3 parameters")) << told[0].toStdString();
+    EXPECT_EQ(readFile(TSavedSearches::Folder() + QStringLiteral("b.svss")), shortText) << "the file is kept";
 }
 
 TEST_F(SavedSearchesTest, AlertsComeFromTheFileOrTheDefaultsAndTheLoginMarkMatchesCase)
@@ -244,6 +284,30 @@ TEST_P(SavedSearchRuns, MethodContainerFilterAndHeadersFollowTheRun)
 INSTANTIATE_TEST_SUITE_P(Runs, SavedSearchRuns, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return CaseName(info.param.name); });
 
+TEST_F(SavedSearchesTest, ADynafolderRunGroupsByTheOptionsWithTheirFieldsFormatOrByTheLayoutsLevel)
+{
+    put(QStringLiteral("S.svss2"), "3");
+    saved->LoadSavedSearchButtons();
+    context->options.Mode = TKWSearchMode::Dynafolder;
+    context->options.Grouping = TKWDynaFolderGrouping::UserDefinedField;
+    context->options.GroupingFieldID = QStringLiteral("40");
+    context->options.GroupingFieldFormat = QStringLiteral("2");
+    TSearchState& state = search->Query.State;
+
+    saved->ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, 0);
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetDynaFolders)).postParams().value(13), "40");
+    EXPECT_EQ(state.DynaFolderGrouping, "40");
+    EXPECT_EQ(state.DynaFolderGroupingFormat, "2");
+
+    state.LayoutDynaFolderLevels = {QStringLiteral("-7"), QStringLiteral("12")};
+    state.LayoutBypassSODFGrouping = true;
+    context->options.GroupingFieldFormat = QStringLiteral("0");
+    saved->ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, 0);
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetDynaFolders)).postParams().value(13), "-1");
+    EXPECT_EQ(state.DynaFolderGrouping, "-1");
+    EXPECT_EQ(state.DynaFolderGroupingFormat, "2") << "the layout's level leaves the options' format alone";
+}
+
 TEST_F(SavedSearchesTest, ADeletedEntryRunsNoMore)
 {
     put(QStringLiteral("S.svss2"), "3");
@@ -280,7 +344,7 @@ protected:
     void entries(std::initializer_list<const char*> Files)
     {
         for (const char* file : Files)
-            put(QString::fromLatin1(file), "1");
+            put(QString::fromLatin1(file), entryText(QString::fromLatin1(file)));
         saved->LoadSavedSearchButtons();
         saved->LoadSavedResourceButtons();
     }
@@ -309,6 +373,33 @@ TEST_F(SavedSearchMaintenance, RenamingToTheSameNameInOtherLettersDoesNothing)
     dialogs.enterText(QStringLiteral("SALES"));
     saved->SSPUMModifySavedSearchNameClick();
     EXPECT_EQ(folderFiles(), QStringList{"Sales.svss2"});
+}
+
+TEST_F(SavedSearchMaintenance, ACreatedEntryGetsItsToolbarButtonWithItsPictureAndFollowsARename)
+{
+    QToolBar toolbar;
+    context->savedSearchToolbar = &toolbar;
+    entries({"A.svss2"});
+    const QString picture = filePath(QStringLiteral("star.bmp"));
+    QImage square(40, 40, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(picture, "BMP"));
+    dialogs.enterText(QStringLiteral("Site"));
+    dialogs.enterText(QStringLiteral("example.org"));
+    dialogs.choosePaths({picture});
+    saved->SSPUMCreateSavedSearchClick(SavedSearchKindURL);
+
+    const auto* button = toolbar.findChild<QAction*>(QStringLiteral("SavedSearchTBtn1"));
+    ASSERT_NE(button, nullptr) << "the new entry's button, beside the built one";
+    EXPECT_EQ(button->toolTip(), "Site");
+    EXPECT_EQ(button->icon().pixmap(QSize(24, 24)).toImage().pixelColor(12, 12), QColor(Qt::red));
+    saved->PopupSavedSearchIndex = 1;
+    dialogs.enterText(QStringLiteral("Site 2"));
+    saved->SSPUMModifySavedSearchNameClick();
+    EXPECT_EQ(button->iconText(), "Site 2") << "the caption follows the name";
+    dialogs.answer(platform::Answer::Yes);
+    saved->SSPUMDeleteSavedSearchClick();
+    EXPECT_EQ(toolbar.findChild<QAction*>(QStringLiteral("SavedSearchTBtn1")), nullptr);
 }
 
 TEST_F(SavedSearchMaintenance, DeleteKeepsTheOtherIndicesAndTheTabActsByName)

@@ -81,7 +81,8 @@ public:
     TCommandRoutes& Commands() override { return commands; }
     TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
     TWindowModeControls WindowModeControls() override { return {}; }
-    QToolBar* SavedSearchToolbar() override { return nullptr; }
+    QToolBar* SavedSearchToolbar() override { return savedSearchToolbar; }
+    QToolBar* savedSearchToolbar = nullptr;  // none: the toolbar hidden
     QWidget* SavedSearchTab() override { return nullptr; }
     bool CompactToolbar() const override { return compactToolbar; }
     bool compactToolbar = false;

@@ -259,13 +259,16 @@ TEST_F(KeywordSearchTest, TabFromTheKeywordBoxGoesToTheRecordLookup)
 TEST_F(KeywordSearchTest, WithTheCompactToolbarThePanelGrowsWhileItHasTheFocus)
 {
     QWidget* panel = keyword->parentWidget();
-    for (const bool compact : {true, false}) {
-        context->compactToolbar = compact;
-        search->Keyword->KeyWordSearchPanelEnter();
-        EXPECT_EQ(panel->maximumHeight(), compact ? 41 : QWIDGETSIZE_MAX) << compact;
-        search->Keyword->KeyWordSearchPanelExit();
-        EXPECT_EQ(panel->maximumHeight(), compact ? 20 : QWIDGETSIZE_MAX) << compact;
-    }
+    context->compactToolbar = true;
+    search->Keyword->KeyWordSearchPanelEnter();
+    EXPECT_EQ(panel->maximumHeight(), 41);
+    search->Keyword->KeyWordSearchPanelExit();
+    EXPECT_EQ(panel->maximumHeight(), 20);
+
+    context->compactToolbar = false;
+    panel->setFixedHeight(39);  // as the standard toolbar leaves it
+    search->Keyword->KeyWordSearchPanelEnter();
+    EXPECT_EQ(panel->maximumHeight(), 39) << "the standard panel keeps its height";
 }
 
 class ExpansionTest : public SearchTest {};

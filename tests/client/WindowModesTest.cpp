@@ -3,19 +3,26 @@
 
 #include "WindowModes.h"
 
+#include "MainFeatures.h"
+#include "MainFrmFixture.h"
+#include "PageScroller.h"
+
 #include "CaseName.h"
 #include "TreeGridView.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -109,9 +116,22 @@ protected:
         window.menuBar()->addMenu(QStringLiteral("&View"));
         tb = window.addToolBar(QStringLiteral("Toolbar"));
         tb->addAction(QStringLiteral("Search Documents"));
-        keyword = new QLineEdit;
-        keyword->setFixedWidth(240);
-        tb->addWidget(keyword);
+        // The keyword panel as the window builds it: the box with its button, the lookup under them.
+        panel = new QWidget;
+        panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        keyword = new QLineEdit(panel);
+        keyword->setFixedSize(240, 20);
+        keywordBtn = new QToolButton(panel);
+        lookup = new QComboBox(panel);
+        auto* column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* row = new QHBoxLayout;
+        row->addWidget(keyword);
+        row->addWidget(keywordBtn);
+        column->addLayout(row);
+        column->addWidget(lookup);
+        tb->addWidget(panel);
         tree = new TreeGridView;
         window.setCentralWidget(tree);
         const auto item = [this](QActionGroup* Group, bool Checked) {
@@ -128,7 +148,11 @@ protected:
         TWindowModeControls c;
         c.Window = &window;
         c.TB = tb;
+        c.PS = tb;
         c.KeyWordSearchTxt = keyword;
+        c.KeyWordSearchPanel = panel;
+        c.KeywordSearchBtn = keywordBtn;
+        c.KeywordSearchMDTLUS = lookup;
         c.FTV = tree;
         c.ToolbarSmall = item(toolbar, false);
         c.ToolbarLarge = item(toolbar, true);
@@ -147,6 +171,7 @@ protected:
         controls = c;
         modes = std::make_unique<TWindowModes>(controls);
         modes->Now = [this] { return now; };
+        modes->MainMenuViewToolbarModeClick();  // as the window starts
         window.setGeometry(100, 120, 800, 600);
         window.show();
     }
@@ -155,7 +180,10 @@ protected:
 
     QMainWindow window;
     QToolBar* tb = nullptr;
+    QWidget* panel = nullptr;
     QLineEdit* keyword = nullptr;
+    QToolButton* keywordBtn = nullptr;
+    QComboBox* lookup = nullptr;
     TreeGridView* tree = nullptr;
     TWindowModeControls controls;
     QRect expandedBounds;
@@ -172,13 +200,15 @@ TEST_F(WindowModesTest, HideTakesTheToolbarAndItsKeywordBoxAway)
     EXPECT_FALSE(tb->isVisible());
     EXPECT_FALSE(keyword->isVisible());
 
+    EXPECT_FALSE(keywordBtn->isVisible());
+
     controls.ToolbarSmall->trigger();
     EXPECT_TRUE(keyword->isVisible());
     EXPECT_EQ(keyword->width(), 218);
-    EXPECT_EQ(tb->iconSize(), QSize(20, 20));
+    EXPECT_EQ(tb->iconSize(), QSize(16, 16));
     controls.ToolbarLarge->trigger();
     EXPECT_EQ(keyword->width(), 240);
-    EXPECT_EQ(tb->iconSize(), QSize(32, 32));
+    EXPECT_EQ(tb->iconSize(), QSize(24, 24));
 }
 
 TEST_F(WindowModesTest, UncollapsingRestoresTheWindowBeforeTheCollapseNotTheSizedStrip)
@@ -192,7 +222,7 @@ TEST_F(WindowModesTest, UncollapsingRestoresTheWindowBeforeTheCollapseNotTheSize
     EXPECT_EQ(strip.RegionBottom, tb->geometry().bottom() + 1);
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(0, strip.HiddenTop));
     EXPECT_EQ(window.frameGeometry().width(), window.screen()->geometry().width());
-    EXPECT_EQ(window.mask().boundingRect().right(), keyword->mapTo(&window, QPoint(keyword->width(), 0)).x() + 3)
+    EXPECT_EQ(window.mask().boundingRect().right(), panel->mapTo(&window, QPoint(panel->width(), 0)).x() + 3)
         << "only the toolbar shows, to 4 pixels past its last button";
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
@@ -263,6 +293,145 @@ TEST_F(WindowModesTest, ANewCheckInFormIsBroughtToTheFrontOnce)
     modes->TimerTimer();
     QTest::qWait(50);
     EXPECT_EQ(QApplication::activeWindow(), &window) << "the user may put it behind afterwards";
+}
+
+}  // namespace
+
+// --- The toolbar's modes on the main window ------------------------------------------------------
+
+namespace {
+
+using namespace mainfrmtest;
+
+const QStringList kFixedButtons = {"GetRecsByMDTTBtn", "BackTBtn", "ForwardTBtn", "RefreshTBtn", "SourceDocsTBtn",
+                                   "WorkTraysTBtn", "AlertsTBtn"};
+
+QStringList Plus(QStringList Names, const QStringList& More)
+{
+    return Names << More;
+}
+
+struct ToolbarModeCase {
+    const char* name;
+    const char* item;  // the View menu's toolbar item clicked
+    bool publishToPortal;
+    bool boxShown;
+    QStringList shown;  // the toolbar's buttons that show
+    bool keywordButton;
+    int toolbarHeight;  // 0: the toolbar is hidden
+    int buttonSide;
+    int boxWidth;
+    int panelHeight;
+    QPoint lookupAt;  // in the keyword panel
+    int lookupWidth;
+};
+
+void PrintTo(const ToolbarModeCase& Case, std::ostream* Out)
+{
+    *Out << Case.name;
+}
+
+const QStringList kRecentlyPublished = {"RecentlyPublishedDocumentsTBtn", "RecentlyPublishedDocuments2TBtn",
+                                        "RecentlyPublishedDocuments3TBtn"};
+
+const ToolbarModeCase kToolbarModes[] = {
+    {"Standard", "MainMenuViewToolbarLarge", false, true, kFixedButtons, false, 42, 32, 240, 39, {0, 20}, 240},
+    {"StandardForAPublisher", "MainMenuViewToolbarLarge", true, true, Plus(kFixedButtons, kRecentlyPublished), false, 42,
+     32, 240, 39, {0, 20}, 240},
+    {"StandardWithoutTheKeywordBox", "MainMenuViewToolbarLarge", false, false, kFixedButtons, false, 42, 32, 240, 39,
+     {0, 0}, 240},
+    {"CompactForAPublisher", "MainMenuViewToolbarSmall", true, true, kFixedButtons, true, 31, 20, 218, 20,
+     {0, 20}, 240},
+    {"CompactWithoutTheKeywordBox", "MainMenuViewToolbarSmall", false, false, kFixedButtons, true, 31, 20, 218, 20,
+     {0, 0}, 218},
+    {"Hide", "MainMenuViewToolbarNone", true, true, {}, false, 0, 0, 0, 0, {}, 0},
+};
+
+class ToolbarModeTest : public MainFrmTest, public testing::WithParamInterface<ToolbarModeCase> {};
+
+TEST_P(ToolbarModeTest, ShowsTheModesButtonsPicturesAndKeywordPanel)
+{
+    const ToolbarModeCase& c = GetParam();
+    CurrentProfile.PublishToPortal = c.publishToPortal;
+    TMainFrm& main = createWindow();
+    // The portal commands' buttons, which the login shows to a publisher.
+    for (const QString& name : kRecentlyPublished)
+        main.TB->addAction(name)->setObjectName(name);
+    main.KeyWordSearchTxt->setVisible(c.boxShown);
+    main.resize(1400, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    main.findChild<QAction*>(QString::fromLatin1(c.item))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    auto* panel = main.findChild<QWidget*>("KeyWordSearchPanel");
+    auto* keywordButton = main.findChild<QWidget*>("KeywordSearchBtn");
+    auto* lookup = main.findChild<QWidget*>("KeywordSearchMDTLUS");
+    EXPECT_EQ(main.TB->isVisible(), c.toolbarHeight > 0);
+    EXPECT_EQ(keywordButton->isVisible(), c.keywordButton);
+    if (c.toolbarHeight == 0)
+        return;
+    QStringList shown;
+    for (QAction* action : main.TB->actions()) {
+        if (action->objectName().endsWith(QLatin1String("TBtn")) && action->isVisible())
+            shown.append(action->objectName());
+    }
+    shown.sort();
+    QStringList expected = c.shown;
+    expected.sort();
+    EXPECT_EQ(shown.join(", "), expected.join(", "));
+
+    const bool compact = c.buttonSide == 20;
+    const QList<QIcon>& images = compact ? main.Features().WindowModes().TBIL2 : main.Features().WindowModes().TBIL;
+    const int imageSide = compact ? 16 : 24;
+    for (const TToolbarImage& image : ToolbarImages()) {
+        const QAction* button = main.findChild<QAction*>(QString::fromLatin1(image.Button));
+        if (!button)
+            continue;  // the comment sheets' button comes with their commands
+        const int index = compact ? image.CompactIndex : image.StandardIndex;
+        EXPECT_EQ(button->icon().pixmap(imageSide).toImage(), images.value(index).pixmap(imageSide).toImage())
+            << image.Button << " has picture " << index;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == main.KeyWordSearchTxt ? c.boxShown : lookup->isAncestorOf(focus) && !c.boxShown);
+    EXPECT_EQ(lookup->mapTo(panel, QPoint(0, 0)), c.lookupAt);
+    EXPECT_EQ(lookup->width(), c.lookupWidth);
+    // Measured with the lookup folded away: the compact panel unfolds it while it has the focus.
+    main.FTV->setFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(main.PS->height(), c.toolbarHeight);
+    EXPECT_EQ(main.TB->widgetForAction(main.BackTBtn)->size(), QSize(c.buttonSide, c.buttonSide));
+    EXPECT_EQ(main.KeyWordSearchTxt->width(), c.boxWidth);
+    EXPECT_EQ(panel->height(), c.panelHeight);
+    if (c.keywordButton && c.boxShown)
+        EXPECT_EQ(keywordButton->geometry().left(), main.KeyWordSearchTxt->geometry().right() + 1) << "right of the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ToolbarModeTest, testing::ValuesIn(kToolbarModes), PrintedCaseName());
+
+TEST_F(MainFrmTest, EachShownModeRebuildsTheSavedSearchButtonsWithPicturesOfItsSize)
+{
+    CurrentProfile.SavedSearchDir = makeFolder("Saved Searches") + QLatin1Char('/');
+    writeFile("Saved Searches/Weekly.svss2", "1");
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(CurrentProfile.SavedSearchDir + "Weekly.bmp", "BMP"));
+    TMainFrm& main = createWindow();
+    const auto button = [&main] { return main.TB->findChild<QAction*>("SavedSearchTBtn0"); };
+
+    main.MainMenuViewToolbarSmall->trigger();
+    ASSERT_NE(button(), nullptr);
+    EXPECT_EQ(button()->icon().availableSizes(), QList<QSize>{QSize(16, 16)});
+    EXPECT_EQ(main.TB->widgetForAction(button())->size(), QSize(20, 20));
+
+    main.MainMenuViewToolbarLarge->trigger();
+    ASSERT_NE(button(), nullptr);
+    EXPECT_EQ(button()->icon().availableSizes(), QList<QSize>{QSize(24, 24)});
+
+    const QAction* standard = button();
+    main.MainMenuViewToolbarNone->trigger();
+    EXPECT_EQ(button(), standard) << "the hidden toolbar keeps its buttons";
 }
 
 }  // namespace

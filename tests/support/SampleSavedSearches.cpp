@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,6 +17,7 @@
 
 namespace {
 
+constexpr int kRole = 3;
 constexpr int kServerSideSavedSearches = 64;
 
 const QHash<int, QString>& builtInCaptions()
@@ -35,6 +37,7 @@ struct SavedSearchState {
     QStringList formRows;                                 // the stored definition, rows as 166 sends them
     QHash<QString, std::pair<QStringList, QString>> levels;  // layout ID: level rows and bypass flag
     QHash<QString, int> published;                        // name: ID
+    QMap<QString, QByteArray> archives;                   // name: the archive last published
     int nextID = 1;
 };
 
@@ -88,20 +91,28 @@ QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries)
     return file.readAll();
 }
 
-// Two saved searches the server keeps for the sample user: all records of a document type, and
-// the records created in the last seven days (a dynamic date).
-QByteArray savedSearchesDownload()
+// Two saved searches the server keeps for the sample user, by name: all records of a document
+// type, and the records created in the last seven days (a dynamic date).
+QMap<QString, QByteArray> sampleArchives()
 {
     QStringList byType(21);
     byType[0] = QStringLiteral("1");
     QStringList recent(21);
     recent[1] = QStringLiteral("1/1/2026 1/8/2026");
     const QByteArray recentSettings = "0\r\n1\r\n-1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n7\r\n1\r\n\r\n";
-    return zipOf({{QStringLiteral("Transcripts.zip"),
-                   zipOf({{QStringLiteral("Transcripts.svss2"), WriteCommaText(byType).toLatin1()}})},
-                  {QStringLiteral("Created This Week.zip"),
-                   zipOf({{QStringLiteral("Created This Week.svss2"), WriteCommaText(recent).toLatin1()},
-                          {QStringLiteral("Created This Week.ssff7"), recentSettings}})}});
+    return {{QStringLiteral("Transcripts"), zipOf({{QStringLiteral("Transcripts.svss2"), WriteCommaText(byType).toLatin1()}})},
+            {QStringLiteral("Created This Week"),
+             zipOf({{QStringLiteral("Created This Week.svss2"), WriteCommaText(recent).toLatin1()},
+                    {QStringLiteral("Created This Week.ssff7"), recentSettings}})}};
+}
+
+// The download: one archive per saved search the server keeps.
+QByteArray savedSearchesDownload(const QMap<QString, QByteArray>& Archives)
+{
+    QList<std::pair<QString, QByteArray>> entries;
+    for (auto archive = Archives.cbegin(); archive != Archives.cend(); ++archive)
+        entries.append({archive.key() + QStringLiteral(".zip"), archive.value()});
+    return zipOf(entries);
 }
 
 }  // namespace
@@ -111,12 +122,17 @@ QStringList ServerSideSavedSearchesSession(QStringList SampleSession)
     while (SampleSession.size() <= kServerSideSavedSearches)
         SampleSession.append(QString());
     SampleSession[kServerSideSavedSearches] = QStringLiteral("1");
+    // The role that may publish, so one user tries both directions.
+    SampleSession[kRole] = QStringLiteral("0");
     return SampleSession;
 }
 
 void ServeSampleSavedSearches(FakeServer& Server)
 {
     auto state = std::make_shared<SavedSearchState>();
+    state->archives = sampleArchives();
+    for (const QString& name : state->archives.keys())
+        state->published.insert(name, state->nextID++);
     Server.respond(TKWMethod::MethodGetCustomSF, [state](const FakeRequest&) {
         const QMutexLocker locker(&state->lock);
         return FakeReply::ok(listReply(state->formRows));
@@ -147,8 +163,11 @@ void ServeSampleSavedSearches(FakeServer& Server)
         return FakeReply::ok(ids.isEmpty() ? QString(QChar(0x01)) : WriteCommaText(ids))
             .header(QStringLiteral("BypassSODFGrouping"), bypass);
     });
-    Server.reply(TKWMethod::MethodGetSavedSearches,
-                 FakeReply::ok(savedSearchesDownload()).header(QStringLiteral("Count"), QStringLiteral("2")));
+    Server.respond(TKWMethod::MethodGetSavedSearches, [state](const FakeRequest&) {
+        const QMutexLocker locker(&state->lock);
+        return FakeReply::ok(savedSearchesDownload(state->archives))
+            .header(QStringLiteral("Count"), QString::number(state->archives.size()));
+    });
     Server.respond(TKWMethod::MethodPublishSavedSearch, [state](const FakeRequest& request) {
         const QMutexLocker locker(&state->lock);
         const QString name = request.header(u"Name").value_or(QString()).trimmed();
@@ -157,6 +176,7 @@ void ServeSampleSavedSearches(FakeServer& Server)
             return FakeReply::ok(WriteCommaText({QString::number(-state->published.value(name)), name}));
         if (!state->published.contains(name))
             state->published.insert(name, state->nextID++);
+        state->archives.insert(name, request.body);
         return FakeReply::ok(WriteCommaText({QString::number(state->published.value(name)), name}));
     });
 }

@@ -4,8 +4,9 @@
 
 class FakeServer;
 
-// The login user whose saved searches the server keeps (login reply item 64 on); the sample
-// server hands that user two saved searches at login.
+// The login user whose saved searches the server keeps (login reply item 64 on, and the role that
+// may publish); the sample server hands that user two saved searches at login, and those published
+// since.
 inline constexpr char kServerSideSavedSearchesUser[] = "shared";
 
 // The sample session with the server-side saved searches turned on.
@@ -15,5 +16,6 @@ QStringList ServerSideSavedSearchesSession(QStringList SampleSession);
 // none until the first 165 stores one), the master-document-type lookup (114: records 1001 and
 // 1002), each layout's dynasubfolder levels (269, 270, kept per layout), publications of saved
 // searches (341: a name published before answers with its ID negated until the upload names
-// that ID) and the download of the published ones (342).
+// that ID; the archive is kept, so the two samples are there from the start) and the download (342:
+// every archive kept).
 void ServeSampleSavedSearches(FakeServer& Server);

@@ -1,6 +1,7 @@
 #include "SampleSession.h"
 
 #include "CommaText.h"
+#include "FakeServer.h"
 #include "SampleBrowser.h"
 
 #include <QList>
@@ -60,4 +61,14 @@ QStringList SampleSessionItems(std::uint16_t Port)
 QStringList SampleSessionHeaders()
 {
     return {QStringLiteral("Pwd_Exp: 0"), QStringLiteral("CRC: 1"), QStringLiteral("SOs: ") + sampleSearchOptions()};
+}
+
+FakeReply SampleSessionReply(const QStringList& Items)
+{
+    FakeReply reply = FakeReply::ok(WriteCommaText(Items));
+    for (const QString& line : SampleSessionHeaders()) {
+        const qsizetype colon = line.indexOf(u':');
+        reply = reply.header(line.left(colon), line.mid(colon + 2));
+    }
+    return reply;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class FakeReply;
+
 // The session the fake server program gives every login, and that the login benchmark applies: an
 // ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM".
 
@@ -14,3 +16,6 @@ QStringList SampleSessionItems(std::uint16_t Port);
 // The reply's header lines, "Name: Value": password not expired, record caching on, and the
 // search options (Dynafolder mode by document type, sorted by "Record Created", dates descending).
 QStringList SampleSessionHeaders();
+
+// The login reply of these items with the sample's header lines.
+FakeReply SampleSessionReply(const QStringList& Items);

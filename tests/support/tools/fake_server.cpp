@@ -34,7 +34,6 @@
 #include "SampleSession.h"
 #include "SampleTreeExport.h"
 
-#include "CommaText.h"
 #include "GlimhookSamples.h"
 #include "SampleAdministration.h"
 
@@ -56,31 +55,23 @@ const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 void scriptReplies(FakeServer& server, const QString& archiveRoot)
 {
     server.setDefaultReply(FakeReply::ok());
-    const auto loginReply = [](const QStringList& items) {
-        FakeReply reply = FakeReply::ok(WriteCommaText(items));
-        for (const QString& line : SampleSessionHeaders()) {
-            const qsizetype colon = line.indexOf(u':');
-            reply = reply.header(line.left(colon), line.mid(colon + 2));
-        }
-        return reply;
-    };
     // Item 33 as the layouts stand at each login: layouts made or deleted in a run are there at the
     // next login.
     const auto item33 = ServeSampleLayouts(server);
     const std::uint16_t port = server.port();
-    server.respond(kLogin, [loginReply, item33, port](const FakeRequest& request) {
+    server.respond(kLogin, [item33, port](const FakeRequest& request) {
         const QString user = request.basicUserName();
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
         QStringList items = SampleSessionItems(port);
         items[33] = item33(items.at(33));
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
-            return loginReply(ServerSideSavedSearchesSession(items));
+            return SampleSessionReply(ServerSideSavedSearchesSession(items));
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
-                return loginReply(ArchiveSession(items, hosted));
+                return SampleSessionReply(ArchiveSession(items, hosted));
         }
-        return loginReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
+        return SampleSessionReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
                                                                                           : items);
     });
     ScriptSampleAdministration(server);

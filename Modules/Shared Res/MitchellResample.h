@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+// Resamples a picture to Size with the Mitchell-Netravali filter (B = C = 1/3, support 2), one
+// direction after the other: sharper than a box or bilinear filter, with little ringing. When
+// shrinking, the filter is widened by the ratio so every source pixel counts. Edges repeat their
+// last pixel. The result is premultiplied ARGB; a null picture or an empty size gives a null one.
+QImage ResampleMitchell(const QImage& Source, const QSize& Size);
