@@ -68,7 +68,6 @@ QIcon MenuPicture(const QString& themeName, void (*draw)(QPainter&))
 TSVListUIFrm::TSVListUIFrm(const TSVRecordFamily& Family)
     : TSVGridForm(Family)
 {
-    FTV->styleAsCheckList();
     FTV->installEventFilter(this);
     CreateColumns();
     connect(FTV, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -94,18 +93,12 @@ TSVListUIFrm::~TSVListUIFrm() = default;
 
 void TSVListUIFrm::CreateColumns()
 {
+    AddCheckColumn();
     TreeGridModel* grid = FTV->grid();
-    grid->addColumn(QString());
-    grid->setHeaderImage(0, FTV->images().at(kCheckImage));
-    FTV->setStoredColumnWidth(0, 24);
     for (const TSVRecordColumn& column : Family().Columns) {
         const int index = grid->addColumn(column.Caption);
         FTV->setStoredColumnWidth(index, column.Width);
     }
-    grid->setCellStyle([](const TreeGridRow&, int column, TreeGridCellStyle& style) {
-        if (column == 0)
-            style.background = Qt::white;
-    });
     FTV->setSortOrder([this](int column, int direction) {
         // The first click on a column shows its largest values first.
         const bool ascending = direction == 1;

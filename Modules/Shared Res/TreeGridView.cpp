@@ -404,7 +404,7 @@ void TreeGridView::checkCellClicked(const QModelIndex& row, Qt::KeyboardModifier
         const qsizetype anchor = checkAnchor_.isValid() ? rows.indexOf(QModelIndex(checkAnchor_)) : -1;
         const qsizetype clicked = rows.indexOf(row);
         if (anchor >= 0 && anchor < clicked)
-            grid_->setChecked(rows.mid(anchor + 1, clicked - anchor - 1), true);
+            grid_->setChecked(checkableRows(rows.mid(anchor + 1, clicked - anchor - 1)), true);
     } else if (shiftClickChecksRange_) {
         checkAnchor_ = row;
     }

@@ -48,9 +48,9 @@ public:
     // Selected rows keep their highlight while another window or control has the focus.
     void showSelectionWithoutFocus();
 
-    // With it on, a Shift+click in the check column first checks every shown row between the row
-    // of the last plain click there (the anchor) and the clicked row, when the anchor lies above;
-    // it never unchecks them and leaves the anchor where it was. Off by default.
+    // With it on, a Shift+click in the check column first checks every shown checkable row between
+    // the row of the last plain click there (the anchor) and the clicked row, when the anchor lies
+    // above; it never unchecks them and leaves the anchor where it was. Off by default.
     void setShiftClickChecksRange(bool on) { shiftClickChecksRange_ = on; }
 
     // Which rows a click in the check column, Space, Select All and Invert may change; Deselect

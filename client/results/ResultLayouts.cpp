@@ -379,6 +379,7 @@ void TResultLayouts::ResultsPUMNoneClick()
     TreeGridView& view = Context.ResultsTree();
     for (int column = 0; column < view.header()->count(); ++column)
         view.setColumnVisible(column, true);
+    Search.Behaviour.RefreshHint();
     Search.SourceDocs.RefreshTBtnClick();
 }
 
@@ -507,6 +508,7 @@ TMainReplyEnd TResultLayouts::GetLayoutReply(const TMainReply& Reply)
 {
     // A list the tree cannot take leaves no layout remembered, so the next login starts without it.
     const bool applied = ApplyLayoutColumnList(Context.ResultsTree(), Reply.Items.value(1));
+    Search.Behaviour.RefreshHint();
     RememberLayout(applied ? Reply.Items.value(0) : QStringLiteral("0"));
     Search.Query.State.LayoutBypassSODFGrouping = Reply.Items.value(2) == QLatin1String("1");
     LayoutReloadPending = false;

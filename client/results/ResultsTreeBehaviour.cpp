@@ -326,7 +326,22 @@ void TResultsTreeBehaviour::MouseUp(const QPoint& Position, const QPoint& Global
         return;
     HintPoint = Position;
     HintShown = true;
-    QToolTip::showText(GlobalPosition, ResultsRowHint(view, index.siblingAtColumn(0)).remove(u'\r'), view.viewport());
+    HintRow = index.siblingAtColumn(0);
+    QToolTip::showText(GlobalPosition, ResultsRowHint(view, HintRow).remove(u'\r'), view.viewport());
+}
+
+void TResultsTreeBehaviour::RefreshHint()
+{
+    if (!HintShown)
+        return;
+    TreeGridView& view = Context.ResultsTree();
+    if (!HintRow.isValid() || !IsRecordRow(view.grid()->row(HintRow))) {
+        HintShown = false;
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(view.viewport()->mapToGlobal(HintPoint), ResultsRowHint(view, HintRow).remove(u'\r'),
+                       view.viewport());
 }
 
 // A hint stays while the mouse stays near where it was built.

@@ -3,6 +3,7 @@
 #include "TreeGrid.h"
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ public:
     int ClickedColumn = 0;
 
     void PUMCustomizeColumnsClick();
+    // A hint still showing is built again from the columns as they now stand (a layout changed
+    // them), or goes when its row has gone.
+    void RefreshHint();
 
     // The record row the document-move gesture started on; 0 while no gesture runs. The document
     // commands start it with the multi-drag cursor as the application's override cursor.
@@ -98,6 +102,7 @@ private:
 
     QPoint HintPoint;
     bool HintShown = false;
+    QPersistentModelIndex HintRow;
 
     TMainContext& Context;
     TSearchQuery& Query;

@@ -36,10 +36,16 @@ TSVDTsUIFrm::TSVDTsUIFrm() : TSVGridForm(DTFamily())
 
 void TSVDTsUIFrm::CreateColumns()
 {
+    AddCheckColumn();
     TreeGridModel* grid = FTV->grid();
-    grid->addColumn(QString());
     for (const TSVRecordColumn& column : DTFamily().Columns)
         FTV->setStoredColumnWidth(grid->addColumn(column.Caption), column.Width);
+    // The expand buttons go beside the names, so the check column stays a column of checks.
+    FTV->setTreePosition(1);
+    FTV->setShiftClickChecksRange(true);
+    FTV->setRowCheckable([this](const TreeGridRow& Row) {
+        return (Row.imageIndex == kClassificationImage) == SelectClassifications;
+    });
 }
 
 void TSVDTsUIFrm::Refresh()

@@ -97,6 +97,26 @@ TEST_F(DynaSubfoldersTest, ALayoutsLevelsDrillByDocumentTypeThenByTheFieldThenLo
     EXPECT_EQ(state.DynaSubfolderPath, (QStringList{"0=Transcript", "0=Transcript"}));
 }
 
+// The sample "Student View" groups the search by document type itself; the folder of every type
+// opens onto the programs of its records.
+TEST_F(DynaSubfoldersTest, TheSampleStudentViewOpensEveryTypeOntoItsPrograms)
+{
+    TSearchState& state = search->Query.State;
+    for (const char* type : {"Enrollment Form", "Invoice", "Memo", "Transcript"}) {
+        SCOPED_TRACE(type);
+        state.LayoutDynaFolderLevels = {QStringLiteral("-33"), QStringLiteral("107")};
+        state.LayoutBypassSODFGrouping = true;
+        searchFolders();
+        EXPECT_EQ(state.DynaFolderGrouping, "0");
+
+        const FakeRequest programs = expand(QLatin1String(type), Ord(TKWMethod::MethodGetDynaSubFolders));
+        EXPECT_EQ(ReadCommaText(programs.postParams().at(13)),
+                  (QStringList{QStringLiteral("0=") + QLatin1String(type), QStringLiteral("107")}));
+        EXPECT_GT(grid().rowCount(), 1);
+        EXPECT_EQ(grid().cell(grid().index(0, 0), ResultsColumn::Title), "Accounting");
+    }
+}
+
 struct FolderValueCase {
     const char* name;
     const char* grouping;

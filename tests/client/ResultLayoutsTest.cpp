@@ -3,6 +3,7 @@
 // who is not an administrator is offered.
 
 #include "ResultLayouts.h"
+#include "ResultsTreeBehaviour.h"
 
 #include "SearchFixture.h"
 
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -154,6 +156,38 @@ TEST_F(ResultLayoutsTest, TheColumnListOfTheLayoutReply)
         }
         EXPECT_EQ(remembered(), test.remembered);
     }
+}
+
+// A row's hint lists the shown columns in their order; a layout that changes them rebuilds a hint
+// still showing.
+TEST_F(ResultLayoutsTest, AShownRowHintFollowsTheColumnsOfANewLayout)
+{
+    login();
+    replied([&] { showResults(); }, TKWMethod::MethodGetLayout);
+    TreeGridView& view = *context->tree;
+    context->window.resize(800, 400);
+    context->window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&context->window));
+    const QModelIndex row = grid().find(12);
+    const QPoint point = view.visualRect(row.siblingAtColumn(3)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, kWait));
+    const QString title = grid().columnCaption(3) + QStringLiteral(":  ");
+    EXPECT_TRUE(QToolTip::text().contains(title + QStringLiteral("A")));
+
+    // Title hidden, the file name first.
+    QStringList columns(27, QStringLiteral("-1"));
+    columns[0] = QStringLiteral("0");
+    columns[4] = QStringLiteral("1");
+    columns[1] = QStringLiteral("2");
+    server.replyOnce(TKWMethod::MethodGetLayout, FakeReply::ok(WriteCommaText({"11", WriteCommaText(columns), "0"})));
+    layouts->LayoutReloadPending = true;
+    replied([&] { layouts->ReloadLayout(); }, TKWMethod::MethodGetLayout);
+    ASSERT_FALSE(view.isColumnVisible(3));
+
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), ResultsRowHint(view, row).remove(u'\r'));
+    EXPECT_FALSE(QToolTip::text().contains(title));
 }
 
 TEST_F(ResultLayoutsTest, TheDefaultMarkMovesToOneLayoutAndARenameKeepsIt)

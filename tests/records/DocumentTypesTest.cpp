@@ -143,6 +143,54 @@ TEST_F(DocumentTypesTest, CallersTakeOnlyRowsOfTheKindTheyPick)
     EXPECT_EQ(focused[0].Tag, 7);
 }
 
+// The check column is drawn and clicked like every list's; while picking document types only their
+// rows take a check, while picking classifications only theirs, and a Shift range skips the others.
+TEST_F(DocumentTypesTest, TheCheckColumnShowsAndTogglesOnlyRowsOfThePickedKind)
+{
+    server.respond(TKWMethod::MethodEnumDTsByClassification, [](const FakeRequest& request) {
+        if (request.postParams().value(1) == u"0")
+            return FakeReply::ok(WriteListReply({{"3", "Memo", "MM"}, {"-5", "Finance", "12"}, {"7", "Invoice", "INV"}}));
+        return FakeReply::ok(WriteListReply({{"9", "Receipt", "RC"}}));
+    });
+    list->EnumDTsByClassification(&caller, true, 0, true, false, false);
+    AwaitCompletions(1);
+    list->Items()->expand(classification(5));
+    AwaitCompletions(2);
+    TreeGridView& view = *list->Items();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.window()));
+    ASSERT_TRUE(view.isColumnVisible(0));
+    ASSERT_GT(view.columnWidth(0), 0);
+    EXPECT_FALSE(grid().headerImage(0).isNull());
+    EXPECT_EQ(view.treePosition(), 1);
+    const auto cellPicture = [&](const QModelIndex& Row) {
+        return view.viewport()->grab(view.visualRect(Row.siblingAtColumn(0))).toImage();
+    };
+    const auto clickCheck = [&](const QModelIndex& Row, Qt::KeyboardModifiers Modifiers = {}) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Modifiers, view.visualRect(Row.siblingAtColumn(0)).center());
+    };
+
+    clickCheck(documentType(7));
+    clickCheck(classification(5));
+    EXPECT_TRUE(grid().isChecked(documentType(7)));
+    EXPECT_FALSE(grid().isChecked(classification(5)));
+    const QImage checked = cellPicture(documentType(7));
+    grid().setChecked(documentType(7), false);
+    EXPECT_NE(cellPicture(documentType(7)), checked);
+
+    clickCheck(documentType(3));
+    clickCheck(documentType(7), Qt::ShiftModifier);
+    EXPECT_TRUE(grid().isChecked(documentType(9)));
+    EXPECT_FALSE(grid().isChecked(classification(5)));
+    EXPECT_EQ(grid().checkCounts().rows, 3);
+
+    list->Form()->SelectClassifications = true;
+    view.deselectAllChecks();
+    clickCheck(documentType(9));
+    clickCheck(classification(5));
+    EXPECT_FALSE(grid().isChecked(documentType(9)));
+    EXPECT_TRUE(grid().isChecked(classification(5)));
+}
+
 TEST_F(DocumentTypesTest, AnEmptyExpansionCollapsesTheClassificationAndSaysSo)
 {
     LoadTopLevel(true);
