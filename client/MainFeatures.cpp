@@ -23,6 +23,7 @@
 #include "ResultsTreeBehaviour.h"
 #include "ResultsTypeIcons.h"
 #include "SavedSearches.h"
+#include "TreeArchiveExport.h"
 #include "WindowModes.h"
 
 #include "CommaText.h"
@@ -42,6 +43,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , dynaSubfolders_(std::make_unique<TDynaSubfolders>(Context, Search))
     , exportAllData_(std::make_unique<TExportAllData>(Context, *retrieval_, *Search.Behaviour.TypeIcons->DTIcons))
     , otherExports_(std::make_unique<TOtherExports>(Context, *retrieval_, Search.Query.State.EmailReportAddresses))
+    , treeArchiveExport_(std::make_unique<TTreeArchiveExport>(Context, *retrieval_))
     , archiveExport_(std::make_unique<TArchiveExport>(Context, *retrieval_))
     , browser_(std::make_unique<TBrowserTab>(Context, Search.History))
     , windowModes_(std::make_unique<TWindowModes>(Context.WindowModeControls()))

@@ -14,6 +14,7 @@ class TDynaSubfolders;
 class TEmailDocuments;
 class TExportAllData;
 class TOtherExports;
+class TTreeArchiveExport;
 class TMainContext;
 class TMainSearch;
 class TPrintCommands;
@@ -48,6 +49,7 @@ public:
     TDynaSubfolders& DynaSubfolders() { return *dynaSubfolders_; }
     // The exports of the results to local files.
     TExportAllData& ExportAllData() { return *exportAllData_; }
+    TTreeArchiveExport& TreeArchiveExport() { return *treeArchiveExport_; }
     TArchiveExport& ArchiveExport() { return *archiveExport_; }
     TSavedSearches& SavedSearches() { return *savedSearches_; }
 
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<TDynaSubfolders> dynaSubfolders_;
     std::unique_ptr<TExportAllData> exportAllData_;
     std::unique_ptr<TOtherExports> otherExports_;
+    std::unique_ptr<TTreeArchiveExport> treeArchiveExport_;
     std::unique_ptr<TArchiveExport> archiveExport_;
     std::unique_ptr<TBrowserTab> browser_;
     std::unique_ptr<TWindowModes> windowModes_;

@@ -24,7 +24,6 @@
 #include "PendingForms.h"
 #include "SavedSearches.h"
 #include "AlertsFrm.h"
-#include "ArchiveExport.h"
 #include "LoadCommentsAlert.h"
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
@@ -707,8 +706,8 @@ public:
     {
         if (!main_.features_)
             return;
+        // Ends the archive exports' loops too.
         main_.features_->Retrieval().Loop.EndForOtherCommand();
-        main_.features_->ArchiveExport().EndForOtherCommand();
     }
     TCheckInOpenings* CheckInOpenings() override { return main_.checkInOpenings_.get(); }
     TPendingInsert* PendingInsert() override { return main_.pendingInsert_.get(); }

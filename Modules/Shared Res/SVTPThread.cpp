@@ -807,7 +807,7 @@ void TSVTPThread::FinishFailure(Attempt& A)
                                                                 "failure, but the source cannot be determined."));
         }
     }
-    if (Stopped() && !partial.isEmpty() && request_.SaveAs.DeleteOnCancel)
+    if ((Stopped() || Cancelled()) && !partial.isEmpty() && request_.SaveAs.DeleteOnCancel)
         QFile::remove(partial);
 }
 

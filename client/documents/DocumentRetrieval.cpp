@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcDocuments, "stavlin.client.documents")
 
 namespace {
@@ -92,10 +94,15 @@ QString DocsLoopTarget(const QString& Folder, qint64 ID, const QString& FileName
     const QString name = PlainName(FileName);
     if (name.isEmpty() || Folder.isEmpty())
         return {};
-    const QString target = Folder + u'/' + name;
+    return UnusedTarget(Folder, name, ID, u'.');
+}
+
+QString UnusedTarget(const QString& Folder, const QString& Name, qint64 ID, QChar Separator)
+{
+    const QString target = Folder + u'/' + Name;
     if (!IsExistingFile(target, false))
         return target;
-    return Folder + u'/' + ExtractFileNameNoExt(name) + u'.' + QString::number(ID) + DocumentExtension(name);
+    return Folder + u'/' + ExtractFileNameNoExt(Name) + Separator + QString::number(ID) + DocumentExtension(Name);
 }
 
 QString DriveTarget(const QString& Folder, qint64 ID, const QString& FileName)
@@ -118,7 +125,7 @@ void RefuseFileName(QWidget* Owner, const QString& FileName)
         Owner);
 }
 
-// --- The download loop on TP ---------------------------------------------------------------------
+// --- The download loops on TP --------------------------------------------------------------------
 
 void PrepareLoopDownloads(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBar)
 {
@@ -136,9 +143,64 @@ void PrepareLoopDownloads(TSVTP& TP, QLabel* StatusLabel, QProgressBar* StatusBa
     TP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
 }
 
+TSVUI TakeTPForLoop(TMainContext& Context, TKWMethod Method, const QString& MethodText,
+                    std::function<void(int ID)> Failed, std::function<void()> Cancelled)
+{
+    TSVTP& TP = Context.TP();
+    TP.Server.Method = Method;
+    TP.Server.MethodText = MethodText;
+    // The transfer window and status outputs are the loop's only while it runs.
+    const TSVUI saved = TP.UI;
+    PrepareLoopDownloads(TP, Context.ActiveStatusLabel(), Context.ActiveStatusBar());
+    TP.UI.Caption = Title() + QStringLiteral(" Document Download");
+    Context.BeginDownloadLoop(std::move(Failed));
+    TP.OnCancelled = [Cancelled = std::move(Cancelled)](int) { Cancelled(); };
+    return saved;
+}
+
+void GiveTPBack(TMainContext& Context, const TSVUI& Saved)
+{
+    Context.TP().UI = Saved;
+    // Outside a loop nothing on TP can be cancelled by the user: its commands show no transfer
+    // window.
+    Context.TP().OnCancelled = nullptr;
+    Context.EndDownloadLoop();
+}
+
+void TellLoopStopped(QWidget* Owner, int Done, int Total)
+{
+    // The next request on TP silences the loop's: what it had not fetched is not fetched.
+    platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
+                                   QStringLiteral("The download of documents was stopped after %1 of %2, because "
+                                                  "another command was started.")
+                                       .arg(Done)
+                                       .arg(Total),
+                                   Owner);
+}
+
 TDownloadLoop::TDownloadLoop(TMainContext& Context)
     : Context(Context)
 {
+}
+
+void TDownloadLoop::AddOtherLoop(TOtherLoop Loop)
+{
+    others_.append(std::move(Loop));
+}
+
+bool TDownloadLoop::AnyRunning() const
+{
+    return running_ || std::any_of(others_.cbegin(), others_.cend(), [](const TOtherLoop& Other) {
+               return Other.Running();
+           });
+}
+
+void TDownloadLoop::EndOtherLoops()
+{
+    for (const TOtherLoop& other : std::as_const(others_)) {
+        if (other.Running())
+            other.EndForOtherCommand();
+    }
 }
 
 void TDownloadLoop::Start(const QString& Mode, const QString& Folder, const QList<TDownloadItem>& Queue, int Total,
@@ -146,6 +208,7 @@ void TDownloadLoop::Start(const QString& Mode, const QString& Folder, const QLis
 {
     if (running_)
         End(TOutcome::Interrupted);
+    EndOtherLoops();
     DownloadMode = Mode;
     DownloadFolder = Folder;
     DownloadCounter = 0;
@@ -154,19 +217,15 @@ void TDownloadLoop::Start(const QString& Mode, const QString& Folder, const QLis
     failures_ = 0;
     finished_ = std::move(Finished);
     running_ = true;
-    TSVTP& TP = Context.TP();
-    TP.Server.Method = TKWMethod::MethodGetDocument;
-    TP.Server.MethodText = QStringLiteral("Get Document");
-    // The transfer window and status outputs are the loop's only while it runs.
-    savedUI_ = TP.UI;
-    PrepareLoopDownloads(TP, Context.ActiveStatusLabel(), Context.ActiveStatusBar());
-    TP.UI.Caption = Title() + QStringLiteral(" Document Download");
-    Context.BeginDownloadLoop([this](int ID) { DocumentFailed(ID); });
+    savedUI_ = TakeTPForLoop(
+        Context, TKWMethod::MethodGetDocument, QStringLiteral("Get Document"), [this](int ID) { DocumentFailed(ID); },
+        [this] { End(TOutcome::Failed); });
     FetchNextOrEnd();
 }
 
 void TDownloadLoop::EndForOtherCommand()
 {
+    EndOtherLoops();
     if (!running_)
         return;
     Context.TP().Abort();
@@ -227,12 +286,16 @@ bool TDownloadLoop::Fetch(const TDownloadItem& Item)
     currentID_ = Item.ID;
     TP.ID = Item.ID;
     TP.SaveAs.Filename = target;
-    TP.UI.Parent.ActiveMsg = QStringLiteral("Downloading Document '%1' For Record %2 / %3:  '%4' (#%5)...")
-                                 .arg(Item.FileName)
-                                 .arg(DownloadCounter)
-                                 .arg(total_)
-                                 .arg(Item.Title)
-                                 .arg(Item.ID);
+    // An export of the focused row's document alone counts nothing.
+    TP.UI.Parent.ActiveMsg =
+        DownloadMode == u"Docs" && total_ == 0
+            ? QStringLiteral("Downloading Document '%1' For Record '%2' (#%3)...").arg(Item.FileName, Item.Title).arg(Item.ID)
+            : QStringLiteral("Downloading Document '%1' For Record %2 / %3:  '%4' (#%5)...")
+                  .arg(Item.FileName)
+                  .arg(DownloadCounter)
+                  .arg(total_)
+                  .arg(Item.Title)
+                  .arg(Item.ID);
     TP.PostParams = {QString::number(Item.ID)};
     TP.GetFile();
     return true;
@@ -251,21 +314,13 @@ void TDownloadLoop::End(TOutcome Outcome)
 {
     running_ = false;
     queue_.clear();
-    Context.TP().UI = savedUI_;
-    Context.EndDownloadLoop();
+    GiveTPBack(Context, savedUI_);
     switch (Outcome) {
     case TOutcome::Completed:
         RunEndStep();
         break;
     case TOutcome::Interrupted:
-        // The next request on TP silences the loop's: what it had not fetched is not fetched.
-        platform::Dialogs::tellTopMost(
-            platform::DialogIcon::Warning,
-            QStringLiteral("The download of documents was stopped after %1 of %2, because another command "
-                           "was started.")
-                .arg(qMax(DownloadCounter - 1, 0))
-                .arg(total_),
-            Context.Owner());
+        TellLoopStopped(Context.Owner(), qMax(DownloadCounter - 1, 0), total_);
         if (DownloadMode == u"Drive")
             DownloadMode.clear();
         break;

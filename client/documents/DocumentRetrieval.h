@@ -45,6 +45,20 @@ QString DriveTarget(const QString& Folder, qint64 ID, const QString& FileName);
 bool OpenAfterDownload(bool UseInternalViewer, const QString& FileName);
 // Tells the user that a document's file name cannot be a file here.
 void RefuseFileName(QWidget* Owner, const QString& FileName);
+// "<Folder>/<Name>", or, when that file exists, the name with Separator and the record's ID
+// before its extension ("a.12.pdf", "a_12.pdf").
+QString UnusedTarget(const QString& Folder, const QString& Name, qint64 ID, QChar Separator);
+
+// What every download loop on TP sets before its first download: the method, the transfer
+// window "<title> Document Download", the active status outputs with "Idle...", the save-as rules
+// (nothing opened, a partial file deleted), no header lines, TP's failures told to Failed and a
+// download the user cancelled to Cancelled. It returns TP's settings of before, which GiveTPBack
+// restores at the loop's end, failures going back to the reply handler.
+TSVUI TakeTPForLoop(TMainContext& Context, TKWMethod Method, const QString& MethodText,
+                    std::function<void(int ID)> Failed, std::function<void()> Cancelled);
+void GiveTPBack(TMainContext& Context, const TSVUI& Saved);
+// A loop on TP that another command ended before its last download.
+void TellLoopStopped(QWidget* Owner, int Done, int Total);
 
 // TP set up for the downloads of a loop on it: no header lines, nothing run or mailed when a file
 // arrives, a partial file deleted, the transfer window shown and the given status outputs.
@@ -74,12 +88,22 @@ public:
 
     bool Running() const { return running_; }
 
+    // Another loop that downloads on TP (an archive export). TP carries one loop at a time: a
+    // starting loop and a command about to send end every one.
+    struct TOtherLoop {
+        std::function<bool()> Running;
+        std::function<void()> EndForOtherCommand;
+    };
+    void AddOtherLoop(TOtherLoop Loop);
+    // This loop or another on TP.
+    bool AnyRunning() const;
+
     // Starts the loop with the first item of Queue. Total is the number shown after "/" in the
     // progress text. Finished is the end step of an "EMail" loop, and may replace that of the
     // other modes; it receives the number of documents a "Drive" loop could not fetch.
     void Start(const QString& Mode, const QString& Folder, const QList<TDownloadItem>& Queue, int Total,
                std::function<void(int Failures)> Finished = {});
-    // A command about to send on TP: a running loop ends, and the user is told.
+    // A command about to send on TP: a running loop (this or another) ends, and the user is told.
     void EndForOtherCommand();
 
     // The branch of the main reply handler for 5.
@@ -93,6 +117,7 @@ private:
     QString TargetOf(const TDownloadItem& Item) const;
     void End(TOutcome Outcome);
     void RunEndStep();
+    void EndOtherLoops();
 
     TMainContext& Context;
     bool running_ = false;
@@ -102,6 +127,7 @@ private:
     int currentID_ = 0;
     std::function<void(int)> finished_;
     TSVUI savedUI_;
+    QList<TOtherLoop> others_;
 };
 
 // View Document, the per-document request components DocTP and the download loop.

@@ -136,6 +136,7 @@ TArchiveExport::TArchiveExport(TMainContext& Context, TDocumentRetrieval& Retrie
         Context.RegisterReply(method, [this](const TMainReply& Reply) { return ArchiveItemArrived(Reply); });
     superseded_ = QObject::connect(&Context.TP(), &TSVTP::Superseded, &Context.TP(),
                                    [this](int SilencedMethod) { Superseded(SilencedMethod); });
+    Retrieval.Loop.AddOtherLoop({[this] { return running_; }, [this] { EndForOtherCommand(); }});
 }
 
 TArchiveExport::~TArchiveExport()
@@ -146,7 +147,7 @@ TArchiveExport::~TArchiveExport()
 void TArchiveExport::PUMExport2ArchiveClick()
 {
     // TP carries one download loop at a time.
-    if (running_ || Retrieval.Loop.Running()) {
+    if (Retrieval.Loop.AnyRunning()) {
         qCInfo(lcClientExport) << "The archive export waits until the running download loop ends";
         return;
     }
@@ -433,7 +434,7 @@ void TArchiveExport::End(TEnd How, bool RestoreTP)
     if (RestoreTP) {
         tp.UI = savedUI_;
         Context.EndDownloadLoop();
-    } else if (!Retrieval.Loop.Running()) {
+    } else if (!Retrieval.Loop.AnyRunning()) {
         Context.EndDownloadLoop();
     }
     if (How == TEnd::Cancelled)

@@ -5,6 +5,7 @@
 #include "ExportFrm.h"
 #include "MainContext.h"
 #include "ResultsPopup.h"
+#include "ResultsTree.h"
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
@@ -15,6 +16,7 @@
 #include "SVIcons.h"
 #include "SVIconsUI.h"
 #include "SVTKWCipher.h"
+#include "SVTKWFiles.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -45,6 +47,14 @@ const QChar kEmptyMark(0x01);
 QString Title()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+// The viewer reads a type as its icon's ID and its name around the mark; the tree's cell holds
+// more items, the name quoted.
+QString ExportedTypeCell(const QString& Cell)
+{
+    const QStringList items = SplitTypeCell(Cell);
+    return items.size() < 2 ? Cell : items.at(0) + kEmptyMark + items.at(1);
 }
 
 // A title is one folder name inside the chosen folder.
@@ -108,7 +118,8 @@ QStringList UDFsLines(const QList<TExportColumn>& Columns)
     return {WriteCommaText(captions), WriteCommaText(codes)};
 }
 
-QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, const QList<TExportColumn>& Columns)
+QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, const QList<TExportColumn>& Columns,
+                      const std::function<void()>& Progress)
 {
     const TreeGridModel& grid = *Tree.grid();
     QStringList lines;
@@ -121,9 +132,13 @@ QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, con
                 cell.clear();
             else if (column.Column == ResultsColumn::Filename)
                 cell = DocumentFileName(cell);
+            else if (column.Column == ResultsColumn::DocumentType)
+                cell = ExportedTypeCell(cell);
             items.append(cell);
         }
         lines.append(WriteCommaText(items));
+        if (Progress)
+            Progress();
     }
     return lines;
 }
@@ -157,7 +172,7 @@ TExportAllData::TExportAllData(TMainContext& Context, TDocumentRetrieval& Retrie
 void TExportAllData::PUMExportAllDataClick()
 {
     // The documents come over TP, which carries one loop at a time.
-    if (Retrieval.Loop.Running()) {
+    if (Retrieval.Loop.AnyRunning()) {
         qCInfo(lcClientExport) << "Export All Data waits until the running download loop ends";
         return;
     }
@@ -192,15 +207,25 @@ bool TExportAllData::Generate(const QString& Folder, const QString& Title)
                                 Context.Owner());
         return false;
     }
+    SetScreenCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QStringList skipped;
     const QModelIndexList rows = ExportedRows(Context.ResultsTree());
-    if (!WriteLists(exportFolder, rows, skipped)) {
+    const TreeGridModel* icons = DTIcons.Items();
+    stepsDone_ = 0;
+    steps_ = int(rows.size()) + (icons ? icons->rowCount() : 0);
+    ShowSteps();
+    const bool listed = WriteLists(exportFolder, rows, skipped);
+    if (listed) {
+        WriteIcons(exportFolder, skipped);
+        WriteAutorunAndID(exportFolder, skipped);
+        CopyViewer(exportFolder, skipped);
+    }
+    SetScreenCursor(Qt::ArrowCursor);
+    if (!listed) {
         Finish(exportFolder, skipped, 0);
         return true;
     }
-    WriteIcons(exportFolder, skipped);
-    WriteAutorunAndID(exportFolder, skipped);
-    CopyViewer(exportFolder, skipped);
     if (!QDir().mkpath(QDir(exportFolder).filePath(QStringLiteral("Docs")))) {
         skipped.append(QStringLiteral("the folder \"Docs\" and every document"));
         Finish(exportFolder, skipped, 0);
@@ -231,14 +256,12 @@ bool TExportAllData::WriteLists(const QString& Export, const QModelIndexList& Ro
         Skipped.append(QStringLiteral("the list of columns (%1)").arg(saved.Error));
         return false;
     }
-    ShowProgress(0, int(Rows.size()));
-    const QStringList lines = RecsLines(Context.ResultsTree(), Rows, columns);
+    const QStringList lines = RecsLines(Context.ResultsTree(), Rows, columns, [this] { StepDone(); });
     if (const TKWCipherResult saved = SaveEncryptedList(lines, folder.filePath(QStringLiteral("Recs.dat"))); !saved) {
         qCWarning(lcClientExport) << "Recs.dat not written:" << saved.Error;
         Skipped.append(QStringLiteral("the list of records (%1)").arg(saved.Error));
         return false;
     }
-    ShowProgress(int(Rows.size()), int(Rows.size()));
     return true;
 }
 
@@ -266,6 +289,7 @@ void TExportAllData::WriteIcons(const QString& Export, QStringList& Skipped)
             qCWarning(lcClientExport) << "Icon" << item.tag << "was not written";
             ++failed;
         }
+        StepDone();
     }
     if (failed > 0)
         Skipped.append(QStringLiteral("%1 document type icon(s)").arg(failed));
@@ -318,13 +342,23 @@ void TExportAllData::Finish(const QString& Export, const QStringList& Skipped, i
                             Context.Owner());
 }
 
-void TExportAllData::ShowProgress(int Done, int Total)
+void TExportAllData::StepDone()
 {
-    if (QLabel* label = Context.ActiveStatusLabel())
-        label->setText(QStringLiteral("%1 / %2").arg(Done).arg(Total));
-    if (QProgressBar* bar = Context.ActiveStatusBar()) {
-        bar->setMaximum(std::max(Total, 1));
-        bar->setValue(Done);
+    ++stepsDone_;
+    if (shown_.elapsed() >= 100 || stepsDone_ == steps_)
+        ShowSteps();
+}
+
+void TExportAllData::ShowSteps()
+{
+    shown_.start();
+    if (QLabel* label = Context.ActiveStatusLabel()) {
+        label->setText(QStringLiteral("%1 / %2").arg(stepsDone_).arg(steps_));
+        label->repaint();
     }
-    QCoreApplication::processEvents();
+    if (QProgressBar* bar = Context.ActiveStatusBar()) {
+        bar->setMaximum(std::max(steps_, 1));
+        bar->setValue(stepsDone_);
+        bar->repaint();
+    }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QModelIndexList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TDocumentRetrieval;
 class TMainContext;
@@ -31,7 +34,9 @@ QList<TExportColumn> ExportColumns(const TreeGridView& Tree, const QStringList& 
 QModelIndexList ExportedRows(const TreeGridView& Tree);
 // The two lines of "UDFs.dat" and the lines of "Recs.dat", before enciphering.
 QStringList UDFsLines(const QList<TExportColumn>& Columns);
-QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, const QList<TExportColumn>& Columns);
+// Progress hears of every row done.
+QStringList RecsLines(const TreeGridView& Tree, const QModelIndexList& Rows, const QList<TExportColumn>& Columns,
+                      const std::function<void()>& Progress = {});
 
 // The lines as the suite's text files hold them: Windows-1252, each ended by CR LF; an existing
 // file is replaced only once the new one is whole. The error's text, "" on success.
@@ -62,7 +67,15 @@ private:
     void WriteAutorunAndID(const QString& Export, QStringList& Skipped);
     void CopyViewer(const QString& Export, QStringList& Skipped);
     void Finish(const QString& Export, const QStringList& Skipped, int FailedDocuments);
-    void ShowProgress(int Done, int Total);
+    // "k / n" in the active status outputs while the rows and the icons are written, k the ones
+    // done. Only the outputs repaint: no event may run meanwhile, since a reply that changed the
+    // results would pull the rows from under the export.
+    void ShowSteps();
+    void StepDone();
+
+    int stepsDone_ = 0;
+    int steps_ = 0;
+    QElapsedTimer shown_;
 
     TMainContext& Context;
     TDocumentRetrieval& Retrieval;

@@ -1,6 +1,7 @@
 #include "ExportFrm.h"
 
 #include "SVFormats.h"
+#include "SVStatusPanel.h"
 #include "SearchQuery.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -37,9 +37,6 @@ TExportFrm::TExportFrm(QWidget* Owner)
     , EstimateRequiredDiskSpaceLbl(new QLabel(this))
     , GenerateBtn(new QPushButton(QStringLiteral("&Generate"), this))
     , CancelBtn(new QPushButton(QStringLiteral("&Cancel"), this))
-    , StatusPanel(new QWidget(this))
-    , StatusLbl(new QLabel(QStringLiteral("Idle..."), StatusPanel))
-    , StatusPB(new QProgressBar(StatusPanel))
     , TP(new TSVTP(this))
     , folders_(new QFileSystemModel(this))
 {
@@ -51,9 +48,10 @@ TExportFrm::TExportFrm(QWidget* Owner)
     EstimateRequiredDiskSpaceLbl->setObjectName(QStringLiteral("EstimateRequiredDiskSpaceLbl"));
     GenerateBtn->setObjectName(QStringLiteral("GenerateBtn"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+    const TSVStatusPanel status = MakeStatusPanel(this);
+    StatusPanel = status.Panel;
+    StatusLbl = status.Label;
+    StatusPB = status.PB;
     TP->setObjectName(QStringLiteral("TP"));
 
     // The file system from its root, folders only; the home folder stands where the desktop did.
@@ -76,10 +74,6 @@ TExportFrm::TExportFrm(QWidget* Owner)
     auto* title = new QLabel(QStringLiteral("Title:"), this);
     title->setObjectName(QStringLiteral("TitleLbl"));
     title->setBuddy(TitleTxt);
-    auto* status = new QHBoxLayout(StatusPanel);
-    status->setContentsMargins(0, 0, 0, 0);
-    status->addWidget(StatusLbl, 1);
-    status->addWidget(StatusPB);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(EstimateRequiredDiskSpaceBtn);
     buttons->addWidget(EstimateRequiredDiskSpaceLbl, 1);

@@ -31,9 +31,9 @@ public:
     QLabel* EstimateRequiredDiskSpaceLbl;
     QPushButton* GenerateBtn;
     QPushButton* CancelBtn;
-    QWidget* StatusPanel;
-    QLabel* StatusLbl;
-    QProgressBar* StatusPB;
+    QWidget* StatusPanel = nullptr;
+    QLabel* StatusLbl = nullptr;
+    QProgressBar* StatusPB = nullptr;
     TSVTP* TP;
 
     // The estimate's request: the main request component to copy the connection of, and the

@@ -4,6 +4,7 @@
 #include "DocumentRetrieval.h"
 #include "ExportAllData.h"
 #include "MainContext.h"
+#include "ResultsTree.h"
 #include "SearchQuery.h"
 
 #include "AnsiCodePage.h"
@@ -100,8 +101,10 @@ QString ExportedCellText(const QString& Cell, int Column)
 {
     if (Cell == kEmptyMark)
         return {};
-    if (Column == ResultsColumn::DocumentType)
-        return Cell.section(kEmptyMark, 1, 1);
+    if (Column == ResultsColumn::DocumentType) {
+        const QStringList items = SplitTypeCell(Cell);
+        return items.size() < 2 ? QString() : items.at(1);
+    }
     return Cell;
 }
 
@@ -258,9 +261,9 @@ TOtherExports::TOtherExports(TMainContext& Context, TDocumentRetrieval& Retrieva
 // The exports on TP wait for a running download loop, which owns TP's replies meanwhile.
 bool TOtherExports::LoopRunning() const
 {
-    if (Retrieval.Loop.Running())
+    if (Retrieval.Loop.AnyRunning())
         qCInfo(lcClientExport) << "An export waits until the running download loop ends";
-    return Retrieval.Loop.Running();
+    return Retrieval.Loop.AnyRunning();
 }
 
 QString TOtherExports::AskTarget(const QString& Caption)

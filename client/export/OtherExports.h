@@ -21,7 +21,7 @@ QList<TShownColumn> ShownColumns(const TreeGridView& Tree, const QStringList& UD
 // The document rule: the shown checked rows with a document while a document is checked, else
 // the focused row.
 QModelIndexList DocumentRuleRows(const TreeGridView& Tree, const QModelIndex& Focused);
-// Their record IDs, as the exports by MDT post them.
+// Their record IDs, as the exports the server makes are asked for.
 QStringList DocumentRuleIDs(const TreeGridView& Tree, const QModelIndex& Focused);
 // A cell as these exports write it: the type's name of a document-type cell, "" for the tree's
 // empty mark, any other as shown.

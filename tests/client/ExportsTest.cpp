@@ -8,6 +8,8 @@
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "OtherExports.h"
+#include "ResultsTypeIcons.h"
+#include "TreeArchiveExport.h"
 
 #include "CommaText.h"
 #include "FakeServer.h"
@@ -17,16 +19,21 @@
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleSearchData.h"
+#include "SampleTreeExport.h"
 #include "SVEntryForm.h"
 #include "SVTKWCodes.h"
 #include "SVTKWCipher.h"
+#include "SVIcons.h"
+#include "SVIconsUI.h"
 #include "SVTP.h"
+#include "SVTPUI.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,9 +47,12 @@ using mainfrmtest::MainFrmTest;
 constexpr int kWait = 20'000;
 const QChar kMark(0x01);
 
+// A type cell as the server sends it: ID, the quoted name, who has it checked out, the marks and
+// the font flags.
 QString TypeCell(const QString& Name)
 {
-    return QStringLiteral("3") + kMark + Name;
+    return QStringLiteral("3") + kMark + u'"' + Name + u'"' + kMark + "\"\"" + kMark + "0" + kMark + "0" + kMark
+        + "\"0000\"";
 }
 
 QStringList Deciphered(const QString& FileName)
@@ -126,6 +136,47 @@ protected:
         return row;
     }
 
+    // The documents folder of the desktop, where the documents export writes.
+    QString useDocumentsFolder()
+    {
+        const QString documents = makeFolder("documents");
+        QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
+        EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+        CurrentProfile.Host = "srv";
+        CurrentProfile.DB = "db1";
+        return documents;
+    }
+
+    // The text the active status label shows once it starts with Start.
+    QString activeStatusOnceItShows(const QString& Start)
+    {
+        QLabel* label = window->Context().ActiveStatusLabel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith(Start); }, kWait)) << label->text().toStdString();
+        return label->text();
+    }
+
+    // Runs the export by tree into a chosen folder, the export window (seen by Look first)
+    // answered with Export.
+    QString exportByTree(const std::function<void(TExportFrm&)>& Look = {})
+    {
+        const QString chosen = makeFolder("chosen");
+        WhenReady([] { return VisibleWindow<QDialog>("ExportFrm") != nullptr; }, [chosen, Look] {
+            auto& form = static_cast<TExportFrm&>(*VisibleWindow<QDialog>("ExportFrm"));
+            if (Look)
+                Look(form);
+            form.SelectFolder(chosen);
+            form.GenerateBtn->click();
+        });
+        window->Context().Commands().Invoke("PUMExport2Tree");
+        return chosen + "/Document Tree/";
+    }
+
+    bool waitForBoxes(qsizetype Count)
+    {
+        return QTest::qWaitFor([&] { return dialogs.messageTexts().size() >= Count; }, kWait);
+    }
+
     // Runs the export into a new folder and waits for its closing box.
     QString generate(const QString& Title = "Export")
     {
@@ -152,7 +203,7 @@ TEST_F(ExportsTest, ListsKeepTheShownColumnsInDisplayOrderAndTheRowsTheRuleTakes
     EXPECT_EQ(UDFsLines(columns),
               (QStringList{"Title,DT,ID,\"Document Filename\",Client,Colour", "-3,-1,-2,-4,0,0"}));
 
-    const QString dt = TypeCell("Memo");
+    const QString dt = QStringLiteral("3") + kMark + "Memo";
     const QStringList all{WriteCommaText({"11", "Title, 11", dt, "11", "Report.pdf", "Acme", "Red"}),
                           WriteCommaText({"12", "Title, 12", dt, "12", "", "", "Red"}),
                           WriteCommaText({"13", "Title, 13", dt, "13", "scan.tif", "Bolt, Inc.", "Red"})};
@@ -186,6 +237,8 @@ TEST_F(ExportsTest, AWholeExportIsWhatTheViewerReads)
     EXPECT_EQ(data.RecordIDs, (QList<qint64>{21, 22, 23}));
     EXPECT_EQ(data.Titles, (QStringList{"Title, 21", "Title, 22", "Title, 23"}));
     EXPECT_EQ(data.FileNames, (QStringList{"Report.pdf", "", "scan.TIF"}));
+    EXPECT_EQ(data.Rows.value(0).value(data.DTColumn), QStringLiteral("3") + kMark + "Memo")
+        << "the type as its icon's ID and its name";
     EXPECT_EQ(FileText(data.DocumentPath(21, data.FileName(0))), "document 21");
     EXPECT_TRUE(data.DocumentPath(22, data.FileName(1)).isEmpty());
     EXPECT_EQ(FileText(data.DocumentPath(23, data.FileName(2))), "document 23");
@@ -332,13 +385,7 @@ TEST_F(ExportsTest, ServerNamesStayOneFolderEachUnderTheExportedDocuments)
 
 TEST_F(ExportsTest, DocumentsGoIntoTheFolderOfTheServerAndDatabaseWhichThenOpens)
 {
-    const QString documents = makeFolder("documents");
-    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
-    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
-    dirs.close();
-    CurrentProfile.Host = "srv";
-    CurrentProfile.DB = "db1";
+    const QString documents = useDocumentsFolder();
     OpenRecorder opener;
     addRecord(81, "a.pdf", {}, true);
     addRecord(82, "b.pdf");
@@ -439,6 +486,285 @@ TEST_F(ExportsTest, TheViewerReadsTheExportOfTheSampleServersRecords)
     }
     EXPECT_GT(documents, 0);
     EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Export successfully generated at '%1'.").arg(folder));
+}
+
+TEST_F(ExportsTest, TheDocumentsExportOfTheFocusedRowNamesItsRecordWithoutCounting)
+{
+    useDocumentsFolder();
+    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest&) {
+        return FakeReply::ok("document").delay(std::chrono::milliseconds(300));
+    });
+    OpenRecorder opener;
+    addRecord(84, "a.pdf <1 KB>");
+    tree().setCurrentIndex(grid().find(84));
+
+    window->Context().Commands().Invoke("PUMExportDocuments");
+
+    EXPECT_EQ(activeStatusOnceItShows("Downloading"), "Downloading Document 'a.pdf' For Record 'Title, 84' (#84)...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+}
+
+// Without a document to fetch the export ends once the lists and icons are written, the status
+// having counted every row and icon.
+TEST_F(ExportsTest, TheExportWritesEveryTypeIconAndCountsTheRowsAndIconsItWrites)
+{
+    CurrentProfile.Host = "127.0.0.1";
+    CurrentProfile.DB = "Records";
+    ServeSampleSearchData(server);
+    TSVIcons& icons = *window->Search().Behaviour.TypeIcons->DTIcons;
+    window->Search().Behaviour.TypeIcons->Synchronize();
+    const auto loaded = [&] {
+        const TreeGridModel* items = icons.Items();
+        if (icons.Busy() || !items || items->rowCount() == 0)
+            return false;
+        for (int at = 0; at < items->rowCount(); ++at) {
+            if (items->row(items->index(at, 0)).imageIndex < 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(loaded, kWait));
+    const TreeGridModel& items = *icons.Items();
+    addRecord(101, "");
+    addRecord(102, "");
+
+    const QString folder = generate();
+
+    for (int at = 0; at < items.rowCount(); ++at) {
+        const QImage written(folder + "/Images/" + QString::number(items.tag(items.index(at, 0))) + ".ico");
+        EXPECT_EQ(written.size(), icons.Icons().at(items.row(items.index(at, 0)).imageIndex).size());
+    }
+    EXPECT_EQ(QDir(folder + "/Images").entryList(QDir::Files).size(), items.rowCount());
+    EXPECT_TRUE(QImage(folder + "/Tutorvale.ico").width() > 0);
+    EXPECT_EQ(window->Context().ActiveStatusLabel()->text(), QStringLiteral("%1 / %1").arg(2 + items.rowCount()));
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Export successfully generated at '%1'.").arg(folder));
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDocument).isEmpty());
+}
+
+TEST_F(ExportsTest, TheDriveLoopCountsTheRecordsItFetches)
+{
+    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
+        return FakeReply::ok("document " + Request.postParams().value(0).toLatin1()).delay(std::chrono::milliseconds(300));
+    });
+    addRecord(111, "a.pdf <2 KB>");
+    addRecord(112, "");
+    addRecord(113, "c.pdf");
+
+    const QString folder = makeFolder("target");
+    ASSERT_TRUE(exporter().Generate(folder, "Export"));
+
+    EXPECT_EQ(activeStatusOnceItShows("Downloading"),
+              "Downloading Document 'a.pdf' For Record 1 / 3:  'Title, 111' (#111)...");
+    EXPECT_EQ(activeStatusOnceItShows("Downloading Document 'c.pdf'"),
+              "Downloading Document 'c.pdf' For Record 2 / 3:  'Title, 113' (#113)...");
+    ASSERT_TRUE(waitForBoxes(1));
+}
+
+// The sample server arranges the checked records' documents by type and master record.
+TEST_F(ExportsTest, TheExportByTreeFetchesEveryDocumentIntoTheServersFoldersAndOpensThem)
+{
+    ServeSampleTreeExport(server);
+    OpenRecorder opener;
+    QStringList IDs;
+    for (qint64 ID = 1000; IDs.size() < 6; ++ID) {
+        const QStringList fields = SampleRecordRow(ID);
+        ASSERT_FALSE(fields.isEmpty());
+        addRecord(ID, fields.at(3), {}, true);
+        if (!fields.at(3).isEmpty())
+            IDs.append(QString::number(ID));
+    }
+    QString caption, button;
+    bool titleShown = true;
+
+    const QString folder = exportByTree([&](TExportFrm& Form) {
+        caption = Form.windowTitle();
+        button = Form.GenerateBtn->text();
+        titleShown = Form.TitleTxt->isVisible() || Form.StatusPanel->isVisible();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+
+    EXPECT_EQ(caption, "Export Documents by Tree");
+    EXPECT_EQ(button, "&Export");
+    EXPECT_FALSE(titleShown);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodExport2ArchiveByTree).value(0).postParams(), IDs);
+    for (const QString& ID : IDs) {
+        const auto document = SampleRecordDocument(ID);
+        QFile file(folder + document->TypeName + "/MDT " + document->MDTValue + "/" + document->FileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        EXPECT_EQ(file.readAll(), document->Bytes);
+    }
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              QStringLiteral("%1 Documents successfully exported to '%2'").arg(IDs.size()).arg(folder));
+    EXPECT_EQ(QDir(opener.opened.front()), QDir(folder));
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+}
+
+TEST_F(ExportsTest, TwoDocumentsOfOneNameInOneFolderTheSecondNamedByItsRecord)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"121", "Memo\\2026\\", "a.pdf"}),
+                                               WriteCommaText({"122", "Memo\\2026\\", "a.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "2"));
+    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [](const FakeRequest& Request) {
+        return FakeReply::ok("tree " + Request.postParams().value(0).toLatin1()).delay(std::chrono::milliseconds(300));
+    });
+    OpenRecorder opener;
+    addRecord(121, "a.pdf", {}, true);
+    addRecord(122, "a.pdf", {}, true);
+
+    const QString folder = exportByTree();
+
+    EXPECT_EQ(activeStatusOnceItShows("Downloading"), "Downloading Document 'a.pdf' For Record 1 / 2 (#121)...");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+    EXPECT_EQ(FileText(folder + "Memo/2026/a.pdf"), "tree 121");
+    EXPECT_EQ(FileText(folder + "Memo/2026/a_122.pdf"), "tree 122");
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("2 Documents successfully exported to '%1'").arg(folder));
+}
+
+// Names from the server stay inside the chosen folder: a line whose folder or file is no plain
+// name is refused, counted, and the rest fetched.
+TEST_F(ExportsTest, TheExportByTreeRefusesNamesThatLeaveItsFolder)
+{
+    struct Line { const char* ID; const char* Folder; const char* File; bool Fetched; };
+    const Line lines[] = {
+        {"131", "..\\..\\x\\", "a.pdf", false},  {"132", "a\\..\\b\\", "b.pdf", false},
+        {"133", "ok\\", "../x", false},          {"134", "ok\\", "/etc/x", false},
+        {"135", "/etc/x\\", "e.pdf", false},     {"136", "ok\\", "", false},
+        {"x", "ok\\", "f.pdf", false},            {"137", "ok\\\\deep\\", "g.pdf", true},
+        {"138", "", "h.pdf", true},
+    };
+    QStringList reply, fetched;
+    for (const Line& line : lines) {
+        reply.append(WriteCommaText({line.ID, line.Folder, line.File}));
+        if (line.Fetched)
+            fetched.append(line.ID);
+    }
+    server.reply(TKWMethod::MethodExport2ArchiveByTree, FakeReply::ok(WriteCommaText(reply).toLatin1()).header("DocCount", "9"));
+    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [](const FakeRequest& Request) {
+        return FakeReply::ok("tree " + Request.postParams().value(0).toLatin1());
+    });
+    OpenRecorder opener;
+    addRecord(139, "a.pdf", {}, true);
+
+    const QString folder = exportByTree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
+
+    QStringList asked;
+    for (const FakeRequest& request : server.requestsFor(TKWMethod::MethodExport2ArchiveByTree_GetDocument))
+        asked.append(request.postParams().value(0));
+    EXPECT_EQ(asked, fetched);
+    EXPECT_EQ(FileText(folder + "ok/deep/g.pdf"), "tree 137");
+    EXPECT_EQ(FileText(folder + "h.pdf"), "tree 138");
+    const auto entries = [](const QString& Folder) {
+        return QDir(Folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+    EXPECT_EQ(entries(folder + ".."), QStringList{"Document Tree"});
+    EXPECT_EQ(entries(folder), (QStringList{"h.pdf", "ok"}));
+    EXPECT_EQ(entries(folder + "ok"), QStringList{"deep"});
+    EXPECT_FALSE(QFileInfo::exists(folder + "../../x"));
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              QStringLiteral("2 Documents successfully exported to '%1'.  7 Documents not exported, as the server "
+                             "named a folder or file that cannot be used on this computer.")
+                  .arg(folder));
+}
+
+TEST_F(ExportsTest, AServerErrorEndsTheExportByTreeWithTheDownloadWarning)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"141", "T\\", "a.pdf"}), WriteCommaText({"142", "T\\", "b.pdf"}),
+                                               WriteCommaText({"143", "T\\", "c.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "3"));
+    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [](const FakeRequest& Request) {
+        if (Request.postParams().value(0) == u"142")
+            return FakeReply::status("HTTP/1.1 499 Document Not Found");
+        return FakeReply::ok("tree");
+    });
+    addRecord(144, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+
+    const QString folder = exportByTree();
+    ASSERT_TRUE(waitForBoxes(boxes + 1));
+    QTest::qWait(200);
+
+    EXPECT_EQ(dialogs.messageTexts().mid(boxes),
+              QStringList{"An error occurred while attempting to download the requested document - 499 (142):  The "
+                          "server has reported an error - 'Document Not Found'"});
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodExport2ArchiveByTree_GetDocument).size(), 2);
+    EXPECT_EQ(QDir(folder + "T").entryList(QDir::Files | QDir::Hidden), QStringList{"a.pdf"});
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+
+    // TP's failures are the reply handler's again.
+    server.reply(TKWMethod::MethodExport2ArchiveByTree, FakeReply::status("HTTP/1.1 499 Invalid DB"));
+    exportByTree();
+    ASSERT_TRUE(waitForBoxes(boxes + 2));
+    EXPECT_FALSE(dialogs.messageTexts().last().startsWith("An error occurred while attempting to download"))
+        << dialogs.messageTexts().last().toStdString();
+}
+
+TEST_F(ExportsTest, ACancelledDownloadEndsTheExportByTreeQuietly)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"151", "T\\", "a.pdf"}), WriteCommaText({"152", "T\\", "b.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "2"));
+    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").delay(std::chrono::seconds(30)));
+    addRecord(153, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+
+    const QString folder = exportByTree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TP->TransferWindow() && window->TP->TransferWindow()->isVisible(); },
+                                kWait));
+    window->TP->TransferWindow()->findChild<QPushButton*>("CancelBtn")->click();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Features().Retrieval().Loop.AnyRunning(); }, kWait));
+    EXPECT_EQ(dialogs.messageTexts().size(), boxes);
+    // The partial file goes once the worker notices.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(folder + "T").entryList(QDir::Files | QDir::Hidden).isEmpty(); },
+                                kWait));
+}
+
+TEST_F(ExportsTest, AnExportByTreeWithoutDocumentsTellsNoneWereExported)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree, FakeReply::ok(""));
+    addRecord(161, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+
+    const QString folder = exportByTree();
+
+    ASSERT_TRUE(waitForBoxes(boxes + 1));
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("0 Documents successfully exported to '%1'").arg(folder));
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+}
+
+// A command that sends on TP without asking the loop to end first still ends it, visibly.
+TEST_F(ExportsTest, ARequestSentOnTPMidwayEndsTheExportByTree)
+{
+    server.reply(TKWMethod::MethodExport2ArchiveByTree,
+                 FakeReply::ok(WriteCommaText({WriteCommaText({"171", "T\\", "a.pdf"}), WriteCommaText({"172", "T\\", "b.pdf"})})
+                                   .toLatin1())
+                     .header("DocCount", "2"));
+    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").delay(std::chrono::seconds(30)));
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 499 Record Not Found"));
+    addRecord(173, "a.pdf", {}, true);
+    const qsizetype boxes = dialogs.messageTexts().size();
+    exportByTree();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodExport2ArchiveByTree).isEmpty(); },
+                                kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Features().Retrieval().Loop.AnyRunning(); }, kWait));
+
+    TSVTP& tp = *window->TP;
+    tp.Server.Method = TKWMethod::MethodGetRecord;
+    tp.PostParams = {"173"};
+    tp.GetData();
+
+    ASSERT_TRUE(waitForBoxes(boxes + 2));
+    EXPECT_FALSE(window->Features().Retrieval().Loop.AnyRunning());
+    EXPECT_EQ(dialogs.messageTexts().at(boxes),
+              "The download of documents was stopped after 0 of 2, because another command was started.");
+    EXPECT_FALSE(dialogs.messageTexts().at(boxes + 1).startsWith("An error occurred while attempting to download"))
+        << "the command's failure is the reply handler's again";
 }
 
 }  // namespace

@@ -872,14 +872,18 @@ TEST_F(SVTPWindowTest, WindowShowsTheStatisticsOfARunningTransfer)
     EXPECT_EQ(Control<QPushButton>("CancelBtn")->text(), u"&Close");
 }
 
-TEST_F(SVTPWindowTest, CancelInTheWindowGivesOnCancelledOnly)
+TEST_F(SVTPWindowTest, CancelInTheWindowGivesOnCancelledOnlyAndLeavesNoPartialFile)
 {
     tp->ID = 42;
+    tp->SaveAs.DeleteOnCancel = true;
     StartStalledDownload();
     Control<QPushButton>("CancelBtn")->click();
     const RequestEvent event = RunToEvent();
     EXPECT_EQ(event.kind, RequestEvent::Kind::Cancelled);
     EXPECT_EQ(event.id, 42);
+    EXPECT_TRUE(QDir(QFileInfo(filePath(QStringLiteral("big.bin"))).absolutePath())
+                    .entryList({QStringLiteral("*big.bin*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(SVTPWindowTest, ClosingTheWindowDuringATransferCancelsIt)

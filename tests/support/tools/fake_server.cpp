@@ -32,6 +32,7 @@
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
+#include "SampleTreeExport.h"
 
 #include "GlimhookSamples.h"
 #include "SampleAdministration.h"
@@ -82,6 +83,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleSavedSearches(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);
+    ServeSampleTreeExport(server);
     ServeSampleArchiveExport(server, archiveRoot);
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
