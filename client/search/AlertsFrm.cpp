@@ -358,6 +358,8 @@ void TAlertsFrm::RemoveAlertRows(int Index)
     backoff_.remove(Index);
     if (queuedUserRun_ && queuedUserRun_->first == Index)
         queuedUserRun_.reset();
+    if (Notification)
+        Notification->DropAlert(Index);
 }
 
 void TAlertsFrm::SavedSearchesReloaded()
@@ -610,8 +612,19 @@ void TAlertsFrm::PUMModifyClick()
     RefreshRows(index);
 }
 
-void TAlertsFrm::OpenNotifications(const QList<int>& Indexes)
+void TAlertsFrm::OpenNotifications(const QList<int>& Shown)
 {
+    // The saved searches may have been read anew since the pop-up showed: an alert that has gone
+    // meanwhile leads nowhere.
+    QList<int> Indexes;
+    for (const int index : Shown) {
+        if (Find(index))
+            Indexes.append(index);
+        else
+            qCInfo(lcAlerts) << "the notification of alert" << index << "was clicked after its saved search went";
+    }
+    if (Indexes.isEmpty())
+        return;
     showNormal();
     PC->setCurrentWidget(TS2);
     if (Indexes.size() != 1) {

@@ -171,8 +171,10 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
     // Another request on TP silences an alert's lookup: the alert run must not wait for it.
     connect(TP, &TSVTP::Superseded, this, [this](int SilencedMethod) {
-        if (SilencedMethod == int(TKWMethod::MethodGetMDTRecords))
+        if (SilencedMethod == int(TKWMethod::MethodGetMDTRecords)) {
+            userLookup_ = false;
             EndAlertLookup(true);
+        }
     });
     UDFs = new TSVUDFs(this);
     UDFs->setObjectName(QStringLiteral("UDFs"));
@@ -313,6 +315,8 @@ void TCSFFrm::TPComplete(const QString& ResponseText, const QStringList&, int ID
 
 void TCSFFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
+    if (TKWMethod(TP->Server.Method) == TKWMethod::MethodGetMDTRecords)
+        userLookup_ = false;
     // An alert's failing lookup is the alert run's failure: the alerts window tells the user or
     // tries again later.
     if (ForAlert && TKWMethod(TP->Server.Method) == TKWMethod::MethodGetMDTRecords && AlertLookupFailed) {
@@ -644,6 +648,12 @@ std::optional<QStringList> TCSFFrm::LookupCriteria()
 
 bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
 {
+    // One component carries the user's lookups and the alerts': an alert waits for the user's
+    // (it stays due and runs at a later tick) rather than silencing it.
+    if (Alert && userLookup_) {
+        qCInfo(lcSearch) << "the alert of saved search" << SavedSearch << "waits for the user's lookup";
+        return false;
+    }
     SavedSearchIndex = SavedSearch;
     TP->ID = SavedSearch;
     ForAlert = Alert;
@@ -677,6 +687,8 @@ bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
     TP->GetData();
     if (ForAlert)
         alertLookup_ = SavedSearch;
+    else
+        userLookup_ = true;
     return true;
 }
 
@@ -690,6 +702,7 @@ void TCSFFrm::EndAlertLookup(bool Silenced)
 void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
 {
     alertLookup_ = -1;
+    userLookup_ = false;
     if (ResponseText == QString(QChar(0x01)) || ResponseText.isEmpty()) {
         if (ForAlert) {
             if (AlertLookupEmpty)

@@ -107,7 +107,8 @@ public:
     void MoveSelectedRow(int Delta);
 
     // SavedSearch: the index in the saved searches, or -1 for the search page's fields. True when
-    // a request went out: the lookup, or the query itself when there is nothing to look up.
+    // a request went out: the lookup, or the query itself when there is nothing to look up. An
+    // alert's run sends nothing while a lookup the user started is out.
     bool ExecuteSearch(int SavedSearch, bool ForAlert);
     bool ExecuteQuery(int SavedSearch);
 
@@ -138,6 +139,7 @@ private:
 
     int SavedSearchIndex = -1;
     int alertLookup_ = -1;  // the alert whose lookup is out on TP, -1 for none
+    bool userLookup_ = false;  // a lookup the user started is out on TP
     int SortColumn = -1;  // the design tree's last sort, kept across openings
     QWidget* SBContents = nullptr;
     QVBoxLayout* SBLayout = nullptr;

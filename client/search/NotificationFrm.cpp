@@ -136,26 +136,45 @@ void TNotificationFrm::ShowNotification(const TKWAlert& Alert, const QString& Na
 {
     snoozeUntil_ = NeverDateTime;
     SnoozeTimer->stop();
-    if (alertIndexes_.isEmpty())
-        AlertImg->setToolTip(hintFor(Alert, Name));
     const QString text = NotificationText(Alert, Name);
     if (const qsizetype at = alertIndexes_.indexOf(Alert.Index); at >= 0) {
         alertTexts_[at] = text;
+        alertDescriptions_[at] = Alert.Description;
+        alertHints_[at] = hintFor(Alert, Name);
     } else {
         alertIndexes_.append(Alert.Index);
         alertTexts_.append(text);
+        alertDescriptions_.append(Alert.Description);
+        alertHints_.append(hintFor(Alert, Name));
     }
-    ShowTexts(Alert);
+    ShowTexts();
     FitAndPlace(MainCollapsed, MainRect);
     Announce();
 }
 
-void TNotificationFrm::ShowTexts(const TKWAlert& Alert)
+void TNotificationFrm::DropAlert(int Index)
+{
+    const qsizetype at = alertIndexes_.indexOf(Index);
+    if (at < 0)
+        return;
+    if (alertIndexes_.size() == 1) {
+        DismissClick();
+        return;
+    }
+    for (QStringList* list : {&alertTexts_, &alertDescriptions_, &alertHints_})
+        list->removeAt(at);
+    alertIndexes_.removeAt(at);
+    ShowTexts();
+    FitAndPlace(mainCollapsed_, mainRect_);
+}
+
+void TNotificationFrm::ShowTexts()
 {
     const qsizetype count = alertIndexes_.size();
     if (count == 1) {
+        AlertImg->setToolTip(alertHints_.first());
         AlertNameLbl->setText(alertTexts_.first());
-        AlertDescripLbl->setText(Alert.Description);
+        AlertDescripLbl->setText(alertDescriptions_.first());
         return;
     }
     const QString notifications = QStringLiteral("%1 Notification%2").arg(count).arg(plural(int(count)));
@@ -245,7 +264,8 @@ void TNotificationFrm::DismissClick()
     Timer->stop();
     SnoozeTimer->stop();
     alertIndexes_.clear();
-    alertTexts_.clear();
+    for (QStringList* list : {&alertTexts_, &alertDescriptions_, &alertHints_})
+        list->clear();
     snoozeUntil_ = NeverDateTime;
 }
 

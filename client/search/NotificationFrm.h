@@ -45,6 +45,9 @@ public:
     void Snooze(int Minutes);
     void DismissClick();
     void AlertNameLblClick();
+    // The alert's saved search is gone: the pop-up no longer shows the alert, and closes when it
+    // was the only one.
+    void DropAlert(int Index);
     // The mouse over the picture: the blinking stops and the hint shows.
     void AlertImgMouseEnter();
 
@@ -59,7 +62,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void ShowTexts(const TKWAlert& Alert);
+    void ShowTexts();
     void FitAndPlace(bool MainCollapsed, const QRect& MainRect);
     void Announce();
     void EndSnoozeIfDue();
@@ -67,6 +70,8 @@ private:
 
     QList<int> alertIndexes_;
     QStringList alertTexts_;
+    QStringList alertDescriptions_;  // shown with a single alert, as its hint is
+    QStringList alertHints_;
     TDateTime snoozeUntil_ = NeverDateTime;
     bool blinkOn_ = false;
     bool mainCollapsed_ = false;

@@ -280,6 +280,42 @@ TEST_F(AlertsTest, AClickOnAPopupWithOneAlertAcknowledgesItAndShowsItsResults)
     EXPECT_EQ(lines.value(kAlertLineSeen), "1");
 }
 
+TEST_F(AlertsTest, ThePopupDropsTheAlertOfADeletedSavedSearchAndAStaleClickLeadsNowhere)
+{
+    server.reply(TKWMethod::MethodGetRecordsList, FakeReply::ok("5"));
+    addSearch(QStringLiteral("Invoices"), DailyAlert(0, 5));
+    addSearch(QStringLiteral("Orders"), DailyAlert(1, 5));
+    alerts->LoadAlerts();
+    tick();
+    tick();
+    ASSERT_EQ(popup->AlertNameLbl->text(), "You have 2 Notifications");
+
+    // Deleting a saved search leaves its record without a name.
+    searches.at(0).first.clear();
+    alerts->RemoveAlertRows(0);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->AlertIndexes(), QList<int>{1});
+    EXPECT_EQ(popup->AlertNameLbl->text(), "1 New Item in 'Orders'");
+    EXPECT_EQ(popup->AlertDescripLbl->text(), "Alert 1");
+    EXPECT_TRUE(popup->AlertImg->toolTip().startsWith("Click to view results of 'Orders'"));
+
+    // Saved searches read anew took the other one away without a word to the pop-up.
+    searches.at(1).first.clear();
+    popup->AlertNameLblClick();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(alerts->isVisible()) << "no window opens for an alert that is gone";
+    EXPECT_EQ(executed, (QList<int>{0, 1}));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(alerts->Busy());
+
+    // The only alert shown goes: the pop-up closes.
+    popup->ShowNotification(alertOf(1), QStringLiteral("Orders"), false, QRect());
+    alerts->RemoveAlertRows(1);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(popup->AlertIndexes().isEmpty());
+    EXPECT_FALSE(popup->Timer->isActive());
+}
+
 TEST_F(AlertsTest, OnlyNamedSearchesAreListed)
 {
     addSearch(QString(), DailyAlert(0, 5));

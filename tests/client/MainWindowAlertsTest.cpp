@@ -158,6 +158,25 @@ protected:
         alerts->hide();
     }
 
+    // A logged-in window with a custom search form and the saved search "Quinn's Files", which
+    // looks its records up first and has an alert every five minutes; its toolbar index.
+    int saveLookupSearch(TMainFrm& main)
+    {
+        form = std::make_unique<TCSFFrm>();
+        form->Context = &main.Context();
+        form->Query = &main.Search().Query;
+        CSFFrm = form.get();
+        logIn();
+        CommentsAlert.Kind = AlertKindDisabled;
+        const int index = saveSearch(main, QStringLiteral("Quinn's Files"));
+        if (index < 0)
+            return index;
+        TKWTBSS& entry = main.Features().SavedSearches().SavedSearchButtons[index];
+        entry.MDTQuery = {FieldBlock(21, kBlockText, QStringLiteral("Quinn"))};
+        scheduleEveryFiveMinutes(index);
+        return index;
+    }
+
     FakeServer server;
     std::atomic<int> serverMinutes = 0;
     TDateTime now = Now();
@@ -229,17 +248,9 @@ TEST_F(MainWindowAlertsTest, ASavedSearchsAlertRunsOnItsScheduleAndItsPopUpShows
 TEST_F(MainWindowAlertsTest, ASavedSearchThatLooksRecordsUpFirstRunsItsLookupAndQueryAsAnAlert)
 {
     TMainFrm& main = createWindow(Login::Opens);
-    form = std::make_unique<TCSFFrm>();
-    form->Context = &main.Context();
-    form->Query = &main.Search().Query;
-    CSFFrm = form.get();
-    logIn();
-    CommentsAlert.Kind = AlertKindDisabled;
-    const int index = saveSearch(main, QStringLiteral("Quinn's Files"));
+    const int index = saveLookupSearch(main);
     ASSERT_GE(index, 0);
     TKWTBSS& entry = main.Features().SavedSearches().SavedSearchButtons[index];
-    entry.MDTQuery = {FieldBlock(21, kBlockText, QStringLiteral("Quinn"))};
-    scheduleEveryFiveMinutes(index);
     DialogRecorder dialogs;
     LogCatcher log("stavlin.alerts");
 
@@ -287,6 +298,44 @@ TEST_F(MainWindowAlertsTest, ASavedSearchThatLooksRecordsUpFirstRunsItsLookupAnd
     CSFFrm = nullptr;
 }
 
+TEST_F(MainWindowAlertsTest, AnAlertDueWhileTheUsersLookupIsOutWaitsForItAndRunsAtALaterTick)
+{
+    TMainFrm& main = createWindow(Login::Opens);
+    const int index = saveLookupSearch(main);
+    ASSERT_GE(index, 0);
+    TKWTBSS& entry = main.Features().SavedSearches().SavedSearchButtons[index];
+    const TDateTime neverRun = entry.Alert.LastRun;
+    const auto lookups = [&] { return server.requestsFor(TKWMethod::MethodGetMDTRecords).size(); };
+
+    // The user runs the saved search; its lookup takes a while.
+    server.replyOnce(TKWMethod::MethodGetMDTRecords,
+                     FakeReply::ok(WriteCommaText({WriteCommaText({"1001", "A"})})).delay(std::chrono::milliseconds(800)));
+    main.Features().SavedSearches().ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, index);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookups() == 1; }, kWait));
+    now += kMinute;
+    alerts->TimerTimer();
+    EXPECT_FALSE(alerts->Busy());
+    EXPECT_EQ(entry.Alert.LastRun, neverRun) << "the alert stays due";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusLbl->text() == QLatin1String("Idle..."); }, kWait));
+    EXPECT_EQ(lookups(), 1);
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetRecordsList).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<FakeRequest> sent = server.requests();
+            return std::any_of(sent.cbegin(), sent.cend(),
+                               [](const FakeRequest& Request) { return Request.postParams().value(14) == u"1001"; });
+        },
+        kWait))
+        << "the user's lookup ran on to its query";
+
+    // The next tick runs the alert.
+    tick();
+    EXPECT_EQ(lookups(), 2);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetRecordsList).size(), 1);
+    EXPECT_EQ(entry.Alert.LastRun, now);
+    CSFFrm = nullptr;
+}
+
 TEST_F(MainWindowAlertsTest, RenamingOrDeletingASavedSearchChangesItsRowsInTheOpenAlertsWindow)
 {
     TMainFrm& main = logIn();
@@ -296,7 +345,7 @@ TEST_F(MainWindowAlertsTest, RenamingOrDeletingASavedSearchChangesItsRowsInTheOp
     scheduleEveryFiveMinutes(index);
     now += kMinute;
     tick();
-    popup->DismissClick();
+    ASSERT_TRUE(popup->isVisible());
     alerts->show();
     ASSERT_NE(alerts->NotificationRow(index), nullptr);
 
@@ -319,6 +368,7 @@ TEST_F(MainWindowAlertsTest, RenamingOrDeletingASavedSearchChangesItsRowsInTheOp
     EXPECT_EQ(alerts->ScheduleRow(index), nullptr);
     EXPECT_EQ(alerts->NotificationRow(index), nullptr);
     EXPECT_NE(alerts->ScheduleRow(kCommentsAlertIndex), nullptr);
+    EXPECT_FALSE(popup->isVisible()) << "the pop-up held only the deleted search's alert";
 }
 
 TEST_F(MainWindowAlertsTest, SavedSearchesReadAnewAtALoginGiveUpTheRunningAlert)
