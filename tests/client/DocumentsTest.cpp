@@ -15,11 +15,13 @@
 #include "SVEntryForm.h"
 #include "SVTKWFiles.h"
 #include "SVTP.h"
+#include "SVTPUI.h"
 #include "TreeGridView.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <chrono>
@@ -332,6 +334,38 @@ TEST_F(DocumentsTest, ALoopKeepsItsQueueThroughARefreshAndEndsVisiblyForAnotherC
     QTest::qWait(300);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetDocument).size(), 4);
     EXPECT_EQ(mailrecorder::Calls().size(), 1);
+}
+
+TEST_F(DocumentsTest, ACancelInTheTransferWindowEndsTheLoopQuietlyAndFreesTheMainComponent)
+{
+    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
+        return FakeReply::ok(BytesOf(Request.postParams().value(0))).delay(300ms);
+    });
+    const QModelIndex first = addRecord(41, "a.pdf", true);
+    addRecord(42, "b.pdf", true);
+    const QString folder = makeFolder("docs");
+    const qsizetype boxes = dialogs.messageTexts().size();
+    int finished = 0;
+    retrieval().Loop.Start("Drive", folder, retrieval().LoopQueue("Drive", first), retrieval().LoopTotal("Drive"),
+                           [&finished](int) { ++finished; });
+    ASSERT_TRUE(waitFor([&] { return !server.requestsFor(TKWMethod::MethodGetDocument).isEmpty(); }));
+
+    window->TP->TransferWindow()->findChild<QPushButton*>("CancelBtn")->click();
+    ASSERT_TRUE(waitFor([&] { return !retrieval().Loop.Running(); }));
+    QTest::qWait(400);
+    EXPECT_EQ(requestedIDs(TKWMethod::MethodGetDocument), QStringList{"41"});
+    EXPECT_EQ(finished, 0) << "a cancelled loop runs no end step";
+    EXPECT_EQ(dialogs.messageTexts().size(), boxes) << "the user cancelled and is told nothing more";
+    EXPECT_TRUE(retrieval().Loop.DownloadMode.isEmpty());
+    EXPECT_FALSE(window->TP->OnCancelled);
+    EXPECT_EQ(failureOfAnotherCommand(), "499 (77):  The server has reported an error - 'Refused'");
+
+    // The next loop starts and ends as any other.
+    const QModelIndex again = addRecord(43, "c.pdf");
+    retrieval().Loop.Start("Docs", folder, retrieval().LoopQueue("Docs", again), 1);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/c.pdf"));
+    EXPECT_EQ(opener.opened, QStringList{folder});
 }
 
 TEST_F(DocumentsTest, EMailAttachesTheChosenDocumentsUnderTheirNames)
