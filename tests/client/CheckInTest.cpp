@@ -389,12 +389,18 @@ TEST_F(CheckInTest, TypingATypesNameAndEnterAsksForItsEntryForm)
     auto form = NewForm(QString());
     form->DTID = "0";
     WhenReady([&] { return form->isVisible(); }, [&] {
+        // Focus reaches a widget only in the active window.
+        form->activateWindow();
         form->DTCB->setFocus();  // entering the combo asks for the types
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->DTCB->itemText(0) == "Invoice"; }, 20000));
-        QTest::keyClicks(form->DTCB->lineEdit(), "transcript");
-        EXPECT_FALSE(form->OKBtn->isEnabled());
-        QTest::keyClick(form->DTCB->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->OKBtn->isEnabled(); }, 20000));
+        const bool listed = QTest::qWaitFor([&] { return form->DTCB->itemText(0) == "Invoice"; }, 20000);
+        EXPECT_TRUE(listed) << "entering the combo did not list the types";
+        if (listed) {
+            QTest::keyClicks(form->DTCB->lineEdit(), "transcript");
+            EXPECT_FALSE(form->OKBtn->isEnabled());
+            QTest::keyClick(form->DTCB->lineEdit(), Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form->OKBtn->isEnabled(); }, 20000));
+        }
+        // Closed on every path: the modal loop below would otherwise never end.
         form->reject();
     });
     form->exec();
