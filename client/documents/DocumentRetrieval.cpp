@@ -325,6 +325,9 @@ void TDownloadLoop::End(TOutcome Outcome)
             DownloadMode.clear();
         break;
     case TOutcome::Failed:
+        // In "Drive" mode only a cancel fails the loop: the mode ends with it, as at any end.
+        if (DownloadMode == u"Drive")
+            DownloadMode.clear();
         break;
     }
 }
