@@ -622,8 +622,10 @@ void TCheckInFrm::AuditLogBtnClick()
 
 void TCheckInFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
 {
-    if (chain_.Complete(ResponseText, ResponseHeaders, ID))
+    if (chain_.Complete(ResponseText, ResponseHeaders, ID)) {
+        ListTypesAskedForMeanwhile();
         return;
+    }
     const TKWMethod method = std::exchange(pendingMethod_, TKWMethod::MethodInvalid);
     switch (method) {
     case TKWMethod::MethodEnumDTs:
@@ -638,6 +640,16 @@ void TCheckInFrm::TPComplete(const QString& ResponseText, const QStringList& Res
     default:
         break;
     }
+    ListTypesAskedForMeanwhile();
+}
+
+// Entering the type combo while another request was out asked for nothing (one request at a
+// time); the focus is still there when that request ends, so the types are asked for now.
+void TCheckInFrm::ListTypesAskedForMeanwhile()
+{
+    const bool inCombo = DTCB->hasFocus() || DTCB->lineEdit()->hasFocus();
+    if (inCombo && DTCB->isVisible() && DTCB->itemText(0) == kNotLoaded)
+        EnumDTs();
 }
 
 void TCheckInFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)

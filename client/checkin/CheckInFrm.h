@@ -115,6 +115,7 @@ private:
     void FormClose();
     void PrepareRequest(TKWMethod Method, const QString& ActiveText);
     void EnumDTs();
+    void ListTypesAskedForMeanwhile();
     void RetrieveRecord();
     void FillDTCB();
     void DTCBCloseUp(int Index);
