@@ -171,15 +171,45 @@ bool CommaTextReader::nextInText(QStringView& item, bool& doubled)
 
 namespace {
 
+// Room the undoing below may write past the end of what it gives, and read past the item's end.
+constexpr qsizetype kUndoSlack = 16;
+
 // Writes a quoted item's text with its doubled quotes undone to out; gives the end of what it wrote.
 // Every quote inside a quoted item is one of a doubled pair: copy up to and including the first of
 // the pair, then step over the rest. A quoted item inside a quoted row read in place stands for
-// each of its quotes four times over, an unquoted one twice: quotesPerQuote says how many. The
-// pieces between quotes are short, so they are copied in a plain loop rather than by a call.
-char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, qsizetype quotesPerQuote = 2)
+// each of its quotes four times over, an unquoted one twice: quotesPerQuote says how many.
+// The text is copied sixteen characters at a time, whatever follows the next quote included, so
+// out must have kUndoSlack characters of room beyond the item's size; the text is read up to
+// readableEnd, the end of the text the item stands in.
+char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, const char16_t* readableEnd, qsizetype quotesPerQuote = 2)
 {
     const char16_t* p = quoted.utf16();
     const char16_t* const end = p + quoted.size();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi16(kQuote);
+    const __m128i zero = _mm_setzero_si128();
+    while (p < end && readableEnd - p >= 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+        const __m128i hitLow = _mm_or_si128(_mm_cmpeq_epi16(low, quote), _mm_cmpeq_epi16(low, zero));
+        const __m128i hitHigh = _mm_or_si128(_mm_cmpeq_epi16(high, quote), _mm_cmpeq_epi16(high, zero));
+        const qsizetype left = end - p;
+        unsigned hits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hitLow, hitHigh)));
+        if (left < 16)
+            hits &= (1u << left) - 1;
+        if (hits == 0) {
+            const qsizetype copied = std::min<qsizetype>(left, 16);
+            out += copied;
+            p += copied;
+            continue;
+        }
+        const int at = std::countr_zero(hits);
+        out += at + 1;
+        p += at + quotesPerQuote;
+    }
+#endif
     while (p < end) {
         const char16_t* const quote = findQuoteOrZero(p, end);
         while (p < quote)
@@ -195,8 +225,8 @@ char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, qsizetype quotesP
 // Room for an item of at most `size` characters with its quotes undone.
 char16_t* scratchRoom(QString& scratch, qsizetype size)
 {
-    if (scratch.size() < size)
-        scratch.resize(size);
+    if (scratch.size() < size + kUndoSlack)
+        scratch.resize(size + kUndoSlack);
     return reinterpret_cast<char16_t*>(scratch.data());
 }
 
@@ -208,8 +238,9 @@ bool CommaTextReader::next(QStringView& item)
     if (!nextInText(item, doubled))
         return false;
     if (doubled) {
-        char16_t* const start = kept_.room(item.size(), text_.utf16() + text_.size() - item.utf16());
-        char16_t* const end = undoDoubledQuotes(item, start);
+        const char16_t* const textEnd = text_.utf16() + text_.size();
+        char16_t* const start = kept_.room(item.size() + kUndoSlack, textEnd - item.utf16() + kUndoSlack);
+        char16_t* const end = undoDoubledQuotes(item, start, textEnd);
         kept_.keep(end);
         item = QStringView(start, end);
     }
@@ -223,7 +254,7 @@ bool CommaTextReader::next(QStringView& item, QString& scratch)
         return false;
     if (doubled) {
         char16_t* const start = scratchRoom(scratch, item.size());
-        item = QStringView(start, undoDoubledQuotes(item, start));
+        item = QStringView(start, undoDoubledQuotes(item, start, text_.utf16() + text_.size()));
     }
     return true;
 }
@@ -337,52 +368,47 @@ ListReplyReader::ListReplyReader(QStringView body)
 
 namespace {
 
-// The marks of one block (see ListReplyReader::markBlock): where a cell of a quoted row may end,
-// and where a quoted one may.
-struct BlockMarks {
-    quint64 ends = 0;
-    quint64 quotes = 0;
-};
+// Whether a character is marked (see ListReplyReader::markBlock): where a cell of a quoted row may
+// end, or with Quotes, where a quoted one may.
+template <bool Quotes>
+constexpr bool isMarked(char16_t ch)
+{
+    return Quotes ? ch == kQuote || ch == 0 : endsUnquotedItem(ch) || ch == kQuote;
+}
 
 // The marks of the `count` characters from base, at most 64; past the body's end every character
 // is marked, so a search that finds nothing stops at the end.
-BlockMarks marksOf(const char16_t* base, qsizetype count)
+template <bool Quotes>
+quint64 marksOf(const char16_t* base, qsizetype count)
 {
-    BlockMarks marks;
-    for (qsizetype i = 0; i < count; ++i) {
-        const char16_t ch = base[i];
-        marks.ends |= quint64(endsUnquotedItem(ch) || ch == kQuote) << i;
-        marks.quotes |= quint64(ch == kQuote || ch == 0) << i;
-    }
-    if (count < 64) {
-        marks.ends |= ~quint64(0) << count;
-        marks.quotes |= ~quint64(0) << count;
-    }
+    quint64 marks = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        marks |= quint64(isMarked<Quotes>(base[i])) << i;
+    if (count < 64)
+        marks |= ~quint64(0) << count;
     return marks;
 }
 
 #if defined(__SSE2__)
-BlockMarks marksOf64(const char16_t* base)
+template <bool Quotes>
+quint64 marksOf64(const char16_t* base)
 {
     const __m128i blankLimit = _mm_set1_epi16(32);
     const __m128i comma = _mm_set1_epi16(kComma);
     const __m128i quote = _mm_set1_epi16(kQuote);
     const __m128i zero = _mm_setzero_si128();
-    BlockMarks marks;
+    const auto marked = [&](__m128i chars) {
+        // Codes 0..32 are those that 32 saturates to zero.
+        const __m128i other = Quotes ? _mm_cmpeq_epi16(chars, zero)
+                                     : _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(chars, blankLimit), zero), _mm_cmpeq_epi16(chars, comma));
+        return _mm_or_si128(_mm_cmpeq_epi16(chars, quote), other);
+    };
+    quint64 marks = 0;
     for (int i = 0; i < 64; i += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 8));
-        const __m128i quoteLow = _mm_cmpeq_epi16(low, quote);
-        const __m128i quoteHigh = _mm_cmpeq_epi16(high, quote);
-        const __m128i controlLow = _mm_cmpeq_epi16(_mm_subs_epu16(low, blankLimit), zero);
-        const __m128i controlHigh = _mm_cmpeq_epi16(_mm_subs_epu16(high, blankLimit), zero);
-        const __m128i endLow = _mm_or_si128(_mm_or_si128(controlLow, quoteLow), _mm_cmpeq_epi16(low, comma));
-        const __m128i endHigh = _mm_or_si128(_mm_or_si128(controlHigh, quoteHigh), _mm_cmpeq_epi16(high, comma));
-        const __m128i quoteOrZeroLow = _mm_or_si128(quoteLow, _mm_cmpeq_epi16(low, zero));
-        const __m128i quoteOrZeroHigh = _mm_or_si128(quoteHigh, _mm_cmpeq_epi16(high, zero));
+        const __m128i low = marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i)));
+        const __m128i high = marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 8)));
         // Each mark is all ones or all zeros, so packing keeps it: one bit per character.
-        marks.ends |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(endLow, endHigh)))) << i;
-        marks.quotes |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(quoteOrZeroLow, quoteOrZeroHigh)))) << i;
+        marks |= quint64(unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)))) << i;
     }
     return marks;
 }
@@ -390,33 +416,34 @@ BlockMarks marksOf64(const char16_t* base)
 
 }  // namespace
 
+template <bool Quotes>
 void ListReplyReader::markBlock(const char16_t* base)
 {
-    markBase_ = base;
+    Marks& marks = Quotes ? quoteMarks_ : endMarks_;
+    marks.base = base;
     const qsizetype left = end_ - base;
 #if defined(__SSE2__)
-    const BlockMarks marks = left >= 64 ? marksOf64(base) : marksOf(base, left);
+    marks.bits = left >= 64 ? marksOf64<Quotes>(base) : marksOf<Quotes>(base, left);
 #else
-    const BlockMarks marks = marksOf(base, std::min<qsizetype>(left, 64));
+    marks.bits = marksOf<Quotes>(base, std::min<qsizetype>(left, 64));
 #endif
-    endMarks_ = marks.ends;
-    quoteMarks_ = marks.quotes;
 }
 
 template <bool Quotes>
 [[gnu::always_inline]] inline const char16_t* ListReplyReader::nextMarked(const char16_t* p)
 {
+    const Marks& marks = Quotes ? quoteMarks_ : endMarks_;
     for (;;) {
-        const std::size_t offset = std::size_t(p - markBase_);
+        const std::size_t offset = std::size_t(p - marks.base);
         if (offset < 64) {
-            const quint64 marks = (Quotes ? quoteMarks_ : endMarks_) >> offset;
-            if (marks != 0)
-                return p + std::countr_zero(marks);
-            if (end_ - markBase_ <= 64)
+            const quint64 bits = marks.bits >> offset;
+            if (bits != 0)
+                return p + std::countr_zero(bits);
+            if (end_ - marks.base <= 64)
                 return end_;
-            p = markBase_ + 64;
+            p = marks.base + 64;
         }
-        markBlock(p);
+        markBlock<Quotes>(p);
     }
 }
 
@@ -435,6 +462,14 @@ const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, std::vector<QS
         if (*p == kQuote) {
             // Not the row's closing quote, so the pair that opens a quoted cell.
             const char16_t* close = nextMarked<true>(p + 2);
+            // Most quoted cells close with a pair that a comma and the next quoted cell's opening
+            // pair follow: those are taken in a loop of their own, with nothing else to decide.
+            while (end - close >= 5 && close[0] == kQuote && close[1] == kQuote && close[2] == kComma && close[3] == kQuote
+                   && close[4] == kQuote) {
+                cells.emplace_back(p + 2, close);
+                p = close + 3;
+                close = nextMarked<true>(p + 2);
+            }
             // Usually the first quote found is the cell's closing pair, with no third one after it.
             if (end - close >= 3 && close[0] == kQuote && close[1] == kQuote && close[2] != kQuote) [[likely]] {
                 cells.emplace_back(p + 2, close);
@@ -452,6 +487,12 @@ const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, std::vector<QS
         } else {
             // Inside a quoted row, a quote may end the row, so the search stops at quotes too.
             const char16_t* itemEnd = nextMarked<false>(p);
+            // The same for unquoted cells, each ended by a comma and followed by an unquoted one.
+            while (end - itemEnd >= 2 && itemEnd[0] == kComma && itemEnd[1] > 32 && itemEnd[1] != kQuote) {
+                cells.emplace_back(p, itemEnd);
+                p = itemEnd + 1;
+                itemEnd = nextMarked<false>(p);
+            }
             while (isPair(itemEnd)) [[unlikely]] {
                 quotesPerQuote = 2;
                 itemEnd = nextMarked<false>(itemEnd + 2);
@@ -522,15 +563,15 @@ QStringView ListReplyReader::unquoted(QStringView found, QString& scratch)
     const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
     skipToNextDoubled();
     char16_t* const start = scratchRoom(scratch, found.size());
-    return QStringView(start, undoDoubledQuotes(found, start, quotesPerQuote));
+    return QStringView(start, undoDoubledQuotes(found, start, end_, quotesPerQuote));
 }
 
 QStringView ListReplyReader::unquoted(QStringView found, UnquotedItems& kept)
 {
     const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
     skipToNextDoubled();
-    char16_t* const start = kept.room(found.size(), end_ - found.utf16());
-    char16_t* const end = undoDoubledQuotes(found, start, quotesPerQuote);
+    char16_t* const start = kept.room(found.size() + kUndoSlack, end_ - found.utf16() + kUndoSlack);
+    char16_t* const end = undoDoubledQuotes(found, start, end_, quotesPerQuote);
     kept.keep(end);
     return QStringView(start, end);
 }

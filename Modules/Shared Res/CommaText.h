@@ -194,12 +194,18 @@ private:
     // The cells of a quoted row are found through marks on 64 characters at a time, so each block
     // of the body is looked at once, however many cells it holds: endMarks_ marks where a cell
     // may end (codes 0..32, ',' and '"'), quoteMarks_ where a quoted cell may ('"' and code 0).
+    // Each is made only when a search needs it, so a reply of quoted cells only never makes the
+    // first, and one of unquoted cells rarely the second.
+    struct Marks {
+        const char16_t* base;
+        quint64 bits = 0;
+    };
+    template <bool Quotes>
     void markBlock(const char16_t* base);
     // The first marked character from p on, or the end of the body.
     template <bool Quotes>
     const char16_t* nextMarked(const char16_t* p);
-    const char16_t* markBase_ = end_;
-    quint64 endMarks_ = 0;
-    quint64 quoteMarks_ = 0;
+    Marks endMarks_{end_};
+    Marks quoteMarks_{end_};
 };
 QString WriteListReply(const QList<QStringList>& rows);
