@@ -1,6 +1,7 @@
 #include "CSF.h"
 
 #include "ExportFolder.h"
+#include "SVButtonRow.h"
 #include "SVTKWHints.h"
 #include "SVTKWRegistry.h"
 #include "TreeGridView.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,13 +98,7 @@ TCSFFrm::TCSFFrm(QWidget* Owner) : QDialog(Owner)
     down->setArrowType(Qt::DownArrow);
     connect(up, &QToolButton::clicked, this, &TCSFFrm::SFSBtnUpClick);
     connect(down, &QToolButton::clicked, this, &TCSFFrm::SFSBtnDownClick);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &TCSFFrm::OKBtnClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { OKBtnClick(); });
 
     auto* spin = new QVBoxLayout;
     spin->addStretch(1);
@@ -114,13 +108,9 @@ TCSFFrm::TCSFFrm(QWidget* Owner) : QDialog(Owner)
     auto* list = new QHBoxLayout;
     list->addWidget(SFFTV, 1);
     list->addLayout(spin);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(list, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     KeepHintsUp(this);
 }
 

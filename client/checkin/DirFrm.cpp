@@ -1,9 +1,10 @@
 #include "DirFrm.h"
 
+#include "SVButtonRow.h"
+
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeView>
@@ -31,23 +32,15 @@ TDirFrm::TDirFrm(QWidget* Owner)
     Tree->setIndentation(19);
     connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { SelectionChange(); });
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
+    const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { accept(); });
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
     OKBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 4, 4);
     layout->addWidget(Tree, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     Tree->setFocus();
 }
 

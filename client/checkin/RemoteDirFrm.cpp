@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVButtonRow.h"
 #include "SVStatusPanel.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
@@ -49,12 +50,10 @@ TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
     TV->setHeaderHidden(true);
     TV->setIndentation(19);
     TV->showSelectionWithoutFocus();
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
+    const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { accept(); });
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
     OKBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     const TSVStatusPanel status = MakeStatusPanel(this);
     StatusPanel = status.Panel;
     StatusLbl = status.Label;
@@ -67,14 +66,10 @@ TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(PathLbl);
     pathRow->addWidget(PathTxt, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(pathRow);
     layout->addWidget(TV, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->addWidget(StatusPanel);
 
     TP->setObjectName(QStringLiteral("TP"));
@@ -93,8 +88,6 @@ TRemoteDirFrm::TRemoteDirFrm(QWidget* Owner)
             [this](const QString& Text) { OKBtn->setEnabled(!Text.trimmed().isEmpty()); });
     connect(TV, &TreeGridView::popupRequested, this, [this](const QPoint& Position) { Popup(Position); });
     connect(PUMCreateFolder, &QAction::triggered, this, [this] { PUMCreateFolderClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TRemoteDirFrm::~TRemoteDirFrm()

@@ -2,10 +2,10 @@
 
 #include "MainFrm.h"
 #include "RevisionsFrm.h"
+#include "SVButtonRow.h"
 #include "SVDTP.h"
 #include "SVTP.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -40,23 +40,15 @@ TRevEFFrm::TRevEFFrm(QWidget* Owner) : QDialog(Owner)
     RefDateDTP->setObjectName(QStringLiteral("RefDateDTP"));
     RefDateDTP->SetCaption(QStringLiteral("Reference Date"));
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(OKBtn, &QPushButton::clicked, this, &TRevEFFrm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { OKBtnClick(); });
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(notesLbl);
     layout->addWidget(NotesMemo);
     layout->addWidget(RefDateDTP);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 }
 
 void TRevEFFrm::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #include "SVGSUI.h"
 
 #include "Dialogs.h"
+#include "SVButtonRow.h"
 #include "SVGS.h"
 #include "SVGSs.h"
 #include "SVLUS.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -69,19 +69,11 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, QWidget* Owner)
     DeleteAfterUploadChk->setObjectName(QStringLiteral("DeleteAfterUploadChk"));
     DeleteAfterUploadChk->hide();
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(OKBtn, &QPushButton::clicked, this, &TSVGSUIFrm::OKBtnClick);
+    const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { OKBtnClick(); });
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
     CancelResult = mrCancel;
-    connect(CancelBtn, &QPushButton::clicked, this, &TSVGSUIFrm::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NameTxt);
     layout->addWidget(DirLbl);
@@ -90,7 +82,7 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, QWidget* Owner)
     layout->addWidget(TitleAsFilenameChk);
     layout->addWidget(UseCheckInFormChk);
     layout->addWidget(DeleteAfterUploadChk);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 }
 
 TSVGSUIFrm::~TSVGSUIFrm() = default;

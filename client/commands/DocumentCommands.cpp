@@ -72,9 +72,9 @@ void LogPortalForward(const QString& PortalID, const QString& File)
 }  // namespace
 
 TDocumentCommands::TDocumentCommands(TMainContext& Context, TMainSearch& Search)
-    : Context(Context)
+    : ForwardRevisionToPortal(LogPortalForward)
+    , Context(Context)
     , Search(Search)
-    , ForwardRevisionToPortal(LogPortalForward)
 {
     TCommandRoutes& routes = Context.Commands();
     for (const char* item : {"PUMCreateDocument", "PUMCreateDocumentAsStatusMatch", "PUMModifyDocumentAsStatusMatch",

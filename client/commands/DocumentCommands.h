@@ -80,7 +80,7 @@ private:
         QString ActiveMsg;
         bool DeleteAsPreferred = true;
         bool Hourglass = true;
-        QStringList ExtraHeaders;
+        QStringList ExtraHeaders = {};
     };
     void Upload(const QModelIndex& Record, const QString& File, const TUpload& How);
     void Send(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params,

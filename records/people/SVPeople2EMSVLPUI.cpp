@@ -1,12 +1,12 @@
 #include "SVPeople2EMSVLPUI.h"
 
+#include "SVButtonRow.h"
 #include "SVFamilyForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,11 +43,9 @@ TSVPeople2EMSVLPUIFrm::TSVPeople2EMSVLPUIFrm(QWidget* Parent)
         {QStringLiteral("Exit Application"), QStringLiteral("Hide Application to System Tray")});
     CloseBtnBehaviorCB->setCurrentIndex(0);
     CloseBtnBehaviorLbl->setBuddy(CloseBtnBehaviorCB);
-    OKBtn = Named(new QPushButton(QStringLiteral("&OK"), this), "OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelBtn");
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { accept(); });
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
 
     auto* layout = new QVBoxLayout(this);
     for (QCheckBox* box : {UseInternalImageViewerChk, ContextMenuShellExtChk, AutoLaunchChk, AutoHideChk, AutoLoginChk})
@@ -56,11 +54,7 @@ TSVPeople2EMSVLPUIFrm::TSVPeople2EMSVLPUIFrm(QWidget* Parent)
     behaviour->addWidget(CloseBtnBehaviorLbl);
     behaviour->addWidget(CloseBtnBehaviorCB, 1);
     layout->addLayout(behaviour);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 }
 
 QStringList TSVPeople2EMSVLPUIFrm::Options() const

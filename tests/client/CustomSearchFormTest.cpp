@@ -110,8 +110,9 @@ TEST_P(CustomSearchFormDefault, NoDefinitionStoresTheDefaultAndReopensForSearchi
     EXPECT_FALSE(form->DesignMode());
     EXPECT_EQ(form->TxtFields.front()->ID, -15);
     EXPECT_EQ(form->LookupFields.size(), c.mdtRight ? 1 : 0);
-    if (c.mdtRight)
+    if (c.mdtRight) {
         EXPECT_EQ(form->LookupFields.front()->Caption(), "Student");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, CustomSearchFormDefault, ::testing::ValuesIn(kDefaultForms),

@@ -175,8 +175,9 @@ TEST_F(MainWindowCheckInTest, ARecordCreatedOutsideASearchSynchronizesTheTypeIco
 
         ASSERT_EQ(RunForm(*form), QDialog::Accepted);
 
-        if (!searched)
+        if (!searched) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodEnumIcons).size() > before; }, 20000));
+        }
         QTest::qWait(50);
         EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumIcons).size(), before + (searched ? 0 : 1))
             << "searched " << searched;

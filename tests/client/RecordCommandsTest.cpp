@@ -169,10 +169,12 @@ TEST_P(CreateContainerTest, TheNewContainerGoesWhereItsParentShowsItsChildren)
         EXPECT_EQ(grid().row(added).cells.mid(0, 4), (QStringList{"0", "0", "40", "  Box 40"}));
         EXPECT_TRUE(grid().hasPlaceholder(added));
     }
-    if (c.placeholderOnly)
+    if (c.placeholderOnly) {
         EXPECT_TRUE(grid().hasPlaceholder(grid().find(Box(c.parent))));
-    if (c.parent == 5)
+    }
+    if (c.parent == 5) {
         EXPECT_EQ(grid().rowCount(grid().find(Box(5))), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, CreateContainerTest, ::testing::ValuesIn(kPlacements), PrintedCaseName());
@@ -456,8 +458,9 @@ TEST_P(CopyWithoutFormTest, TheCopysReplyUploadsTheFileToTheNewRecord)
     EXPECT_EQ(server.requestsFor(1).first().header(u"ID"), QString("30"));
     EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), c.columnsAfter);
     EXPECT_EQ(grid().find(30).isValid(), c.rowAdded);
-    if (c.rowAdded)
+    if (c.rowAdded) {
         EXPECT_FALSE(grid().find(30).parent().isValid()) << "at the top level";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, CopyWithoutFormTest, ::testing::ValuesIn(kCopies), PrintedCaseName());
@@ -593,12 +596,14 @@ TEST_P(RecordsManagementTest, TheCommandSendsItsRecordsAndTheReplyWritesTheirCel
     const FakeRequest sent = run(QString::fromLatin1(c.item), c.method, FakeReply::ok(c.reply));
 
     EXPECT_EQ(sent.postParams(), c.params);
-    if (picks)  // a name with a comma travels quoted
+    if (picks) {  // a name with a comma travels quoted
         EXPECT_TRUE(sent.body.contains("\"Audit, 2025\"")) << sent.body.constData();
+    }
     EXPECT_EQ(picks ? activeText() : dialogs.messageTexts().value(0), QString::fromLatin1(c.text));
     EXPECT_EQ(grid().cell(grid().find(21), c.column), c.cell);
-    if (c.method == 131)
+    if (c.method == 131) {
         EXPECT_EQ(grid().cell(grid().find(21), 13), "");
+    }
 }
 
 TEST_P(RecordsManagementTest, ACancelledPickerOrQuestionSendsNothing)
