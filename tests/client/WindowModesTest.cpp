@@ -407,8 +407,9 @@ TEST_P(ToolbarModeTest, ShowsTheModesButtonsPicturesAndKeywordPanel)
     EXPECT_EQ(main.TB->widgetForAction(main.BackTBtn)->size(), QSize(c.buttonSide, c.buttonSide));
     EXPECT_EQ(main.KeyWordSearchTxt->width(), c.boxWidth);
     EXPECT_EQ(panel->height(), c.panelHeight);
-    if (c.keywordButton && c.boxShown)
+    if (c.keywordButton && c.boxShown) {
         EXPECT_EQ(keywordButton->geometry().left(), main.KeyWordSearchTxt->geometry().right() + 1) << "right of the box";
+    }
     const QRect forward = main.TB->widgetForAction(main.ForwardTBtn)->geometry();
     EXPECT_EQ(panel->geometry().left(), forward.left() + forward.width() + 2) << "2 pixels right of the forward button";
     // The lookup's drop-down gets the rows it needs, within the bar.
