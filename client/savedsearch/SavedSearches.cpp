@@ -611,7 +611,7 @@ QString TSavedSearches::AskPicture(const QString& Prompt, bool Loop)
         platform::FileDialogRequest choose;
         choose.title = Prompt;
         choose.folder = ProgramFolder() + QStringLiteral("Images");
-        choose.filter = QStringLiteral("Windows Bitmap (*.bmp)");
+        choose.filter = QStringLiteral("Bitmap images (*.bmp)");
         choose.parent = Context.Owner();
         const QStringList chosen = platform::Dialogs::fileDialog(choose);
         if (chosen.isEmpty())

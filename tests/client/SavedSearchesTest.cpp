@@ -393,7 +393,7 @@ TEST_F(SavedSearchMaintenance, ACreatedEntryGetsItsToolbarButtonWithItsPictureAn
     ASSERT_EQ(dialogs.calls().size(), 3);
     const platform::FileDialogRequest& pictureDialog = dialogs.calls().back().fileDialog;
     EXPECT_EQ(pictureDialog.folder, QCoreApplication::applicationDirPath() + "/Images");
-    EXPECT_EQ(pictureDialog.filter, "Windows Bitmap (*.bmp)");
+    EXPECT_EQ(pictureDialog.filter, "Bitmap images (*.bmp)");
     const auto* button = toolbar.findChild<QAction*>(QStringLiteral("SavedSearchTBtn1"));
     ASSERT_NE(button, nullptr) << "the new entry's button, beside the built one";
     EXPECT_EQ(button->toolTip(), "Site");
