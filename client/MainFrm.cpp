@@ -29,6 +29,7 @@
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVLUS.h"
+#include "SVMDTRecs.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWHints.h"
@@ -2177,7 +2178,11 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
 
 // The controls these fill (Ravelbook menus) come with their own commands; until then the login
 // has nothing of theirs to show.
-void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
+// The records window builds its Ravelbook menus from the rows each time it shows.
+void TMainFrm::RebuildRavelbookMenus(const QString& Ravelbooks, const QList<TKWRavelbook>&)
+{
+    components_->MDTRecs->Ravelbooks = ReadCommaText(Ravelbooks);
+}
 
 // A malformed file is logged by the reader; the login goes on with what it held.
 void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }

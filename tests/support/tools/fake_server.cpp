@@ -17,6 +17,9 @@
 // queries find a few more records each minute (SampleAlerts). The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
+// The students, the session's master records, are searched, listed, deleted and consolidated in
+// the MDT search and records windows (SampleMDTRecords; its records query also answers the custom
+// search form's lookup).
 
 #include "FakeServer.h"
 #include "SampleAlerts.h"
@@ -27,6 +30,7 @@
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SampleMDTRecords.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -81,6 +85,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleSearchData(server);
     ServeSampleAlerts(server);
     ServeSampleSavedSearches(server);
+    // After the saved searches, whose lookup reply it replaces with the students'.
+    ServeSampleMDTRecords(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
