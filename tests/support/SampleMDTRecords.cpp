@@ -187,6 +187,12 @@ void ServeSampleMDTRecords(FakeServer& Server)
     Server.respond(M::MethodGetMDTRecords, [state](const FakeRequest& Request) {
         const QMutexLocker locker(&state->lock);
         const QList<SampleStudent> found = Queried(state->students, Request);
+        if (Request.header(u"Dupes").value_or(QString()).trimmed() == u"1") {
+            // The duplicates share their name, the row's field 1.
+            return FakeReply::ok(RecordsReply(found))
+                .header(QStringLiteral("Dupes"), QStringLiteral("1"))
+                .header(QStringLiteral("DupeCol"), QStringLiteral("1"));
+        }
         if (Request.header(u"OnlyReturnIDs").value_or(QString()).trimmed() != u"1")
             return FakeReply::ok(RecordsReply(found));
         QStringList rows;
