@@ -268,37 +268,7 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
 
 std::optional<QStringList> TSVMDTQueryUIFrm::Criteria()
 {
-    QStringList criteria;
-    for (TSVTxt* text : std::as_const(TxtFields)) {
-        if (text->Text().trimmed().isEmpty())
-            continue;
-        criteria << FieldBlock(text->ID, kBlockText, text->Text());
-        text->SaveHistory();
-        text->LoadHistory();
-    }
-    for (TSVInt* number : std::as_const(IntFields)) {
-        if (number->Text().trimmed().isEmpty())
-            continue;
-        if (!number->Validate(false))
-            return std::nullopt;
-        criteria << FieldBlock(number->ID, kBlockInteger, number->Text());
-        number->SaveHistory();
-        number->LoadHistory();
-    }
-    for (TSVDTP2* range : std::as_const(DTPFields)) {
-        if (range->Text().trimmed().isEmpty() && range->Text2().trimmed().isEmpty())
-            continue;
-        if (!range->Validate(true, false, false))
-            return std::nullopt;
-        criteria << FieldBlock(range->ID, kBlockDateRange, range->Text() + u' ' + range->Text2());
-    }
-    for (TSVBool* yesNo : std::as_const(BoolFields))
-        criteria << FieldBlock(yesNo->ID, kBlockYesNo, yesNo->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
-    for (TSVLUS* lookup : std::as_const(UDFLUSFields)) {
-        if (!lookup->Text().trimmed().isEmpty())
-            criteria << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
-    }
-    return criteria;
+    return MDTFieldCriteria({TxtFields, IntFields, DTPFields, BoolFields, UDFLUSFields});
 }
 
 void TSVMDTQueryUIFrm::SearchBtnClick()
