@@ -50,18 +50,10 @@ TCSsFrm::TCSsFrm(QWidget* Owner)
 
     FTV = new TreeGridView(this);
     FTV->setObjectName(QStringLiteral("FTV"));
-    FTV->styleAsCheckList();
+    FTV->addCheckColumn();
     TreeGridModel* grid = FTV->grid();
-    grid->addColumn(QString());
-    grid->setCheckColumn(kCheckColumn);
-    grid->setHeaderImage(kCheckColumn, FTV->images().at(0));
-    FTV->setStoredColumnWidth(kCheckColumn, 24);
     grid->addColumn(QStringLiteral("Title"));
     FTV->setStoredColumnWidth(kTitleColumn, 400);
-    grid->setCellStyle([](const TreeGridRow&, int Cell, TreeGridCellStyle& Style) {
-        if (Cell == kCheckColumn)
-            Style.background = Qt::white;
-    });
     connect(FTV->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateOKBtn(); });
     connect(grid, &TreeGridModel::checkCountsChanged, this, [this] { UpdateOKBtn(); });
 

@@ -72,11 +72,6 @@ protected:
         main.TP->Server.Server = QStringLiteral("127.0.0.1");
         main.TP->Server.Port = server.port();
         main.LoginDialog();  // makes the reply handler of the main request component
-        const TOnCompleteEvent handler = main.TP->OnComplete;
-        main.TP->OnComplete = [this, handler](const QString& Text, const QStringList& Headers, int ID) {
-            handler(Text, Headers, ID);
-            ++replies;
-        };
         sheets = new TCSsFrm(window.get());
         CSsFrm = sheets;
         window->Search().Results.ResultReply(
@@ -125,7 +120,6 @@ protected:
 
     FakeServer server;
     TCSsFrm* sheets = nullptr;
-    int replies = 0;
 };
 
 // --- Opening the window -----------------------------------------------------------------------
@@ -214,7 +208,6 @@ TEST_P(AddToTest, TheCheckedSheetsGetTheSelectedRecords)
     const AddCase& c = GetParam();
     window->MenuFileCommentSheets->trigger();
     ASSERT_EQ(listed().size(), 4);
-    sheets->hide();
     check(c.checked);
     select(c.selected);
     bool picker = false;
