@@ -53,7 +53,7 @@ void TCommentSheetCommands::CommentsAssignedToMeTBtnClick()
 void TCommentSheetCommands::PUMCommentSheetsAddToClick()
 {
     const QStringList records = SelectedRecords();
-    TCSsFrm* window = PrepareWindow();
+    TCSsFrm* window = records.isEmpty() ? nullptr : PrepareWindow();
     if (!window)
         return;
     window->ShowAsPicker(true);
@@ -66,7 +66,7 @@ void TCommentSheetCommands::PUMCommentSheetsAddToClick()
 void TCommentSheetCommands::PUMCommentSheetsRemoveFromClick()
 {
     const QStringList records = SelectedRecords();
-    TCSsFrm* window = PrepareWindow();
+    TCSsFrm* window = records.isEmpty() ? nullptr : PrepareWindow();
     if (!window)
         return;
     window->ShowAsPicker(false);
@@ -80,6 +80,8 @@ void TCommentSheetCommands::PUMCommentSheetsRemoveFromClick()
 void TCommentSheetCommands::PUMCommentSheetsGoToClick()
 {
     const QStringList records = SelectedRecords();
+    if (records.isEmpty())
+        return;
     MenuFileCommentSheetsClick(TCSsOpening::GoTo);
     if (CSsFrm)
         CSsFrm->EnumCSsByRecords(records);
@@ -111,7 +113,10 @@ TMainReplyEnd TCommentSheetCommands::CreateCSReply(const TMainReply& Reply)
 
 QStringList TCommentSheetCommands::SelectedRecords() const
 {
-    return TResultsSelection(Context.ResultsTree(), TResultsRowKind::Record).IDs();
+    const QStringList records = TResultsSelection(Context.ResultsTree(), TResultsRowKind::Record).IDs();
+    if (records.isEmpty())
+        qCWarning(lcCommentSheetCommands) << "No record checked or selected for the comment sheets";
+    return records;
 }
 
 TCSsFrm* TCommentSheetCommands::PrepareWindow()
@@ -142,8 +147,8 @@ bool TCommentSheetCommands::PickSheets(TCSsFrm& Window)
 void TCommentSheetCommands::SendLinks(const QString& ActiveText, TKWMethod Method, const QStringList& Sheets,
                                       const QStringList& Records)
 {
-    if (Sheets.isEmpty() || Records.isEmpty()) {
-        qCWarning(lcCommentSheetCommands) << "Nothing to link:" << Sheets << Records;
+    if (Sheets.isEmpty()) {
+        qCWarning(lcCommentSheetCommands) << "No comment sheet chosen for" << Records;
         return;
     }
     SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveText, Method,
