@@ -5,6 +5,7 @@
 #include "BrowserTab.h"
 #include "CheckOutCommands.h"
 #include "CommandRoutes.h"
+#include "CommentSheetCommands.h"
 #include "DocumentCommands.h"
 #include "DocumentRetrieval.h"
 #include "DynaSubfolders.h"
@@ -50,6 +51,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))
     , recordsManagement_(std::make_unique<TRecordsManagementCommands>(Context))
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
+    , commentSheets_(std::make_unique<TCommentSheetCommands>(Context))
 {
     Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
     windowModes_->RebuildSavedSearchButtons = [this] { savedSearches_->LoadSavedSearchButtons(); };
@@ -167,6 +169,8 @@ void TMainFeatures::ConnectSavedSearchAlerts(TAlertsFrm& Alerts)
     Alerts.SavedSearches.ExecuteForAlert = [&saved](int Index) {
         return saved.ExecuteSavedSearchClick(TSavedSearchSender::Alerts, Index);
     };
+    // The built-in alert's notification shows the comments assigned to the user.
+    Alerts.SavedSearches.ShowComments = [this] { commentSheets_->CommentsAssignedToMeTBtnClick(); };
     Alerts.SavedSearches.ShowResults = [&saved](int Index) {
         saved.AlertResultsSearch = true;
         saved.ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, Index);

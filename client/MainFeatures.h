@@ -8,6 +8,7 @@ class TAlertsFrm;
 class TArchiveExport;
 class TBrowserTab;
 class TCheckOutCommands;
+class TCommentSheetCommands;
 class TDocumentCommands;
 class TDocumentRetrieval;
 class TDynaSubfolders;
@@ -56,6 +57,10 @@ public:
     // The alerts window lists, runs and shows the saved searches' alerts through these.
     void ConnectSavedSearchAlerts(TAlertsFrm& Alerts);
 
+    // The comment-sheets window's commands: File > "Comment Sheets", "Comments Assigned to Me" and
+    // the popup's "Comment Sheets" items.
+    TCommentSheetCommands& CommentSheets() { return *commentSheets_; }
+
     TBrowserTab& Browser() { return *browser_; }
     TWindowModes& WindowModes() { return *windowModes_; }
 
@@ -82,4 +87,5 @@ private:
     std::unique_ptr<TRecordCommands> recordCommands_;
     std::unique_ptr<TRecordsManagementCommands> recordsManagement_;
     std::unique_ptr<TSavedSearches> savedSearches_;
+    std::unique_ptr<TCommentSheetCommands> commentSheets_;
 };

@@ -9,6 +9,7 @@
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
 #include "CheckOutCommands.h"
+#include "CommentSheetCommands.h"
 #include "CommandRoutes.h"
 #include "DynaSubfolders.h"
 #include "DocumentRetrieval.h"
@@ -313,6 +314,10 @@ void TMainFrm::BuildMenus()
         AddItem(MainMenuFile, QStringLiteral("MenuFilePreferences"), QStringLiteral("&Preferences..."));
     MenuFileFindMissingDocuments = AddItem(MainMenuFile, QStringLiteral("MenuFileFindMissingDocuments"),
                                            QStringLiteral("Find Missing Documents"));
+    // The session's rights show it.
+    MenuFileCommentSheets =
+        AddItem(MainMenuFile, QStringLiteral("MenuFileCommentSheets"), QStringLiteral("Comment Sheets"));
+    MenuFileCommentSheets->setVisible(false);
     MainMenuFile->addSeparator();
     MenuFileExit = AddItem(MainMenuFile, QStringLiteral("MenuFileExit"), QStringLiteral("E&xit"));
     connect(MenuFileExit, &QAction::triggered, this, &TMainFrm::MenuFileExitClick);
@@ -522,6 +527,9 @@ void TMainFrm::BuildToolbar()
     keywordLayout->addWidget(KeyWordSearchTxt);
     keyWordSearchPanelAction_ = TB->addWidget(keywordPanel);
     TB->addSeparator();
+    CommentsAssignedToMeTBtn =
+        addButton(QStringLiteral("CommentsAssignedToMeTBtn"), QStringLiteral("Comments Assigned to Me"));
+    CommentsAssignedToMeTBtn->setVisible(false);
     SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
     SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
     EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
@@ -788,6 +796,10 @@ void TMainFrm::BuildSearchFeatures()
     connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
     connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
             [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
+    TCommentSheetCommands& sheets = features_->CommentSheets();
+    connect(MenuFileCommentSheets, &QAction::triggered, this,
+            [&sheets] { sheets.MenuFileCommentSheetsClick(TCSsOpening::Menu); });
+    connect(CommentsAssignedToMeTBtn, &QAction::triggered, this, [&sheets] { sheets.CommentsAssignedToMeTBtnClick(); });
     StripFollowMouse = [this](const QPoint&) { features_->WindowModes().FormMouseMove(); };
     CollapseStripBack = [this] { features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false); };
     // The toolbar starts in the mode its menu has checked; the login applies the stored one.
@@ -1986,6 +1998,8 @@ void TMainFrm::ApplyMenus(const TKWSessionMenus& Menus)
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Menus.FiltersTab);
     MenuFileRefreshLogin->setVisible(Menus.RefreshLogin);
     MenuFileModifyPassword->setVisible(Menus.ModifyPassword);
+    MenuFileCommentSheets->setVisible(Menus.CommentSheets);
+    CommentsAssignedToMeTBtn->setVisible(Menus.CommentSheets);
     search_->MDTEntries->ShowMDTEntries(Menus.MDTChart);
     menuOpeners_->ApplyMenus(Menus);
 }

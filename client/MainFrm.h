@@ -111,6 +111,7 @@ public:
     QAction* MenuFileModifyPassword = nullptr;
     QAction* MenuFileSearchOptions = nullptr;
     QAction* MenuFileFindMissingDocuments = nullptr;
+    QAction* MenuFileCommentSheets = nullptr;
     QAction* MenuFilePreferences = nullptr;
     QAction* MenuFileExit = nullptr;
 
@@ -161,6 +162,7 @@ public:
     QAction* BackTBtn = nullptr;
     QAction* ForwardTBtn = nullptr;
     QAction* RefreshTBtn = nullptr;
+    QAction* CommentsAssignedToMeTBtn = nullptr;
     QAction* SourceDocsTBtn = nullptr;
     QAction* EMailAsAttachmentTBtn = nullptr;
     QAction* EMailAsHyperlinkTBtn = nullptr;

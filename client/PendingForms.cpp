@@ -1,13 +1,9 @@
 #include "PendingForms.h"
 
 #include "KWTrays.h"
-#include "CommaText.h"
 
-#include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -78,55 +74,6 @@ QPointer<TCommentsFrm> CommentsFrm;
 TCommentsFrm::TCommentsFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("CommentsFrm"), QStringLiteral("Comments"), Owner)
 {
-}
-
-QPointer<TCSsFrm> CSsFrm;
-TCSsFrm::TCSsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("CSsFrm"), QStringLiteral("Comment Sheets"), Owner)
-    , InfoLbl(new QLabel(this))
-    , FTV(AddList(this))
-{
-    InfoLbl->setObjectName(QStringLiteral("InfoLbl"));
-    InfoLbl->setWordWrap(true);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, InfoLbl);
-    FTV->hide();
-    resize(420, 120);
-    ShowInfo();
-}
-
-void TCSsFrm::Open()
-{
-    ShowInfo();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
-
-void TCSsFrm::ShowOpenComments(const QStringList& Items)
-{
-    FTV->clear();
-    for (const QString& item : Items) {
-        const QStringList row = ReadCommaText(item);
-        const QString id = row.value(0).trimmed();
-        const QString title = row.value(1).trimmed();
-        FTV->addItem(title.isEmpty() ? QStringLiteral("Comment sheet #") + id
-                                     : title + QStringLiteral("  (#") + id + u')');
-    }
-    FTV->setVisible(FTV->count() > 0);
-    if (FTV->count() > 0)
-        resize(width(), std::max(height(), 300));
-    ShowInfo();
-}
-
-void TCSsFrm::ShowInfo()
-{
-    QString text = QStringLiteral("This version cannot search or edit comment sheets yet.");
-    if (FirstSheet > 0)
-        text = QStringLiteral("Comment sheet #%1 was created on the server.\n\n").arg(FirstSheet) + text;
-    if (FTV->count() > 0)
-        text += QStringLiteral("\n\nThe open comment sheets assigned to you, as \"My Open Comments\" last found them:");
-    InfoLbl->setText(text);
 }
 
 QPointer<TP2PFrm> P2PFrm;

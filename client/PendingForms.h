@@ -10,7 +10,6 @@
 // hidden in the start order so the main window and the other forms can find it. Each moves into
 // its own unit when its work is built.
 
-class QLabel;
 class QListWidget;
 
 class TPendingForm : public QWidget {
@@ -54,28 +53,6 @@ public:
     explicit TCommentsFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TCommentsFrm> CommentsFrm;
-
-// Until the comment-sheets window exists: a window that says so, names the sheet a command
-// created, and lists the open comment sheets assigned to the user as the last check of "My Open
-// Comments" found them.
-class TCSsFrm : public TPendingForm {
-public:
-    explicit TCSsFrm(QWidget* Owner = nullptr);
-
-    // The sheet the window shows first when it opens; 0 for none.
-    int FirstSheet = 0;
-    QLabel* InfoLbl;
-    QListWidget* FTV;  // hidden while empty
-
-    // Shows the window as File > Comment Sheets does: restored, in front, not modal.
-    void Open();
-    // Items as the server sent them: a sheet's ID, or a row of ID and title.
-    void ShowOpenComments(const QStringList& Items);
-
-private:
-    void ShowInfo();
-};
-extern QPointer<TCSsFrm> CSsFrm;
 
 class TP2PFrm : public TPendingForm {
 public:

@@ -2,6 +2,7 @@
 
 #include "ALFrm.h"
 #include "AlertsFrm.h"
+#include "CSsFrm.h"
 #include "CVFrm.h"
 #include "CSFFrm.h"
 #include "CommandLine.h"

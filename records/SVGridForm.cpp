@@ -37,20 +37,6 @@ TSVGridForm::TSVGridForm(const TSVRecordFamily& Family)
     resize(Family.ListClientSize);
 }
 
-void TSVGridForm::AddCheckColumn()
-{
-    FTV->styleAsCheckList();
-    TreeGridModel* grid = FTV->grid();
-    const int column = grid->addColumn(QString());
-    grid->setCheckColumn(column);
-    grid->setHeaderImage(column, FTV->images().at(0));
-    FTV->setStoredColumnWidth(column, 24);
-    grid->setCellStyle([column](const TreeGridRow&, int cell, TreeGridCellStyle& style) {
-        if (cell == column)
-            style.background = Qt::white;
-    });
-}
-
 void TSVGridForm::SetLoading(bool Loading)
 {
     loading_ = Loading;

@@ -34,9 +34,6 @@ public:
 protected:
     QHBoxLayout* ButtonRow;  // a window may put controls of its own before the stretch
 
-    // The list look with the check column in front: column 0, empty title, the check mark in its
-    // header, always white, toggled by clicks, Space and the selection commands.
-    void AddCheckColumn();
     // After a failure the close button is the default: Enter, or Escape outside the tree, closes
     // the window with OK.
     void SetFailed(bool Failed);

@@ -93,7 +93,7 @@ TSVListUIFrm::~TSVListUIFrm() = default;
 
 void TSVListUIFrm::CreateColumns()
 {
-    AddCheckColumn();
+    FTV->addCheckColumn();
     TreeGridModel* grid = FTV->grid();
     for (const TSVRecordColumn& column : Family().Columns) {
         const int index = grid->addColumn(column.Caption);

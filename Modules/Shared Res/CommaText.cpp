@@ -447,12 +447,192 @@ template <bool Quotes>
     }
 }
 
+namespace {
+
+// What 64 characters of a quoted row hold, a bit for each: quotes, commas and codes 0..32; and
+// whether any of them is a zero.
+struct RowBlockMarks {
+    quint64 quotes = 0;
+    quint64 commas = 0;
+    quint64 controls = 0;
+    bool zero = false;
+};
+
+RowBlockMarks rowBlockMarks(const char16_t* base)
+{
+    RowBlockMarks marks;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8(char(kQuote));
+    const __m128i comma = _mm_set1_epi8(char(kComma));
+    const __m128i blankLimit = _mm_set1_epi8(32);
+    // The characters are packed into bytes first, so each test looks at sixteen at once. Packing
+    // saturates: codes from 256 become 255, and from 0x8000 become 0, which then counts as a zero
+    // or a blank; either gives the row up, so it is read a cell at a time, as it should be.
+    __m128i lowest = _mm_set1_epi8(char(0xff));
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + 8));
+        const __m128i chars = _mm_packus_epi16(low, high);
+        marks.quotes |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, quote)))) << i;
+        marks.commas |= quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, comma)))) << i;
+        // Codes 0..32 are those whose larger with 32 is 32.
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chars, blankLimit), blankLimit);
+        marks.controls |= quint64(unsigned(_mm_movemask_epi8(control))) << i;
+        lowest = _mm_min_epu8(lowest, chars);
+    }
+    marks.zero = _mm_movemask_epi8(_mm_cmpeq_epi8(lowest, _mm_setzero_si128())) != 0;
+#else
+    for (int i = 0; i < 64; ++i) {
+        marks.quotes |= quint64(base[i] == kQuote) << i;
+        marks.commas |= quint64(base[i] == kComma) << i;
+        marks.controls |= quint64(base[i] <= 32) << i;
+        marks.zero = marks.zero || base[i] == 0;
+    }
+#endif
+    return marks;
+}
+
+// Bit i of the result is the parity of bits 0..i of bits.
+constexpr quint64 runningParity(quint64 bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2)
+        bits ^= bits << shift;
+    return bits;
+}
+
+// All ones when the top bit of bits is set, else none.
+constexpr quint64 spreadTopBit(quint64 bits)
+{
+    return quint64(0) - (bits >> 63);
+}
+
+}  // namespace
+
+// A row as a writer makes it holds cells separated by commas, each empty, unquoted (without codes
+// 0..32, quotes or commas) or quoted; standing in the reply, each of the row's quotes is doubled,
+// so a quoted cell opens and closes with a pair and holds each quote of its own as two pairs, and
+// the row ends at its one quote that no other follows as its pair. Over a block of 64 characters
+// that becomes a few operations on bits, whatever number of cells the block holds: the parity of
+// the quotes from the row's start tells the first quote of a pair from the second and finds the
+// row's end; the parity of the first quotes of pairs tells where a cell's quotes are open; the
+// commas where none is open separate the cells. A row that holds anything else (a zero, a blank
+// outside quotes, a pair opening within a cell, text after a closing pair, a quote left open at
+// the row's end) is given up, and read a cell at a time.
+const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, std::vector<QStringView>& cells)
+{
+    const std::size_t firstCell = cells.size();
+    const std::size_t firstDoubled = doubled_.size();
+    const auto giveUp = [&]() -> const char16_t* {
+        cells.resize(firstCell);
+        doubled_.resize(firstDoubled);
+        return nullptr;
+    };
+    const char16_t* cellStart = rowStart;
+    // A quoted cell drops its pairs without a branch, as most rows mix both kinds.
+    const auto addCell = [&](const char16_t* cellEnd) {
+        const qsizetype pair = *cellStart == kQuote ? 2 : 0;
+        cells.emplace_back(cellStart + pair, cellEnd - pair);
+        cellStart = cellEnd + 1;
+    };
+    const auto addDoubledCell = [&](const char16_t* cellEnd) {
+        doubled_.push_back({cells.size(), 4});
+        addCell(cellEnd);
+    };
+
+    // Carried from block to block: whether the quotes so far leave the row open (as they do at its
+    // start) and a cell's quotes open, as all ones or none; the bits that reach over the block's
+    // edge (a cell starting right after it, its last quote, its last two closing pairs); and
+    // whether the cell being read holds a quote of its own.
+    quint64 rowOpen = ~quint64(0);
+    quint64 cellOpen = 0;
+    quint64 cellStartCarry = 1;
+    quint64 quoteCarry = 0;
+    quint64 closingCarry = 0;
+    bool cellHasQuote = false;
+    // Each block looks at the character after it too, so the row's last 64 are read a cell at a time.
+    // The cells' stores might alias any member, so the loop keeps what it needs in locals.
+    const char16_t* const end = end_;
+    for (const char16_t* base = rowStart; end - base > 64; base += 64) {
+        // Replies are read once, straight through, from well beyond the nearer caches.
+        __builtin_prefetch(base + 512);
+        const RowBlockMarks marks = rowBlockMarks(base);
+        if (marks.zero)
+            return giveUp();
+        const quint64 quotes = marks.quotes;
+        const quint64 commas = marks.commas;
+        const quint64 quoteFollows = (quotes >> 1) | (quint64(base[64] == kQuote) << 63);
+        const quint64 rowOpenAt = runningParity(quotes) ^ rowOpen;
+        const quint64 firstOfPair = quotes & ~rowOpenAt & quoteFollows;
+        const quint64 rowEnds = quotes & ~rowOpenAt & ~quoteFollows;
+        const quint64 rowEnd = rowEnds & (quint64(0) - rowEnds);
+        const quint64 inRow = rowEnd != 0 ? rowEnd - 1 : ~quint64(0);
+        const quint64 cellOpenAt = runningParity(firstOfPair) ^ cellOpen;
+        const quint64 opening = firstOfPair & cellOpenAt;
+        const quint64 closing = firstOfPair & ~cellOpenAt;
+        const quint64 separators = commas & ~cellOpenAt & inRow;
+        const quint64 cellStarts = (separators << 1) | cellStartCarry;
+        // A quote of the cell's own: a pair that opens again right after one that closed.
+        const quint64 ownQuotes = opening & ((closing << 2) | closingCarry) & inRow;
+
+        quint64 unwritten = marks.controls & ~cellOpenAt;
+        unwritten |= opening & ~(cellStarts | ownQuotes);
+        unwritten |= ~quotes & ~commas & ~cellOpenAt & ((quotes << 1) | quoteCarry);
+        if ((unwritten & inRow) != 0 || (cellOpenAt & rowEnd) != 0)
+            return giveUp();
+
+        quint64 ends = separators;
+        quint64 ownLeft = ownQuotes;
+        if (ownLeft == 0 && !cellHasQuote) [[likely]] {
+            for (; ends != 0; ends &= ends - 1)
+                addCell(base + std::countr_zero(ends));
+        } else {
+            for (; ends != 0; ends &= ends - 1) {
+                const quint64 before = (ends & (quint64(0) - ends)) - 1;
+                if (cellHasQuote || (ownLeft & before) != 0)
+                    addDoubledCell(base + std::countr_zero(ends));
+                else
+                    addCell(base + std::countr_zero(ends));
+                ownLeft &= ~before;
+                cellHasQuote = false;
+            }
+        }
+        cellHasQuote = cellHasQuote || ownLeft != 0;
+        if (rowEnd != 0) {
+            const char16_t* const closingQuote = base + std::countr_zero(rowEnd);
+            if (cellStart != closingQuote) {
+                if (cellHasQuote)
+                    addDoubledCell(closingQuote);
+                else
+                    addCell(closingQuote);
+            } else if (cells.size() != firstCell) {
+                // A comma right before the row's end is one more, empty, cell; a row of nothing
+                // holds none.
+                cells.emplace_back();
+            }
+            return closingQuote;
+        }
+        rowOpen = spreadTopBit(rowOpenAt);
+        cellOpen = spreadTopBit(cellOpenAt);
+        cellStartCarry = separators >> 63;
+        quoteCarry = quotes >> 63;
+        closingCarry = closing >> 62;
+    }
+    return giveUp();
+}
+
 // The same reading as of the row with its quotes undone, on the row as it stands: there each quote
 // of the row is a pair, so a quoted cell opens and closes with a pair and holds each of its own
 // quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
 // Every cell of a large reply comes through here, so its usual course (a cell without quotes of
 // its own, a comma, the next cell right after it) takes as few branches as it can.
 const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, std::vector<QStringView>& cells)
+{
+    if (const char16_t* const rowEnd = readWrittenRow(p, cells))
+        return rowEnd;
+    return readRowByCells(p, cells);
+}
+
+const char16_t* ListReplyReader::readRowByCells(const char16_t* p, std::vector<QStringView>& cells)
 {
     const char16_t* const end = end_;
     const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };

@@ -165,8 +165,13 @@ private:
     // quotes need undoing are listed in doubled_ (by their place in cells).
     bool nextRowInto(std::vector<QStringView>& cells);
     // Reads the cells of a quoted row in place, where each of its quotes still stands doubled,
-    // from p (past the row's opening quote and blanks); gives where the row's cells end.
+    // from p (past the row's opening quote and blanks); gives where the row's cells end. Rows as
+    // the server writes them are read 64 characters at a time (readWrittenRow); any other row, or
+    // one that ends within 64 characters of the body's end, a cell at a time (readRowByCells).
     const char16_t* readQuotedRow(const char16_t* p, std::vector<QStringView>& cells);
+    // The row's end, or null when the row is not one a writer makes; then nothing was added.
+    const char16_t* readWrittenRow(const char16_t* p, std::vector<QStringView>& cells);
+    const char16_t* readRowByCells(const char16_t* p, std::vector<QStringView>& cells);
 
     // A cell whose quotes need undoing: where it is among the row's cells, and how many of its
     // characters stand for one quote.

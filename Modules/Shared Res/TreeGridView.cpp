@@ -152,6 +152,20 @@ TreeGridView::TreeGridView(QWidget* parent) : QTreeView(parent), grid_(new TreeG
     connect(grid_, &TreeGridModel::hiddenRowsReset, this, [this] { applyHiddenRows({}); });
 }
 
+int TreeGridView::addCheckColumn()
+{
+    styleAsCheckList();
+    const int column = grid_->addColumn(QString());
+    grid_->setCheckColumn(column);
+    grid_->setHeaderImage(column, images_.at(0));
+    setStoredColumnWidth(column, 24);
+    grid_->setCellStyle([column](const TreeGridRow&, int cell, TreeGridCellStyle& style) {
+        if (cell == column)
+            style.background = Qt::white;
+    });
+    return column;
+}
+
 void TreeGridView::styleAsCheckList()
 {
     constexpr int kRowHeight = 17;

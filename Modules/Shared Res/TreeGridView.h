@@ -32,6 +32,9 @@ public:
     // check mark and the empty box, and the check mark drawn in column 0 of a row whose cell 0 is
     // "1".
     void styleAsCheckList();
+    // That look with the check column added: an empty title, the check mark in its header, 24
+    // pixels wide, always white (the grid's cell style is set for it); returns its index.
+    int addCheckColumn();
 
     // The image list: image 0 is the check mark of checked rows.
     void setImages(const QList<QPixmap>& images);

@@ -6,7 +6,6 @@
 #include "MainComponents.h"
 #include "MainContext.h"
 #include "MainSearch.h"
-#include "PendingForms.h"
 #include "PendingInsert.h"
 #include "PreferencesFrm.h"
 #include "RHFrm.h"
@@ -120,7 +119,6 @@ void TRecordCommands::RegisterReplies()
     Context.RegisterReply(M::MethodModifyRecordDT, branch(&TRecordCommands::ModifyRecordDTReply));
     Context.RegisterReply(M::MethodModifyRecordFontStyle, branch(&TRecordCommands::ModifyRecordFontStyleReply));
     Context.RegisterReply(M::MethodModifyRecordMDT, branch(&TRecordCommands::ModifyRecordMDTReply));
-    Context.RegisterReply(M::MethodCreateCS, branch(&TRecordCommands::CreateCSReply));
     // The security flag's reply changes nothing that the tree shows.
     Context.RegisterReply(M::MethodReplaceRecordSCs, [](const TMainReply&) { return TMainReplyEnd::SharedEnd; });
 }
@@ -510,16 +508,4 @@ void TRecordCommands::PUMHistoryClick()
     RHFrm->setWindowTitle(QStringLiteral("Record History - ") + record.Title() + QStringLiteral(" (#") + record.ID() + u')');
     RHFrm->show();
     RHFrm->GetRecordHistory(Context.TP());
-}
-
-// The comment-sheets window opens on the sheet just made, as the File menu opens it.
-TMainReplyEnd TRecordCommands::CreateCSReply(const TMainReply& Reply)
-{
-    if (!CSsFrm) {
-        qCWarning(lcRecordCommands) << "No comment-sheets window to show the new sheet" << Reply.Text;
-        return TMainReplyEnd::SharedEnd;
-    }
-    CSsFrm->FirstSheet = Reply.Text.trimmed().toInt();
-    CSsFrm->Open();
-    return TMainReplyEnd::SharedEnd;
 }

@@ -49,7 +49,6 @@ public:
     TMainReplyEnd ModifyRecordDTReply(const TMainReply& Reply);
     TMainReplyEnd ModifyRecordFontStyleReply(const TMainReply& Reply);
     TMainReplyEnd ModifyRecordMDTReply(const TMainReply& Reply);
-    TMainReplyEnd CreateCSReply(const TMainReply& Reply);
 
 private:
     void RegisterRoutes();

@@ -5,7 +5,6 @@
 
 #include "MainContext.h"
 #include "NotificationFrm.h"
-#include "PendingForms.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -692,13 +691,6 @@ void ConnectAlertWindows(TAlertsFrm& Alerts, TNotificationFrm* Notification, TMa
         Notification->OnOpenResults = [alerts](const QList<int>& Indexes) {
             if (alerts)
                 alerts->OpenNotifications(Indexes);
-        };
-    if (!Alerts.SavedSearches.ShowComments)
-        Alerts.SavedSearches.ShowComments = [] {
-            if (CSsFrm) {
-                CSsFrm->ShowOpenComments(CommentsAlert.ResultIDs);
-                CSsFrm->Open();
-            }
         };
     // A saved search that looks records up first runs its lookup on the custom search form's
     // component; the query after it, or the lookup's own end, belongs to the alert run.

@@ -36,7 +36,7 @@ TSVDTsUIFrm::TSVDTsUIFrm() : TSVGridForm(DTFamily())
 
 void TSVDTsUIFrm::CreateColumns()
 {
-    AddCheckColumn();
+    FTV->addCheckColumn();
     TreeGridModel* grid = FTV->grid();
     for (const TSVRecordColumn& column : DTFamily().Columns)
         FTV->setStoredColumnWidth(grid->addColumn(column.Caption), column.Width);

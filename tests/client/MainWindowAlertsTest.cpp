@@ -6,12 +6,12 @@
 
 #include "AlertFrm.h"
 #include "AlertsFrm.h"
+#include "CSsFrm.h"
 #include "CSFFrm.h"
 #include "LoginFrm.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "NotificationFrm.h"
-#include "PendingForms.h"
 #include "SavedSearches.h"
 #include "SearchQuery.h"
 #include "Sound.h"
@@ -36,7 +36,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -419,10 +418,12 @@ TEST_F(MainWindowAlertsTest, TheBuiltInAlertsPopUpLeadsToTheOpenCommentSheetsItF
     EXPECT_TRUE(CommentsAlert.Seen);
     ASSERT_TRUE(sheets->isVisible());
     EXPECT_EQ(sheets->windowTitle(), "Comment Sheets");
-    EXPECT_TRUE(sheets->InfoLbl->text().endsWith("as \"My Open Comments\" last found them:"));
-    ASSERT_EQ(sheets->FTV->count(), 2);
-    EXPECT_EQ(sheets->FTV->item(0)->text(), "Comment sheet #5001");
-    EXPECT_EQ(sheets->FTV->item(1)->text(), "Comment sheet #5002");
+    // "Comments Assigned to Me": the user's sheets with comments not cleared.
+    const TreeGridModel& grid = *sheets->FTV->grid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.rowTotal() == 2; }, kWait));
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumCSs).last().header(u"Filter").value_or(QString()).trimmed(), "2");
+    EXPECT_EQ(grid.cell(grid.find(5001), 1), "Comment sheet 5001");
+    EXPECT_EQ(grid.cell(grid.find(5002), 1), "Comment sheet 5002");
     CSsFrm = nullptr;
 }
 

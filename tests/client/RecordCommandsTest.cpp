@@ -6,7 +6,6 @@
 #include "CommandRoutes.h"
 #include "MainSearch.h"
 #include "ModalWindows.h"
-#include "PendingForms.h"
 #include "PendingInsert.h"
 #include "ResultsTree.h"
 #include "SelectMDTFrm.h"
@@ -398,25 +397,6 @@ TEST_F(RecordCommandsTest, CancellingTheMDTDialogSendsNothing)
 
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
     delete SelectMDTFrm;
-}
-
-// The sheet "Create from Record" made opens in the comment-sheets window, which says what it is.
-TEST_F(RecordCommandsTest, ANewCommentSheetOpensTheCommentSheetsWindowOnIt)
-{
-    CSsFrm = new TCSsFrm(window.get());
-    CSsFrm->showMinimized();
-    server.reply(189, FakeReply::ok(QStringLiteral("14")));
-    window->TP->Server.Method = TKWMethod::MethodCreateCS;
-    window->TP->PostParams = {QStringLiteral("20")};
-    window->TP->GetData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replies == 1; }, kWait));
-
-    EXPECT_EQ(CSsFrm->FirstSheet, 14);
-    EXPECT_TRUE(CSsFrm->isVisible());
-    EXPECT_FALSE(CSsFrm->isMinimized());
-    EXPECT_TRUE(CSsFrm->InfoLbl->text().startsWith("Comment sheet #14 was created")) << qPrintable(CSsFrm->InfoLbl->text());
-    EXPECT_TRUE(CSsFrm->InfoLbl->text().contains("cannot search or edit comment sheets yet"));
-    delete CSsFrm;
 }
 
 // --- Records copied with a file -------------------------------------------------------------------

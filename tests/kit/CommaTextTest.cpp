@@ -204,6 +204,54 @@ TEST(ListReply, ReadsLongBodiesAcrossItsSearchBlocks)
     }
 }
 
+// The rows as a view reader gives them, each cell copied before the next is read.
+QList<QStringList> rowsOfViewReader(const QString& body)
+{
+    QList<QStringList> rows;
+    ListReplyReader reader(body);
+    QString scratch;
+    QStringView cell;
+    while (reader.nextRow()) {
+        QStringList row;
+        while (reader.nextCell(cell, scratch))
+            row.append(cell.toString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Rows as a writer makes them are read many characters at a time, any other row a cell at a time:
+// long written rows, and the same with one character changed (most of those no writer makes),
+// must read as each row's comma text does, through the reply and through the view reader.
+TEST(ListReply, ReadsWrittenRowsAndChangedOnesAlike)
+{
+    std::mt19937 random(2026);
+    const QStringList cells = {u""_s, u"12"_s, u"Invoice 7"_s, u"a,b"_s, u"12\" binder"_s, u"\""_s,
+                               u"\"\""_s, u","_s, u" lead"_s, u"x\""_s, u"C:\\Dept 4\\File.pdf"_s};
+    const char16_t changes[] = {u'"', u',', u' ', u'\0', u'a', u'\1'};
+    for (int round = 0; round < 3000; ++round) {
+        QList<QStringList> rows;
+        for (int rowCount = 1 + int(random() % 4); rowCount > 0; --rowCount) {
+            QStringList row;
+            for (int cellCount = int(random() % 40); cellCount > 0; --cellCount)
+                row.append(cells[random() % cells.size()]);
+            rows.append(row);
+        }
+        QString body = WriteListReply(rows);
+        const bool changed = round % 2 == 1;
+        if (changed)
+            body[random() % body.size()] = QChar(changes[random() % std::size(changes)]);
+        if (IsEmptyListReply(body))
+            continue;
+        const QList<QStringList> expected = rowsReadOneByOne(body);
+        if (!changed) {
+            ASSERT_EQ(expected, rows);
+        }
+        ASSERT_EQ(ReadListReply(body).toLists(), expected) << body.toStdString();
+        ASSERT_EQ(rowsOfViewReader(body), expected) << body.toStdString();
+    }
+}
+
 TEST(ListReply, AReaderSkipsTheCellsLeftUnread)
 {
     const QList<QStringList> rows = {items({u"1", u"a \"b\"", u"x"}), items({u"2"}), items({u"3", u",", u""})};

@@ -1,6 +1,7 @@
 #include "SampleAlerts.h"
 
 #include "FakeServer.h"
+#include "SampleCommentSheets.h"
 
 #include "CommaText.h"
 #include "SVTKWDecs.h"
@@ -27,15 +28,15 @@ std::function<std::chrono::minutes()>& uptime()
 
 qsizetype minutesRun() { return qsizetype(uptime()().count()); }
 
-QStringList openCommentSheets()
+}  // namespace
+
+QStringList SampleOpenCommentSheets()
 {
     QStringList sheets;
     for (qsizetype n = 0; n <= minutesRun() / 2; ++n)
         sheets << QString::number(5001 + n);
     return sheets;
 }
-
-}  // namespace
 
 bool IsAlertQuery(const FakeRequest& Request) { return Request.header(u"Alert").value_or(QString()).trimmed() == u"1"; }
 
@@ -50,13 +51,5 @@ void ServeSampleAlerts(FakeServer& Server, std::function<std::chrono::minutes()>
 {
     if (Uptime)
         uptime() = std::move(Uptime);
-    Server.respond(TKWMethod::MethodEnumCSs, [](const FakeRequest& Request) {
-        const QStringList sheets = openCommentSheets();
-        if (IsAlertQuery(Request))
-            return FakeReply::ok(WriteCommaText(sheets));
-        QStringList rows;
-        for (const QString& id : sheets)
-            rows << WriteCommaText({id, QStringLiteral("Comment sheet ") + id, QStringLiteral("Open")});
-        return FakeReply::ok(WriteCommaText(rows));
-    });
+    ServeSampleCommentSheets(Server);
 }

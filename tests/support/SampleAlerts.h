@@ -17,5 +17,9 @@ bool IsAlertQuery(const FakeRequest& Request);
 // The IDs an alert query reports of the records the search matched, as comma text.
 QString AlertQueryReply(const QStringList& MatchingIDs);
 
-// Answers 192. The clock says how long the server has run; the default is its real running time.
+// The IDs of the user's open comment sheets: 5001, and one more every two minutes.
+QStringList SampleOpenCommentSheets();
+
+// Serves the comment sheets (SampleCommentSheets) on this clock, which says how long the server
+// has run; the default is its real running time.
 void ServeSampleAlerts(FakeServer& Server, std::function<std::chrono::minutes()> Uptime = {});

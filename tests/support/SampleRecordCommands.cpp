@@ -249,5 +249,4 @@ void AddSampleRecordCommands(FakeServer& Server)
     });
     Server.respond(M::MethodReplaceRecordSCs,
                    [](const FakeRequest& Request) { return FakeReply::ok(WriteCommaText(Request.postParams())); });
-    Server.reply(M::MethodCreateCS, FakeReply::ok(QStringLiteral("1")));
 }

@@ -14,7 +14,8 @@
 // change and the exports (SampleExports) measure; the user "admin" gets the administration rights
 // too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
 // tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser). Alert
-// queries find a few more records each minute (SampleAlerts). The users "archive" and
+// queries find a few more records each minute (SampleAlerts), and the user's open comment sheets
+// grow among the sample comment sheets (SampleCommentSheets), which records are linked to. The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
 // The students, the session's master records, are searched, listed, deleted and consolidated in
@@ -22,10 +23,10 @@
 // search form's lookup).
 
 #include "FakeServer.h"
-#include "SampleAlerts.h"
 #include "SampleArchiveExport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
+#include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
@@ -83,7 +84,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
-    ServeSampleAlerts(server);
+    ServeSampleCommentSheets(server);
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
     ServeSampleMDTRecords(server);

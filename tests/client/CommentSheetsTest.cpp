@@ -1,0 +1,355 @@
+#include "MainFrmFixture.h"
+#include "SearchFixture.h"
+
+#include "CSsFrm.h"
+#include "CommandRoutes.h"
+#include "CommentSheetCommands.h"
+#include "MainFeatures.h"
+#include "MainSearch.h"
+#include "ResultsTree.h"
+#include "SessionReply.h"
+
+#include "CaseName.h"
+#include "CommaText.h"
+#include "DialogRecorder.h"
+#include "FakeServer.h"
+#include "ModalWindows.h"
+#include "SampleCommentSheets.h"
+#include "SVLUS.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <ostream>
+
+namespace {
+
+using mainfrmtest::MainFrmTest;
+using searchtest::RecordRow;
+using searchtest::ResultsReply;
+
+constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
+
+qint64 Box(qint64 ID)
+{
+    return ID + kContainerTagOffset;
+}
+
+// A record row whose type cell says the record is on no comment sheet yet.
+QStringList Record(const QString& ID, const QString& Title)
+{
+    QStringList row = RecordRow(ID, QStringLiteral("Memo"), Title);
+    const QChar marker(0x01);
+    row[1] = QStringLiteral("1") + marker + QStringLiteral("\"Memo\"") + marker + QStringLiteral("\"\"") + marker + u'0';
+    return row;
+}
+
+QString Filter(const FakeRequest& Request)
+{
+    return Request.header(u"Filter").value_or(QStringLiteral("none")).trimmed();
+}
+
+// The comment-sheet commands on the main window, its results tree filled from a search reply,
+// the comment-sheets window beside it; both talk to the sample comment sheets on a fake server
+// (sheet 1 holds records 1000 to 1002, sheet 2 records 1003 and 1019, sheet 3 none; 5001 is the
+// user's open sheet).
+class CommentSheetsTest : public MainFrmTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        CurrentProfile.AccessCommentSheets = true;
+        CurrentProfile.MDTName = QStringLiteral("Student");
+        CurrentProfile.PersonID = QStringLiteral("77");
+        ServeSampleCommentSheets(server);
+        TMainFrm& main = createWindow();
+        main.TP->Server.Server = QStringLiteral("127.0.0.1");
+        main.TP->Server.Port = server.port();
+        main.LoginDialog();  // makes the reply handler of the main request component
+        sheets = new TCSsFrm(window.get());
+        CSsFrm = sheets;
+        window->Search().Results.ResultReply(
+            TKWMethod::MethodGetRootRecordsFull,
+            ResultsReply("0", {{"0", "Term"}},
+                         {{"5", "Box"}, Record("1000", "Application"), Record("1003", "Aid"), Record("1020", "Unlinked")}),
+            {});
+    }
+
+    void TearDown() override
+    {
+        CSsFrm = nullptr;
+        MainFrmTest::TearDown();
+    }
+
+    TreeGridModel& results() { return *window->FTV->grid(); }
+    TreeGridModel& list() { return *sheets->FTV->grid(); }
+    TCommentSheetCommands& commands() { return window->Features().CommentSheets(); }
+    TCommandRoutes& routes() { return window->Context().Commands(); }
+
+    void select(qint64 Tag) { window->FTV->setCurrentIndex(results().find(Tag)); }
+    void check(const QList<qint64>& Tags)
+    {
+        for (const qint64 tag : Tags)
+            results().setChecked(results().find(tag), true);
+    }
+
+    // The window's list after its search has been answered.
+    QList<qint64> listed()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheets->StatusLbl->text() == u"Idle..."; }, kWait));
+        QList<qint64> tags;
+        for (int row = 0; row < list().rowCount(); ++row)
+            tags << list().tag(list().index(row, 0));
+        return tags;
+    }
+
+    // Every request of the method so far, once Count of them have arrived.
+    QList<FakeRequest> sent(TKWMethod Method, qsizetype Count = 1)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(Method).size() >= Count; }, kWait));
+        return server.requestsFor(Method);
+    }
+
+    QString activeText() const { return window->TP->UI.Parent.ActiveMsg; }
+
+    FakeServer server;
+    TCSsFrm* sheets = nullptr;
+};
+
+// --- Opening the window -----------------------------------------------------------------------
+
+TEST_F(CommentSheetsTest, FileCommentSheetsPreparesTheWindowAndListsEverySheet)
+{
+    sheets->PC->setTabVisible(sheets->PC->indexOf(sheets->EFTS), true);
+    sheets->PC->setTabVisible(sheets->PC->indexOf(sheets->SearchTS), false);
+    sheets->FTV->setEnabled(false);
+    sheets->showMinimized();
+    sheets->ShowAsPicker(false);
+
+    window->MenuFileCommentSheets->trigger();
+
+    EXPECT_TRUE(sheets->isVisible());
+    EXPECT_FALSE(sheets->isMinimized());
+    EXPECT_FALSE(sheets->isModal());
+    EXPECT_FALSE(sheets->EditPageShowing());
+    EXPECT_EQ(sheets->PC->currentWidget(), sheets->SearchTS);
+    EXPECT_TRUE(sheets->FTV->isEnabled());
+    EXPECT_TRUE(sheets->PC->isVisible());
+    EXPECT_FALSE(sheets->OKBtn->isVisible());
+    EXPECT_FALSE(sheets->MainCancelBtn->isVisible());
+    EXPECT_EQ(sheets->MDTLUS->Caption(), "Student");
+    EXPECT_EQ(sheets->MDTLUS->MDTName, "Student");
+    EXPECT_EQ(sheets->TP->UI.Parent.ActiveMsg, "Enumerating Comment Sheets - Waiting on Reply...");
+    EXPECT_EQ(listed(), (QList<qint64>{1, 2, 3, 5001}));
+    EXPECT_EQ(list().cell(list().find(2), 1), "Financial aid questions");
+    const FakeRequest request = sent(TKWMethod::MethodEnumCSs).value(0);
+    EXPECT_EQ(Filter(request), "none");
+    EXPECT_TRUE(request.postParams().isEmpty());
+}
+
+// The alerts' road to the user's comments: the window searches for them at once.
+TEST_F(CommentSheetsTest, CommentsAssignedToMeSearchesForTheUsersCommentsNotCleared)
+{
+    window->CommentsAssignedToMeTBtn->trigger();
+
+    EXPECT_TRUE(sheets->isVisible());
+    EXPECT_EQ(sheets->TP->UI.Parent.ActiveMsg, "Searching Comment Sheets with Uncleared Comments - Waiting on Reply...");
+    EXPECT_EQ(listed(), QList<qint64>{5001});
+    const QList<FakeRequest> requests = sent(TKWMethod::MethodEnumCSs);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(Filter(requests[0]), "2");
+    EXPECT_EQ(requests[0].postParams(), QStringList{"77"});
+}
+
+// The session's right shows the menu item and the toolbar button, which start hidden.
+TEST_F(CommentSheetsTest, TheSessionsRightShowsTheMenuItemAndTheToolbarButton)
+{
+    EXPECT_FALSE(window->MenuFileCommentSheets->isVisible());
+    EXPECT_FALSE(window->CommentsAssignedToMeTBtn->isVisible());
+    EXPECT_EQ(window->MenuFileCommentSheets->text(), "Comment Sheets");
+    EXPECT_EQ(window->CommentsAssignedToMeTBtn->text(), "Comments Assigned to Me");
+    TKWSessionMenus menus;
+    menus.CommentSheets = true;
+    window->ApplyMenus(menus);
+    EXPECT_TRUE(window->MenuFileCommentSheets->isVisible());
+    EXPECT_TRUE(window->CommentsAssignedToMeTBtn->isVisible());
+    menus.CommentSheets = false;
+    window->ApplyMenus(menus);
+    EXPECT_FALSE(window->CommentsAssignedToMeTBtn->isVisible());
+}
+
+// --- Linking records to sheets ----------------------------------------------------------------
+
+struct AddCase {
+    const char* name;
+    QList<qint64> checked;  // results rows checked
+    qint64 selected;
+    QString records;        // the second parameter sent
+};
+void PrintTo(const AddCase& c, std::ostream* os) { *os << CaseName(c.name); }
+
+const AddCase kAddCases[] = {
+    {"checked record, not the focused row", {1003}, 1000, "1003"},
+    {"focused row when none is checked", {}, 1020, "1020"},
+    {"checked containers are never sent", {Box(5), 1020, 1000}, 1003, "1000,1020"},
+};
+
+class AddToTest : public CommentSheetsTest, public ::testing::WithParamInterface<AddCase> {};
+
+// The checked sheets go first, then the records, each as comma text.
+TEST_P(AddToTest, TheCheckedSheetsGetTheSelectedRecords)
+{
+    const AddCase& c = GetParam();
+    window->MenuFileCommentSheets->trigger();
+    ASSERT_EQ(listed().size(), 4);
+    check(c.checked);
+    select(c.selected);
+    bool picker = false;
+    WhenReady([&] { return sheets->isVisible() && sheets->isModal(); },
+              [&] {
+                  picker = sheets->PC->isVisible() && sheets->PC->currentWidget() == sheets->SearchTS
+                      && sheets->OKBtn->isVisible() && sheets->MainCancelBtn->isVisible();
+                  // A checked sheet counts, not the focused one.
+                  sheets->FTV->setCurrentIndex(list().find(2));
+                  list().setChecked(list().find(3), true);
+                  list().setChecked(list().find(1), true);
+                  sheets->OKBtn->click();
+              });
+
+    ASSERT_TRUE(routes().RunCommand("PUMCommentSheetsAddTo"));
+
+    EXPECT_TRUE(picker);
+    const FakeRequest request = sent(TKWMethod::MethodAddRecsToCSs).value(0);
+    EXPECT_EQ(request.postParams(), (QStringList{"1,3", c.records}));
+    EXPECT_EQ(activeText(), "Adding Records to Comment Sheets - Waiting On Reply...");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->TP->UI.Parent.StatusLabel->text() == u"Idle..."; }, kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddToTest, ::testing::ValuesIn(kAddCases), PrintedCaseName());
+
+TEST_F(CommentSheetsTest, AddToWithoutASheetLeavesOKDisabledAndCancelSendsNothing)
+{
+    select(1000);
+    bool okEnabled = true;
+    WhenReady([&] { return sheets->isVisible() && sheets->isModal(); },
+              [&] {
+                  okEnabled = sheets->OKBtn->isEnabled();
+                  sheets->MainCancelBtn->click();
+              });
+
+    ASSERT_TRUE(routes().RunCommand("PUMCommentSheetsAddTo"));
+
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(sheets->isVisible());
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodAddRecsToCSs).isEmpty());
+}
+
+// The window lists only the sheets holding the records, and the focused one loses them.
+TEST_F(CommentSheetsTest, RemoveFromOffersOnlyTheSheetsThatHoldTheRecords)
+{
+    check({1000, 1003});
+    select(1020);
+    QList<qint64> offered;
+    bool pageControl = true;
+    WhenReady([&] { return sheets->isModal() && list().rowCount() > 0; },
+              [&] {
+                  offered = listed();
+                  pageControl = sheets->PC->isVisible();
+                  sheets->FTV->setCurrentIndex(list().find(2));
+                  sheets->OKBtn->click();
+              });
+
+    ASSERT_TRUE(routes().RunCommand("PUMCommentSheetsRemoveFrom"));
+
+    EXPECT_EQ(offered, (QList<qint64>{1, 2}));
+    EXPECT_FALSE(pageControl);
+    const FakeRequest search = sent(TKWMethod::MethodEnumCSs).value(0);
+    EXPECT_EQ(Filter(search), "4");
+    EXPECT_EQ(search.postParams(), (QStringList{"1000", "1003"}));
+    const FakeRequest request = sent(TKWMethod::MethodRemoveRecsFromCSs).value(0);
+    EXPECT_EQ(request.postParams(), (QStringList{"2", "1000,1003"}));
+    EXPECT_EQ(activeText(), "Removing Records from Comment Sheets - Waiting On Reply...");
+}
+
+// Go to browses: one search for the record's sheets, never a listing of every sheet.
+TEST_F(CommentSheetsTest, GoToBrowsesTheSheetsOfTheRecord)
+{
+    select(1003);
+    ASSERT_TRUE(routes().RunCommand("PUMCommentSheetsGoTo"));
+
+    EXPECT_TRUE(sheets->isVisible());
+    EXPECT_FALSE(sheets->isModal());
+    EXPECT_FALSE(sheets->OKBtn->isVisible());
+    EXPECT_EQ(sheets->TP->UI.Parent.ActiveMsg, "Searching Associated Comment Sheets - Waiting on Reply...");
+    EXPECT_EQ(listed(), QList<qint64>{2});
+    const QList<FakeRequest> requests = server.requestsFor(TKWMethod::MethodEnumCSs);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].postParams(), QStringList{"1003"});
+}
+
+// --- A sheet made from a record ----------------------------------------------------------------
+
+TEST_F(CommentSheetsTest, CreateFromRecordOpensTheWindowOnTheNewSheet)
+{
+    select(1020);
+    ASSERT_TRUE(routes().RunCommand("PUMCommentSheetsCreatefromRecord"));
+    EXPECT_EQ(activeText(), "Creating Comment Sheet - Waiting on Reply...");
+    EXPECT_EQ(sent(TKWMethod::MethodCreateCS).value(0).postParams(), QStringList{"1020"});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets->isVisible(); }, kWait));
+    EXPECT_EQ(listed(), (QList<qint64>{1, 2, 3, 4, 5001}));
+    EXPECT_EQ(list().cell(list().find(4), 1), "Record #1020");
+    EXPECT_EQ(list().tag(sheets->FTV->currentIndex()), 4);
+    EXPECT_EQ(sheets->FirstSheet, 0);
+}
+
+TEST_F(CommentSheetsTest, WithoutTheRightThePopupsItemsDoNotRun)
+{
+    CurrentProfile.AccessCommentSheets = false;
+    select(1000);
+    for (const char* item : {"PUMCommentSheetsAddTo", "PUMCommentSheetsRemoveFrom", "PUMCommentSheetsGoTo",
+                             "PUMCommentSheetsCreatefromRecord"})
+        EXPECT_FALSE(routes().RunCommand(QLatin1String(item))) << item;
+    EXPECT_FALSE(sheets->isVisible());
+}
+
+// --- Failures ----------------------------------------------------------------------------------
+
+TEST_F(CommentSheetsTest, AFailedSearchIsToldInTheWindowAndForgetsTheSheetWaitingToShow)
+{
+    server.reply(TKWMethod::MethodEnumCSs, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
+    sheets->FirstSheet = 9;
+    window->MenuFileCommentSheets->trigger();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_TRUE(dialogs.messageTexts().first().contains("500")) << qPrintable(dialogs.messageTexts().first());
+    EXPECT_EQ(sheets->FirstSheet, 0);
+    EXPECT_EQ(list().rowCount(), 0);
+}
+
+TEST_F(CommentSheetsTest, AFailedLinkIsToldByTheMainWindow)
+{
+    server.reply(TKWMethod::MethodAddRecsToCSs, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
+    window->MenuFileCommentSheets->trigger();
+    ASSERT_EQ(listed().size(), 4);
+    select(1000);
+    WhenReady([&] { return sheets->isModal(); },
+              [&] {
+                  sheets->FTV->setCurrentIndex(list().find(1));
+                  sheets->OKBtn->click();
+              });
+
+    ASSERT_TRUE(routes().RunCommand("PUMCommentSheetsAddTo"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_EQ(sent(TKWMethod::MethodAddRecsToCSs).value(0).postParams(), (QStringList{"1", "1000"}));
+}
+
+}  // namespace
