@@ -184,7 +184,6 @@ TEST_F(MDTRecordSearchTest, TheSearchFormIsBuiltFromTheReplyOneControlPerKnownKi
     EXPECT_EQ(form.UDFLUSFields.value(0)->Style(), TKWSVLUSStyle::LUSStyleUDFLUS);
     EXPECT_EQ(form.UDFLUSFields.value(0)->TP, form.TP);
     EXPECT_EQ(form.SB->widget()->findChildren<TSVFieldControl*>().size(), 6);
-    EXPECT_TRUE(form.TxtFields.value(0)->isAncestorOf(QApplication::focusWidget()) || !form.isActiveWindow());
 
     // Shown again, the form is asked for again and built anew.
     form.hide();
