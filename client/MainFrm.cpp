@@ -2063,6 +2063,7 @@ void TMainFrm::ShowKeywordText()
 
 void TMainFrm::ConnectRequestComponents()
 {
+    HostedPortal = ReadHostedPortal();
     CopySessionConnection(*TP, *SearchTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
     features_->Portal().ConnectComponents(*TP, objectName(), HostedPortal, DevMode);
 }

@@ -18,6 +18,8 @@
 // grow among the sample comment sheets (SampleCommentSheets), which records are linked to. The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
+// The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
+// portal that is the server itself under the database "Portal" (SamplePortal).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -28,6 +30,7 @@
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SamplePortal.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -44,6 +47,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 #include <exception>
 
 namespace {
@@ -68,6 +72,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
         items[33] = item33(items.at(33));
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
             return SampleSessionReply(ServerSideSavedSearchesSession(items));
+        if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
+            return SampleSessionReply(*portal);
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
                 return SampleSessionReply(ArchiveSession(items, hosted));
@@ -89,6 +95,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
+    ServeSamplePortal(server);
 }
 
 QByteArray describe(const FakeRequest& request)
