@@ -222,8 +222,9 @@ TPortalDocuments TPortalPublishing::SelectedDocuments() const
 // "Publish 3 Selected Documents to Portal", or "Publish Document 'a.pdf' (#12) to Portal".
 QString TPortalPublishing::Described(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const
 {
+    // The question counts what is sent: a checked row inside a collapsed row is neither.
     if (Documents.Checked) {
-        const int count = Context.ResultsTree().grid()->checkCounts().documents;
+        const int count = Documents.Count();
         return Verb + u' ' + QString::number(count) + QStringLiteral(" Selected Document") + Plural(count) + Ending;
     }
     const TreeGridModel& grid = *Context.ResultsTree().grid();
@@ -354,6 +355,7 @@ void TPortalPublishing::Send(TSVTP& Component, TKWMethod Method, const QString& 
 {
     Report(Component, ActiveMsg, false);
     Component.Server.Method = Method;
+    Component.Server.MethodText = QStringLiteral("Portal");
     Component.Server.RequestHeaders = Headers;
     Component.PostParams = Params;
     Component.GetData();
@@ -373,6 +375,7 @@ bool TPortalPublishing::Download(TSVTP& Component, int Index, const QString& Cap
     Component.UI.Caption = step;
     Component.ID = Index;
     Component.Server.Method = TKWMethod::MethodGetDocument;
+    Component.Server.MethodText = QStringLiteral("Portal Download");
     Component.Server.RequestHeaders.clear();
     Component.SaveAs = {};
     Component.SaveAs.Filename = target;
@@ -390,6 +393,7 @@ void TPortalPublishing::Upload(TSVTP& Component, TKWMethod Method, int Index, co
     Component.UI.Caption = step;
     Component.ID = Index;
     Component.Server.Method = Method;
+    Component.Server.MethodText = QStringLiteral("Portal Upload");
     Component.Server.RequestHeaders = {QStringLiteral("ID: ") + RecordID};
     Component.PostParams.clear();
     Component.DeleteAfterUpload = true;
@@ -525,7 +529,7 @@ void TPortalPublishing::PDRTPComplete(const QString& Text, const QStringList&, i
         }
         // The documents wait in the working folder while the window logs in to the DMS, whose
         // login then starts the transfer (StartTransferToDMS).
-        Context.SwitchPortalLogin(false, true);
+        SwitchLogin(true);
         return;
     case TKWMethod::MethodCreateRevision:
         if (const QString errors = ReadCommaText(Text).value(5); !errors.isEmpty())
@@ -589,8 +593,13 @@ void TPortalPublishing::RequestTransferredRecords()
 
 void TPortalPublishing::MenuFilePortalLoginClick()
 {
+    SwitchLogin(false);
+}
+
+void TPortalPublishing::SwitchLogin(bool TransferPending)
+{
     Search.PUMClearResultsClick();
-    Context.SwitchPortalLogin(!PortalProfile.PortalSession, false);
+    Context.SwitchPortalLogin(!PortalProfile.PortalSession, TransferPending);
 }
 
 void TPortalPublishing::SendRevisionToPortal(const QString& PortalID, const QString& File)
@@ -600,6 +609,7 @@ void TPortalPublishing::SendRevisionToPortal(const QString& PortalID, const QStr
     PDRTP->UI.Caption = QStringLiteral("Publish to Portal Revision Upload");
     PDRTP->ID = -1;
     PDRTP->Server.Method = TKWMethod::MethodCreateRevision;
+    PDRTP->Server.MethodText = QStringLiteral("Portal Revision Upload");
     PDRTP->Server.RequestHeaders = {QStringLiteral("ID: ") + PortalID};
     PDRTP->PostParams.clear();
     PDRTP->DeleteAfterUpload = true;

@@ -114,6 +114,8 @@ private:
     void UploadTransferred(int Index);
     void PublishedOnRemotePortal(const QStringList& Items, const QStringList& Headers);
     void RequestTransferredRecords();
+    // Login to Portal or back to the DMS, the results cleared first.
+    void SwitchLogin(bool TransferPending);
     bool WorkingFilesArePlain(const TPortalDocuments& Documents) const;
     void RecentlyPublishedQuery(int Days);
 

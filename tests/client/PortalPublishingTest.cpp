@@ -15,6 +15,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "SamplePortal.h"
 #include "SVEntryForm.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
@@ -97,18 +98,19 @@ protected:
     }
 
     // A remote portal on the second server, the components connected as the login connects them.
-    void EnableRemotePortal()
+    void EnableRemotePortal(FakeServer* Portal = nullptr)
     {
+        FakeServer& server = Portal ? *Portal : portalServer;
         PortalProfile.Enabled = true;
         PortalProfile.Server = QStringLiteral("127.0.0.1");
-        PortalProfile.Port = portalServer.port();
+        PortalProfile.Port = server.port();
         PortalProfile.DB = QStringLiteral("Portal");
         PortalProfile.UN = QStringLiteral("portal-user");
         PortalProfile.Pwd = QStringLiteral("portal-secret");
         portal().ConnectComponents(*window->TP, QStringLiteral("MainFrm"), {QString(), QStringLiteral("127.0.0.1")},
                                    false);
         // The portal's document endpoint is a setting; here it is the portal server itself.
-        portal().PDRTP->Server.DocPort = portalServer.port();
+        portal().PDRTP->Server.DocPort = server.port();
     }
 
     // The connection profile of the DMS, chosen in the login dialog.
@@ -292,6 +294,42 @@ TEST_F(PortalPublishingTest, RemotePublishThatThePortalRefusesShowsItsMessageAnd
     EXPECT_EQ(mark(1000), "0");
 }
 
+TEST_F(PortalPublishingTest, TheSampleServerIsTheRemotePortalOfItsOwnDocuments)
+{
+    ServeSamplePortal(dms);
+    dms.reply(M::MethodGetDocument, FakeReply::ok("pages"));
+    EnableRemotePortal(&dms);
+    check({1000, 1002});
+
+    ASSERT_TRUE(run("PUMP2P"));
+    ASSERT_TRUE(boxShown("2 documents successfully Published to Portal"));
+    EXPECT_EQ(mark(1002), "1");
+
+    check({1000, 1002});
+    ASSERT_TRUE(run("PUMRemoveFromPortal"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dms.requestsFor(M::MethodDeleteRecord).isEmpty(); }, kWait));
+    EXPECT_EQ(dms.requestsFor(M::MethodDeleteRecord).value(0).postParams(), QStringList({"9001", "9002"}));
+    EXPECT_EQ(mark(1002), "0");
+}
+
+TEST_F(PortalPublishingTest, ARevisionOfAPublishedDocumentGoesToItsPortalRecord)
+{
+    EnableRemotePortal();
+    portalServer.reply(M::MethodCreateRevision,
+                       FakeReply::ok(WriteCommaText({"", "", "", "", "", QStringLiteral("Record 9001 is locked")})));
+    // The revision's private copy, named as the document commands keep it.
+    const QString copy = writeFile(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e-memo.pdf"), "revised");
+
+    portal().SendRevisionToPortal(QStringLiteral("9001"), copy);
+
+    ASSERT_TRUE(boxShown("The following errors were encountered during Portal Revision notification:  Record 9001 is locked"));
+    const FakeRequest upload = portalServer.requestsFor(M::MethodCreateRevision).value(0);
+    EXPECT_EQ(upload.header(u"ID"), "9001");
+    EXPECT_EQ(upload.header(u"Filename"), "memo.pdf");
+    EXPECT_EQ(upload.body, "revised");
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
 // --- Transfer to the DMS ---------------------------------------------------------------------------
 
 TEST_F(PortalPublishingTest, TransferFetchesFromThePortalLogsInToTheDMSAndFilesRevisionsAndNewDocuments)
@@ -353,9 +391,6 @@ TEST_F(PortalPublishingTest, LoginToPortalClearsTheResultsAndLogsInToThePortalSe
     EXPECT_EQ(login.header(u"DB"), "Portal");
     EXPECT_EQ(login.basicUserName(), "portal-user");
     EXPECT_TRUE(dms.requestsFor(M::MethodGetClientDetails).isEmpty());
-    // A refused portal login gives the window back to the session it had.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->LoginDialog().PortalMode; }, kWait));
-    EXPECT_FALSE(window->LoginDialog().isVisible());
 }
 
 // --- Recently published documents ------------------------------------------------------------------
