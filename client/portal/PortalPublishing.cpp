@@ -259,22 +259,31 @@ void TPortalPublishing::PUMP2PClick()
     const TPortalDocuments documents = SelectedDocuments();
     if (!Confirm(QStringLiteral("Publish"), QStringLiteral(" to Portal"), documents))
         return;
-    if (!PortalProfile.Enabled) {
-        const QString running = documents.Checked
-                                    ? QStringLiteral("Publishing ") + Counted(documents.Count(), QStringLiteral("Document"))
-                                          + QStringLiteral(" to Portal - Waiting On Reply...")
-                                    : Described(documents, QStringLiteral("Publishing"),
-                                                QStringLiteral(" to Portal - Waiting On Reply..."));
-        SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), running,
-                    TKWMethod::MethodPublishToPortal, documents.IDs);
+    if (PortalProfile.Enabled) {
+        StartJob(*PLTP, documents, QStringLiteral("Requesting Records for Remote Publishing - Waiting On Reply..."));
         return;
     }
-    if (!WorkingFilesArePlain(documents))
+    SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
+                Running(documents, QStringLiteral("Publishing"), QStringLiteral(" to Portal - Waiting On Reply...")),
+                TKWMethod::MethodPublishToPortal, documents.IDs);
+}
+
+// "Publishing 3 Documents to Portal - ...", or the focused document named.
+QString TPortalPublishing::Running(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const
+{
+    if (!Documents.Checked)
+        return Described(Documents, Verb, Ending);
+    return Verb + u' ' + Counted(Documents.Count(), QStringLiteral("Document")) + Ending;
+}
+
+// A chain starts by asking for the records of its documents (254) on Component.
+void TPortalPublishing::StartJob(TSVTP& Component, const TPortalDocuments& Documents, const QString& ActiveMsg)
+{
+    if (!WorkingFilesArePlain(Documents))
         return;
-    PortalDocIDs = documents.IDs;
-    PortalDocNames = documents.Names;
-    Send(*PLTP, TKWMethod::MethodGetRecordForRemotePublishing,
-         QStringLiteral("Requesting Records for Remote Publishing - Waiting On Reply..."), PortalDocIDs);
+    PortalDocIDs = Documents.IDs;
+    PortalDocNames = Documents.Names;
+    Send(Component, TKWMethod::MethodGetRecordForRemotePublishing, ActiveMsg, PortalDocIDs);
 }
 
 void TPortalPublishing::PUMRemoveFromPortalClick()
@@ -282,12 +291,8 @@ void TPortalPublishing::PUMRemoveFromPortalClick()
     const TPortalDocuments documents = SelectedDocuments();
     if (!Confirm(QStringLiteral("Remove"), QStringLiteral(" from Portal"), documents))
         return;
-    const QString running = documents.Checked
-                                ? QStringLiteral("Removing ") + Counted(documents.Count(), QStringLiteral("Document"))
-                                      + QStringLiteral(" from Portal - Waiting On Reply...")
-                                : Described(documents, QStringLiteral("Removing"),
-                                            QStringLiteral(" from Portal - Waiting On Reply..."));
-    SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), running,
+    SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
+                Running(documents, QStringLiteral("Removing"), QStringLiteral(" from Portal - Waiting On Reply...")),
                 TKWMethod::MethodRemoveFromPortal, documents.IDs);
 }
 
@@ -552,14 +557,8 @@ void TPortalPublishing::PortalFailure(const QString& StatusText, int StatusCode,
 void TPortalPublishing::PUMTransferToDMSClick()
 {
     const TPortalDocuments documents = SelectedDocuments();
-    if (!Confirm(QStringLiteral("Transfer"), QStringLiteral(" to DMS"), documents))
-        return;
-    if (!WorkingFilesArePlain(documents))
-        return;
-    PortalDocIDs = documents.IDs;
-    PortalDocNames = documents.Names;
-    Send(*PRTP, TKWMethod::MethodGetRecordForRemotePublishing,
-         QStringLiteral("Requesting Records for DMS Transfer - Waiting On Reply..."), PortalDocIDs);
+    if (Confirm(QStringLiteral("Transfer"), QStringLiteral(" to DMS"), documents))
+        StartJob(*PRTP, documents, QStringLiteral("Requesting Records for DMS Transfer - Waiting On Reply..."));
 }
 
 void TPortalPublishing::StartTransferToDMS()

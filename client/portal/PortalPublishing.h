@@ -90,6 +90,8 @@ private:
     TPortalDocuments SelectedDocuments() const;
     bool Confirm(const QString& Verb, const QString& Ending, const TPortalDocuments& Documents) const;
     QString Described(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;
+    QString Running(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;
+    void StartJob(TSVTP& Component, const TPortalDocuments& Documents, const QString& ActiveMsg);
 
     // The replies on TP.
     TMainReplyEnd PublishReply(const TMainReply& Reply);
