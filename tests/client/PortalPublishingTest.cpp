@@ -393,6 +393,21 @@ TEST_F(PortalPublishingTest, LoginToPortalClearsTheResultsAndLogsInToThePortalSe
     EXPECT_TRUE(dms.requestsFor(M::MethodGetClientDetails).isEmpty());
 }
 
+TEST_F(PortalPublishingTest, TheLoginToThePortalKeepsTheSessionsSSL)
+{
+    EnableRemotePortal();
+    useDMSProfile();
+    CurrentProfile.SSL = true;
+    window->MenuFilePortalLogin->setVisible(true);
+
+    window->MenuFilePortalLogin->trigger();
+
+    EXPECT_EQ(window->TP->Server.Server, "127.0.0.1");
+    EXPECT_EQ(window->TP->Server.Port, portalServer.port());
+    EXPECT_TRUE(window->TP->Server.SSL);
+    window->TP->Abort();
+}
+
 // --- Recently published documents ------------------------------------------------------------------
 
 TEST_F(PortalPublishingTest, RecentlyPublishedButtonsAskForTheDaysAndQueryThatSpan)
