@@ -21,6 +21,8 @@
 // The students, the session's master records, are searched, listed, deleted and consolidated in
 // the MDT search and records windows (SampleMDTRecords; its records query also answers the custom
 // search form's lookup).
+// The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
+// portal that is the server itself under the database "Portal" (SamplePortal).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -32,6 +34,7 @@
 #include "SampleExports.h"
 #include "SampleLayouts.h"
 #include "SampleMDTRecords.h"
+#include "SamplePortal.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -48,6 +51,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 #include <exception>
 
 namespace {
@@ -72,6 +76,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
         items[33] = item33(items.at(33));
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
             return SampleSessionReply(ServerSideSavedSearchesSession(items));
+        if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
+            return SampleSessionReply(*portal);
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
                 return SampleSessionReply(ArchiveSession(items, hosted));
@@ -95,6 +101,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
+    ServeSamplePortal(server);
 }
 
 QByteArray describe(const FakeRequest& request)
