@@ -439,6 +439,24 @@ TEST_F(DocumentTypeTreeTest, CreatingADocumentTypeOpensItsEditorInTheClassificat
     EXPECT_EQ(tree().currentIndex().siblingAtColumn(0), documentType(500));
 }
 
+// The main window shows the tree modally; the record windows it opens still take the user's input.
+TEST_F(DocumentTypeTreeTest, AnEditorOpenedFromTheModalTreeTakesInput)
+{
+    bool cancelled = false;
+    WhenGridLoaded(u"SVDTsUIFrm"_s, [&](QWidget&, TreeGridView& tree) {
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_N, Qt::ControlModifier);
+        auto* editor = VisibleWindow<TSVDTUIFrm>(DTFamily().RecordFormName());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        const QPoint cancel = editor->CancelBtn->mapTo(editor, editor->CancelBtn->rect().center());
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {}, cancel);
+        cancelled = QTest::qWaitFor([&] { return !editor->isVisible(); }, 2000);
+    });
+    list->EnumDTsByClassification(&caller, false, 0, true, true, false);
+    EXPECT_TRUE(cancelled);
+}
+
 // Double-clicking a type opens its editor on the type's view; the modify reply renames the row.
 // Without the right a double click opens nothing.
 TEST_F(DocumentTypeTreeTest, DoubleClickingATypeModifiesItInItsEditor)
