@@ -9,6 +9,7 @@
 #include "SVSessionRights.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
+#include "SVTreeDrag.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -17,12 +18,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 
 namespace {
-
-// A drag starts once the mouse has moved this far with the button held.
-constexpr int kDragThreshold = 12;
 
 QString Plural(int Count)
 {
@@ -46,7 +43,16 @@ TSVDTsCommands::TSVDTsCommands(TSVDTsUIFrm& Form) : QObject(&Form), form_(Form)
     ConnectItems();
     connect(form_.FTV, &TreeGridView::popupRequested, this, &TSVDTsCommands::Popup);
     connect(form_.FTV, &QTreeView::doubleClicked, this, &TSVDTsCommands::DoubleClick);
-    form_.FTV->viewport()->installEventFilter(this);
+    drag_ = new TSVTreeDrag(
+        form_.FTV,
+        [this](const QModelIndex& Row, Qt::KeyboardModifiers Modifiers) {
+            // Shift with the press marks a range of checks.
+            if (Modifiers & Qt::ShiftModifier)
+                return false;
+            BeginDrag(Row);
+            return dragRow_.has_value();
+        },
+        [this](const QModelIndex& Row) { Drop(Row); });
 }
 
 void TSVDTsCommands::ConnectItems()
@@ -84,6 +90,23 @@ QModelIndex TSVDTsCommands::FocusedDocumentType() const
 QString TSVDTsCommands::NameOf(const QModelIndex& Row) const
 {
     return form_.FTV->grid()->cell(Row, kDTNameColumn);
+}
+
+std::optional<TSVDTsCommands::TypesAtHand> TSVDTsCommands::TypesToChange() const
+{
+    const QModelIndexList checked = CheckedDocumentTypes();
+    const QModelIndex focused = FocusedDocumentType();
+    if (!HasConfigurationRight() || (checked.isEmpty() && !focused.isValid()))
+        return std::nullopt;
+    TypesAtHand types;
+    types.Checked = int(checked.size());
+    for (const QModelIndex& row : types.Checked > 0 ? checked : QModelIndexList{focused})
+        types.IDs.append(QString::number(DTRowKey(*form_.FTV->grid(), row).ID));
+    types.Plural = Plural(types.Checked);
+    types.Named = types.Checked > 0
+                      ? QString::number(types.Checked) + QStringLiteral(" Selected Document Type") + types.Plural
+                      : QStringLiteral("Document Type ") + Quoted(NameOf(focused));
+    return types;
 }
 
 QModelIndexList TSVDTsCommands::CheckedDocumentTypes() const
@@ -200,14 +223,11 @@ void TSVDTsCommands::DoubleClick(const QModelIndex& Row)
 TSVDT* TSVDTsCommands::NewRecordWindow(const QString& Caption, const QString& ActiveMsg)
 {
     auto* record = new TSVDT(&form_);
-    record->OnComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
-        RecordChanged(text, headers, id, action);
-    };
-    record->UI.Position.StayOnTop = true;
-    record->UI.Caption = Caption;
+    record->OpenFromList(Caption, ApplicationKey(form_.objectName(), DTFamily().X),
+                         [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
+                             RecordChanged(text, headers, id, action);
+                         });
     record->UI.Parent.ActiveMsg = ActiveMsg;
-    record->UI.Parent.IdleMsg.clear();
-    record->UI.Settings.RegKeyPath = ApplicationKey(form_.objectName(), DTFamily().X);
     return record;
 }
 
@@ -233,28 +253,23 @@ void TSVDTsCommands::ModifyDocumentTypeClick()
 // One request deletes them all; the record window stays hidden.
 void TSVDTsCommands::DeleteDocumentTypeClick()
 {
-    const QModelIndexList checked = CheckedDocumentTypes();
-    const QModelIndex focused = FocusedDocumentType();
-    if (!HasConfigurationRight() || (checked.isEmpty() && !focused.isValid()))
+    const std::optional<TypesAtHand> types = TypesToChange();
+    if (!types)
         return;
-    const TreeGridModel& grid = *form_.FTV->grid();
-    const int count = int(checked.size());
-    const QString plural = Plural(count);
-    const QString items = QString::number(count) + QStringLiteral(" Selected Item") + plural;
-    QStringList ids;
-    for (const QModelIndex& row : checked.isEmpty() ? QModelIndexList{focused} : checked)
-        ids.append(QString::number(DTRowKey(grid, row).ID));
-    const QString name = Quoted(NameOf(focused));
-    const QString question = count > 0 ? QStringLiteral("Delete Selected Document Type") + plural + QStringLiteral(" (") +
-                                             items + QStringLiteral(")?")
-                                       : QStringLiteral("Delete Document Type ") + name + u'?';
+    const QString items = QString::number(types->Checked) + QStringLiteral(" Selected Item") + types->Plural;
+    const QString name = Quoted(NameOf(FocusedDocumentType()));
+    const QString question = types->Checked > 0 ? QStringLiteral("Delete Selected Document Type") + types->Plural +
+                                                      QStringLiteral(" (") + items + QStringLiteral(")?")
+                                                : QStringLiteral("Delete Document Type ") + name + u'?';
     if (!platform::Dialogs::askYesNo(question, &form_))
         return;
-    const QString activeMsg = count > 0 ? QStringLiteral("Deleting Selected Document Type") + plural +
-                                              QStringLiteral(" (") + items + QStringLiteral(") - Waiting on Reply...")
-                                        : QStringLiteral("Deleting ") + name + QStringLiteral(" - Waiting On Reply...");
+    const QString activeMsg = types->Checked > 0 ? QStringLiteral("Deleting Selected Document Type") + types->Plural +
+                                                       QStringLiteral(" (") + items +
+                                                       QStringLiteral(") - Waiting on Reply...")
+                                                 : QStringLiteral("Deleting ") + name +
+                                                       QStringLiteral(" - Waiting On Reply...");
     TSVDT* record = NewRecordWindow(QStringLiteral("Delete Document Type"), activeMsg);
-    record->DeleteDT(WriteCommaText(ids), form_.TP, false, false);
+    record->DeleteDT(WriteCommaText(types->IDs), form_.TP, false, false);
 }
 
 void TSVDTsCommands::CopyDocumentTypeClick()
@@ -292,22 +307,16 @@ void TSVDTsCommands::ActiveStatusClick(bool Disabled)
 void TSVDTsCommands::SetTypesFlag(const QString& Setting, const QString& Label, TKWMethod Method,
                                   const QString& MethodText, const QString& Header, const QString& Value)
 {
-    const QModelIndexList checked = CheckedDocumentTypes();
-    const QModelIndex focused = FocusedDocumentType();
-    if (!HasConfigurationRight() || (checked.isEmpty() && !focused.isValid()))
+    const std::optional<TypesAtHand> types = TypesToChange();
+    if (!types)
         return;
-    const TreeGridModel& grid = *form_.FTV->grid();
-    const int count = int(checked.size());
-    const QString target = count > 0 ? QString::number(count) + QStringLiteral(" Selected Document Type") + Plural(count)
-                                     : QStringLiteral("Document Type ") + Quoted(NameOf(focused));
-    const QString change = Setting + QStringLiteral(" of ") + target + QStringLiteral(" to ") + Quoted(Label);
+    const QString change = Setting + QStringLiteral(" of ") + types->Named + QStringLiteral(" to ") + Quoted(Label);
     TSVDTsRequest request;
     request.Method = Method;
     request.MethodText = MethodText;
     request.ActiveMsg = QStringLiteral("Modifying ") + change + QStringLiteral(" - Waiting On Reply...");
     request.RequestHeaders = {Header + QStringLiteral(": ") + Value};
-    for (const QModelIndex& row : checked.isEmpty() ? QModelIndexList{focused} : checked)
-        request.PostParams.append(QString::number(DTRowKey(grid, row).ID));
+    request.PostParams = types->IDs;
     if (platform::Dialogs::askYesNo(QStringLiteral("Set ") + change + u'?', &form_))
         form_.SendCommand(request);
 }
@@ -567,7 +576,7 @@ void TSVDTsCommands::BeginDrag(const QModelIndex& Row)
 void TSVDTsCommands::EndDrag()
 {
     dragRow_.reset();
-    dragging_ = false;
+    drag_->End();
 }
 
 // A classification takes what is dropped on it; any other row stands for its classification;
@@ -612,39 +621,4 @@ void TSVDTsCommands::Drop(const QModelIndex& Target)
                        destination.isValid() ? QString::number(DTRowKey(*grid, destination).ID) : QStringLiteral("0")};
     if (platform::Dialogs::askYesNo(QStringLiteral("Move the ") + kind + u' ' + name + u' ' + where + u'?', &form_))
         form_.SendCommand(move);
-}
-
-bool TSVDTsCommands::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Watched == form_.FTV->viewport() && ViewportMouse(Event))
-        return true;
-    return QObject::eventFilter(Watched, Event);
-}
-
-// The drag is the tree's own: a press on a row, a move past the threshold, a release on the
-// destination. True when the event belongs to a running drag.
-bool TSVDTsCommands::ViewportMouse(QEvent* Event)
-{
-    const auto type = Event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(Event);
-    const QPoint where = mouse->position().toPoint();
-    if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() == Qt::LeftButton && !dragging_ && !(mouse->modifiers() & Qt::ShiftModifier)) {
-            BeginDrag(form_.FTV->indexAt(where));
-            pressPosition_ = where;
-        }
-        return false;
-    }
-    if (type == QEvent::MouseMove) {
-        if (dragRow_ && (mouse->buttons() & Qt::LeftButton) && !dragging_ &&
-            (where - pressPosition_).manhattanLength() >= kDragThreshold)
-            dragging_ = true;
-        return dragging_;
-    }
-    if (mouse->button() != Qt::LeftButton || !dragging_)
-        return false;
-    Drop(form_.FTV->indexAt(where));
-    return true;
 }

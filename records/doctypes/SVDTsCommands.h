@@ -6,6 +6,7 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPoint>
+#include <QStringList>
 #include <QPointer>
 #include <QString>
 
@@ -15,6 +16,7 @@ class QKeyEvent;
 class TClassificationFrm;
 class TSVDT;
 class TSVDTsUIFrm;
+class TSVTreeDrag;
 
 // The administration of the document-type tree, offered with the Configuration right only: the
 // popup menu's preparation, its keys and the double click; the document types' record windows
@@ -62,22 +64,28 @@ public:
 
     QString ExportFilename;
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
 private:
+    // The document types a command changes: the checked ones shown, else the focused one.
+    struct TypesAtHand {
+        int Checked = 0;
+        QStringList IDs;  // in row order
+        QString Plural;   // of the checked count
+        QString Named;    // "2 Selected Document Types" or "Document Type 'Memo'"
+    };
+
     void ConnectItems();
     void PrepareDocumentTypeItems(const QModelIndex& Focused);
     void PrepareClassificationItems(const QModelIndex& PopupRow);
     void Popup(const QPoint& Where);
     void DoubleClick(const QModelIndex& Row);
-    bool ViewportMouse(QEvent* Event);
 
     QModelIndex PopupRow() const;
     QModelIndex FocusedDocumentType() const;
     QString NameOf(const QModelIndex& Row) const;
     // The checked document type rows among those shown, in row order.
     QModelIndexList CheckedDocumentTypes() const;
+    // None without the right or without such types.
+    std::optional<TypesAtHand> TypesToChange() const;
     // The ID of the classification row a new row goes into: "0" for the top level.
     QString PopupClassificationID() const;
 
@@ -98,6 +106,5 @@ private:
     std::optional<TSVDTRowKey> popupRow_;
     std::optional<TSVDTRowKey> dragRow_;
     QPointer<TClassificationFrm> classificationDialog_;
-    QPoint pressPosition_;
-    bool dragging_ = false;
+    TSVTreeDrag* drag_ = nullptr;
 };

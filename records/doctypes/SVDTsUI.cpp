@@ -19,14 +19,12 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcDocumentTypes, "stavlin.records.doctypes")
 
 constexpr int kCheckImage = 0;
-constexpr int kEmptyBoxImage = 1;
 
 const QString kListActiveMsg = QStringLiteral("Requesting Document Types - Waiting On Reply...");
 const QString kUnavailableDatabase = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
@@ -111,55 +109,43 @@ void TSVDTsUIFrm::CreatePopup()
 {
     PUM = new QMenu(this);
     PUM->setObjectName(QStringLiteral("PUM"));
-    const auto add = [](QMenu* menu, const char* name, const QString& caption, const QIcon& icon = {}) {
-        QAction* item = menu->addAction(icon, caption);
-        item->setObjectName(QString::fromLatin1(name));
-        return item;
-    };
-    const auto submenu = [this](const char* name, const QString& caption) {
-        QMenu* menu = PUM->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        return menu;
-    };
-    PUMCreateDocumentType = add(PUM, "PUMCreateDocumentType", QStringLiteral("&Create Document Type (Ctrl+N)"));
-    PUMModifyDocumentType = add(PUM, "PUMModifyDocumentType", QStringLiteral("&Modify Document Type (Enter)"));
-    PUMCopyDocumentType = add(PUM, "PUMCopyDocumentType", QStringLiteral("C&opy Document Type "));
+    PUMCreateDocumentType = AddPopupItem(PUM, "PUMCreateDocumentType", QStringLiteral("&Create Document Type (Ctrl+N)"));
+    PUMModifyDocumentType = AddPopupItem(PUM, "PUMModifyDocumentType", QStringLiteral("&Modify Document Type (Enter)"));
+    PUMCopyDocumentType = AddPopupItem(PUM, "PUMCopyDocumentType", QStringLiteral("C&opy Document Type "));
     PUM->addSeparator();
-    QMenu* status = submenu("PUMHopperlyCVDocDefaultStatus", QStringLiteral("Hopperly CV Doc Default Status"));
+    QMenu* status = AddPopupSubmenu(PUM, "PUMHopperlyCVDocDefaultStatus", QStringLiteral("Hopperly CV Doc Default Status"));
     PUMHopperlyCVDocDefaultStatus = status->menuAction();
     PUMHopperlyCVDocDefaultStatusTV =
-        add(status, "PUMHopperlyCVDocDefaultStatusTV", QStringLiteral("...Apply Tutorvale"));
+        AddPopupItem(status, "PUMHopperlyCVDocDefaultStatusTV", QStringLiteral("...Apply Tutorvale"));
     PUMHopperlyCVDocDefaultStatusCV =
-        add(status, "PUMHopperlyCVDocDefaultStatusCV", QStringLiteral("...Apply CampusVue"));
-    QMenu* active = submenu("PUMEF_Exclude", QStringLiteral("Active Status"));
+        AddPopupItem(status, "PUMHopperlyCVDocDefaultStatusCV", QStringLiteral("...Apply CampusVue"));
+    QMenu* active = AddPopupSubmenu(PUM, "PUMEF_Exclude", QStringLiteral("Active Status"));
     PUMEF_Exclude = active->menuAction();
-    PUMEF_Exclude_Enabled = add(active, "PUMEF_Exclude_Enabled", QStringLiteral("...&Enabled"));
-    PUMEF_Exclude_Disabled = add(active, "PUMEF_Exclude_Disabled", QStringLiteral("...&Disabled"));
+    PUMEF_Exclude_Enabled = AddPopupItem(active, "PUMEF_Exclude_Enabled", QStringLiteral("...&Enabled"));
+    PUMEF_Exclude_Disabled = AddPopupItem(active, "PUMEF_Exclude_Disabled", QStringLiteral("...&Disabled"));
     PUM->addSeparator();
-    PUMDeleteDocumentType = add(PUM, "PUMDeleteDocumentType", QStringLiteral("&Delete Document Type (Del)"));
+    PUMDeleteDocumentType = AddPopupItem(PUM, "PUMDeleteDocumentType", QStringLiteral("&Delete Document Type (Del)"));
     PUM->addSeparator();
-    QMenu* classifications = submenu("PUMClassifications", QStringLiteral("C&lassifications"));
+    QMenu* classifications = AddPopupSubmenu(PUM, "PUMClassifications", QStringLiteral("C&lassifications"));
     PUMClassifications = classifications->menuAction();
-    PUMClassificationsCreate = add(classifications, "PUMClassificationsCreate", QStringLiteral("&Create"));
-    PUMClassificationsModifyName = add(classifications, "PUMClassificationsModifyName", QStringLiteral("&Modify Name"));
+    PUMClassificationsCreate = AddPopupItem(classifications, "PUMClassificationsCreate", QStringLiteral("&Create"));
+    PUMClassificationsModifyName =
+        AddPopupItem(classifications, "PUMClassificationsModifyName", QStringLiteral("&Modify Name"));
     classifications->addSeparator();
     PUMClassificationsModifyModuleID =
-        add(classifications, "PUMClassificationsModifyModuleID", QStringLiteral("Modify Module ID (CampusVue)"));
+        AddPopupItem(classifications, "PUMClassificationsModifyModuleID", QStringLiteral("Modify Module ID (CampusVue)"));
     classifications->addSeparator();
-    PUMClassificationsDelete = add(classifications, "PUMClassificationsDelete", QStringLiteral("&Delete"));
+    PUMClassificationsDelete = AddPopupItem(classifications, "PUMClassificationsDelete", QStringLiteral("&Delete"));
     PUM->addSeparator();
-    PUMExportDTs = add(PUM, "PUMExportDTs", QStringLiteral("Export Document Types"));
+    PUMExportDTs = AddPopupItem(PUM, "PUMExportDTs", QStringLiteral("Export Document Types"));
     PUM->addSeparator();
-    PUMSelectAll = add(PUM, "PUMSelectAll", QStringLiteral("&Select All (Ctrl+A)"), PUMIL.at(kCheckImage));
-    connect(PUMSelectAll, &QAction::triggered, FTV, &TreeGridView::selectAllChecks);
-    PUMDeselectAll = add(PUM, "PUMDeselectAll", QStringLiteral("D&eselect All (Ctrl+E)"), PUMIL.at(kEmptyBoxImage));
-    connect(PUMDeselectAll, &QAction::triggered, FTV, &TreeGridView::deselectAllChecks);
-    PUMInvertSelection = add(PUM, "PUMInvertSelection", QStringLiteral("&Invert Selection (Ctrl+I)"));
-    connect(PUMInvertSelection, &QAction::triggered, FTV, &TreeGridView::invertChecks);
+    const CheckCommands checks = AddCheckCommands(PUM);
+    PUMSelectAll = checks.SelectAll;
+    PUMDeselectAll = checks.DeselectAll;
+    PUMInvertSelection = checks.InvertSelection;
     PUM->addSeparator();
-    PUMCustomizeColumns = add(PUM, "PUMCustomizeColumns", QStringLiteral("C&ustomize Columns"));
-    connect(PUMCustomizeColumns, &QAction::triggered, this, &TSVDTsUIFrm::CustomizeColumnsClick);
+    PUMCustomizeColumns = AddPopupItem(PUM, "PUMCustomizeColumns", QStringLiteral("C&ustomize Columns"));
+    connect(PUMCustomizeColumns, &QAction::triggered, this, [this] { ShowColumnChooser(CC); });
 }
 
 void TSVDTsUIFrm::CreateBottomControls()
@@ -174,19 +160,6 @@ void TSVDTsUIFrm::CreateBottomControls()
     connect(GroupByClassificationsChk, &QCheckBox::toggled, this, &TSVDTsUIFrm::Refresh);
     ButtonRow->insertWidget(0, RefreshBtn);
     ButtonRow->insertWidget(1, GroupByClassificationsChk);
-}
-
-QModelIndex TSVDTsUIFrm::FocusedRow() const
-{
-    const QModelIndex focused = FTV->currentIndex().siblingAtColumn(0);
-    return focused.isValid() && !FTV->grid()->isPlaceholder(focused) ? focused : QModelIndex();
-}
-
-int TSVDTsUIFrm::CheckedCount() const
-{
-    const TreeGridModel* grid = FTV->grid();
-    const QModelIndexList shown = FTV->shownRows();
-    return int(std::count_if(shown.begin(), shown.end(), [grid](const QModelIndex& row) { return grid->isChecked(row); }));
 }
 
 void TSVDTsUIFrm::Refresh()
@@ -321,12 +294,6 @@ void TSVDTsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
         ShowFailureBox(StatusText, StatusCode, ID < 0 ? int(-qint64(ID)) : ID);
     if (OwnerFailure)
         OwnerFailure(StatusText, StatusCode);
-}
-
-void TSVDTsUIFrm::CustomizeColumnsClick()
-{
-    CC->UI.Settings.RegKeyPath = ApplicationKey(objectName(), CC->objectName());
-    CC->Show(true);
 }
 
 void TSVDTsUIFrm::reject()

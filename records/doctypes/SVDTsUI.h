@@ -77,11 +77,6 @@ public:
     // The whole list again, grouped or not as the check box says.
     void Refresh();
     void SendCommand(const TSVDTsRequest& Request);
-    // The focused row; invalid when none is focused or the focus is on a placeholder.
-    QModelIndex FocusedRow() const;
-    // The checked rows among those the tree shows: what the commands act on and count.
-    int CheckedCount() const;
-    void CustomizeColumnsClick();
     // Raises the list component's OnComplete.
     void NotifyOwner(const QString& ResponseText, const QStringList& ResponseHeaders);
 
