@@ -549,8 +549,9 @@ const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, 
     quint64 quoteCarry = 0;
     quint64 closingCarry = 0;
     bool cellHasQuote = false;
-    // Each block looks at the character after it too, so the row's last 64 are read a cell at a time.
-    // The cells' stores might alias any member, so the loop keeps what it needs in locals.
+    // The cells' stores might alias any member, so the loop keeps the body's end in a local. Each
+    // block looks at the character after it too, so a row that ends among the body's last 64
+    // characters is read a cell at a time.
     const char16_t* const end = end_;
     for (const char16_t* base = rowStart; end - base > 64; base += 64) {
         // Replies are read once, straight through, from well beyond the nearer caches.
@@ -582,19 +583,14 @@ const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, 
 
         quint64 ends = separators;
         quint64 ownLeft = ownQuotes;
-        if (ownLeft == 0 && !cellHasQuote) [[likely]] {
-            for (; ends != 0; ends &= ends - 1)
+        for (; ends != 0; ends &= ends - 1) {
+            const quint64 before = (ends & (quint64(0) - ends)) - 1;
+            if (cellHasQuote | ((ownLeft & before) != 0)) [[unlikely]]
+                addDoubledCell(base + std::countr_zero(ends));
+            else
                 addCell(base + std::countr_zero(ends));
-        } else {
-            for (; ends != 0; ends &= ends - 1) {
-                const quint64 before = (ends & (quint64(0) - ends)) - 1;
-                if (cellHasQuote || (ownLeft & before) != 0)
-                    addDoubledCell(base + std::countr_zero(ends));
-                else
-                    addCell(base + std::countr_zero(ends));
-                ownLeft &= ~before;
-                cellHasQuote = false;
-            }
+            ownLeft &= ~before;
+            cellHasQuote = false;
         }
         cellHasQuote = cellHasQuote || ownLeft != 0;
         if (rowEnd != 0) {
