@@ -272,11 +272,12 @@ TEST_F(DocumentTypeTreeTest, ThePopupOffersWhatTheRowsAndTheRightAllow)
 }
 
 // A new classification goes into the classification under the pointer, anywhere else to the top;
-// a classification whose rows were never loaded brings it when expanded. A dialog cancelled or
-// left blank sends nothing.
+// one whose rows were loaded shows it at once, folded or not; one whose rows were never loaded
+// brings it when expanded. A dialog cancelled or left blank sends nothing.
 TEST_F(DocumentTypeTreeTest, CreatingAClassificationSendsTheParentAndTheNameAsTyped)
 {
     Load({kAcademics});
+    tree().collapse(classification(kAcademics));
     QList<DialogSeen> seen;
     AnswerClassificationDialogs({u" Graduate "_s}, &seen);
     AwaitReply([&] { Choose(documentType(kMemo), "PUMClassificationsCreate"); });
@@ -300,6 +301,7 @@ TEST_F(DocumentTypeTreeTest, CreatingAClassificationSendsTheParentAndTheNameAsTy
     EXPECT_EQ(grid().cell(research, kDTNameColumn), u"Research"_s);
     EXPECT_EQ(grid().row(research).imageIndex, kClassificationImage);
     EXPECT_TRUE(grid().hasPlaceholder(research));
+    EXPECT_EQ(sent(TKWMethod::MethodEnumDTsByClassification).size(), 2);
     EXPECT_TRUE(grid().hasPlaceholder(classification(kFinance)));
     AwaitReply([&] { tree().expand(classification(kFinance)); });
     EXPECT_EQ(namesUnder(classification(kFinance)), (QStringList{"Payroll", "Invoice"}));
