@@ -11,9 +11,9 @@ constexpr int kDragThreshold = 12;
 }  // namespace
 
 TSVTreeDrag::TSVTreeDrag(QAbstractItemView* Tree, PressHandler OnPress, DropHandler OnDrop)
-    : QObject(Tree), tree_(Tree), onPress_(std::move(OnPress)), onDrop_(std::move(OnDrop))
+    : QObject(Tree), tree_(Tree), viewport_(Tree->viewport()), onPress_(std::move(OnPress)), onDrop_(std::move(OnDrop))
 {
-    tree_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 void TSVTreeDrag::End()
@@ -26,7 +26,7 @@ void TSVTreeDrag::End()
 bool TSVTreeDrag::eventFilter(QObject* Watched, QEvent* Event)
 {
     const auto type = Event->type();
-    if (Watched != tree_->viewport() ||
+    if (Watched != viewport_ ||
         (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
         return QObject::eventFilter(Watched, Event);
     const auto* mouse = static_cast<QMouseEvent*>(Event);

@@ -30,6 +30,9 @@ protected:
 
 private:
     QAbstractItemView* tree_;
+    // Kept apart from the tree: while the tree is being destroyed its viewport still sends events,
+    // and the tree can no longer be asked for it.
+    QWidget* viewport_;
     PressHandler onPress_;
     DropHandler onDrop_;
     QPoint pressPosition_;

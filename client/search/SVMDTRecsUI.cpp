@@ -236,6 +236,9 @@ TSVMDTRecsUIFrm::TSVMDTRecsUIFrm()
 TSVMDTRecsUIFrm::~TSVMDTRecsUIFrm()
 {
     TP->Abort();
+    // The grid goes with the window's children, after this window is gone, and may still be asked
+    // for its cells' styles then.
+    FTV->grid()->setCellStyle({});
 }
 
 // ---- Showing and closing ----
