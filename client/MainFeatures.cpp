@@ -51,7 +51,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))
     , recordsManagement_(std::make_unique<TRecordsManagementCommands>(Context))
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
-    , commentSheets_(std::make_unique<TCommentSheetCommands>(Context))
+    , commentSheets_(std::make_unique<TCommentSheetCommands>(Context, Search))
 {
     Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
     windowModes_->RebuildSavedSearchButtons = [this] { savedSearches_->LoadSavedSearchButtons(); };
