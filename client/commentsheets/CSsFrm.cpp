@@ -45,7 +45,7 @@ QString Plural(int Count)
 }  // namespace
 
 TCSsFrm::TCSsFrm(QWidget* Owner)
-    : QDialog(Owner, Qt::Window)
+    : QDialog(Owner, Qt::Window | Qt::WindowStaysOnTopHint)
     , TP(new TSVTP(this))
 {
     setObjectName(QStringLiteral("CSsFrm"));

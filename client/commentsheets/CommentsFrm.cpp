@@ -85,6 +85,21 @@ QPlainTextEdit* AddMemo(QWidget* Page, QVBoxLayout* Column, const char* Name, co
     return memo;
 }
 
+// The window leaves or rejoins the windows kept above all others. Changing the flag hides a
+// window, so a shown one comes back where it was.
+void KeepOnTop(QWidget* Window, bool OnTop)
+{
+    if (!Window || Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == OnTop)
+        return;
+    const bool shown = Window->isVisible();
+    const QRect frame = Window->geometry();
+    Window->setWindowFlag(Qt::WindowStaysOnTopHint, OnTop);
+    if (shown) {
+        Window->show();
+        Window->setGeometry(frame);
+    }
+}
+
 }  // namespace
 
 QString AssigneeName(const QString& Cell)
@@ -94,7 +109,7 @@ QString AssigneeName(const QString& Cell)
 }
 
 TCommentsFrm::TCommentsFrm(QWidget* Owner)
-    : QDialog(Owner, Qt::Window)
+    : QDialog(Owner, Qt::Window | Qt::WindowStaysOnTopHint)
     , TP(new TSVTP(this))
 {
     setObjectName(QStringLiteral("CommentsFrm"));
@@ -478,9 +493,15 @@ void TCommentsFrm::PUMExportCommentToEmailClick()
                                        QStringLiteral("The report '%1' could not be written.").arg(file), this);
         return;
     }
+    // The mail program's window must not open beneath these two.
+    const QList<QWidget*> onTop{CSsFrm.data(), this};
+    for (QWidget* window : onTop)
+        KeepOnTop(window, false);
     QString error;
     SendMailMAPIList(AppTitle() + QStringLiteral(" Comments"), {}, {file}, {QStringLiteral("Report.html")}, {}, {},
                      {}, {}, &error);
+    for (QWidget* window : onTop)
+        KeepOnTop(window, true);
     if (!error.isEmpty())
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
                                        QStringLiteral("The comments could not be handed to the mail program.  ")

@@ -291,6 +291,9 @@ TEST_F(CommentsTest, ExportToEmailAttachesEveryCommentAsEscapedHtml)
     window->PUMExportCommentToEmail->trigger();
 
     ASSERT_EQ(mailrecorder::Calls().size(), 1);
+    // The window left the top only while the mail program started.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const mailrecorder::MailCall mail = mailrecorder::Calls().front();
     EXPECT_EQ(mail.values("--subject"), QStringList{"Tutorvale Comments"});
     ASSERT_EQ(mail.values("--attach").size(), 1);
