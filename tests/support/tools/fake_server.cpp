@@ -9,7 +9,8 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into, the
+// SampleSearchData (their document types sit in classifications an administrator can change:
+// SampleDocumentTypes), which the user's result layouts (SampleLayouts) arrange and drill into, the
 // document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands)
 // change and the exports (SampleExports) measure; the user "admin" gets the administration rights
 // too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
@@ -18,6 +19,11 @@
 // grow among the sample comment sheets (SampleCommentSheets), which records are linked to. The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
+// The students, the session's master records, are searched, listed, deleted and consolidated in
+// the MDT search and records windows (SampleMDTRecords; its records query also answers the custom
+// search form's lookup).
+// The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
+// portal that is the server itself under the database "Portal" (SamplePortal).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -25,9 +31,12 @@
 #include "SampleCheckInData.h"
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
+#include "SampleDocumentTypes.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SampleMDTRecords.h"
+#include "SamplePortal.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -44,6 +53,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 #include <exception>
 
 namespace {
@@ -68,6 +78,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
         items[33] = item33(items.at(33));
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
             return SampleSessionReply(ServerSideSavedSearchesSession(items));
+        if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
+            return SampleSessionReply(*portal);
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
                 return SampleSessionReply(ArchiveSession(items, hosted));
@@ -80,8 +92,11 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleDocumentTypes(server);
     ServeSampleCommentSheets(server);
     ServeSampleSavedSearches(server);
+    // After the saved searches, whose lookup reply it replaces with the students'.
+    ServeSampleMDTRecords(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
@@ -89,6 +104,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
+    ServeSamplePortal(server);
 }
 
 QByteArray describe(const FakeRequest& request)
