@@ -16,7 +16,6 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -107,11 +106,7 @@ TCSsFrm::TCSsFrm(QWidget* Owner)
     layout->addLayout(body, 1);
     layout->addWidget(StatusPanel);
 
-    TP->UI.Display = false;
-    TP->UI.Hourglass = false;
-    TP->UI.Parent.StatusLabel = StatusLbl;
-    TP->UI.Parent.PB = StatusPB;
-    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    commentwindows::ReportInPanel(*TP, StatusLbl, StatusPB);
     TP->OnComplete = [this](const QString& Text, const QStringList&, int) { TPComplete(Text); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
     MDTLUS->TP = TP;
@@ -186,48 +181,33 @@ void TCSsFrm::BuildEditPage()
     column->addWidget(description);
     column->addWidget(DescriptionTxt);
     column->addStretch();
-    CreateModifyBtn = new QPushButton(QStringLiteral("Create/Modify"), EFTS);
-    CreateModifyBtn->setObjectName(QStringLiteral("CreateModifyBtn"));
-    CreateModifyBtn->setToolTip(QStringLiteral("(Shift-Enter)"));
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), EFTS);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CreateModifyBtn);
-    buttons->addWidget(CancelBtn);
-    column->addLayout(buttons);
+    const commentwindows::EditButtons buttons = commentwindows::AddEditButtons(EFTS, column);
+    CreateModifyBtn = buttons.CreateModify;
+    CancelBtn = buttons.Cancel;
     PC->setTabVisible(PC->addTab(EFTS, QStringLiteral("Create Comment Sheet")), false);
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | key), EFTS);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, CreateModifyBtn, &QPushButton::click);
-    }
     connect(CreateModifyBtn, &QPushButton::clicked, this, &TCSsFrm::CreateModifyBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TCSsFrm::CancelBtnClick);
 }
 
 void TCSsFrm::BuildMenu()
 {
+    using commentwindows::AddMenuItem;
     PUM = new QMenu(this);
     PUM->setObjectName(QStringLiteral("PUM"));
-    const auto add = [this](const char* Name, const char* Caption, auto Slot) {
-        QAction* item = PUM->addAction(QString::fromLatin1(Caption), this, Slot);
-        item->setObjectName(QString::fromLatin1(Name));
-        return item;
-    };
-    PUMViewComments = add("PUMViewComments", "&View Comments", [this] { PUMViewCommentsClick(); });
+    PUMViewComments = AddMenuItem(PUM, "PUMViewComments", "&View Comments", [this] { PUMViewCommentsClick(); });
     PUM->addSeparator();
     PUMCreateCommentSheet =
-        add("PUMCreateCommentSheet", "&Create Comment Sheet", [this] { PUMCreateCommentSheetClick(); });
+        AddMenuItem(PUM, "PUMCreateCommentSheet", "&Create Comment Sheet", [this] { PUMCreateCommentSheetClick(); });
     PUMModifyCommentSheet =
-        add("PUMModifyCommentSheet", "&Modify Comment Sheet", [this] { PUMModifyCommentSheetClick(); });
+        AddMenuItem(PUM, "PUMModifyCommentSheet", "&Modify Comment Sheet", [this] { PUMModifyCommentSheetClick(); });
     PUM->addSeparator();
     PUMDeleteCommentSheet =
-        add("PUMDeleteCommentSheet", "&Delete Comment Sheet", [this] { PUMDeleteCommentSheetClick(); });
+        AddMenuItem(PUM, "PUMDeleteCommentSheet", "&Delete Comment Sheet", [this] { PUMDeleteCommentSheetClick(); });
     PUM->addSeparator();
-    PUMSelectAll = add("PUMSelectAll", "&Select All", [this] { FTV->selectAllChecks(); });
-    PUMDeselectAll = add("PUMDeselectAll", "D&eselect All", [this] { FTV->deselectAllChecks(); });
-    PUMInvertSelection = add("PUMInvertSelection", "&Invert Selection", [this] { FTV->invertChecks(); });
+    const commentwindows::SelectionItems selection = commentwindows::AddSelectionItems(PUM, FTV);
+    PUMSelectAll = selection.SelectAll;
+    PUMDeselectAll = selection.DeselectAll;
+    PUMInvertSelection = selection.InvertSelection;
     connect(PUM, &QMenu::aboutToShow, this, &TCSsFrm::PUMPopup);
 }
 
@@ -359,14 +339,7 @@ void TCSsFrm::Search(const QString& ActiveMsg, const QStringList& Headers, const
 
 void TCSsFrm::Send(const QString& ActiveMsg, TKWMethod Method, const QStringList& Params)
 {
-    if (CallerTP)
-        CopyConnection(*CallerTP, *TP);
-    else
-        qCWarning(lcCommentSheets) << "Comment sheets requested without a session's request component";
-    TP->UI.Parent.ActiveMsg = ActiveMsg;
-    TP->Server.Method = Method;
-    TP->PostParams = Params;
-    TP->GetData();
+    commentwindows::SendAs(CallerTP, *TP, ActiveMsg, Method, Params);
 }
 
 void TCSsFrm::ShowEditPage(const QString& Button, const QString& Tab)

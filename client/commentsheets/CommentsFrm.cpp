@@ -102,6 +102,66 @@ void KeepOnTop(QWidget* Window, bool OnTop)
 
 }  // namespace
 
+namespace commentwindows {
+
+EditButtons AddEditButtons(QWidget* Page, QVBoxLayout* Column)
+{
+    auto* createModify = new QPushButton(QStringLiteral("Create/Modify"), Page);
+    createModify->setObjectName(QStringLiteral("CreateModifyBtn"));
+    createModify->setToolTip(QStringLiteral("(Shift-Enter)"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), Page);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(createModify);
+    buttons->addWidget(cancel);
+    Column->addLayout(buttons);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | key), Page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, createModify, &QPushButton::click);
+    }
+    return {createModify, cancel};
+}
+
+QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption, const std::function<void()>& Click)
+{
+    QAction* item = Menu->addAction(QString::fromLatin1(Caption), Menu, Click);
+    item->setObjectName(QString::fromLatin1(Name));
+    return item;
+}
+
+SelectionItems AddSelectionItems(QMenu* Menu, TreeGridView* List)
+{
+    return {AddMenuItem(Menu, "PUMSelectAll", "&Select All", [List] { List->selectAllChecks(); }),
+            AddMenuItem(Menu, "PUMDeselectAll", "D&eselect All", [List] { List->deselectAllChecks(); }),
+            AddMenuItem(Menu, "PUMInvertSelection", "&Invert Selection", [List] { List->invertChecks(); })};
+}
+
+void ReportInPanel(TSVTP& TP, QLabel* Label, QProgressBar* PB)
+{
+    TP.UI.Display = false;
+    TP.UI.Hourglass = false;
+    TP.UI.Parent.StatusLabel = Label;
+    TP.UI.Parent.PB = PB;
+    TP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+}
+
+void SendAs(const QPointer<TSVTP>& Caller, TSVTP& TP, const QString& ActiveMsg, TKWMethod Method,
+            const QStringList& Params)
+{
+    if (Caller)
+        CopyConnection(*Caller, TP);
+    else
+        qCWarning(lcComments) << "A comment request without a session's request component:" << int(Method);
+    TP.UI.Parent.ActiveMsg = ActiveMsg;
+    TP.Server.Method = Method;
+    TP.PostParams = Params;
+    TP.GetData();
+}
+
+}  // namespace commentwindows
+
 QString AssigneeName(const QString& Cell)
 {
     const QStringList parts = Cell.split(kEmptyMark);
@@ -155,11 +215,7 @@ TCommentsFrm::TCommentsFrm(QWidget* Owner)
     layout->addLayout(body, 1);
     layout->addWidget(status.Panel);
 
-    TP->UI.Display = false;
-    TP->UI.Hourglass = false;
-    TP->UI.Parent.StatusLabel = StatusLbl;
-    TP->UI.Parent.PB = StatusPB;
-    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    commentwindows::ReportInPanel(*TP, StatusLbl, StatusPB);
     TP->OnComplete = [this](const QString& Text, const QStringList&, int) { TPComplete(Text); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
     AssigneeLUS->TP = TP;
@@ -181,57 +237,40 @@ void TCommentsFrm::BuildEditPage()
     column->addWidget(AssigneeLUS);
     ReferenceMemo = AddMemo(EFTS, column, "ReferenceMemo", "Reference:", 59);
     NotesMemo = AddMemo(EFTS, column, "NotesMemo", "Notes for Next Period/Step:", 59);
-    CreateModifyBtn = new QPushButton(QStringLiteral("Create/Modify"), EFTS);
-    CreateModifyBtn->setObjectName(QStringLiteral("CreateModifyBtn"));
-    CreateModifyBtn->setToolTip(QStringLiteral("(Shift-Enter)"));
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), EFTS);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    const commentwindows::EditButtons buttons = commentwindows::AddEditButtons(EFTS, column);
+    CreateModifyBtn = buttons.CreateModify;
+    CancelBtn = buttons.Cancel;
     for (QPushButton* button : {CreateModifyBtn, CancelBtn})
         button->setFixedSize(78, 25);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CreateModifyBtn);
-    buttons->addWidget(CancelBtn);
-    column->addLayout(buttons);
     column->addStretch();
     PC->addTab(EFTS, QStringLiteral("Create Comment"));
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::SHIFT | key), EFTS);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, CreateModifyBtn, &QPushButton::click);
-    }
     connect(CreateModifyBtn, &QPushButton::clicked, this, &TCommentsFrm::CreateModifyBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TCommentsFrm::CancelBtnClick);
 }
 
 void TCommentsFrm::BuildMenu()
 {
+    using commentwindows::AddMenuItem;
     PUM = new QMenu(this);
     PUM->setObjectName(QStringLiteral("PUM"));
-    const auto add = [this](const char* Name, const char* Caption, auto Slot) {
-        QAction* item = PUM->addAction(QString::fromLatin1(Caption), this, Slot);
-        item->setObjectName(QString::fromLatin1(Name));
-        return item;
-    };
-    PUMClearComment = add("PUMClearComment", "C&lear Comment", [this] { PUMClearCommentClick(); });
+    PUMClearComment = AddMenuItem(PUM, "PUMClearComment", "C&lear Comment", [this] { PUMClearCommentClick(); });
     PUM->addSeparator();
-    PUMCreateComment = add("PUMCreateComment", "&Create Comment", [this] { PUMCreateCommentClick(); });
-    PUMModifyComment = add("PUMModifyComment", "&Modify Comment", [this] { PUMModifyCommentClick(); });
+    PUMCreateComment = AddMenuItem(PUM, "PUMCreateComment", "&Create Comment", [this] { PUMCreateCommentClick(); });
+    PUMModifyComment = AddMenuItem(PUM, "PUMModifyComment", "&Modify Comment", [this] { PUMModifyCommentClick(); });
     PUM->addSeparator();
     auto* exportMenu = new QMenu(QStringLiteral("E&xport Comment..."), PUM);
     PUMExportComment = exportMenu->menuAction();
     PUMExportComment->setObjectName(QStringLiteral("PUMExportComment"));
-    PUMExportCommentToEmail = exportMenu->addAction(QStringLiteral("...to E-mail"), this,
-                                                    [this] { PUMExportCommentToEmailClick(); });
-    PUMExportCommentToEmail->setObjectName(QStringLiteral("PUMExportCommentToEmail"));
+    PUMExportCommentToEmail = AddMenuItem(exportMenu, "PUMExportCommentToEmail", "...to E-mail",
+                                          [this] { PUMExportCommentToEmailClick(); });
     PUMExportCommentToCSV =
-        exportMenu->addAction(QStringLiteral("...to CSV"), this, [this] { PUMExportCommentToCSVClick(); });
-    PUMExportCommentToCSV->setObjectName(QStringLiteral("PUMExportCommentToCSV"));
+        AddMenuItem(exportMenu, "PUMExportCommentToCSV", "...to CSV", [this] { PUMExportCommentToCSVClick(); });
     PUM->addAction(PUMExportComment);
     PUM->addSeparator();
-    PUMSelectAll = add("PUMSelectAll", "&Select All", [this] { FTV->selectAllChecks(); });
-    PUMDeselectAll = add("PUMDeselectAll", "D&eselect All", [this] { FTV->deselectAllChecks(); });
-    PUMInvertSelection = add("PUMInvertSelection", "&Invert Selection", [this] { FTV->invertChecks(); });
+    const commentwindows::SelectionItems selection = commentwindows::AddSelectionItems(PUM, FTV);
+    PUMSelectAll = selection.SelectAll;
+    PUMDeselectAll = selection.DeselectAll;
+    PUMInvertSelection = selection.InvertSelection;
     connect(PUM, &QMenu::aboutToShow, this, &TCommentsFrm::PUMPopup);
 }
 
@@ -357,14 +396,7 @@ void TCommentsFrm::PUMClearCommentClick()
 
 void TCommentsFrm::Send(const QString& ActiveMsg, TKWMethod Method, const QStringList& Params)
 {
-    if (CallerTP)
-        CopyConnection(*CallerTP, *TP);
-    else
-        qCWarning(lcComments) << "Comments requested without a session's request component";
-    TP->UI.Parent.ActiveMsg = ActiveMsg;
-    TP->Server.Method = Method;
-    TP->PostParams = Params;
-    TP->GetData();
+    commentwindows::SendAs(CallerTP, *TP, ActiveMsg, Method, Params);
 }
 
 void TCommentsFrm::AddComment(const QStringList& Fields)

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
+class QVBoxLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -39,6 +42,36 @@ enum : int {
 
 // The name part of an assignee cell ("<ID>\x01<name>"); "" when it has none.
 QString AssigneeName(const QString& Cell);
+
+// What the comments window and the comment-sheets window are both made of.
+namespace commentwindows {
+
+// The edit page's "Create/Modify" (hint "(Shift-Enter)", which Shift+Enter on the page presses) and
+// "&Cancel", in a row appended to Column.
+struct EditButtons {
+    QPushButton* CreateModify;
+    QPushButton* Cancel;
+};
+EditButtons AddEditButtons(QWidget* Page, QVBoxLayout* Column);
+
+// A named item appended to the popup.
+QAction* AddMenuItem(QMenu* Menu, const char* Name, const char* Caption, const std::function<void()>& Click);
+// "&Select All", "D&eselect All" and "&Invert Selection" on the list's checks.
+struct SelectionItems {
+    QAction* SelectAll;
+    QAction* DeselectAll;
+    QAction* InvertSelection;
+};
+SelectionItems AddSelectionItems(QMenu* Menu, TreeGridView* List);
+
+// The window's own request component: no transfer window, no hourglass, the window's status
+// panel, "Idle..." between requests.
+void ReportInPanel(TSVTP& TP, QLabel* Label, QProgressBar* PB);
+// Sends on TP, whose connection is first copied from Caller, the session's component.
+void SendAs(const QPointer<TSVTP>& Caller, TSVTP& TP, const QString& ActiveMsg, TKWMethod Method,
+            const QStringList& Params);
+
+}  // namespace commentwindows
 
 // The comments window ("Comments"): the comments of one comment sheet, one row each tagged with
 // the comment's ID, and the page where a comment is written or changed. The comment-sheets window
