@@ -327,6 +327,8 @@ void TCommentsFrm::PUMCreateCommentClick()
 {
     for (QPlainTextEdit* memo : {CommentMemo, ReferenceMemo, NotesMemo})
         memo->clear();
+    // A person chosen for an earlier comment must not be sent unseen with this one.
+    AssigneeLUS->SetValue({});
     AssigneeLUS->SetText({});
     ShowEditor(QStringLiteral("C&reate"), QStringLiteral("Create Comment"));
 }

@@ -186,7 +186,9 @@ TEST_F(CommentsTest, TheExportItemCountsTheCheckedComments)
 TEST_F(CommentsTest, CreatingSendsTheSheetTheFieldsAndTheAssigneeWithoutQuotes)
 {
     open(QStringLiteral("3"));
+    window->AssigneeLUS->SetValue({"99"});  // left from an earlier comment
     window->PUMCreateComment->trigger();
+    EXPECT_TRUE(window->AssigneeLUS->Value().isEmpty());
     EXPECT_TRUE(window->Editing());
     EXPECT_EQ(window->CreateModifyBtn->text(), "C&reate");
     EXPECT_EQ(window->PC->tabText(0), "Create Comment");
