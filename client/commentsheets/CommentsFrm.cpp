@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -203,6 +204,12 @@ TCommentsFrm::TCommentsFrm(QWidget* Owner)
         if (PUMModifyComment->isVisible())
             PUMModifyCommentClick();
     });
+    // Moving to another comment keeps the columns scrolled where the user left them: the view
+    // scrolls to the new current cell first, then they are put back.
+    QScrollBar* across = FTV->horizontalScrollBar();
+    connect(across, &QAbstractSlider::actionTriggered, this, [this, across] { userScroll_ = across->sliderPosition(); });
+    connect(FTV->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, across] { across->setValue(userScroll_); });
 
     const TSVStatusPanel status = MakeStatusPanel(this);
     StatusLbl = status.Label;

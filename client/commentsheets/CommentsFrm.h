@@ -143,6 +143,8 @@ private:
     void AddComment(const QStringList& Fields);
     QModelIndex FocusedComment() const;
     QList<int> ExportedColumns() const;
+
+    int userScroll_ = 0;  // where the user last scrolled the columns to
 };
 
 extern QPointer<TCommentsFrm> CommentsFrm;

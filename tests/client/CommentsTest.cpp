@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -106,6 +107,21 @@ TEST_F(CommentsTest, TheSheetsCommentsAreListedWithTheAssigneesNameAndEmptyMarks
     EXPECT_EQ(list().data(first.siblingAtColumn(CommentColumn::ClearedBy)).toString(), "");
     EXPECT_EQ(list().columnCaption(CommentColumn::Notes), "Notes for Next Period/Step");
     EXPECT_FALSE(window->Editing());
+}
+
+TEST_F(CommentsTest, MovingToAnotherCommentKeepsTheColumnsScrolledWhereTheUserLeftThem)
+{
+    open(QStringLiteral("1"));
+    window->resize(500, 300);
+    for (int column = CommentColumn::CreatedOn; column <= CommentColumn::Notes; ++column)
+        window->FTV->setColumnWidth(column, 300);
+    QScrollBar& across = *window->FTV->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return across.maximum() > 400; }, kWait));
+    across.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    const int scrolled = across.value();
+    ASSERT_GT(scrolled, 0);
+    focus(102);
+    EXPECT_EQ(across.value(), scrolled);
 }
 
 // A sheet without comments shows none, and offers no export until a comment is focused or checked.
