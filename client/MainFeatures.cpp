@@ -52,7 +52,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , recordCommands_(std::make_unique<TRecordCommands>(Context, Search))
     , recordsManagement_(std::make_unique<TRecordsManagementCommands>(Context))
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
-    , commentSheets_(std::make_unique<TCommentSheetCommands>(Context))
+    , commentSheets_(std::make_unique<TCommentSheetCommands>(Context, Search))
     , portal_(std::make_unique<TPortalPublishing>(Context, Search))
 {
     documentCommands_->ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {

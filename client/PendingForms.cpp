@@ -70,12 +70,6 @@ void TPDFTraysFrm::ShowTray(int Index)
     ShowDocs(FTV, PDFTrays, Index, true);
 }
 
-QPointer<TCommentsFrm> CommentsFrm;
-TCommentsFrm::TCommentsFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("CommentsFrm"), QStringLiteral("Comments"), Owner)
-{
-}
-
 QPointer<TP2PFrm> P2PFrm;
 TP2PFrm::TP2PFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("P2PFrm"), QStringLiteral("Publish to Portal"), Owner)

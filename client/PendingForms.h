@@ -48,12 +48,6 @@ public:
 };
 extern QPointer<TPDFTraysFrm> PDFTraysFrm;
 
-class TCommentsFrm : public TPendingForm {
-public:
-    explicit TCommentsFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TCommentsFrm> CommentsFrm;
-
 class TP2PFrm : public TPendingForm {
 public:
     explicit TP2PFrm(QWidget* Owner = nullptr);

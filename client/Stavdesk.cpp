@@ -3,6 +3,7 @@
 #include "ALFrm.h"
 #include "AlertsFrm.h"
 #include "CSsFrm.h"
+#include "CommentsFrm.h"
 #include "CVFrm.h"
 #include "CSFFrm.h"
 #include "CommandLine.h"

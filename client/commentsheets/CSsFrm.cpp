@@ -1,6 +1,9 @@
 #include "CSsFrm.h"
 
+#include "CommentsFrm.h"
+
 #include "CommaText.h"
+#include "Dialogs.h"
 #include "SVLUS.h"
 #include "SVStatusPanel.h"
 #include "SVTKWProfiles.h"
@@ -9,7 +12,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,10 +36,15 @@ QPushButton* AddButton(QWidget* Page, QVBoxLayout* Column, const char* Name, con
     return button;
 }
 
+QString Plural(int Count)
+{
+    return Count == 1 ? QString() : QStringLiteral("s");
+}
+
 }  // namespace
 
 TCSsFrm::TCSsFrm(QWidget* Owner)
-    : QDialog(Owner, Qt::Window)
+    : QDialog(Owner, Qt::Window | Qt::WindowStaysOnTopHint)
     , TP(new TSVTP(this))
 {
     setObjectName(QStringLiteral("CSsFrm"));
@@ -54,8 +64,20 @@ TCSsFrm::TCSsFrm(QWidget* Owner)
     TreeGridModel* grid = FTV->grid();
     grid->addColumn(QStringLiteral("Title"));
     FTV->setStoredColumnWidth(kTitleColumn, 400);
+    grid->setDisplayText([](const TreeGridRow& Row, int Column) {
+        return Column == kCheckColumn || Row.cell(Column) == QChar(0x01) ? QString() : Row.cell(Column);
+    });
     connect(FTV->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateOKBtn(); });
     connect(grid, &TreeGridModel::checkCountsChanged, this, [this] { UpdateOKBtn(); });
+    BuildMenu();
+    connect(FTV, &TreeGridView::popupRequested, this, [this](const QPoint& At) {
+        PUMPopup();
+        PUM->popup(At);
+    });
+    connect(FTV, &QAbstractItemView::doubleClicked, this, [this] {
+        if (FocusedSheet().isValid())
+            PUMViewCommentsClick();
+    });
 
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -84,14 +106,11 @@ TCSsFrm::TCSsFrm(QWidget* Owner)
     layout->addLayout(body, 1);
     layout->addWidget(StatusPanel);
 
-    TP->UI.Display = false;
-    TP->UI.Hourglass = false;
-    TP->UI.Parent.StatusLabel = StatusLbl;
-    TP->UI.Parent.PB = StatusPB;
-    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    commentwindows::ReportInPanel(*TP, StatusLbl, StatusPB);
     TP->OnComplete = [this](const QString& Text, const QStringList&, int) { TPComplete(Text); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
     MDTLUS->TP = TP;
+    ForCommentsNotClearedLUS->TP = TP;
 
     ShowAsBrowser();
     UpdateOKBtn();
@@ -102,12 +121,41 @@ void TCSsFrm::BuildSearchPage()
     SearchTS = new QWidget;
     SearchTS->setObjectName(QStringLiteral("SearchTS"));
     auto* column = new QVBoxLayout(SearchTS);
+    ByTitleTxt = new QLineEdit(SearchTS);
+    ByTitleTxt->setObjectName(QStringLiteral("ByTitleTxt"));
+    column->addWidget(ByTitleTxt);
+    ByTitleBtn = AddButton(SearchTS, column, "ByTitleBtn", "Search by Title");
+    ByTitleBtn->setEnabled(false);
+    ForCommentsNotClearedLUS = new TSVLUS(SearchTS);
+    ForCommentsNotClearedLUS->setObjectName(QStringLiteral("ForCommentsNotClearedLUS"));
+    ForCommentsNotClearedLUS->SetStyle(TKWSVLUSStyle::LUSStyleSecurityGroup);
+    ForCommentsNotClearedLUS->SetCaptionAlign(TKWSVCaptionAlign::CATop);
+    ForCommentsNotClearedLUS->SetCaption(QStringLiteral("Follow-up Assignee"));
+    ForCommentsNotClearedLUS->SGAllowMultiSelect = true;
+    column->addWidget(ForCommentsNotClearedLUS);
     ForCommentsNotClearedBtn =
         AddButton(SearchTS, column, "ForCommentsNotClearedBtn", "Search for My Comments not Cleared");
+    LinkedRecordsBtn = AddButton(SearchTS, column, "LinkedRecordsBtn", "Retrieve Linked Records");
+    LinkedRecordsBtn->setEnabled(false);
+    ForOpenCommentsBtn = AddButton(SearchTS, column, "ForOpenCommentsBtn", "Search for Open Comments");
     column->addStretch();
     AllCommentsBtn = AddButton(SearchTS, column, "AllCommentsBtn", "All Comments");
     PC->addTab(SearchTS, QStringLiteral("Search"));
+    connect(ByTitleTxt, &QLineEdit::textChanged, this,
+            [this](const QString& Text) { ByTitleBtn->setEnabled(!Text.trimmed().isEmpty()); });
+    connect(ByTitleTxt, &QLineEdit::returnPressed, this, [this] {
+        if (ByTitleBtn->isEnabled())
+            ByTitleBtnClick();
+    });
+    ForCommentsNotClearedLUS->OnValueChange = [this](QObject*) {
+        ForCommentsNotClearedBtn->setText(ForCommentsNotClearedLUS->Value().isEmpty()
+                                              ? QStringLiteral("Search for My Comments not Cleared")
+                                              : QStringLiteral("Search for Comments not Cleared"));
+    };
+    connect(ByTitleBtn, &QPushButton::clicked, this, &TCSsFrm::ByTitleBtnClick);
     connect(ForCommentsNotClearedBtn, &QPushButton::clicked, this, &TCSsFrm::ForCommentsNotClearedBtnClick);
+    connect(LinkedRecordsBtn, &QPushButton::clicked, this, &TCSsFrm::LinkedRecordsBtnClick);
+    connect(ForOpenCommentsBtn, &QPushButton::clicked, this, &TCSsFrm::ForOpenCommentsBtnClick);
     connect(AllCommentsBtn, &QPushButton::clicked, this, &TCSsFrm::EnumCSs);
 }
 
@@ -125,10 +173,65 @@ void TCSsFrm::BuildEditPage()
     MDTLUS->AllowMDTMultiSelect = false;
     MDTLUS->SetMDTID(QStringLiteral("0"));
     column->addWidget(MDTLUS);
+    auto* description = new QLabel(QStringLiteral("Description:"), EFTS);
+    DescriptionTxt = new QLineEdit(EFTS);
+    DescriptionTxt->setObjectName(QStringLiteral("DescriptionTxt"));
+    DescriptionTxt->setMaxLength(50);
+    description->setBuddy(DescriptionTxt);
+    column->addWidget(description);
+    column->addWidget(DescriptionTxt);
     column->addStretch();
-    CancelBtn = AddButton(EFTS, column, "CancelBtn", "&Cancel");
+    const commentwindows::EditButtons buttons = commentwindows::AddEditButtons(EFTS, column);
+    CreateModifyBtn = buttons.CreateModify;
+    CancelBtn = buttons.Cancel;
     PC->setTabVisible(PC->addTab(EFTS, QStringLiteral("Create Comment Sheet")), false);
+    connect(CreateModifyBtn, &QPushButton::clicked, this, &TCSsFrm::CreateModifyBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TCSsFrm::CancelBtnClick);
+}
+
+void TCSsFrm::BuildMenu()
+{
+    using commentwindows::AddMenuItem;
+    PUM = new QMenu(this);
+    PUM->setObjectName(QStringLiteral("PUM"));
+    PUMViewComments = AddMenuItem(PUM, "PUMViewComments", "&View Comments", [this] { PUMViewCommentsClick(); });
+    PUM->addSeparator();
+    PUMCreateCommentSheet =
+        AddMenuItem(PUM, "PUMCreateCommentSheet", "&Create Comment Sheet", [this] { PUMCreateCommentSheetClick(); });
+    PUMModifyCommentSheet =
+        AddMenuItem(PUM, "PUMModifyCommentSheet", "&Modify Comment Sheet", [this] { PUMModifyCommentSheetClick(); });
+    PUM->addSeparator();
+    PUMDeleteCommentSheet =
+        AddMenuItem(PUM, "PUMDeleteCommentSheet", "&Delete Comment Sheet", [this] { PUMDeleteCommentSheetClick(); });
+    PUM->addSeparator();
+    const commentwindows::SelectionItems selection = commentwindows::AddSelectionItems(PUM, FTV);
+    PUMSelectAll = selection.SelectAll;
+    PUMDeselectAll = selection.DeselectAll;
+    PUMInvertSelection = selection.InvertSelection;
+    connect(PUM, &QMenu::aboutToShow, this, &TCSsFrm::PUMPopup);
+}
+
+void TCSsFrm::PUMPopup()
+{
+    const bool focused = FocusedSheet().isValid();
+    const bool pageControl = !PC->isHidden();
+    const QString title = FocusedTitle();
+    const int checked = CheckedCount();
+    PUMViewComments->setVisible(focused);
+    PUMViewComments->setText(QStringLiteral("&View Comments of '") + title + u'\'');
+    PUMModifyCommentSheet->setVisible(focused && pageControl);
+    PUMModifyCommentSheet->setText(QStringLiteral("&Modify Comment Sheet '") + title + u'\'');
+    PUMDeleteCommentSheet->setVisible(CurrentProfile.DeleteCommentSheets && (focused || checked > 0) && pageControl);
+    PUMDeleteCommentSheet->setText(checked > 0
+                                       ? QStringLiteral("&Delete %1 Selected Comment Sheet%2").arg(checked).arg(Plural(checked))
+                                       : QStringLiteral("&Delete Comment Sheet '") + title + u'\'');
+}
+
+void TCSsFrm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (!PC->isHidden() && PC->currentWidget() == SearchTS)
+        ByTitleTxt->setFocus();
 }
 
 bool TCSsFrm::EditPageShowing() const
@@ -153,6 +256,12 @@ QModelIndex TCSsFrm::FocusedSheet() const
 {
     const QModelIndex current = FTV->currentIndex();
     return current.isValid() ? current.siblingAtColumn(0) : QModelIndex();
+}
+
+QString TCSsFrm::FocusedTitle() const
+{
+    const QModelIndex focused = FocusedSheet();
+    return focused.isValid() ? FTV->grid()->cell(focused, kTitleColumn) : QString();
 }
 
 // A row whose check or title cell reads "0" is no sheet the user picked.
@@ -201,40 +310,217 @@ void TCSsFrm::EnumCSsByRecords(const QStringList& RecordIDs)
            {QStringLiteral("Filter: 4")}, RecordIDs);
 }
 
+void TCSsFrm::ByTitleBtnClick()
+{
+    Search(QStringLiteral("Searching Comment Sheets by Title - Waiting on Reply..."), {QStringLiteral("Filter: 1")},
+           {ByTitleTxt->text()});
+}
+
 void TCSsFrm::ForCommentsNotClearedBtnClick()
 {
     Search(QStringLiteral("Searching Comment Sheets with Uncleared Comments - Waiting on Reply..."),
-           {QStringLiteral("Filter: 2")}, {CurrentProfile.PersonID});
+           {QStringLiteral("Filter: 2")}, {ForCommentsNotClearedLUS->Value().value(0, CurrentProfile.PersonID)});
+}
+
+void TCSsFrm::ForOpenCommentsBtnClick()
+{
+    Search(QStringLiteral("Searching Comment Sheets with Open Comments - Waiting on Reply..."),
+           {QStringLiteral("Filter: 3")}, {});
 }
 
 void TCSsFrm::Search(const QString& ActiveMsg, const QStringList& Headers, const QStringList& Params)
 {
-    if (CallerTP)
-        CopyConnection(*CallerTP, *TP);
-    else
-        qCWarning(lcCommentSheets) << "Searching comment sheets without a session's request component";
     // The rows of an earlier search are no answer to this one.
     FTV->grid()->clear();
     UpdateOKBtn();
-    TP->UI.Parent.ActiveMsg = ActiveMsg;
-    TP->Server.Method = TKWMethod::MethodEnumCSs;
     TP->Server.RequestHeaders = Headers;
-    TP->PostParams = Params;
-    TP->GetData();
+    Send(ActiveMsg, TKWMethod::MethodEnumCSs, Params);
+}
+
+void TCSsFrm::Send(const QString& ActiveMsg, TKWMethod Method, const QStringList& Params)
+{
+    commentwindows::SendAs(CallerTP, *TP, ActiveMsg, Method, Params);
+}
+
+void TCSsFrm::ShowEditPage(const QString& Button, const QString& Tab)
+{
+    PC->setTabVisible(PC->indexOf(SearchTS), false);
+    MDTLUS->SetValue({});
+    MDTLUS->SetText({});
+    DescriptionTxt->clear();
+    CreateModifyBtn->setText(Button);
+    const int page = PC->indexOf(EFTS);
+    PC->setTabText(page, Tab);
+    PC->setTabVisible(page, true);
+    PC->setCurrentWidget(EFTS);
+    DescriptionTxt->setFocus();
+}
+
+void TCSsFrm::PUMCreateCommentSheetClick()
+{
+    ShowEditPage(QStringLiteral("C&reate"), QStringLiteral("Create Comment Sheet"));
+}
+
+// The sheet's master-document-type record and description are entered anew.
+void TCSsFrm::PUMModifyCommentSheetClick()
+{
+    if (!FocusedSheet().isValid())
+        return;
+    FTV->setEnabled(false);
+    ShowEditPage(QStringLiteral("&Modify"), QStringLiteral("Modify Comment Sheet"));
+}
+
+// The edits carry no filter of an earlier search.
+void TCSsFrm::CreateModifyBtnClick()
+{
+    if (DescriptionTxt->text().trimmed().isEmpty()) {
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
+                                       QStringLiteral("'Description' is a mandatory field."), this);
+        DescriptionTxt->setFocus();
+        return;
+    }
+    const QStringList fields{MDTLUS->Value().value(0, QStringLiteral("0")), MDTLUS->Text(), DescriptionTxt->text()};
+    TP->Server.RequestHeaders.clear();
+    if (CreateModifyBtn->text() == u"C&reate") {
+        Send(QStringLiteral("Creating Comment Sheet - Waiting on Reply..."), TKWMethod::MethodCreateCS, fields);
+        return;
+    }
+    const QModelIndex focused = FocusedSheet();
+    if (!focused.isValid()) {
+        qCWarning(lcCommentSheets) << "No comment sheet focused to modify";
+        return;
+    }
+    Send(QStringLiteral("Modifying Comment Sheet - Waiting on Reply..."), TKWMethod::MethodModifyCS,
+         QStringList{QString::number(FTV->grid()->tag(focused))} + fields);
+}
+
+void TCSsFrm::PUMDeleteCommentSheetClick()
+{
+    const int checked = CheckedCount();
+    const QString title = FocusedTitle();
+    const QStringList sheets = SelectedSheets();
+    if (sheets.isEmpty())
+        return;
+    const QString question = checked > 0
+        ? QStringLiteral("Delete %1 Selected Comment Sheet%2?").arg(checked).arg(Plural(checked))
+        : QStringLiteral("Delete Comment Sheet '") + title + QStringLiteral("'?");
+    if (!platform::Dialogs::askYesNo(question, this))
+        return;
+    TP->Server.RequestHeaders.clear();
+    Send(checked > 0 ? QStringLiteral("Deleting %1 Comment Sheet%2 - Waiting On Reply...").arg(checked).arg(Plural(checked))
+                     : QStringLiteral("Deleting Comment Sheet '") + title + QStringLiteral("' - Waiting On Reply..."),
+         TKWMethod::MethodDeleteCS, sheets);
+}
+
+void TCSsFrm::PUMViewCommentsClick()
+{
+    const QModelIndex focused = FocusedSheet();
+    if (!focused.isValid())
+        return;
+    if (!CommentsFrm) {
+        qCWarning(lcCommentSheets) << "The run has no comments window";
+        return;
+    }
+    TCommentsFrm& comments = *CommentsFrm;
+    comments.setWindowTitle(QStringLiteral("Comments - ") + FocusedTitle());
+    comments.CSID = QString::number(FTV->grid()->tag(focused));
+    comments.CallerTP = CallerTP;
+    comments.CancelBtnClick();
+    comments.EnumComments();
+    if (comments.isMinimized())
+        comments.setWindowState(comments.windowState() & ~Qt::WindowMinimized);
+    comments.show();
+    comments.raise();
+}
+
+void TCSsFrm::LinkedRecordsBtnClick()
+{
+    const QModelIndex focused = FocusedSheet();
+    if (!focused.isValid())
+        return;
+    if (OnRetrieveLinkedRecords)
+        OnRetrieveLinkedRecords(QString::number(FTV->grid()->tag(focused)));
+    else
+        qCWarning(lcCommentSheets) << "No main window to list the linked records in";
+    PUMViewCommentsClick();
+    close();
 }
 
 void TCSsFrm::TPComplete(const QString& ResponseText)
 {
-    ShowRows(ResponseText);
-    const int waiting = FirstSheet;
-    FirstSheet = 0;
-    if (waiting == 0)
+    switch (TP->Server.Method) {
+    case TKWMethod::MethodEnumCSs:
+        ShowRows(ResponseText);
+        OpenWaitingSheet();
+        break;
+    case TKWMethod::MethodCreateCS:
+        SheetCreated(ResponseText);
+        break;
+    case TKWMethod::MethodModifyCS:
+        SheetModified(ResponseText);
+        break;
+    case TKWMethod::MethodDeleteCS:
+        SheetsDeleted(ResponseText);
+        break;
+    default:
+        qCWarning(lcCommentSheets) << "A reply to an unexpected request:" << int(TP->Server.Method);
+        break;
+    }
+}
+
+// A sheet made for a record opens with the comment editor; a search that found one sheet opens it.
+void TCSsFrm::OpenWaitingSheet()
+{
+    const int waiting = std::exchange(FirstSheet, 0);
+    if (waiting == 0) {
+        if (FTV->grid()->rowCount() == 1) {
+            FTV->setCurrentIndex(FTV->grid()->index(0, 0));
+            PUMViewCommentsClick();
+        }
         return;
+    }
     const QModelIndex row = FTV->grid()->find(waiting);
-    if (row.isValid())
-        FTV->setCurrentIndex(row);
-    else
+    if (!row.isValid()) {
         qCInfo(lcCommentSheets) << "The new comment sheet" << waiting << "is not among the sheets listed";
+        return;
+    }
+    FTV->setCurrentIndex(row);
+    if (CommentsFrm)
+        CommentsFrm->CreateAfterLoading = true;
+    PUMViewCommentsClick();
+}
+
+void TCSsFrm::SheetCreated(const QString& ResponseText)
+{
+    const QStringList fields = ReadCommaText(ResponseText);
+    bool numeric = false;
+    const qint64 id = fields.value(0).trimmed().toLongLong(&numeric);
+    if (numeric)
+        FTV->grid()->addRow({}, id, {QStringLiteral("0"), fields.value(1)});
+    else
+        qCWarning(lcCommentSheets) << "The new comment sheet's ID does not read:" << fields.value(0);
+    CancelBtnClick();
+}
+
+void TCSsFrm::SheetModified(const QString& ResponseText)
+{
+    const QStringList fields = ReadCommaText(ResponseText);
+    const QModelIndex row = FTV->grid()->find(fields.value(0).trimmed().toLongLong());
+    if (row.isValid())
+        FTV->grid()->setCell(row, kTitleColumn, fields.value(1));
+    else
+        qCWarning(lcCommentSheets) << "The modified comment sheet is not listed:" << fields.value(0);
+    CancelBtnClick();
+}
+
+void TCSsFrm::SheetsDeleted(const QString& ResponseText)
+{
+    TreeGridModel& grid = *FTV->grid();
+    for (const QString& id : ReadCommaText(ResponseText)) {
+        if (const QModelIndex row = grid.find(id.trimmed().toLongLong()); row.isValid())
+            grid.removeRow(row);
+    }
+    UpdateOKBtn();
 }
 
 void TCSsFrm::ShowRows(const QString& ResponseText)
@@ -269,4 +555,5 @@ void TCSsFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 void TCSsFrm::UpdateOKBtn()
 {
     OKBtn->setEnabled(FocusedSheet().isValid() || CheckedCount() > 0);
+    LinkedRecordsBtn->setEnabled(FocusedSheet().isValid());
 }

@@ -4,6 +4,7 @@
 #include "CommandRequest.h"
 #include "CommandRoutes.h"
 #include "MainContext.h"
+#include "MainSearch.h"
 #include "ResultsSelection.h"
 
 #include "CommaText.h"
@@ -15,8 +16,9 @@
 
 Q_LOGGING_CATEGORY(lcCommentSheetCommands, "stavlin.client.commentsheetcommands")
 
-TCommentSheetCommands::TCommentSheetCommands(TMainContext& Context)
+TCommentSheetCommands::TCommentSheetCommands(TMainContext& Context, TMainSearch& Search)
     : Context(Context)
+    , Search(Search)
 {
     TCommandRoutes& routes = Context.Commands();
     routes.Route(QStringLiteral("PUMCommentSheetsAddTo"), [this] { PUMCommentSheetsAddToClick(); });
@@ -127,6 +129,7 @@ TCSsFrm* TCommentSheetCommands::PrepareWindow()
     }
     TCSsFrm& window = *CSsFrm;
     window.CallerTP = &Context.TP();
+    window.OnRetrieveLinkedRecords = [this](const QString& SheetID) { ListLinkedRecords(SheetID); };
     window.MDTLUS->MDTName = CurrentProfile.MDTName;
     window.MDTLUS->SetCaption(CurrentProfile.MDTName);
     if (window.EditPageShowing())
@@ -153,4 +156,11 @@ void TCommentSheetCommands::SendLinks(const QString& ActiveText, TKWMethod Metho
     }
     SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveText, Method,
                 {WriteCommaText(Sheets), WriteCommaText(Records)});
+}
+
+void TCommentSheetCommands::ListLinkedRecords(const QString& SheetID)
+{
+    Search.Query.State.CommentSheetQueryID = SheetID;
+    Context.ShowResultsPage();
+    Context.Refresh();
 }

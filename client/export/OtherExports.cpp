@@ -125,27 +125,41 @@ QStringList MetadataLines(const TreeGridView& Tree, const QStringList& UDFNames)
     return lines;
 }
 
-QString ReportHtml(const TreeGridView& Tree, const QStringList& UDFNames, const QString& Title)
+QString HtmlReport(const QString& Title, const QStringList& Captions, const QList<QStringList>& Rows)
 {
-    const QList<TShownColumn> columns = ShownColumns(Tree, UDFNames);
-    const TreeGridModel& grid = *Tree.grid();
     QString html = QStringLiteral("<HTML><Head><Title>") + Title.toHtmlEscaped()
-        + QStringLiteral(" Report</Title></Head><Body><BR><BR><Table Style=\"Font-Family: Verdana; Font-Size: 12\" "
+        + QStringLiteral("</Title></Head><Body><BR><BR><Table Style=\"Font-Family: Verdana; Font-Size: 12\" "
                          "CellPadding=\"1\" CellSpacing=\"0\" Border=\"1\" Align=Center><TR Style=\"Font-Size: 8PT\" "
                          "BGColor=\"#F4F4F4\">");
-    for (const TShownColumn& column : columns)
-        html += QStringLiteral("<TH NoWrap>") + column.Caption.toHtmlEscaped();
+    for (const QString& caption : Captions)
+        html += QStringLiteral("<TH NoWrap>") + caption.toHtmlEscaped();
     html += QStringLiteral("</TR>");
-    for (const QModelIndex& row : ExportedRows(Tree)) {
+    for (const QStringList& row : Rows) {
         html += QStringLiteral("<TR Align=Middle>");
-        for (const TShownColumn& column : columns) {
-            const QString text = ExportedCellText(grid.cell(row, column.Column), column.Column);
+        for (const QString& text : row) {
             html += QStringLiteral("<TD NoWrap BGColor=\"#D9FFFF\">")
                 + (text.isEmpty() ? QStringLiteral("&nbsp;") : text.toHtmlEscaped()) + QStringLiteral("</TD>");
         }
         html += QStringLiteral("</TR>");
     }
     return html + QStringLiteral("</Table></Body></HTML>");
+}
+
+QString ReportHtml(const TreeGridView& Tree, const QStringList& UDFNames, const QString& Title)
+{
+    const QList<TShownColumn> columns = ShownColumns(Tree, UDFNames);
+    const TreeGridModel& grid = *Tree.grid();
+    QStringList captions;
+    for (const TShownColumn& column : columns)
+        captions.append(column.Caption);
+    QList<QStringList> rows;
+    for (const QModelIndex& row : ExportedRows(Tree)) {
+        QStringList cells;
+        for (const TShownColumn& column : columns)
+            cells.append(ExportedCellText(grid.cell(row, column.Column), column.Column));
+        rows.append(cells);
+    }
+    return HtmlReport(Title + QStringLiteral(" Report"), captions, rows);
 }
 
 QString ExportedDocsFolder(const QString& Documents, const QString& Title, const QString& Host, const QString& DB)

@@ -29,6 +29,9 @@ QString ExportedCellText(const QString& Cell, int Column);
 
 // The CSV lines of the metadata export: the captions, then one line per row.
 QStringList MetadataLines(const TreeGridView& Tree, const QStringList& UDFNames);
+// The HTML table the e-mail reports attach: the captions, then one line per row, an empty cell
+// shown as "&nbsp;". Every text is escaped, so a value cannot change the table.
+QString HtmlReport(const QString& Title, const QStringList& Captions, const QList<QStringList>& Rows);
 // The e-mail report's HTML; the cells are escaped, so a value cannot change the table.
 QString ReportHtml(const TreeGridView& Tree, const QStringList& UDFNames, const QString& Title);
 // "<Documents>/<title>/Exported Docs/<host>/<database>"; "" when a server name is no plain folder

@@ -4,6 +4,7 @@
 #include "CSsFrm.h"
 #include "CommandRoutes.h"
 #include "CommentSheetCommands.h"
+#include "CommentsFrm.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "ResultsTree.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -74,6 +76,8 @@ protected:
         main.LoginDialog();  // makes the reply handler of the main request component
         sheets = new TCSsFrm(window.get());
         CSsFrm = sheets;
+        comments = new TCommentsFrm(window.get());
+        CommentsFrm = comments;
         window->Search().Results.ResultReply(
             TKWMethod::MethodGetRootRecordsFull,
             ResultsReply("0", {{"0", "Term"}},
@@ -84,6 +88,7 @@ protected:
     void TearDown() override
     {
         CSsFrm = nullptr;
+        CommentsFrm = nullptr;
         MainFrmTest::TearDown();
     }
 
@@ -118,8 +123,27 @@ protected:
 
     QString activeText() const { return window->TP->UI.Parent.ActiveMsg; }
 
+    // The comments window's list once its request has been answered.
+    QList<qint64> commentsListed()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return comments->isVisible() && comments->StatusLbl->text() == u"Idle..."; }, kWait));
+        QList<qint64> tags;
+        for (int row = 0; row < comments->FTV->grid()->rowCount(); ++row)
+            tags << comments->FTV->grid()->tag(comments->FTV->grid()->index(row, 0));
+        return tags;
+    }
+
+    // The window opened from the File menu with every sheet listed.
+    void browse()
+    {
+        window->MenuFileCommentSheets->trigger();
+        ASSERT_EQ(listed().size(), 4);
+    }
+
     FakeServer server;
     TCSsFrm* sheets = nullptr;
+    TCommentsFrm* comments = nullptr;
 };
 
 // --- Opening the window -----------------------------------------------------------------------
@@ -308,6 +332,12 @@ TEST_F(CommentSheetsTest, CreateFromRecordOpensTheWindowOnTheNewSheet)
     EXPECT_EQ(list().cell(list().find(4), 1), "Record #1020");
     EXPECT_EQ(list().tag(sheets->FTV->currentIndex()), 4);
     EXPECT_EQ(sheets->FirstSheet, 0);
+    // Its comments open, and the comment editor with them.
+    EXPECT_EQ(commentsListed(), QList<qint64>{});
+    EXPECT_EQ(comments->windowTitle(), "Comments - Record #1020");
+    EXPECT_EQ(comments->CSID, "4");
+    EXPECT_TRUE(comments->Editing());
+    EXPECT_EQ(comments->CreateModifyBtn->text(), "C&reate");
 }
 
 TEST_F(CommentSheetsTest, WithoutTheRightThePopupsItemsDoNotRun)
@@ -318,6 +348,222 @@ TEST_F(CommentSheetsTest, WithoutTheRightThePopupsItemsDoNotRun)
                              "PUMCommentSheetsCreatefromRecord"})
         EXPECT_FALSE(routes().RunCommand(QLatin1String(item))) << item;
     EXPECT_FALSE(sheets->isVisible());
+}
+
+// --- The window's own searches ------------------------------------------------------------------
+
+struct SearchCase {
+    const char* name;
+    std::function<void(TCSsFrm&)> run;
+    const char* activeMsg;
+    const char* filter;
+    QStringList params;
+    QList<qint64> found;
+};
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << CaseName(c.name); }
+
+const SearchCase kSearchCases[] = {
+    {"by title, as typed",
+     [](TCSsFrm& W) {
+         W.ByTitleTxt->setText(" review");
+         W.ByTitleBtn->click();
+     },
+     "Searching Comment Sheets by Title - Waiting on Reply...", "1", {" review"}, {1}},
+    {"Enter in the title edit",
+     [](TCSsFrm& W) {
+         W.ByTitleTxt->setText("ti");
+         QTest::keyClick(W.ByTitleTxt, Qt::Key_Return);
+     },
+     "Searching Comment Sheets by Title - Waiting on Reply...", "1", {"ti"}, {2, 3}},
+    {"not cleared for the chosen assignee",
+     [](TCSsFrm& W) {
+         W.ForCommentsNotClearedLUS->SetValue({"12"});
+         EXPECT_EQ(W.ForCommentsNotClearedBtn->text(), "Search for Comments not Cleared");
+         W.ForCommentsNotClearedBtn->click();
+     },
+     "Searching Comment Sheets with Uncleared Comments - Waiting on Reply...", "2", {"12"}, {1, 5001}},
+    {"open comments",
+     [](TCSsFrm& W) { W.ForOpenCommentsBtn->click(); },
+     "Searching Comment Sheets with Open Comments - Waiting on Reply...", "3", {}, {1, 2, 5001}},
+};
+
+class SearchTest : public CommentSheetsTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchTest, EachSearchSendsItsFilterAndListsWhatTheServerFound)
+{
+    const SearchCase& c = GetParam();
+    browse();
+    c.run(*sheets);
+    EXPECT_EQ(sheets->TP->UI.Parent.ActiveMsg, c.activeMsg);
+    const FakeRequest request = sent(TKWMethod::MethodEnumCSs, 2).value(1);
+    EXPECT_EQ(Filter(request), c.filter);
+    EXPECT_EQ(request.postParams(), c.params);
+    EXPECT_EQ(listed(), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchTest, ::testing::ValuesIn(kSearchCases), PrintedCaseName());
+
+TEST_F(CommentSheetsTest, SearchByTitleStaysDisabledForBlanksAndEnterSendsNothingThen)
+{
+    browse();
+    EXPECT_FALSE(sheets->ByTitleBtn->isEnabled());
+    sheets->ByTitleTxt->setText("   ");
+    EXPECT_FALSE(sheets->ByTitleBtn->isEnabled());
+    QTest::keyClick(sheets->ByTitleTxt, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumCSs).size(), 1);
+    sheets->ForCommentsNotClearedLUS->SetValue({"12"});
+    sheets->ForCommentsNotClearedLUS->SetValue({});
+    EXPECT_EQ(sheets->ForCommentsNotClearedBtn->text(), "Search for My Comments not Cleared");
+}
+
+// One sheet found: its comments open at once.
+TEST_F(CommentSheetsTest, ASearchThatFindsOneSheetOpensItsComments)
+{
+    browse();
+    EXPECT_FALSE(comments->isVisible());
+    sheets->ByTitleTxt->setText("aid");
+    sheets->ByTitleBtn->click();
+    EXPECT_EQ(listed(), QList<qint64>{2});
+
+    EXPECT_EQ(commentsListed(), QList<qint64>{103});
+    EXPECT_EQ(comments->windowTitle(), "Comments - Financial aid questions");
+    EXPECT_EQ(sent(TKWMethod::MethodEnumComments).value(0).postParams(), QStringList{"2"});
+    EXPECT_FALSE(comments->Editing());
+}
+
+TEST_F(CommentSheetsTest, ViewCommentsOpensTheFocusedSheetWithItsEditorClosed)
+{
+    browse();
+    sheets->FTV->setCurrentIndex(list().find(1));
+    comments->PUMCreateCommentClick();
+    sheets->PUMPopup();
+    EXPECT_EQ(sheets->PUMViewComments->text(), "&View Comments of 'Admissions file review'");
+    sheets->PUMViewComments->trigger();
+    EXPECT_FALSE(comments->Editing());
+    EXPECT_EQ(commentsListed(), (QList<qint64>{101, 102}));
+}
+
+// --- Making, changing and deleting sheets --------------------------------------------------------
+
+// The edit carries no filter of the search before it.
+TEST_F(CommentSheetsTest, CreatingASheetNeedsADescriptionAndAddsTheNewRow)
+{
+    browse();
+    sheets->PUMCreateCommentSheet->trigger();
+    EXPECT_TRUE(sheets->EditPageShowing());
+    EXPECT_FALSE(sheets->PC->isTabVisible(sheets->PC->indexOf(sheets->SearchTS)));
+    EXPECT_EQ(sheets->CreateModifyBtn->text(), "C&reate");
+    EXPECT_EQ(sheets->PC->tabText(sheets->PC->indexOf(sheets->EFTS)), "Create Comment Sheet");
+
+    sheets->DescriptionTxt->setText("  ");
+    sheets->CreateModifyBtn->click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"'Description' is a mandatory field."});
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodCreateCS).isEmpty());
+
+    sheets->DescriptionTxt->setText("Housing appeals");
+    sheets->CreateModifyBtn->click();
+    EXPECT_EQ(sheets->TP->UI.Parent.ActiveMsg, "Creating Comment Sheet - Waiting on Reply...");
+    const FakeRequest request = sent(TKWMethod::MethodCreateCS).value(0);
+    EXPECT_EQ(request.postParams(), (QStringList{"0", "", "Housing appeals"}));
+    EXPECT_EQ(Filter(request), "none");
+    EXPECT_EQ(listed(), (QList<qint64>{1, 2, 3, 5001, 4}));
+    EXPECT_EQ(list().cell(list().find(4), 1), "Housing appeals");
+    EXPECT_FALSE(sheets->EditPageShowing());
+    EXPECT_EQ(sheets->PC->currentWidget(), sheets->SearchTS);
+}
+
+TEST_F(CommentSheetsTest, ModifyingASheetSendsItsIDAndTheReplyRenamesTheRow)
+{
+    browse();
+    sheets->FTV->setCurrentIndex(list().find(3));
+    sheets->PUMPopup();
+    EXPECT_EQ(sheets->PUMModifyCommentSheet->text(), "&Modify Comment Sheet 'Transcript corrections'");
+    sheets->PUMModifyCommentSheet->trigger();
+    EXPECT_FALSE(sheets->FTV->isEnabled());
+    EXPECT_EQ(sheets->CreateModifyBtn->text(), "&Modify");
+    EXPECT_EQ(sheets->PC->tabText(sheets->PC->indexOf(sheets->EFTS)), "Modify Comment Sheet");
+    EXPECT_TRUE(sheets->DescriptionTxt->text().isEmpty());
+
+    sheets->DescriptionTxt->setText("Transcript fixes");
+    sheets->CreateModifyBtn->click();
+    EXPECT_EQ(sheets->TP->UI.Parent.ActiveMsg, "Modifying Comment Sheet - Waiting on Reply...");
+    EXPECT_EQ(sent(TKWMethod::MethodModifyCS).value(0).postParams(), (QStringList{"3", "0", "", "Transcript fixes"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets->FTV->isEnabled(); }, kWait));
+    EXPECT_EQ(list().cell(list().find(3), 1), "Transcript fixes");
+    EXPECT_FALSE(sheets->EditPageShowing());
+}
+
+TEST_F(CommentSheetsTest, DeletingThreeCheckedSheetsAsksAboutThemAndPostsTheirIDs)
+{
+    CurrentProfile.DeleteCommentSheets = true;
+    browse();
+    sheets->FTV->setCurrentIndex(list().find(2));
+    for (const qint64 sheet : {3, 1, 2})
+        list().setChecked(list().find(sheet), true);
+    sheets->PUMPopup();
+    EXPECT_TRUE(sheets->PUMDeleteCommentSheet->isVisible());
+    EXPECT_EQ(sheets->PUMDeleteCommentSheet->text(), "&Delete 3 Selected Comment Sheets");
+    dialogs.answer(platform::Answer::Yes);
+    sheets->PUMDeleteCommentSheet->trigger();
+
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Delete 3 Selected Comment Sheets?"});
+    EXPECT_EQ(sheets->TP->UI.Parent.ActiveMsg, "Deleting 3 Comment Sheets - Waiting On Reply...");
+    const FakeRequest request = sent(TKWMethod::MethodDeleteCS).value(0);
+    EXPECT_EQ(request.postParams(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Filter(request), "none");
+    EXPECT_EQ(listed(), QList<qint64>{5001});
+    EXPECT_EQ(sheets->CheckedCount(), 0);
+}
+
+TEST_F(CommentSheetsTest, DeletingTheFocusedSheetCanBeDeclined)
+{
+    CurrentProfile.DeleteCommentSheets = true;
+    browse();
+    sheets->FTV->setCurrentIndex(list().find(2));
+    sheets->PUMPopup();
+    EXPECT_EQ(sheets->PUMDeleteCommentSheet->text(), "&Delete Comment Sheet 'Financial aid questions'");
+    dialogs.answer(platform::Answer::No);
+    sheets->PUMDeleteCommentSheet->trigger();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Delete Comment Sheet 'Financial aid questions'?"});
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodDeleteCS).isEmpty());
+}
+
+// Without the right, or while the page control is hidden (picking sheets to remove records from),
+// a sheet is neither changed nor deleted.
+TEST_F(CommentSheetsTest, TheRightAndThePageControlGateModifyAndDelete)
+{
+    browse();
+    sheets->FTV->setCurrentIndex(list().find(1));
+    sheets->PUMPopup();
+    EXPECT_FALSE(sheets->PUMDeleteCommentSheet->isVisible());
+    EXPECT_TRUE(sheets->PUMModifyCommentSheet->isVisible());
+    CurrentProfile.DeleteCommentSheets = true;
+    sheets->ShowAsPicker(false);
+    sheets->PUMPopup();
+    EXPECT_FALSE(sheets->PUMDeleteCommentSheet->isVisible());
+    EXPECT_FALSE(sheets->PUMModifyCommentSheet->isVisible());
+    EXPECT_TRUE(sheets->PUMViewComments->isVisible());
+    EXPECT_TRUE(sheets->PUMCreateCommentSheet->isVisible());
+}
+
+// --- Linked records ------------------------------------------------------------------------------
+
+TEST_F(CommentSheetsTest, RetrieveLinkedRecordsListsTheSheetsRecordsInTheMainWindow)
+{
+    browse();
+    EXPECT_FALSE(sheets->LinkedRecordsBtn->isEnabled());
+    sheets->FTV->setCurrentIndex(list().find(1));
+    ASSERT_TRUE(sheets->LinkedRecordsBtn->isEnabled());
+    sheets->LinkedRecordsBtn->click();
+
+    EXPECT_FALSE(sheets->isVisible());
+    EXPECT_EQ(sent(TKWMethod::MethodGetRecordsByCS).value(0).postParams(), QStringList{"1"});
+    EXPECT_EQ(commentsListed(), (QList<qint64>{101, 102}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return results().find(1002).isValid(); }, kWait));
+    EXPECT_TRUE(results().find(1000).isValid());
+    EXPECT_FALSE(results().find(1020).isValid());
 }
 
 // --- Failures ----------------------------------------------------------------------------------

@@ -5,7 +5,10 @@ class FakeServer;
 // The sample server's comment sheets, kept while it runs: three sheets linked to a few of the
 // sample records ("Admissions file review", "Financial aid questions", "Transcript corrections")
 // and the open sheets assigned to the user that SampleAlerts adds every two minutes. The server
-// lists them (192: all, by title, not cleared, open, by record; an alert query gets the open
-// sheets' IDs), makes a sheet for a record or from a description (189), and links and unlinks
-// records (198, 199).
+// lists them (192: all, by title, not cleared for an assignee, with open comments, by record; an
+// alert query gets the open sheets' IDs), makes a sheet for a record or from a description (189),
+// renames (190) and deletes (191) sheets, lists a sheet's records (197), links and unlinks records
+// (198, 199), and keeps each sheet's comments (196 lists, 193 creates, 194 modifies, 195 clears;
+// sheet 1 holds an open comment assigned to person 12 and a closed one, sheet 2 one open comment
+// without assignee, sheet 3 none).
 void ServeSampleCommentSheets(FakeServer& Server);
