@@ -18,6 +18,8 @@
 // grow among the sample comment sheets (SampleCommentSheets), which records are linked to. The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
+// The user event log and check-out management find the sample people's events and check-outs
+// (SampleWorkflow).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -34,6 +36,7 @@
 #include "SampleServiceData.h"
 #include "SampleSession.h"
 #include "SampleTreeExport.h"
+#include "SampleWorkflow.h"
 
 #include "GlimhookSamples.h"
 #include "SampleAdministration.h"
@@ -89,6 +92,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
+    ServeSampleWorkflow(server);
 }
 
 QByteArray describe(const FakeRequest& request)
