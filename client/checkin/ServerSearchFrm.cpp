@@ -7,6 +7,7 @@
 #include "SVDTP2.h"
 #include "SVFormats.h"
 #include "SVLUS.h"
+#include "SVStatusPanel.h"
 #include "SVTKWPlacement.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -75,23 +76,15 @@ TServerSearchFrm::TServerSearchFrm(QWidget* Owner, const QString& Name, const QS
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({180, 520});
 
-    auto* statusPanel = new QWidget(this);
-    statusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusLbl = new QLabel(QStringLiteral("Idle..."), statusPanel);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(statusPanel);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
-    StatusPB->setTextVisible(false);
-    auto* statusLayout = new QVBoxLayout(statusPanel);
-    statusLayout->setContentsMargins(2, 2, 2, 2);
-    statusLayout->addWidget(StatusLbl);
-    statusLayout->addWidget(StatusPB);
+    const TSVStatusPanel status = MakeStatusPanel(this);
+    StatusLbl = status.Label;
+    StatusPB = status.PB;
     TP->UI.Parent.StatusLabel = StatusLbl;
     TP->UI.Parent.PB = StatusPB;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Splitter, 1);
-    layout->addWidget(statusPanel);
+    layout->addWidget(status.Panel);
 
     CreatePopup();
 }
@@ -165,6 +158,17 @@ void TServerSearchFrm::CustomizeColumnsClick()
     CC->Show(true);
 }
 
+void TServerSearchFrm::PlaceField(TSVFieldControl* Field, const QString& Caption)
+{
+    Field->SetCaptionAlign(TKWSVCaptionAlign::CATop);
+    Field->SetCaption(Caption);
+    fieldsLayout_->addWidget(Field);
+    if (lastField_)
+        setTabOrder(lastField_, Field);
+    firstField_ = firstField_ ? firstField_ : Field;
+    lastField_ = Field;
+}
+
 TSVLUS* TServerSearchFrm::AddGroupLookup(const char* Name, const QString& Caption)
 {
     auto* lookup = new TSVLUS(SearchPanel);
@@ -172,13 +176,7 @@ TSVLUS* TServerSearchFrm::AddGroupLookup(const char* Name, const QString& Captio
     lookup->SetStyle(TKWSVLUSStyle::LUSStyleSecurityGroup);
     lookup->SGAllowMultiSelect = true;
     lookup->TP = TP;
-    lookup->SetCaptionAlign(TKWSVCaptionAlign::CATop);
-    lookup->SetCaption(Caption);
-    fieldsLayout_->addWidget(lookup);
-    if (lastField_)
-        setTabOrder(lastField_, lookup);
-    firstField_ = firstField_ ? firstField_ : lookup;
-    lastField_ = lookup;
+    PlaceField(lookup, Caption);
     return lookup;
 }
 
@@ -189,13 +187,7 @@ TSVDTP2* TServerSearchFrm::AddDateRange(const char* Name, const QString& Caption
     range->SetValue(Today());
     range->SetText(QString());
     range->SetText2(QString());
-    range->SetCaptionAlign(TKWSVCaptionAlign::CATop);
-    range->SetCaption(Caption);
-    fieldsLayout_->addWidget(range);
-    if (lastField_)
-        setTabOrder(lastField_, range);
-    firstField_ = firstField_ ? firstField_ : range;
-    lastField_ = range;
+    PlaceField(range, Caption);
     return range;
 }
 

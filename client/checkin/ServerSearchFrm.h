@@ -102,6 +102,8 @@ private:
     void CreateGrid(const std::vector<SearchColumn>& Columns);
     void CreatePopup();
     void CustomizeColumnsClick();
+    // Below the fields before it, next in tab order, captioned above.
+    void PlaceField(TSVFieldControl* Field, const QString& Caption);
 
     QVBoxLayout* fieldsLayout_ = nullptr;
     TSVFieldControl* firstField_ = nullptr;
