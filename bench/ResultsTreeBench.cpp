@@ -76,6 +76,7 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    void SwitchPortalLogin(bool, bool) override {}
     TBrowserPages BrowserPages() override { return {}; }
     TWindowModeControls WindowModeControls() override { return {}; }
     QToolBar* SavedSearchToolbar() override { return nullptr; }

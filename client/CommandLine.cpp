@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include "SessionReply.h"
+
 #include "SVTKWProfiles.h"
+#include "SVTKWText.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -89,4 +92,10 @@ void PointSampleProfileAt(const QString& Server)
     Profiles.Items[number].Server = Server;
     Profiles.CProfile = number;
     SaveProfileList();
+    // The sample server also stands in for the hosted portal and its upload endpoint.
+    QString host;
+    QString path;
+    int port = 0;
+    if (SplitServerAddress(Server, host, path, port, false) && !WriteHostedPortal({host, host, port}))
+        qCWarning(lcCommandLine) << "The sample server was not made the hosted portal";
 }

@@ -473,7 +473,8 @@ void TLoginFrm::ConnectMainComponent()
     if (PortalMode) {
         TP.Server.Server = PortalProfile.Server;
         TP.Server.Port = PortalProfile.Port;
-        TP.Server.SSL = false;
+        // Never switched off on the way: the portal is reached as securely as the DMS.
+        TP.Server.SSL = CurrentProfile.SSL;
         TP.Login.DB = PortalProfile.DB;
         TP.Login.UN = PortalProfile.UN;
         TP.Login.Pwd = PortalProfile.Pwd;

@@ -8,6 +8,8 @@
 #include "SVHolds.h"
 #include "SVIcons.h"
 #include "SVIconsUI.h"
+#include "SVMDTQuery.h"
+#include "SVMDTRecs.h"
 #include "SVPLs.h"
 #include "SVPeople2.h"
 #include "SVPortal.h"
@@ -46,7 +48,12 @@ TMainComponents::TMainComponents(QWidget* Owner)
       Kelmarsh(Named<TSVDC>(Owner, "Kelmarsh")),
       MDT(Named<TSVMDT>(Owner, "MDT")),
       MDTQuery(Named<TSVMDTQuery>(Owner, "MDTQuery")),
-      MDTRecs(Named<TSVMDTRecs>(Owner, "MDTRecs"))
+      MDTRecs(Named<TSVMDTRecs>(Owner, "MDTRecs")),
+      MDTCI(Named<TSVMDTCI>(Owner, "MDTCI"))
 {
+    // The search shows the records it finds; the records create and modify through MDTCI.
+    MDTQuery->MDTRecs = MDTRecs;
+    MDTQuery->ShowRecs = true;
+    MDTRecs->MDTCI = MDTCI;
     Kelmarsh->Kelmarsh = true;
 }

@@ -8,6 +8,7 @@ class TSVGuests;
 class TSVHolds;
 class TSVIcons;
 class TSVMDT;
+class TSVMDTCI;
 class TSVMDTQuery;
 class TSVMDTRecs;
 class TSVPLs;
@@ -39,4 +40,5 @@ struct TMainComponents {
     TSVMDT* MDT;
     TSVMDTQuery* MDTQuery;
     TSVMDTRecs* MDTRecs;
+    TSVMDTCI* MDTCI;
 };

@@ -83,6 +83,10 @@ public:
     // The items of the results popup, what carries each out, and the popup's latest preparation.
     virtual TCommandRoutes& Commands() = 0;
 
+    // Portal publishing: logs in again, to the portal's server (PortalMode) or back to the DMS; with
+    // TransferPending that login then moves the documents fetched from the portal into the DMS.
+    virtual void SwitchPortalLogin(bool PortalMode, bool TransferPending) = 0;
+
     // The browser tab: its page beside the results and the toolbar's page buttons.
     virtual TBrowserPages BrowserPages() = 0;
 

@@ -16,6 +16,7 @@
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "OtherExports.h"
+#include "PortalPublishing.h"
 #include "PrintCommands.h"
 #include "RecordCommands.h"
 #include "RecordsManagementCommands.h"
@@ -52,7 +53,11 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , recordsManagement_(std::make_unique<TRecordsManagementCommands>(Context))
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
     , commentSheets_(std::make_unique<TCommentSheetCommands>(Context))
+    , portal_(std::make_unique<TPortalPublishing>(Context, Search))
 {
+    documentCommands_->ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {
+        portal_->SendRevisionToPortal(PortalID, File);
+    };
     Search.Results.SizeToResults = [this] { windowModes_->SizeToResults(); };
     windowModes_->RebuildSavedSearchButtons = [this] { savedSearches_->LoadSavedSearchButtons(); };
     layouts_->ReloadLoginAddressList = [this] { browser_->ClickLoginAddressListItem(); };

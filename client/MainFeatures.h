@@ -15,6 +15,7 @@ class TDynaSubfolders;
 class TEmailDocuments;
 class TExportAllData;
 class TOtherExports;
+class TPortalPublishing;
 class TTreeArchiveExport;
 class TMainContext;
 class TMainSearch;
@@ -61,6 +62,10 @@ public:
     // the popup's "Comment Sheets" items.
     TCommentSheetCommands& CommentSheets() { return *commentSheets_; }
 
+    // Publishing to the web portal, the transfer back, the portal login and the recently
+    // published documents' buttons.
+    TPortalPublishing& Portal() { return *portal_; }
+
     TBrowserTab& Browser() { return *browser_; }
     TWindowModes& WindowModes() { return *windowModes_; }
 
@@ -88,4 +93,5 @@ private:
     std::unique_ptr<TRecordsManagementCommands> recordsManagement_;
     std::unique_ptr<TSavedSearches> savedSearches_;
     std::unique_ptr<TCommentSheetCommands> commentSheets_;
+    std::unique_ptr<TPortalPublishing> portal_;
 };

@@ -25,6 +25,7 @@
 #include "PDFTrays.h"
 #include "PDFTraysFrm.h"
 #include "PendingForms.h"
+#include "PortalPublishing.h"
 #include "SavedSearches.h"
 #include "AlertsFrm.h"
 #include "LoadCommentsAlert.h"
@@ -32,6 +33,7 @@
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVLUS.h"
+#include "SVMDTRecs.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWHints.h"
@@ -531,6 +533,10 @@ void TMainFrm::BuildToolbar()
     CommentsAssignedToMeTBtn =
         addButton(QStringLiteral("CommentsAssignedToMeTBtn"), QStringLiteral("Comments Assigned to Me"));
     CommentsAssignedToMeTBtn->setVisible(false);
+    // The portal's buttons; the toolbar's mode shows them to a publisher.
+    for (const char* name :
+         {"RecentlyPublishedDocumentsTBtn", "RecentlyPublishedDocuments2TBtn", "RecentlyPublishedDocuments3TBtn"})
+        addButton(QLatin1String(name), QString())->setVisible(false);
     SourceDocsTBtn = addButton(QStringLiteral("SourceDocsTBtn"), QStringLiteral("Source Documents"));
     SourceDocsTBtn->setToolTip(QStringLiteral("Source Documents of Selected Record"));
     EMailAsAttachmentTBtn = addButton(QStringLiteral("EMailAsAttachmentTBtn"), QStringLiteral("E-Mail"));
@@ -650,6 +656,13 @@ public:
     TSearchHandoff& Handoff() override { return main_.Messages.Handoff; }
     QList<QIcon>& ShellIconList() override { return main_.ShellIconIL; }
     TCommandRoutes& Commands() override { return commands_; }
+    void SwitchPortalLogin(bool PortalMode, bool TransferPending) override
+    {
+        TLoginFrm& login = main_.LoginDialog();
+        login.PortalMode = PortalMode;
+        login.TransferPending = TransferPending;
+        main_.MenuFileRefreshLoginClick();
+    }
     TBrowserPages BrowserPages() override
     {
         return {main_.MainPC, main_.FTVTS, main_.WBTS, main_.BackTBtn, main_.RefreshTBtn, main_.ForwardTBtn};
@@ -801,6 +814,10 @@ void TMainFrm::BuildSearchFeatures()
     connect(MenuFileCommentSheets, &QAction::triggered, this,
             [&sheets] { sheets.MenuFileCommentSheetsClick(TCSsOpening::Menu); });
     connect(CommentsAssignedToMeTBtn, &QAction::triggered, this, [&sheets] { sheets.CommentsAssignedToMeTBtnClick(); });
+    features_->Portal().AttachControls(MenuFilePortalLogin, TB,
+                                       {TB->findChild<QAction*>(QStringLiteral("RecentlyPublishedDocumentsTBtn")),
+                                        TB->findChild<QAction*>(QStringLiteral("RecentlyPublishedDocuments2TBtn")),
+                                        TB->findChild<QAction*>(QStringLiteral("RecentlyPublishedDocuments3TBtn"))});
     StripFollowMouse = [this](const QPoint&) { features_->WindowModes().FormMouseMove(); };
     CollapseStripBack = [this] { features_->WindowModes().MainMenuViewCollapseToToolbarEnabledClick(false); };
     // The toolbar starts in the mode its menu has checked; the login applies the stored one.
@@ -2049,7 +2066,9 @@ void TMainFrm::ShowKeywordText()
 
 void TMainFrm::ConnectRequestComponents()
 {
+    HostedPortal = ReadHostedPortal();
     CopySessionConnection(*TP, *SearchTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
+    features_->Portal().ConnectComponents(*TP, objectName(), HostedPortal, DevMode);
 }
 
 void TMainFrm::SetGlimhookQueries(const TKWGlimhookQueries& Queries)
@@ -2170,6 +2189,10 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
         }
         break;
     case TKWStartAction::TransferToDMS:
+        if (features_) {
+            features_->Portal().StartTransferToDMS();
+            return;
+        }
         break;
     }
     qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
@@ -2193,7 +2216,11 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
 
 // The controls these fill (Ravelbook menus) come with their own commands; until then the login
 // has nothing of theirs to show.
-void TMainFrm::RebuildRavelbookMenus(const QString&, const QList<TKWRavelbook>&) {}
+// The records window builds its Ravelbook menus from the rows each time it shows.
+void TMainFrm::RebuildRavelbookMenus(const QString& Ravelbooks, const QList<TKWRavelbook>&)
+{
+    components_->MDTRecs->Ravelbooks = ReadCommaText(Ravelbooks);
+}
 
 // A malformed file is logged by the reader; the login goes on with what it held.
 void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
@@ -2245,6 +2272,8 @@ void TMainFrm::ShowSearchOptions(const TKWSearchOptions& Options)
     searchOptions_ = Options;
     if (SearchOptionsFrm)
         SearchOptionsFrm->ShowOptions(Options);
+    if (features_)
+        features_->Portal().ShowRecentlyPublishedDays(Options);
     if (!Options.KeywordText)
         return;
     KeyWordSearchTxt->setText(*Options.KeywordText);
@@ -2257,8 +2286,10 @@ TKWSearchOptions TMainFrm::ReadSearchOptions() const
     if (SearchOptionsFrm)
         SearchOptionsFrm->ReadOptions(options);
     options.KeywordText = KeyWordSearchTxt->text();
-    if (features_)
+    if (features_) {
         options.BrowserURL = features_->Browser().Address();
+        features_->Portal().ReadRecentlyPublishedDays(options);
+    }
     return options;
 }
 

@@ -14,6 +14,8 @@
 #include "SVHolds.h"
 #include "SVIcons.h"
 #include "SVIconsUI.h"
+#include "SVMDTQuery.h"
+#include "SVMDTRecs.h"
 #include "SVPLs.h"
 #include "SVPeople2.h"
 #include "SVPortal.h"
@@ -167,6 +169,8 @@ void TMenuOpeners::MasterDocumentType1Click()
 void TMenuOpeners::OpenMDTRecs(bool CreateRecord)
 {
     TSVMDTRecs& records = Keyed(context_.Components->MDTRecs);
+    Keyed(context_.Components->MDTQuery);
+    Keyed(context_.Components->MDTCI);
     CopyConnection(*context_.TP, *records.TP);
     records.TP->Server.DocPort = context_.TP->Server.DocPort;
     records.Show(context_.Components->MDTQuery, kModal, CreateRecord, false);
@@ -275,6 +279,7 @@ void TMenuOpeners::ApplyMDTName(const QString& Name)
     TMainComponents& components = *context_.Components;
     components.MDTQuery->MDTName = Name;
     components.MDTRecs->MDTName = Name;
+    components.MDTCI->MDTName = Name;
     components.Guests->MDTName = Name;
     items_.MasterDocumentType2->setText(QLatin1Char('&') + Name);
     const QString chart = Name + QStringLiteral(" Chart");

@@ -48,21 +48,24 @@ int TSVMDT::GetMDT(TSVTP*, bool Show, bool Modal)
     return Show ? ShowPending(*form_, QStringLiteral("Master Document Type"), Modal) : 0;
 }
 
-TSVMDTQuery::TSVMDTQuery(QObject* Owner)
+TSVMDTCI::TSVMDTCI(QObject* Owner)
     : QObject(Owner)
 {
 }
 
-TSVMDTRecs::TSVMDTRecs(QWidget* Owner)
-    : QObject(Owner), TP(new TSVTP(this)), owner_(Owner)
+int TSVMDTCI::CreateMDTRecord(TSVTP*, bool Show, bool Modal)
 {
-    TP->setObjectName(QStringLiteral("TP"));
+    return ShowForm(QStringLiteral("New ") + MDTName + QStringLiteral(" Record"), Show, Modal);
 }
 
-int TSVMDTRecs::Show(TSVMDTQuery*, bool Modal, bool CreateRecord, bool)
+int TSVMDTCI::ModifyMDTRecord(const QString& RecordID, TSVTP*, bool Show, bool Modal)
 {
-    createRecord_ = CreateRecord;
+    return ShowForm(MDTName + QStringLiteral(" Record #") + RecordID, Show, Modal);
+}
+
+int TSVMDTCI::ShowForm(const QString& Caption, bool Show, bool Modal)
+{
     if (!form_)
-        form_ = PendingDialog(owner_, QStringLiteral("SVMDTRecsUIFrm"));
-    return ShowPending(*form_, MDTName + QStringLiteral(" Chart"), Modal);
+        form_ = PendingDialog(qobject_cast<QWidget*>(parent()), QStringLiteral("SVMDTCIUIFrm"));
+    return Show ? ShowPending(*form_, Caption, Modal) : 0;
 }

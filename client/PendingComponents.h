@@ -33,36 +33,24 @@ private:
     QPointer<QDialog> form_;
 };
 
-// The query the master-document-type records window searches with.
-class TSVMDTQuery : public QObject {
+// The entry form of one master-document-type record. Until it exists its window only names the
+// record; nothing is created or changed, so OnComplete never fires.
+class TSVMDTCI : public QObject {
     Q_OBJECT
 
 public:
-    explicit TSVMDTQuery(QObject* Owner);
-
-    QString MDTName;
-};
-
-// The window of the master-document-type records (the chart): its own request component, which
-// the opener connects like the main window's.
-class TSVMDTRecs : public QObject {
-    Q_OBJECT
-
-public:
-    explicit TSVMDTRecs(QWidget* Owner);
+    explicit TSVMDTCI(QObject* Owner);
 
     TSVSimpleUI UI;
     QString MDTName;
-    TSVTP* TP = nullptr;
+    TOnCompleteActionEvent OnComplete;
 
-    // CreateRecord opens the new-record window at once; OpenSavedSearches the saved searches. The
-    // modal result when shown modally, else 0.
-    int Show(TSVMDTQuery* Query, bool Modal, bool CreateRecord, bool OpenSavedSearches);
-    // What the last Show asked for.
-    bool CreateRecordAsked() const { return createRecord_; }
+    // The modal result when shown modally, else 0.
+    int CreateMDTRecord(TSVTP* CallerTP, bool Show, bool Modal);
+    int ModifyMDTRecord(const QString& RecordID, TSVTP* CallerTP, bool Show, bool Modal);
 
 private:
-    QPointer<QWidget> owner_;
+    int ShowForm(const QString& Caption, bool Show, bool Modal);
+
     QPointer<QDialog> form_;
-    bool createRecord_ = false;
 };

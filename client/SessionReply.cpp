@@ -669,6 +669,32 @@ TKWSessionPlacement ReadSessionPlacement(const QRect& Screen, const QRect& Windo
     return placement;
 }
 
+namespace {
+
+QString HostedPortalKey()
+{
+    return QStringLiteral("Software\\Tolvaine\\%1\\Client\\HostedPortal").arg(applicationTitle());
+}
+
+}  // namespace
+
+TKWHostedPortal ReadHostedPortal()
+{
+    const auto value = [](const char* Name) {
+        return TKWRegGetValueString(RegistryRoot::CurrentUser, HostedPortalKey(), QLatin1String(Name));
+    };
+    return {value("Server"), value("UploadServer"), toIntDef(value("Port"), 0)};
+}
+
+bool WriteHostedPortal(const TKWHostedPortal& Hosted)
+{
+    const auto write = [](const char* Name, const QString& Value) {
+        return TKWRegSetValueString(RegistryRoot::CurrentUser, HostedPortalKey(), QLatin1String(Name), Value);
+    };
+    return write("Server", Hosted.Server) && write("UploadServer", Hosted.UploadServer)
+           && write("Port", QString::number(Hosted.Port));
+}
+
 void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind, const QString& Owner,
                            const TKWHostedPortal& Hosted, bool DevBuild)
 {
@@ -678,7 +704,7 @@ void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind,
     To.Server.DocPort = TP.Server.DocPort;
     To.UI.Settings.RegKeyPath =
         QStringLiteral("Software\\Tolvaine\\%1\\%2\\%3").arg(applicationTitle(), Owner, To.objectName());
-    const int hostedPort = TP.Server.SSL ? 443 : 80;
+    const int hostedPort = Hosted.Port > 0 ? Hosted.Port : TP.Server.SSL ? 443 : 80;
     switch (Kind) {
     case Kinds::Plain:
         return;

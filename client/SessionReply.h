@@ -211,11 +211,15 @@ enum class TKWSessionComponent {
     RemotePQTP,   // the hosted Postrel queue
     RemotePQDTP,  // its documents
 };
-// The hosted portal's servers, on port 80 (443 with SSL).
+// The hosted portal's servers, on port 80 (443 with SSL) unless Port names another. Kept under
+// "Software\Tolvaine\<title>\Client\HostedPortal" (values Server, UploadServer, Port).
 struct TKWHostedPortal {
     QString Server;
     QString UploadServer;
+    int Port = 0;
 };
+TKWHostedPortal ReadHostedPortal();
+bool WriteHostedPortal(const TKWHostedPortal& Hosted);
 // Copies TP's connection into To and gives To the settings key
 // "Software\Tolvaine\<title>\<Owner>\<To's objectName>". A developer build reaches the portal
 // and the Postrel queue through TP's own servers. SSL is never switched off on the way.

@@ -9,6 +9,7 @@
 #include "DirFrm.h"
 #include "ExportFrm.h"
 #include "GSConfigFrm.h"
+#include "MDTPicker.h"
 #include "InsertDirectoryFrm.h"
 #include "LayoutDFsFrm.h"
 #include "MainFrm.h"
@@ -160,6 +161,7 @@ int RunStavdesk(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterRecordPickers();
     RegisterFieldPickers();
+    RegisterMDTPicker();
     const TStavdeskForms forms = CreateForms();
     // Ends the loop without asking the windows again: quit() would offer the main window another
     // close, which it may turn into a minimise.

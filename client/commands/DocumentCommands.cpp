@@ -61,19 +61,10 @@ QString RevisionCopyFolder()
     return QDir(GetTempDir()).filePath(QStringLiteral("Revisions"));
 }
 
-// Until portal publishing is built, a revision for a published record is only logged.
-void LogPortalForward(const QString& PortalID, const QString& File)
-{
-    qCWarning(lcCommands) << "Portal publishing is not part of this build: the revision of portal record" << PortalID
-                          << "is not sent to the portal";
-    QFile::remove(File);
-}
-
 }  // namespace
 
 TDocumentCommands::TDocumentCommands(TMainContext& Context, TMainSearch& Search)
-    : ForwardRevisionToPortal(LogPortalForward)
-    , Context(Context)
+    : Context(Context)
     , Search(Search)
 {
     TCommandRoutes& routes = Context.Commands();

@@ -611,39 +611,8 @@ void TCSFFrm::RemoveUserDefinedFieldClick()
 
 std::optional<QStringList> TCSFFrm::LookupCriteria()
 {
-    QStringList blocks;
-    for (TSVTxt* text : std::as_const(TxtFields)) {
-        if (!isMDTCriterion(text) || text->Text().trimmed().isEmpty())
-            continue;
-        blocks << FieldBlock(text->ID, kBlockText, text->Text());
-        text->SaveHistory();
-        text->LoadHistory();
-    }
-    for (TSVInt* number : std::as_const(IntFields)) {
-        if (!isMDTCriterion(number) || number->Text().trimmed().isEmpty())
-            continue;
-        if (!number->Validate(false))
-            return std::nullopt;
-        blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
-        number->SaveHistory();
-        number->LoadHistory();
-    }
-    for (TSVDTP2* range : std::as_const(DateFields)) {
-        if (!isMDTCriterion(range) || (range->Text().isEmpty() && range->Text2().isEmpty()))
-            continue;
-        if (!range->Validate(true, false, false))
-            return std::nullopt;
-        blocks << FieldBlock(range->ID, kBlockDateRange, range->Text() + u' ' + range->Text2());
-    }
-    for (TSVBool* yesNo : std::as_const(BoolFields)) {
-        if (isMDTCriterion(yesNo))
-            blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
-    }
-    for (TSVLUS* lookup : std::as_const(LookupFields)) {
-        if (isMDTCriterion(lookup) && !lookup->Text().trimmed().isEmpty())
-            blocks << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
-    }
-    return blocks;
+    return MDTFieldCriteria({TxtFields, IntFields, DateFields, BoolFields, LookupFields},
+                            [](const TSVFieldControl* Field) { return isMDTCriterion(Field); });
 }
 
 bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)

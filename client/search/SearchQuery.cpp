@@ -7,8 +7,12 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVBool.h"
+#include "SVDTP2.h"
+#include "SVInt.h"
 #include "SVLUS.h"
 #include "SVTP.h"
+#include "SVTxt.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -84,6 +88,45 @@ QString FieldBlock(int FieldID, const char* Kind, const QString& Value)
 {
     const QString lineEnd = QStringLiteral("\r\n");
     return QString::number(FieldID) + lineEnd + QLatin1String(Kind) + lineEnd + Value + lineEnd;
+}
+
+std::optional<QStringList> MDTFieldCriteria(const TMDTCriteriaFields& Fields,
+                                            const std::function<bool(const TSVFieldControl*)>& Takes)
+{
+    const auto takes = [&Takes](const TSVFieldControl* Field) { return !Takes || Takes(Field); };
+    QStringList criteria;
+    for (TSVTxt* text : Fields.Texts) {
+        if (!takes(text) || text->Text().trimmed().isEmpty())
+            continue;
+        criteria << FieldBlock(text->ID, kBlockText, text->Text());
+        text->SaveHistory();
+        text->LoadHistory();
+    }
+    for (TSVInt* number : Fields.Integers) {
+        if (!takes(number) || number->Text().trimmed().isEmpty())
+            continue;
+        if (!number->Validate(false))
+            return std::nullopt;
+        criteria << FieldBlock(number->ID, kBlockInteger, number->Text());
+        number->SaveHistory();
+        number->LoadHistory();
+    }
+    for (TSVDTP2* range : Fields.DateRanges) {
+        if (!takes(range) || (range->Text().trimmed().isEmpty() && range->Text2().trimmed().isEmpty()))
+            continue;
+        if (!range->Validate(true, false, false))
+            return std::nullopt;
+        criteria << FieldBlock(range->ID, kBlockDateRange, range->Text() + u' ' + range->Text2());
+    }
+    for (TSVBool* yesNo : Fields.YesNos) {
+        if (takes(yesNo))
+            criteria << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
+    }
+    for (TSVLUS* lookup : Fields.Lookups) {
+        if (takes(lookup) && !lookup->Text().trimmed().isEmpty())
+            criteria << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
+    }
+    return criteria;
 }
 
 int DateRangeSlot(int FieldID)

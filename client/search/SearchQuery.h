@@ -13,8 +13,13 @@
 class QLabel;
 class QProgressBar;
 class TMainContext;
+class TSVBool;
+class TSVDTP2;
+class TSVFieldControl;
+class TSVInt;
 class TSVLUS;
 class TSVTP;
+class TSVTxt;
 struct TKWSearchOptions;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSearch)
@@ -54,6 +59,20 @@ inline constexpr char kBlockLookup[] = "4";
 
 // One criterion that travels after the slots: ID, kind and value, each ended by CR LF.
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value);
+
+// The fields of a master-document-type search form, each kind in the order it was built.
+struct TMDTCriteriaFields {
+    const QList<TSVTxt*>& Texts;
+    const QList<TSVInt*>& Integers;
+    const QList<TSVDTP2*>& DateRanges;
+    const QList<TSVBool*>& YesNos;
+    const QList<TSVLUS*>& Lookups;
+};
+// One block per filled field that Takes accepts (every field without it), kind by kind: texts
+// (as typed, then kept in their histories), integers and date ranges (checked first), every
+// yes/no, lookups by their text. None when a field's check refused it: its box has been shown.
+std::optional<QStringList> MDTFieldCriteria(const TMDTCriteriaFields& Fields,
+                                            const std::function<bool(const TSVFieldControl*)>& Takes = {});
 
 // The slot of a built-in date field's range (-7, -8, -9, -10, -14, -20, -21), else -1.
 int DateRangeSlot(int FieldID);

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "SessionReply.h"
 
 #include "SVTKWProfiles.h"
 
@@ -114,6 +115,11 @@ TEST_F(SampleProfileTest, TheSampleProfileIsAddedOnceAndFollowsTheSampleServer)
     EXPECT_EQ(stored(), std::pair(QStringList({QStringLiteral("ann on Records@records.example/"),
                                                QStringLiteral("sample on Sample Server@127.0.0.1:42000/")}),
                                   2));
+    // The sample server stands in for the hosted portal and its uploads too.
+    const TKWHostedPortal hosted = ReadHostedPortal();
+    EXPECT_EQ(hosted.Server, "127.0.0.1");
+    EXPECT_EQ(hosted.UploadServer, "127.0.0.1");
+    EXPECT_EQ(hosted.Port, 42000);
 }
 
 TEST(SampleProfileCommandTest, OnlyTheOptionWithItsServerAsks)

@@ -131,7 +131,7 @@ TEST_F(MainFrmTest, EveryToolbarButtonHandsMouseMovesToTheWindow)
     QList<QPoint> moves;
     main.StripFollowMouse = [&moves](const QPoint& at) { moves.append(at); };
     const QList<QToolButton*> buttons = ToolbarButtons(main);
-    ASSERT_EQ(buttons.size(), 14);
+    ASSERT_EQ(buttons.size(), 17);  // the portal's three included
     for (QToolButton* button : buttons) {
         EXPECT_TRUE(button->hasMouseTracking()) << button->objectName().toStdString();
         QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(103, 204), Qt::NoButton, Qt::NoButton,

@@ -16,6 +16,8 @@
 #include "SVHolds.h"
 #include "SVIcons.h"
 #include "SVIconsUI.h"
+#include "SVMDTQuery.h"
+#include "SVMDTRecs.h"
 #include "SVPLs.h"
 #include "SVPeople2.h"
 #include "SVPortal.h"
@@ -348,6 +350,9 @@ TEST_F(MenuOpenerTest, TheLoginNamesTheMasterDocumentTypeInItsItemsHintsAndCompo
     EXPECT_EQ(item(main, "CreateMDTRecTBtn")->toolTip(), "Add Student");
     EXPECT_EQ(main.Components().MDTQuery->MDTName, "Student");
     EXPECT_EQ(main.Components().MDTRecs->MDTName, "Student");
+    EXPECT_EQ(main.Components().MDTCI->MDTName, "Student");
+    EXPECT_EQ(main.Components().MDTQuery->MDTRecs, main.Components().MDTRecs);
+    EXPECT_EQ(main.Components().MDTRecs->MDTCI, main.Components().MDTCI);
     EXPECT_EQ(main.Components().Guests->MDTName, "Student");
 }
 
@@ -389,8 +394,19 @@ TEST_F(MenuOpenerTest, TheRecordsWindowTalksAsTheMainWindowDoesAndAddAsksForANew
         SCOPED_TRACE(click.item);
         item(main, click.item)->setVisible(true);
         QString caption;
+        bool entryOpened = false;
+        // Add opens the new record's entry over the list at once.
+        if (click.create)
+            WhenReady([] { return VisibleWindow(QStringLiteral("SVMDTCIUIFrm")) != nullptr; },
+                      [&] {
+                          entryOpened = true;
+                          VisibleWindow<QDialog>(QStringLiteral("SVMDTCIUIFrm"))->reject();
+                      });
         WhenReady(
-            [] { return VisibleWindow(QStringLiteral("SVMDTRecsUIFrm")) && QThread::currentThread()->loopLevel() > 0; },
+            [&] {
+                return VisibleWindow(QStringLiteral("SVMDTRecsUIFrm")) && QThread::currentThread()->loopLevel() > 0
+                    && !VisibleWindow(QStringLiteral("SVMDTCIUIFrm"));
+            },
             [&] {
                 auto* window = VisibleWindow<QDialog>(QStringLiteral("SVMDTRecsUIFrm"));
                 caption = window->windowTitle();
@@ -398,8 +414,9 @@ TEST_F(MenuOpenerTest, TheRecordsWindowTalksAsTheMainWindowDoesAndAddAsksForANew
             });
         item(main, click.item)->trigger();
 
-        EXPECT_EQ(caption, "Student Chart");
-        EXPECT_EQ(records.CreateRecordAsked(), click.create);
+        EXPECT_EQ(caption, "Student Records");
+        EXPECT_EQ(entryOpened, click.create);
+        EXPECT_EQ(main.Components().MDTQuery->UI.Settings.RegKeyPath, MainKey(QStringLiteral("MDTQuery")));
         EXPECT_EQ(records.UI.Settings.RegKeyPath, MainKey(QStringLiteral("MDTRecs")));
         EXPECT_EQ(records.TP->Server.Server, "127.0.0.1");
         EXPECT_EQ(records.TP->Server.Port, server.port());

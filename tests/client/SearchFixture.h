@@ -79,6 +79,11 @@ public:
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
     TCommandRoutes& Commands() override { return commands; }
+    void SwitchPortalLogin(bool PortalMode, bool TransferPending) override
+    {
+        portalLogins.append({PortalMode, TransferPending});
+    }
+    QList<std::pair<bool, bool>> portalLogins;  // PortalMode and TransferPending of each switch
     TBrowserPages BrowserPages() override { return {mainPC, ftvts, wbts, backTBtn, refreshTBtn, forwardTBtn}; }
     TWindowModeControls WindowModeControls() override { return {}; }
     QToolBar* SavedSearchToolbar() override { return savedSearchToolbar; }

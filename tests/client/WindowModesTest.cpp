@@ -357,9 +357,6 @@ TEST_P(ToolbarModeTest, ShowsTheModesButtonsPicturesAndKeywordPanel)
     const ToolbarModeCase& c = GetParam();
     CurrentProfile.PublishToPortal = c.publishToPortal;
     TMainFrm& main = createWindow();
-    // The portal commands' buttons, which the login shows to a publisher.
-    for (const QString& name : kRecentlyPublished)
-        main.TB->addAction(name)->setObjectName(name);
     main.KeyWordSearchTxt->setVisible(c.boxShown);
     main.resize(1400, 600);
     main.show();

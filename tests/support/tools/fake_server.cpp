@@ -18,6 +18,11 @@
 // grow among the sample comment sheets (SampleCommentSheets), which records are linked to. The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
+// The students, the session's master records, are searched, listed, deleted and consolidated in
+// the MDT search and records windows (SampleMDTRecords; its records query also answers the custom
+// search form's lookup).
+// The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
+// portal that is the server itself under the database "Portal" (SamplePortal).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow).
 
@@ -30,6 +35,8 @@
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SampleMDTRecords.h"
+#include "SamplePortal.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -47,6 +54,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 #include <exception>
 
 namespace {
@@ -71,6 +79,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
         items[33] = item33(items.at(33));
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
             return SampleSessionReply(ServerSideSavedSearchesSession(items));
+        if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
+            return SampleSessionReply(*portal);
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
                 return SampleSessionReply(ArchiveSession(items, hosted));
@@ -85,6 +95,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleSearchData(server);
     ServeSampleCommentSheets(server);
     ServeSampleSavedSearches(server);
+    // After the saved searches, whose lookup reply it replaces with the students'.
+    ServeSampleMDTRecords(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
@@ -92,6 +104,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleDocumentCommandReplies(server);
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
+    ServeSamplePortal(server);
     ServeSampleWorkflow(server);
 }
 

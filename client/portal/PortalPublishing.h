@@ -1,0 +1,128 @@
+#pragma once
+
+#include "MainReplies.h"
+#include "SVTKWDecs.h"
+
+#include <QLoggingCategory>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class QAction;
+class QToolBar;
+class TMainContext;
+class TMainSearch;
+class TSVTP;
+struct TKWHostedPortal;
+struct TKWSearchOptions;
+
+Q_DECLARE_LOGGING_CATEGORY(lcPortal)
+
+// The documents a portal command acts on: the checked rows with a document, top to bottom, while
+// documents are checked; else the focused row when it has one. Names are the file names without
+// their size suffix.
+struct TPortalDocuments {
+    QStringList IDs;
+    QStringList Names;
+    bool Checked = false;
+    int Count() const { return int(IDs.size()); }
+};
+
+// Where a document of a portal job waits between its download and its upload:
+// "<working folder>/Docs/P2P/<ID>/<file>"; "" when the file name is not a plain one.
+QString PortalWorkingFile(const QString& ID, const QString& FileName);
+
+// Publishing documents to the web portal and taking them back: on the local portal one request on
+// TP; on a remote portal a chain over the four portal request components (records asked for on
+// PLTP, documents downloaded on PDLTP, records made and documents uploaded on the portal's PRTP
+// and PDRTP, then both servers told which records belong together); the transfer of portal
+// documents into the document server across a change of login; the portal login switch and the
+// toolbar's three "Recently Published Documents" buttons.
+class TPortalPublishing : public QObject {
+    Q_OBJECT
+
+public:
+    TPortalPublishing(TMainContext& Context, TMainSearch& Search);
+    ~TPortalPublishing() override;
+
+    // The four request components, owned by the main window.
+    TSVTP* PLTP;
+    TSVTP* PDLTP;
+    TSVTP* PRTP;
+    TSVTP* PDRTP;
+
+    // The running job: record IDs and file names of its documents, what the current step works on,
+    // and the remote portal's message.
+    QStringList PortalDocIDs;
+    QStringList PortalDocNames;
+    QStringList TransferList;
+    QString PortalMessage;
+
+    // The login hands TP's connection on to the four components.
+    void ConnectComponents(const TSVTP& TP, const QString& Owner, const TKWHostedPortal& Hosted, bool DevBuild);
+
+    // File > "Login to Portal" / "Login to DMS", and the toolbar buttons (their days in their data);
+    // the window hands them over once.
+    void AttachControls(QAction* PortalLogin, QToolBar* Toolbar, const std::array<QAction*, 3>& RecentlyPublished);
+    // The buttons' days travel with the search options.
+    void ShowRecentlyPublishedDays(const TKWSearchOptions& Options);
+    void ReadRecentlyPublishedDays(TKWSearchOptions& Options) const;
+
+    void PUMP2PClick();
+    void PUMRemoveFromPortalClick();
+    void PUMTransferToDMSClick();
+    void MenuFilePortalLoginClick();
+    // Kind 0 all published documents, 1 those published by guests, 2 those the user published.
+    void RecentlyPublishedDocumentsTBtnMouseUp(int Kind, Qt::MouseButton Button);
+    // The login's start action after the documents of a transfer have arrived from the portal.
+    void StartTransferToDMS();
+    // A new revision of a published document goes to its portal record too.
+    void SendRevisionToPortal(const QString& PortalID, const QString& File);
+
+    int RecentlyPublishedKind = 0;
+
+private:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+    TPortalDocuments SelectedDocuments() const;
+    bool Confirm(const QString& Verb, const QString& Ending, const TPortalDocuments& Documents) const;
+    QString Described(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;
+    QString Running(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;
+    void StartJob(TSVTP& Component, const TPortalDocuments& Documents, const QString& ActiveMsg);
+
+    // The replies on TP.
+    TMainReplyEnd PublishReply(const TMainReply& Reply);
+    TMainReplyEnd RemoveReply(const TMainReply& Reply);
+    void ShowPublished(const QStringList& IDs, bool Tell, const QString& Message);
+    // The publication mark of published (true) or removed rows; checked rows are unchecked.
+    void MarkRows(const QStringList& IDs, bool Published);
+
+    void PLTPComplete(const QString& Text, const QStringList& Headers, int ID);
+    void PDLTPComplete(const QString& Text, const QStringList& Headers, int ID);
+    void PRTPComplete(const QString& Text, const QStringList& Headers, int ID);
+    void PDRTPComplete(const QString& Text, const QStringList& Headers, int ID);
+    void PortalFailure(const QString& StatusText, int StatusCode, int ID);
+
+    // The steps of the chains.
+    void Report(TSVTP& Component, const QString& ActiveMsg, bool TransferWindow);
+    void Send(TSVTP& Component, TKWMethod Method, const QString& ActiveMsg, const QStringList& Params,
+              const QStringList& Headers = {});
+    bool Download(TSVTP& Component, int Index, const QString& Caption);
+    void Upload(TSVTP& Component, TKWMethod Method, int Index, const QString& Caption, const QString& RecordID);
+    void CreateRemoteRecords();
+    void UploadTransferred(int Index);
+    void PublishedOnRemotePortal(const QStringList& Items, const QStringList& Headers);
+    void RequestTransferredRecords();
+    // Login to Portal or back to the DMS, the results cleared first.
+    void SwitchLogin(bool TransferPending);
+    bool WorkingFilesArePlain(const TPortalDocuments& Documents) const;
+    void RecentlyPublishedQuery(int Days);
+
+    TMainContext& Context;
+    TMainSearch& Search;
+    QAction* portalLogin_ = nullptr;
+    std::array<QAction*, 3> recentlyPublished_{};
+};

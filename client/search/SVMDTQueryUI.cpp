@@ -1,0 +1,320 @@
+#include "SVMDTQueryUI.h"
+
+#include "SVMDTQuery.h"
+#include "SVMDTRecs.h"
+#include "SearchQuery.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVBool.h"
+#include "SVDTP2.h"
+#include "SVInt.h"
+#include "SVLUS.h"
+#include "SVTP.h"
+#include "SVTxt.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMDTQuery, "stavlin.client.mdtquery")
+
+namespace {
+
+// Where the fields of a search form sit: one band per reply line, 40 pixels apart from y 10, a
+// date range taking 21 more; a line of a kind this client does not know keeps its band empty.
+constexpr int kFirstTop = 10;
+constexpr int kBandHeight = 40;
+constexpr int kDateRangeExtra = 21;
+constexpr int kDateRangeHeight = 59;
+constexpr int kFieldLeft = 15;
+constexpr int kFieldMargin = 30;  // the fields end this much short of the band's width
+
+enum FieldKind { KindText, KindInteger, KindDateRange, KindYesNo, KindLookupSet };
+
+// The fields follow the scroll box's width, as anchored controls do.
+class TFieldBand : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        for (QWidget* field : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            field->resize(qMax(0, width() - kFieldMargin), field->height());
+    }
+};
+
+QPixmap LookupGlyph()
+{
+    // The lookup-set fields share one small picture on their buttons: three dots.
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int x : {3, 7, 11})
+        painter.drawRect(x, 10, 2, 2);
+    return glyph;
+}
+
+}  // namespace
+
+TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
+    : TSVFamilyForm(MDTRecordsFamily(), QStringLiteral("SVMDTQueryUIFrm"), QSize(305, 276))
+{
+    setWindowTitle(QStringLiteral("Master Document Type Record Search"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    SetMinimumWindowSize(QSize(0, 276));
+
+    SB = new QScrollArea(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setWidgetResizable(true);
+    SB->setFrameShape(QFrame::StyledPanel);
+    fields_ = new TFieldBand;
+    SB->setWidget(fields_);
+
+    SearchBtn = new QPushButton(QStringLiteral("&Search"), this);
+    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
+    SearchBtn->setToolTip(QStringLiteral("(Shift-Enter)"));
+    SearchBtn->setFixedSize(78, 25);
+    SearchBtn->setEnabled(false);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setFixedSize(78, 25);
+    connect(SearchBtn, &QPushButton::clicked, this, &TSVMDTQueryUIFrm::SearchBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 6, 4);
+    buttons->addStretch(1);
+    buttons->addWidget(SearchBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(7, 8, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(SB, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusPanel);
+    StatusLbl->setText(QStringLiteral("Idle..."));
+    resize(409, 419);
+
+    // Shift+Enter searches from any field, as long as a search form is there.
+    for (const QKeySequence& keys : {QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (SearchBtn->isEnabled())
+                SearchBtnClick();
+        });
+    }
+
+    TP->OnComplete = [this](const QString& text, const QStringList&, int) { TPComplete(text); };
+    TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
+}
+
+TSVMDTQueryUIFrm::~TSVMDTQueryUIFrm()
+{
+    TP->Abort();
+}
+
+void TSVMDTQueryUIFrm::showEvent(QShowEvent* event)
+{
+    TSVFamilyForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TSVMDTQueryUIFrm::FormShow()
+{
+    PlaceWindow();
+    setResult(0);
+    // The form is asked for at every show, so values typed before are gone; the fields' own
+    // histories remain.
+    TP->UI.Display = false;
+    TP->UI.Parent.StatusLabel = StatusLbl;
+    TP->UI.Parent.PB = StatusPB;
+    TP->UI.Parent.ActiveMsg =
+        QStringLiteral("Requesting  '") + MDTName + QStringLiteral("' Search Form - Waiting on Reply...");
+    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    TP->Server.Method = TKWMethod::MethodGetMDTSF;
+    TP->Server.MethodText = QStringLiteral("Get MDT SF");
+    TP->Server.RequestHeaders.clear();
+    TP->PostParams.clear();
+    TP->GetData();
+    SB->setEnabled(true);
+}
+
+void TSVMDTQueryUIFrm::TPComplete(const QString& ResponseText)
+{
+    BuildFields(ResponseText);
+}
+
+void TSVMDTQueryUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    // The form stays without fields, so only Cancel is left.
+    ShowFailureBox(StatusText, StatusCode, ID);
+}
+
+void TSVMDTQueryUIFrm::ClearFields()
+{
+    for (QWidget* field : fields_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete field;
+    TxtFields.clear();
+    IntFields.clear();
+    DTPFields.clear();
+    BoolFields.clear();
+    UDFLUSFields.clear();
+}
+
+void TSVMDTQueryUIFrm::BuildFields(const QString& ResponseText)
+{
+    SB->show();
+    fields_->setUpdatesEnabled(false);
+    ClearFields();
+    TSVFieldControl* first = nullptr;
+    int top = kFirstTop;
+    for (const QString& line : ReadCommaText(ResponseText)) {
+        const QStringList field = ReadCommaText(line);
+        bool known = false;
+        const int kind = field.value(2).trimmed().toInt(&known);
+        TSVFieldControl* control =
+            known ? AddField(kind, field.value(0).trimmed().toInt(), field.value(1), top) : nullptr;
+        if (!control)
+            qCInfo(lcMDTQuery) << "A search field of unknown kind" << field.value(2) << "gets no control";
+        if (control && !first)
+            first = control;
+        if (kind == KindDateRange && control)
+            top += kDateRangeExtra;
+        top += kBandHeight;
+    }
+    fields_->setMinimumHeight(top);
+    fields_->setUpdatesEnabled(true);
+    SearchBtn->setEnabled(true);
+    if (first)
+        first->SetFocus();
+}
+
+TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Caption, int Top)
+{
+    TSVFieldControl* control = nullptr;
+    switch (Kind) {
+    case KindText: {
+        auto* text = new TSVTxt(fields_);
+        TxtFields.append(text);
+        text->setObjectName(QStringLiteral("Txt%1").arg(TxtFields.size()));
+        control = text;
+        break;
+    }
+    case KindInteger: {
+        auto* number = new TSVInt(fields_);
+        IntFields.append(number);
+        number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
+        number->SetText(QString());
+        control = number;
+        break;
+    }
+    case KindDateRange: {
+        auto* range = new TSVDTP2(fields_);
+        DTPFields.append(range);
+        range->setObjectName(QStringLiteral("DTP%1").arg(DTPFields.size()));
+        range->SetText(QString());
+        control = range;
+        break;
+    }
+    case KindYesNo: {
+        auto* yesNo = new TSVBool(fields_);
+        BoolFields.append(yesNo);
+        yesNo->setObjectName(QStringLiteral("Bool%1").arg(BoolFields.size()));
+        control = yesNo;
+        break;
+    }
+    case KindLookupSet: {
+        auto* lookup = new TSVLUS(fields_);
+        UDFLUSFields.append(lookup);
+        lookup->setObjectName(QStringLiteral("UDFLUS%1").arg(UDFLUSFields.size()));
+        lookup->TP = TP;
+        // The style first: setting the ID then loads the field's cached items.
+        lookup->SetStyle(TKWSVLUSStyle::LUSStyleUDFLUS);
+        lookup->SetBtnGlyph(QIcon(LookupGlyph()));
+        control = lookup;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    control->ID = ID;
+    if (auto* lookup = qobject_cast<TSVLUS*>(control))
+        lookup->SetID(ID);
+    control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
+    control->SetCaption(Caption);
+    const int height = Kind == KindDateRange ? kDateRangeHeight : control->height();
+    control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - kFieldMargin), height);
+    control->show();
+    if (auto* text = qobject_cast<TSVTxt*>(control))
+        text->LoadHistory();
+    else if (auto* number = qobject_cast<TSVInt*>(control))
+        number->LoadHistory();
+    return control;
+}
+
+std::optional<QStringList> TSVMDTQueryUIFrm::Criteria()
+{
+    return MDTFieldCriteria({TxtFields, IntFields, DTPFields, BoolFields, UDFLUSFields});
+}
+
+void TSVMDTQueryUIFrm::SearchBtnClick()
+{
+    const std::optional<QStringList> criteria = Criteria();
+    if (!criteria)
+        return;
+    if (criteria->isEmpty()) {
+        platform::Dialogs::tellTopMost(platform::DialogIcon::Information,
+                                       QStringLiteral("Please provide at least one search parameter."), this);
+        return;
+    }
+    if (!MDTRecs) {
+        qCWarning(lcMDTQuery) << "The search has no records list to run on";
+        return;
+    }
+    MDTRecs->MDTName = MDTName;
+    TSVTP& recordsTP = *MDTRecs->TP;
+    CopyConnection(*TP, recordsTP);
+    recordsTP.UI.Parent.ActiveMsg = QStringLiteral("Executing ") + MDTName + QStringLiteral(" Query - Waiting on Reply...");
+    recordsTP.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    recordsTP.UI.Display = false;
+    recordsTP.Server.Method = TKWMethod::MethodGetMDTRecords;
+    recordsTP.Server.MethodText = QStringLiteral("Get MDT Records");
+    // A view of the records window (unlinked, duplicates, by unique value) leaves its header
+    // line behind; a search by the fields would silently be narrowed by it.
+    recordsTP.Server.RequestHeaders.clear();
+    recordsTP.PostParams = *criteria;
+    if (ShowRecs)
+        MDTRecs->Show(Query, false, false, false);
+    MDTRecs->SendQuery();
+    // Left to the caller, the records are its to show once the search has closed with OK.
+    if (ShowRecs)
+        close();
+    else
+        done(mrOk);
+}
+
+void TSVMDTQueryUIFrm::reject()
+{
+    done(mrCancel);
+}
+
+void TSVMDTQueryUIFrm::done(int result)
+{
+    if (RemembersPlacement() && isVisible())
+        SavePlacement();
+    TSVFamilyForm::done(result);
+}

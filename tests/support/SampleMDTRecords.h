@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class FakeServer;
+
+// The master records ("Student") of the sample server as the MDT search and records windows see
+// them: the search form (108: a field of every kind), the records query (114: by the criteria,
+// all without any, the unlinked, the duplicates by name and those of a list of student numbers;
+// with "OnlyReturnIDs: 1" only [ID, name] rows, for the custom search form's lookup), the
+// records by display name (182), and deleting (113) and consolidating (309) records, which the
+// next query shows.
+void ServeSampleMDTRecords(FakeServer& Server);
+
+// The search form's lines: [field ID, caption, kind].
+QList<QStringList> SampleMDTSearchForm();
+// The column configuration line of every records reply.
+QString SampleMDTColumnConfig();
