@@ -157,6 +157,7 @@ void TCOMgmtFrm::ShowRows(const QString& ResponseText)
             qCWarning(lcCheckOutMgmt) << "Dropped a checked-out record whose ID is not unique:" << id;
     }
     grid->endBatch();
+    ShowFileIcons(ColFilename, true);
     ShowResultCount();
 }
 

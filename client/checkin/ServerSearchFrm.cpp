@@ -9,6 +9,7 @@
 #include "SVLUS.h"
 #include "SVStatusPanel.h"
 #include "SVTKWPlacement.h"
+#include "SVTKWShellIcons.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -250,6 +251,29 @@ void TServerSearchFrm::StopStayingOnTop()
         show();
         setGeometry(frame);
     }
+}
+
+void TServerSearchFrm::ShowFileIcons(int FileColumn, bool CheckList)
+{
+    fileIcons_.clear();
+    if (!MainFrm)
+        return;
+    QList<QIcon>& icons = MainFrm->ShellIconIL;
+    const TreeGridModel* grid = FTV->grid();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const QModelIndex index = grid->index(row, 0);
+        fileIcons_.insert(grid->tag(index), ShellIconIndex(grid->cell(index, FileColumn), icons, false, false));
+    }
+    // Image 0 of the shell list is its own fixed image, never a file's: the check mark takes it.
+    QList<QPixmap> images{TreeGridCheckMark()};
+    for (qsizetype image = 1; image < icons.size(); ++image)
+        images.append(icons.at(image).pixmap(16, 16));
+    FTV->setImages(images);
+    FTV->setCellImage([this, FileColumn, CheckList](const TreeGridRow& row, int column) {
+        if (CheckList && column == 0)
+            return row.cell(0) == u"1" ? 0 : -1;
+        return column == FileColumn ? fileIcons_.value(row.tag, -1) : -1;
+    });
 }
 
 void TServerSearchFrm::ClearResults()

@@ -3,6 +3,7 @@
 #include "SVTKWDecs.h"
 #include "TreeGrid.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,9 @@ protected:
     void ShowResultCount();
     // Before a dialog that must not open beneath the window.
     void StopStayingOnTop();
+    // Draws the shell's small icon of each row's file name (cell FileColumn) in that cell, from the
+    // main window's shell icon list; a window with a check list keeps the check mark in column 0.
+    void ShowFileIcons(int FileColumn, bool CheckList);
 
     virtual void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders) = 0;
     // Brings the popup's items in line with the list before it shows.
@@ -109,4 +113,5 @@ private:
     TSVFieldControl* firstField_ = nullptr;
     TSVFieldControl* lastField_ = nullptr;
     bool placed_ = false;
+    QHash<qint64, int> fileIcons_;
 };

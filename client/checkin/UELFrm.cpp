@@ -86,6 +86,7 @@ void TUELFrm::TPComplete(const QString& ResponseText, const QStringList& Respons
             qCWarning(lcUserEvents) << "Dropped an event whose ID is not unique:" << cells.at(ColID);
     }
     grid->endBatch();
+    ShowFileIcons(ColDocument, false);
     ShowResultCount();
 }
 

@@ -219,6 +219,8 @@ TEST_F(WorkflowWindowsTest, ACheckOutSearchWithEmptyFieldsSendsNoHeaderAndTheFie
               (QStringList{"0", "7\x01Transcript", "3101", "Fall transcript", "fall.pdf", "Ann Lee",
                            co->FTV->grid()->cell(row, 6), "\x01"}));
     EXPECT_EQ(co->FTV->grid()->data(row.siblingAtColumn(1)).toString(), "       Transcript");
+    // The check mark and the file types' icons.
+    EXPECT_GE(co->FTV->images().size(), 2);
 
     // Refresh takes the fields as they are now.
     co->CIDTDTP->SetText(QStringLiteral("3/1/2026"));
@@ -230,6 +232,7 @@ TEST_F(WorkflowWindowsTest, ACheckOutSearchWithEmptyFieldsSendsNoHeaderAndTheFie
               (QStringList{"CODT: '2/1/2026 00:00:00' And '2/1/2026 23:59:59'", "COBy: 12",
                            "CIDT: '3/1/2026 00:00:00' And '3/9/2026 23:59:59'"}));
     EXPECT_EQ(Tags(*co), (QList<qint64>{3103, 3104}));
+    EXPECT_EQ(co->FTV->grid()->data(co->FTV->grid()->find(3104).siblingAtColumn(1)).toString(), "       Form");
 }
 
 TEST_F(WorkflowWindowsTest, AnInvalidDateRangeSendsNothing)

@@ -71,7 +71,7 @@ const QList<CheckedOut> kCheckedOut = {
      0, 3},
     {QStringLiteral("3103"), QStringLiteral("8\x01Memo"), QStringLiteral("Room plan"), QStringLiteral("rooms.xlsx"), 1,
      0},
-    {QStringLiteral("3104"), QStringLiteral("9\x01Form"), QStringLiteral("Aid form"), QStringLiteral("aid.pdf"), 1, 5},
+    {QStringLiteral("3104"), QStringLiteral("9\x01" "Form"), QStringLiteral("Aid form"), QStringLiteral("aid.pdf"), 1, 5},
 };
 
 struct SampleCheckOuts {
