@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TSVFamilyForm::TSVFamilyForm(const TSVRecordFamily& Family, const QString& Name, QSize FallbackSize)
     : QDialog(nullptr), family_(Family), fallbackSize_(FallbackSize)
@@ -72,9 +73,23 @@ void TSVFamilyForm::ShowStatus(const QString& Text)
 void TSVFamilyForm::setVisible(bool visible)
 {
     // Changing the flag of a visible window hides it, so it is set before the window shows.
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
         setWindowFlag(Qt::WindowStaysOnTopHint, Position.StayOnTop);
+        BelongToOwner();
+    }
     QDialog::setVisible(visible);
+}
+
+// The window belongs to the window that places it, as a record window to the list that opened it:
+// a list shown modally would otherwise block the record windows it opens without a modal loop of
+// their own.
+void TSVFamilyForm::BelongToOwner()
+{
+    QWidget* owner = Position.Parent ? Position.Parent->window() : nullptr;
+    if (!owner || owner == this || !owner->windowHandle())
+        return;
+    winId();
+    windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 void TSVFamilyForm::PlaceWindow()

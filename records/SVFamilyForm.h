@@ -69,6 +69,7 @@ protected:
 
 private:
     bool RestorePlacement();
+    void BelongToOwner();
 
     const TSVRecordFamily& family_;
     QSize fallbackSize_;

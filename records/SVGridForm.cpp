@@ -1,13 +1,18 @@
 #include "SVGridForm.h"
 
+#include "SVCC.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TSVGridForm::TSVGridForm(const TSVRecordFamily& Family)
     : TSVFamilyForm(Family, Family.ListFormName(), Family.ListFallbackSize)
@@ -103,4 +108,56 @@ void TSVGridForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
     done(mrCancel);
+}
+
+QModelIndex TSVGridForm::FocusedRow() const
+{
+    const QModelIndex focused = FTV->currentIndex().siblingAtColumn(0);
+    return focused.isValid() && !FTV->grid()->isPlaceholder(focused) ? focused : QModelIndex();
+}
+
+int TSVGridForm::ShownCheckedCount() const
+{
+    const TreeGridModel* grid = FTV->grid();
+    const QModelIndexList shown = FTV->shownRows();
+    return int(std::count_if(shown.begin(), shown.end(), [grid](const QModelIndex& row) { return grid->isChecked(row); }));
+}
+
+QAction* TSVGridForm::AddPopupItem(QMenu* Menu, const char* Name, const QString& Caption, const QIcon& Icon)
+{
+    QAction* item = Menu->addAction(Icon, Caption);
+    item->setObjectName(QString::fromLatin1(Name));
+    return item;
+}
+
+QAction* TSVGridForm::AddPopupItem(QMenu* Menu, const char* Name, const QString& Caption)
+{
+    return AddPopupItem(Menu, Name, Caption, QIcon());
+}
+
+QMenu* TSVGridForm::AddPopupSubmenu(QMenu* Menu, const char* Name, const QString& Caption)
+{
+    QMenu* submenu = Menu->addMenu(Caption);
+    submenu->setObjectName(QString::fromLatin1(Name) + QStringLiteral("Menu"));
+    submenu->menuAction()->setObjectName(QString::fromLatin1(Name));
+    return submenu;
+}
+
+TSVGridForm::CheckCommands TSVGridForm::AddCheckCommands(QMenu* Menu)
+{
+    const CheckCommands items{
+        AddPopupItem(Menu, "PUMSelectAll", QStringLiteral("&Select All (Ctrl+A)"), QIcon(TreeGridCheckMark())),
+        AddPopupItem(Menu, "PUMDeselectAll", QStringLiteral("D&eselect All (Ctrl+E)"), QIcon(TreeGridCheckBox(false))),
+        AddPopupItem(Menu, "PUMInvertSelection", QStringLiteral("&Invert Selection (Ctrl+I)")),
+    };
+    connect(items.SelectAll, &QAction::triggered, FTV, &TreeGridView::selectAllChecks);
+    connect(items.DeselectAll, &QAction::triggered, FTV, &TreeGridView::deselectAllChecks);
+    connect(items.InvertSelection, &QAction::triggered, FTV, &TreeGridView::invertChecks);
+    return items;
+}
+
+void TSVGridForm::ShowColumnChooser(TSVCC* Chooser)
+{
+    Chooser->UI.Settings.RegKeyPath = ApplicationKey(objectName(), Chooser->objectName());
+    Chooser->Show(true);
 }

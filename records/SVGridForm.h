@@ -2,9 +2,15 @@
 
 #include "SVFamilyForm.h"
 
+#include <QModelIndex>
+
+class QAction;
 class QHBoxLayout;
+class QIcon;
 class QKeyEvent;
+class QMenu;
 class QPushButton;
+class TSVCC;
 class TreeGridView;
 
 // What every window over a tree-grid of server rows shares: while the rows load its close button
@@ -28,6 +34,11 @@ public:
     bool Loading() const { return loading_; }
     void SetLoading(bool Loading);
 
+    // The focused row; invalid when none is focused or the focus is on a placeholder.
+    QModelIndex FocusedRow() const;
+    // The checked rows among those the tree shows: what a tree's commands act on and count.
+    int ShownCheckedCount() const;
+
     void done(int result) override;
     void reject() override;
 
@@ -43,6 +54,22 @@ protected:
     // Shift+Enter in the tree presses the close button, Escape cancels; true when the key was one
     // of them.
     bool CloseKeyPress(const QKeyEvent* event);
+
+    // Popup items named for the settings and the tests; a submenu's item carries the name, the
+    // menu itself the name followed by "Menu".
+    static QAction* AddPopupItem(QMenu* Menu, const char* Name, const QString& Caption, const QIcon& Icon);
+    static QAction* AddPopupItem(QMenu* Menu, const char* Name, const QString& Caption);
+    static QMenu* AddPopupSubmenu(QMenu* Menu, const char* Name, const QString& Caption);
+    // "&Select All (Ctrl+A)", "D&eselect All (Ctrl+E)" and "&Invert Selection (Ctrl+I)" on the
+    // tree's checks, with the pictures of the check mark and the empty box.
+    struct CheckCommands {
+        QAction* SelectAll;
+        QAction* DeselectAll;
+        QAction* InvertSelection;
+    };
+    CheckCommands AddCheckCommands(QMenu* Menu);
+    // The column chooser, keeping its settings under this window's key.
+    void ShowColumnChooser(TSVCC* Chooser);
 
     void CloseBtnClick();
     void showEvent(QShowEvent* event) override;

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int kCheckImage = 0;
-constexpr int kEmptyBoxImage = 1;
-
 // A page outline, the picture the record commands build on when the desktop theme lacks theirs.
 void DrawPage(QPainter& painter)
 {
@@ -131,14 +128,10 @@ void TSVListUIFrm::CreatePopup()
     PUMModify->setIcon(MenuPicture(QStringLiteral("document-properties"), DrawPageWithLines));
     PUMDelete->setIcon(MenuPicture(QStringLiteral("edit-delete"), DrawCross));
     PUM->addSeparator();
-    PUMSelectAll = PUM->addAction(FTV->images().at(kCheckImage), QStringLiteral("&Select All (Ctrl+A)"), FTV,
-                                  &TreeGridView::selectAllChecks);
-    PUMSelectAll->setObjectName(QStringLiteral("PUMSelectAll"));
-    PUMDeselectAll = PUM->addAction(FTV->images().at(kEmptyBoxImage), QStringLiteral("D&eselect All (Ctrl+E)"), FTV,
-                                    &TreeGridView::deselectAllChecks);
-    PUMDeselectAll->setObjectName(QStringLiteral("PUMDeselectAll"));
-    PUMInvertSelection = PUM->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), FTV, &TreeGridView::invertChecks);
-    PUMInvertSelection->setObjectName(QStringLiteral("PUMInvertSelection"));
+    const CheckCommands checks = AddCheckCommands(PUM);
+    PUMSelectAll = checks.SelectAll;
+    PUMDeselectAll = checks.DeselectAll;
+    PUMInvertSelection = checks.InvertSelection;
     PUM->addSeparator();
     PUMCustomizeColumns = add(QStringLiteral("PUMCustomizeColumns"), QStringLiteral("C&ustomize Columns"),
                               &TSVListUIFrm::CustomizeColumnsClick);
@@ -182,13 +175,8 @@ void TSVListUIFrm::UpdatePopup()
 TSVRecord* TSVListUIFrm::NewRecordWindow(const QString& Caption)
 {
     TSVRecord* record = NewRecord();
-    record->OnComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
-        RecordChanged(text, headers, id, action);
-    };
-    record->UI.Position.StayOnTop = true;
-    record->UI.Caption = Caption;
-    record->UI.Parent.IdleMsg.clear();
-    record->UI.Settings.RegKeyPath = RecordKey();
+    record->OpenFromList(Caption, RecordKey(), [this](const QString& text, const QStringList& headers, int id,
+                                                      TSVAction action) { RecordChanged(text, headers, id, action); });
     return record;
 }
 
@@ -263,8 +251,7 @@ void TSVListUIFrm::DeleteRows(bool Checked, qint64 FocusedTag,
 
 void TSVListUIFrm::CustomizeColumnsClick()
 {
-    CC->UI.Settings.RegKeyPath = ApplicationKey(objectName(), CC->objectName());
-    CC->Show(true);
+    ShowColumnChooser(CC);
 }
 
 template <typename Fields>

@@ -14,6 +14,15 @@ TSVRecord::~TSVRecord()
     Abort();
 }
 
+void TSVRecord::OpenFromList(const QString& Caption, const QString& RegKeyPath, TOnCompleteActionEvent Changed)
+{
+    OnComplete = std::move(Changed);
+    UI.Position.StayOnTop = true;
+    UI.Caption = Caption;
+    UI.Parent.IdleMsg.clear();
+    UI.Settings.RegKeyPath = RegKeyPath;
+}
+
 void TSVRecord::Abort()
 {
     if (form_)

@@ -26,6 +26,10 @@ public:
     TOnCancelledActionEvent OnCancelled;
     TOnFailureActionEvent OnFailure;
 
+    // A record window a list opens: kept on top, captioned, the family's idle text, its placement
+    // under RegKeyPath, its completions to the list's handler.
+    void OpenFromList(const QString& Caption, const QString& RegKeyPath, TOnCompleteActionEvent Changed);
+
     // Each returns the window's modal result when shown modally, else 0.
     int Get(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal);
     int Create(TSVTP* CallerTP, bool Show, bool Modal);

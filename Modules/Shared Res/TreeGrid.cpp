@@ -366,6 +366,37 @@ void TreeGridModel::removeChildRows(const QModelIndex& parent, int first, int co
     noteCounts(before);
 }
 
+QModelIndex TreeGridModel::moveRow(const QModelIndex& index, const QModelIndex& newParent)
+{
+    if (!index.isValid())
+        return {};
+    Node* node = nodeOf(index);
+    Node* from = node->parent;
+    Node* to = nodeOf(newParent);
+    for (const Node* ancestor = to; ancestor; ancestor = ancestor->parent) {
+        if (ancestor == node)
+            return {};
+    }
+    const int sourceRow = node->row;
+    // Already the last row there: Qt refuses a move onto the row's own place.
+    if (from == to && sourceRow == int(from->children.size()) - 1)
+        return indexOf(node);
+    if (!batchResetting_)
+        flushPendingRows();
+    const bool announce = !batchResetting_;
+    if (announce && !beginMoveRows(indexOf(from), sourceRow, sourceRow, indexOf(to), int(to->children.size())))
+        return {};
+    std::unique_ptr<Node> moved = std::move(from->children[std::size_t(sourceRow)]);
+    from->children.erase(from->children.begin() + sourceRow);
+    renumber(from, sourceRow);
+    moved->parent = to;
+    moved->row = int(to->children.size());
+    to->children.push_back(std::move(moved));
+    if (announce)
+        endMoveRows();
+    return indexOf(node);
+}
+
 void TreeGridModel::clear()
 {
     const TreeGridCheckCounts before = counts_;

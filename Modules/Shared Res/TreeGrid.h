@@ -152,6 +152,10 @@ public:
     void removeRow(const QModelIndex& index);
     void removeChildRows(const QModelIndex& parent, int first, int count);
     void clear();
+    // Moves the row with its descendants, checks and tags to the end of `newParent`'s rows (an
+    // invalid index: the top level). A row is never moved into itself or its own descendants; the
+    // row's new index comes back, an invalid one when nothing moved.
+    QModelIndex moveRow(const QModelIndex& index, const QModelIndex& newParent);
 
     // Rows hidden by a filter stay rows: they keep their checks and are still found by tag.
     void setRowHidden(const QModelIndex& index, bool hidden);

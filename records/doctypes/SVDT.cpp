@@ -16,6 +16,7 @@ const TSVRecordFamily& DTFamily()
         .MethodModify = TKWMethod::MethodModifyDT,
         .MethodDelete = TKWMethod::MethodDeleteDT,
         .RecordClientSize = {427, 103},
+        .ListClientSize = {534, 430},
         .Columns = {{QStringLiteral("Name"), 250, false}, {QStringLiteral("Code"), 120, false}},
     };
     return family;

@@ -110,6 +110,9 @@ void TSVDTs::Send(TSVTP* CallerTP, TKWMethod Method, bool ForFiles, QStringList 
     form.ShowStatus(kActiveMsg);
     CopyConnection(*CallerTP, *form.TP);
     form.TP->DatabaseRetry = CallerTP->DatabaseRetry;
+    // A header line of the window's last command (the active status one filters the list) goes
+    // with no list request.
+    form.TP->Server.RequestHeaders.clear();
     form.TP->Server.Method = Method;
     form.TP->ID = 0;
     form.ForFiles = ForFiles;

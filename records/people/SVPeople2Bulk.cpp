@@ -126,7 +126,7 @@ std::optional<TSVPeopleTargets> TSVPeople2Bulk::CheckedPersons() const
 QString TSVPeople2Bulk::ManyOrOne(const TSVPeopleTargets& Targets, const QString& Many, const QString& One) const
 {
     if (Targets.Checked)
-        return Many + QString::number(form_.CheckedCount()) + QStringLiteral(" Selected People");
+        return Many + QString::number(form_.ShownCheckedCount()) + QStringLiteral(" Selected People");
     return One + u'\'' + form_.FTV->grid()->cell(form_.FocusedRow(), kPeopleNameColumn) + u'\'';
 }
 

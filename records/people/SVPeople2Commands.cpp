@@ -6,18 +6,15 @@
 #include "SVPeople2UI.h"
 #include "SVPerson.h"
 #include "SVTKWText.h"
+#include "SVTreeDrag.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 
 namespace {
-
-// A drag starts once the mouse has moved this far with the button held.
-constexpr int kDragThreshold = 12;
 
 QString KindWord(int Kind)
 {
@@ -80,7 +77,13 @@ TSVPeople2Commands::TSVPeople2Commands(TSVPeople2UIFrm& Form) : QObject(&Form), 
     ConnectItems();
     connect(form_.FTV, &TreeGridView::popupRequested, this, &TSVPeople2Commands::Popup);
     connect(form_.FTV, &QTreeView::doubleClicked, this, &TSVPeople2Commands::DoubleClick);
-    form_.FTV->viewport()->installEventFilter(this);
+    drag_ = new TSVTreeDrag(
+        form_.FTV,
+        [this](const QModelIndex& Row, Qt::KeyboardModifiers) {
+            BeginDrag(Row);
+            return dragSource_ != 0;
+        },
+        [this](const QModelIndex& Row) { DropPerson(Row); });
     form_.SetReplyHandler(TKWMethod::MethodCopyPerson,
                           [this](const QString& text, const QStringList& headers, int id) {
                               CopyReplied(text, headers, id);
@@ -135,7 +138,7 @@ void TSVPeople2Commands::PreparePopup(const QModelIndex& PopupRow)
     }
 
     const QModelIndex focused = form_.FocusedRow();
-    const int checked = form_.CheckedCount();
+    const int checked = form_.ShownCheckedCount();
     if (kind == kPeoplePersonKind) {
         const QString name = Quoted(FocusedName());
         form_.PUMCopyPerson->setText(QStringLiteral("C&opy Person ") + name);
@@ -244,13 +247,10 @@ TSVRecord* TSVPeople2Commands::NewRecordWindow(int Kind, const QString& Caption)
         subKey = QStringLiteral("Person");
         break;
     }
-    record->OnComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
-        RecordChanged(text, headers, id, action);
-    };
-    record->UI.Position.StayOnTop = true;
-    record->UI.Settings.RegKeyPath = ApplicationKey(form_.objectName(), subKey);
-    record->UI.Caption = Caption;
-    record->UI.Parent.IdleMsg.clear();
+    record->OpenFromList(Caption, ApplicationKey(form_.objectName(), subKey),
+                         [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
+                             RecordChanged(text, headers, id, action);
+                         });
     return record;
 }
 
@@ -286,7 +286,7 @@ void TSVPeople2Commands::DeleteClick()
         return;
     if (const QModelIndex protectedRow = grid->find(kProtectedPersonID); protectedRow.isValid())
         grid->setChecked(protectedRow, false);
-    const int checked = form_.CheckedCount();
+    const int checked = form_.ShownCheckedCount();
     const QModelIndex focused = form_.FocusedRow();
     const qint64 focusedTag = focused.isValid() ? grid->tag(focused) : 0;
     if (checked == 0 && (focusedTag == 0 || focusedTag == kProtectedPersonID))
@@ -461,7 +461,7 @@ void TSVPeople2Commands::BeginDrag(const QModelIndex& Row)
 void TSVPeople2Commands::EndDrag()
 {
     dragSource_ = 0;
-    dragging_ = false;
+    drag_->End();
 }
 
 // A unit takes the person; a person inside a unit stands for its unit; anything else is the root.
@@ -523,40 +523,4 @@ void TSVPeople2Commands::MoveReplied(const QString& ResponseText, const QStringL
     }
     grid->endBatch();
     form_.NotifyOwner(ResponseText, ResponseHeaders);
-}
-
-bool TSVPeople2Commands::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Watched == form_.FTV->viewport() && ViewportMouse(Event))
-        return true;
-    return QObject::eventFilter(Watched, Event);
-}
-
-// The drag is the tree's own: a press on a person, a move past the threshold, a release on the
-// destination. True when the event belongs to a running drag.
-bool TSVPeople2Commands::ViewportMouse(QEvent* Event)
-{
-    const auto type = Event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(Event);
-    const QPoint where = mouse->position().toPoint();
-    if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() == Qt::LeftButton && !dragging_) {
-            BeginDrag(form_.FTV->indexAt(where));
-            pressPosition_ = where;
-        }
-        return false;
-    }
-    if (type == QEvent::MouseMove) {
-        if (dragSource_ != 0 && (mouse->buttons() & Qt::LeftButton) && !dragging_ &&
-            (where - pressPosition_).manhattanLength() >= kDragThreshold)
-            dragging_ = true;
-        return dragging_;
-    }
-    if (mouse->button() != Qt::LeftButton || !dragging_)
-        return false;
-    dragging_ = false;
-    DropPerson(form_.FTV->indexAt(where));
-    return true;
 }

@@ -9,6 +9,7 @@
 class QKeyEvent;
 class TSVPeople2UIFrm;
 class TSVRecord;
+class TSVTreeDrag;
 
 // The administrative commands of the people tree: the popup menu's preparation, the keys and the
 // double click, the record windows of persons, departments and organizations with the tree kept
@@ -37,16 +38,12 @@ public:
     // The end of a drag over that row (invalid: empty space): asks, then moves the person.
     void DropPerson(const QModelIndex& DropRow);
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
 private:
     void ConnectItems();
     void SetKindCaptions(const QModelIndex& Focused, int Checked);
     void HideFromOtherRoles();
     void Popup(const QPoint& Where);
     void DoubleClick(const QModelIndex& Row);
-    bool ViewportMouse(QEvent* Event);
 
     TSVRecord* NewRecordWindow(int Kind, const QString& Caption);
     void DeleteChecked(const QString& KindWord, int Checked);
@@ -68,6 +65,5 @@ private:
     QString kindWord_;
     qint64 popupTag_ = 0;  // 0: no row
     qint64 dragSource_ = 0;
-    QPoint pressPosition_;
-    bool dragging_ = false;
+    TSVTreeDrag* drag_ = nullptr;
 };

@@ -134,7 +134,7 @@ void TSVPeople2Profiles::EMailLoginProfileClick()
     TSVPeopleCommand command;
     command.Method = TKWMethod::MethodSendSVP;
     command.MethodText = QStringLiteral("Send SVP");
-    const int checked = form_.CheckedCount();
+    const int checked = form_.ShownCheckedCount();
     command.ActiveMsg = persons->Checked ? QStringLiteral("E-Mailing ") + QString::number(checked) +
                                                QStringLiteral(" Login Profile") +
                                                PluralSuffix(checked, false, false, false)

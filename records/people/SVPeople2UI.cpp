@@ -22,15 +22,12 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include <algorithm>
-#include <iterator>
 
 Q_LOGGING_CATEGORY(lcPeople, "stavlin.records.people")
 
 namespace {
 
 constexpr int kCheckImage = 0;
-constexpr int kEmptyBoxImage = 1;
 // The kind pictures follow the two selection pictures, in the order of the kinds.
 constexpr int kFirstKindImage = 2;
 
@@ -222,16 +219,9 @@ void TSVPeople2UIFrm::CreatePopup()
     PUM = new QMenu(this);
     PUM->setObjectName(QStringLiteral("PUM"));
     const auto add = [](QMenu* menu, const char* name, const QString& caption, const QIcon& icon = {}) {
-        QAction* item = menu->addAction(icon, caption);
-        item->setObjectName(QString::fromLatin1(name));
-        return item;
+        return AddPopupItem(menu, name, caption, icon);
     };
-    const auto submenu = [this](const char* name, const QString& caption) {
-        QMenu* menu = PUM->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        return menu;
-    };
+    const auto submenu = [this](const char* name, const QString& caption) { return AddPopupSubmenu(PUM, name, caption); };
     QMenu* create = submenu("PUMCreate", QStringLiteral("&Create..."));
     PUMCreate = create->menuAction();
     PUMCreatePerson = add(create, "PUMCreatePerson", QStringLiteral("...&Person (Ctrl-N)"), PUMIL.at(kFirstKindImage));
@@ -276,12 +266,10 @@ void TSVPeople2UIFrm::CreatePopup()
     PUM->addSeparator();
     PUMExportPeople = add(PUM, "PUMExportPeople", QStringLiteral("Export People"));
     PUM->addSeparator();
-    PUMSelectAll = add(PUM, "PUMSelectAll", QStringLiteral("&Select All (Ctrl+A)"), PUMIL.at(kCheckImage));
-    connect(PUMSelectAll, &QAction::triggered, FTV, &TreeGridView::selectAllChecks);
-    PUMDeselectAll = add(PUM, "PUMDeselectAll", QStringLiteral("D&eselect All (Ctrl+E)"), PUMIL.at(kEmptyBoxImage));
-    connect(PUMDeselectAll, &QAction::triggered, FTV, &TreeGridView::deselectAllChecks);
-    PUMInvertSelection = add(PUM, "PUMInvertSelection", QStringLiteral("&Invert Selection (Ctrl+I)"));
-    connect(PUMInvertSelection, &QAction::triggered, FTV, &TreeGridView::invertChecks);
+    const CheckCommands checks = AddCheckCommands(PUM);
+    PUMSelectAll = checks.SelectAll;
+    PUMDeselectAll = checks.DeselectAll;
+    PUMInvertSelection = checks.InvertSelection;
     PUMCustomizeColumns = add(PUM, "PUMCustomizeColumns", QStringLiteral("C&ustomize Columns"));
     connect(PUMCustomizeColumns, &QAction::triggered, this, &TSVPeople2UIFrm::CustomizeColumnsClick);
     PUM->addSeparator();
@@ -302,19 +290,6 @@ void TSVPeople2UIFrm::CreateBottomControls()
     ButtonRow->insertWidget(0, FilterNameLbl);
     ButtonRow->insertWidget(1, FilterNameLE, 1);
     ButtonRow->insertWidget(2, GroupByOUsChk);
-}
-
-QModelIndex TSVPeople2UIFrm::FocusedRow() const
-{
-    const QModelIndex focused = FTV->currentIndex().siblingAtColumn(0);
-    return focused.isValid() && !FTV->grid()->isPlaceholder(focused) ? focused : QModelIndex();
-}
-
-int TSVPeople2UIFrm::CheckedCount() const
-{
-    const TreeGridModel* grid = FTV->grid();
-    const QModelIndexList shown = FTV->shownRows();
-    return int(std::count_if(shown.begin(), shown.end(), [grid](const QModelIndex& row) { return grid->isChecked(row); }));
 }
 
 void TSVPeople2UIFrm::SendLevel(qint64 ParentTag, const QString& Grouped)
@@ -396,8 +371,7 @@ void TSVPeople2UIFrm::FilterNameChange(const QString& Text)
 
 void TSVPeople2UIFrm::CustomizeColumnsClick()
 {
-    CC->UI.Settings.RegKeyPath = ApplicationKey(objectName(), CC->objectName());
-    CC->Show(true);
+    ShowColumnChooser(CC);
 }
 
 void TSVPeople2UIFrm::ClearFilterClick()

@@ -112,11 +112,6 @@ public:
     TSVPeople2Bulk* Bulk;
     TSVPeople2Profiles* Profiles;
 
-    // The checked rows among those the tree shows.
-    int CheckedCount() const;
-    // The focused data row; invalid when none is focused or the focus is on a placeholder.
-    QModelIndex FocusedRow() const;
-
     // The commands' replies, by method number.
     void SetReplyHandler(TKWMethod Method, TSVPeopleReplyHandler Handler);
     void SendCommand(const TSVPeopleCommand& Command);

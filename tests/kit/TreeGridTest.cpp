@@ -294,6 +294,35 @@ TEST_F(TreeGridTest, SortingKeepsExpandedRowsAndSortsEveryLevel)
     EXPECT_EQ(columnOf(grid(), kName, moved), (QStringList{"yankee", "zulu"}));
 }
 
+// A moved container keeps its loaded rows, their checks and the view's expansion; nothing moves
+// into itself.
+TEST_F(TreeGridTest, MovingARowTakesItsSubtreeAndChecksAlong)
+{
+    const QModelIndex a = addContainer(grid(), 2'000'000'001, QStringLiteral("A box"));
+    grid().addExpansionRow(a, 11, {"1", "1", "alpha", "a.pdf"});
+    const QModelIndex b = addContainer(grid(), 2'000'000'002, QStringLiteral("B box"));
+    grid().addExpansionRow(b, 21, {"0", "1", "bravo", ""});
+    addRecord(grid(), 3, QStringLiteral("loose"));
+    showView();
+    view.expand(a);
+    const TreeGridCheckCounts counts = grid().checkCounts();
+
+    const QModelIndex moved = grid().moveRow(grid().find(2'000'000'001), grid().find(2'000'000'002));
+    ASSERT_TRUE(moved.isValid());
+    EXPECT_EQ(moved.parent(), grid().find(2'000'000'002));
+    EXPECT_EQ(moved.row(), 1);
+    EXPECT_EQ(grid().find(11).parent(), moved);
+    EXPECT_TRUE(view.isExpanded(moved));
+    EXPECT_EQ(grid().checkCounts(), counts);
+    EXPECT_EQ(tagsOf(grid()), (QList<qint64>{2'000'000'002, 3}));
+
+    EXPECT_FALSE(grid().moveRow(grid().find(2'000'000'002), grid().find(11)).isValid());
+    EXPECT_EQ(grid().moveRow(grid().find(3), {}), grid().find(3));
+    EXPECT_EQ(grid().moveRow(grid().find(2'000'000'002), {}).row(), 1);
+    EXPECT_EQ(tagsOf(grid()), (QList<qint64>{3, 2'000'000'002}));
+    EXPECT_EQ(grid().find(21).parent(), grid().find(2'000'000'002));
+}
+
 struct OrderCase {
     const char* name;
     TreeGridOrder (*order)(int column, bool ascending);

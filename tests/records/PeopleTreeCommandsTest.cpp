@@ -331,7 +331,7 @@ TEST_F(PeopleTreeCommandsTest, CreatedRecordsFollowTheirParentsLoadingState)
     commands().RecordChanged(QString(), {}, 41, TSVAction::ActionDelete);
     EXPECT_FALSE(row(41).isValid());
     EXPECT_EQ(state(40), 1);
-    EXPECT_EQ(form().CheckedCount(), 0);
+    EXPECT_EQ(form().ShownCheckedCount(), 0);
 }
 
 TEST_F(PeopleTreeCommandsTest, DeletingCheckedRowsOfEveryKindWalksBottomUpAndSparesTheProtectedRecord)

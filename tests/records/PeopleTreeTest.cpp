@@ -182,17 +182,17 @@ TEST_F(PeopleTreeTest, ExpandingAUnitFillsItsPlaceholderAndCountsItsCheckedRows)
 
     grid().setChecked(row(12), true);
     grid().setChecked(row(30), true);
-    EXPECT_EQ(form().CheckedCount(), 2);
+    EXPECT_EQ(form().ShownCheckedCount(), 2);
     tree().collapse(row(10));
-    EXPECT_EQ(form().CheckedCount(), 1);
+    EXPECT_EQ(form().ShownCheckedCount(), 1);
     form().PUMSelectAll->trigger();
-    EXPECT_EQ(form().CheckedCount(), 5);
+    EXPECT_EQ(form().ShownCheckedCount(), 5);
     EXPECT_TRUE(grid().isChecked(row(12)));  // checked before, hidden from the command
     EXPECT_FALSE(grid().isChecked(row(11)));
     tree().expand(row(10));
-    EXPECT_EQ(form().CheckedCount(), 6);
+    EXPECT_EQ(form().ShownCheckedCount(), 6);
     form().PUMInvertSelection->trigger();
-    EXPECT_EQ(form().CheckedCount(), 1);
+    EXPECT_EQ(form().ShownCheckedCount(), 1);
     EXPECT_EQ(chosenTags(), QList<qint64>({11}));
     EXPECT_EQ(server.requests().size(), 2);  // a loaded unit is not asked for again
 }
@@ -275,7 +275,7 @@ TEST_F(PeopleTreeTest, TheNameFilterHidesTopLevelRowsAndUnchecksThem)
             shown << tag;
     EXPECT_EQ(shown, QList<qint64>({20, 31}));
     EXPECT_FALSE(grid().isChecked(row(30)));
-    EXPECT_EQ(form().CheckedCount(), 1);
+    EXPECT_EQ(form().ShownCheckedCount(), 1);
 
     form().PUMClearFilter->trigger();
     EXPECT_TRUE(form().FilterNameLE->text().isEmpty());

@@ -529,15 +529,18 @@ QString SampleSubfolderContents(const QStringList& Params)
     return Reply(Params.value(9), rows);
 }
 
+QList<std::pair<int, QString>> SampleDocumentTypeNames()
+{
+    QList<std::pair<int, QString>> names;
+    for (const SampleType& type : kTypes)
+        names.append({type.ID, QLatin1String(type.Name)});
+    return names;
+}
+
 void ServeSampleSearchData(FakeServer& Server)
 {
     using M = TKWMethod;
     const auto ok = [](const QString& Text) { return FakeReply::ok(Text); };
-    QStringList types;
-    for (const SampleType& type : kTypes)
-        types << WriteCommaText({QString::number(type.ID), QLatin1String(type.Name), QString()});
-    Server.reply(M::MethodEnumDTs, ok(WriteCommaText(types)));
-    Server.reply(M::MethodEnumDTsByClassification, ok(WriteCommaText(types)));
     QStringList fields;
     for (const SampleField& field : kFields)
         fields << WriteCommaText({QString::number(field.ID), QLatin1String(field.Name), QString::number(field.Format),

@@ -7,17 +7,21 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class FakeServer;
 
 // The sample records the fake server program serves to the client's searches: four document types
 // with their search forms and icons, ten fields, some three hundred records in cabinets and drawers
 // (some without a document, some held or checked out, fields that do not apply to a type). It
-// answers the document-type list (47, 97) and the types' icons (6, 7), the field list (10), the
-// search forms (54), every result and folder search (71 to 74, 83, 104, 105, 184) and the
-// source-documents chain (257, 115, 188). What a query asks that the sample does not look at is
-// printed. The records' documents are served by SampleDocuments.
+// answers the types' icons (6, 7), the field list (10), the search forms (54), every result and
+// folder search (71 to 74, 83, 104, 105, 184) and the source-documents chain (257, 115, 188).
+// What a query asks that the sample does not look at is printed. The records' documents are
+// served by SampleDocuments, the document-type lists by SampleDocumentTypes.
 void ServeSampleSearchData(FakeServer& Server);
+
+// The four document types of the sample records: ID and name.
+QList<std::pair<int, QString>> SampleDocumentTypeNames();
 
 // A sample record's document: two-page PDFs, three-page Group 4 TIFFs and text files, each made
 // the first time it is asked for; AsPdf gives the PDF the server makes of any of them. Nothing for

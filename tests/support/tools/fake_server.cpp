@@ -9,7 +9,8 @@
 // user "denied" is refused, as the document server refuses a login it does not know, so the
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
-// SampleSearchData, which the user's result layouts (SampleLayouts) arrange and drill into, the
+// SampleSearchData (their document types sit in classifications an administrator can change:
+// SampleDocumentTypes), which the user's result layouts (SampleLayouts) arrange and drill into, the
 // document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands)
 // change and the exports (SampleExports) measure; the user "admin" gets the administration rights
 // too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
@@ -32,6 +33,7 @@
 #include "SampleCheckInData.h"
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
+#include "SampleDocumentTypes.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
@@ -93,6 +95,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptSampleServiceData(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
+    ServeSampleDocumentTypes(server);
     ServeSampleCommentSheets(server);
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
