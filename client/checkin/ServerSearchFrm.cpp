@@ -71,7 +71,8 @@ TServerSearchFrm::TServerSearchFrm(QWidget* Owner, const QString& Name, const QS
     CreateSearchPanel();
     FTV = new TreeGridView(Splitter);
     FTV->setObjectName(QStringLiteral("FTV"));
-    CreateGrid(Columns);
+    CreateServerRowsGrid(*FTV, Columns, true);
+    FTV->setColumnStateKey(SettingsKey());
     Splitter->addWidget(SearchPanel);
     Splitter->addWidget(FTV);
     Splitter->setStretchFactor(1, 1);
@@ -109,22 +110,6 @@ void TServerSearchFrm::CreateSearchPanel()
     connect(RefreshBtn, &QPushButton::clicked, this, [this] { SearchBtnClick(); });
     connect(ClearResultsBtn, &QPushButton::clicked, this, [this] { ClearResults(); });
     connect(ClearSearchBtn, &QPushButton::clicked, this, [this] { ClearSearchClick(); });
-}
-
-void TServerSearchFrm::CreateGrid(const std::vector<SearchColumn>& Columns)
-{
-    FTV->setRootIsDecorated(false);
-    FTV->setUniformRowHeights(true);
-    FTV->setGridLines(true);
-    FTV->showSelectionWithoutFocus();
-    FTV->header()->setSectionsMovable(true);
-    TreeGridModel* grid = FTV->grid();
-    grid->setCheckColumn(-1);
-    for (const SearchColumn& column : Columns)
-        FTV->setStoredColumnWidth(grid->addColumn(column.caption), column.width);
-    // The first click on a column sorts it ascending, every further one reverses it.
-    FTV->setSortOrder([Columns](int column, int direction) { return Columns.at(column).order(column, direction == -1); });
-    FTV->setColumnStateKey(SettingsKey());
 }
 
 void TServerSearchFrm::CreatePopup()

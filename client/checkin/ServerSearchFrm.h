@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordLogFrm.h"
 #include "SVTKWDecs.h"
 #include "TreeGrid.h"
 
@@ -63,11 +64,7 @@ public:
     QString SettingsKey() const;
 
 protected:
-    struct SearchColumn {
-        QString caption;
-        int width;
-        std::function<TreeGridOrder(int column, bool ascending)> order;
-    };
+    using SearchColumn = TServerRowsColumn;
 
     TServerSearchFrm(QWidget* Owner, const QString& Name, const QString& Caption,
                      const std::vector<SearchColumn>& Columns);
@@ -103,7 +100,6 @@ protected:
 
 private:
     void CreateSearchPanel();
-    void CreateGrid(const std::vector<SearchColumn>& Columns);
     void CreatePopup();
     void CustomizeColumnsClick();
     // Below the fields before it, next in tab order, captioned above.

@@ -292,9 +292,14 @@ TEST_F(WorkflowWindowsTest, DiscardingTheSelectedRowNamesItsFileAndNoKeepsIt)
     EXPECT_EQ(Tags(*co), (QList<qint64>{3101, 3103, 3104}));
 }
 
-TEST_F(WorkflowWindowsTest, TheHintNamesTheRecordTypeAndTheShownCellsWithValues)
+TEST_F(WorkflowWindowsTest, TheTypeColumnSortsByNameAscendingFirstAndTheHintNamesTheShownCellsWithValues)
 {
     Run(*co, [&] { co->SearchBtn->click(); });
+    Q_EMIT co->FTV->header()->sectionClicked(1);
+    EXPECT_EQ(Tags(*co), (QList<qint64>{3104, 3102, 3103, 3101}));
+    Q_EMIT co->FTV->header()->sectionClicked(1);
+    EXPECT_EQ(Tags(*co), (QList<qint64>{3101, 3102, 3103, 3104}));
+
     const QString hint = co->RowHint(co->FTV->grid()->find(3103));
     EXPECT_TRUE(hint.startsWith("Record #3103 (Memo)\nTitle:  Room plan\nFilename:  rooms.xlsx\nChecked Out by:  Ben Okafor\n"
                                 "Checked Out On:  "))
