@@ -63,6 +63,7 @@ TServerSearchFrm::TServerSearchFrm(QWidget* Owner, const QString& Name, const QS
     TP->setObjectName(QStringLiteral("TP"));
     TP->UI.Display = false;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    TP->UI.Settings.RegKeyPath = SettingsKey() + QStringLiteral("\\TP");
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int) { TPComplete(text, headers); };
     TP->OnFailure = [this](const QString& text, int code, int id) { ShowRequestFailure(this, text, code, id); };
 
