@@ -22,6 +22,8 @@
 #include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
 #include "PageScroller.h"
+#include "PDFTrays.h"
+#include "PDFTraysFrm.h"
 #include "PendingForms.h"
 #include "PortalPublishing.h"
 #include "SavedSearches.h"
@@ -2246,12 +2248,16 @@ void TMainFrm::ShowWorkTraysButton(bool Visible)
     WorkTraysTBtn->setVisible(Visible);
 }
 
-// The drawers and trays are the least ones (in memory, in the documents folder) until their own
-// files and windows exist.
-void TMainFrm::ReloadTrays(const QString&, const QString&, const QString&)
+// The drawers are the least ones (in memory, in the documents folder) until their own files and
+// window exist.
+void TMainFrm::ReloadTrays(const QString&, const QString&, const QString& PDFTraysDir)
 {
     LoadDrawers();
-    LoadTrays();
+    PDFTrays.Dir = PDFTraysDir;
+    if (!LoadTrays())
+        qCWarning(lcMainFrm) << "The PDF trays of this session are not all there; see the lines above";
+    if (PDFTraysFrm)
+        PDFTraysFrm->ShowTray(1);
 }
 
 void TMainFrm::RebuildViewByMenu()

@@ -16,17 +16,15 @@ QListWidget* AddList(QWidget* Form)
     return list;
 }
 
-void ShowDocs(QListWidget* List, TKWTrays& Trays, int Index, bool Tray)
+void ShowDocs(QListWidget* List, TKWTrays& Trays, int Index)
 {
     List->clear();
     const TKWTray* shown = Trays.Tray(Index);
     if (!shown)
         return;
     for (const TKWTrayDoc& doc : shown->Docs) {
-        if (doc.Deleted)
-            continue;
-        List->addItem(Tray ? doc.ShownName + QStringLiteral("  (") + doc.Bookmark + u')'
-                           : doc.Title + QStringLiteral("  (#") + doc.RecordID + QStringLiteral(", ") + doc.Filename + u')');
+        if (!doc.Deleted)
+            List->addItem(doc.Title + QStringLiteral("  (#") + doc.RecordID + QStringLiteral(", ") + doc.Filename + u')');
     }
 }
 
@@ -40,12 +38,6 @@ TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget*
     setAttribute(Qt::WA_QuitOnClose, false);
 }
 
-QPointer<TUELFrm> UELFrm;
-TUELFrm::TUELFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("UELFrm"), QStringLiteral("User Event Log"), Owner)
-{
-}
-
 QPointer<TWorkTraysFrm> WorkTraysFrm;
 TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("WorkTraysFrm"), QStringLiteral("Check-Out Drawers"), Owner)
@@ -55,19 +47,7 @@ TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
 
 void TWorkTraysFrm::ShowDrawer(int Index)
 {
-    ShowDocs(FTV, CheckOutTrays, Index, false);
-}
-
-QPointer<TPDFTraysFrm> PDFTraysFrm;
-TPDFTraysFrm::TPDFTraysFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("PDFTraysFrm"), QStringLiteral("PDF Trays"), Owner)
-    , FTV(AddList(this))
-{
-}
-
-void TPDFTraysFrm::ShowTray(int Index)
-{
-    ShowDocs(FTV, PDFTrays, Index, true);
+    ShowDocs(FTV, CheckOutTrays, Index);
 }
 
 QPointer<TP2PFrm> P2PFrm;
@@ -79,12 +59,6 @@ TP2PFrm::TP2PFrm(QWidget* Owner)
 QPointer<TP2WFrm> P2WFrm;
 TP2WFrm::TP2WFrm(QWidget* Owner)
     : TPendingForm(QStringLiteral("P2WFrm"), QStringLiteral("Publish to Web"), Owner)
-{
-}
-
-QPointer<TCOMgmtFrm> COMgmtFrm;
-TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("COMgmtFrm"), QStringLiteral("Check-Out Management"), Owner)
 {
 }
 

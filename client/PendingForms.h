@@ -17,12 +17,6 @@ public:
     TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner);
 };
 
-class TUELFrm : public TPendingForm {
-public:
-    explicit TUELFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TUELFrm> UELFrm;
-
 // Until the drawers' own window exists: one page, drawer 1, listing its documents.
 class TWorkTraysFrm : public TPendingForm {
 public:
@@ -36,17 +30,6 @@ public:
 };
 extern QPointer<TWorkTraysFrm> WorkTraysFrm;
 
-// Until the trays' own window exists: one page, tray 1, listing its documents' shown names and
-// bookmarks.
-class TPDFTraysFrm : public TPendingForm {
-public:
-    explicit TPDFTraysFrm(QWidget* Owner = nullptr);
-
-    QListWidget* FTV;
-    int ActiveTray() const { return 1; }
-    void ShowTray(int Index);
-};
-extern QPointer<TPDFTraysFrm> PDFTraysFrm;
 
 class TP2PFrm : public TPendingForm {
 public:
@@ -59,12 +42,6 @@ public:
     explicit TP2WFrm(QWidget* Owner = nullptr);
 };
 extern QPointer<TP2WFrm> P2WFrm;
-
-class TCOMgmtFrm : public TPendingForm {
-public:
-    explicit TCOMgmtFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TCOMgmtFrm> COMgmtFrm;
 
 class TRavelbookCatFrm : public TPendingForm {
 public:

@@ -179,6 +179,14 @@ QString TreeGridModel::columnCaption(int column) const
     return column >= 0 && column < int(columns_.size()) ? columns_[std::size_t(column)].caption : QString();
 }
 
+void TreeGridModel::setColumnCaption(int column, const QString& caption)
+{
+    if (column < 0 || column >= int(columns_.size()))
+        return;
+    columns_[std::size_t(column)].caption = caption;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
 bool TreeGridModel::isFixedColumn(int column) const
 {
     return column >= 0 && column < int(columns_.size()) && columns_[std::size_t(column)].fixed;

@@ -103,6 +103,8 @@ public:
     // Drops the columns from `first` on, their sort directions and the rows' cells in them.
     void removeColumnsFrom(int first);
     QString columnCaption(int column) const;
+    // A caption the server names anew with each reply.
+    void setColumnCaption(int column, const QString& caption);
     bool isFixedColumn(int column) const;
     // The picture shown in a column's header beside its caption; a null icon for none.
     void setHeaderImage(int column, const QIcon& image);

@@ -35,8 +35,3 @@ void LoadDrawers()
 {
     CheckOutTrays.Items = {TKWTray{QStringLiteral("My Documents"), DocumentsFolder(), false, {}}};
 }
-
-void LoadTrays()
-{
-    PDFTrays.Items = {TKWTray{QStringLiteral("Default"), DocumentsFolder(), false, {}}};
-}

@@ -4,8 +4,8 @@
 #include <QString>
 
 // The check-out drawers and the PDF trays: local folders with a list of the documents put there.
-// Until their windows and files exist, the session has one drawer and one tray, both in the
-// user's documents folder, kept in memory.
+// Until the drawers' window and files exist, the session has one drawer in the user's documents
+// folder, kept in memory; the trays are kept in their files (PDFTrays.h).
 
 // A document in a drawer (record ID, type cell, title, file name, MDT field value) or in a tray
 // (file name, bookmark, shown name).
@@ -29,6 +29,7 @@ struct TKWTray {
 
 // Drawers and trays are numbered from 1, as the server and the reply headers number them.
 struct TKWTrays {
+    QString Dir;  // where their files are; ends in "/"
     QList<TKWTray> Items;
 
     int Count() const { return int(Items.size()); }
@@ -41,7 +42,6 @@ struct TKWTrays {
 extern TKWTrays CheckOutTrays;
 extern TKWTrays PDFTrays;
 
-// The session's drawers and trays as they are until their files are read: one drawer
-// "My Documents" and one tray "Default", both in the user's documents folder.
+// The session's drawers as they are until their files are read: one drawer "My Documents" in the
+// user's documents folder.
 void LoadDrawers();
-void LoadTrays();

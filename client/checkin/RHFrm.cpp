@@ -15,15 +15,14 @@ namespace {
 constexpr int kEventColumn = 3;
 constexpr int kLastAuditEvent = 41;
 
-// The codes the history knows; anything else, a text that is no number included, stays blank.
-QString EventText(const QString& cell)
+}  // namespace
+
+QString TRHFrm::EventText(const QString& cell)
 {
     bool isNumber = false;
     const int code = cell.toInt(&isNumber);
     return isNumber && code >= 0 && code <= kLastAuditEvent ? AuditEventText(code) : QString();
 }
-
-}  // namespace
 
 QPointer<TRHFrm> RHFrm;
 

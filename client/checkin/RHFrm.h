@@ -15,6 +15,9 @@ public:
 
     void GetRecordHistory(const TSVTP& CallerTP);
 
+    // The text of an event cell: the audit event of its code; blank for a code the log does not
+    // know, a text that is no number included.
+    static QString EventText(const QString& cell);
 
     void done(int result) override;
 

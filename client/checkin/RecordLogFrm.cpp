@@ -42,7 +42,8 @@ TRecordLogFrm::TRecordLogFrm(QWidget* Owner, const QString& Name, const QString&
 
     FTV = new TreeGridView(this);
     FTV->setObjectName(QStringLiteral("FTV"));
-    CreateGrid(Columns);
+    // The first click on a column shows its largest values first.
+    CreateServerRowsGrid(*FTV, Columns, false);
 
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -74,20 +75,21 @@ TRecordLogFrm::TRecordLogFrm(QWidget* Owner, const QString& Name, const QString&
     CreatePopup();
 }
 
-void TRecordLogFrm::CreateGrid(const std::vector<LogColumn>& Columns)
+void CreateServerRowsGrid(TreeGridView& View, const std::vector<TServerRowsColumn>& Columns, bool AscendingFirst)
 {
-    FTV->setRootIsDecorated(false);
-    FTV->setUniformRowHeights(true);
-    FTV->setGridLines(true);
-    FTV->showSelectionWithoutFocus();
-    FTV->header()->setSectionsMovable(true);
-    TreeGridModel* grid = FTV->grid();
+    View.setRootIsDecorated(false);
+    View.setUniformRowHeights(true);
+    View.setGridLines(true);
+    View.showSelectionWithoutFocus();
+    View.header()->setSectionsMovable(true);
+    TreeGridModel* grid = View.grid();
     grid->setCheckColumn(-1);
-    for (const LogColumn& column : Columns)
-        FTV->setStoredColumnWidth(grid->addColumn(column.caption), column.width);
-    FTV->setSortOrder([Columns](int column, int direction) {
-        // The first click on a column shows its largest values first.
-        return Columns.at(column).order(column, direction == 1);
+    for (const TServerRowsColumn& column : Columns)
+        View.setStoredColumnWidth(grid->addColumn(column.caption), column.width);
+    // The view's direction is -1 after the first click on a column, then 1, -1, ...
+    const int ascending = AscendingFirst ? -1 : 1;
+    View.setSortOrder([Columns, ascending](int column, int direction) {
+        return Columns.at(column).order(column, direction == ascending);
     });
 }
 

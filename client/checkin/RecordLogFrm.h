@@ -20,6 +20,18 @@ class TSVCC;
 class TSVTP;
 class TreeGridView;
 
+// A column of a list of server rows: its caption, its width and the order a header click sorts by.
+struct TServerRowsColumn {
+    QString caption;
+    int width;
+    std::function<TreeGridOrder(int column, bool ascending)> order;
+};
+
+// Flat rows with grid lines, movable columns and no check column; a header click sorts by the
+// column's order, ascending first with AscendingFirst, else largest first, reversing on every
+// further click.
+void CreateServerRowsGrid(TreeGridView& View, const std::vector<TServerRowsColumn>& Columns, bool AscendingFirst);
+
 // A read-only window over the rows the server logged for one record: it asks on its own request
 // component with the caller's connection, shows the reply's rows, sorts by header clicks (largest
 // first on the first click) and offers the column chooser. It stays on top and lives as long as
@@ -40,11 +52,7 @@ public:
     TSVCC* CC;
 
 protected:
-    struct LogColumn {
-        QString caption;
-        int width;
-        std::function<TreeGridOrder(int column, bool ascending)> order;
-    };
+    using LogColumn = TServerRowsColumn;
 
     TRecordLogFrm(QWidget* Owner, const QString& Name, const QString& Caption, QSize DesignedSize,
                   const std::vector<LogColumn>& Columns);
@@ -68,7 +76,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void CreateGrid(const std::vector<LogColumn>& Columns);
     void CreatePopup();
     void CopyCallerConnection(const TSVTP& CallerTP);
     void ShowRows(const QString& Reply);

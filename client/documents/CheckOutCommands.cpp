@@ -4,6 +4,8 @@
 #include "DocumentRetrieval.h"
 #include "KWTrays.h"
 #include "MainContext.h"
+#include "PDFTrays.h"
+#include "PDFTraysFrm.h"
 #include "PendingForms.h"
 #include "ResultsTree.h"
 
@@ -340,13 +342,21 @@ void TCheckOutCommands::UncheckRow(qint64 ID, const QString& TypeCell)
         grid.setCell(row, ResultsColumn::DocumentType, TypeCell);
 }
 
+// The trays' files hold what arrived, whatever the window shows.
+void TCheckOutCommands::TraysFilled()
+{
+    SaveTrays(0);
+    if (PDFTraysFrm)
+        PDFTraysFrm->ShowTray(PDFTraysFrm->ActiveTray());
+}
+
 bool TCheckOutCommands::NextOrShow(TSVTP& Component, TKind Kind, int Index)
 {
     if (PendingTrayDocIDs.isEmpty()) {
         if (Kind == TKind::Drawer && WorkTraysFrm)
             WorkTraysFrm->ShowDrawer(WorkTraysFrm->ActiveDrawer());
-        else if (Kind == TKind::Tray && PDFTraysFrm)
-            PDFTraysFrm->ShowTray(PDFTraysFrm->ActiveTray());
+        else if (Kind == TKind::Tray)
+            TraysFilled();
         return false;
     }
     const QModelIndex row = Context.ResultsTree().grid()->find(PendingTrayDocIDs.takeFirst().toLongLong());

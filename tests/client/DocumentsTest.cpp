@@ -19,6 +19,7 @@
 #include "TreeGridView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -76,6 +77,7 @@ protected:
                 .header("Filename", "f.pdf");
         });
         CheckOutTrays.Items = {TKWTray{"Work", makeFolder("drawer") + u'/', false, {}}};
+        PDFTrays.Dir = makeFolder("trays") + u'/';
         PDFTrays.Items = {TKWTray{"Default", makeFolder("tray") + u'/', false, {}}};
     }
 
@@ -520,6 +522,11 @@ TEST_F(DocumentsTest, PDFTrayTakesDocumentsCheckedOutBySomeoneAndNoTrayMeansADis
     ASSERT_EQ(PDFTrays.Items[0].Docs.size(), 2);
     EXPECT_EQ(PDFTrays.Items[0].Docs[0].Bookmark, "Memo");
     EXPECT_EQ(PDFTrays.Items[0].Docs[0].ShownName, "f.pdf");
+    // The tray's file holds what arrived once the last document is there.
+    QFile trayFile(PDFTrays.Dir + "Default.svpdft");
+    ASSERT_TRUE(trayFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(trayFile.readAll()),
+              PDFTrays.Items[0].Dir + "\r\nf.pdf,Memo,f.pdf\r\nf.pdf,Memo,f.pdf\r\n");
     EXPECT_EQ(grid().checkCounts().records, 0);
     EXPECT_TRUE(opener.opened.isEmpty());
 

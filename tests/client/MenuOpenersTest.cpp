@@ -1,6 +1,8 @@
 #include "MainFrmFixture.h"
 
 #include "AlertsFrm.h"
+#include "COMgmtFrm.h"
+#include "UELFrm.h"
 #include "CVFrm.h"
 #include "FakeServer.h"
 #include "MainComponents.h"

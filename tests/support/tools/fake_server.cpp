@@ -24,6 +24,8 @@
 // search form's lookup).
 // The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
 // portal that is the server itself under the database "Portal" (SamplePortal).
+// The user event log and check-out management find the sample people's events and check-outs
+// (SampleWorkflow).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -43,6 +45,7 @@
 #include "SampleServiceData.h"
 #include "SampleSession.h"
 #include "SampleTreeExport.h"
+#include "SampleWorkflow.h"
 
 #include "GlimhookSamples.h"
 #include "SampleAdministration.h"
@@ -105,6 +108,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
     ServeSamplePortal(server);
+    ServeSampleWorkflow(server);
 }
 
 QByteArray describe(const FakeRequest& request)
