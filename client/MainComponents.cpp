@@ -1,6 +1,7 @@
 #include "MainComponents.h"
 
 #include "PendingComponents.h"
+#include "SVMDTCI.h"
 #include "SVDC.h"
 #include "SVDCs.h"
 #include "SVDTs.h"

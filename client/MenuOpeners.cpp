@@ -4,6 +4,7 @@
 #include "CVFrm.h"
 #include "MainComponents.h"
 #include "PendingComponents.h"
+#include "SVMDTCI.h"
 #include "COMgmtFrm.h"
 #include "PendingForms.h"
 #include "UELFrm.h"

@@ -47,25 +47,3 @@ int TSVMDT::GetMDT(TSVTP*, bool Show, bool Modal)
         form_ = PendingDialog(owner_, QStringLiteral("SVMDTUIFrm"));
     return Show ? ShowPending(*form_, QStringLiteral("Master Document Type"), Modal) : 0;
 }
-
-TSVMDTCI::TSVMDTCI(QObject* Owner)
-    : QObject(Owner)
-{
-}
-
-int TSVMDTCI::CreateMDTRecord(TSVTP*, bool Show, bool Modal)
-{
-    return ShowForm(QStringLiteral("New ") + MDTName + QStringLiteral(" Record"), Show, Modal);
-}
-
-int TSVMDTCI::ModifyMDTRecord(const QString& RecordID, TSVTP*, bool Show, bool Modal)
-{
-    return ShowForm(MDTName + QStringLiteral(" Record #") + RecordID, Show, Modal);
-}
-
-int TSVMDTCI::ShowForm(const QString& Caption, bool Show, bool Modal)
-{
-    if (!form_)
-        form_ = PendingDialog(qobject_cast<QWidget*>(parent()), QStringLiteral("SVMDTCIUIFrm"));
-    return Show ? ShowPending(*form_, Caption, Modal) : 0;
-}

@@ -32,25 +32,3 @@ private:
     QPointer<QWidget> owner_;
     QPointer<QDialog> form_;
 };
-
-// The entry form of one master-document-type record. Until it exists its window only names the
-// record; nothing is created or changed, so OnComplete never fires.
-class TSVMDTCI : public QObject {
-    Q_OBJECT
-
-public:
-    explicit TSVMDTCI(QObject* Owner);
-
-    TSVSimpleUI UI;
-    QString MDTName;
-    TOnCompleteActionEvent OnComplete;
-
-    // The modal result when shown modally, else 0.
-    int CreateMDTRecord(TSVTP* CallerTP, bool Show, bool Modal);
-    int ModifyMDTRecord(const QString& RecordID, TSVTP* CallerTP, bool Show, bool Modal);
-
-private:
-    int ShowForm(const QString& Caption, bool Show, bool Modal);
-
-    QPointer<QDialog> form_;
-};

@@ -9,11 +9,13 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcLookup, "stavlin.lookup")
@@ -711,4 +713,32 @@ void TSVLUS::EnumFailure(const QString& StatusText, int StatusCode, int RequestI
 {
     ShowRequestFailure(this, StatusText, StatusCode, RequestID);
     Loading_ = false;
+}
+
+void WaitWhileLoading(TSVLUS* Lookup)
+{
+    QPointer<TSVLUS> guard(Lookup);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!guard || !guard->Loading())
+            loop.quit();
+    });
+    poll.start();
+    if (guard && guard->Loading())
+        loop.exec();
+}
+
+TLUSTextCheck RecheckLUSText(TSVLUS* Lookup)
+{
+    if (Lookup->Text().isEmpty() || Lookup->MatchText())
+        return Lookup->Required && Lookup->Text().isEmpty() ? TLUSTextCheck::ValueRequired : TLUSTextCheck::Valid;
+    const QString typed = Lookup->Text();
+    Lookup->Clear();
+    Lookup->ReloadItems();
+    WaitWhileLoading(Lookup);
+    Lookup->LoadLUSItems();
+    Lookup->SetText(typed);
+    return Lookup->MatchText() ? TLUSTextCheck::Valid : TLUSTextCheck::NotValid;
 }

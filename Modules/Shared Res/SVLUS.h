@@ -159,3 +159,13 @@ private:
     bool ResolvePending_ = true;  // MDT style: the text may name several records
     int LUSIndex_ = 0;            // this field's entry in CachedLUSs, from 1; 0: none yet
 };
+
+// Waits, keeping the program's events running, until the control's drop-down request has ended,
+// however it ends: rows, failure, or the control going away.
+void WaitWhileLoading(TSVLUS* Lookup);
+
+// A lookup set's typed text as an entry form checks it before it sends the value: a text that
+// matches no item is checked once more against items fetched afresh, so a value added on the
+// server since the list was loaded passes.
+enum class TLUSTextCheck { Valid, ValueRequired, NotValid };
+TLUSTextCheck RecheckLUSText(TSVLUS* Lookup);

@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -1202,42 +1201,19 @@ void TCheckInFrm::RefuseField(TSVFieldControl* Control, const QString& Message)
     Warn(this, Control->FieldMessage(Message), true);
 }
 
-void TCheckInFrm::WaitWhileLoading(TSVLUS* Lookup)
-{
-    // The wait ends however the reload ends: rows, failure, or the control going away.
-    QPointer<TSVLUS> guard(Lookup);
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!guard || !guard->Loading())
-            loop.quit();
-    });
-    poll.start();
-    if (guard && guard->Loading())
-        loop.exec();
-}
-
 bool TCheckInFrm::RecheckLookupSet(TSVLUS* Lookup)
 {
-    if (Lookup->Text().isEmpty() || Lookup->MatchText()) {
-        if (Lookup->Required && Lookup->Text().isEmpty()) {
-            RefuseField(Lookup, QStringLiteral("A value is required for this field."));
-            return false;
-        }
+    switch (RecheckLUSText(Lookup)) {
+    case TLUSTextCheck::Valid:
         return true;
-    }
-    const QString typed = Lookup->Text();
-    Lookup->Clear();
-    Lookup->ReloadItems();
-    WaitWhileLoading(Lookup);
-    Lookup->LoadLUSItems();
-    Lookup->SetText(typed);
-    if (!Lookup->MatchText()) {
-        RefuseField(Lookup, QStringLiteral("'") + typed + QStringLiteral("' is not a valid value."));
+    case TLUSTextCheck::ValueRequired:
+        RefuseField(Lookup, QStringLiteral("A value is required for this field."));
         return false;
+    case TLUSTextCheck::NotValid:
+        break;
     }
-    return true;
+    RefuseField(Lookup, QStringLiteral("'") + Lookup->Text() + QStringLiteral("' is not a valid value."));
+    return false;
 }
 
 bool TCheckInFrm::RecheckMDT(TSVLUS* Lookup)

@@ -147,7 +147,6 @@ private:
     bool ValidateLookups(TRecordEntryList& List);
     bool RecheckLookupSet(TSVLUS* Lookup);
     bool RecheckMDT(TSVLUS* Lookup);
-    void WaitWhileLoading(TSVLUS* Lookup);
     void ShowField(TSVFieldControl* Control);
     void RefuseField(TSVFieldControl* Control, const QString& Message);
     bool Shown(QWidget* Control) const;

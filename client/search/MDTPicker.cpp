@@ -1,6 +1,6 @@
 #include "MDTPicker.h"
 
-#include "PendingComponents.h"
+#include "SVMDTCI.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecs.h"
 #include "SVMDTRecsUI.h"

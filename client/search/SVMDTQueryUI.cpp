@@ -1,5 +1,6 @@
 #include "SVMDTQueryUI.h"
 
+#include "MDTFieldBand.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecs.h"
 #include "SearchQuery.h"
@@ -16,10 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
@@ -36,36 +35,8 @@ constexpr int kBandHeight = 40;
 constexpr int kDateRangeExtra = 21;
 constexpr int kDateRangeHeight = 59;
 constexpr int kFieldLeft = 15;
-constexpr int kFieldMargin = 30;  // the fields end this much short of the band's width
 
 enum FieldKind { KindText, KindInteger, KindDateRange, KindYesNo, KindLookupSet };
-
-// The fields follow the scroll box's width, as anchored controls do.
-class TFieldBand : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        for (QWidget* field : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            field->resize(qMax(0, width() - kFieldMargin), field->height());
-    }
-};
-
-QPixmap LookupGlyph()
-{
-    // The lookup-set fields share one small picture on their buttons: three dots.
-    QPixmap glyph(16, 16);
-    glyph.fill(Qt::transparent);
-    QPainter painter(&glyph);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    for (int x : {3, 7, 11})
-        painter.drawRect(x, 10, 2, 2);
-    return glyph;
-}
 
 }  // namespace
 
@@ -80,7 +51,7 @@ TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
     SB->setObjectName(QStringLiteral("SB"));
     SB->setWidgetResizable(true);
     SB->setFrameShape(QFrame::StyledPanel);
-    fields_ = new TFieldBand;
+    fields_ = new TMDTFieldBand;
     SB->setWidget(fields_);
 
     SearchBtn = new QPushButton(QStringLiteral("&Search"), this);
@@ -166,8 +137,7 @@ void TSVMDTQueryUIFrm::TPFailure(const QString& StatusText, int StatusCode, int 
 
 void TSVMDTQueryUIFrm::ClearFields()
 {
-    for (QWidget* field : fields_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete field;
+    fields_->ClearFields();
     TxtFields.clear();
     IntFields.clear();
     DTPFields.clear();
@@ -244,7 +214,7 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
         lookup->TP = TP;
         // The style first: setting the ID then loads the field's cached items.
         lookup->SetStyle(TKWSVLUSStyle::LUSStyleUDFLUS);
-        lookup->SetBtnGlyph(QIcon(LookupGlyph()));
+        lookup->SetBtnGlyph(QIcon(MDTLookupGlyph()));
         control = lookup;
         break;
     }
@@ -257,7 +227,7 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
     control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
     control->SetCaption(Caption);
     const int height = Kind == KindDateRange ? kDateRangeHeight : control->height();
-    control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - kFieldMargin), height);
+    control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - TMDTFieldBand::kFieldMargin), height);
     control->show();
     if (auto* text = qobject_cast<TSVTxt*>(control))
         text->LoadHistory();

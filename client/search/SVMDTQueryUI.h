@@ -7,6 +7,7 @@
 
 class QPushButton;
 class QScrollArea;
+class TMDTFieldBand;
 class TSVBool;
 class TSVDTP2;
 class TSVFieldControl;
@@ -58,5 +59,5 @@ private:
     // One criterion per filled field; none when a field's check refused its text.
     std::optional<QStringList> Criteria();
 
-    QWidget* fields_ = nullptr;
+    TMDTFieldBand* fields_ = nullptr;
 };

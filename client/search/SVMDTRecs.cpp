@@ -1,6 +1,6 @@
 #include "SVMDTRecs.h"
 
-#include "PendingComponents.h"
+#include "SVMDTCI.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecsUI.h"
 

@@ -1,6 +1,6 @@
 #include "SVMDTRecsUI.h"
 
-#include "PendingComponents.h"
+#include "SVMDTCI.h"
 #include "ResultsTree.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecs.h"

@@ -1,5 +1,6 @@
 #include "MDTPicker.h"
-#include "PendingComponents.h"
+#include "SVMDTCI.h"
+#include "SVMDTCIUI.h"
 #include "SVMDTQuery.h"
 #include "SVMDTQueryUI.h"
 #include "SVMDTRecs.h"
@@ -555,6 +556,22 @@ TEST_F(MDTRecordsListTest, ACreatedRecordJoinsTheListAndAModifiedOneChangesItsRo
     // A modified record the list does not show is not added.
     list().MDTRecordChanged(WriteCommaText({config, WriteCommaText({"2000", "Nobody"})}), {}, 0, TSVAction::ActionModify);
     EXPECT_FALSE(grid().find(2000).isValid());
+    EXPECT_EQ(grid().rowCount(), 8);
+}
+
+TEST_F(MDTRecordsListTest, CreatingThroughTheEntryFormAddsTheNewStudentsRow)
+{
+    showAll();
+    WhenReady([] { return VisibleWindow(QStringLiteral("SVMDTCIUIFrm")) != nullptr; }, [] {
+        auto* form = VisibleWindow<TSVMDTCIUIFrm>(QStringLiteral("SVMDTCIUIFrm"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->OKBtn->isEnabled(); }, kWait));
+        form->TxtFields.value(0)->SetText(QStringLiteral("Lise Meitner"));
+        form->OKBtn->click();
+    });
+    list().PUMCreateRecordClick();
+    ASSERT_TRUE(grid().find(1008).isValid());
+    EXPECT_EQ(grid().cell(grid().find(1008), 2), "Lise Meitner");
+
     EXPECT_EQ(grid().rowCount(), 8);
 }
 

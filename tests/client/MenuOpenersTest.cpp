@@ -8,6 +8,7 @@
 #include "MainComponents.h"
 #include "ModalWindows.h"
 #include "PendingComponents.h"
+#include "SVMDTCI.h"
 #include "PendingForms.h"
 #include "SVDC.h"
 #include "SVDCs.h"

@@ -159,6 +159,65 @@ QString Removed(QList<SampleStudent>& Students, const QStringList& IDs)
     return removed.join(QStringLiteral("\r\n"));
 }
 
+// The entry form's lines, with the student's values when one is given: [field ID, caption, kind,
+// value, then the kind's flags and limits].
+QString EntryDefinition(const SampleStudent* Student)
+{
+    const auto value = [Student](auto Read) { return Student ? Read(*Student) : QString(); };
+    const QList<QStringList> fields = {
+        {"201", "Name", "0", value([](const SampleStudent& S) { return S.Name; }), "1"},
+        {"202", "Student Number", "0", value([](const SampleStudent& S) { return S.Number; }), "0"},
+        {"203", "Credits", "1", value([](const SampleStudent& S) { return QString::number(S.Credits); }), "0", "240", "0"},
+        {"204", "Enrolled", "2", value([](const SampleStudent& S) { return DateText(S.Enrolled); }), "0"},
+        {"205", "Active", "3", value([](const SampleStudent& S) { return S.Active ? QStringLiteral("1") : QString(); })},
+        {"206", "Status", "4", value([](const SampleStudent& S) { return S.Status; }), "0"},
+    };
+    QStringList lines;
+    for (const QStringList& field : fields)
+        lines.append(WriteCommaText(field));
+    return WriteCommaText(lines);
+}
+
+// Parameters 2 on are blocks of field ID and value, each ended by CR LF.
+void ApplyEntry(SampleStudent& Student, const QStringList& Params)
+{
+    for (const QString& block : Params.mid(2)) {
+        const QStringList parts = block.split(QStringLiteral("\r\n"));
+        const QString value = parts.value(1);
+        switch (parts.value(0).toInt()) {
+        case FieldName:
+            Student.Name = value;
+            break;
+        case FieldNumber:
+            Student.Number = value;
+            break;
+        case FieldCredits:
+            Student.Credits = value.toInt();
+            break;
+        case FieldEnrolled:
+            Student.Enrolled = ReadDate(value);
+            break;
+        case FieldActive:
+            Student.Active = value == u"1";
+            break;
+        case FieldStatus:
+            Student.Status = value;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The reply to a create or modify: the columns, then the record with its ID first.
+QString ChangedReply(const SampleStudent& Student)
+{
+    return WriteCommaText({SampleMDTColumnConfig(),
+                           WriteCommaText({Student.ID, Student.Name, Student.Number, Student.Status,
+                                           QString::number(Student.Credits), DateText(Student.Enrolled),
+                                           Student.Active ? QStringLiteral("Yes") : QStringLiteral("No")})});
+}
+
 }  // namespace
 
 QList<QStringList> SampleMDTSearchForm()
@@ -220,4 +279,37 @@ void ServeSampleMDTRecords(FakeServer& Server)
         const QMutexLocker locker(&state->lock);
         return FakeReply::ok(Removed(state->students, Request.postParams()));
     });
+    Server.reply(M::MethodGetMDTDEF, FakeReply::ok(EntryDefinition(nullptr)));
+    Server.respond(M::MethodGetMDTRecordForModify, [state](const FakeRequest& Request) {
+        const QMutexLocker locker(&state->lock);
+        const QString id = Request.postParams().value(0).trimmed();
+        for (const SampleStudent& student : std::as_const(state->students)) {
+            if (student.ID == id)
+                return FakeReply::ok(EntryDefinition(&student));
+        }
+        return FakeReply::status("HTTP/1.1 404 No such record");
+    });
+    Server.respond(M::MethodCreateMDTRecord, [state](const FakeRequest& Request) {
+        const QMutexLocker locker(&state->lock);
+        int last = 1000;
+        for (const SampleStudent& student : std::as_const(state->students))
+            last = std::max(last, student.ID.toInt());
+        SampleStudent student{QString::number(last + 1), {}, {}, {}, 0, {}, false, false, false};
+        ApplyEntry(student, Request.postParams());
+        state->students.append(student);
+        return FakeReply::ok(ChangedReply(student));
+    });
+    Server.respond(M::MethodModifyMDTRecord, [state](const FakeRequest& Request) {
+        const QMutexLocker locker(&state->lock);
+        const QStringList params = Request.postParams();
+        for (SampleStudent& student : state->students) {
+            if (student.ID == params.value(0).trimmed()) {
+                ApplyEntry(student, params);
+                return FakeReply::ok(ChangedReply(student));
+            }
+        }
+        return FakeReply::status("HTTP/1.1 404 No such record");
+    });
+    Server.reply(M::MethodEnumRWFs, FakeReply::ok(WriteCommaText({WriteCommaText({"31", "Welcome Letter"}),
+                                                                   WriteCommaText({"32", "Transcript Request"})})));
 }

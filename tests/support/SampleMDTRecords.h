@@ -10,8 +10,9 @@ class FakeServer;
 // them: the search form (108: a field of every kind), the records query (114: by the criteria,
 // all without any, the unlinked, the duplicates by name and those of a list of student numbers;
 // with "OnlyReturnIDs: 1" only [ID, name] rows, for the custom search form's lookup), the
-// records by display name (182), and deleting (113) and consolidating (309) records, which the
-// next query shows.
+// records by display name (182), deleting (113) and consolidating (309) records, and the entry
+// form: its definition (107), a record's values for modifying (111), creating (110) and modifying
+// (112) a student, and two record workflows (135); the next query shows the changes.
 void ServeSampleMDTRecords(FakeServer& Server);
 
 // The search form's lines: [field ID, caption, kind].

@@ -1,0 +1,29 @@
+#include "MDTFieldBand.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+void TMDTFieldBand::ClearFields()
+{
+    for (QWidget* field : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete field;
+}
+
+void TMDTFieldBand::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget* field : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        field->resize(qMax(0, width() - kFieldMargin), field->height());
+}
+
+QPixmap MDTLookupGlyph()
+{
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int x : {3, 7, 11})
+        painter.drawRect(x, 10, 2, 2);
+    return glyph;
+}
