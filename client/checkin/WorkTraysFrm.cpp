@@ -1,8 +1,13 @@
 #include "WorkTraysFrm.h"
 
+#include "CommaText.h"
 #include "DirFrm.h"
 #include "Dialogs.h"
 #include "KWTrays.h"
+#include "MainFrm.h"
+#include "SVTKWFiles.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -86,6 +91,31 @@ bool NamesAnotherDrawer(const QString& Name, const QString& Own)
     return false;
 }
 
+// A checked-out file carries its record ID as an inner extension; the server files it without:
+// Report.1234.docx goes up as Report.docx.
+QString UploadName(const QString& Path)
+{
+    const QFileInfo file(Path);
+    const QString name = file.fileName();
+    const qsizetype lastDot = name.lastIndexOf(u'.');
+    if (lastDot <= 0)
+        return Path;
+    const qsizetype innerDot = name.lastIndexOf(u'.', lastDot - 1);
+    if (innerDot <= 0)
+        return Path;
+    return file.path() + u'/' + name.left(innerDot) + name.mid(lastDot);
+}
+
+bool SendsFile(TKWMethod Method)
+{
+    return Method != TKWMethod::MethodCheckInDiscard;
+}
+
+bool RecycleDeletedFiles()
+{
+    return MainFrm && MainFrm->ClientPreferences().SendToRecycleBin;
+}
+
 }  // namespace
 
 TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
@@ -121,6 +151,11 @@ TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
     layout->addWidget(FTV, 1);
     layout->addLayout(status);
     BuildMenus();
+
+    TP = new TSVTP(this);
+    TP->setObjectName(QStringLiteral("TP"));
+    TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int) { TPComplete(Text, Headers); };
+    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
 
     connect(PC, &QTabBar::currentChanged, this, [this] { ShowDrawer(ActiveDrawer()); });
     connect(PC, &QTabBar::customContextMenuRequested, this, [this](const QPoint& At) {
@@ -158,6 +193,16 @@ void TWorkTraysFrm::BuildMenus()
     PUM->setObjectName(QStringLiteral("PUM"));
     openItem_ = PUM->addAction(QString(), this, &TWorkTraysFrm::PUMOpenDocumentClick);
     openItem_->setObjectName(QStringLiteral("PUMOpenDocument"));
+    checkInMenu_ = PUM->addMenu(QString());
+    checkInMenu_->setObjectName(QStringLiteral("PUMCheckIn"));
+    revisionItem_ = checkInMenu_->addAction(QStringLiteral("...as &New Revision"), this,
+                                            &TWorkTraysFrm::PUMCheckInAsNewRevisionClick);
+    revisionItem_->setObjectName(QStringLiteral("PUMCheckInAsNewRevision"));
+    replacementItem_ = checkInMenu_->addAction(QStringLiteral("...as &Replacement"), this,
+                                               &TWorkTraysFrm::PUMCheckInAsReplacementClick);
+    replacementItem_->setObjectName(QStringLiteral("PUMCheckInAsReplacement"));
+    checkInMenu_->addAction(QStringLiteral("&Discard Changes"), this, &TWorkTraysFrm::PUMCheckInDiscardChangesClick)
+        ->setObjectName(QStringLiteral("PUMCheckInDiscardChanges"));
     PUM->addSeparator();
     const auto addRowItem = [this](const QString& Name, const QString& Caption, void (TWorkTraysFrm::*Slot)()) {
         QAction* item = PUM->addAction(Caption, this, Slot);
@@ -169,6 +214,7 @@ void TWorkTraysFrm::BuildMenus()
     addRowItem(QStringLiteral("PUMInvertSelection"), QStringLiteral("&Invert Selection"),
                &TWorkTraysFrm::PUMInvertSelectionClick);
     rowItems_.append(openItem_);
+    rowItems_.append(checkInMenu_->menuAction());
 }
 
 int TWorkTraysFrm::ActiveDrawer() const
@@ -206,6 +252,7 @@ void TWorkTraysFrm::SetMDTColumnCaption(const QString& Caption)
 void TWorkTraysFrm::ShowDrawer(int Index)
 {
     checked_ = 0;
+    pending_.clear();
     FTV->clear();
     const TKWTray* drawer = CheckOutTrays.Tray(Index);
     if (!drawer)
@@ -380,6 +427,12 @@ void TWorkTraysFrm::PreparePUM()
     const QTreeWidgetItem* row = FTV->currentItem();
     const QString file = row ? row->text(ColFilename) : QString();
     openItem_->setText(QStringLiteral("&Open Document '%1'").arg(file));
+    if (checked_ > 0)
+        checkInMenu_->setTitle(QStringLiteral("&Check-In %1 Selected Document%2").arg(checked_).arg(checked_ == 1 ? "" : "s"));
+    else
+        checkInMenu_->setTitle(QStringLiteral("&Check-In Document '%1'").arg(file));
+    revisionItem_->setVisible(CurrentProfile.ReviseDocument);
+    replacementItem_->setVisible(CurrentProfile.ModifyDocument);
     for (QAction* item : rowItems_)
         item->setVisible(row != nullptr);
 }
@@ -419,6 +472,176 @@ void TWorkTraysFrm::PUMInvertSelectionClick()
 {
     for (int row = 0; row < FTV->topLevelItemCount(); ++row)
         ToggleMark(FTV->topLevelItem(row));
+}
+
+// --- Checking in ---------------------------------------------------------------------------------
+
+// The marked rows in row order, else the selected one.
+QList<QTreeWidgetItem*> TWorkTraysFrm::CheckInRows() const
+{
+    QList<QTreeWidgetItem*> rows;
+    for (int row = 0; row < FTV->topLevelItemCount(); ++row) {
+        if (checked_ > 0 && FTV->topLevelItem(row)->checkState(ColCheck) == Qt::Checked)
+            rows.append(FTV->topLevelItem(row));
+    }
+    if (rows.isEmpty() && FTV->currentItem())
+        rows.append(FTV->currentItem());
+    return rows;
+}
+
+QTreeWidgetItem* TWorkTraysFrm::RowOf(int DocIndex) const
+{
+    for (int row = 0; row < FTV->topLevelItemCount(); ++row) {
+        if (FTV->topLevelItem(row)->data(ColCheck, kDocIndexRole).toInt() == DocIndex)
+            return FTV->topLevelItem(row);
+    }
+    return nullptr;
+}
+
+void TWorkTraysFrm::PUMCheckInAsReplacementClick()
+{
+    StartCheckIn(TKWMethod::MethodCheckInModify);
+}
+
+void TWorkTraysFrm::PUMCheckInAsNewRevisionClick()
+{
+    StartCheckIn(TKWMethod::MethodCheckInRevision);
+}
+
+void TWorkTraysFrm::PUMCheckInDiscardChangesClick()
+{
+    const QList<QTreeWidgetItem*> rows = CheckInRows();
+    if (rows.isEmpty())
+        return;
+    platform::MessageBoxRequest question;
+    question.title = AppTitle() + QStringLiteral(" - Check-In (Discard)");
+    if (checked_ == 0)
+        question.text = QStringLiteral("Are you sure you want to discard changes to the document '")
+                        + rows.first()->text(ColFilename) + QStringLiteral("'?");
+    else
+        question.text = QStringLiteral("Are you sure you want to discard changes to the %1 selected document%2?")
+                            .arg(checked_)
+                            .arg(checked_ == 1 ? "" : "s");
+    question.icon = platform::DialogIcon::Question;
+    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    question.topMost = true;
+    question.parent = this;
+    if (platform::Dialogs::messageBox(question) == platform::Answer::Yes)
+        StartCheckIn(TKWMethod::MethodCheckInDiscard);
+}
+
+void TWorkTraysFrm::StartCheckIn(TKWMethod Method)
+{
+    const QList<QTreeWidgetItem*> rows = CheckInRows();
+    if (rows.isEmpty())
+        return;
+    method_ = Method;
+    pending_.clear();
+    for (QTreeWidgetItem* row : rows)
+        pending_.append(row->data(ColCheck, kDocIndexRole).toInt());
+    Send(pending_.takeFirst());
+}
+
+void TWorkTraysFrm::Send(int DocIndex)
+{
+    const TSVTP* session = ConnectionTP ? ConnectionTP : (MainFrm ? MainFrm->TP : nullptr);
+    TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
+    if (!session || !drawer || DocIndex < 1 || DocIndex > drawer->Docs.size()) {
+        qCWarning(lcWorkTrays) << "Cannot check in document" << DocIndex << "of drawer" << ActiveDrawer();
+        return;
+    }
+    const TKWTrayDoc& doc = drawer->Docs.at(DocIndex - 1);
+    const QString ownUserAgent = TP->UserAgent;
+    CopyConnection(*session, *TP);
+    TP->UserAgent = ownUserAgent;
+    TP->Server.DocServer = session->Server.DocServer;
+    TP->Server.DocPort = session->Server.DocPort;
+    sentDrawer_ = ActiveDrawer();
+    sentDoc_ = DocIndex;
+    TP->Server.Method = method_;
+    TP->PostParams.clear();
+    TP->Server.RequestHeaders = {QStringLiteral("WT: %1").arg(sentDrawer_), QStringLiteral("ID: ") + doc.RecordID,
+                                 QStringLiteral("Doc: %1").arg(DocIndex)};
+    const bool upload = SendsFile(method_);
+    TP->UI.Display = upload;
+    TP->UI.Parent.StatusLabel = upload ? nullptr : StatusLbl;
+    TP->UI.Parent.PB = upload ? nullptr : StatusPB;
+    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    TP->SendToRecycleBin = RecycleDeletedFiles();
+    TP->DeleteAfterUpload = method_ == TKWMethod::MethodCheckInModify;
+    const QString path = drawer->Dir + doc.Filename;
+    if (method_ == TKWMethod::MethodCheckInModify) {
+        TP->UI.Parent.ActiveMsg = QStringLiteral("Checking In Document as Replacement - Waiting on Reply...");
+        TP->PostFile(path, UploadName(path));
+    } else if (method_ == TKWMethod::MethodCheckInRevision) {
+        TP->UI.Parent.ActiveMsg = QStringLiteral("Checking In Document as Revision - Waiting on Reply...");
+        TP->PostFile(path, UploadName(path));
+    } else {
+        TP->UI.Parent.ActiveMsg = QStringLiteral("Discarding Check-Out - Waiting on Reply...");
+        TP->GetData();
+    }
+}
+
+// The reply names the drawer and the document; one that is not the pair just sent is not acted
+// on, so a wrong reply cannot delete another checked-out file.
+void TWorkTraysFrm::DropCheckedIn(const QStringList& Reply)
+{
+    if (Reply.size() < 2 || Reply.at(0).toInt() != sentDrawer_ || Reply.at(1).toInt() != sentDoc_) {
+        qCWarning(lcWorkTrays) << "The check-in reply" << Reply << "does not name drawer" << sentDrawer_ << "document"
+                               << sentDoc_ << "that was sent; the entry stays";
+        return;
+    }
+    TKWTray* drawer = CheckOutTrays.Tray(sentDrawer_);
+    if (!drawer || sentDoc_ < 1 || sentDoc_ > drawer->Docs.size())
+        return;
+    TKWTrayDoc& doc = drawer->Docs[sentDoc_ - 1];
+    if (!DeleteFileOrRecycle(drawer->Dir + doc.Filename, RecycleDeletedFiles()))
+        qCWarning(lcWorkTrays) << "The checked-in file" << drawer->Dir + doc.Filename << "stays on this computer";
+    doc.Deleted = true;
+    if (sentDrawer_ != ActiveDrawer())
+        return;
+    if (QTreeWidgetItem* row = RowOf(sentDoc_)) {
+        if (row->checkState(ColCheck) == Qt::Checked)
+            --checked_;
+        delete row;
+    }
+}
+
+void TWorkTraysFrm::TPComplete(const QString& ResponseText, const QStringList&)
+{
+    const TKWMethod method = TP->Server.Method;
+    if (method != TKWMethod::MethodCheckInModify && method != TKWMethod::MethodCheckInRevision
+        && method != TKWMethod::MethodCheckInDiscard)
+        return;
+    DropCheckedIn(ReadCommaText(ResponseText));
+    if (pending_.isEmpty()) {
+        close();
+        return;
+    }
+    const int next = pending_.takeFirst();
+    if (!RowOf(next)) {
+        pending_.clear();
+        return;
+    }
+    Send(next);
+}
+
+void TWorkTraysFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    ShowRequestFailure(this, StatusText, StatusCode, ID);
+    if (TP->Server.Method != TKWMethod::MethodCheckInDiscard)
+        return;
+    platform::MessageBoxRequest question;
+    question.title = AppTitle();
+    question.text = QStringLiteral("Would you still like to delete the copy of the document on your computer?");
+    question.icon = platform::DialogIcon::Question;
+    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    question.topMost = true;
+    question.parent = this;
+    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+        return;
+    TP->Server.RequestHeaders.append(QStringLiteral("IgnoreError: 1"));
+    TP->GetData();
 }
 
 // --- Showing and closing -------------------------------------------------------------------------

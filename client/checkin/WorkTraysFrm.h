@@ -1,6 +1,10 @@
 #pragma once
 
+#include "SVTKWDecs.h"
+
+#include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -9,11 +13,13 @@ class QProgressBar;
 class QTabBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TSVTP;
 
 // The session's check-out drawers (CheckOutTrays), one tab each, listing the documents checked out
 // into the active drawer. The drawer menu of the tabs creates, renames, re-points and deletes
-// drawers; the document menu opens a checked-out file and marks rows. The drawers are written
-// when the window closes.
+// drawers; the document menu opens a checked-out file, marks rows and checks the marked documents
+// (or the selected one) back in, one request after the other. The drawers are written when the
+// window closes, which it does by itself once a check-in has been answered.
 class TWorkTraysFrm : public QWidget {
     Q_OBJECT
 
@@ -29,6 +35,9 @@ public:
     QProgressBar* StatusPB;
     QMenu* WTPUM;
     QMenu* PUM;
+    TSVTP* TP;
+    // The session the requests go over; the main window's when unset.
+    const TSVTP* ConnectionTP = nullptr;
 
     // The drawer (from 1) whose tab is active; 0 when there is none.
     int ActiveDrawer() const;
@@ -49,6 +58,9 @@ public:
     void PUMSelectAllClick();
     void PUMDeselectAllClick();
     void PUMInvertSelectionClick();
+    void PUMCheckInAsReplacementClick();
+    void PUMCheckInAsNewRevisionClick();
+    void PUMCheckInDiscardChangesClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -64,6 +76,13 @@ private:
     bool ShownDrawerHasDocuments() const;
     void SetMark(QTreeWidgetItem* Row, bool Marked);
     void ToggleMark(QTreeWidgetItem* Row);
+    QList<QTreeWidgetItem*> CheckInRows() const;
+    QTreeWidgetItem* RowOf(int DocIndex) const;
+    void StartCheckIn(TKWMethod Method);
+    void Send(int DocIndex);
+    void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders);
+    void TPFailure(const QString& StatusText, int StatusCode, int ID);
+    void DropCheckedIn(const QStringList& Reply);
 
     int checked_ = 0;
     QAction* renameItem_ = nullptr;
@@ -71,6 +90,14 @@ private:
     QAction* deleteItem_ = nullptr;
     QAction* openItem_ = nullptr;
     QList<QAction*> rowItems_;
+    QMenu* checkInMenu_ = nullptr;
+    QAction* replacementItem_ = nullptr;
+    QAction* revisionItem_ = nullptr;
+    // The documents of the running check-in still to send, and what the request in flight names.
+    QList<int> pending_;
+    TKWMethod method_ = TKWMethod::MethodCheckInDiscard;
+    int sentDrawer_ = 0;
+    int sentDoc_ = 0;
 };
 
 // The drawers window of the run, created in the start order; nullptr before and after.

@@ -1,10 +1,16 @@
 #include "WorkTraysFrm.h"
 
+#include "FakeServer.h"
 #include "KWTrays.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+#include "SampleDrawers.h"
 #include "StavlinTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QTest>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -235,6 +241,130 @@ TEST_F(WorkTraysWindowTest, OpeningAFileThatIsGoneSaysSo)
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList({"The Document '/d/first.1.pdf' no longer exists.  It may have been renamed, moved, or "
                            "deleted by an external operation."}));
+}
+
+}  // namespace
+
+namespace {
+
+// Checking documents in from a drawer whose files are on disk, against the sample server.
+class DrawerCheckInTest : public WorkTraysTest {
+protected:
+    void SetUp() override
+    {
+        WorkTraysTest::SetUp();
+        savedProfile = CurrentProfile;
+        ServeSampleDrawers(server);
+        drawerDir = makeFolder("drawer") + u'/';
+        writeFile("drawer/Report.1.docx", "one");
+        writeFile("drawer/Memo.3.txt", "three");
+        writeFile("drawer/Held.5.pdf", "five");
+        writeDrawer("Other", "/o/\r\n");
+        writeDrawer("Work", (drawerDir + "\r\n1,\"2\x01Invoice\",First,Report.1.docx\r\n"
+                                         "3,\"2\x01Invoice\",Second,Memo.3.txt\r\n"
+                                         "locked,\"2\x01Invoice\",Held,Held.5.pdf\r\n")
+                                .toUtf8());
+        ASSERT_TRUE(LoadDrawers(myDocuments));
+        session.Server.Server = session.Server.DocServer = QStringLiteral("127.0.0.1");
+        session.Server.Port = session.Server.DocPort = server.port();
+        window = std::make_unique<TWorkTraysFrm>();
+        window->ConnectionTP = &session;
+        window->BuildDrawerTabs();
+        window->PC->setCurrentIndex(2);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CurrentProfile = savedProfile;
+        WorkTraysTest::TearDown();
+    }
+    QList<FakeRequest> waitFor(TKWMethod method, qsizetype count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() >= count; }, 20000));
+        QTest::qWait(50);
+        return server.requestsFor(method);
+    }
+
+    FakeServer server;
+    TSVTP session;
+    TKWProfileItem savedProfile;
+    QString drawerDir;
+    std::unique_ptr<TWorkTraysFrm> window;
+};
+
+TEST_F(DrawerCheckInTest, AMarkedBatchGoesUpOneAfterTheOtherAndTheWindowClosesAfterTheLast)
+{
+    ASSERT_EQ(window->ActiveDrawer(), 3);
+    Q_EMIT window->FTV->itemClicked(window->FTV->topLevelItem(0), TWorkTraysFrm::ColCheck);
+    Q_EMIT window->FTV->itemClicked(window->FTV->topLevelItem(1), TWorkTraysFrm::ColCheck);
+    window->PUMCheckInAsReplacementClick();
+
+    const QList<FakeRequest> sent = waitFor(TKWMethod::MethodCheckInModify, 2);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].callerHeaderLines(), QStringList({"WT: 3", "ID: 1", "Doc: 1", "Filename: Report.docx"}));
+    EXPECT_EQ(sent[1].callerHeaderLines(), QStringList({"WT: 3", "ID: 3", "Doc: 2", "Filename: Memo.txt"}));
+    EXPECT_TRUE(sent[0].body.contains("one"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_FALSE(QFile::exists(drawerDir + "Report.1.docx"));
+    EXPECT_FALSE(QFile::exists(drawerDir + "Memo.3.txt"));
+    EXPECT_EQ(readFile(drawerFile("Work")), (drawerDir + "\r\nlocked,\"2\x01Invoice\",Held,Held.5.pdf,\r\n").toUtf8());
+}
+
+TEST_F(DrawerCheckInTest, ARevisionGoesUpUnderTheNameWithoutTheRecordID)
+{
+    window->FTV->setCurrentItem(window->FTV->topLevelItem(0));
+    window->PUMCheckInAsNewRevisionClick();
+    const QList<FakeRequest> sent = waitFor(TKWMethod::MethodCheckInRevision, 1);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].header(u"Filename"), "Report.docx");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(CheckOutTrays.Tray(3)->Docs[0].Deleted);
+}
+
+TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTheCopyAnyway)
+{
+    window->FTV->setCurrentItem(window->FTV->topLevelItem(2));
+    dialogs.answer(Answer::Yes);  // discard?
+    dialogs.answer(Answer::Ok);   // the failure
+    dialogs.answer(Answer::No);   // delete the copy anyway?
+    window->PUMCheckInDiscardChangesClick();
+    waitFor(TKWMethod::MethodCheckInDiscard, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.calls().size() == 3; }, 20000));
+    EXPECT_EQ(dialogs.calls()[0].messageBox.text, "Are you sure you want to discard changes to the document 'Held.5.pdf'?");
+    EXPECT_TRUE(dialogs.calls()[1].messageBox.text.startsWith("409 ("));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QFile::exists(drawerDir + "Held.5.pdf"));
+    EXPECT_EQ(window->FTV->topLevelItemCount(), 3);
+
+    dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Ok);
+    dialogs.answer(Answer::Yes);
+    window->PUMCheckInDiscardChangesClick();
+    const QList<FakeRequest> sent = waitFor(TKWMethod::MethodCheckInDiscard, 3);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[2].callerHeaderLines(), QStringList({"WT: 3", "ID: locked", "Doc: 3", "IgnoreError: 1"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_FALSE(QFile::exists(drawerDir + "Held.5.pdf"));
+}
+
+TEST_F(DrawerCheckInTest, TheCheckInItemsNameWhatGoesAndFollowTheUsersRights)
+{
+    CurrentProfile.ReviseDocument = true;
+    CurrentProfile.ModifyDocument = false;
+    window->FTV->setCurrentItem(window->FTV->topLevelItem(1));
+    window->FTV->customContextMenuRequested({1, 1});
+    auto* checkIn = window->PUM->findChild<QMenu*>("PUMCheckIn");
+    ASSERT_TRUE(checkIn);
+    EXPECT_EQ(checkIn->title(), "&Check-In Document 'Memo.3.txt'");
+    EXPECT_TRUE(window->PUM->findChild<QAction*>("PUMCheckInAsNewRevision")->isVisible());
+    EXPECT_FALSE(window->PUM->findChild<QAction*>("PUMCheckInAsReplacement")->isVisible());
+    window->PUM->hide();
+
+    window->PUMSelectAllClick();
+    window->FTV->customContextMenuRequested({1, 1});
+    EXPECT_EQ(checkIn->title(), "&Check-In 3 Selected Documents");
+    window->PUM->hide();
 }
 
 }  // namespace
