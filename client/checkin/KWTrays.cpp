@@ -142,6 +142,41 @@ bool Remove(const QString& Path)
     return true;
 }
 
+bool LoadAll(TKWTrays& Trays, const QString& Extension, const std::function<bool(const QDir&)>& MakeDefault,
+             const std::function<bool(const QString& Path, TKWTray&)>& ReadOne)
+{
+    const HourGlass busy;
+    Trays.Items.clear();
+    const QDir folder(Trays.Dir);
+    if (Trays.Dir.isEmpty() || !folder.mkpath(QStringLiteral("."))) {
+        qCWarning(lcKWTrays) << "Cannot make the folder" << Trays.Dir;
+        return false;
+    }
+    bool whole = MakeDefault(folder);
+    for (const QFileInfo& file : List(Trays.Dir, Extension)) {
+        TKWTray tray;
+        tray.Name = file.completeBaseName();
+        whole &= ReadOne(file.filePath(), tray);
+        Trays.Items.append(tray);
+    }
+    return whole;
+}
+
+bool SaveAll(TKWTrays& Trays, int Index, const std::function<bool(const TKWTray&)>& WriteOne)
+{
+    if (Trays.Dir.isEmpty()) {
+        qCWarning(lcKWTrays) << "Not saved: no folder is set for this session";
+        return false;
+    }
+    const HourGlass busy;
+    bool whole = true;
+    for (int index = 1; index <= Trays.Count(); ++index) {
+        if (Index == 0 || Index == index)
+            whole &= WriteOne(*Trays.Tray(index));
+    }
+    return whole;
+}
+
 }  // namespace TrayFiles
 
 QString DocTypeName(const QString& Cell)
@@ -157,34 +192,12 @@ QString DrawerFileName(const QString& Name)
 
 bool LoadDrawers(const QString& MyDocumentsDir)
 {
-    const TrayFiles::HourGlass busy;
-    CheckOutTrays.Items.clear();
-    const QDir folder(CheckOutTrays.Dir);
-    if (CheckOutTrays.Dir.isEmpty() || !folder.mkpath(QStringLiteral("."))) {
-        qCWarning(lcKWTrays) << "Cannot make the drawers folder" << CheckOutTrays.Dir;
-        return false;
-    }
-    bool whole = MakeMyDocumentsDrawer(folder, MyDocumentsDir);
-    for (const QFileInfo& file : TrayFiles::List(CheckOutTrays.Dir, kDrawerExtension)) {
-        TKWTray drawer;
-        drawer.Name = file.completeBaseName();
-        whole &= ReadDrawer(file.filePath(), drawer);
-        CheckOutTrays.Items.append(drawer);
-    }
-    return whole;
+    return TrayFiles::LoadAll(
+        CheckOutTrays, kDrawerExtension,
+        [&MyDocumentsDir](const QDir& Folder) { return MakeMyDocumentsDrawer(Folder, MyDocumentsDir); }, ReadDrawer);
 }
 
 bool SaveDrawers(int Index)
 {
-    if (CheckOutTrays.Dir.isEmpty()) {
-        qCWarning(lcKWTrays) << "The drawers are not saved: no drawers folder is set for this session";
-        return false;
-    }
-    const TrayFiles::HourGlass busy;
-    bool whole = true;
-    for (int index = 1; index <= CheckOutTrays.Count(); ++index) {
-        if (Index == 0 || Index == index)
-            whole &= SaveDrawer(*CheckOutTrays.Tray(index));
-    }
-    return whole;
+    return TrayFiles::SaveAll(CheckOutTrays, Index, SaveDrawer);
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDir;
+
 // The check-out drawers and the PDF trays: local folders with a list of the documents put there.
 // Each is a small text file in its owner's Dir: the folder on line 1 (with the trailing
 // separator), then one comma text per document, lines ended by CR LF, in the system code page.
@@ -61,6 +65,14 @@ bool Read(const QString& Path, QStringList& Lines);
 bool Write(const QString& Path, const QStringList& Lines);
 // Removes a deleted drawer's or tray's file; true when it is gone.
 bool Remove(const QString& Path);
+// Fills Trays from the files of Trays.Dir ending in Extension, in name order without regard to
+// case, after making the folder and letting MakeDefault add what a folder must hold. False, after
+// logging why, when the folder cannot be made or a file is not wholly read.
+bool LoadAll(TKWTrays& Trays, const QString& Extension, const std::function<bool(const QDir&)>& MakeDefault,
+             const std::function<bool(const QString& Path, TKWTray&)>& ReadOne);
+// Writes tray Index (from 1) of Trays, or every one when Index is 0, with WriteOne. False, after
+// logging why, when Trays has no folder or a file cannot be written.
+bool SaveAll(TKWTrays& Trays, int Index, const std::function<bool(const TKWTray&)>& WriteOne);
 }  // namespace TrayFiles
 
 // The type name of a document type cell (the type's ID and name joined by the byte 0x01); empty

@@ -73,35 +73,11 @@ QString TrayFileName(const QString& Name)
 
 bool LoadTrays()
 {
-    const TrayFiles::HourGlass busy;
-    PDFTrays.Items.clear();
-    const QDir folder(PDFTrays.Dir);
-    if (PDFTrays.Dir.isEmpty() || !folder.mkpath(QStringLiteral("."))) {
-        qCWarning(lcPDFTrays) << "Cannot make the trays folder" << PDFTrays.Dir;
-        return false;
-    }
-    bool whole = MakeDefaultTray(folder);
-    for (const QFileInfo& file : TrayFiles::List(PDFTrays.Dir, kExtension)) {
-        TKWTray tray;
-        tray.Name = file.completeBaseName();
-        whole &= ReadTray(file.filePath(), tray);
-        PDFTrays.Items.append(tray);
-    }
-    return whole;
+    return TrayFiles::LoadAll(PDFTrays, kExtension, MakeDefaultTray, ReadTray);
 }
 
 bool SaveTrays(int Index)
 {
-    if (PDFTrays.Dir.isEmpty()) {
-        qCWarning(lcPDFTrays) << "The trays are not saved: no trays folder is set for this session";
-        return false;
-    }
-    const TrayFiles::HourGlass busy;
     const QDir folder(PDFTrays.Dir);
-    bool whole = true;
-    for (int index = 1; index <= PDFTrays.Count(); ++index) {
-        if (Index == 0 || Index == index)
-            whole &= SaveTray(folder, *PDFTrays.Tray(index));
-    }
-    return whole;
+    return TrayFiles::SaveAll(PDFTrays, Index, [&folder](const TKWTray& Tray) { return SaveTray(folder, Tray); });
 }

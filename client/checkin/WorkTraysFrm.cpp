@@ -51,6 +51,19 @@ void Tell(platform::DialogIcon Icon, const QString& TitleSuffix, const QString& 
     platform::Dialogs::messageBox(box);
 }
 
+// The top-most question with Yes and No; true on Yes.
+bool AskYesNo(const QString& Title, const QString& Text, QWidget* Parent)
+{
+    platform::MessageBoxRequest question;
+    question.title = Title;
+    question.text = Text;
+    question.icon = platform::DialogIcon::Question;
+    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    question.topMost = true;
+    question.parent = Parent;
+    return platform::Dialogs::messageBox(question) == platform::Answer::Yes;
+}
+
 bool HasInvalidCharacter(const QString& Name)
 {
     for (const QChar character : kInvalidCharacters) {
@@ -407,14 +420,8 @@ void TWorkTraysFrm::WTPUMDeleteTrayClick()
              QStringLiteral("Check-Out Drawers must be empty before they can be deleted."), this);
         return;
     }
-    platform::MessageBoxRequest question;
-    question.title = AppTitle() + title;
-    question.text = QStringLiteral("Delete the Check-Out Drawer '") + drawer->Name + QStringLiteral("'?");
-    question.icon = platform::DialogIcon::Question;
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.topMost = true;
-    question.parent = this;
-    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+    if (!AskYesNo(AppTitle() + title,
+                  QStringLiteral("Delete the Check-Out Drawer '") + drawer->Name + QStringLiteral("'?"), this))
         return;
     drawer->Deleted = true;
     PC->removeTab(PC->currentIndex());
@@ -513,20 +520,14 @@ void TWorkTraysFrm::PUMCheckInDiscardChangesClick()
     const QList<QTreeWidgetItem*> rows = CheckInRows();
     if (rows.isEmpty())
         return;
-    platform::MessageBoxRequest question;
-    question.title = AppTitle() + QStringLiteral(" - Check-In (Discard)");
-    if (checked_ == 0)
-        question.text = QStringLiteral("Are you sure you want to discard changes to the document '")
-                        + rows.first()->text(ColFilename) + QStringLiteral("'?");
-    else
-        question.text = QStringLiteral("Are you sure you want to discard changes to the %1 selected document%2?")
-                            .arg(checked_)
-                            .arg(checked_ == 1 ? "" : "s");
-    question.icon = platform::DialogIcon::Question;
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.topMost = true;
-    question.parent = this;
-    if (platform::Dialogs::messageBox(question) == platform::Answer::Yes)
+    const QString text =
+        checked_ == 0
+            ? QStringLiteral("Are you sure you want to discard changes to the document '") + rows.first()->text(ColFilename)
+                  + QStringLiteral("'?")
+            : QStringLiteral("Are you sure you want to discard changes to the %1 selected document%2?")
+                  .arg(checked_)
+                  .arg(checked_ == 1 ? "" : "s");
+    if (AskYesNo(AppTitle() + QStringLiteral(" - Check-In (Discard)"), text, this))
         StartCheckIn(TKWMethod::MethodCheckInDiscard);
 }
 
@@ -631,14 +632,8 @@ void TWorkTraysFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
     ShowRequestFailure(this, StatusText, StatusCode, ID);
     if (TP->Server.Method != TKWMethod::MethodCheckInDiscard)
         return;
-    platform::MessageBoxRequest question;
-    question.title = AppTitle();
-    question.text = QStringLiteral("Would you still like to delete the copy of the document on your computer?");
-    question.icon = platform::DialogIcon::Question;
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.topMost = true;
-    question.parent = this;
-    if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)
+    if (!AskYesNo(AppTitle(), QStringLiteral("Would you still like to delete the copy of the document on your computer?"),
+                  this))
         return;
     TP->Server.RequestHeaders.append(QStringLiteral("IgnoreError: 1"));
     TP->GetData();
