@@ -1,14 +1,18 @@
 #include "WorkTraysFrm.h"
 
+#include "DirFrm.h"
 #include "FakeServer.h"
 #include "KWTrays.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "SampleDrawers.h"
+#include "ModalWindows.h"
 #include "StavlinTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QTabBar>
@@ -231,6 +235,31 @@ TEST_F(WorkTraysWindowTest, RenamingAsksAgainForABadOrTakenNameAndRenamesTheFile
     EXPECT_EQ(CheckOutTrays.Tray(3)->Name, "Reports");
     EXPECT_FALSE(QFile::exists(drawerFile("Spare")));
     EXPECT_EQ(readFile(drawerFile("Reports")), QByteArray("/s/\r\n"));
+}
+
+// A new drawer is a tab at once and a file only when the drawers are next written.
+TEST_F(WorkTraysWindowTest, CreatingAsksForANameAndAFolderAndWritesNothingYet)
+{
+    TDirFrm picker;
+    DirFrm = &picker;
+    const QString folder = makeFolder("chosen");
+    dialogs.enterText(" Cases ");
+    WhenReady([&picker] { return picker.isVisible(); },
+              [&picker, folder] {
+                  auto* model = qobject_cast<QFileSystemModel*>(picker.Tree->model());
+                  picker.Tree->setCurrentIndex(model->index(folder));
+                  picker.OKBtn->click();
+              });
+    window->WTPUMCreateTrayClick();
+    DirFrm = nullptr;
+
+    EXPECT_TRUE(picker.windowTitle().endsWith(" - Create New Check-Out Drawer 'Cases'"));
+    EXPECT_EQ(tabs(*window), QStringList({"Empty", "My Documents", "Spare", "Cases"}));
+    EXPECT_EQ(window->ActiveDrawer(), 4);
+    EXPECT_EQ(CheckOutTrays.Tray(4)->Dir, folder + u'/');
+    EXPECT_FALSE(QFile::exists(drawerFile("Cases")));
+    window->close();
+    EXPECT_EQ(readFile(drawerFile("Cases")), (folder + "/\r\n").toUtf8());
 }
 
 TEST_F(WorkTraysWindowTest, OpeningAFileThatIsGoneSaysSo)
