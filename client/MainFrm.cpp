@@ -25,6 +25,7 @@
 #include "PDFTrays.h"
 #include "PDFTraysFrm.h"
 #include "PendingForms.h"
+#include "WorkTraysFrm.h"
 #include "PortalPublishing.h"
 #include "SavedSearches.h"
 #include "AlertsFrm.h"
@@ -56,6 +57,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -109,6 +111,17 @@ constexpr int kHintPointSize = 12;
 QString Title()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+// The folder of the drawer "My Documents": the session's drawers folder when the system names one,
+// else one per server and database in the user's documents folder.
+QString MyDocumentsDrawerDir()
+{
+    if (!CurrentProfile.DrawerRootPath.isEmpty() && QFileInfo(CurrentProfile.DrawerRootPath).isDir())
+        return CheckOutTrays.Dir;
+    const QString documents = GetSpecialFolderPath(TKWSpecialFolder::Documents);
+    return QDir(documents.isEmpty() ? QDir::homePath() : documents).absolutePath() + u'/' + Title()
+           + QStringLiteral("/Check-Out Drawer/") + CurrentProfile.Host + u'/' + CurrentProfile.DB + u'/';
 }
 
 QString AppKey(const QString& Sub = {})
@@ -2248,11 +2261,15 @@ void TMainFrm::ShowWorkTraysButton(bool Visible)
     WorkTraysTBtn->setVisible(Visible);
 }
 
-// The drawers are the least ones (in memory, in the documents folder) until their own files and
-// window exist.
-void TMainFrm::ReloadTrays(const QString&, const QString&, const QString& PDFTraysDir)
+void TMainFrm::ReloadTrays(const QString& DrawersDir, const QString& DrawerColumn5Caption, const QString& PDFTraysDir)
 {
-    LoadDrawers();
+    CheckOutTrays.Dir = DrawersDir;
+    if (!LoadDrawers(MyDocumentsDrawerDir()))
+        qCWarning(lcMainFrm) << "The drawers of this session are not all there; see the lines above";
+    if (WorkTraysFrm) {
+        WorkTraysFrm->SetMDTColumnCaption(DrawerColumn5Caption);
+        WorkTraysFrm->BuildDrawerTabs();
+    }
     PDFTrays.Dir = PDFTraysDir;
     if (!LoadTrays())
         qCWarning(lcMainFrm) << "The PDF trays of this session are not all there; see the lines above";

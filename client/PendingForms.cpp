@@ -1,53 +1,11 @@
 #include "PendingForms.h"
 
-#include "KWTrays.h"
-
-#include <QListWidget>
-#include <QVBoxLayout>
-
-namespace {
-
-QListWidget* AddList(QWidget* Form)
-{
-    auto* list = new QListWidget(Form);
-    list->setObjectName(QStringLiteral("FTV"));
-    (new QVBoxLayout(Form))->addWidget(list);
-    Form->resize(420, 300);
-    return list;
-}
-
-void ShowDocs(QListWidget* List, TKWTrays& Trays, int Index)
-{
-    List->clear();
-    const TKWTray* shown = Trays.Tray(Index);
-    if (!shown)
-        return;
-    for (const TKWTrayDoc& doc : shown->Docs) {
-        if (!doc.Deleted)
-            List->addItem(doc.Title + QStringLiteral("  (#") + doc.RecordID + QStringLiteral(", ") + doc.Filename + u')');
-    }
-}
-
-}  // namespace
-
 TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner)
     : QWidget(Owner, Qt::Window)
 {
     setObjectName(Name);
     setWindowTitle(Caption);
     setAttribute(Qt::WA_QuitOnClose, false);
-}
-
-QPointer<TWorkTraysFrm> WorkTraysFrm;
-TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("WorkTraysFrm"), QStringLiteral("Check-Out Drawers"), Owner)
-    , FTV(AddList(this))
-{
-}
-
-void TWorkTraysFrm::ShowDrawer(int Index)
-{
-    ShowDocs(FTV, CheckOutTrays, Index);
 }
 
 QPointer<TP2PFrm> P2PFrm;

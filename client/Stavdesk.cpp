@@ -22,6 +22,7 @@
 #include "PDFTraysFrm.h"
 #include "PendingForms.h"
 #include "UELFrm.h"
+#include "WorkTraysFrm.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "RHFrm.h"

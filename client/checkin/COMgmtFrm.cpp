@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "KWTrays.h"
 #include "SVDTP2.h"
 #include "SVLUS.h"
 #include "SVTP.h"
@@ -23,17 +24,10 @@ constexpr int kReplyCells = 7;
 constexpr int kHintMoveLimit = 10;
 const QString kNoValue = QStringLiteral("\x01");
 
-// The document type cell is the type's ID and name joined by the byte 0x01.
-QString TypeName(const QString& Cell)
-{
-    const QStringList parts = Cell.split(u'\x01');
-    return parts.size() == 2 ? parts.at(1) : QString();
-}
-
 TreeGridOrder TypeNameOrder(int Column, bool Ascending)
 {
     TreeGridOrder order = TreeGridTextOrder(Column, Ascending);
-    order.key = [Column](const TreeGridRow& row) { return TreeGridSortKey{TypeName(row.cell(Column)).toUpper()}; };
+    order.key = [Column](const TreeGridRow& row) { return TreeGridSortKey{DocTypeName(row.cell(Column)).toUpper()}; };
     return order;
 }
 
@@ -74,7 +68,7 @@ TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
         if (column == ColMark || cell == kNoValue)
             return QString();
         if (column == ColType)
-            return QStringLiteral("       ") + TypeName(cell);
+            return QStringLiteral("       ") + DocTypeName(cell);
         return column == ColFilename ? QStringLiteral("      ") + cell : cell;
     });
     grid->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
@@ -245,7 +239,7 @@ QString TCOMgmtFrm::RowHint(const QModelIndex& Row) const
     const TreeGridModel* grid = FTV->grid();
     const QModelIndex row = Row.siblingAtColumn(0);
     QString hint = QStringLiteral("Record #") + QString::number(grid->tag(row)) + QStringLiteral(" (") +
-                   TypeName(grid->cell(row, ColType)) + u')';
+                   DocTypeName(grid->cell(row, ColType)) + u')';
     const QHeaderView* header = FTV->header();
     for (int position = 3; position < header->count(); ++position) {
         const int column = header->logicalIndex(position);

@@ -1,14 +1,11 @@
 #include "PDFTrays.h"
 
-#include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "KWTrays.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcPDFTrays, "stavlin.client.pdftrays")
 
@@ -16,24 +13,6 @@ namespace {
 
 const QString kExtension = QStringLiteral(".svpdft");
 const QString kDefaultTray = QStringLiteral("Default");
-const QString kLineEnd = QStringLiteral("\r\n");
-
-struct HourGlass {
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-};
-
-bool WriteLines(const QString& Path, const QStringList& Lines)
-{
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(platform::ToAnsi(Lines.join(kLineEnd) + kLineEnd)) < 0 || !file.commit()) {
-        qCWarning(lcPDFTrays) << "Cannot write the tray file" << Path << file.errorString();
-        return false;
-    }
-    return true;
-}
 
 // A missing "Default" tray is made only for a folder that has no tray at all.
 bool MakeDefaultTray(const QDir& Folder)
@@ -46,21 +25,16 @@ bool MakeDefaultTray(const QDir& Folder)
         qCWarning(lcPDFTrays) << "Cannot make the folder of the default tray" << trayDir;
         return false;
     }
-    return WriteLines(Folder.filePath(TrayFileName(kDefaultTray)), {trayDir});
+    return TrayFiles::Write(Folder.filePath(TrayFileName(kDefaultTray)), {trayDir});
 }
 
 // A line with fewer than three items is no document: it is left out, and so is dropped when the
 // tray is written again.
 bool ReadTray(const QString& Path, TKWTray& Tray)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPDFTrays) << "Cannot read the tray file" << Path << file.errorString();
+    QStringList lines;
+    if (!TrayFiles::Read(Path, lines))
         return false;
-    }
-    QStringList lines = platform::FromAnsi(file.readAll()).split(kLineEnd);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     Tray.Dir = lines.value(0);
     for (qsizetype line = 1; line < lines.size(); ++line) {
         const QStringList items = ReadCommaText(lines.at(line));
@@ -80,19 +54,14 @@ bool ReadTray(const QString& Path, TKWTray& Tray)
 bool SaveTray(const QDir& Folder, const TKWTray& Tray)
 {
     const QString path = Folder.filePath(TrayFileName(Tray.Name));
-    if (Tray.Deleted) {
-        if (QFile::exists(path) && !QFile::remove(path)) {
-            qCWarning(lcPDFTrays) << "Cannot delete the tray file" << path;
-            return false;
-        }
-        return true;
-    }
+    if (Tray.Deleted)
+        return TrayFiles::Remove(path);
     QStringList lines = {Tray.Dir};
     for (const TKWTrayDoc& doc : Tray.Docs) {
         if (!doc.Deleted)
             lines.append(WriteCommaText({doc.Filename, doc.Bookmark, doc.ShownName}));
     }
-    return WriteLines(path, lines);
+    return TrayFiles::Write(path, lines);
 }
 
 }  // namespace
@@ -104,37 +73,11 @@ QString TrayFileName(const QString& Name)
 
 bool LoadTrays()
 {
-    const HourGlass busy;
-    PDFTrays.Items.clear();
-    const QDir folder(PDFTrays.Dir);
-    if (PDFTrays.Dir.isEmpty() || !folder.mkpath(QStringLiteral("."))) {
-        qCWarning(lcPDFTrays) << "Cannot make the trays folder" << PDFTrays.Dir;
-        return false;
-    }
-    bool whole = MakeDefaultTray(folder);
-    const QFileInfoList files =
-        folder.entryInfoList({u'*' + kExtension}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& file : files) {
-        TKWTray tray;
-        tray.Name = file.completeBaseName();
-        whole &= ReadTray(file.filePath(), tray);
-        PDFTrays.Items.append(tray);
-    }
-    return whole;
+    return TrayFiles::LoadAll(PDFTrays, kExtension, MakeDefaultTray, ReadTray);
 }
 
 bool SaveTrays(int Index)
 {
-    if (PDFTrays.Dir.isEmpty()) {
-        qCWarning(lcPDFTrays) << "The trays are not saved: no trays folder is set for this session";
-        return false;
-    }
-    const HourGlass busy;
     const QDir folder(PDFTrays.Dir);
-    bool whole = true;
-    for (int index = 1; index <= PDFTrays.Count(); ++index) {
-        if (Index == 0 || Index == index)
-            whole &= SaveTray(folder, *PDFTrays.Tray(index));
-    }
-    return whole;
+    return TrayFiles::SaveAll(PDFTrays, Index, [&folder](const TKWTray& Tray) { return SaveTray(folder, Tray); });
 }

@@ -6,7 +6,7 @@
 #include "MainContext.h"
 #include "PDFTrays.h"
 #include "PDFTraysFrm.h"
-#include "PendingForms.h"
+#include "WorkTraysFrm.h"
 #include "ResultsTree.h"
 
 #include "Dialogs.h"
@@ -342,6 +342,14 @@ void TCheckOutCommands::UncheckRow(qint64 ID, const QString& TypeCell)
         grid.setCell(row, ResultsColumn::DocumentType, TypeCell);
 }
 
+// The drawers' files hold what arrived, whatever the window shows.
+void TCheckOutCommands::DrawersFilled()
+{
+    if (WorkTraysFrm)
+        WorkTraysFrm->ShowDrawer(WorkTraysFrm->ActiveDrawer());
+    SaveDrawers(0);
+}
+
 // The trays' files hold what arrived, whatever the window shows.
 void TCheckOutCommands::TraysFilled()
 {
@@ -353,8 +361,8 @@ void TCheckOutCommands::TraysFilled()
 bool TCheckOutCommands::NextOrShow(TSVTP& Component, TKind Kind, int Index)
 {
     if (PendingTrayDocIDs.isEmpty()) {
-        if (Kind == TKind::Drawer && WorkTraysFrm)
-            WorkTraysFrm->ShowDrawer(WorkTraysFrm->ActiveDrawer());
+        if (Kind == TKind::Drawer)
+            DrawersFilled();
         else if (Kind == TKind::Tray)
             TraysFilled();
         return false;

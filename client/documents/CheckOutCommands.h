@@ -51,6 +51,7 @@ private:
     bool DrawerStep(TSVTP& Component, const QStringList& Headers);
     bool TrayStep(TSVTP& Component, const QStringList& Headers);
     bool NextOrShow(TSVTP& Component, TKind Kind, int Index);
+    void DrawersFilled();
     void TraysFilled();
     void UncheckRow(qint64 ID, const QString& TypeCell);
     void Fill(QMenu& Menu, TKind Kind);

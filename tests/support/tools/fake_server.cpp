@@ -25,7 +25,8 @@
 // The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
 // portal that is the server itself under the database "Portal" (SamplePortal).
 // The user event log and check-out management find the sample people's events and check-outs
-// (SampleWorkflow).
+// (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
+// (SampleDrawers).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -34,6 +35,7 @@
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocumentTypes.h"
+#include "SampleDrawers.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
@@ -109,6 +111,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleRecordCommands(server);
     ServeSamplePortal(server);
     ServeSampleWorkflow(server);
+    ServeSampleDrawers(server);
 }
 
 QByteArray describe(const FakeRequest& request)

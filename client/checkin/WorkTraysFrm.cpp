@@ -1,0 +1,656 @@
+#include "WorkTraysFrm.h"
+
+#include "CommaText.h"
+#include "DirFrm.h"
+#include "Dialogs.h"
+#include "KWTrays.h"
+#include "MainFrm.h"
+#include "SVTKWFiles.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QProgressBar>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcWorkTrays, "stavlin.client.worktrays")
+
+QPointer<TWorkTraysFrm> WorkTraysFrm;
+
+namespace {
+
+constexpr int kDocIndexRole = Qt::UserRole;
+const QString kInvalidCharacters = QStringLiteral("\\/:*?\"<>");
+
+QString AppTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+void Tell(platform::DialogIcon Icon, const QString& TitleSuffix, const QString& Text, QWidget* Parent)
+{
+    platform::MessageBoxRequest box;
+    box.title = AppTitle() + TitleSuffix;
+    box.text = Text;
+    box.icon = Icon;
+    box.topMost = true;
+    box.parent = Parent;
+    platform::Dialogs::messageBox(box);
+}
+
+// The top-most question with Yes and No; true on Yes.
+bool AskYesNo(const QString& Title, const QString& Text, QWidget* Parent)
+{
+    platform::MessageBoxRequest question;
+    question.title = Title;
+    question.text = Text;
+    question.icon = platform::DialogIcon::Question;
+    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    question.topMost = true;
+    question.parent = Parent;
+    return platform::Dialogs::messageBox(question) == platform::Answer::Yes;
+}
+
+bool HasInvalidCharacter(const QString& Name)
+{
+    for (const QChar character : kInvalidCharacters) {
+        if (Name.contains(character))
+            return true;
+    }
+    return false;
+}
+
+QString InvalidNameText(const QString& Name)
+{
+    QString characters;
+    for (const QChar character : kInvalidCharacters)
+        characters += u'\'' + QString(character) + QStringLiteral("' ");
+    return QStringLiteral("The Check-Out Drawer name '") + Name
+           + QStringLiteral("' contains one or more of the following invalid characters: ") + characters.trimmed()
+           + u'.';
+}
+
+// A chosen folder as a drawer keeps it: with one trailing separator.
+QString DrawerDir(const QString& Chosen)
+{
+    QString dir = Chosen + u'/';
+    while (dir.contains(QStringLiteral("//")))
+        dir.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return dir;
+}
+
+// Drawer names are file names, which may differ in case only on some file systems.
+bool NamesAnotherDrawer(const QString& Name, const QString& Own)
+{
+    if (Name.compare(Own, Qt::CaseInsensitive) == 0)
+        return false;
+    for (const TKWTray& drawer : CheckOutTrays.Items) {
+        if (!drawer.Deleted && drawer.Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A checked-out file carries its record ID as an inner extension; the server files it without:
+// Report.1234.docx goes up as Report.docx.
+QString UploadName(const QString& Path)
+{
+    const QFileInfo file(Path);
+    const QString name = file.fileName();
+    const qsizetype lastDot = name.lastIndexOf(u'.');
+    if (lastDot <= 0)
+        return Path;
+    const qsizetype innerDot = name.lastIndexOf(u'.', lastDot - 1);
+    if (innerDot <= 0)
+        return Path;
+    return file.path() + u'/' + name.left(innerDot) + name.mid(lastDot);
+}
+
+bool SendsFile(TKWMethod Method)
+{
+    return Method != TKWMethod::MethodCheckInDiscard;
+}
+
+bool RecycleDeletedFiles()
+{
+    return MainFrm && MainFrm->ClientPreferences().SendToRecycleBin;
+}
+
+}  // namespace
+
+TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
+    : QWidget(Owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("WorkTraysFrm"));
+    setWindowTitle(QStringLiteral("Check-Out Drawers"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(700, 450);
+
+    PC = new QTabBar(this);
+    PC->setObjectName(QStringLiteral("PC"));
+    PC->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTV = new QTreeWidget(this);
+    FTV->setObjectName(QStringLiteral("FTV"));
+    FTV->setRootIsDecorated(false);
+    FTV->setColumnCount(ColumnCount);
+    FTV->setHeaderLabels({QString(), QStringLiteral("DT"), QStringLiteral("ID"), QStringLiteral("Title"),
+                          QStringLiteral("Filename"), QString()});
+    FTV->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTV->setSortingEnabled(true);
+    FTV->header()->setSortIndicatorShown(true);
+    StatusLbl = new QLabel(QStringLiteral("Idle..."), this);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusPB = new QProgressBar(this);
+    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(StatusLbl, 1);
+    status->addWidget(StatusPB);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PC);
+    layout->addWidget(FTV, 1);
+    layout->addLayout(status);
+    BuildMenus();
+
+    TP = new TSVTP(this);
+    TP->setObjectName(QStringLiteral("TP"));
+    TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int) { TPComplete(Text, Headers); };
+    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+
+    connect(PC, &QTabBar::currentChanged, this, [this] { ShowDrawer(ActiveDrawer()); });
+    connect(PC, &QTabBar::customContextMenuRequested, this, [this](const QPoint& At) {
+        const int tab = PC->tabAt(At);
+        if (tab >= 0)
+            PC->setCurrentIndex(tab);
+        PrepareWTPUM();
+        WTPUM->popup(PC->mapToGlobal(At));
+    });
+    connect(FTV, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        PreparePUM();
+        PUM->popup(FTV->viewport()->mapToGlobal(At));
+    });
+    connect(FTV, &QTreeWidget::itemDoubleClicked, this, [this] { PUMOpenDocumentClick(); });
+    connect(FTV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row, int Column) {
+        if (Column == ColCheck)
+            ToggleMark(Row);
+    });
+}
+
+void TWorkTraysFrm::BuildMenus()
+{
+    WTPUM = new QMenu(this);
+    WTPUM->setObjectName(QStringLiteral("WTPUM"));
+    WTPUM->addAction(QStringLiteral("&Create New Check-Out Drawer"), this, &TWorkTraysFrm::WTPUMCreateTrayClick)
+        ->setObjectName(QStringLiteral("WTPUMCreateTray"));
+    renameItem_ = WTPUM->addAction(QString(), this, &TWorkTraysFrm::WTPUMRenameTrayClick);
+    renameItem_->setObjectName(QStringLiteral("WTPUMRenameTray"));
+    changeDirItem_ = WTPUM->addAction(QString(), this, &TWorkTraysFrm::WTPUMChangeDirectoryClick);
+    changeDirItem_->setObjectName(QStringLiteral("WTPUMChangeDirectory"));
+    deleteItem_ = WTPUM->addAction(QString(), this, &TWorkTraysFrm::WTPUMDeleteTrayClick);
+    deleteItem_->setObjectName(QStringLiteral("WTPUMDeleteTray"));
+
+    PUM = new QMenu(this);
+    PUM->setObjectName(QStringLiteral("PUM"));
+    openItem_ = PUM->addAction(QString(), this, &TWorkTraysFrm::PUMOpenDocumentClick);
+    openItem_->setObjectName(QStringLiteral("PUMOpenDocument"));
+    checkInMenu_ = PUM->addMenu(QString());
+    checkInMenu_->setObjectName(QStringLiteral("PUMCheckIn"));
+    revisionItem_ = checkInMenu_->addAction(QStringLiteral("...as &New Revision"), this,
+                                            &TWorkTraysFrm::PUMCheckInAsNewRevisionClick);
+    revisionItem_->setObjectName(QStringLiteral("PUMCheckInAsNewRevision"));
+    replacementItem_ = checkInMenu_->addAction(QStringLiteral("...as &Replacement"), this,
+                                               &TWorkTraysFrm::PUMCheckInAsReplacementClick);
+    replacementItem_->setObjectName(QStringLiteral("PUMCheckInAsReplacement"));
+    checkInMenu_->addAction(QStringLiteral("&Discard Changes"), this, &TWorkTraysFrm::PUMCheckInDiscardChangesClick)
+        ->setObjectName(QStringLiteral("PUMCheckInDiscardChanges"));
+    PUM->addSeparator();
+    const auto addRowItem = [this](const QString& Name, const QString& Caption, void (TWorkTraysFrm::*Slot)()) {
+        QAction* item = PUM->addAction(Caption, this, Slot);
+        item->setObjectName(Name);
+        rowItems_.append(item);
+    };
+    addRowItem(QStringLiteral("PUMSelectAll"), QStringLiteral("Select &All"), &TWorkTraysFrm::PUMSelectAllClick);
+    addRowItem(QStringLiteral("PUMDeselectAll"), QStringLiteral("&Deselect All"), &TWorkTraysFrm::PUMDeselectAllClick);
+    addRowItem(QStringLiteral("PUMInvertSelection"), QStringLiteral("&Invert Selection"),
+               &TWorkTraysFrm::PUMInvertSelectionClick);
+    rowItems_.append(openItem_);
+    rowItems_.append(checkInMenu_->menuAction());
+}
+
+int TWorkTraysFrm::ActiveDrawer() const
+{
+    return PC->currentIndex() < 0 ? 0 : PC->tabData(PC->currentIndex()).toInt();
+}
+
+int TWorkTraysFrm::AddDrawerTab(int Index)
+{
+    const int tab = PC->addTab(CheckOutTrays.Tray(Index)->Name);
+    PC->setTabData(tab, Index);
+    return tab;
+}
+
+void TWorkTraysFrm::BuildDrawerTabs()
+{
+    {
+        const QSignalBlocker quiet(PC);
+        while (PC->count() > 0)
+            PC->removeTab(0);
+        for (int index = 1; index <= CheckOutTrays.Count(); ++index) {
+            if (!CheckOutTrays.Tray(index)->Deleted)
+                AddDrawerTab(index);
+        }
+        PC->setCurrentIndex(PC->count() > 0 ? 0 : -1);
+    }
+    ShowDrawer(ActiveDrawer());
+}
+
+void TWorkTraysFrm::SetMDTColumnCaption(const QString& Caption)
+{
+    FTV->headerItem()->setText(ColMDT, Caption);
+}
+
+void TWorkTraysFrm::ShowDrawer(int Index)
+{
+    checked_ = 0;
+    pending_.clear();
+    FTV->clear();
+    const TKWTray* drawer = CheckOutTrays.Tray(Index);
+    if (!drawer)
+        return;
+    FTV->setSortingEnabled(false);
+    for (qsizetype doc = 0; doc < drawer->Docs.size(); ++doc) {
+        const TKWTrayDoc& entry = drawer->Docs.at(doc);
+        if (entry.Deleted)
+            continue;
+        auto* row = new QTreeWidgetItem(FTV);
+        row->setData(ColCheck, kDocIndexRole, int(doc) + 1);
+        // Marks move with a click on the cell only, so the count follows every one of them.
+        row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
+        row->setCheckState(ColCheck, Qt::Unchecked);
+        row->setText(ColDT, DocTypeName(entry.DT));
+        row->setText(ColID, entry.RecordID);
+        row->setText(ColTitle, entry.Title);
+        row->setText(ColFilename, entry.Filename);
+        row->setText(ColMDT, entry.MDTUDF == QStringLiteral("\x01") ? QString() : entry.MDTUDF);
+    }
+    FTV->setSortingEnabled(true);
+}
+
+bool TWorkTraysFrm::ShownDrawerHasDocuments() const
+{
+    return FTV->topLevelItemCount() > 0;
+}
+
+void TWorkTraysFrm::SetMark(QTreeWidgetItem* Row, bool Marked)
+{
+    const bool was = Row->checkState(ColCheck) == Qt::Checked;
+    Row->setCheckState(ColCheck, Marked ? Qt::Checked : Qt::Unchecked);
+    checked_ += int(Marked) - int(was);
+}
+
+void TWorkTraysFrm::ToggleMark(QTreeWidgetItem* Row)
+{
+    SetMark(Row, Row->checkState(ColCheck) != Qt::Checked);
+}
+
+// --- The drawer menu -----------------------------------------------------------------------------
+
+void TWorkTraysFrm::PrepareWTPUM()
+{
+    const TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
+    const QString name = drawer ? drawer->Name : QString();
+    renameItem_->setText(QStringLiteral("&Rename '%1' Check-Out Drawer").arg(name));
+    changeDirItem_->setText(QStringLiteral("Change '%1' Check-Out Drawer D&irectory").arg(name));
+    deleteItem_->setText(QStringLiteral("&Delete '%1' Check-Out Drawer").arg(name));
+    for (QAction* item : {renameItem_, changeDirItem_, deleteItem_})
+        item->setVisible(drawer != nullptr);
+}
+
+// The trimmed name, asked again while it holds a character no file name may hold or names another
+// drawer (both would be written to one file); empty when the user gave none or cancelled.
+QString TWorkTraysFrm::AskDrawerName(const QString& BoxTitle, const QString& Initial)
+{
+    platform::InputBoxRequest request;
+    request.title = AppTitle() + BoxTitle;
+    request.prompt = QStringLiteral("Check-Out Drawer Name:");
+    request.text = Initial;
+    request.parent = this;
+    for (;;) {
+        const QString name = platform::Dialogs::inputBox(request).value_or(QString()).trimmed();
+        if (name.isEmpty())
+            return name;
+        if (HasInvalidCharacter(name))
+            Tell(platform::DialogIcon::Warning, BoxTitle, InvalidNameText(name), this);
+        else if (NamesAnotherDrawer(name, Initial))
+            Tell(platform::DialogIcon::Warning, BoxTitle,
+                 QStringLiteral("A Check-Out Drawer named '") + name + QStringLiteral("' already exists."), this);
+        else
+            return name;
+    }
+}
+
+QString TWorkTraysFrm::PickFolder(const QString& Caption)
+{
+    if (!DirFrm) {
+        qCWarning(lcWorkTrays) << "No folder picker to choose a drawer's folder with";
+        return {};
+    }
+    DirFrm->setWindowTitle(Caption);
+    return DirFrm->exec() == QDialog::Accepted ? DirFrm->SelectedPath() : QString();
+}
+
+// A new drawer lives in memory only until the drawers are next written.
+void TWorkTraysFrm::WTPUMCreateTrayClick()
+{
+    const QString name = AskDrawerName(QStringLiteral(" - Create New Check-Out Drawer"), QString());
+    if (name.isEmpty())
+        return;
+    const QString folder =
+        PickFolder(AppTitle() + QStringLiteral(" - Create New Check-Out Drawer '") + name + u'\'');
+    if (folder.isEmpty())
+        return;
+    CheckOutTrays.Items.append(TKWTray{name, DrawerDir(folder), false, {}});
+    PC->setCurrentIndex(AddDrawerTab(CheckOutTrays.Count()));
+}
+
+// The drawer's file takes the new name at once.
+void TWorkTraysFrm::WTPUMRenameTrayClick()
+{
+    TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
+    if (!drawer)
+        return;
+    const QString name = AskDrawerName(QStringLiteral(" - Rename Check-Out Drawer"), drawer->Name);
+    if (name.isEmpty() || name == drawer->Name)
+        return;
+    const QString from = CheckOutTrays.Dir + DrawerFileName(drawer->Name);
+    if (QFile::exists(from) && !QFile::rename(from, CheckOutTrays.Dir + DrawerFileName(name))) {
+        qCWarning(lcWorkTrays) << "Cannot rename the drawer file" << from << "to" << name;
+        Tell(platform::DialogIcon::Warning, QStringLiteral(" - Rename Check-Out Drawer"),
+             QStringLiteral("The Check-Out Drawer '") + drawer->Name + QStringLiteral("' could not be renamed to '")
+                 + name + QStringLiteral("'."),
+             this);
+        return;
+    }
+    drawer->Name = name;
+    PC->setTabText(PC->currentIndex(), name);
+}
+
+void TWorkTraysFrm::WTPUMChangeDirectoryClick()
+{
+    TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
+    if (!drawer)
+        return;
+    if (ShownDrawerHasDocuments()) {
+        Tell(platform::DialogIcon::Information, QStringLiteral(" - Change Check-Out Drawer Directory"),
+             QStringLiteral("Check-Out Drawers must be empty before their Directories can be changed."), this);
+        return;
+    }
+    const QString folder = PickFolder(AppTitle() + QStringLiteral(" - Change Check-Out Drawer '") + drawer->Name
+                                      + QStringLiteral("' Directory"));
+    if (!folder.isEmpty())
+        drawer->Dir = DrawerDir(folder);
+}
+
+void TWorkTraysFrm::WTPUMDeleteTrayClick()
+{
+    TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
+    if (!drawer)
+        return;
+    const QString title = QStringLiteral(" - Delete Check-Out Drawer");
+    if (PC->count() == 1) {
+        Tell(platform::DialogIcon::Information, title, QStringLiteral("The last Check-Out Drawer cannot be deleted."),
+             this);
+        return;
+    }
+    if (ShownDrawerHasDocuments()) {
+        Tell(platform::DialogIcon::Information, title,
+             QStringLiteral("Check-Out Drawers must be empty before they can be deleted."), this);
+        return;
+    }
+    if (!AskYesNo(AppTitle() + title,
+                  QStringLiteral("Delete the Check-Out Drawer '") + drawer->Name + QStringLiteral("'?"), this))
+        return;
+    drawer->Deleted = true;
+    PC->removeTab(PC->currentIndex());
+}
+
+// --- The document menu ---------------------------------------------------------------------------
+
+void TWorkTraysFrm::PreparePUM()
+{
+    const QTreeWidgetItem* row = FTV->currentItem();
+    const QString file = row ? row->text(ColFilename) : QString();
+    openItem_->setText(QStringLiteral("&Open Document '%1'").arg(file));
+    if (checked_ > 0)
+        checkInMenu_->setTitle(QStringLiteral("&Check-In %1 Selected Document%2").arg(checked_).arg(checked_ == 1 ? "" : "s"));
+    else
+        checkInMenu_->setTitle(QStringLiteral("&Check-In Document '%1'").arg(file));
+    revisionItem_->setVisible(CurrentProfile.ReviseDocument);
+    replacementItem_->setVisible(CurrentProfile.ModifyDocument);
+    for (QAction* item : rowItems_)
+        item->setVisible(row != nullptr);
+}
+
+void TWorkTraysFrm::PUMOpenDocumentClick()
+{
+    const TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
+    const QTreeWidgetItem* row = FTV->currentItem();
+    if (!drawer || !row)
+        return;
+    const QString path = drawer->Dir + row->text(ColFilename);
+    if (!QFileInfo::exists(path)) {
+        Tell(platform::DialogIcon::Critical, QStringLiteral(" - Open Check-Out Drawer Document"),
+             QStringLiteral("The Document '") + path
+                 + QStringLiteral("' no longer exists.  It may have been renamed, moved, or deleted by an external operation."),
+             this);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Tell(platform::DialogIcon::Warning, QStringLiteral(" - Open Check-Out Drawer Document"),
+             QStringLiteral("No program is set to open the Document '") + path + QStringLiteral("'."), this);
+}
+
+void TWorkTraysFrm::PUMSelectAllClick()
+{
+    for (int row = 0; row < FTV->topLevelItemCount(); ++row)
+        SetMark(FTV->topLevelItem(row), true);
+}
+
+void TWorkTraysFrm::PUMDeselectAllClick()
+{
+    for (int row = 0; row < FTV->topLevelItemCount(); ++row)
+        SetMark(FTV->topLevelItem(row), false);
+}
+
+void TWorkTraysFrm::PUMInvertSelectionClick()
+{
+    for (int row = 0; row < FTV->topLevelItemCount(); ++row)
+        ToggleMark(FTV->topLevelItem(row));
+}
+
+// --- Checking in ---------------------------------------------------------------------------------
+
+// The marked rows in row order, else the selected one.
+QList<QTreeWidgetItem*> TWorkTraysFrm::CheckInRows() const
+{
+    QList<QTreeWidgetItem*> rows;
+    for (int row = 0; row < FTV->topLevelItemCount(); ++row) {
+        if (checked_ > 0 && FTV->topLevelItem(row)->checkState(ColCheck) == Qt::Checked)
+            rows.append(FTV->topLevelItem(row));
+    }
+    if (rows.isEmpty() && FTV->currentItem())
+        rows.append(FTV->currentItem());
+    return rows;
+}
+
+QTreeWidgetItem* TWorkTraysFrm::RowOf(int DocIndex) const
+{
+    for (int row = 0; row < FTV->topLevelItemCount(); ++row) {
+        if (FTV->topLevelItem(row)->data(ColCheck, kDocIndexRole).toInt() == DocIndex)
+            return FTV->topLevelItem(row);
+    }
+    return nullptr;
+}
+
+void TWorkTraysFrm::PUMCheckInAsReplacementClick()
+{
+    StartCheckIn(TKWMethod::MethodCheckInModify);
+}
+
+void TWorkTraysFrm::PUMCheckInAsNewRevisionClick()
+{
+    StartCheckIn(TKWMethod::MethodCheckInRevision);
+}
+
+void TWorkTraysFrm::PUMCheckInDiscardChangesClick()
+{
+    const QList<QTreeWidgetItem*> rows = CheckInRows();
+    if (rows.isEmpty())
+        return;
+    const QString text =
+        checked_ == 0
+            ? QStringLiteral("Are you sure you want to discard changes to the document '") + rows.first()->text(ColFilename)
+                  + QStringLiteral("'?")
+            : QStringLiteral("Are you sure you want to discard changes to the %1 selected document%2?")
+                  .arg(checked_)
+                  .arg(checked_ == 1 ? "" : "s");
+    if (AskYesNo(AppTitle() + QStringLiteral(" - Check-In (Discard)"), text, this))
+        StartCheckIn(TKWMethod::MethodCheckInDiscard);
+}
+
+void TWorkTraysFrm::StartCheckIn(TKWMethod Method)
+{
+    const QList<QTreeWidgetItem*> rows = CheckInRows();
+    if (rows.isEmpty())
+        return;
+    method_ = Method;
+    pending_.clear();
+    for (QTreeWidgetItem* row : rows)
+        pending_.append(row->data(ColCheck, kDocIndexRole).toInt());
+    Send(pending_.takeFirst());
+}
+
+void TWorkTraysFrm::Send(int DocIndex)
+{
+    const TSVTP* session = ConnectionTP ? ConnectionTP : (MainFrm ? MainFrm->TP : nullptr);
+    TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
+    if (!session || !drawer || DocIndex < 1 || DocIndex > drawer->Docs.size()) {
+        qCWarning(lcWorkTrays) << "Cannot check in document" << DocIndex << "of drawer" << ActiveDrawer();
+        return;
+    }
+    const TKWTrayDoc& doc = drawer->Docs.at(DocIndex - 1);
+    const QString ownUserAgent = TP->UserAgent;
+    CopyConnection(*session, *TP);
+    TP->UserAgent = ownUserAgent;
+    TP->Server.DocServer = session->Server.DocServer;
+    TP->Server.DocPort = session->Server.DocPort;
+    sentDrawer_ = ActiveDrawer();
+    sentDoc_ = DocIndex;
+    TP->Server.Method = method_;
+    TP->PostParams.clear();
+    TP->Server.RequestHeaders = {QStringLiteral("WT: %1").arg(sentDrawer_), QStringLiteral("ID: ") + doc.RecordID,
+                                 QStringLiteral("Doc: %1").arg(DocIndex)};
+    const bool upload = SendsFile(method_);
+    TP->UI.Display = upload;
+    TP->UI.Parent.StatusLabel = upload ? nullptr : StatusLbl;
+    TP->UI.Parent.PB = upload ? nullptr : StatusPB;
+    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    TP->SendToRecycleBin = RecycleDeletedFiles();
+    TP->DeleteAfterUpload = method_ == TKWMethod::MethodCheckInModify;
+    const QString path = drawer->Dir + doc.Filename;
+    if (method_ == TKWMethod::MethodCheckInModify) {
+        TP->UI.Parent.ActiveMsg = QStringLiteral("Checking In Document as Replacement - Waiting on Reply...");
+        TP->PostFile(path, UploadName(path));
+    } else if (method_ == TKWMethod::MethodCheckInRevision) {
+        TP->UI.Parent.ActiveMsg = QStringLiteral("Checking In Document as Revision - Waiting on Reply...");
+        TP->PostFile(path, UploadName(path));
+    } else {
+        TP->UI.Parent.ActiveMsg = QStringLiteral("Discarding Check-Out - Waiting on Reply...");
+        TP->GetData();
+    }
+}
+
+// The reply names the drawer and the document; one that is not the pair just sent is not acted
+// on, so a wrong reply cannot delete another checked-out file.
+void TWorkTraysFrm::DropCheckedIn(const QStringList& Reply)
+{
+    if (Reply.size() < 2 || Reply.at(0).toInt() != sentDrawer_ || Reply.at(1).toInt() != sentDoc_) {
+        qCWarning(lcWorkTrays) << "The check-in reply" << Reply << "does not name drawer" << sentDrawer_ << "document"
+                               << sentDoc_ << "that was sent; the entry stays";
+        return;
+    }
+    TKWTray* drawer = CheckOutTrays.Tray(sentDrawer_);
+    if (!drawer || sentDoc_ < 1 || sentDoc_ > drawer->Docs.size())
+        return;
+    TKWTrayDoc& doc = drawer->Docs[sentDoc_ - 1];
+    if (!DeleteFileOrRecycle(drawer->Dir + doc.Filename, RecycleDeletedFiles()))
+        qCWarning(lcWorkTrays) << "The checked-in file" << drawer->Dir + doc.Filename << "stays on this computer";
+    doc.Deleted = true;
+    if (sentDrawer_ != ActiveDrawer())
+        return;
+    if (QTreeWidgetItem* row = RowOf(sentDoc_)) {
+        if (row->checkState(ColCheck) == Qt::Checked)
+            --checked_;
+        delete row;
+    }
+}
+
+void TWorkTraysFrm::TPComplete(const QString& ResponseText, const QStringList&)
+{
+    const TKWMethod method = TP->Server.Method;
+    if (method != TKWMethod::MethodCheckInModify && method != TKWMethod::MethodCheckInRevision
+        && method != TKWMethod::MethodCheckInDiscard)
+        return;
+    DropCheckedIn(ReadCommaText(ResponseText));
+    if (pending_.isEmpty()) {
+        close();
+        return;
+    }
+    const int next = pending_.takeFirst();
+    if (!RowOf(next)) {
+        pending_.clear();
+        return;
+    }
+    Send(next);
+}
+
+void TWorkTraysFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
+{
+    ShowRequestFailure(this, StatusText, StatusCode, ID);
+    if (TP->Server.Method != TKWMethod::MethodCheckInDiscard)
+        return;
+    if (!AskYesNo(AppTitle(), QStringLiteral("Would you still like to delete the copy of the document on your computer?"),
+                  this))
+        return;
+    TP->Server.RequestHeaders.append(QStringLiteral("IgnoreError: 1"));
+    TP->GetData();
+}
+
+// --- Showing and closing -------------------------------------------------------------------------
+
+void TWorkTraysFrm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous())
+        ShowDrawer(ActiveDrawer());
+}
+
+void TWorkTraysFrm::closeEvent(QCloseEvent* Event)
+{
+    if (!SaveDrawers(0))
+        qCWarning(lcWorkTrays) << "The drawers are not all written; see the lines above";
+    QWidget::closeEvent(Event);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class FakeServer;
+
+// The sample server's side of the check-out drawers: a check-in as replacement (168), as a new
+// revision (169) or a discarded check-out (170) is taken for the drawer and document its "WT" and
+// "Doc" header lines name, which the reply gives back. A revision goes to no portal ("0") and gets
+// the revision ID 900 and up. A document named "locked" in its "ID" header cannot be discarded
+// (409) unless the request adds "IgnoreError: 1".
+void ServeSampleDrawers(FakeServer& Server);
