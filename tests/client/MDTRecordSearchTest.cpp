@@ -571,7 +571,6 @@ TEST_F(MDTRecordsListTest, CreatingThroughTheEntryFormAddsTheNewStudentsRow)
     list().PUMCreateRecordClick();
     ASSERT_TRUE(grid().find(1008).isValid());
     EXPECT_EQ(grid().cell(grid().find(1008), 2), "Lise Meitner");
-
     EXPECT_EQ(grid().rowCount(), 8);
 }
 
