@@ -272,7 +272,13 @@ void Dialogs::tell(DialogIcon icon, const QString& text, QWidget* parent)
 
 bool Dialogs::askYesNo(const QString& text, QWidget* parent, bool topMost)
 {
+    return askYesNo(QGuiApplication::applicationDisplayName(), text, parent, topMost);
+}
+
+bool Dialogs::askYesNo(const QString& title, const QString& text, QWidget* parent, bool topMost)
+{
     MessageBoxRequest request = TitledOkBox(DialogIcon::Question, text, parent, topMost);
+    request.title = title;
     request.buttons = DialogButton::Yes | DialogButton::No;
     return messageBox(request) == Answer::Yes;
 }

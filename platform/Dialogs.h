@@ -138,6 +138,8 @@ public:
     static void tell(DialogIcon icon, const QString& text, QWidget* parent);
     // The titled question with Yes and No; true when the answer is Yes.
     static bool askYesNo(const QString& text, QWidget* parent, bool topMost = false);
+    // The same question under a title of the caller's own.
+    static bool askYesNo(const QString& title, const QString& text, QWidget* parent, bool topMost);
 
     // The text entered, or nothing when the user cancelled.
     static std::optional<QString> inputBox(const InputBoxRequest& request);

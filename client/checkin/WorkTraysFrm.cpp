@@ -51,18 +51,6 @@ void Tell(platform::DialogIcon Icon, const QString& TitleSuffix, const QString& 
     platform::Dialogs::messageBox(box);
 }
 
-// The top-most question with Yes and No; true on Yes.
-bool AskYesNo(const QString& Title, const QString& Text, QWidget* Parent)
-{
-    platform::MessageBoxRequest question;
-    question.title = Title;
-    question.text = Text;
-    question.icon = platform::DialogIcon::Question;
-    question.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    question.topMost = true;
-    question.parent = Parent;
-    return platform::Dialogs::messageBox(question) == platform::Answer::Yes;
-}
 
 bool HasInvalidCharacter(const QString& Name)
 {
@@ -420,8 +408,9 @@ void TWorkTraysFrm::WTPUMDeleteTrayClick()
              QStringLiteral("Check-Out Drawers must be empty before they can be deleted."), this);
         return;
     }
-    if (!AskYesNo(AppTitle() + title,
-                  QStringLiteral("Delete the Check-Out Drawer '") + drawer->Name + QStringLiteral("'?"), this))
+    if (!platform::Dialogs::askYesNo(AppTitle() + title,
+                                     QStringLiteral("Delete the Check-Out Drawer '") + drawer->Name + QStringLiteral("'?"),
+                                     this, true))
         return;
     drawer->Deleted = true;
     PC->removeTab(PC->currentIndex());
@@ -527,7 +516,7 @@ void TWorkTraysFrm::PUMCheckInDiscardChangesClick()
             : QStringLiteral("Are you sure you want to discard changes to the %1 selected document%2?")
                   .arg(checked_)
                   .arg(checked_ == 1 ? "" : "s");
-    if (AskYesNo(AppTitle() + QStringLiteral(" - Check-In (Discard)"), text, this))
+    if (platform::Dialogs::askYesNo(AppTitle() + QStringLiteral(" - Check-In (Discard)"), text, this, true))
         StartCheckIn(TKWMethod::MethodCheckInDiscard);
 }
 
@@ -632,8 +621,9 @@ void TWorkTraysFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
     ShowRequestFailure(this, StatusText, StatusCode, ID);
     if (TP->Server.Method != TKWMethod::MethodCheckInDiscard)
         return;
-    if (!AskYesNo(AppTitle(), QStringLiteral("Would you still like to delete the copy of the document on your computer?"),
-                  this))
+    if (!platform::Dialogs::askYesNo(
+            AppTitle(), QStringLiteral("Would you still like to delete the copy of the document on your computer?"), this,
+            true))
         return;
     TP->Server.RequestHeaders.append(QStringLiteral("IgnoreError: 1"));
     TP->GetData();

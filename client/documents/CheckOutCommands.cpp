@@ -33,17 +33,6 @@ TKWTrays& TraysOf(bool Drawer)
     return Drawer ? CheckOutTrays : PDFTrays;
 }
 
-bool Ask(const QString& Caption, const QString& Text, QWidget* Owner)
-{
-    platform::MessageBoxRequest box;
-    box.title = Caption;
-    box.text = Text;
-    box.icon = platform::DialogIcon::Question;
-    box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
-    box.topMost = true;
-    box.parent = Owner;
-    return platform::Dialogs::messageBox(box) == platform::Answer::Yes;
-}
 
 void Warn(const QString& Caption, const QString& Text, QWidget* Owner)
 {
@@ -254,11 +243,11 @@ bool TCheckOutCommands::PrepareTarget(TSVTP& Component, TKind Kind, int Index, c
         if (drawer) {
             const QString caption = Title() + QStringLiteral(" - Check-Out");
             const QString backup = CheckOutBackupName(tray.Dir, ID, fileName, CheckOutStamp());
-            if (!Ask(caption,
-                     QStringLiteral("The file '%1' already exists.\r\n\r\nIt will be backed up by renaming it to "
-                                    "'%2'.\r\n\r\nDo you want to continue?")
-                         .arg(target, backup),
-                     Context.Owner()))
+            if (!platform::Dialogs::askYesNo(caption,
+                                             QStringLiteral("The file '%1' already exists.\r\n\r\nIt will be backed up "
+                                                            "by renaming it to '%2'.\r\n\r\nDo you want to continue?")
+                                                 .arg(target, backup),
+                                             Context.Owner(), true))
                 return false;
             // A backup of that name already there (two check-outs within a second) stops the rename;
             // the download must not replace the file then.
@@ -269,9 +258,10 @@ bool TCheckOutCommands::PrepareTarget(TSVTP& Component, TKind Kind, int Index, c
                      Context.Owner());
                 return false;
             }
-        } else if (!Ask(Title() + QStringLiteral(" - PDF Tray"),
-                        QStringLiteral("The file '%1' already exists.  Do you want to continue?").arg(target),
-                        Context.Owner())) {
+        } else if (!platform::Dialogs::askYesNo(Title() + QStringLiteral(" - PDF Tray"),
+                                                QStringLiteral("The file '%1' already exists.  Do you want to continue?")
+                                                    .arg(target),
+                                                Context.Owner(), true)) {
             return false;
         }
     }
