@@ -1,7 +1,10 @@
 #include "MDTFieldBand.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShortcut>
 
 void TMDTFieldBand::ClearFields()
 {
@@ -26,4 +29,15 @@ QPixmap MDTLookupGlyph()
     for (int x : {3, 7, 11})
         painter.drawRect(x, 10, 2, 2);
     return glyph;
+}
+
+void ClickOnShiftEnter(QWidget* Window, QAbstractButton* Button)
+{
+    for (const QKeySequence& keys : {QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, Window);
+        QObject::connect(shortcut, &QShortcut::activated, Button, [Button] {
+            if (Button->isEnabled())
+                Button->click();
+        });
+    }
 }

@@ -3,8 +3,10 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QAbstractButton;
+
 // What the MDT windows whose fields the server defines share: the band inside the scroll box
-// that holds the run-time field controls, and the glyph of their lookup buttons.
+// that holds the run-time field controls, the glyph of their lookup buttons, and Shift+Enter.
 class TMDTFieldBand : public QWidget {
 public:
     // The fields end this much short of the band's width.
@@ -22,3 +24,6 @@ protected:
 
 // Three dots on the lookup-set fields' buttons.
 QPixmap MDTLookupGlyph();
+
+// Shift+Enter anywhere in Window clicks Button while it is enabled.
+void ClickOnShiftEnter(QWidget* Window, QAbstractButton* Button);

@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -118,13 +117,7 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
     StatusLbl->setText(QStringLiteral("Idle..."));
     resize(409, 565);
 
-    for (const QKeySequence& keys : {QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (OKBtn->isEnabled())
-                OKBtnClick();
-        });
-    }
+    ClickOnShiftEnter(this, OKBtn);
 
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
     TP->OnCancelled = [this](int id) { TPCancelled(id); };

@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -80,13 +79,7 @@ TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
     resize(409, 419);
 
     // Shift+Enter searches from any field, as long as a search form is there.
-    for (const QKeySequence& keys : {QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (SearchBtn->isEnabled())
-                SearchBtnClick();
-        });
-    }
+    ClickOnShiftEnter(this, SearchBtn);
 
     TP->OnComplete = [this](const QString& text, const QStringList&, int) { TPComplete(text); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
