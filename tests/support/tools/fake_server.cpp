@@ -27,6 +27,8 @@
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers).
+// The students' records window merges them into the sample Ravelbooks, by category too, prints
+// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -41,6 +43,7 @@
 #include "SampleLayouts.h"
 #include "SampleMDTRecords.h"
 #include "SamplePortal.h"
+#include "SampleRavelbooks.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -112,6 +115,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSamplePortal(server);
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
+    ServeSampleRavelbooks(server);
 }
 
 QByteArray describe(const FakeRequest& request)
