@@ -1,7 +1,9 @@
 #include "SVMDTRecsCommands.h"
 
+#include "MainReplies.h"
 #include "ProcessMessages.h"
 #include "RWFsFrm.h"
+#include "RavelbookDownload.h"
 #include "RavelbookCatFrm.h"
 
 #include "CommaText.h"
@@ -11,7 +13,6 @@
 #include "SVGuests.h"
 #include "SVList.h"
 #include "SVRecordFamily.h"
-#include "SVTKWFiles.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWShellOpen.h"
@@ -22,18 +23,15 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcMDTRecsCommands, "stavlin.client.mdtrecs.commands")
 
 namespace {
 
 const QString kIdle = QStringLiteral("Idle...");
-const QString kUnassignedMDT = QStringLiteral("[Unassigned MDT]");
 constexpr int kMarkedGuest = 1;
 
 QString Plural(qint64 Count)
@@ -51,11 +49,6 @@ QString ClientKey()
     return QStringLiteral("Software\\Tolvaine\\") + Title();
 }
 
-QString CopyJobsFolder()
-{
-    return QDir(GetSpecialFolderPath(TKWSpecialFolder::Documents)).filePath(Title() + QStringLiteral(" Copy Jobs"));
-}
-
 // "... for 3 Selected Records" or "... for Record #12".
 QString ForChosen(const QString& Lead, qint64 Count, const QString& ID)
 {
@@ -65,28 +58,8 @@ QString ForChosen(const QString& Lead, qint64 Count, const QString& ID)
 
 }  // namespace
 
-QString RavelbookDownloadFolder(bool CopyJob, const QString& FileName)
-{
-    if (CopyJob) {
-        const QString name = PlainFileName(FileName);
-        if (name.startsWith(u'_'))
-            return QDir(CopyJobsFolder()).filePath(kUnassignedMDT);
-        // The part names a folder of its own: never one that leads out of the copy jobs' folder.
-        const QString part = PlainFileName(name.section(u'_', 0, 0));
-        if (part.isEmpty())
-            return QString();
-        return QDir(CopyJobsFolder()).filePath(part);
-    }
-    const QString host = PlainFileName(CurrentProfile.Host);
-    const QString database = PlainFileName(CurrentProfile.DB);
-    if (host.isEmpty() || database.isEmpty())
-        return QString();
-    return QDir(GetSpecialFolderPath(TKWSpecialFolder::Documents))
-        .filePath(Title() + QStringLiteral("/Ravelbook/") + host + u'/' + database);
-}
-
 TSVMDTRecsCommands::TSVMDTRecsCommands(const TMDTRecsCommandItems& Items, TMDTRecsCommandsHost Host)
-    : QObject(Host.Window), items_(Items), host_(std::move(Host))
+    : QObject(Host.Window), items_(Items), host_(std::move(Host)), download_(*host_.TP)
 {
     ChoosePrinter = [this](const QString& Title) { return ChooseDialogPrinter(Title, host_.Window); };
     connect(items_.SourceDocuments, &QAction::triggered, this, &TSVMDTRecsCommands::PUMSourceDocsClick);
@@ -205,8 +178,8 @@ bool TSVMDTRecsCommands::TPFailure(const QString& StatusText, int StatusCode, in
 void TSVMDTRecsCommands::TPCancelled()
 {
     if (host_.TP->Server.Method == TKWMethod::MethodDownloadRavelbook) {
-        qCInfo(lcMDTRecsCommands) << "Ravelbook download cancelled at" << files_.value(fileIndex_);
-        ForgetDownloads();
+        qCInfo(lcMDTRecsCommands) << "Ravelbook download cancelled at" << download_.CurrentFile();
+        download_.Stop();
     }
 }
 
@@ -376,109 +349,33 @@ void TSVMDTRecsCommands::PUMRavelbookCatClick(bool CopyJobs)
 
 void TSVMDTRecsCommands::MergeReply(const QString& ResponseText, const QStringList& ResponseHeaders)
 {
-    const bool copyJob = ResponseHeaderValue(ResponseHeaders, u"CopyJob_Enabled").trimmed() == u"1";
-    if (copyJob) {
-        const int path = ResponseHeaderValue(ResponseHeaders, u"CopyJob_Path").trimmed().toInt();
-        if (path == 1 || path == 2) {
-            const QString size = ResponseHeaderValue(ResponseHeaders, u"CopyJob_Size").trimmed();
-            platform::Dialogs::tell(platform::DialogIcon::Information,
-                                    size + QStringLiteral(" document") + Plural(size.toLongLong())
-                                        + (path == 1 ? QStringLiteral(" successfully copied to Network Path ")
-                                                     : QStringLiteral(" successfully copied to Server Path "))
-                                        + u'\'' + ResponseHeaderValue(ResponseHeaders, u"CopyJob_PathDir") + u'\'',
-                                    host_.Window);
-            return;
-        }
-    }
-    QStringList files;
-    QStringList refused;
-    for (const QString& line : ResponseText.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
-        // The server names the files and their folders: a name that would lead out of the
-        // download folder is never used.
-        if (PlainFileName(line) == line && !RavelbookDownloadFolder(copyJob, line).isEmpty())
-            files.append(line);
+    const TRavelbookMerge merge = ReadRavelbookMerge(ResponseText, ResponseHeaders);
+    if (merge.CopyJob && merge.CopyJobPath != 0) {
+        const QString copied = CopyJobCopiedText(merge);
+        if (copied.isEmpty())
+            qCWarning(lcMDTRecsCommands) << "A copy job to path" << merge.CopyJobPath << "is none this client knows";
         else
-            refused.append(line);
+            platform::Dialogs::tell(platform::DialogIcon::Information, copied, host_.Window);
+        return;
     }
-    if (!refused.isEmpty()) {
-        qCWarning(lcMDTRecsCommands) << "Ravelbook files not downloaded, their names are no plain file names:" << refused;
+    if (!merge.Refused.isEmpty()) {
+        qCWarning(lcMDTRecsCommands) << "Ravelbook files not downloaded, their names are no plain file names:"
+                                     << merge.Refused;
         platform::Dialogs::warnTopMost(QStringLiteral("These files cannot be saved under the names the server gave "
                                                       "them and were not downloaded:  ")
-                                       + refused.join(QStringLiteral(", ")));
+                                       + merge.Refused.join(QStringLiteral(", ")));
     }
-    if (files.isEmpty()) {
-        qCInfo(lcMDTRecsCommands) << "The merge named no file to download";
-        return;
-    }
-    sessionID_ = ResponseHeaderValue(ResponseHeaders, u"SessionID");
-    files_ = files;
-    copyJob_ = copyJob;
-    downloadFolder_ = RavelbookDownloadFolder(copyJob, files_.first());
-    RequestFile(0);
-}
-
-void TSVMDTRecsCommands::RequestFile(int Index)
-{
-    fileIndex_ = Index;
-    const QString name = files_.at(Index);
-    if (copyJob_)
-        downloadFolder_ = RavelbookDownloadFolder(true, name);
-    if (!QDir().mkpath(downloadFolder_)) {
-        platform::Dialogs::warnTopMost(QStringLiteral("The folder '") + downloadFolder_
-                                       + QStringLiteral("' could not be created; nothing more is downloaded."));
-        ForgetDownloads();
-        return;
-    }
-    TSVTP& tp = *host_.TP;
-    tp.UI.Display = true;
-    tp.UI.Hourglass = false;
-    tp.UI.Caption = Title() + (copyJob_ ? QStringLiteral(" Copy Job Document Download") : QStringLiteral(" Ravelbook Download"));
-    tp.UI.Parent.ActiveMsg = (copyJob_ ? QStringLiteral("Downloading Copy Job Document '") : QStringLiteral("Downloading Ravelbook '"))
-                           + name + QStringLiteral("' (") + QString::number(Index + 1) + QStringLiteral(" / ")
-                           + QString::number(files_.size()) + QStringLiteral(")...");
-    tp.UI.Parent.IdleMsg = kIdle;
-    tp.Server.Method = TKWMethod::MethodDownloadRavelbook;
-    tp.Server.MethodText = QStringLiteral("Download Ravelbook");
-    tp.SaveAs.Filename = QDir(downloadFolder_).filePath(name);
-    tp.SaveAs.ExecuteOnComplete = false;
-    tp.SaveAs.DeleteOnCancel = true;
-    tp.SaveAs.DeleteOnError = true;
-    tp.Server.RequestHeaders = {QStringLiteral("SessionID: ") + sessionID_, QStringLiteral("Filename: ") + name,
-                                QStringLiteral("CopyJob: ") + (copyJob_ ? u'1' : u'0')};
-    tp.PostParams.clear();
-    tp.GetFile();
+    download_.Start(merge);
 }
 
 void TSVMDTRecsCommands::DownloadReply(const QStringList& ResponseHeaders)
 {
-    if (files_.isEmpty())
-        return;
-    copyJob_ = ResponseHeaderValue(ResponseHeaders, u"CopyJob").trimmed() == u"1";
-    if (fileIndex_ + 1 < files_.size()) {
-        RequestFile(fileIndex_ + 1);
-        return;
-    }
-    ShellOpenFolder(copyJob_ ? CopyJobsFolder() : downloadFolder_);
-    ForgetDownloads();
+    if (const std::optional<QString> folder = download_.Downloaded(ResponseHeaders))
+        ShellOpenFolder(*folder);
 }
 
 void TSVMDTRecsCommands::DocTPFailure(const QString& StatusText, int StatusCode, int ID)
 {
-    ForgetDownloads();
-    platform::MessageBoxRequest box;
-    box.title = Title();
-    box.text = QStringLiteral("An error occurred while attempting to download the requested document - ")
-             + QString::number(StatusCode) + QStringLiteral(" (") + QString::number(ID) + QStringLiteral("):  ")
-             + StatusText;
-    box.icon = platform::DialogIcon::Warning;
-    box.topMost = true;
-    box.parent = host_.Window;
-    platform::Dialogs::messageBox(box);
-}
-
-void TSVMDTRecsCommands::ForgetDownloads()
-{
-    files_.clear();
-    sessionID_.clear();
-    fileIndex_ = 0;
+    download_.Stop();
+    ShowDownloadFailure(host_.Window, StatusText, StatusCode, ID);
 }

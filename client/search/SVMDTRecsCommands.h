@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PrintCommands.h"
+#include "RavelbookDownload.h"
 #include "SVTKWDecs.h"
 
 #include <QModelIndex>
@@ -41,12 +42,6 @@ struct TMDTRecsCommandsHost {
     std::function<QModelIndex(const QString& ID)> RowOfID;
     std::function<void()> CloseWindow;
 };
-
-// Where a Ravelbook's merged file goes: for a copy job "<documents>/<title> Copy Jobs/<part>",
-// part being the file name up to its first "_" ("[Unassigned MDT]" when it begins with one);
-// otherwise "<documents>/<title>/Ravelbook/<host>/<database>" of the session. "" when the server's
-// name or the session's host or database could lead outside that folder.
-QString RavelbookDownloadFolder(bool CopyJob, const QString& FileName);
 
 // The commands of the master-document-type records window on the chosen records (the checked
 // ones, or else the focused one): their source documents in the main window, barcode cover
@@ -94,20 +89,12 @@ private:
     void GuestAssociatedReply(const QString& ResponseText);
     void MarkGuest(const QString& ID);
     void MergeReply(const QString& ResponseText, const QStringList& ResponseHeaders);
-    void RequestFile(int Index);
     void DownloadReply(const QStringList& ResponseHeaders);
     void DocTPFailure(const QString& StatusText, int StatusCode, int ID);
-    void ForgetDownloads();
     void NewGuestComplete(int Action);
 
     TMDTRecsCommandItems items_;
     TMDTRecsCommandsHost host_;
     TSVGuest* guest_ = nullptr;
-
-    // The running merge's downloads.
-    QString sessionID_;
-    QStringList files_;
-    int fileIndex_ = 0;
-    bool copyJob_ = false;
-    QString downloadFolder_;
+    TRavelbookDownload download_;
 };

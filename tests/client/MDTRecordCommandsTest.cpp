@@ -1,5 +1,6 @@
 #include "RWFsFrm.h"
 #include "RavelbookCatFrm.h"
+#include "RavelbookDownload.h"
 #include "SVMDTRecs.h"
 #include "SVMDTRecsCommands.h"
 #include "SVMDTRecsUI.h"
@@ -387,6 +388,28 @@ TEST_F(MDTRecordCommandsTest, TheDownloadFolderOfAFileNameStaysInsideItsFolder)
         EXPECT_EQ(RavelbookDownloadFolder(c.copyJob, c.name), c.folder) << c.name << " copy job " << c.copyJob;
     CurrentProfile.DB = QStringLiteral("..");
     EXPECT_EQ(RavelbookDownloadFolder(false, "scan.pdf"), "");
+}
+
+TEST_F(MDTRecordCommandsTest, ACopyJobTheServerCopiedIsConfirmedByItsPath)
+{
+    struct PathCase {
+        const char* path;
+        const char* size;
+        QString text;
+    };
+    const PathCase kCases[] = {
+        {"1", "2", "2 documents successfully copied to Network Path '//archive/registrar'"},
+        {"2", "1", "1 document successfully copied to Server Path '//archive/registrar'"},
+        {"3", "1", ""},
+        {"0", "1", ""},
+    };
+    for (const PathCase& c : kCases) {
+        const TRavelbookMerge merge = ReadRavelbookMerge(
+            "Student_a.pdf", {"CopyJob_Enabled:1", QStringLiteral("CopyJob_Path:") + c.path,
+                              QStringLiteral("CopyJob_Size:") + c.size, "CopyJob_PathDir://archive/registrar"});
+        EXPECT_EQ(CopyJobCopiedText(merge), c.text) << "path " << c.path;
+        EXPECT_EQ(merge.Files, QStringList{"Student_a.pdf"});
+    }
 }
 
 TEST_F(MDTRecordCommandsTest, AFileNameLeadingOutOfTheFolderIsNeverDownloaded)
