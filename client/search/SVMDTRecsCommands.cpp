@@ -31,7 +31,6 @@ Q_LOGGING_CATEGORY(lcMDTRecsCommands, "stavlin.client.mdtrecs.commands")
 
 namespace {
 
-const QString kIdle = QStringLiteral("Idle...");
 constexpr int kMarkedGuest = 1;
 
 QString Plural(qint64 Count)
@@ -124,21 +123,6 @@ void TSVMDTRecsCommands::RebuildRavelbookMenus(const QStringList& Rows)
 
 // ---- Requests and replies ----
 
-void TSVMDTRecsCommands::Send(const QString& ActiveMsg, TKWMethod Method, const QString& MethodText,
-                              const QStringList& Headers, const QStringList& Params)
-{
-    TSVTP& tp = *host_.TP;
-    tp.UI.Display = false;
-    tp.UI.Hourglass = true;
-    tp.UI.Parent.ActiveMsg = ActiveMsg;
-    tp.UI.Parent.IdleMsg = kIdle;
-    tp.Server.Method = Method;
-    tp.Server.MethodText = MethodText;
-    tp.Server.RequestHeaders = Headers;
-    tp.PostParams = Params;
-    tp.GetData();
-}
-
 bool TSVMDTRecsCommands::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders)
 {
     switch (host_.TP->Server.Method) {
@@ -222,10 +206,10 @@ void TSVMDTRecsCommands::PUMPrintBarcodesClick()
     }
     if (types.isEmpty())
         return;
-    Send(ForChosen(QStringLiteral("Requesting Barcode Data for "), count, selection.value(0))
-             + QStringLiteral(" - Waiting on Reply..."),
-         TKWMethod::MethodTutorvale_GetCoverSheetData, QStringLiteral("Get Cover Sheet Data"),
-         {QStringLiteral("MDTID: ") + WriteCommaText(selection)}, types);
+    host_.SendCommand(ForChosen(QStringLiteral("Requesting Barcode Data for "), count, selection.value(0))
+                          + QStringLiteral(" - Waiting on Reply..."),
+                      TKWMethod::MethodTutorvale_GetCoverSheetData, QStringLiteral("Get Cover Sheet Data"),
+                      {QStringLiteral("MDTID: ") + WriteCommaText(selection)}, types);
 }
 
 // ---- Record workflows ----
@@ -237,15 +221,15 @@ void TSVMDTRecsCommands::PUMExecuteRecordWorkflowClick()
         return;
     auto* chooser = new TRWFsFrm(host_.Window);
     RWFs = chooser;
-    Send(QStringLiteral("Requesting Record Workflows - Waiting On Reply..."), TKWMethod::MethodEnumRWFs,
-         QStringLiteral("Enum RWFs"), {}, {});
+    host_.SendCommand(QStringLiteral("Requesting Record Workflows - Waiting On Reply..."), TKWMethod::MethodEnumRWFs,
+                      QStringLiteral("Enum RWFs"), {}, {});
     const bool ok = chooser->exec() == QDialog::Accepted;
     const std::optional<qint64> workflow = chooser->FocusedWorkflowID();
     delete chooser;
     if (!ok || !workflow)
         return;
-    Send(QStringLiteral("Executing Record Workflows - Waiting On Reply..."), TKWMethod::MethodExecuteRWF,
-         QStringLiteral("Execute RWF"), {}, {QString::number(*workflow), WriteCommaText(selection)});
+    host_.SendCommand(QStringLiteral("Executing Record Workflows - Waiting On Reply..."), TKWMethod::MethodExecuteRWF,
+                      QStringLiteral("Execute RWF"), {}, {QString::number(*workflow), WriteCommaText(selection)});
 }
 
 void TSVMDTRecsCommands::ExecuteWorkflowReply()
@@ -276,8 +260,9 @@ void TSVMDTRecsCommands::PUMAssignGuestClick()
     }
     if (guestID.isEmpty())
         return;
-    Send(QStringLiteral("Assigning Guest to Record #") + id + QStringLiteral(" - Waiting On Reply..."),
-         TKWMethod::MethodAddGuestMDTAssociation, QStringLiteral("Add Guest MDT Association"), {}, {guestID, id});
+    host_.SendCommand(QStringLiteral("Assigning Guest to Record #") + id + QStringLiteral(" - Waiting On Reply..."),
+                      TKWMethod::MethodAddGuestMDTAssociation, QStringLiteral("Add Guest MDT Association"), {},
+                      {guestID, id});
 }
 
 void TSVMDTRecsCommands::GuestAssociatedReply(const QString& ResponseText)
@@ -329,11 +314,12 @@ void TSVMDTRecsCommands::PUMMergeToRavelbookSubmenuClick2(qint64 RavelbookID)
     if (selection.isEmpty())
         return;
     const qsizetype n = selection.size();
-    Send(QStringLiteral("Requesting Ravelbind for ") + QString::number(n) + u' ' + host_.MDTName() + Plural(n)
-             + QStringLiteral(" - Waiting On Reply..."),
-         TKWMethod::MethodMergeToRavelbook, QStringLiteral("Merge To Ravelbook"),
-         {QStringLiteral("ID: ") + QString::number(RavelbookID), QStringLiteral("MDTIDs: ") + WriteCommaText(selection)},
-         {});
+    host_.SendCommand(QStringLiteral("Requesting Ravelbind for ") + QString::number(n) + u' ' + host_.MDTName()
+                          + Plural(n) + QStringLiteral(" - Waiting On Reply..."),
+                      TKWMethod::MethodMergeToRavelbook, QStringLiteral("Merge To Ravelbook"),
+                      {QStringLiteral("ID: ") + QString::number(RavelbookID),
+                       QStringLiteral("MDTIDs: ") + WriteCommaText(selection)},
+                      {});
 }
 
 void TSVMDTRecsCommands::PUMRavelbookCatClick(bool CopyJobs)

@@ -41,6 +41,10 @@ struct TMDTRecsCommandsHost {
     std::function<QStringList()> CheckedIDs;
     std::function<QModelIndex(const QString& ID)> RowOfID;
     std::function<void()> CloseWindow;
+    // Sends a request on TP without the transfer window, its header lines and parameters replaced.
+    std::function<void(const QString& ActiveMsg, TKWMethod Method, const QString& MethodText,
+                       const QStringList& Headers, const QStringList& Params)>
+        SendCommand;
 };
 
 // The commands of the master-document-type records window on the chosen records (the checked
@@ -83,8 +87,6 @@ public:
     TSVGuest* Guest() const { return guest_; }
 
 private:
-    void Send(const QString& ActiveMsg, TKWMethod Method, const QString& MethodText, const QStringList& Headers,
-              const QStringList& Params);
     void ExecuteWorkflowReply();
     void GuestAssociatedReply(const QString& ResponseText);
     void MarkGuest(const QString& ID);

@@ -180,7 +180,9 @@ TSVMDTRecsUIFrm::TSVMDTRecsUIFrm()
         {PUMSourceDocuments, PUMPrintBarcodes, PUMExecuteRecordWorkflow, PUMAssignNewGuest, PUMAssignExistingGuest,
          PUMMergetoRavelbook, PUMCopyJob},
         {this, TP, FTV, [this] { return MDTName; }, [this] { return FocusedID(); }, [this] { return CheckedIDs(); },
-         [this](const QString& ID) { return RowOfID(ID); }, [this] { close(); }});
+         [this](const QString& ID) { return RowOfID(ID); }, [this] { close(); },
+         [this](const QString& ActiveMsg, TKWMethod Method, const QString& MethodText, const QStringList& Headers,
+                const QStringList& Params) { SendCommand(ActiveMsg, Method, MethodText, Headers, Params); }});
     Commands->PUMPopup();
 
     ViewPUM = new QMenu(this);
