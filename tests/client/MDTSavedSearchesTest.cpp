@@ -11,6 +11,7 @@
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "SampleMDTRecords.h"
+#include "SampleMDTSavedSearches.h"
 #include "StavlinTest.h"
 #include "TreeGridView.h"
 
@@ -374,6 +375,17 @@ TEST_F(MDTSavedSearchesRecordsTest, ASavedQueryOfTodayRunsADayLaterOnThatDayWith
 
     const FakeRequest again = shown([&] { list().RefreshBtnClick(); });
     EXPECT_EQ(again.postParams(), run.postParams()) << "Refresh repeats the saved search's run";
+}
+
+TEST_F(MDTSavedSearchesRecordsTest, TheSampleServersDailyStudentIsFoundByASavedSearchOfToday)
+{
+    ServeSampleMDTRecords(server, SampleDailyEnrolment);
+    writeEntry("Enrolled today", WriteCommaText({EnrolledBlock(kToday + u' ' + kToday)}));
+    const FakeRequest run = shown([&] {
+        inSavedSearches([](TMDTSavedSearchesFrm& window) { window.SavedSearches.value(0).Button->click(); });
+    });
+    EXPECT_EQ(run.postParams(), QStringList{EnrolledBlock(DateToStr(Today()) + u' ' + DateToStr(Today()))});
+    EXPECT_EQ(ids(), QStringList{"1099"});
 }
 
 }  // namespace
