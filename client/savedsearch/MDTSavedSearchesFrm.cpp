@@ -5,6 +5,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVFamilyForm.h"
 #include "SVTP.h"
 
 #include <QDir>
@@ -39,13 +40,6 @@ constexpr int kRowStep = 46;
 constexpr int kLabelLeft = 54;
 constexpr int kGlyphSide = 32;
 
-QAction* NamedAction(QMenu* Menu, const char* Name)
-{
-    QAction* action = Menu->addAction(QString());
-    action->setObjectName(QString::fromLatin1(Name));
-    return action;
-}
-
 }  // namespace
 
 TMDTSavedSearchesFrm::TMDTSavedSearchesFrm(TSVTP& RecordsTP, QStringList QueryParams, bool CanCreate, QWidget* Owner)
@@ -73,11 +67,11 @@ TMDTSavedSearchesFrm::TMDTSavedSearchesFrm(TSVTP& RecordsTP, QStringList QueryPa
 
     SSPUM = new QMenu(this);
     SSPUM->setObjectName(QStringLiteral("SSPUM"));
-    SSPUMModifySavedSearchName = NamedAction(SSPUM, "SSPUMModifySavedSearchName");
-    SSPUMModifySavedSearchImage = NamedAction(SSPUM, "SSPUMModifySavedSearchImage");
-    SSPUMRemoveSavedSearchImage = NamedAction(SSPUM, "SSPUMRemoveSavedSearchImage");
+    SSPUMModifySavedSearchName = Named(SSPUM->addAction(QString()), "SSPUMModifySavedSearchName");
+    SSPUMModifySavedSearchImage = Named(SSPUM->addAction(QString()), "SSPUMModifySavedSearchImage");
+    SSPUMRemoveSavedSearchImage = Named(SSPUM->addAction(QString()), "SSPUMRemoveSavedSearchImage");
     SSPUM->addSeparator();
-    SSPUMDeleteSavedSearch = NamedAction(SSPUM, "SSPUMDeleteSavedSearch");
+    SSPUMDeleteSavedSearch = Named(SSPUM->addAction(QString()), "SSPUMDeleteSavedSearch");
     connect(SSPUM, &QMenu::aboutToShow, this, &TMDTSavedSearchesFrm::SSPUMPopup);
     connect(SSPUMModifySavedSearchName, &QAction::triggered, this,
             &TMDTSavedSearchesFrm::SSPUMModifySavedSearchNameClick);
@@ -127,8 +121,11 @@ void TMDTSavedSearchesFrm::LoadMDTSavedSearches()
         // all records as an empty query does.
         AddEntry(file.Name, criteria.value_or(QString()));
     }
-    Entries->resize(SavedSearchSB->viewport()->width(),
-                    kFirstTop + kRowStep * int(SavedSearches.size()));
+    // A long name scrolls sideways rather than being cut off.
+    int width = SavedSearchSB->viewport()->width();
+    for (const TKWSS& entry : std::as_const(SavedSearches))
+        width = std::max(width, entry.Label->geometry().right() + kButtonLeft);
+    Entries->resize(width, kFirstTop + kRowStep * int(SavedSearches.size()));
 }
 
 void TMDTSavedSearchesFrm::AddEntry(const QString& Name, const QString& Criteria)
