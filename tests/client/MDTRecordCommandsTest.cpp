@@ -464,6 +464,14 @@ TEST_F(MDTRecordCommandsTest, TheCategoriesTreeHoldsTheRavelbooksUnderTheirCateg
     EXPECT_EQ(tree.row(tree.find(7)).imageIndex, -1);
     EXPECT_FALSE(tree.find(8).parent().isValid()) << "a Ravelbook of a missing category stays at the top";
 
+    // A double click opens a category and the next one closes it again.
+    TreeGridView& view = *categories->FTV;
+    view.setCurrentIndex(category);
+    for (const bool expanded : {true, false}) {
+        Q_EMIT view.doubleClicked(category);
+        EXPECT_EQ(view.isExpanded(category), expanded);
+    }
+
     // A server without Ravelbooks leaves the tree empty.
     server.reply(TKWMethod::MethodEnumRavelbooksByCategory, FakeReply::ok(QByteArray("\x01")));
     categories->EnumRavelbooksByCategory(false);
