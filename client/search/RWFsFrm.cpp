@@ -20,6 +20,8 @@ TRWFsFrm::TRWFsFrm(QWidget* Owner)
     FTV = new TreeGridView(this);
     FTV->setObjectName(QStringLiteral("FTV"));
     FTV->grid()->addColumn(QStringLiteral("Name"));
+    // A list to pick from: no column is a check column.
+    FTV->grid()->setCheckColumn(-1);
     FTV->setRootIsDecorated(false);
     FTV->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTV->setGeometry(0, 0, 267, 499);

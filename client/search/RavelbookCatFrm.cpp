@@ -44,6 +44,8 @@ TRavelbookCatFrm::TRavelbookCatFrm(QWidget* Owner)
     FTV = new TreeGridView(this);
     FTV->setObjectName(QStringLiteral("FTV"));
     FTV->grid()->addColumn(QString());
+    // A list to pick from: no column is a check column.
+    FTV->grid()->setCheckColumn(-1);
     FTV->setImages({QPixmap(), QPixmap(), CategoryPicture()});
     FTV->setCellImage([](const TreeGridRow& row, int column) {
         return column == kNameColumn && row.imageIndex == kRavelbookCategoryImage ? kRavelbookCategoryImage : -1;

@@ -465,12 +465,18 @@ TEST_F(MDTRecordCommandsTest, TheCategoriesTreeHoldsTheRavelbooksUnderTheirCateg
     EXPECT_FALSE(tree.find(8).parent().isValid()) << "a Ravelbook of a missing category stays at the top";
 
     // A double click opens a category and the next one closes it again.
+    categories->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(categories.get()));
     TreeGridView& view = *categories->FTV;
-    view.setCurrentIndex(category);
     for (const bool expanded : {true, false}) {
-        Q_EMIT view.doubleClicked(category);
-        EXPECT_EQ(view.isExpanded(category), expanded);
+        // As the desktop delivers it: a click, then the second press as a double click.
+        const QPoint centre = view.visualRect(category).center();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.isExpanded(category) == expanded; }, kWait)) << expanded;
     }
+    EXPECT_TRUE(categories->isVisible());
+    categories->hide();
 
     // A server without Ravelbooks leaves the tree empty.
     server.reply(TKWMethod::MethodEnumRavelbooksByCategory, FakeReply::ok(QByteArray("\x01")));
@@ -491,6 +497,7 @@ TEST_F(MDTRecordCommandsTest, ACategoryClickedChoosesNothingARavelbookClickedIsM
         click(1000001);
         QTimer::singleShot(50, [&] {
             EXPECT_TRUE(categories->isVisible()) << "a category is no choice";
+            EXPECT_EQ(tree.grid()->cell(tree.grid()->find(1000001), 0), "     Transcripts") << "a click changes no name";
             tree.expandAll();
             click(9);
         });
