@@ -26,7 +26,8 @@
 // portal that is the server itself under the database "Portal" (SamplePortal).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
-// (SampleDrawers).
+// (SampleDrawers). Each user keeps an own search form, made from the default one on first use
+// (SampleMySearchForm).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -40,6 +41,7 @@
 #include "SampleExports.h"
 #include "SampleLayouts.h"
 #include "SampleMDTRecords.h"
+#include "SampleMySearchForm.h"
 #include "SamplePortal.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
@@ -112,6 +114,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSamplePortal(server);
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
+    ServeSampleMySearchForms(server);
 }
 
 QByteArray describe(const FakeRequest& request)
