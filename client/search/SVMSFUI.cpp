@@ -12,6 +12,7 @@
 #include "TreeGridView.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QToolButton>
@@ -37,6 +38,7 @@ TSVMSFUIFrm::TSVMSFUIFrm() : TSVRecordUIFrm(MSFFamily())
     SFFTV = Named(new TreeGridView(list), "SFFTV");
     SFFTV->addCheckColumn();
     SFFTV->grid()->addColumn(QStringLiteral("Field"));
+    SFFTV->header()->setStretchLastSection(true);
     SFFTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     row->addWidget(SFFTV, 1);
     const TSVSpinButton spin = MakeSpinButton(SFFTV, list, "SFSBtnUp", "SFSBtnDown");
