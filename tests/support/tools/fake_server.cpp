@@ -27,7 +27,8 @@
 // portal that is the server itself under the database "Portal" (SamplePortal).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
-// (SampleDrawers).
+// (SampleDrawers). Each user keeps an own search form, made from the default one on first use
+// (SampleMySearchForm).
 // The students' records window merges them into the sample Ravelbooks, by category too, prints
 // their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks).
 
@@ -44,6 +45,7 @@
 #include "SampleLayouts.h"
 #include "SampleMDTRecords.h"
 #include "SampleMDTSavedSearches.h"
+#include "SampleMySearchForm.h"
 #include "SamplePortal.h"
 #include "SampleRavelbooks.h"
 #include "SampleRecordCommands.h"
@@ -117,6 +119,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSamplePortal(server);
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
+    ServeSampleMySearchForms(server);
     ServeSampleRavelbooks(server);
 }
 
