@@ -219,13 +219,15 @@ void TSVMDTRecsCommands::PUMExecuteRecordWorkflowClick()
     const QStringList selection = CommandSelection();
     if (selection.isEmpty())
         return;
-    auto* chooser = new TRWFsFrm(host_.Window);
-    RWFs = chooser;
+    RWFs = new TRWFsFrm(host_.Window);
     host_.SendCommand(QStringLiteral("Requesting Record Workflows - Waiting On Reply..."), TKWMethod::MethodEnumRWFs,
                       QStringLiteral("Enum RWFs"), {}, {});
-    const bool ok = chooser->exec() == QDialog::Accepted;
-    const std::optional<qint64> workflow = chooser->FocusedWorkflowID();
-    delete chooser;
+    const bool ok = RWFs->exec() == QDialog::Accepted;
+    // The chooser goes with the records window when that closes meanwhile.
+    if (!RWFs)
+        return;
+    const std::optional<qint64> workflow = RWFs->FocusedWorkflowID();
+    delete RWFs;
     if (!ok || !workflow)
         return;
     host_.SendCommand(QStringLiteral("Executing Record Workflows - Waiting On Reply..."), TKWMethod::MethodExecuteRWF,
