@@ -32,3 +32,11 @@ void ServeSampleDrawers(FakeServer& Server)
         return FakeReply::ok(WriteCommaText(Echo(Request)));
     });
 }
+
+std::optional<QStringList> SampleDrawersSession(const FakeRequest& Login, QStringList Items)
+{
+    if (Login.basicUserName().compare(QLatin1String("reviser"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    Items[63] = QStringLiteral("1");
+    return Items;
+}

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QStringList>
+
+#include <optional>
+
+struct FakeRequest;
 class FakeServer;
 
 // The sample server's side of the check-out drawers: a check-in as replacement (168), as a new
@@ -8,3 +13,8 @@ class FakeServer;
 // the revision ID 900 and up. A document named "locked" in its "ID" header cannot be discarded
 // (409) unless the request adds "IgnoreError: 1".
 void ServeSampleDrawers(FakeServer& Server);
+
+// The login's items for the user "reviser", who is asked for the properties of every new revision
+// (after a drawer's "...as New Revision" as after the revision commands); nothing for any other
+// login.
+std::optional<QStringList> SampleDrawersSession(const FakeRequest& Login, QStringList Items);
