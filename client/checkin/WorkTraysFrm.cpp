@@ -14,11 +14,11 @@
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWShellIcons.h"
+#include "SVTKWShellOpen.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -29,7 +29,6 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcWorkTrays, "stavlin.client.worktrays")
@@ -506,9 +505,8 @@ void TWorkTraysFrm::PUMOpenDocumentClick()
              this);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Tell(platform::DialogIcon::Warning, QStringLiteral(" - Open Check-Out Drawer Document"),
-             QStringLiteral("No program is set to open the Document '") + path + QStringLiteral("'."), this);
+    // A checked-out file came from the server: one that would run is opened only once the user agrees.
+    ShellOpenFile(path);
 }
 
 void TWorkTraysFrm::PUMSelectAllClick()

@@ -15,6 +15,7 @@
 #include "SVTP.h"
 #include "SampleDrawers.h"
 #include "ModalWindows.h"
+#include "OpenRecorder.h"
 #include "StavlinTest.h"
 
 #include "TreeGridView.h"
@@ -476,6 +477,15 @@ TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTh
     EXPECT_EQ(sent[2].callerHeaderLines(), QStringList({"WT: 3", "ID: locked", "Doc: 3", "IgnoreError: 1"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
     EXPECT_FALSE(QFile::exists(drawerDir + "Held.5.pdf"));
+}
+
+TEST_F(DrawerCheckInTest, ADoubleClickHandsTheCheckedOutFileToTheDesktop)
+{
+    OpenRecorder recorder;
+    window->FTV->setCurrentIndex(row(1));
+    Q_EMIT window->FTV->doubleClicked(row(1));
+    EXPECT_EQ(recorder.opened, QStringList({drawerDir + "Memo.3.txt"}));
+    EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
 TEST_F(DrawerCheckInTest, TheCheckInItemsNameWhatGoesAndFollowTheUsersRights)
