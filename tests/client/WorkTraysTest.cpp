@@ -479,6 +479,42 @@ TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTh
     EXPECT_FALSE(QFile::exists(drawerDir + "Held.5.pdf"));
 }
 
+// A batch stops at a failed document and keeps the rest unsent; switching tabs meanwhile ends it
+// after the document in flight.
+TEST_F(DrawerCheckInTest, AFailedDocumentOrAnotherTabEndsTheBatchEarly)
+{
+    struct BatchCase {
+        const char* name;
+        bool fails;
+        bool windowStays;
+    };
+    const BatchCase kCases[] = {{"a failure", true, true}, {"another tab", false, false}};
+    for (const BatchCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        server.replyOnce(TKWMethod::MethodCheckInModify,
+                         (c.fails ? FakeReply::status("HTTP/1.1 499 Record Locked")
+                                  : FakeReply::ok(WriteCommaText({"3", "1"})))
+                             .delay(std::chrono::milliseconds(300)));
+        const qsizetype before = server.requestsFor(TKWMethod::MethodCheckInModify).size();
+        window->show();
+        window->PC->setCurrentIndex(2);
+        grid().setChecked(row(0), true);
+        grid().setChecked(row(1), true);
+        if (c.fails)
+            dialogs.answer(Answer::Ok);
+        window->PUMCheckInAsReplacementClick();
+        waitFor(TKWMethod::MethodCheckInModify, before + 1);
+        if (!c.fails)
+            window->PC->setCurrentIndex(0);
+        QTest::qWait(600);
+        EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckInModify).size(), before + 1);
+        EXPECT_EQ(window->isVisible(), c.windowStays);
+        EXPECT_TRUE(QFile::exists(drawerDir + "Memo.3.txt"));
+        EXPECT_EQ(QFile::exists(drawerDir + "Report.1.docx"), c.fails);
+    }
+    EXPECT_TRUE(dialogs.messageTexts().value(0).startsWith("499 ("));
+}
+
 TEST_F(DrawerCheckInTest, ADoubleClickHandsTheCheckedOutFileToTheDesktop)
 {
     OpenRecorder recorder;
