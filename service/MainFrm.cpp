@@ -517,7 +517,7 @@ void TMainFrm::MainMenuUtilitiesFileMoverClick()
 void TMainFrm::MainMenuUtilitiesFileRenamerClick()
 {
     if (!fileRenamer_)
-        fileRenamer_ = new TFileRenamerFrm(this);
+        fileRenamer_ = new TFileRenamerFrm(*this, this);
     fileRenamer_->show();
 }
 
