@@ -203,7 +203,8 @@ void TFileRenamerFrm::SrcDirLEChange()
     state_.SrcPath = SrcDirLE->text();
     TKWRegSetValueString(platform::RegistryRoot::CurrentUser, KeyBelow(context_.SettingsKey()), kSrcPathValue,
                          state_.SrcPath);
-    StartBtn->setEnabled(!state_.SrcPath.isEmpty() && QFileInfo(state_.SrcPath).isDir());
+    // A running run must stay stoppable, whatever the path shows meanwhile.
+    StartBtn->setEnabled(state_.Running || (!state_.SrcPath.isEmpty() && QFileInfo(state_.SrcPath).isDir()));
 }
 
 void TFileRenamerFrm::StartBtnClick()
@@ -307,6 +308,7 @@ void TFileRenamerFrm::EndRun()
     state_.StopRequested = false;
     StatusLbl->setText(kIdle);
     StartBtn->setText(kStart);
+    SrcDirLEChange();
 }
 
 }  // namespace service

@@ -166,12 +166,18 @@ TEST_F(FileRenamerTest, StopEndsTheRunBeforeTheNextLineAndKeepsTheIndexFile)
     Write(QStringLiteral("pairs.csv"), "INV,Invoice\nInvoice,Bill\n");
     TFileRenamerFrm& renamer = Renamer();
     renamer.SrcDirLE->setText(tree);
-    // The click on Stop comes while the first line works on its PDF.
-    QObject::connect(renamer.StatusPB, &QProgressBar::valueChanged, &renamer, [&renamer](int Value) {
-        if (Value == 1)
-            renamer.StartBtn->click();
+    // The click on Stop comes while the first line works on its PDF, after the path was changed
+    // to a folder that does not exist: Stop stays clickable all the same.
+    const QString missing = filePath(QStringLiteral("missing"));
+    QObject::connect(renamer.StatusPB, &QProgressBar::valueChanged, &renamer, [&renamer, missing](int Value) {
+        if (Value != 1)
+            return;
+        renamer.SrcDirLE->setText(missing);
+        EXPECT_TRUE(renamer.StartBtn->isEnabled());
+        renamer.StartBtn->click();
     });
     renamer.StartBtn->click();
+    EXPECT_FALSE(renamer.StartBtn->isEnabled());
 
     EXPECT_EQ(Files(), QStringList({"Invoice-1.pdf", "pairs.csv"}));
     EXPECT_EQ(renamer.StartBtn->text(), QStringLiteral("Start"));
