@@ -281,9 +281,8 @@ QStringList TFileRenamerFrm::ApplyPair(const TRenamePair& Pair, QStringList& PDF
         const QString folder = file.path() + u'/';
         const QString name = file.completeBaseName();
         const QString extension = path.mid(folder.size() + name.size());
-        StatusLbl->setText(QStringLiteral("Searching for '") + Pair.Search + QStringLiteral("'")
-                           + QStringLiteral(" & Replacing with ") + QStringLiteral("'") + Pair.Replace
-                           + QStringLiteral("'") + QStringLiteral(" in ") + name + QStringLiteral(".pdf..."));
+        StatusLbl->setText(QStringLiteral("Searching for '%1' & Replacing with '%2' in %3.pdf...")
+                               .arg(Pair.Search, Pair.Replace, name));
         StatusPB->setValue(StatusPB->value() + 1);
         LetWindowMessagesRun();
         if (!name.contains(Pair.Search, Qt::CaseSensitive))

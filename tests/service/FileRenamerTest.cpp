@@ -172,6 +172,8 @@ TEST_F(FileRenamerTest, StopEndsTheRunBeforeTheNextLineAndKeepsTheIndexFile)
     QObject::connect(renamer.StatusPB, &QProgressBar::valueChanged, &renamer, [&renamer, missing](int Value) {
         if (Value != 1)
             return;
+        EXPECT_EQ(renamer.StatusLbl->text(),
+                  QStringLiteral("Searching for 'INV' & Replacing with 'Invoice' in INV-1.pdf..."));
         renamer.SrcDirLE->setText(missing);
         EXPECT_TRUE(renamer.StartBtn->isEnabled());
         renamer.StartBtn->click();
