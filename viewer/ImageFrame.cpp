@@ -57,12 +57,6 @@ QString NotAnInteger(const QString& Text)
     return QStringLiteral("\"%1\" is not a valid integer").arg(Text);
 }
 
-// Half to even, as the page sizes were always rounded.
-int RoundEven(double Value)
-{
-    return int(std::nearbyint(Value));
-}
-
 }  // namespace
 
 const QList<int>& ZoomPresets()

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cmath>
 #include <memory>
 
 // A document of pages as the image frame reads it: TIFF through libtiff (every page, each read on
@@ -10,6 +11,13 @@
 // pages straight into a Format_Mono image, every other page as Format_RGB32.
 
 namespace viewer {
+
+// The viewer's rounding of sizes and places: to the nearest whole number, halves to the even
+// neighbour (0.5 to 0, 2.5 to 2).
+inline int RoundEven(double Value)
+{
+    return int(std::nearbyint(Value));
+}
 
 // What a TIFF file without a resolution, or a JPEG without a density, is taken to have.
 inline constexpr double kDefaultResolution = 96.0;

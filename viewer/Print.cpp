@@ -12,19 +12,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPrint, "stavlin.viewer.print")
 
 namespace viewer {
-namespace {
-
-int RoundEven(double Value)
-{
-    return int(std::nearbyint(Value));
-}
-
-}  // namespace
 
 double PrintFactor(TPrintScale Scale, const TPrinterMetrics& Printer, const QSize& Page, double XResolution,
                    double YResolution)
