@@ -98,7 +98,9 @@ TPrintScale TPrintFrm::Scale() const
 
 void TPrintFrm::OKBtnClick()
 {
-    if (platform::Dialogs::printDialog({QStringLiteral("Print"), &Printer, this})) {
+    if (!Printer)
+        Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (platform::Dialogs::printDialog({QStringLiteral("Print"), Printer.get(), this})) {
         SetScreenCursor(Qt::WaitCursor);
         const QString failure = PrintPage();
         SetScreenCursor(Qt::ArrowCursor);
@@ -114,18 +116,18 @@ void TPrintFrm::OKBtnClick()
 
 QString TPrintFrm::PrintPage()
 {
-    const QRect printable = Printer.pageLayout().paintRectPixels(Printer.resolution());
-    const TPrinterMetrics metrics{double(Printer.logicalDpiX()), double(Printer.logicalDpiY()), printable.size()};
+    const QRect printable = Printer->pageLayout().paintRectPixels(Printer->resolution());
+    const TPrinterMetrics metrics{double(Printer->logicalDpiX()), double(Printer->logicalDpiY()), printable.size()};
     const QList<TPrintSheet> sheets =
         PrintSheets(Scale(), metrics, Page.Image.size(), Page.XResolution, Page.YResolution);
     if (sheets.isEmpty())
         return QStringLiteral("There is no page to print.");
     QPainter canvas;
-    if (!canvas.begin(&Printer))
+    if (!canvas.begin(Printer.get()))
         return QStringLiteral("The printer could not start the print job.");
     for (qsizetype sheet = 0; sheet < sheets.size(); ++sheet) {
-        if (sheet > 0 && !Printer.newPage()) {
-            Printer.abort();
+        if (sheet > 0 && !Printer->newPage()) {
+            Printer->abort();
             canvas.end();
             return QStringLiteral("The printer could not start sheet %1.").arg(sheet + 1);
         }

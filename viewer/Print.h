@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <memory>
+
 class QPushButton;
 class QRadioButton;
 
@@ -62,14 +64,14 @@ public:
     QRadioButton* ScaleToPageOB;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
-    // Kept from one job to the next, so the printer chosen stays chosen.
-    QPrinter Printer{QPrinter::HighResolution};
-
 private:
     // Prints the sheets; the reason when the job failed and was given up.
     QString PrintPage();
 
     TPage Page;
+    // Made at the first print, not at program start (finding the printers can take a while), and
+    // kept from one job to the next, so the printer chosen stays chosen.
+    std::unique_ptr<QPrinter> Printer;
 };
 
 }  // namespace viewer
