@@ -1,7 +1,9 @@
 #include "ImageFrame.h"
 
 #include "Dialogs.h"
+#include "Print.h"
 #include "SVTKWFiles.h"
+#include "Save.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -53,12 +55,6 @@ std::optional<int> WholeNumber(const QString& Text)
 QString NotAnInteger(const QString& Text)
 {
     return QStringLiteral("\"%1\" is not a valid integer").arg(Text);
-}
-
-// Half to even, as the page sizes were always rounded.
-int RoundEven(double Value)
-{
-    return int(std::nearbyint(Value));
 }
 
 }  // namespace
@@ -195,13 +191,14 @@ void TImageFrameFrm::BuildToolBar()
         RotateGroup->addButton(button);
         connect(button, &QToolButton::clicked, this, [this, target = target] { Rotate(target); });
     }
-    // Printing, saving and annotating come with their own windows; until then they stay off.
     PrintBtn = AddButton(QStringLiteral("PrintBtn"), QStringLiteral("Print"), QStringLiteral("Print"), false);
     SaveBtn = AddButton(QStringLiteral("SaveBtn"), QStringLiteral("Save"), QStringLiteral("Save"), false);
+    connect(PrintBtn, &QToolButton::clicked, this, &TImageFrameFrm::PrintBtnClick);
+    connect(SaveBtn, &QToolButton::clicked, this,
+            [this] { SavePopupMenu->popup(SaveBtn->mapToGlobal(QPoint(0, SaveBtn->height()))); });
+    // Annotating comes with its own windows; until then it stays off.
     RubberbandAnnotateBtn = AddButton(QStringLiteral("RubberbandAnnotateBtn"), QStringLiteral("Rubberband"),
                                       kRubberbandHint, false);
-    PrintBtn->setEnabled(false);
-    SaveBtn->setEnabled(false);
     RubberbandAnnotateBtn->setEnabled(false);
 
     for (QWidget* widget : {static_cast<QWidget*>(FirstPageBtn), static_cast<QWidget*>(PreviousPageBtn),
@@ -273,8 +270,11 @@ void TImageFrameFrm::BuildPopupMenu()
     CheckInMenuItem = add(SavePopupMenu, QStringLiteral("SavePopupMenuCheckIn"), QStringLiteral("&Check-In..."), false);
     CheckInMenuItem->setVisible(false);
     SavePopupMenu->addSeparator();
-    add(SavePopupMenu, QStringLiteral("SavePopupMenuSavePage"), QStringLiteral("Save Current &Page"), false);
-    add(SavePopupMenu, QStringLiteral("SavePopupMenuSaveDocument"), QStringLiteral("Save Entire &Document As..."), false);
+    connect(add(SavePopupMenu, QStringLiteral("SavePopupMenuSavePage"), QStringLiteral("Save Current &Page"), false),
+            &QAction::triggered, this, &TImageFrameFrm::SavePopupMenuSaveCurrentPageClick);
+    connect(add(SavePopupMenu, QStringLiteral("SavePopupMenuSaveDocument"), QStringLiteral("Save Entire &Document As..."),
+                false),
+            &QAction::triggered, this, &TImageFrameFrm::SavePopupMenuSaveEntireDocumentAsClick);
 }
 
 void TImageFrameFrm::SetToolForms(const QList<QWidget*>& Forms)
@@ -445,9 +445,58 @@ void TImageFrameFrm::ShowPage()
         SetScreenCursor(Qt::WaitCursor);
         bitmap = bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         SetScreenCursor(Qt::ArrowCursor);
+        xResolution = dpi;
+        yResolution = dpi;
     }
+    BitmapXResolution = xResolution;
+    BitmapYResolution = yResolution;
     Image->SetBitmap(bitmap);
     LayoutImage();
+}
+
+TPage TImageFrameFrm::DisplayedPage() const
+{
+    return {Image->Bitmap(), BitmapXResolution, BitmapYResolution, Page_.BitsPerPixel};
+}
+
+namespace {
+
+// The tool form of that class among those the main window handed over.
+template <class T>
+T* ToolForm(const QList<QPointer<QWidget>>& Forms)
+{
+    for (const QPointer<QWidget>& form : Forms) {
+        if (auto* found = qobject_cast<T*>(form.data()))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TImageFrameFrm::SavePopupMenuSaveCurrentPageClick()
+{
+    OpenSaveOptions(false);
+}
+
+void TImageFrameFrm::SavePopupMenuSaveEntireDocumentAsClick()
+{
+    OpenSaveOptions(true);
+}
+
+void TImageFrameFrm::OpenSaveOptions(bool EntireDocument)
+{
+    TSaveFrm* form = ToolForm<TSaveFrm>(ToolForms_);
+    if (!form || PageCount() == 0)
+        return;
+    form->Execute(EntireDocument ? TSaveFrm::TSaveMode::EntireDocument : TSaveFrm::TSaveMode::CurrentPage,
+                  {DocumentPath, DocumentFileName, TIFF, PageAnnotated_, CurrentPage() - 1, DisplayedPage()});
+}
+
+void TImageFrameFrm::PrintBtnClick()
+{
+    if (TPrintFrm* form = ToolForm<TPrintFrm>(ToolForms_); form && PageCount() > 0)
+        form->Execute(DisplayedPage());
 }
 
 void TImageFrameFrm::LayoutImage()

@@ -59,6 +59,14 @@ public:
     void BurnIntoPage(const QImage& Annotated);
     bool PageAnnotated() const { return PageAnnotated_; }
 
+    // The shown bitmap with the resolution it is shown at (turned, resampled): what is saved and
+    // printed.
+    TPage DisplayedPage() const;
+    // The save options for the page shown or the whole document, and the print options.
+    void SavePopupMenuSaveCurrentPageClick();
+    void SavePopupMenuSaveEntireDocumentAsClick();
+    void PrintBtnClick();
+
     // Page commands, as the buttons and the image's menu run them.
     void FirstPageClick();
     void PreviousPageClick();
@@ -100,6 +108,7 @@ private:
     void DPIChange();
     void BandZoom(const QRectF& Rect);
     void Fail(const QString& Text);
+    void OpenSaveOptions(bool EntireDocument);
 
     TPageDocument Document;
     TPage Page_;
@@ -108,6 +117,8 @@ private:
     int Rotation_ = 0;
     int Zoom_ = 100;
     int ZoomMenuIndex = 4;
+    double BitmapXResolution = kDefaultResolution;
+    double BitmapYResolution = kDefaultResolution;
     bool Banded = false;
     DisplayMode Mode_ = DisplayMode::FitWidth;
     QList<QPointer<QWidget>> ToolForms_;
