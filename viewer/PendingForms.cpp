@@ -1,5 +1,7 @@
 #include "PendingForms.h"
 
+#include "Ann.h"
+
 namespace viewer {
 
 TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner) : QWidget(Owner, Qt::Window)
@@ -10,13 +12,11 @@ TPendingForm::TPendingForm(const QString& Name, const QString& Caption, QWidget*
 
 std::vector<std::unique_ptr<QWidget>> CreateToolForms()
 {
+    std::vector<std::unique_ptr<QWidget>> forms = CreateAnnotationForms();
     static const std::pair<const char*, const char*> kForms[] = {
-        {"AnnFrm", "Annotation Tools"},      {"AttachaNoteFrm", "Attach-a-Note Props"},
-        {"FilledPropsFrm", "Filled Props"},  {"HighlighterFrm", "Highlighter Props"},
-        {"HollowPropsFrm", "Hollow Props"},  {"PrintFrm", "Print Options"},
+        {"PrintFrm", "Print Options"},
         {"SaveFrm", "Image Save Options"},
     };
-    std::vector<std::unique_ptr<QWidget>> forms;
     for (const auto& [name, caption] : kForms)
         forms.push_back(std::make_unique<TPendingForm>(QString::fromLatin1(name), QString::fromLatin1(caption)));
     return forms;

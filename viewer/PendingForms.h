@@ -8,8 +8,8 @@
 
 namespace viewer {
 
-// The tool windows of annotation, saving and printing, whose work comes later: each is its
-// window, named and captioned, created hidden in the start order and handed to the image frame.
+// The tool windows of saving and printing, whose work comes later: each is its window, named and
+// captioned, created hidden in the start order and handed to the image frame.
 class TPendingForm : public QWidget {
 public:
     TPendingForm(const QString& Name, const QString& Caption, QWidget* Owner = nullptr);
