@@ -67,7 +67,7 @@ QIcon ToolGlyph(int Tool)
         break;
     case HollowTriangleTool:
     case FilledTriangleTool:
-        painter.drawPolygon(TriangleOf(QPoint(12, 12), QPoint(20, 20)));
+        painter.drawPolygon(TriangleOf(QPoint(12, 12), QPoint(28, 20)));
         break;
     case TextTool:
         painter.setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));

@@ -214,12 +214,14 @@ void TAnnotationDrawing::ImageMouseUp(QMouseEvent* Event)
     QImage page = PageToDrawOn();
     {
         QPainter painter(&page);
-        painter.setTransform(Frame.BitmapToPage());
-        painter.setPen(BitmapPen);
-        painter.setBrush(ShapeBrush);
-        if (MaskPen)
-            painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        DrawShape(painter, StartBitmap, CurrentBitmap, PathBitmap, Scale());
+        const QTransform toPage = Frame.BitmapToPage();
+        const QRect area = toPage.mapRect(StrokeBounds(StartBitmap, CurrentBitmap, PathBitmap, BitmapPen))
+                               .intersected(page.rect());
+        Paint(painter, area, toPage, [&](QPainter& Painter) {
+            Painter.setPen(BitmapPen);
+            Painter.setBrush(ShapeBrush);
+            DrawShape(Painter, StartBitmap, CurrentBitmap, PathBitmap, Scale());
+        });
     }
     Drawing = false;
     PathBitmap.clear();
@@ -272,17 +274,61 @@ void TAnnotationDrawing::PaintPreview(QPainter& Painter) const
         return;
     Painter.save();
     Painter.resetTransform();
-    Painter.setRenderHint(QPainter::Antialiasing, false);
-    Painter.setPen(ScreenPen);
-    Painter.setBrush(ShapeBrush);
-    if (MaskPen)
-        Painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    // The highlighter shows a plain rectangle while it is dragged.
-    if (Tool == HighlighterTool)
-        Painter.drawRect(Spanned(StartScreen, CurrentScreen));
-    else
-        DrawShape(Painter, StartScreen, CurrentScreen, PathScreen, 1.0);
+    const QRect area = StrokeBounds(StartScreen, CurrentScreen, PathScreen, ScreenPen);
+    Paint(Painter, area, QTransform(), [&](QPainter& Layer) {
+        Layer.setPen(ScreenPen);
+        Layer.setBrush(ShapeBrush);
+        // The highlighter shows a plain rectangle while it is dragged.
+        if (Tool == HighlighterTool)
+            Layer.drawRect(Spanned(StartScreen, CurrentScreen));
+        else
+            DrawShape(Layer, StartScreen, CurrentScreen, PathScreen, 1.0);
+    });
     Painter.restore();
+}
+
+// Everything a stroke can touch, its pen included.
+QRect TAnnotationDrawing::StrokeBounds(const QPoint& Start, const QPoint& End, const QList<QPoint>& Path,
+                                       const QPen& Pen) const
+{
+    QRect bounds = Spanned(Start, End);
+    if (Tool == FreehandLineTool)
+        bounds = QPolygon(Path).boundingRect();
+    else if (Tool == HollowTriangleTool || Tool == FilledTriangleTool)
+        bounds = TriangleOf(Start, End).boundingRect();
+    const int margin = Pen.width() / 2 + 2;
+    return bounds.adjusted(-margin, -margin, margin, margin);
+}
+
+// Draws onto Target within Area (Target's own coordinates), Draw working in the coordinates that
+// ToTarget maps. Under the mask pen the drawing is made on a white layer that is then combined
+// with what lies under it by AND: white changes nothing, so the gaps of a hatch or a dash leave
+// the page as it is (drawn straight with the raster operation, they would black it out).
+void TAnnotationDrawing::Paint(QPainter& Target, const QRect& Area, const QTransform& ToTarget,
+                               const std::function<void(QPainter&)>& Draw) const
+{
+    if (!MaskPen) {
+        Target.save();
+        Target.setTransform(ToTarget, true);
+        PrepareHatchBackground(Target);
+        Draw(Target);
+        Target.restore();
+        return;
+    }
+    if (Area.isEmpty())
+        return;
+    QImage layer(Area.size(), QImage::Format_RGB32);
+    layer.fill(Qt::white);
+    {
+        QPainter painter(&layer);
+        painter.setTransform(ToTarget * QTransform::fromTranslate(-Area.left(), -Area.top()));
+        PrepareHatchBackground(painter);
+        Draw(painter);
+    }
+    Target.save();
+    Target.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    Target.drawImage(Area.topLeft(), layer);
+    Target.restore();
 }
 
 QImage TAnnotationDrawing::PageToDrawOn() const
@@ -383,7 +429,9 @@ bool TAnnotationDrawing::MemoEvent(QEvent* Event)
     }
     case QEvent::KeyRelease: {
         const int key = static_cast<QKeyEvent*>(Event)->key();
-        const int lines = Memo_->document()->isEmpty() ? 0 : Memo_->blockCount();
+        // Counted as the memo's lines always were: an empty last line is not one.
+        const bool lastEmpty = Memo_->document()->lastBlock().text().isEmpty();
+        const int lines = Memo_->document()->isEmpty() ? 0 : Memo_->blockCount() - (lastEmpty ? 1 : 0);
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             SetMemoHeight(lines);
         } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {

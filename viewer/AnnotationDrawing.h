@@ -11,6 +11,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QTransform>
+
+#include <functional>
 
 class QMouseEvent;
 
@@ -60,6 +63,9 @@ private:
     void PaintPreview(QPainter& Painter) const;
     void DrawShape(QPainter& Painter, const QPoint& Start, const QPoint& End, const QList<QPoint>& Path,
                    double CornerScale) const;
+    QRect StrokeBounds(const QPoint& Start, const QPoint& End, const QList<QPoint>& Path, const QPen& Pen) const;
+    void Paint(QPainter& Target, const QRect& Area, const QTransform& ToTarget,
+               const std::function<void(QPainter&)>& Draw) const;
     QPoint BitmapPointOf(const QPoint& ControlPoint) const;
     // A painter on a copy of the page, set to draw in the displayed bitmap's coordinates.
     QImage PageToDrawOn() const;

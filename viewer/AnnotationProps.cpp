@@ -123,8 +123,16 @@ Qt::BrushStyle BrushStyleOf(int StyleIndex)
 
 QPen AnnotationPen(const QColor& Colour, int Width, int StyleIndex)
 {
-    QPen pen(QBrush(Colour), Width, PenStyleOf(StyleIndex), Qt::RoundCap, Qt::RoundJoin);
-    return pen;
+    return QPen(QBrush(Colour), Width, PenStyleOf(StyleIndex), Qt::RoundCap, Qt::RoundJoin);
+}
+
+// The gaps of a hatch are white, as on the drawing surfaces the annotations were first made for:
+// under the mask pen they leave the page as it is, under the copy pen they whiten it. Left
+// transparent, the mask pen would black them out.
+void PrepareHatchBackground(QPainter& Painter)
+{
+    Painter.setBackgroundMode(Qt::OpaqueMode);
+    Painter.setBackground(Qt::white);
 }
 
 TAnnotationPropsFrm::TAnnotationPropsFrm(const QString& Name, const QString& Caption)
@@ -206,8 +214,10 @@ void TAnnotationPropsFrm::showEvent(QShowEvent* Event)
 TPenPropsFrm::TPenPropsFrm(const QString& Name, const QString& Caption) : TAnnotationPropsFrm(Name, Caption)
 {
     auto* width = new QHBoxLayout;
-    width->addWidget(new QLabel(QStringLiteral("Pen &Width:"), this));
+    auto* widthLbl = new QLabel(QStringLiteral("Pen &Width:"), this);
+    width->addWidget(widthLbl);
     PenWidthTxt = new QLineEdit(QStringLiteral("3"), this);
+    widthLbl->setBuddy(PenWidthTxt);
     PenWidthTxt->setObjectName(QStringLiteral("PenWidthTxt"));
     PenWidthTxt->setMaximumWidth(50);
     PenWidthUD = new QSpinBox(this);
@@ -232,7 +242,9 @@ TPenPropsFrm::TPenPropsFrm(const QString& Name, const QString& Caption) : TAnnot
     PenStyleCB->setCurrentIndex(0);
     PenStyleCB->setEnabled(false);
     auto* style = new QHBoxLayout;
-    style->addWidget(new QLabel(QStringLiteral("Pen &Style:"), this));
+    auto* styleLbl = new QLabel(QStringLiteral("Pen &Style:"), this);
+    styleLbl->setBuddy(PenStyleCB);
+    style->addWidget(styleLbl);
     style->addWidget(PenStyleCB, 1);
     Layout->addLayout(style);
     Extra = new QVBoxLayout;

@@ -17,6 +17,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
@@ -71,6 +72,8 @@ std::optional<TAnnFont> ChooseAnnotationFont(const TAnnFont& Current, int MaxPoi
 Qt::PenStyle PenStyleOf(int StyleIndex);
 Qt::BrushStyle BrushStyleOf(int StyleIndex);
 QPen AnnotationPen(const QColor& Colour, int Width, int StyleIndex);
+// Sets a painter to fill the gaps of hatched brushes (and of dashed pens) white.
+void PrepareHatchBackground(QPainter& Painter);
 
 class TAnnotationPropsFrm : public QWidget {
     Q_OBJECT

@@ -22,7 +22,9 @@ TFilledPropsFrm::TFilledPropsFrm() : TPenPropsFrm(QStringLiteral("FilledPropsFrm
                             QStringLiteral("Horizontal and vertical crosshatch"), QStringLiteral("45-degree crosshatch")});
     BrushStyleCB->setCurrentIndex(0);
     auto* style = new QHBoxLayout;
-    style->addWidget(new QLabel(QStringLiteral("&Brush Style:"), this));
+    auto* styleLbl = new QLabel(QStringLiteral("&Brush Style:"), this);
+    styleLbl->setBuddy(BrushStyleCB);
+    style->addWidget(styleLbl);
     style->addWidget(BrushStyleCB, 1);
     Extra->addLayout(style);
     connect(BrushStyleCB, &QComboBox::currentIndexChanged, this, [this] { DrawPreview(); });
@@ -44,6 +46,7 @@ void TFilledPropsFrm::DrawPreview()
     QPainter painter(&preview);
     painter.setPen(PreviewPen());
     painter.setBrush(Brush());
+    PrepareHatchBackground(painter);
     DrawPreviewShape(painter, Tag);
     painter.end();
     SetPreview(preview);

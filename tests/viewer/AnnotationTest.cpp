@@ -298,6 +298,19 @@ TEST_F(AnnotationTest, TransparentShapesAndTheHighlighterLeaveDarkContentDark)
     EXPECT_TRUE(IsColour(pagePixel(155, 50), Qt::black));
     EXPECT_TRUE(IsColour(pagePixel(155, 30), Qt::white));
     EXPECT_TRUE(IsColour(pagePixel(155, 20), Qt::red));
+
+    // A transparent hatch leaves its gaps as they were: white stays white, black stays black.
+    chooseTool("FilledRectangleBtn");
+    palette->FilledProps->BrushStyleCB->setCurrentIndex(1);
+    palette->FilledProps->PenWidthTxt->setText(QStringLiteral("1"));
+    drag(QPoint(10, 75), QPoint(60, 95));
+    int blue = 0, white = 0;
+    for (int y = 77; y < 94; ++y) {
+        blue += IsColour(pagePixel(30, y), Qt::blue);
+        white += IsColour(pagePixel(30, y), Qt::white);
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(white, 0);
 }
 
 TEST_F(AnnotationTest, AFreehandClickWithoutMovingStillMarksThePage)
@@ -425,6 +438,40 @@ TEST_F(AnnotationTest, AnOpenNoteIsBurnedWithItsBoxBeforeThePageIsWrittenBack)
     EXPECT_TRUE(IsColour(pagePixel(12, 12 + memo.height() / 2), Qt::green)) << "the note, kept in the document";
     EXPECT_TRUE(IsColour(pagePixel(10, 12), Qt::black)) << "its border";
     EXPECT_EQ(frame->Drawing()->Memo(), nullptr);
+}
+
+TEST_F(AnnotationTest, AMemoGrowsALineAtATimeAndIsDraggedToWhereItIsDropped)
+{
+    openAtFullSize(whitePage());
+    chooseTool("TextBtn");
+    mouse(QEvent::MouseButtonPress, QPoint(20, 5), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(20, 5), Qt::NoButton);
+    QPlainTextEdit* memo = frame->Drawing()->Memo();
+    const int firstHeight = memo->height();
+    QTest::keyClicks(memo, QStringLiteral("one"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    const int h = QFontMetrics(memo->font()).boundingRect(QStringLiteral("SampleText")).height();
+    EXPECT_EQ(memo->height(), firstHeight + h) << "the new line and half a line more";
+
+    QWidget* viewport = memo->viewport();
+    const auto at = [&](QEvent::Type type, const QPoint& inImage, Qt::MouseButtons held) {
+        const QPoint global = frame->Image->mapToGlobal(inImage);
+        QMouseEvent event(type, QPointF(viewport->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, held, {});
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    at(QEvent::MouseButtonPress, QPoint(25, 10), Qt::LeftButton);
+    at(QEvent::MouseMove, QPoint(30, 12), Qt::LeftButton);
+    at(QEvent::MouseMove, QPoint(80, 60), Qt::LeftButton);
+    at(QEvent::MouseButtonRelease, QPoint(90, 70), Qt::NoButton);
+    EXPECT_EQ(memo->pos(), QPoint(90, 70));
+
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(IsColour(frame->Page().Image.pixel(20, 20), Qt::white)) << "not where it was opened";
+    int red = 0;
+    for (int y = 75; y < 95; ++y)
+        for (int x = 95; x < 130; ++x)
+            red += IsColour(pagePixel(x, y), Qt::red);
+    EXPECT_GT(red, 5) << "but where it was dropped";
 }
 
 TEST_F(AnnotationTest, ABlankMemoBurnsNothing)
