@@ -3,6 +3,7 @@
 #include "Ann.h"
 #include "AttachaNote.h"
 #include "Dialogs.h"
+#include "ViewerNumbers.h"
 #include "FilledProps.h"
 #include "Highlighter.h"
 #include "HollowProps.h"
@@ -20,12 +21,6 @@
 
 namespace viewer {
 namespace {
-
-// Half to even, as every measure of a burned annotation is rounded.
-int RoundEven(double Value)
-{
-    return int(std::nearbyint(Value));
-}
 
 // A memo is dragged only once the mouse has gone this far with its button down.
 constexpr int kDragThreshold = 10;

@@ -1,6 +1,7 @@
 #include "AnnotationProps.h"
 
 #include "SVButtonRow.h"
+#include "ViewerNumbers.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -24,14 +25,6 @@ namespace viewer {
 namespace {
 
 constexpr int kMaxPenWidth = 50;
-
-// A whole number other than 0, as the pen width box takes it.
-std::optional<int> WholeNumber(const QString& Text)
-{
-    bool ok = false;
-    const int number = Text.trimmed().toInt(&ok);
-    return ok && number != 0 ? std::optional<int>(number) : std::nullopt;
-}
 
 // The preview's rectangle, from (26, 26) to (293, 82).
 const QRect kPreviewShape(QPoint(26, 26), QPoint(292, 81));

@@ -3,6 +3,7 @@
 #include "Ann.h"
 #include "AnnotationDrawing.h"
 #include "Dialogs.h"
+#include "ViewerNumbers.h"
 #include "SVTKWFiles.h"
 
 #include <QActionGroup>
@@ -45,23 +46,9 @@ QStringList resolutionEntries()
     return entries;
 }
 
-// A whole number other than 0, as the page and zoom boxes take it.
-std::optional<int> WholeNumber(const QString& Text)
-{
-    bool ok = false;
-    const int number = Text.trimmed().toInt(&ok);
-    return ok && number != 0 ? std::optional<int>(number) : std::nullopt;
-}
-
 QString NotAnInteger(const QString& Text)
 {
     return QStringLiteral("\"%1\" is not a valid integer").arg(Text);
-}
-
-// Half to even, as the page sizes were always rounded.
-int RoundEven(double Value)
-{
-    return int(std::nearbyint(Value));
 }
 
 }  // namespace

@@ -83,6 +83,9 @@ public:
     void RaiseColourDepth();
     // The page read again from the document, without its annotations.
     void ReloadPage();
+    // Burns the open Text or Attach-a-Note memo into the page and frees it: before the page, the
+    // document or the mode changes, and before the page is saved or printed.
+    void BurnOpenMemo();
     QMenu* AnnotatePopupMenu = nullptr;
 
     TImageControl* Image = nullptr;
@@ -120,7 +123,6 @@ private:
     void DPIChange();
     void BandZoom(const QRectF& Rect);
     void Fail(const QString& Text);
-    void BurnOpenMemo();
 
     TPageDocument Document;
     TPage Page_;
