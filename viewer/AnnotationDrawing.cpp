@@ -126,6 +126,7 @@ bool TAnnotationDrawing::eventFilter(QObject* Watched, QEvent* Event)
 void TAnnotationDrawing::ImageMouseDown(QMouseEvent* Event)
 {
     Drawing = false;
+    MemoClick = false;
     if (!Frame.ColourFlag()) {
         if (platform::Dialogs::askYesNo(
                 QStringLiteral("The current color-depth of this image is below the minimum required for Annotation.  "
@@ -139,7 +140,8 @@ void TAnnotationDrawing::ImageMouseDown(QMouseEvent* Event)
     StartBitmap = BitmapPointOf(StartScreen);
     CurrentScreen = StartScreen;
     CurrentBitmap = StartBitmap;
-    if (IsMemoTool(Tool))
+    MemoClick = IsMemoTool(Tool);
+    if (MemoClick)
         return;
     PreparePens();
     PathBitmap = {StartBitmap};
@@ -189,12 +191,13 @@ void TAnnotationDrawing::ImageMouseMove(QMouseEvent* Event)
 void TAnnotationDrawing::ImageMouseUp(QMouseEvent* Event)
 {
     const QPoint at = Event->position().toPoint();
-    if (IsMemoTool(Palette.Tool) && !Drawing) {
-        if (!Frame.ColourFlag())
-            return;
+    // Only a click that began with a memo tool on a colour page opens a memo: the click that
+    // raised the page's depth draws nothing.
+    if (MemoClick) {
+        MemoClick = false;
         DrawMemoAnnotation(false);
         Anchor = BitmapPointOf(at);
-        if (Palette.Tool == TextTool)
+        if (Tool == TextTool)
             BeginTextAnnotation(at, QString());
         else
             BeginNoteAnnotation(at, QString());

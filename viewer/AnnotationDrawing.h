@@ -84,6 +84,7 @@ private:
     // The stroke.
     int Tool = FreehandLineTool;
     bool Drawing = false;
+    bool MemoClick = false;
     bool Moved = false;
     QPoint StartBitmap;
     QPoint StartScreen;

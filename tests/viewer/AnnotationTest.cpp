@@ -7,8 +7,12 @@
 #include "Highlighter.h"
 #include "HollowProps.h"
 #include "ImageFrame.h"
+#include "ModalWindows.h"
 
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
+#include <QFontDialog>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +244,34 @@ TEST_F(AnnotationTest, ThePreviewsDrawTheToolsShapeInItsColours)
     EXPECT_GT(dark, 0) << "the word Sample in the middle";
 }
 
+TEST_F(AnnotationTest, TheColourAndFontDialogsChangeTheSettingsAndThePreview)
+{
+    THollowPropsFrm& hollow = *palette->HollowProps;
+    hollow.Tag = StraightLineTool;
+    WhenReady([] { return VisibleWindow<QColorDialog>("ColorDlg") != nullptr; }, [] {
+        auto* dialog = VisibleWindow<QColorDialog>("ColorDlg");
+        EXPECT_EQ(dialog->currentColor(), QColor(Qt::red)) << "it starts from the current colour";
+        dialog->setCurrentColor(Qt::darkGreen);
+        dialog->accept();
+    });
+    hollow.PenPaletteBtn->click();
+    EXPECT_EQ(hollow.PenColour, QColor(Qt::darkGreen));
+    EXPECT_TRUE(IsColour(hollow.Preview().pixel(160, 54), Qt::darkGreen));
+
+    TAttachaNoteFrm& note = *palette->AttachaNote;
+    WhenReady([] { return VisibleWindow<QDialog>("FontDlg") != nullptr; }, [] {
+        auto* dialog = VisibleWindow<QDialog>("FontDlg");
+        auto* fonts = dialog->findChild<QFontDialog*>("FontDlgFonts");
+        QFont large = fonts->currentFont();
+        large.setPointSize(96);
+        fonts->setCurrentFont(large);
+        dialog->accept();
+    });
+    note.FontBtn->click();
+    EXPECT_EQ(note.NoteFont.Font.pointSize(), 68) << "the largest size a note takes";
+    EXPECT_EQ(note.NoteFont.Colour, QColor(Qt::black));
+}
+
 TEST(AnnotationGeometry, PenWidthsScaleToTheBitmapExceptADashedHairline)
 {
     EXPECT_EQ(BitmapPenWidth(3, 0, 0.5), 2) << "200%: round(1.5) is 2";
@@ -381,6 +413,19 @@ TEST_F(AnnotationTest, APageBelowSixteenBitsIsRaisedOnlyWhenTheUserAgrees)
 
     drag(QPoint(10, 100), QPoint(60, 100));
     EXPECT_TRUE(frame->PageAnnotated());
+}
+
+TEST_F(AnnotationTest, TheClickThatRaisesTheDepthOpensNoMemo)
+{
+    const QString path = filePath("docs/mono.tif");
+    ASSERT_TRUE(exportwriter::WriteG4Tiff(path, {{200, 300, 300}}));
+    openAtFullSize(path);
+    chooseTool("TextBtn");
+    dialogs.answer(platform::Answer::Yes);
+    mouse(QEvent::MouseButtonPress, QPoint(20, 5), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(20, 5), Qt::NoButton);
+    EXPECT_TRUE(frame->ColourFlag());
+    EXPECT_EQ(frame->Drawing()->Memo(), nullptr);
 }
 
 TEST_F(AnnotationTest, ATextMemoIsBurnedByTabAndDiscardedByEscape)
