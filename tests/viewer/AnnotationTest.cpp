@@ -121,6 +121,16 @@ TEST_F(AnnotationTest, TheFormsComeInTheirStartOrderAndThePaletteStartsOnFreehan
     EXPECT_EQ(palette->FilledProps->BrushStyleCB->currentText(), QStringLiteral("Solid (no hatch)"));
 }
 
+TEST_F(AnnotationTest, TheViewersLoadHandsThePaletteToTheImageFrame)
+{
+    writeExport({row(0)});
+    TMainFrm& main = openViewer();
+    ASSERT_NE(main.ImageFrame->Drawing(), nullptr);
+    auto* viewerPalette = qobject_cast<TAnnFrm*>(main.ImageFrame->ToolForms().first().data());
+    ASSERT_NE(viewerPalette, nullptr);
+    EXPECT_FALSE(viewerPalette->UndoBtn->isEnabled());
+}
+
 TEST_F(AnnotationTest, TheModeButtonShowsThePaletteAndTurnsTheRubberBandOff)
 {
     frame->OpenDocument(whitePage());
