@@ -58,12 +58,13 @@ TAnnotationDrawing::TAnnotationDrawing(TImageFrameFrm& Frame, TAnnFrm& Palette)
         FreeMemo();
         this->Frame.ReloadPage();
     };
+    // Only a memo still open on the page is made again; one burned by Tab or dropped by Esc is done.
     Palette.OnTextFontChanged = [this] {
-        if (Memo_)
+        if (Memo_ && Memo_->isVisible())
             BeginTextAnnotation(Memo_->pos(), Memo_->toPlainText());
     };
     Palette.AttachaNote->OnNoteChanged = [this] {
-        if (Memo_)
+        if (Memo_ && Memo_->isVisible())
             BeginNoteAnnotation(Memo_->pos(), Memo_->toPlainText());
     };
     Palette.ImageBox = [this] {

@@ -481,10 +481,14 @@ TEST_F(AnnotationTest, AnOpenNoteIsBurnedWithItsBoxBeforeThePageIsWrittenBack)
     ASSERT_TRUE(exportwriter::WriteTiff(path, {{PageKind::Jpeg, {200, 100, 96}}, {PageKind::Jpeg, {200, 100, 96}}}));
     openAtFullSize(path);
     chooseTool("AttachaNoteBtn");
-    palette->AttachaNote->NoteColour = Qt::green;
     mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
     QTest::keyClicks(frame->Drawing()->Memo(), QStringLiteral("Note"));
+    palette->AttachaNote->NoteColour = Qt::green;
+    palette->AttachaNote->DrawPreview();
+    ASSERT_NE(frame->Drawing()->Memo(), nullptr);
+    EXPECT_EQ(frame->Drawing()->Memo()->toPlainText(), QStringLiteral("Note")) << "made again in the new colour";
+    EXPECT_EQ(frame->Drawing()->Memo()->palette().color(QPalette::Base), QColor(Qt::green));
     const QSize memo = frame->Drawing()->Memo()->size();
 
     frame->NextPageClick();
