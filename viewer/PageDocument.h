@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewerNumbers.h"
+
 #include <QImage>
 #include <QString>
 
@@ -11,13 +13,6 @@
 // pages straight into a Format_Mono image, every other page as Format_RGB32.
 
 namespace viewer {
-
-// The viewer's rounding of sizes and places: to the nearest whole number, halves to the even
-// neighbour (0.5 to 0, 2.5 to 2).
-inline int RoundEven(double Value)
-{
-    return int(std::nearbyint(Value));
-}
 
 // What a TIFF file without a resolution, or a JPEG without a density, is taken to have.
 inline constexpr double kDefaultResolution = 96.0;
