@@ -73,6 +73,12 @@ TSVCheckList::TSVCheckList(QWidget* Form, const char* GridName, const QStringLis
     });
 }
 
+TSVCheckList::Commands TSVCheckList::AddAndRemove(const QString& Thing, const char* Chooser)
+{
+    return {QStringLiteral("&Add ") + Thing + QStringLiteral(" (Ctrl+N)"), QStringLiteral("&Remove ") + Thing + QStringLiteral(" (Del)"),
+            QStringLiteral(" Selected ") + Thing, QStringLiteral("&Remove ") + Thing + QStringLiteral(" '"), Chooser};
+}
+
 int TSVCheckList::CheckedCount() const
 {
     return FTV->grid()->checkCounts().rows;
@@ -161,5 +167,6 @@ bool TSVCheckList::eventFilter(QObject* Watched, QEvent* Event)
             RemoveCommand();
         return true;
     }
-    return false;
+    const bool enterOrEscape = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+    return KeepsEnterAndEscape && enterOrEscape;
 }

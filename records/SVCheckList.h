@@ -28,6 +28,8 @@ public:
         QString SingleText;  // "&Remove Security Flag '": "&Remove Security Flag 'Health' (Del)"
         const char* Chooser = nullptr;  // the column chooser's name; none: no Customize Columns
     };
+    // The add and remove commands of a list of things: "&Add Security Flag (Ctrl+N)" ...
+    static Commands AddAndRemove(const QString& Thing, const char* Chooser = nullptr);
 
     // Columns after the check column; the numeric ones sort as numbers, the others as upper-cased
     // text (the check column always as a number).
@@ -45,6 +47,8 @@ public:
     // What Del and the remove item do: RemoveRows for a list with add and remove commands,
     // nothing for the others, unless the owner says otherwise.
     std::function<void()> RemoveCommand;
+    // Enter and Escape stay with the list rather than pressing the window's buttons.
+    bool KeepsEnterAndEscape = false;
     // Told of each row before RemoveRows takes it away.
     std::function<void(const QModelIndex& Row)> OnRemoving;
     // After RemoveRows took its rows.

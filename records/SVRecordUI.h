@@ -53,6 +53,8 @@ protected:
     virtual QStringList WireFields() const;
     virtual void LoadReply(const QStringList& Fields);
     void UpdateOKEnabled();
+    // A failed request of the window: the failure box, then the owner hears of it.
+    void ReportFailure(const QString& StatusText, int StatusCode, int ID, TSVAction Action);
 
     void showEvent(QShowEvent* event) override;
 

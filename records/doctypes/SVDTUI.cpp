@@ -46,6 +46,7 @@ namespace {
 
 constexpr int kNameCell = 1;
 constexpr int kFormatCell = 2;
+constexpr int kLevelCell = 2;
 constexpr int kTabCell = 2;
 constexpr int kModCell = 1;  // the "Mod?" column of the selected rename parts
 constexpr int kDocumentFilename = -11;
@@ -191,9 +192,7 @@ TSVDTUIFrm::TSVDTUIFrm() : TSVRecordUIFrm(DTFamily())
     IconTP = Named(new TSVTP(this), "IconTP");
     IconTP->OnComplete = [this](const QString&, const QStringList&, int id) { IconDownloaded(id); };
     IconTP->OnFailure = [this](const QString& text, int code, int id) {
-        ShowFailureBox(text, code, id);
-        if (OwnerFailure)
-            OwnerFailure(text, code, id, TSVAction::ActionGetFile);
+        ReportFailure(text, code, id, TSVAction::ActionGetFile);
     };
     IconTP->OnCancelled = [this](int id) {
         if (OwnerCancelled)
@@ -202,7 +201,7 @@ TSVDTUIFrm::TSVDTUIFrm() : TSVRecordUIFrm(DTFamily())
     TabsTP = Named(new TSVTP(this), "TabsTP");
     TabsTP->UI.Display = false;
     TabsTP->OnComplete = [this](const QString& text, const QStringList&, int) { TabsComplete(text); };
-    TabsTP->OnFailure = [this](const QString& text, int code, int id) { TabsFailure(text, code, id); };
+    TabsTP->OnFailure = [this](const QString& text, int code, int id) { ReportFailure(text, code, id, TP->Action); };
 
     SCs = Named(new TSVSCs(this), "SCs");
     SLs = Named(new TSVSLs(this), "SLs");
@@ -373,7 +372,7 @@ QGroupBox* TSVDTUIFrm::CreateDocumentsBox(QWidget* Parent)
     indented->addWidget(C2PDF_OIChk);
     layout->addLayout(indented, 3, 0, 1, 3);
 
-    connect(CubbetBtn, &QPushButton::clicked, this, &TSVDTUIFrm::CubbetBtnClick);
+    connect(CubbetBtn, &QPushButton::clicked, this, [this] { PickInto(*DCs, CubbetTxt, -1); });
     // Any key in the cubbet box takes the cubbet away: it is only ever picked.
     CubbetTxt->installEventFilter(this);
     for (QCheckBox* box : {PEFoIDChk, C2PDFChk, C2PDF_OIChk})
@@ -428,8 +427,9 @@ QGroupBox* TSVDTUIFrm::CreateDefaultsBox(QWidget* Parent)
     layout->addWidget(Default_Doc_StatusTxt, row++, 1, 1, 2);
     layout->setColumnStretch(1, 1);
 
-    connect(PLBtn, &QPushButton::clicked, this, &TSVDTUIFrm::PLBtnClick);
-    connect(SLBtn, &QPushButton::clicked, this, &TSVDTUIFrm::SLBtnClick);
+    connect(PLBtn, &QPushButton::clicked, this, [this] { PickInto(*PLs, PLTxt, -1); });
+    // A level is referred to by its number, which the Level column holds.
+    connect(SLBtn, &QPushButton::clicked, this, [this] { PickInto(*SLs, SLTxt, kLevelCell); });
     PLTxt->installEventFilter(this);
     SLTxt->installEventFilter(this);
     connect(DocChk, &QCheckBox::clicked, this, &TSVDTUIFrm::ShowRenamePageByDocChk);
@@ -440,8 +440,7 @@ QGroupBox* TSVDTUIFrm::CreateSecurityBoxes(QWidget* Parent, QGroupBox*& Groups)
 {
     auto* flags = Named(new QGroupBox(QStringLiteral("Security &Flags"), Parent), "FlagsGB");
     SCsList = new TSVCheckList(this, "SCsFTV", {QStringLiteral("Name")},
-                               {QStringLiteral("&Add Security Flag (Ctrl+N)"), QStringLiteral("&Remove Security Flag (Del)"),
-                                QStringLiteral(" Selected Security Flag"), QStringLiteral("&Remove Security Flag '"), "CC"});
+                               TSVCheckList::AddAndRemove(QStringLiteral("Security Flag"), "CC"));
     SCsFTV = SCsList->FTV;
     SCsFTV->setParent(flags);
     SCsList->AddCommand = [this] { AddSecurityFlags(); };
@@ -451,8 +450,7 @@ QGroupBox* TSVDTUIFrm::CreateSecurityBoxes(QWidget* Parent, QGroupBox*& Groups)
     SGInheritanceChk = Named(new QCheckBox(QStringLiteral("&Dept. / Org. Inheritance"), Groups), "SGInheritanceChk");
     MDTSGIChk = Named(new QCheckBox(QStringLiteral("&MDT Inheritance"), Groups), "MDTSGIChk");
     SGList = new TSVCheckList(this, "SGFTV", {QStringLiteral("Name")},
-                              {QStringLiteral("&Add People (Ctrl+N)"), QStringLiteral("&Remove People (Del)"),
-                               QStringLiteral(" Selected People"), QStringLiteral("&Remove People '"), "SGCC"});
+                              TSVCheckList::AddAndRemove(QStringLiteral("People"), "SGCC"));
     SGFTV = SGList->FTV;
     SGFTV->setParent(Groups);
     SGList->AddCommand = [this] { AddPeople(); };
@@ -471,8 +469,7 @@ QWidget* TSVDTUIFrm::CreateUDFsTab()
     UDFsList = new TSVCheckList(
         this, "UDFsFTV",
         {QStringLiteral("Name"), QStringLiteral("Format"), QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Default")},
-        {QStringLiteral("&Add User-Defined Field (Ctrl+N)"), QStringLiteral("&Remove User-Defined Field (Del)"),
-         QStringLiteral(" Selected User-Defined Field"), QStringLiteral("&Remove User-Defined Field '"), "UDFsCC"},
+        TSVCheckList::AddAndRemove(QStringLiteral("User-Defined Field"), "UDFsCC"),
         {2, 3, 4});
     UDFsFTV = UDFsList->FTV;
     UDFsFTV->setParent(tab);
@@ -1082,38 +1079,19 @@ void TSVDTUIFrm::IconBtnClick()
 
 // Pickers of the General page --------------------------------------------------------------------
 
-void TSVDTUIFrm::CubbetBtnClick()
+// The picker's focused row into the edit: its name, and as the edit's tag the row's tag or, for
+// TagCell 0 or more, the number in that cell.
+void TSVDTUIFrm::PickInto(TSVList& Picker, QLineEdit* Edit, int TagCell)
 {
-    DCs->UI.Settings.RegKeyPath = PickerKey(DCs->objectName());
-    if (DCs->EnumDCs(TP, true, true) != mrOk)
+    Picker.UI.Settings.RegKeyPath = PickerKey(Picker.objectName());
+    if (Picker.Enum(TP, true, true) != mrOk)
         return;
-    if (const QList<TSVChosenRow> focused = ChosenRows(DCs->Items(), false); !focused.isEmpty()) {
-        SetTag(CubbetTxt, focused.first().Tag);
-        CubbetTxt->setText(focused.first().Cells.value(kNameCell));
-    }
-}
-
-void TSVDTUIFrm::PLBtnClick()
-{
-    PLs->UI.Settings.RegKeyPath = PickerKey(PLs->objectName());
-    if (PLs->EnumPLs(TP, true, true) != mrOk)
+    const QList<TSVChosenRow> focused = ChosenRows(Picker.Items(), false);
+    if (focused.isEmpty())
         return;
-    if (const QList<TSVChosenRow> focused = ChosenRows(PLs->Items(), false); !focused.isEmpty()) {
-        SetTag(PLTxt, focused.first().Tag);
-        PLTxt->setText(focused.first().Cells.value(kNameCell));
-    }
-}
-
-// A level is referred to by its number, which the Level column holds.
-void TSVDTUIFrm::SLBtnClick()
-{
-    SLs->UI.Settings.RegKeyPath = PickerKey(SLs->objectName());
-    if (SLs->EnumSLs(TP, true, true) != mrOk)
-        return;
-    if (const QList<TSVChosenRow> focused = ChosenRows(SLs->Items(), false); !focused.isEmpty()) {
-        SetTag(SLTxt, focused.first().Cells.value(2).toLongLong());
-        SLTxt->setText(focused.first().Cells.value(kNameCell));
-    }
+    const TSVChosenRow& row = focused.first();
+    SetTag(Edit, TagCell < 0 ? row.Tag : row.Cells.value(TagCell).toLongLong());
+    Edit->setText(row.Cells.value(kNameCell));
 }
 
 void TSVDTUIFrm::AddSecurityFlags()
@@ -1306,13 +1284,6 @@ void TSVDTUIFrm::TabsComplete(const QString& ResponseText)
     default:
         break;
     }
-}
-
-void TSVDTUIFrm::TabsFailure(const QString& StatusText, int StatusCode, int ID)
-{
-    ShowFailureBox(StatusText, StatusCode, ID);
-    if (OwnerFailure)
-        OwnerFailure(StatusText, StatusCode, ID, TP->Action);
 }
 
 void TSVDTUIFrm::RenameTabCells(const QString& From, const QString& To)

@@ -15,6 +15,7 @@ class TSVCheckList;
 class TSVDCs;
 class TSVIcons;
 class TSVLUS;
+class TSVList;
 class TSVPLs;
 class TSVSCs;
 class TSVSLs;
@@ -171,9 +172,7 @@ private:
     void ShowIcon(int IconID);
     void IconDownloaded(int IconID);
     void IconBtnClick();
-    void CubbetBtnClick();
-    void PLBtnClick();
-    void SLBtnClick();
+    void PickInto(TSVList& Picker, QLineEdit* Edit, int TagCell);
     void AddSecurityFlags();
     void AddPeople();
     void AddUDFs();
@@ -186,7 +185,6 @@ private:
     void RequestTabs();
     void SendTabRequest(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveMsg);
     void TabsComplete(const QString& ResponseText);
-    void TabsFailure(const QString& StatusText, int StatusCode, int ID);
     void CreateTabClick();
     void ModifyTabClick();
     void DeleteTabClick();
