@@ -202,6 +202,12 @@ TSVDTUIFrm::TSVDTUIFrm() : TSVRecordUIFrm(DTFamily())
     TabsTP->UI.Display = false;
     TabsTP->OnComplete = [this](const QString& text, const QStringList&, int) { TabsComplete(text); };
     TabsTP->OnFailure = [this](const QString& text, int code, int id) { ReportFailure(text, code, id, TP->Action); };
+    CVTP = Named(new TSVTP(this), "CVTP");
+    CVTP->OnComplete = [this](const QString& text, const QStringList&, int) {
+        SetCampusVueField(text.trimmed().toInt());
+        CV_DefaultStatus_CVDoc_Mode1_RB->setChecked(true);
+    };
+    CVTP->OnFailure = TabsTP->OnFailure;
 
     SCs = Named(new TSVSCs(this), "SCs");
     SLs = Named(new TSVSLs(this), "SLs");
@@ -278,6 +284,13 @@ TSVDTUIFrm::TSVDTUIFrm() : TSVRecordUIFrm(DTFamily())
 }
 
 TSVDTUIFrm::~TSVDTUIFrm() = default;
+
+// The editor is a large window the administrator works in beside others: never kept on top.
+void TSVDTUIFrm::setVisible(bool visible)
+{
+    Position.StayOnTop = false;
+    TSVRecordUIFrm::setVisible(visible);
+}
 
 QString TSVDTUIFrm::PickerKey(const QString& ComponentName) const
 {
@@ -704,10 +717,8 @@ void TSVDTUIFrm::showEvent(QShowEvent* event)
         NameTxt->setFocus();
     MDTUDFs->UI.Settings.Persistent = false;
     MDTUDFs->EnumUDFs(TP, QString(), TKWUDFType::UDFType_MDT, -1, false, false, true, 0, false);
-    if (TP->Action == TSVAction::ActionCreate) {
-        CopyConnection(*TP, *TabsTP);
-        SendTabRequest(TKWMethod::MethodGetCV_DocStatus_UDF, QString(), {}, QString());
-    }
+    if (TP->Action == TSVAction::ActionCreate)
+        SendSideRequest(*CVTP, TKWMethod::MethodGetCV_DocStatus_UDF, {}, QString());
 }
 
 void TSVDTUIFrm::done(int result)
@@ -1222,26 +1233,25 @@ int TSVDTUIFrm::TabIDByName(const QString& Name) const
 
 void TSVDTUIFrm::RequestTabs()
 {
-    CopyConnection(*TP, *TabsTP);
-    SendTabRequest(TKWMethod::MethodEnumDEFTabs, QString(), {},
-                   QStringLiteral("Requesting Data Entry Form Tabs") + kWaiting);
+    SendSideRequest(*TabsTP, TKWMethod::MethodEnumDEFTabs, {}, QStringLiteral("Requesting Data Entry Form Tabs") + kWaiting);
 }
 
-// The tab requests carry only what they are about: no parameter or header of an earlier one.
-void TSVDTUIFrm::SendTabRequest(TKWMethod Method, const QString& MethodText, const QStringList& Params,
-                                const QString& ActiveMsg)
+// The side requests carry only what they are about: no parameter or header of an earlier one,
+// and the connection the record's own requests have.
+void TSVDTUIFrm::SendSideRequest(TSVTP& On, TKWMethod Method, const QStringList& Params, const QString& ActiveMsg)
 {
-    TabsTP->UI.Display = false;
-    TabsTP->UI.Parent.StatusLabel = StatusLbl;
-    TabsTP->UI.Parent.PB = StatusPB;
+    CopyConnection(*TP, On);
+    On.UI.Display = false;
+    On.UI.Parent.StatusLabel = StatusLbl;
+    On.UI.Parent.PB = StatusPB;
     if (!ActiveMsg.isEmpty())
-        TabsTP->UI.Parent.ActiveMsg = ActiveMsg;
-    TabsTP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
-    TabsTP->Server.Method = Method;
-    TabsTP->Server.MethodText = MethodText;
-    TabsTP->Server.RequestHeaders.clear();
-    TabsTP->PostParams = Params;
-    TabsTP->GetData();
+        On.UI.Parent.ActiveMsg = ActiveMsg;
+    On.UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    On.Server.Method = Method;
+    On.Server.MethodText.clear();
+    On.Server.RequestHeaders.clear();
+    On.PostParams = Params;
+    On.GetData();
 }
 
 void TSVDTUIFrm::TabsComplete(const QString& ResponseText)
@@ -1277,10 +1287,6 @@ void TSVDTUIFrm::TabsComplete(const QString& ResponseText)
             }
         }
         break;
-    case TKWMethod::MethodGetCV_DocStatus_UDF:
-        SetCampusVueField(ResponseText.trimmed().toInt());
-        CV_DefaultStatus_CVDoc_Mode1_RB->setChecked(true);
-        break;
     default:
         break;
     }
@@ -1311,8 +1317,7 @@ void TSVDTUIFrm::CreateTabClick()
          QStringLiteral(" "), false, this});
     if (!name || name->trimmed().isEmpty())
         return;
-    CopyConnection(*TP, *TabsTP);
-    SendTabRequest(TKWMethod::MethodCreateDEFTab, QString(), {*name},
+    SendSideRequest(*TabsTP, TKWMethod::MethodCreateDEFTab, {*name},
                    QStringLiteral("Creating Data Entry Form Tab '") + *name + u'\'' + kWaiting);
 }
 
@@ -1327,10 +1332,8 @@ void TSVDTUIFrm::ModifyTabClick()
          current, false, this});
     if (!name || name->trimmed().isEmpty() || name->trimmed() == current)
         return;
-    CopyConnection(*TP, *TabsTP);
-    SendTabRequest(TKWMethod::MethodModifyDEFTab, QString(),
-                   {QString::number(DEFTabsFTV->grid()->tag(focused)), *name},
-                   QStringLiteral("Modifying Data Entry Form Tab '") + current + u'\'' + kWaiting);
+    SendSideRequest(*TabsTP, TKWMethod::MethodModifyDEFTab, {QString::number(DEFTabsFTV->grid()->tag(focused)), *name},
+                    QStringLiteral("Modifying Data Entry Form Tab '") + current + u'\'' + kWaiting);
 }
 
 void TSVDTUIFrm::DeleteTabClick()
@@ -1358,8 +1361,7 @@ void TSVDTUIFrm::DeleteTabClick()
     }
     if (!platform::Dialogs::askYesNo(QGuiApplication::applicationDisplayName(), question, this, false))
         return;
-    CopyConnection(*TP, *TabsTP);
-    SendTabRequest(TKWMethod::MethodDeleteDEFTab, QString(), ids, status);
+    SendSideRequest(*TabsTP, TKWMethod::MethodDeleteDEFTab, ids, status);
 }
 
 // The Tab cell is chosen among an empty entry and the tabs, in their order.

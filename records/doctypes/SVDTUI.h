@@ -114,9 +114,10 @@ public:
     QCheckBox* CV_ReplicateDocFilesChk;
 
     TSVTP* IconTP;  // icon downloads
-    // The tab list and the CampusVue field travel on their own component: on the record's, they
-    // would silently stop a save or a view still running.
+    // The tab requests and the CampusVue field travel on components of their own: on the
+    // record's, they would silently stop a save or a view still running, or each other.
     TSVTP* TabsTP;
+    TSVTP* CVTP;
     TSVSCs* SCs;
     TSVSLs* SLs;
     TSVPLs* PLs;
@@ -138,6 +139,7 @@ public:
 
     void OKBtnClick() override;
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     bool InputComplete() const override;
@@ -183,7 +185,7 @@ private:
     void MDTUDFsComplete();
 
     void RequestTabs();
-    void SendTabRequest(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveMsg);
+    void SendSideRequest(TSVTP& On, TKWMethod Method, const QStringList& Params, const QString& ActiveMsg);
     void TabsComplete(const QString& ResponseText);
     void CreateTabClick();
     void ModifyTabClick();

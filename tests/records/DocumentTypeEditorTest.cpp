@@ -147,6 +147,9 @@ TEST_F(DocumentTypeEditorTest, ANewTypeOffersTheSystemFieldsInactive)
     EXPECT_FALSE(editor.ActiveChk->isChecked());
     EXPECT_EQ(editor.Default_Doc_StatusTxt->text(), u"On File"_s);
     EXPECT_EQ(editor.IconImg->property("tag").toInt(), 1);
+    // Not shipped and not cached: the icon is downloaded into the cache and shown.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.IconImg->pixmap().isNull(); }, kWait));
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetIcon).value(0).postParams(), QStringList{"1"});
     // The CampusVue status field the server names opens the CampusVue page.
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.PC->isTabEnabled(editor.PC->indexOf(editor.CampusVueTS)); }, kWait));
     EXPECT_TRUE(editor.CV_DefaultStatus_CVDoc_Mode1_RB->isChecked());

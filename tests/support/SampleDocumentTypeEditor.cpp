@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QMutex>
 
+#include <algorithm>
+
 namespace {
 
 // The names the other samples' pickers give their rows, so that a view names what was picked.
@@ -19,6 +21,31 @@ const QMap<QString, QString> kCubbets{{"1", "Main"}};
 const QMap<QString, QString> kLevels{{"0", "Public"}, {"5", "Staff"}, {"9", "Registrar"}};
 const QMap<QString, QString> kSchedules{{"1", "Seven Years"}, {"2", "Permanent"}, {"3", "Three Years"}};
 constexpr int kCampusVueStatusField = 102;  // "Term", a lookup set
+
+QString ContainerName(const QString& ID)
+{
+    for (const SampleStoredContainer& container : SampleSearchStore().Containers)
+        if (QString::number(container.ID) == ID)
+            return container.Name;
+    return ID;
+}
+
+// The sample records' cabinets and drawers as the container picker asks for them, one level at a
+// time: ID, name, how many containers lie below, image.
+FakeReply ContainerLevel(const FakeRequest& Request)
+{
+    const int parent = Request.postParams().value(0).toInt();
+    const QList<SampleStoredContainer>& containers = SampleSearchStore().Containers;
+    QList<QStringList> rows;
+    for (const SampleStoredContainer& container : containers) {
+        if (container.Parent != parent)
+            continue;
+        const auto below = std::count_if(containers.cbegin(), containers.cend(),
+                                         [&](const SampleStoredContainer& c) { return c.Parent == container.ID; });
+        rows << QStringList{QString::number(container.ID), container.Name, QString::number(below), QStringLiteral("0")};
+    }
+    return FakeReply::ok(rows.isEmpty() ? QString(kEmptyListReply) : WriteListReply(rows));
+}
 
 struct Tabs {
     QMutex Lock;
@@ -86,7 +113,7 @@ QStringList ViewOf(const QStringList& C)
     return {C.value(0),
             Pair(kCubbets, C.value(2)),
             C.value(1),
-            C.value(3) == u"0" ? QString() : WriteCommaText({C.value(3), QStringLiteral("Container ") + C.value(3)}),
+            C.value(3) == u"0" ? QString() : WriteCommaText({C.value(3), ContainerName(C.value(3))}),
             Pair(kLocations, C.value(4)),
             Pair(kLevels, C.value(5)),
             Pairs(kFlags, C.value(6)),
@@ -200,6 +227,7 @@ void ServeSampleDocumentTypeEditor(FakeServer& Server)
                 deleted << id;
         return FakeReply::ok(WriteCommaText(deleted));
     });
+    Server.respond(M::MethodEnumContainers, ContainerLevel);
     Server.reply(M::MethodGetCV_DocStatus_UDF, FakeReply::ok(QString::number(kCampusVueStatusField)));
     Server.respond(M::MethodModifyDTDocument, [](const FakeRequest& Request) {
         return Request.header(u"ID").has_value() ? FakeReply::ok(QStringLiteral("1")) : kRefused;

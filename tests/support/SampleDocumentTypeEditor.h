@@ -8,7 +8,8 @@ class FakeServer;
 // What the document type editor needs of the sample server beyond the types themselves
 // (SampleDocumentTypes): a type's full view (48) built from what its editor last sent, the
 // server's data-entry-form tabs ("Student" and "Billing"; 177 to 180), the CampusVue status field
-// (302: the lookup-set field "Term") and the upload of a type's default document (142). The
+// (302: the lookup-set field "Term"), the upload of a type's default document (142) and the
+// sample records' cabinets and drawers for the default container's picker (85). The
 // pickers the editor opens are served by the other samples (fields, flags, people, locations,
 // levels, cubbets, schedules, icons).
 void ServeSampleDocumentTypeEditor(FakeServer& Server);
