@@ -1,5 +1,6 @@
 #include "SVCheckList.h"
 
+#include "SVGridForm.h"
 #include "SVRecordFamily.h"
 
 #include "SVCC.h"
@@ -50,13 +51,7 @@ TSVCheckList::TSVCheckList(QWidget* Form, const char* GridName, const QStringLis
         Remove->setObjectName(QStringLiteral("Remove"));
         PUM->addSeparator();
     }
-    PUM->addAction(QIcon(TreeGridCheckMark()), QStringLiteral("&Select All (Ctrl+A)"), FTV, &TreeGridView::selectAllChecks)
-        ->setObjectName(QStringLiteral("SelectAll"));
-    PUM->addAction(QIcon(TreeGridCheckBox(false)), QStringLiteral("D&eselect All (Ctrl+E)"), FTV,
-                   &TreeGridView::deselectAllChecks)
-        ->setObjectName(QStringLiteral("DeselectAll"));
-    PUM->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), FTV, &TreeGridView::invertChecks)
-        ->setObjectName(QStringLiteral("InvertSelection"));
+    AddCheckCommands(PUM, FTV);
     if (Commands.Chooser) {
         CC = new TSVCC(Form);
         CC->setObjectName(QString::fromLatin1(Commands.Chooser));

@@ -15,6 +15,7 @@
 #include "SVIcons.h"
 #include "SVIconsUI.h"
 #include "SVLUS.h"
+#include "SVSpinButton.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -37,7 +38,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcDTEditor, "stavlin.records.dteditor")
@@ -150,27 +150,13 @@ void LoadPairs(TSVCheckList* List, const QString& Pairs)
     }
 }
 
-QToolButton* NewArrow(QWidget* Parent, const char* Name, Qt::ArrowType Arrow)
-{
-    auto* button = Named(new QToolButton(Parent), Name);
-    button->setArrowType(Arrow);
-    button->setAutoRaise(true);
-    return button;
-}
-
-// The spin and up-down buttons beside an ordered grid.
+// The spin and up-down buttons beside an ordered grid, as one control.
 QWidget* NewOrderButtons(QWidget* Parent, const char* Name, TreeGridView* Grid)
 {
     auto* box = Named(new QWidget(Parent), Name);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QToolButton* up = NewArrow(box, "Up", Qt::UpArrow);
-    QToolButton* down = NewArrow(box, "Down", Qt::DownArrow);
-    layout->addWidget(up);
-    layout->addWidget(down);
-    layout->addStretch(1);
-    QObject::connect(up, &QToolButton::clicked, Grid, [Grid] { Grid->moveCurrentRow(-1); });
-    QObject::connect(down, &QToolButton::clicked, Grid, [Grid] { Grid->moveCurrentRow(1); });
+    const TSVSpinButton spin = MakeSpinButton(Grid, box, "Up", "Down");
+    spin.Layout->setContentsMargins(0, 0, 0, 0);
+    box->setLayout(spin.Layout);
     return box;
 }
 
