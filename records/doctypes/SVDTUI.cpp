@@ -501,8 +501,8 @@ QWidget* TSVDTUIFrm::CreateEntryFormTab()
     EFFTV = EFList->FTV;
     EFFTV->setParent(tab);
     EFSBtn = NewOrderButtons(tab, "EFSBtn", EFFTV);
-    // The Tab cell is chosen from the tabs in place.
-    connect(EFFTV, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    // The Tab cell is chosen from the tabs in place, opened by a click on it.
+    connect(EFFTV, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == kTabCell)
             EditTabCell(index);
     });

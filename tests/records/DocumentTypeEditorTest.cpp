@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -355,7 +356,18 @@ TEST_F(DocumentTypeEditorTest, TabChangesReachTheEntryFormRows)
     TreeGridModel* entry = editor.EFFTV->grid();
     entry->setCell(RowOf(editor.EFFTV, -2), 2, u"Student"_s);
     entry->setCell(RowOf(editor.EFFTV, -3), 2, u"Student"_s);
-    entry->setCell(RowOf(editor.EFFTV, -4), 2, u"Billing"_s);
+    // The Tab cell is chosen in place among no tab and the tabs.
+    editor.PC->setCurrentWidget(editor.EntryFormTS);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const QRect tabCell = editor.EFFTV->visualRect(entry->index(RowOf(editor.EFFTV, -4).row(), 2));
+    QTest::mouseClick(editor.EFFTV->viewport(), Qt::LeftButton, {}, tabCell.center());
+    auto* choice = editor.EFFTV->findChild<QComboBox*>(u"TabEditor"_s);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->count(), 3);
+    EXPECT_EQ(choice->itemText(0), QString());
+    choice->setCurrentIndex(2);
+    Q_EMIT choice->activated(2);
+    EXPECT_EQ(entry->cell(RowOf(editor.EFFTV, -4), 2), u"Billing"_s);
 
     editor.DEFTabsFTV->setCurrentIndex(RowOf(editor.DEFTabsFTV, 1));
     dialogs.enterText(u"Pupil"_s);
