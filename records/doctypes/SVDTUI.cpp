@@ -267,6 +267,11 @@ TSVDTUIFrm::TSVDTUIFrm() : TSVRecordUIFrm(DTFamily())
         uploading_ = false;
         recordFailure(text, code, id);
     };
+    const TOnCancelledEvent recordCancelled = TP->OnCancelled;
+    TP->OnCancelled = [this, recordCancelled](int id) {
+        uploading_ = false;
+        recordCancelled(id);
+    };
 }
 
 TSVDTUIFrm::~TSVDTUIFrm() = default;
@@ -732,6 +737,10 @@ void TSVDTUIFrm::LoadReply(const QStringList& Fields)
         qCWarning(lcDTEditor) << "A document type's view holds" << Fields.size() << "values, not" << kViewValues;
     const auto value = [&Fields](int position) { return Fields.value(position); };
     const auto flag = [&Fields](int position) { return IsFlag(Fields.value(position)); };
+    // A view adds its IDs to the lookups' values, whose first is sent: a window viewed before
+    // must not send the earlier type's.
+    for (TSVLUS* lookup : {ContainerLUS, RSLUS, AuditLogUDFLUS})
+        lookup->SetValue({});
     NameTxt->setText(value(0));
     LoadPair(CubbetTxt, value(1));
     SetTag(IconImg, value(2).toInt());
