@@ -206,9 +206,14 @@ void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
 void TSVRecordUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
     idText_ = QString::number(ID);
+    ReportFailure(StatusText, StatusCode, ID, TP->Action);
+}
+
+void TSVRecordUIFrm::ReportFailure(const QString& StatusText, int StatusCode, int ID, TSVAction Action)
+{
     ShowFailureBox(StatusText, StatusCode, ID);
     if (OwnerFailure)
-        OwnerFailure(StatusText, StatusCode, ID, TP->Action);
+        OwnerFailure(StatusText, StatusCode, ID, Action);
 }
 
 void TSVRecordUIFrm::TPCancelled(int ID)

@@ -59,6 +59,8 @@ protected:
     // The reply of a view as it came; a family whose reply is not one line of fields reads it here.
     virtual void LoadReplyText(const QString& ResponseText);
     void UpdateOKEnabled();
+    // A failed request of the window: the failure box, then the owner hears of it.
+    void ReportFailure(const QString& StatusText, int StatusCode, int ID, TSVAction Action);
 
     void showEvent(QShowEvent* event) override;
 

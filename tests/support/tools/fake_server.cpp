@@ -10,12 +10,12 @@
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData (their document types sit in classifications an administrator can change:
-// SampleDocumentTypes), which the user's result layouts (SampleLayouts) arrange and drill into, the
-// document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands)
-// change and the exports (SampleExports) measure; the user "admin" gets the administration rights
-// too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
-// tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser). Alert
-// queries find a few more records each minute (SampleAlerts), and the user's open comment sheets
+// SampleDocumentTypes, each edited whole in its editor: SampleDocumentTypeEditor), which the
+// user's result layouts (SampleLayouts) arrange and drill into, the document commands
+// (SampleDocumentCommands) and the record commands (SampleRecordCommands) change and the exports
+// (SampleExports) measure; the user "admin" gets the administration rights too; the user "shared"
+// keeps its saved searches on the server (SampleSavedSearches). The Browser tab's two address
+// lists are pages under "/pages/" of the server itself (SampleBrowser). Alert queries find a few more records each minute (SampleAlerts), and the user's open comment sheets
 // grow among the sample comment sheets (SampleCommentSheets), which records are linked to. The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
@@ -38,6 +38,7 @@
 #include "SampleCheckInData.h"
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
+#include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
 #include "SampleDrawers.h"
 #include "SampleDocuments.h"
@@ -107,6 +108,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);
+    ServeSampleDocumentTypeEditor(server);
     ServeSampleCommentSheets(server);
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
