@@ -26,7 +26,8 @@
 // portal that is the server itself under the database "Portal" (SamplePortal).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
-// (SampleDrawers).
+// (SampleDrawers). The MDT editor's record workflows, Ravelbook categories and Ravelbooks are kept
+// for the server's life (SampleMDTWorkflowsRavelbooks).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -40,6 +41,7 @@
 #include "SampleExports.h"
 #include "SampleLayouts.h"
 #include "SampleMDTRecords.h"
+#include "SampleMDTWorkflowsRavelbooks.h"
 #include "SamplePortal.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
@@ -102,6 +104,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
     ServeSampleMDTRecords(server);
+    // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
+    ServeSampleMDTWorkflowsRavelbooks(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
