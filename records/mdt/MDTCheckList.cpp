@@ -128,6 +128,14 @@ QList<qint64> TargetTags(const TreeGridView* List, Walk Order)
     return tags;
 }
 
+QStringList IDTexts(const QList<qint64>& Tags)
+{
+    QStringList texts;
+    for (qint64 tag : Tags)
+        texts.append(QString::number(tag));
+    return texts;
+}
+
 int CheckedCount(const TreeGridView* List)
 {
     return List->grid()->checkCounts().rows;

@@ -47,6 +47,8 @@ QList<qint64> CheckedTags(const TreeGridView* List, Walk Order);
 // What a command acts on: the checked rows, else the focused row, else nothing.
 QList<qint64> TargetTags(const TreeGridView* List, Walk Order);
 int CheckedCount(const TreeGridView* List);
+// Tags as the lines of a request.
+QStringList IDTexts(const QList<qint64>& Tags);
 // The focused row's cell; empty without a focused row.
 QString FocusedCell(const TreeGridView* List, int Column);
 qint64 FocusedTag(const TreeGridView* List);

@@ -1,7 +1,6 @@
 #include "SVMDTRWFs.h"
 
 #include "CommaText.h"
-#include "Dialogs.h"
 #include "MDTCheckList.h"
 #include "SVDTs.h"
 #include "SVRecordFamily.h"
@@ -12,7 +11,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -37,11 +35,6 @@ const QStringList kConditions = {
 
 constexpr int kDTName = 1;
 
-QString Title()
-{
-    return QGuiApplication::applicationDisplayName();
-}
-
 QString Plural(qint64 Count)
 {
     return PluralSuffix(Count, false, false, false);
@@ -57,14 +50,6 @@ QString IDText(qint64 ID)
     return QString::number(ID);
 }
 
-QStringList IDTexts(const QList<qint64>& IDs)
-{
-    QStringList texts;
-    for (qint64 id : IDs)
-        texts.append(IDText(id));
-    return texts;
-}
-
 int IndexOrZero(const QString& Text, int Count)
 {
     bool ok = false;
@@ -74,7 +59,7 @@ int IndexOrZero(const QString& Text, int Count)
 
 }  // namespace
 
-TSVMDTRWFs::TSVMDTRWFs(QWidget* Sheet, TSVTP* EditorTP) : QObject(Sheet), sheet_(Sheet), TP(EditorTP)
+TSVMDTRWFs::TSVMDTRWFs(QWidget* Sheet, TSVTP* EditorTP) : TMDTEditorTab(Sheet, EditorTP)
 {
     setObjectName(QStringLiteral("RWFs"));
     CreateControls(Sheet);
@@ -171,14 +156,9 @@ void TSVMDTRWFs::CreatePopups()
 
 bool TSVMDTRWFs::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == sheet_ && Event->type() == QEvent::Show)
+    if (Watched == Sheet() && Event->type() == QEvent::Show)
         ListWorkflows();
     return QObject::eventFilter(Watched, Event);
-}
-
-QWidget* TSVMDTRWFs::Editor() const
-{
-    return sheet_ ? sheet_->window() : nullptr;
 }
 
 bool TSVMDTRWFs::Handles(TKWMethod Method)
@@ -198,18 +178,9 @@ bool TSVMDTRWFs::Handles(TKWMethod Method)
     }
 }
 
-// The requests of the tab carry only their own parameters: none is left from the editor's last
-// request (its modify list included).
 void TSVMDTRWFs::Send(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveText)
 {
-    TP->Server.Method = Method;
-    TP->Server.MethodText = MethodText;
-    TP->Server.RequestHeaders.clear();
-    TP->PostParams = Params;
-    TP->UI.Display = false;
-    TP->UI.Parent.ActiveMsg = ActiveText;
-    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
-    TP->GetData();
+    TMDTEditorTab::Send(Method, MethodText, Params, {}, ActiveText);
 }
 
 void TSVMDTRWFs::Reply(TKWMethod Method, const QString& ResponseText)
@@ -246,24 +217,6 @@ void TSVMDTRWFs::Reply(TKWMethod Method, const QString& ResponseText)
 QString TSVMDTRWFs::WorkflowName(qint64 ID) const
 {
     return RWFsFTV->grid()->cell(RWFsFTV->grid()->find(ID), kName);
-}
-
-std::optional<QString> TSVMDTRWFs::AskName(const QString& Prompt, const QString& Default)
-{
-    platform::InputBoxRequest request;
-    request.title = Title();
-    request.prompt = Prompt;
-    request.text = Default;
-    request.parent = Editor();
-    std::optional<QString> answer = platform::Dialogs::inputBox(request);
-    if (!answer || answer->trimmed().isEmpty())
-        return std::nullopt;
-    return answer;
-}
-
-bool TSVMDTRWFs::Ask(const QString& Question)
-{
-    return platform::Dialogs::askYesNo(Title(), Question, Editor(), false);
 }
 
 // Workflows ---------------------------------------------------------------------------------------

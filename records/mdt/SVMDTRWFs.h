@@ -1,13 +1,9 @@
 #pragma once
 
-#include "SVTKWDecs.h"
+#include "MDTEditorTab.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 class QAction;
 class QComboBox;
@@ -22,7 +18,7 @@ class TreeGridView;
 // types with one action and one condition. Every change is stored on the server at once by its own
 // request on the editor's request component; the editor hands the replies back through Reply and
 // shows the failures itself. The tab lists the workflows each time it is shown.
-class TSVMDTRWFs : public QObject {
+class TSVMDTRWFs : public TMDTEditorTab {
     Q_OBJECT
 
 public:
@@ -77,10 +73,7 @@ private:
     void CreateControls(QWidget* Sheet);
     void CreatePopups();
     void Send(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveText);
-    QWidget* Editor() const;
     QString WorkflowName(qint64 ID) const;
-    std::optional<QString> AskName(const QString& Prompt, const QString& Default);
-    bool Ask(const QString& Question);
 
     void Listed(const QString& ResponseText);
     void DTsListed(const QString& ResponseText);
@@ -90,7 +83,5 @@ private:
     void DTsAdded(const QStringList& Items);
     void AddWorkflowRow(const QStringList& Cells);
 
-    QPointer<QWidget> sheet_;
-    TSVTP* TP;
     qint64 clickedID_ = 0;
 };

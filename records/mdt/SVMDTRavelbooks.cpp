@@ -1,14 +1,12 @@
 #include "SVMDTRavelbooks.h"
 
 #include "CommaText.h"
-#include "Dialogs.h"
 #include "MDTCheckList.h"
 #include "SVMDT_Ravelbook.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QTabWidget>
@@ -20,19 +18,6 @@ namespace {
 
 constexpr int kCatName = 1;
 
-QString Title()
-{
-    return QGuiApplication::applicationDisplayName();
-}
-
-QStringList IDTexts(const QList<qint64>& IDs)
-{
-    QStringList texts;
-    for (qint64 id : IDs)
-        texts.append(QString::number(id));
-    return texts;
-}
-
 QString CategoryEnding(qint64 Count)
 {
     return Ending(Count, QStringLiteral("y"), QStringLiteral("ies"));
@@ -41,7 +26,7 @@ QString CategoryEnding(qint64 Count)
 }  // namespace
 
 TSVMDTRavelbooks::TSVMDTRavelbooks(QWidget* Sheet, TSVTP* EditorTP, std::function<QString()> StatusFieldID)
-    : QObject(Sheet), sheet_(Sheet), TP(EditorTP), statusFieldID_(std::move(StatusFieldID))
+    : TMDTEditorTab(Sheet, EditorTP), statusFieldID_(std::move(StatusFieldID))
 {
     setObjectName(QStringLiteral("Ravelbooks"));
     CreateControls(Sheet);
@@ -105,11 +90,6 @@ void TSVMDTRavelbooks::CreatePopups()
     OnKeys(RavelbookFTV, [this] { DeleteRavelbookClick(); }, [this] { CreateRavelbookClick(); });
 }
 
-QWidget* TSVMDTRavelbooks::Editor() const
-{
-    return sheet_ ? sheet_->window() : nullptr;
-}
-
 bool TSVMDTRavelbooks::Handles(TKWMethod Method)
 {
     switch (Method) {
@@ -121,19 +101,6 @@ bool TSVMDTRavelbooks::Handles(TKWMethod Method)
     default:
         return false;
     }
-}
-
-void TSVMDTRavelbooks::Send(TKWMethod Method, const QString& MethodText, const QStringList& Params,
-                            const QStringList& Headers, const QString& ActiveText)
-{
-    TP->Server.Method = Method;
-    TP->Server.MethodText = MethodText;
-    TP->Server.RequestHeaders = Headers;
-    TP->PostParams = Params;
-    TP->UI.Display = false;
-    TP->UI.Parent.ActiveMsg = ActiveText;
-    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
-    TP->GetData();
 }
 
 void TSVMDTRavelbooks::Reply(TKWMethod Method, const QString& ResponseText, const QStringList& ResponseHeaders)
@@ -186,20 +153,7 @@ void TSVMDTRavelbooks::Load(const QString& Categories, const QString& Ravelbooks
 
 std::optional<QString> TSVMDTRavelbooks::AskCategoryName(const QString& Default)
 {
-    platform::InputBoxRequest request;
-    request.title = Title();
-    request.prompt = QStringLiteral("Please enter a Ravelbook Category Name:");
-    request.text = Default;
-    request.parent = Editor();
-    std::optional<QString> answer = platform::Dialogs::inputBox(request);
-    if (!answer || answer->trimmed().isEmpty())
-        return std::nullopt;
-    return answer;
-}
-
-bool TSVMDTRavelbooks::Ask(const QString& Question)
-{
-    return platform::Dialogs::askYesNo(Title(), Question, Editor(), false);
+    return AskName(QStringLiteral("Please enter a Ravelbook Category Name:"), Default);
 }
 
 // Categories ---------------------------------------------------------------------------------------

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "SVTKWDecs.h"
+#include "MDTEditorTab.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class QAction;
 class QMenu;
@@ -21,7 +18,7 @@ class TreeGridView;
 // Categories are created, renamed and deleted here, Ravelbooks deleted here and edited in the
 // application's Ravelbook window (TSVMDT_RavelbookFrm). Its requests run on the editor's request
 // component; the editor hands their replies back through Reply and shows the failures itself.
-class TSVMDTRavelbooks : public QObject {
+class TSVMDTRavelbooks : public TMDTEditorTab {
     Q_OBJECT
 
 public:
@@ -65,11 +62,7 @@ public:
 private:
     void CreateControls(QWidget* Sheet);
     void CreatePopups();
-    QWidget* Editor() const;
-    void Send(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QStringList& Headers,
-              const QString& ActiveText);
     std::optional<QString> AskCategoryName(const QString& Default);
-    bool Ask(const QString& Question);
     // Shows the Ravelbook window for one Ravelbook ("0": a new one); true when it saved one.
     bool EditRavelbook(const QString& ID, const QString& Caption);
 
@@ -78,7 +71,5 @@ private:
     void CategoriesDeleted(const QStringList& Items, const QStringList& RVIDs);
     void SetCategoryOf(const QStringList& RVIDs, const QString& Category);
 
-    QPointer<QWidget> sheet_;
-    TSVTP* TP;
     std::function<QString()> statusFieldID_;
 };
