@@ -150,11 +150,11 @@ void TSVRecordUIFrm::OKBtnClick()
 }
 
 void TSVRecordUIFrm::SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params,
-                                const QString& ActiveMsg)
+                                const QString& ActiveMsg, const QStringList& Headers)
 {
     TP->Server.Method = Method;
     TP->Server.MethodText = MethodText;
-    TP->Server.RequestHeaders.clear();
+    TP->Server.RequestHeaders = Headers;
     TP->UI.Parent.ActiveMsg = ActiveMsg;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle");
     TP->PostParams = Params;
@@ -174,6 +174,8 @@ void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
     if (OwnerComplete)
         OwnerComplete(ResponseText, ResponseHeaders, ID, TP->Action);
     idText_ = QString::number(ID);
+    if (TakeReply(ResponseText, ResponseHeaders, ID))
+        return;
     const QStringList fields = ReadCommaText(ResponseText);
     switch (TP->Action) {
     case TSVAction::ActionView:

@@ -45,13 +45,17 @@ protected:
     void LeaveOutNameField();
     // Sends a create or modify with its method, method text, status texts and parameters, and no
     // header lines that an earlier request left.
-    void SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveMsg);
+    void SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveMsg,
+                    const QStringList& Headers = {});
     // A failed check tells the user, focuses the field at fault and returns false.
     virtual bool CheckInput() { return true; }
     virtual bool InputComplete() const;
     // The record's fields in wire order; a modify sends them after the record's ID.
     virtual QStringList WireFields() const;
     virtual void LoadReply(const QStringList& Fields);
+    // A window whose tabs send requests of their own, or whose modify reply carries news, takes
+    // the reply here after the owner heard of it; true when it did, and nothing else happens.
+    virtual bool TakeReply(const QString&, const QStringList&, int) { return false; }
     void UpdateOKEnabled();
 
     void showEvent(QShowEvent* event) override;

@@ -7,7 +7,7 @@
 #include "FakeServer.h"
 #include "MainComponents.h"
 #include "ModalWindows.h"
-#include "PendingComponents.h"
+#include "SVMDT.h"
 #include "SVMDTCI.h"
 #include "PendingForms.h"
 #include "SVDC.h"

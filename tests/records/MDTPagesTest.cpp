@@ -2,6 +2,8 @@
 #include "SVMDTRWFs.h"
 #include "SVMDTRavelbooks.h"
 #include "SVMDT_Ravelbook.h"
+#include "SVMDT.h"
+#include "SVMDTUI.h"
 
 #include "CommaText.h"
 #include "SVLUS.h"
@@ -9,6 +11,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "SampleMDTDefinition.h"
 #include "SampleMDTWorkflowsRavelbooks.h"
 #include "ModalWindows.h"
 #include "StavlinTest.h"
@@ -572,6 +575,42 @@ TEST_F(RavelbookWindowTest, AFailedSaveKeepsTheWindowOpenAndReportsNothingSaved)
     ravelbooks->CreateRavelbookClick();
     EXPECT_EQ(window().ResultID, u"0"_s);
     EXPECT_EQ(ravelbooks->RavelbookFTV->grid()->rowCount(), 3);
+}
+
+// The editor itself, against the sample server: its tabs are the pages above.
+class MDTEditorPagesTest : public StavlinTest {};
+
+TEST_F(MDTEditorPagesTest, TheEditorsDefinitionAndRepliesReachItsWorkflowAndRavelbookTabs)
+{
+    QApplication::setApplicationDisplayName(u"Tutorvale"_s);
+    FakeServer server;
+    ServeSampleMDTDefinition(server, ServeSampleMDTWorkflowsRavelbooks(server));
+    QWidget owner;
+    owner.setObjectName(u"MainFrm"_s);
+    TSVTP caller;
+    caller.Server.Server = u"127.0.0.1"_s;
+    caller.Server.Port = server.port();
+    TSVMDT mdt(&owner);
+    mdt.GetMDT(&caller, true, false);
+    TSVMDTUIFrm& form = *mdt.MDTForm();
+    auto* ravelbooks = form.RavelbookTS->findChild<TSVMDTRavelbooks*>();
+    auto* rwfs = form.RWFTS->findChild<TSVMDTRWFs*>();
+    ASSERT_NE(ravelbooks, nullptr);
+    ASSERT_NE(rwfs, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ravelbooks->RavelbookFTV->grid()->rowCount() == 3; }, kWait));
+    EXPECT_EQ(Column(ravelbooks->CatFTV, 1), QStringList({"Admissions", "Finance"}));
+    ASSERT_NE(RavelbookFrm(), nullptr);
+    EXPECT_EQ(RavelbookFrm()->CatIDs.first(), u"1"_s);
+
+    form.PC->setCurrentWidget(form.RWFTS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rwfs->RWFsFTV->grid()->rowCount() == 2; }, kWait));
+    Focus(ravelbooks->CatFTV, 5);
+    dialogs.enterText(u"Bursar"_s);
+    ravelbooks->ModifyCatClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Column(ravelbooks->CatFTV, 1).contains(u"Bursar"_s); }, kWait));
+    EXPECT_EQ(Column(ravelbooks->RavelbookFTV, TSVMDTRavelbooks::kCategory),
+              QStringList({"Admissions", "Bursar", "(None)"}));
+    EXPECT_EQ(form.CVDocStatusFieldID(), u"260"_s);
 }
 
 }  // namespace

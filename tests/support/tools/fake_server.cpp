@@ -23,7 +23,8 @@
 // the MDT search and records windows (SampleMDTRecords; its records query also answers the custom
 // search form's lookup).
 // The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
-// portal that is the server itself under the database "Portal" (SamplePortal).
+// portal that is the server itself under the database "Portal" (SamplePortal). The master document
+// type "Student" is defined and saved through its editor (SampleMDTDefinition).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers). The MDT editor's record workflows, Ravelbook categories and Ravelbooks are kept
@@ -40,6 +41,7 @@
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SampleMDTDefinition.h"
 #include "SampleMDTRecords.h"
 #include "SampleMDTWorkflowsRavelbooks.h"
 #include "SamplePortal.h"
@@ -105,7 +107,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     // After the saved searches, whose lookup reply it replaces with the students'.
     ServeSampleMDTRecords(server);
     // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
-    ServeSampleMDTWorkflowsRavelbooks(server);
+    ServeSampleMDTDefinition(server, ServeSampleMDTWorkflowsRavelbooks(server));
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
