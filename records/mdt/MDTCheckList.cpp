@@ -12,15 +12,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace MDTCheckList {
 
 namespace {
 
 constexpr int kCheckColumnWidth = 24;
-constexpr int kSpinWidth = 17;
 
 class KeyFilter : public QObject {
 public:
@@ -204,25 +201,6 @@ QList<QStringList> Rows(const QString& Text)
 QString Quoted(const QString& Text)
 {
     return QStringLiteral("'") + Text + QStringLiteral("'");
-}
-
-QWidget* MakeSpin(QWidget* Parent, const char* Name, TreeGridView* List)
-{
-    auto* spin = new QWidget(Parent);
-    spin->setObjectName(QString::fromLatin1(Name));
-    spin->setFixedWidth(kSpinWidth);
-    auto* layout = new QVBoxLayout(spin);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const bool up : {true, false}) {
-        auto* button = new QToolButton(spin);
-        button->setObjectName(spin->objectName() + (up ? QStringLiteral("Up") : QStringLiteral("Down")));
-        button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        QObject::connect(button, &QToolButton::clicked, List, [List, up] { List->moveCurrentRow(up ? -1 : 1); });
-        layout->addWidget(button);
-    }
-    return spin;
 }
 
 }  // namespace MDTCheckList

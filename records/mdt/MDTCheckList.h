@@ -79,8 +79,4 @@ QList<QStringList> Rows(const QString& Text);
 
 QString Quoted(const QString& Text);
 
-// The spin button beside an ordered list: 17 pixels wide, its up and down arrows move the focused
-// row one place.
-QWidget* MakeSpin(QWidget* Parent, const char* Name, TreeGridView* List);
-
 }  // namespace MDTCheckList

@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "MDTCheckList.h"
 #include "SVMDT_Ravelbook.h"
+#include "SVSpinButton.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -53,7 +54,8 @@ void TSVMDTRavelbooks::CreateControls(QWidget* Sheet)
     auto* ravelbookLayout = new QHBoxLayout(ravelbooks);
     ravelbookLayout->addWidget(RavelbookFTV, 1);
     // The order stays in the window: the server keeps none.
-    ravelbookLayout->addWidget(MakeSpin(ravelbooks, "RavelbookSpin", RavelbookFTV));
+    ravelbookLayout->addLayout(
+        MakeSpinButton(RavelbookFTV, ravelbooks, "RavelbookSpinUp", "RavelbookSpinDown").Layout);
     RavelbookPC->addTab(categories, QStringLiteral("Categories"));
     RavelbookPC->addTab(ravelbooks, QStringLiteral("Ravelbooks"));
     auto* layout = new QVBoxLayout(Sheet);

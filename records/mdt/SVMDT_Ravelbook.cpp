@@ -10,6 +10,7 @@
 #include "SVLUS.h"
 #include "SVRecordFamily.h"
 #include "SVStatusPanel.h"
+#include "SVSpinButton.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVUDFLUS.h"
@@ -185,7 +186,7 @@ void TSVMDT_RavelbookFrm::CreateLists()
         list->setColumnVisible(kIDColumn, false);
     auto* dts = new QHBoxLayout(DTsTS);
     dts->addWidget(RavelbookFTV, 1);
-    dts->addWidget(MakeSpin(DTsTS, "DTsSpin", RavelbookFTV));
+    dts->addLayout(MakeSpinButton(RavelbookFTV, DTsTS, "DTsSpinUp", "DTsSpinDown").Layout);
     auto* statuses = new QHBoxLayout(DSTS);
     statuses->addWidget(DSFTV);
     PC->addTab(DTsTS, QStringLiteral("Include Document Types"));
