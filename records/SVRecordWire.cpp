@@ -23,6 +23,16 @@ QString LookupPairID(const TSVLUS* Lookup)
     return Lookup->Value().value(0, QStringLiteral("0"));
 }
 
+QList<QStringList> ReadListRows(const QString& Text)
+{
+    QList<QStringList> rows;
+    if (Text.isEmpty() || IsEmptyListReply(Text))
+        return rows;
+    for (const QString& row : ReadCommaText(Text))
+        rows.append(ReadCommaText(row));
+    return rows;
+}
+
 QStringList ListTags(const TreeGridView* List)
 {
     const TreeGridModel* grid = List->grid();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,9 @@ class TreeGridView;
 void LoadLookupPair(TSVLUS* Lookup, const QString& Pair);
 // What a lookup sends: its first ID while it shows a text, else "0".
 QString LookupPairID(const TSVLUS* Lookup);
+// A list inside a reply position: comma text of rows, each itself comma text. Nothing, or the
+// byte that stands for no value, is no row.
+QList<QStringList> ReadListRows(const QString& Text);
 // The tags of a list's rows, top to bottom.
 QStringList ListTags(const TreeGridView* List);
 // An ordered form's rows as the server reads them: each the comma text of "-1" (active) or "0"

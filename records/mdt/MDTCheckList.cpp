@@ -1,17 +1,15 @@
 #include "MDTCheckList.h"
 
-#include "CommaText.h"
-#include "SVTKWText.h"
 #include "TreeGridView.h"
 
 #include <QAction>
-#include <QPixmap>
-
-#include <algorithm>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPixmap>
+
+#include <algorithm>
 
 namespace MDTCheckList {
 
@@ -186,16 +184,6 @@ void RemoveRowsByTag(TreeGridView* List, const QStringList& Tags)
 void Empty(TreeGridView* List)
 {
     List->grid()->clear();
-}
-
-QList<QStringList> Rows(const QString& Text)
-{
-    QList<QStringList> rows;
-    if (Text.isEmpty() || IsEmptyListReply(Text))
-        return rows;
-    for (const QString& row : ReadCommaText(Text))
-        rows.append(ReadCommaText(row));
-    return rows;
 }
 
 QString Quoted(const QString& Text)

@@ -73,10 +73,6 @@ void RemoveRowsByTag(TreeGridView* List, const QStringList& Tags);
 // Empties the list (its checked count with it).
 void Empty(TreeGridView* List);
 
-// The rows of a list reply position: comma text of rows, each itself comma text; nothing, or the
-// byte that stands for no value, is no row.
-QList<QStringList> Rows(const QString& Text);
-
 QString Quoted(const QString& Text);
 
 }  // namespace MDTCheckList

@@ -4,6 +4,7 @@
 #include "MDTCheckList.h"
 #include "SVDTs.h"
 #include "SVRecordFamily.h"
+#include "SVRecordWire.h"
 #include "SVTP.h"
 #include "SVTKWText.h"
 #include "TreeGridView.h"
@@ -229,7 +230,7 @@ void TSVMDTRWFs::ListWorkflows()
 
 void TSVMDTRWFs::Listed(const QString& ResponseText)
 {
-    const QList<QStringList> rows = Rows(ResponseText);
+    const QList<QStringList> rows = ReadListRows(ResponseText);
     if (rows.isEmpty())
         return;
     Empty(RWFsFTV);
@@ -282,7 +283,7 @@ void TSVMDTRWFs::DTsListed(const QString& ResponseText)
     RWFDTsGB->show();
     TreeGridModel* grid = RWFDTsFTV->grid();
     grid->beginBatch();
-    for (const QStringList& row : Rows(ResponseText))
+    for (const QStringList& row : ReadListRows(ResponseText))
         grid->addRow({}, row.value(0).toLongLong(), {QStringLiteral("0"), row.value(1)});
     grid->endBatch();
 }

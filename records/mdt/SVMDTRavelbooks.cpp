@@ -5,6 +5,7 @@
 #include "SVMDT_Ravelbook.h"
 #include "SVSpinButton.h"
 #include "SVTKWText.h"
+#include "SVRecordWire.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -136,7 +137,7 @@ void TSVMDTRavelbooks::Load(const QString& Categories, const QString& Ravelbooks
     window.CatNames.clear();
     Empty(CatFTV);
     Empty(RavelbookFTV);
-    const QList<QStringList> categories = Rows(Categories);
+    const QList<QStringList> categories = ReadListRows(Categories);
     CatFTV->grid()->beginBatch();
     for (qsizetype row = 0; row < categories.size(); ++row) {
         const QStringList& category = categories.at(row);
@@ -147,7 +148,7 @@ void TSVMDTRavelbooks::Load(const QString& Categories, const QString& Ravelbooks
     }
     CatFTV->grid()->endBatch();
     RavelbookFTV->grid()->beginBatch();
-    for (const QStringList& ravelbook : Rows(Ravelbooks))
+    for (const QStringList& ravelbook : ReadListRows(Ravelbooks))
         RavelbookFTV->grid()->addRow({}, ravelbook.value(0).toLongLong(),
                                      {QStringLiteral("0"), ravelbook.value(1), ravelbook.value(2), ravelbook.value(3)});
     RavelbookFTV->grid()->endBatch();

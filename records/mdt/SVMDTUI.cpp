@@ -1,6 +1,8 @@
 #include "SVMDTUI.h"
 
 #include "MDTFTPTest.h"
+#include "SVMDTRWFs.h"
+#include "SVMDTRavelbooks.h"
 #include "SVRecordWire.h"
 #include "doctypes/SVUDFs.h"
 
@@ -63,37 +65,6 @@ const char* const kFormatNames[] = {"Text", "Integer", "Date", "Boolean", "Looku
 constexpr int kIntegerFormat = 1;
 constexpr int kBooleanFormat = 3;
 
-// The replies of the Record Workflow tab and of the Ravelbook tab, by method.
-bool IsWorkflowMethod(TKWMethod Method)
-{
-    switch (Method) {
-    case TKWMethod::MethodEnumRWFs:
-    case TKWMethod::MethodGetRWFDTs:
-    case TKWMethod::MethodCreateRWF:
-    case TKWMethod::MethodModifyRWF:
-    case TKWMethod::MethodDeleteRWF:
-    case TKWMethod::MethodCreateRWFDT:
-    case TKWMethod::MethodDeleteRWFDT:
-    case TKWMethod::MethodCopyRWF:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsRavelbookMethod(TKWMethod Method)
-{
-    switch (Method) {
-    case TKWMethod::MethodDeleteRavelbook:
-    case TKWMethod::MethodCreateRavelbookCat:
-    case TKWMethod::MethodModifyRavelbookCat:
-    case TKWMethod::MethodDeleteRavelbookCat:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsFlag(const QString& Text)
 {
     return Text == u"1";
@@ -116,15 +87,6 @@ QString FormatName(const QString& Code)
     if (!numeric || code < 0 || code >= int(std::size(kFormatNames)))
         return Code;
     return QString::fromLatin1(kFormatNames[code]);
-}
-
-// The rows of a list in the reply: comma text of rows, each itself comma text.
-QList<QStringList> ReadRows(const QString& Text)
-{
-    QList<QStringList> rows;
-    for (const QString& row : ReadCommaText(Text))
-        rows << ReadCommaText(row);
-    return rows;
 }
 
 // A check list of the editor: the check column, its columns after it, sorted once per header
@@ -654,8 +616,8 @@ bool TSVMDTUIFrm::TakeReply(const QString& ResponseText, const QStringList& Resp
 {
     const TKWMethod method = TP->Server.Method;
     try {
-        if (IsWorkflowMethod(method) || IsRavelbookMethod(method)) {
-            const TSVMDTReplyBranch& branch = IsWorkflowMethod(method) ? WorkflowReply : RavelbookReply;
+        if (TSVMDTRWFs::Handles(method) || TSVMDTRavelbooks::Handles(method)) {
+            const TSVMDTReplyBranch& branch = TSVMDTRWFs::Handles(method) ? WorkflowReply : RavelbookReply;
             if (branch)
                 branch(ResponseText, ResponseHeaders, ID);
             else
@@ -754,7 +716,7 @@ void TSVMDTUIFrm::LoadReply(const QStringList& F)
     SetPanelColor(WM_Row__Alt_BG_ColorPnl, HtmlColorToColor(F.value(55)).value_or(0));
     SetPanelColor(WM_Col_Header_BG_ColorPnl, HtmlColorToColor(F.value(56)).value_or(0));
     WM_BCChk->setChecked(IsFlag(F.value(57)));
-    for (const QStringList& row : ReadRows(F.value(58)))
+    for (const QStringList& row : ReadListRows(F.value(58)))
         WMFTV->grid()->addRow({}, row.value(1).toLongLong(), {u"0"_s, row.value(0)});
     LoadFieldLists(F);
     ravelbookCategoryRows_ = F.value(62);
@@ -773,13 +735,13 @@ void TSVMDTUIFrm::LoadFieldLists(const QStringList& F)
     for (TreeGridView* list : {UDFsFTV, EFFTV, SFFTV})
         list->grid()->clear();
     QHash<qint64, QString> names;
-    for (const QStringList& row : ReadRows(F.value(59))) {
+    for (const QStringList& row : ReadListRows(F.value(59))) {
         const qint64 tag = row.value(0).toLongLong();
         names.insert(tag, row.value(1));
         UDFsFTV->grid()->addRow({}, tag, QStringList{u"0"_s} + row.mid(1, 5));
     }
     for (const auto& [list, item] : {std::pair{EFFTV, 60}, std::pair{SFFTV, 61}}) {
-        for (const QStringList& row : ReadRows(F.value(item))) {
+        for (const QStringList& row : ReadListRows(F.value(item))) {
             const qint64 tag = row.value(1).toLongLong();
             list->grid()->addRow({}, tag, {IsFlag(row.value(0)) ? u"1"_s : u"0"_s, names.value(tag)});
         }

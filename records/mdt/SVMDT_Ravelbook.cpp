@@ -12,6 +12,7 @@
 #include "SVStatusPanel.h"
 #include "SVSpinButton.h"
 #include "SVTKWText.h"
+#include "SVRecordWire.h"
 #include "SVTP.h"
 #include "SVUDFLUS.h"
 #include "TreeGridView.h"
@@ -42,25 +43,6 @@ constexpr int kNameColumn = 1;
 QString Title()
 {
     return QGuiApplication::applicationDisplayName();
-}
-
-// A lookup is sent as the first ID of its value, or "0" when it has none.
-QString LookupID(const TSVLUS* Lookup)
-{
-    const QString id = Lookup->Value().value(0).trimmed();
-    return Lookup->Text().isEmpty() || id.isEmpty() ? QStringLiteral("0") : id;
-}
-
-// A pair [ID, name] of the reply; ID "0" leaves the lookup without a value.
-void FillLookup(TSVLUS* Lookup, const QString& Pair)
-{
-    Lookup->Clear();
-    const QStringList items = ReadCommaText(Pair);
-    const QString id = items.value(0).trimmed();
-    if (id.isEmpty() || id == u"0")
-        return;
-    Lookup->SetValue({id});
-    Lookup->SetText(items.value(1));
 }
 
 bool IsFlag(const QString& Text)
@@ -401,22 +383,22 @@ QStringList TSVMDT_RavelbookFrm::RavelbookParams() const
     // another one's.
     const int category = CatCB->currentIndex();
     const bool hasCategory = category >= 0 && category < CatIDs.size();
-    const bool restricted = LookupID(RestrictToUDFLUS) != u"0";
+    const bool restricted = LookupPairID(RestrictToUDFLUS) != u"0";
     return {
         NameTxt->text().trimmed(),
         DescriptionTxt->text().trimmed(),
         hasCategory ? CatIDs.at(category) : QStringLiteral("0"),
         hasCategory ? CatCB->currentText() : QString(),
-        LookupID(FilenameUDFLUS),
-        LookupID(GroupByUDFLUS),
-        LookupID(RestrictToUDFLUS),
+        LookupPairID(FilenameUDFLUS),
+        LookupPairID(GroupByUDFLUS),
+        LookupPairID(RestrictToUDFLUS),
         restricted ? RestrictToUDFTxt->text() : QString(),
         BoolToFlag(IncRevsChk->isChecked()),
         BoolToFlag(CopyJobEnabledChk->isChecked()),
         QString::number(CopyJobPathCB->currentIndex()),
         BoolToFlag(CopyJobZipResultsChk->isChecked()),
         BoolToFlag(AutoInsertEnabledChk->isChecked()),
-        LookupID(AutoInsertDTLUS),
+        LookupPairID(AutoInsertDTLUS),
         AutoInsertDTLUS->Text(),
         WriteCommaText(ColumnTexts(RavelbookFTV, kIDColumn)),
         WriteCommaText(ColumnTexts(DSFTV, kNameColumn)),
@@ -436,7 +418,7 @@ void TSVMDT_RavelbookFrm::OKBtnClick()
         PC->setCurrentWidget(DTsTS);
         return Warn(QStringLiteral("At least 1 Document Type must be assigned"), RavelbookFTV);
     }
-    if (AutoInsertEnabledChk->isChecked() && LookupID(AutoInsertDTLUS) == u"0")
+    if (AutoInsertEnabledChk->isChecked() && LookupPairID(AutoInsertDTLUS) == u"0")
         return Warn(QStringLiteral("Please assign a 'Document Type'"), AutoInsertDTLUS);
     const bool modify = EditedID != u"0";
     TP->Server.RequestHeaders.clear();
@@ -482,9 +464,9 @@ void TSVMDT_RavelbookFrm::Loaded(const QString& ResponseText)
     NameTxt->setText(items.value(0));
     DescriptionTxt->setText(items.value(1));
     CatCB->setCurrentIndex(int(CatIDs.indexOf(items.value(2).trimmed())));
-    FillLookup(FilenameUDFLUS, items.value(3));
-    FillLookup(GroupByUDFLUS, items.value(4));
-    FillLookup(RestrictToUDFLUS, items.value(5));
+    LoadLookupPair(FilenameUDFLUS, items.value(3));
+    LoadLookupPair(GroupByUDFLUS, items.value(4));
+    LoadLookupPair(RestrictToUDFLUS, items.value(5));
     ApplyRestrictVisibility();
     RestrictToUDFTxt->setText(items.value(6));
     IncRevsChk->setChecked(IsFlag(items.value(7)));
@@ -494,12 +476,12 @@ void TSVMDT_RavelbookFrm::Loaded(const QString& ResponseText)
     CopyJobPathCB->setCurrentIndex(ok && path >= 0 && path < CopyJobPathCB->count() ? path : 0);
     CopyJobZipResultsChk->setChecked(IsFlag(items.value(10)));
     AutoInsertEnabledChk->setChecked(IsFlag(items.value(11)));
-    FillLookup(AutoInsertDTLUS, items.value(12));
+    LoadLookupPair(AutoInsertDTLUS, items.value(12));
     ApplyCopyJob();
     ApplyAutoInsert();
     for (const auto& [list, position] : {std::pair{RavelbookFTV, 13}, std::pair{DSFTV, 14}}) {
         list->grid()->beginBatch();
-        for (const QStringList& row : Rows(items.value(position)))
+        for (const QStringList& row : ReadListRows(items.value(position)))
             AppendRow(list, row.value(0), row.value(1));
         list->grid()->endBatch();
     }
