@@ -7,6 +7,8 @@
 
 #include "CommaText.h"
 #include "SVLUS.h"
+#include "SVUDFLUS.h"
+#include "SVUDFLUSUI.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -294,6 +296,14 @@ TEST_F(MDTPagesTest, WorkflowPopupCaptionsFollowTheCheckedAndFocusedRows)
     Check(rwfs->RWFsFTV, 31);
     rwfs->PrepareRWFsPUM();
     EXPECT_EQ(rwfs->PUMDeleteRWF->text(), u"&Delete 2 Selected Record Workflows (Del)"_s);
+
+    // Del deletes and Ctrl+N creates from the list itself.
+    dialogs.answer(platform::Answer::No);
+    QTest::keyClick(rwfs->RWFsFTV, Qt::Key_Delete);
+    EXPECT_EQ(dialogs.messageTexts().last(), u"Delete Record Workflows (2 Selected Items)?"_s);
+    dialogs.answer(platform::Answer::Cancel);
+    QTest::keyClick(rwfs->RWFsFTV, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.calls().last().inputBox.prompt, u"Please enter a name for the Record Workflow:"_s);
 }
 
 // Ravelbook tab ------------------------------------------------------------------------------------
@@ -539,6 +549,35 @@ TEST_F(RavelbookWindowTest, ChecksStopTheSaveAndACancelledWindowChangesNoRow)
         EXPECT_EQ(ravelbooks->RavelbookFTV->grid()->rowCount(), 3);
     }
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodCreateRavelbook).isEmpty());
+}
+
+TEST_F(RavelbookWindowTest, TheStatusesCheckedInTheStatusFieldsPickerAreExcludedByText)
+{
+    statusField = u"260"_s;
+    LoadDefinition();
+    QStringList set = {"0", "0", "0", "", "", "Document Status", "", "0", "", "", "", "", "0", "0"};
+    for (const QStringList& item : {QStringList{"261", "Open", ""}, {"262", "Draft", ""}, {"263", "Void", ""}})
+        set.append(WriteCommaText(item));
+    server.reply(TKWMethod::MethodGetUDFLUS, FakeReply::ok(WriteCommaText(set)));
+    QStringList excluded;
+    WhenReady([this] { return window().isVisible(); },
+              [this, &excluded] {
+                  TSVMDT_RavelbookFrm& w = window();
+                  WhenReady([&w] { return w.DSLUS->Form() && w.DSLUS->Form()->isVisible() &&
+                                          w.DSLUS->Items()->grid()->rowCount() == 3; },
+                            [&w] {
+                                Check(w.DSLUS->Items(), 263);
+                                Check(w.DSLUS->Items(), 262);
+                                w.DSLUS->Form()->OKBtn->click();
+                            });
+                  w.AddStatusesClick();
+                  excluded = Column(w.DSFTV, 1);
+                  EXPECT_EQ(Column(w.DSFTV, TSVMDT_RavelbookFrm::kIDColumn), QStringList({"262", "263"}));
+                  w.CancelBtn->click();
+              });
+    ravelbooks->CreateRavelbookClick();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetUDFLUS).last().postParams(), QStringList({"260"}));
+    EXPECT_EQ(excluded, QStringList({"Draft", "Void"}));
 }
 
 TEST_F(RavelbookWindowTest, CopyJobAndAutoInsertExcludeEachOther)
