@@ -3,6 +3,7 @@
 #include "MDTFTPTest.h"
 #include "SVRecordWire.h"
 #include "doctypes/SVUDFs.h"
+#include "doctypes/SVUDFsUI.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -54,14 +55,8 @@ constexpr int kMaxHeight = 700;
 constexpr int kSpinWidth = 17;
 constexpr int kDefaultInterval = 90;
 const QString kDefaultFTPPort = u"21"_s;
-// Cells of Min and Max that do not apply to a field's format.
-const QColor kNotApplicable(250, 250, 250);
 
 enum UDFsColumn { kUDFCheck, kUDFName, kUDFFormat, kUDFMin, kUDFMax, kUDFDefault };
-
-const char* const kFormatNames[] = {"Text", "Integer", "Date", "Boolean", "Lookup Set"};
-constexpr int kIntegerFormat = 1;
-constexpr int kBooleanFormat = 3;
 
 // The replies of the Record Workflow tab and of the Ravelbook tab, by method.
 bool IsWorkflowMethod(TKWMethod Method)
@@ -107,15 +102,6 @@ QColor ToQColor(TColor Color)
 TColor FromQColor(const QColor& Color)
 {
     return TColor(Color.red()) | (TColor(Color.green()) << 8) | (TColor(Color.blue()) << 16);
-}
-
-QString FormatName(const QString& Code)
-{
-    bool numeric = false;
-    const int code = Code.toInt(&numeric);
-    if (!numeric || code < 0 || code >= int(std::size(kFormatNames)))
-        return Code;
-    return QString::fromLatin1(kFormatNames[code]);
 }
 
 // The rows of a list in the reply: comma text of rows, each itself comma text.
@@ -483,17 +469,7 @@ QWidget* TSVMDTUIFrm::CreateUDFsTab()
     UDFsFTV = Named(new TreeGridView(tab), "UDFsFTV");
     StyleCheckList(UDFsFTV, {{"Name", 175}, {"Format", 43}, {"Min", 50}, {"Max", 50}, {"Default", 100}},
                    {kUDFCheck, kUDFFormat, kUDFMin, kUDFMax});
-    UDFsFTV->grid()->setDisplayText([](const TreeGridRow& row, int column) {
-        if (column == kUDFFormat)
-            return FormatName(row.cell(column));
-        if (column == kUDFDefault && row.cell(kUDFFormat).toInt() == kBooleanFormat)
-            return IsFlag(row.cell(column)) ? u"Yes"_s : u"No"_s;
-        return row.cell(column);
-    });
-    UDFsFTV->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-        if ((column == kUDFMin || column == kUDFMax) && row.cell(kUDFFormat).toInt() != kIntegerFormat)
-            style.background = kNotApplicable;
-    });
+    StyleUDFColumns(UDFsFTV->grid());
     UDFsFTV->installEventFilter(this);
     layout->addWidget(UDFsFTV);
     return tab;
