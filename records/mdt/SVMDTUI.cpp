@@ -126,7 +126,7 @@ void StyleCheckList(TreeGridView* List, const QList<std::pair<const char*, int>>
     List->setSortOrder([NumericColumns](int column, int direction) {
         const bool ascending = direction == -1;
         return NumericColumns.contains(column) ? TreeGridNumberOrder(column, ascending)
-                                               : TreeGridTextOrder(column, ascending, true);
+                                               : TreeGridTextOrder(column, ascending);
     });
 }
 
@@ -172,6 +172,29 @@ void AddSelectionItems(QMenu* Menu, const std::function<TreeGridView*()>& List)
     Menu->addAction(u"&Select All (Ctrl+A)"_s, Menu, [List] { List()->selectAllChecks(); });
     Menu->addAction(u"D&eselect All (Ctrl+E)"_s, Menu, [List] { List()->deselectAllChecks(); });
     Menu->addAction(u"&Invert Selection (Ctrl+I)"_s, Menu, [List] { List()->invertChecks(); });
+}
+
+// The arrows at the right edge of an ordered list: down moves the focused row below the next,
+// up above the one before; without a focused row they do nothing.
+TSVMDTSpinButton NewSpinButton(QWidget* Parent, const char* Name, TreeGridView* List)
+{
+    TSVMDTSpinButton spin;
+    spin.SBtn = Named(new QWidget(Parent), Name);
+    spin.SBtn->setFixedWidth(kSpinWidth);
+    auto* arrows = new QVBoxLayout(spin.SBtn);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    spin.UpBtn = Named(new QToolButton(spin.SBtn), "UpBtn");
+    spin.UpBtn->setArrowType(Qt::UpArrow);
+    spin.DownBtn = Named(new QToolButton(spin.SBtn), "DownBtn");
+    spin.DownBtn->setArrowType(Qt::DownArrow);
+    for (QToolButton* arrow : {spin.UpBtn, spin.DownBtn}) {
+        arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        arrows->addWidget(arrow);
+    }
+    QObject::connect(spin.UpBtn, &QToolButton::clicked, List, [List] { List->moveCurrentRow(-1); });
+    QObject::connect(spin.DownBtn, &QToolButton::clicked, List, [List] { List->moveCurrentRow(1); });
+    return spin;
 }
 
 QWidget* NewPage(QWidget* Owner, const char* Name)
@@ -439,25 +462,8 @@ QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSV
     StyleCheckList(List, {{"Field", 408}}, {0});
     List->installEventFilter(this);
     layout->addWidget(List, 1);
-    if (Spin) {
-        Spin->SBtn = Named(new QWidget(tab), SpinName);
-        Spin->SBtn->setFixedWidth(kSpinWidth);
-        auto* arrows = new QVBoxLayout(Spin->SBtn);
-        arrows->setContentsMargins(0, 0, 0, 0);
-        arrows->setSpacing(0);
-        Spin->UpBtn = Named(new QToolButton(Spin->SBtn), "UpBtn");
-        Spin->UpBtn->setArrowType(Qt::UpArrow);
-        Spin->DownBtn = Named(new QToolButton(Spin->SBtn), "DownBtn");
-        Spin->DownBtn->setArrowType(Qt::DownArrow);
-        for (QToolButton* arrow : {Spin->UpBtn, Spin->DownBtn})
-            arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        arrows->addWidget(Spin->UpBtn);
-        arrows->addWidget(Spin->DownBtn);
-        TreeGridView* list = List;
-        connect(Spin->UpBtn, &QToolButton::clicked, list, [list] { list->moveCurrentRow(-1); });
-        connect(Spin->DownBtn, &QToolButton::clicked, list, [list] { list->moveCurrentRow(1); });
-        layout->addWidget(Spin->SBtn);
-    }
+    *Spin = NewSpinButton(tab, SpinName, List);
+    layout->addWidget(Spin->SBtn);
     BoldUserFields(List);
     return tab;
 }
@@ -540,21 +546,7 @@ QWidget* TSVMDTUIFrm::CreateWebMethodsTab()
     BoldUserFields(WMFTV);
     WMFTV->installEventFilter(this);
     list->addWidget(WMFTV, 1);
-    WMSBtn.SBtn = Named(new QWidget(tab), "WMSBtn");
-    WMSBtn.SBtn->setFixedWidth(kSpinWidth);
-    auto* arrows = new QVBoxLayout(WMSBtn.SBtn);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    WMSBtn.UpBtn = Named(new QToolButton(WMSBtn.SBtn), "UpBtn");
-    WMSBtn.UpBtn->setArrowType(Qt::UpArrow);
-    WMSBtn.DownBtn = Named(new QToolButton(WMSBtn.SBtn), "DownBtn");
-    WMSBtn.DownBtn->setArrowType(Qt::DownArrow);
-    for (QToolButton* arrow : {WMSBtn.UpBtn, WMSBtn.DownBtn}) {
-        arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        arrows->addWidget(arrow);
-    }
-    connect(WMSBtn.UpBtn, &QToolButton::clicked, WMFTV, [this] { WMFTV->moveCurrentRow(-1); });
-    connect(WMSBtn.DownBtn, &QToolButton::clicked, WMFTV, [this] { WMFTV->moveCurrentRow(1); });
+    WMSBtn = NewSpinButton(tab, "WMSBtn", WMFTV);
     list->addWidget(WMSBtn.SBtn);
     layout->addLayout(list, 1);
 
@@ -606,12 +598,11 @@ void TSVMDTUIFrm::CreateMenus()
     });
 
     FormPUM = Named(new QMenu(this), "FormPUM");
-    TreeGridView** shown = new TreeGridView*(EFFTV);
-    AddSelectionItems(FormPUM, [shown] { return *shown; });
-    connect(FormPUM, &QObject::destroyed, [shown] { delete shown; });
+    // One menu serves both forms and acts on the list it last opened over.
+    AddSelectionItems(FormPUM, [this] { return formMenuList_; });
     for (TreeGridView* list : {EFFTV, SFFTV})
-        connect(list, &TreeGridView::popupRequested, this, [this, list, shown](const QPoint& where) {
-            *shown = list;
+        connect(list, &TreeGridView::popupRequested, this, [this, list](const QPoint& where) {
+            formMenuList_ = list;
             FormPUM->popup(where);
         });
 

@@ -255,6 +255,7 @@ private:
     void ShowNextExpiration();
     bool ListKeyPress(TreeGridView* List, const QKeyEvent& Key);
 
+    TreeGridView* formMenuList_ = nullptr;
     QString ravelbookCategoryRows_;
     QString ravelbookRows_;
     QString nextExpiration_;  // the date the label shows, as shown

@@ -14,6 +14,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ListRows.h"
 #include "ModalWindows.h"
 #include "SampleMDTDefinition.h"
 #include "StavlinTest.h"
@@ -46,30 +47,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-QString Rows(const QList<QStringList>& rows)
-{
-    QStringList texts;
-    for (const QStringList& row : rows)
-        texts << WriteCommaText(row);
-    return WriteCommaText(texts);
-}
-
-QList<QStringList> ReadRows(const QString& text)
-{
-    QList<QStringList> rows;
-    for (const QString& row : ReadCommaText(text))
-        rows << ReadCommaText(row);
-    return rows;
-}
-
-QStringList Names(const TreeGridView* list)
-{
-    QStringList names;
-    for (int row = 0; row < list->grid()->rowCount(); ++row)
-        names << list->grid()->cell(list->grid()->index(row, 0), 1);
-    return names;
-}
 
 // The sample definition with every lookup and flag of the General tab set, so each travels back.
 QStringList FullDefinition()
