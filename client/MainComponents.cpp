@@ -11,6 +11,7 @@
 #include "SVIconsUI.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecs.h"
+#include "SVMSF.h"
 #include "SVPLs.h"
 #include "SVPeople2.h"
 #include "SVPortal.h"
@@ -76,7 +77,8 @@ TMainComponents::TMainComponents(QWidget* Owner)
       MDT(Named<TSVMDT>(Owner, "MDT")),
       MDTQuery(Named<TSVMDTQuery>(Owner, "MDTQuery")),
       MDTRecs(Named<TSVMDTRecs>(Owner, "MDTRecs")),
-      MDTCI(Named<TSVMDTCI>(Owner, "MDTCI"))
+      MDTCI(Named<TSVMDTCI>(Owner, "MDTCI")),
+      MSF(Named<TSVMSF>(Owner, "MSF"))
 {
     // The search shows the records it finds; the records create and modify through MDTCI.
     MDTQuery->MDTRecs = MDTRecs;

@@ -11,6 +11,7 @@ class TSVMDT;
 class TSVMDTCI;
 class TSVMDTQuery;
 class TSVMDTRecs;
+class TSVMSF;
 class TSVPLs;
 class TSVPeople2;
 class TSVPortal;
@@ -41,4 +42,5 @@ struct TMainComponents {
     TSVMDTQuery* MDTQuery;
     TSVMDTRecs* MDTRecs;
     TSVMDTCI* MDTCI;
+    TSVMSF* MSF;
 };

@@ -292,8 +292,8 @@ TMainFrm::TMainFrm(QWidget* Parent)
     BuildToolbar();
     BuildOpenerItems();
     components_ = std::make_unique<TMainComponents>(this);
-    menuOpeners_ = std::make_unique<TMenuOpeners>(TMenuOpenersContext{this, TP, components_.get()}, OpenerItems);
     BuildPanels();
+    menuOpeners_ = std::make_unique<TMenuOpeners>(TMenuOpenersContext{this, TP, components_.get()}, OpenerItems);
     BuildSearchFeatures();
     FormCreate();
     HookSessionHandlers();
@@ -574,6 +574,13 @@ void TMainFrm::BuildPanels()
     SavedSearchBtn = new QPushButton(QStringLiteral("Create Saved Search"), SavedSearchTS);
     SavedSearchBtn->setObjectName(QStringLiteral("SavedSearchBtn"));
     AddTabStatus(SavedSearchTS, 3);
+    MySearchTS = AddPage(SearchPC, QStringLiteral("MySearchTS"), QStringLiteral("My Search"));
+    CustomizeSearchFormBtn = new QPushButton(QStringLiteral("&Customize Search Form"), MySearchTS);
+    CustomizeSearchFormBtn->setObjectName(QStringLiteral("CustomizeSearchFormBtn"));
+    auto* mySearchLayout = new QVBoxLayout(MySearchTS);
+    mySearchLayout->addWidget(CustomizeSearchFormBtn);
+    mySearchLayout->addStretch();
+    OpenerItems.CustomizeSearchFormBtn = CustomizeSearchFormBtn;
     FiltersTS = AddPage(SearchPC, QStringLiteral("FiltersTS"), QStringLiteral("Filters"));
     CheckInTS = AddPage(PC, QStringLiteral("CheckInTS"), QStringLiteral("Check-In"));
 
@@ -894,6 +901,7 @@ void TMainFrm::BuildTrayIcon()
 void TMainFrm::FormCreate()
 {
     DevMode = QFileInfo(QCoreApplication::applicationFilePath()).fileName() == QLatin1String("Stavdesk");
+    SearchPC->setTabVisible(SearchPC->indexOf(MySearchTS), DevMode);
     WriteDesktopShortcut();
     ReadFirstRunMarker();
     RegisterProfileFileType();

@@ -182,6 +182,9 @@ public:
     QWidget* FiltersTS = nullptr;
     QWidget* SavedSearchTS = nullptr;
     QPushButton* SavedSearchBtn = nullptr;
+    // "My Search": shown only in the developer build.
+    QWidget* MySearchTS = nullptr;
+    QPushButton* CustomizeSearchFormBtn = nullptr;
     QWidget* CheckInTS = nullptr;
     QTreeView* ExplorerTree = nullptr;
 

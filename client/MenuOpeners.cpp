@@ -17,6 +17,7 @@
 #include "SVIconsUI.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecs.h"
+#include "SVMSF.h"
 #include "SVPLs.h"
 #include "SVPeople2.h"
 #include "SVPortal.h"
@@ -29,6 +30,7 @@
 #include "SVUDFs.h"
 #include "SessionReply.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -94,6 +96,9 @@ void TMenuOpeners::Connect()
     OnTrigger(items_.MainMenuUserDefinedLookupSets, this, &TMenuOpeners::MainMenuUserDefinedLookupSetsClick);
     OnTrigger(items_.MainMenuFileAlerts, this, &TMenuOpeners::MainMenuFileAlertsClick);
     OnTrigger(items_.AlertsTBtn, this, &TMenuOpeners::AlertsTBtnClick);
+    if (items_.CustomizeSearchFormBtn)
+        QObject::connect(items_.CustomizeSearchFormBtn, &QAbstractButton::clicked, items_.CustomizeSearchFormBtn,
+                         [this] { CustomizeSearchFormBtnClick(); });
 }
 
 template <class Component>
@@ -196,6 +201,11 @@ void TMenuOpeners::MenuFileMDTChartClick()
 void TMenuOpeners::CreateMDTRecTBtnClick()
 {
     OpenMDTRecs(true);
+}
+
+void TMenuOpeners::CustomizeSearchFormBtnClick()
+{
+    Keyed(context_.Components->MSF).GetCSF(context_.TP, kShow, kModal);
 }
 
 void TMenuOpeners::MenuFileAddMDTClick()

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QString>
 
+class QAbstractButton;
 class QAction;
 class QMenu;
 class QWidget;
@@ -49,6 +50,8 @@ struct TMenuOpenerItems {
     QAction* MDTRecsTBtn = nullptr;
     QAction* CreateMDTRecTBtn = nullptr;
     QAction* AlertsTBtn = nullptr;
+    // The search page's "My Search" tab.
+    QAbstractButton* CustomizeSearchFormBtn = nullptr;
 };
 
 // What the openers reach of the main window: the window the components are placed over, whose
@@ -92,6 +95,7 @@ public:
     void MainMenuUserDefinedLookupSetsClick();
     void MainMenuFileAlertsClick();
     void AlertsTBtnClick();
+    void CustomizeSearchFormBtnClick();  // the user's own search form
 
     // Shows the items the session's rights and edition allow.
     void ApplyMenus(const TKWSessionMenus& Menus);

@@ -143,16 +143,21 @@ QMenu* TSVGridForm::AddPopupSubmenu(QMenu* Menu, const char* Name, const QString
     return submenu;
 }
 
-TSVGridForm::CheckCommands TSVGridForm::AddCheckCommands(QMenu* Menu)
+TSVCheckCommands AddCheckCommands(QMenu* Menu, TreeGridView* List)
 {
-    const CheckCommands items{
-        AddPopupItem(Menu, "PUMSelectAll", QStringLiteral("&Select All (Ctrl+A)"), QIcon(TreeGridCheckMark())),
-        AddPopupItem(Menu, "PUMDeselectAll", QStringLiteral("D&eselect All (Ctrl+E)"), QIcon(TreeGridCheckBox(false))),
-        AddPopupItem(Menu, "PUMInvertSelection", QStringLiteral("&Invert Selection (Ctrl+I)")),
+    const auto item = [Menu](const char* Name, const QString& Caption, const QIcon& Icon) {
+        QAction* added = Menu->addAction(Icon, Caption);
+        added->setObjectName(QString::fromLatin1(Name));
+        return added;
     };
-    connect(items.SelectAll, &QAction::triggered, FTV, &TreeGridView::selectAllChecks);
-    connect(items.DeselectAll, &QAction::triggered, FTV, &TreeGridView::deselectAllChecks);
-    connect(items.InvertSelection, &QAction::triggered, FTV, &TreeGridView::invertChecks);
+    const TSVCheckCommands items{
+        item("PUMSelectAll", QStringLiteral("&Select All (Ctrl+A)"), QIcon(TreeGridCheckMark())),
+        item("PUMDeselectAll", QStringLiteral("D&eselect All (Ctrl+E)"), QIcon(TreeGridCheckBox(false))),
+        item("PUMInvertSelection", QStringLiteral("&Invert Selection (Ctrl+I)"), QIcon()),
+    };
+    QObject::connect(items.SelectAll, &QAction::triggered, List, &TreeGridView::selectAllChecks);
+    QObject::connect(items.DeselectAll, &QAction::triggered, List, &TreeGridView::deselectAllChecks);
+    QObject::connect(items.InvertSelection, &QAction::triggered, List, &TreeGridView::invertChecks);
     return items;
 }
 

@@ -13,6 +13,15 @@ class QPushButton;
 class TSVCC;
 class TreeGridView;
 
+// "&Select All (Ctrl+A)", "D&eselect All (Ctrl+E)" and "&Invert Selection (Ctrl+I)" on a list's
+// checks, with the pictures of the check mark and the empty box.
+struct TSVCheckCommands {
+    QAction* SelectAll;
+    QAction* DeselectAll;
+    QAction* InvertSelection;
+};
+TSVCheckCommands AddCheckCommands(QMenu* Menu, TreeGridView* List);
+
 // What every window over a tree-grid of server rows shares: while the rows load its close button
 // cancels the request (and the owner hears of it), once they are there it confirms; the grid's
 // placement and columns come back when it shows and are kept when it closes. The window is the
@@ -60,14 +69,6 @@ protected:
     static QAction* AddPopupItem(QMenu* Menu, const char* Name, const QString& Caption, const QIcon& Icon);
     static QAction* AddPopupItem(QMenu* Menu, const char* Name, const QString& Caption);
     static QMenu* AddPopupSubmenu(QMenu* Menu, const char* Name, const QString& Caption);
-    // "&Select All (Ctrl+A)", "D&eselect All (Ctrl+E)" and "&Invert Selection (Ctrl+I)" on the
-    // tree's checks, with the pictures of the check mark and the empty box.
-    struct CheckCommands {
-        QAction* SelectAll;
-        QAction* DeselectAll;
-        QAction* InvertSelection;
-    };
-    CheckCommands AddCheckCommands(QMenu* Menu);
     // The column chooser, keeping its settings under this window's key.
     void ShowColumnChooser(TSVCC* Chooser);
 

@@ -128,7 +128,7 @@ void TSVListUIFrm::CreatePopup()
     PUMModify->setIcon(MenuPicture(QStringLiteral("document-properties"), DrawPageWithLines));
     PUMDelete->setIcon(MenuPicture(QStringLiteral("edit-delete"), DrawCross));
     PUM->addSeparator();
-    const CheckCommands checks = AddCheckCommands(PUM);
+    const TSVCheckCommands checks = AddCheckCommands(PUM, FTV);
     PUMSelectAll = checks.SelectAll;
     PUMDeselectAll = checks.DeselectAll;
     PUMInvertSelection = checks.InvertSelection;

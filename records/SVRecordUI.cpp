@@ -39,12 +39,12 @@ TSVRecordUIFrm::TSVRecordUIFrm(const TSVRecordFamily& Family)
     buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 0, 8, 0);
-    body->addLayout(fieldsLayout_);
-    body->addStretch(1);
-    body->addLayout(buttons);
-    layout->addLayout(body, 1);
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(8, 0, 8, 0);
+    body_->addLayout(fieldsLayout_);
+    body_->addStretch(1);
+    body_->addLayout(buttons);
+    layout->addLayout(body_, 1);
     layout->addWidget(StatusPanel);
 
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
@@ -61,6 +61,15 @@ void TSVRecordUIFrm::AddField(QLabel* Label, QWidget* Field)
     fieldsLayout_->addWidget(Label, row, 0);
     fieldsLayout_->addWidget(Field, row, 1);
     fields_ << Label << Field;
+}
+
+void TSVRecordUIFrm::AddField(QWidget* Field)
+{
+    fieldsLayout_->addWidget(Field, fieldsLayout_->rowCount(), 0, 1, 2);
+    fields_ << Field;
+    if (QLayoutItem* spare = body_->itemAt(1); spare && spare->spacerItem())
+        delete body_->takeAt(1);
+    body_->setStretchFactor(fieldsLayout_, 1);
 }
 
 void TSVRecordUIFrm::LeaveOutNameField()
@@ -117,6 +126,11 @@ QStringList TSVRecordUIFrm::WireFields() const
 void TSVRecordUIFrm::LoadReply(const QStringList& Fields)
 {
     NameTxt->setText(Fields.value(0));
+}
+
+void TSVRecordUIFrm::LoadReplyText(const QString& ResponseText)
+{
+    LoadReply(ReadCommaText(ResponseText));
 }
 
 void TSVRecordUIFrm::UpdateOKEnabled()
@@ -176,11 +190,10 @@ void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
     idText_ = QString::number(ID);
     if (TakeReply(ResponseText, ResponseHeaders, ID))
         return;
-    const QStringList fields = ReadCommaText(ResponseText);
     switch (TP->Action) {
     case TSVAction::ActionView:
         TP->Action = TSVAction::ActionModify;
-        LoadReply(fields);
+        LoadReplyText(ResponseText);
         SetFieldsVisible(true);
         // A reply without the record's fields must not let an empty record be sent back.
         UpdateOKEnabled();

@@ -8,6 +8,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The editor window of one record. It shows what a Get fetched, checks the input, sends the
 // create or modify on OK and tells its record component of every request's end before it reacts
@@ -41,6 +42,9 @@ public:
 
 protected:
     void AddField(QLabel* Label, QWidget* Field);
+    // A field without a label of its own, as wide as the labels and fields together; it takes the
+    // window's spare height (a list), which otherwise stays below the fields.
+    void AddField(QWidget* Field);
     // For a family whose name is not one plain edit: the name row leaves the window.
     void LeaveOutNameField();
     // Sends a create or modify with its method, method text, status texts and parameters, and no
@@ -53,6 +57,8 @@ protected:
     // The record's fields in wire order; a modify sends them after the record's ID.
     virtual QStringList WireFields() const;
     virtual void LoadReply(const QStringList& Fields);
+    // The reply of a view as it came; a family whose reply is not one line of fields reads it here.
+    virtual void LoadReplyText(const QString& ResponseText);
     // A window whose tabs send requests of their own, or whose modify reply carries news, takes
     // the reply here after the owner heard of it; true when it did, and nothing else happens.
     virtual bool TakeReply(const QString&, const QStringList&, int) { return false; }
@@ -67,6 +73,7 @@ private:
     void SetFieldsVisible(bool visible);
 
     QGridLayout* fieldsLayout_;
+    QVBoxLayout* body_;
     QList<QWidget*> fields_;
     QString idText_;
 };

@@ -1,5 +1,7 @@
 #include "SavedSearchQuery.h"
 
+#include "SearchQuery.h"
+
 #include "CommaText.h"
 
 #include <QLoggingCategory>
@@ -22,7 +24,57 @@ std::optional<int> listNumber(const QStringList& list, int k)
     return value;
 }
 
+// A whole date value equal to today becomes the today marker: a parameter, or one side of a range.
+QString markedSide(const QString& Side, const QString& Today)
+{
+    return Side == Today ? QString(kTodayMarker) : Side;
+}
+
+QString markedRange(const QString& Value, const QString& Today)
+{
+    if (Value == Today)
+        return QString(kTodayMarker);
+    const qsizetype blank = Value.indexOf(u' ');
+    if (blank < 0 || Value.indexOf(u' ', blank + 1) >= 0)
+        return Value;
+    return markedSide(Value.left(blank), Today) + u' ' + markedSide(Value.mid(blank + 1), Today);
+}
+
+// A criterion block: field ID, kind and value, each ended by CR LF; only a date range's value
+// is a date.
+QString markedBlock(const QString& Block, const QString& Today)
+{
+    QStringList lines = Block.split(QStringLiteral("\r\n"));
+    if (lines.size() < 3 || lines[1] != QLatin1String(kBlockDateRange))
+        return Block;
+    lines[2] = markedRange(lines[2], Today);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 }  // namespace
+
+QStringList StoredQueryParams(const QString& Text, TDateTime Today)
+{
+    QString text = Text;
+    text.replace(kTodayMarker, DateToStr(Today));
+    return ReadCommaText(text);
+}
+
+QStringList MarkTodayInQuery(const QStringList& Params, const QString& Today)
+{
+    QStringList marked = Params;
+    for (qsizetype n = 0; n < marked.size(); ++n)
+        marked[n] = n < kQuerySlots ? markedRange(marked[n], Today) : markedBlock(marked[n], Today);
+    return marked;
+}
+
+QStringList MarkTodayInCriteria(const QStringList& Blocks, const QString& Today)
+{
+    QStringList marked = Blocks;
+    for (QString& block : marked)
+        block = markedBlock(block, Today);
+    return marked;
+}
 
 QString DynamicDateRange(int Direction, int RangeKind, int Days, TDateTime Today)
 {
@@ -42,9 +94,7 @@ QString DynamicDateRange(int Direction, int RangeKind, int Days, TDateTime Today
 
 std::optional<QStringList> SavedSearchParams(const TKWTBSS& Search, TDateTime Today, QString& Error)
 {
-    QString text = Search.Criteria.join(QStringLiteral("\r\n"));
-    text.replace(kTodayMarker, DateToStr(Today));
-    QStringList params = ReadCommaText(text);
+    QStringList params = StoredQueryParams(Search.Criteria.join(QStringLiteral("\r\n")), Today);
     for (int k = 0; k < Search.DateDirections.size(); ++k) {
         const std::optional<int> direction = listNumber(Search.DateDirections, k);
         const std::optional<int> kind = listNumber(Search.DateRangeKinds, k);

@@ -47,6 +47,17 @@ struct TKWTBSS {
 // (back to its start before today).
 QString DynamicDateRange(int Direction, int RangeKind, int Days, TDateTime Today);
 
+// A stored query's text as a run reads it: each today marker becomes Today in the session's short
+// date format, then the text is read as comma text.
+QStringList StoredQueryParams(const QString& Text, TDateTime Today);
+
+// The query as a saved search stores it: each whole date value equal to Today (a parameter, a side
+// of a range, the value of a date block) becomes the today marker; other text that merely
+// contains today's date (11/12/2024 against 1/12/2024) is left alone.
+QStringList MarkTodayInQuery(const QStringList& Params, const QString& Today);
+// The same for a query of criterion blocks only (a master-document-type records query).
+QStringList MarkTodayInCriteria(const QStringList& Blocks, const QString& Today);
+
 // The stored query of a saved search as a run sends it before the run's own slots: each today
 // marker becomes Today in the session's short date format and the dynamic dates their ranges.
 // Nothing, with Error set, when a dynamic date is malformed (a run then sends nothing).

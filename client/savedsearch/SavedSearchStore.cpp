@@ -45,6 +45,27 @@ QStringList linesOf(const QString& Text)
 
 }  // namespace
 
+namespace {
+const QString kInvalidNameCharacters = QStringLiteral("\\/:*?\"<>");
+}
+
+bool IsValidSavedSearchName(const QString& Name)
+{
+    return std::none_of(kInvalidNameCharacters.begin(), kInvalidNameCharacters.end(),
+                        [&Name](QChar c) { return Name.contains(c); });
+}
+
+QString InvalidSavedSearchNameText(const QString& Label, const QString& Name)
+{
+    return QStringLiteral("The %1 name '%2' contains one or more of the following invalid characters: '%3'.")
+        .arg(Label, Name, kInvalidNameCharacters);
+}
+
+QString SavedSearchExistsText(const QString& Label, const QString& Name)
+{
+    return QStringLiteral("A %1 with the name '%2' already exists.").arg(Label, Name);
+}
+
 std::optional<QString> ReadSavedSearchText(const QString& Path)
 {
     QFile file(Path);
@@ -62,17 +83,36 @@ QString WriteSavedSearchText(const QString& Path, const QString& Text)
     return QString();
 }
 
+QString CopySavedSearchPicture(const QString& Source, const QString& Target)
+{
+    QFile source(Source);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSavedSearches) << "cannot read the picture" << Source << source.errorString();
+        return source.errorString();
+    }
+    if (const auto failure = platform::writeWholeFile(Target, source.readAll())) {
+        qCWarning(lcSavedSearches) << "cannot write the picture" << Target << failure->reason;
+        return failure->reason;
+    }
+    return QString();
+}
+
 QList<TSavedSearchFile> ListSavedSearchFolder(const QString& Folder)
+{
+    static const QStringList kExtensions = {QStringLiteral("svss"), QStringLiteral("svss2"), QStringLiteral("svsrurl"),
+                                            QStringLiteral("svsrfi"), QStringLiteral("svsrfo")};
+    return ListSavedSearchFolder(Folder, kExtensions);
+}
+
+QList<TSavedSearchFile> ListSavedSearchFolder(const QString& Folder, const QStringList& Extensions)
 {
     QList<TSavedSearchFile> files;
     const QDir folder(Folder);
     if (Folder.isEmpty() || !folder.exists())
         return files;
-    static const QStringList kExtensions = {QStringLiteral("svss"), QStringLiteral("svss2"), QStringLiteral("svsrurl"),
-                                            QStringLiteral("svsrfi"), QStringLiteral("svsrfo")};
     for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
         const QString extension = info.suffix();
-        if (!kExtensions.contains(extension, Qt::CaseInsensitive))
+        if (!Extensions.contains(extension, Qt::CaseInsensitive))
             continue;
         files.append({info.fileName(), info.completeBaseName(), kindOfExtension(extension)});
     }

@@ -483,42 +483,7 @@ bool exists(const QString& Path)
     return QFileInfo::exists(Path);
 }
 
-// A whole date value of the session's format equal to today becomes the today marker: a
-// parameter, one side of a range, or the value of a date criterion block. Other text that merely
-// contains today's date (11/12/2024 against 1/12/2024) is left alone.
-QString markedSide(const QString& Side, const QString& Today)
-{
-    return Side == Today ? QString(kTodayMarker) : Side;
-}
-
-QString markedRange(const QString& Value, const QString& Today)
-{
-    if (Value == Today)
-        return QString(kTodayMarker);
-    const qsizetype blank = Value.indexOf(u' ');
-    if (blank < 0 || Value.indexOf(u' ', blank + 1) >= 0)
-        return Value;
-    return markedSide(Value.left(blank), Today) + u' ' + markedSide(Value.mid(blank + 1), Today);
-}
-
 }  // namespace
-
-QStringList MarkTodayInQuery(const QStringList& Params, const QString& Today)
-{
-    QStringList marked = Params;
-    for (qsizetype n = 0; n < marked.size(); ++n) {
-        if (n < kQuerySlots) {
-            marked[n] = markedRange(marked[n], Today);
-            continue;
-        }
-        QStringList lines = marked[n].split(QStringLiteral("\r\n"));
-        if (lines.size() >= 3 && lines[1] == QLatin1String(kBlockDateRange)) {
-            lines[2] = markedRange(lines[2], Today);
-            marked[n] = lines.join(QStringLiteral("\r\n"));
-        }
-    }
-    return marked;
-}
 
 QString TSavedSearches::KindLabel(std::uint8_t Kind)
 {
@@ -547,15 +512,6 @@ QString TSavedSearches::KindExtension(std::uint8_t Kind)
     default:
         return QStringLiteral(".svss");
     }
-}
-
-bool TSavedSearches::IsValidName(const QString& Name)
-{
-    for (const QChar c : QStringLiteral("\\/:*?\"<>")) {
-        if (Name.contains(c))
-            return false;
-    }
-    return true;
 }
 
 void TSavedSearches::SetPopupEntryFromTab(int TabIndex)
@@ -590,16 +546,14 @@ std::optional<QString> TSavedSearches::AskNewName(std::uint8_t Kind, bool TopMos
         else
             platform::Dialogs::tell(platform::DialogIcon::Warning, Text, Context.Owner());
     };
-    if (!IsValidName(name)) {
-        warn(QStringLiteral("The %1 name '%2' contains one or more of the following invalid characters: "
-                            "'\\/:*?\"<>'.")
-                 .arg(label, name));
+    if (!IsValidSavedSearchName(name)) {
+        warn(InvalidSavedSearchNameText(label, name));
         return std::nullopt;
     }
     const QString path = Folder() + name + KindExtension(Kind);
     const bool taken = OnlySvss2 ? exists(path + u'2') : exists(path) || exists(path + u'2');
     if (taken) {
-        warn(QStringLiteral("A %1 with the name '%2' already exists.").arg(label, name));
+        warn(SavedSearchExistsText(label, name));
         return std::nullopt;
     }
     return name;
@@ -689,8 +643,7 @@ void TSavedSearches::SSPUMCreateSavedSearchClick(std::uint8_t Kind)
     }
     if (const QString picture = AskPicture(QStringLiteral("Please select a Bitmap Image for the %1..").arg(label), true);
         !picture.isEmpty()) {
-        QFile::remove(Folder() + *name + QStringLiteral(".bmp"));
-        QFile::copy(picture, Folder() + *name + QStringLiteral(".bmp"));
+        CopySavedSearchPicture(picture, Folder() + *name + QStringLiteral(".bmp"));
     }
     const int index = AppendEntry(*name, Kind);
     if (Kind != SavedSearchKindSearch)
@@ -714,8 +667,7 @@ void TSavedSearches::SavedSearchBtnClick()
     if (const QString picture =
             AskPicture(QStringLiteral("Please select a Bitmap Image for the %1...").arg(KindLabel(0)), false);
         !picture.isEmpty()) {
-        QFile::remove(Folder() + *name + QStringLiteral(".bmp"));
-        QFile::copy(picture, Folder() + *name + QStringLiteral(".bmp"));
+        CopySavedSearchPicture(picture, Folder() + *name + QStringLiteral(".bmp"));
     }
     const int index = AppendEntry(*name, SavedSearchKindSearch);
     if (OpenSettings)
@@ -738,20 +690,14 @@ void TSavedSearches::SSPUMModifySavedSearchNameClick()
     if (!typed || typed->trimmed().isEmpty() || typed->compare(entry->Name, Qt::CaseInsensitive) == 0)
         return;
     const QString name = *typed;
-    if (!IsValidName(name)) {
-        platform::Dialogs::tell(platform::DialogIcon::Warning,
-                                QStringLiteral("The %1 name '%2' contains one or more of the following invalid "
-                                               "characters: '\\/:*?\"<>'.")
-                                    .arg(label, name),
-                                Context.Owner());
+    if (!IsValidSavedSearchName(name)) {
+        platform::Dialogs::tell(platform::DialogIcon::Warning, InvalidSavedSearchNameText(label, name), Context.Owner());
         return;
     }
     const QString folder = Folder();
     const QString target = folder + name + KindExtension(entry->Kind);
     if (exists(target) || exists(target + u'2')) {
-        platform::Dialogs::tell(platform::DialogIcon::Warning,
-                                QStringLiteral("A %1 with the name '%2' already exists.").arg(label, name),
-                                Context.Owner());
+        platform::Dialogs::tell(platform::DialogIcon::Warning, SavedSearchExistsText(label, name), Context.Owner());
         return;
     }
     const auto move = [&](const QString& Extension) {
@@ -791,8 +737,7 @@ void TSavedSearches::SSPUMModifySavedSearchImageClick()
     if (picture.isEmpty())
         return;
     const QString target = Folder() + entry->Name + QStringLiteral(".bmp");
-    QFile::remove(target);
-    QFile::copy(picture, target);
+    CopySavedSearchPicture(picture, target);
     ShowPicture(PopupSavedSearchIndex, Picture(entry->Name, Context.CompactToolbar() ? 16 : 24));
     LoadSavedResourceButtons();
 }
@@ -921,7 +866,7 @@ TMainReplyEnd TSavedSearches::PublishReply(const TMainReply& Reply)
     bool ok = false;
     const qint64 number = Reply.Items.value(0).trimmed().toLongLong(&ok);
     const QString name = Reply.Items.value(1);
-    if (!ok || !IsValidName(name) || name.trimmed().isEmpty()) {
+    if (!ok || !IsValidSavedSearchName(name) || name.trimmed().isEmpty()) {
         qCWarning(lcSavedSearches) << "the server's answer to a publication is not understood:" << Reply.Text;
         platform::Dialogs::warnTopMost(QStringLiteral("The server's answer to the publication could not be read."));
         return TMainReplyEnd::SharedEnd;

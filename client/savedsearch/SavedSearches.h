@@ -20,10 +20,6 @@ class TMainContext;
 class TSVTP;
 class TSearchQuery;
 
-// The query as "Create Saved Search" on the tab stores it: each whole date value equal to Today
-// (a parameter, a side of a range, the value of a date block) becomes the today marker.
-QStringList MarkTodayInQuery(const QStringList& Params, const QString& Today);
-
 // Who runs a saved search: a toolbar button, a button of the saved-resource tab, or the alerts
 // window (an alert run, on the alerts window's own request component).
 enum class TSavedSearchSender { Toolbar, Tab, Alerts };
@@ -86,7 +82,6 @@ public:
     // "Saved Search" ("Report" in Merrowfen), "URL Resource", "File Resource", "Folder Resource".
     static QString KindLabel(std::uint8_t Kind);
     static QString KindExtension(std::uint8_t Kind);  // ".svss" for a saved search
-    static bool IsValidName(const QString& Name);
 
     // Popup commands on the entry PopupSavedSearchIndex names.
     void SSPUMCreateSavedSearchClick(std::uint8_t Kind);

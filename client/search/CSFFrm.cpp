@@ -11,6 +11,7 @@
 #include "SVDTP2.h"
 #include "SVInt.h"
 #include "SVLUS.h"
+#include "SVSpinButton.h"
 #include "SVStatusPanel.h"
 #include "SVTKWCodes.h"
 #include "SVTKWProfiles.h"
@@ -125,17 +126,10 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     SFFTV->setSortOrder(designOrder);
     connect(SFFTV, &TreeGridView::columnSorted, this, [this](int Column) { SortColumn = Column; });
     design->addWidget(SFFTV, 1);
-    auto* spin = new QVBoxLayout;
-    SFSBtnUp = new QToolButton(TS1);
-    SFSBtnUp->setObjectName(QStringLiteral("SFSBtnUp"));
-    SFSBtnUp->setArrowType(Qt::UpArrow);
-    SFSBtnDown = new QToolButton(TS1);
-    SFSBtnDown->setObjectName(QStringLiteral("SFSBtnDown"));
-    SFSBtnDown->setArrowType(Qt::DownArrow);
-    spin->addWidget(SFSBtnUp);
-    spin->addWidget(SFSBtnDown);
-    spin->addStretch();
-    design->addLayout(spin);
+    const TSVSpinButton spin = MakeSpinButton(SFFTV, TS1, "SFSBtnUp", "SFSBtnDown");
+    SFSBtnUp = spin.UpBtn;
+    SFSBtnDown = spin.DownBtn;
+    design->addLayout(spin.Layout);
 
     auto* search = new QVBoxLayout(TS2);
     SB = new QScrollArea(TS2);
@@ -182,8 +176,6 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     SFPUM = new QMenu(this);
     SFPUM->setObjectName(QStringLiteral("SFPUM"));
     connect(SFFTV, &TreeGridView::popupRequested, this, &TCSFFrm::SFPUMPopup);
-    connect(SFSBtnUp, &QToolButton::clicked, this, [this] { MoveSelectedRow(-1); });
-    connect(SFSBtnDown, &QToolButton::clicked, this, [this] { MoveSelectedRow(1); });
     connect(OKBtn, &QPushButton::clicked, this, &TCSFFrm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::close);
     connect(SearchOptionsBtn, &QPushButton::clicked, this, [this] {
@@ -356,7 +348,7 @@ void TCSFFrm::BuildDesign(const QList<QStringList>& Rows)
     const QModelIndex mdt = grid.find(-17);
     if (mdt.isValid()) {
         SFFTV->setCurrentIndex(mdt);
-        MoveSelectedRow(-1);
+        SFFTV->moveCurrentRow(-1);
     }
     OKBtnClick();
 }
@@ -549,11 +541,6 @@ void TCSFFrm::OKBtnClick()
     TP->Server.RequestHeaders.clear();
     TP->PostParams = DefinitionParams();
     TP->GetData();
-}
-
-void TCSFFrm::MoveSelectedRow(int Delta)
-{
-    SFFTV->moveCurrentRow(Delta);
 }
 
 void TCSFFrm::SFPUMPopup(const QPoint& Position)

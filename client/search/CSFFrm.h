@@ -103,8 +103,6 @@ public:
     void OKBtnClick();
     void AddUserDefinedFieldClick(bool MDTFields);
     void RemoveUserDefinedFieldClick();
-    // The spin button: the selected row one place up (-1) or down (1).
-    void MoveSelectedRow(int Delta);
 
     // SavedSearch: the index in the saved searches, or -1 for the search page's fields. True when
     // a request went out: the lookup, or the query itself when there is nothing to look up. An

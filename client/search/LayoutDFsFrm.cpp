@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "SVList.h"
 #include "SVListUI.h"
+#include "SVSpinButton.h"
 #include "SVStatusPanel.h"
 #include "SVTP.h"
 #include "SVUDFs.h"
@@ -57,17 +58,10 @@ TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
     DFsFTV->grid()->addColumn(QStringLiteral("Name"));
     DFsFTV->grid()->setCheckColumn(0);
     list->addWidget(DFsFTV, 1);
-    auto* spin = new QVBoxLayout;
-    SpinUp = new QToolButton(this);
-    SpinUp->setObjectName(QStringLiteral("SpinUp"));
-    SpinUp->setArrowType(Qt::UpArrow);
-    SpinDown = new QToolButton(this);
-    SpinDown->setObjectName(QStringLiteral("SpinDown"));
-    SpinDown->setArrowType(Qt::DownArrow);
-    spin->addWidget(SpinUp);
-    spin->addWidget(SpinDown);
-    spin->addStretch();
-    list->addLayout(spin);
+    const TSVSpinButton spin = MakeSpinButton(DFsFTV, this, "SpinUp", "SpinDown");
+    SpinUp = spin.UpBtn;
+    SpinDown = spin.DownBtn;
+    list->addLayout(spin.Layout);
     layout->addLayout(list, 1);
     BypassSODFGroupingChk = new QCheckBox(QStringLiteral("Bypass Search Options - '&Dynafolder Grouping'"), this);
     BypassSODFGroupingChk->setObjectName(QStringLiteral("BypassSODFGroupingChk"));
@@ -103,8 +97,6 @@ TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
     DFsPUM->setObjectName(QStringLiteral("DFsPUM"));
 
     connect(DFsFTV, &TreeGridView::popupRequested, this, &TLayoutDFsFrm::DFsPUMPopup);
-    connect(SpinUp, &QToolButton::clicked, this, [this] { MoveSelectedRow(-1); });
-    connect(SpinDown, &QToolButton::clicked, this, [this] { MoveSelectedRow(1); });
     connect(OKBtn, &QPushButton::clicked, this, &TLayoutDFsFrm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TLayoutDFsFrm::CancelBtnClick);
     connect(BypassSODFGroupingChk, &QCheckBox::clicked, this, &TLayoutDFsFrm::ApplyBypassRule);
@@ -270,11 +262,6 @@ void TLayoutDFsFrm::RemoveFieldClick()
         grid.removeRow(DFsFTV->currentIndex().siblingAtColumn(0));
     }
     ApplyBypassRule();
-}
-
-void TLayoutDFsFrm::MoveSelectedRow(int Delta)
-{
-    DFsFTV->moveCurrentRow(Delta);
 }
 
 void TLayoutDFsFrm::DFsPUMPopup(const QPoint& Position)

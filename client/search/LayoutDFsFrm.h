@@ -50,7 +50,6 @@ public:
     void AddFieldsClick(bool MDTFields);
     void AddBuiltInRow(int ID);
     void RemoveFieldClick();
-    void MoveSelectedRow(int Delta);
     // The IDs of all rows, in order.
     QStringList LevelIDs() const;
 

@@ -1,6 +1,7 @@
 #include "SVMDTRecsUI.h"
 
 #include "SVMDTCI.h"
+#include "MDTSavedSearchesFrm.h"
 #include "ResultsTree.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecs.h"
@@ -733,12 +734,21 @@ void TSVMDTRecsUIFrm::RefineSearchBtnClick()
         Query->Show(TP, true);
 }
 
+// ---- Saved searches ----
+
 void TSVMDTRecsUIFrm::SavedSearchesBtnClick()
 {
-    platform::Dialogs::tell(platform::DialogIcon::Information,
-                            QStringLiteral("The saved searches of the ") + MDTName
-                                + QStringLiteral(" records are not available in this version."),
-                            this);
+    // Only a query by criteria is kept: a view's header lines (unlinked, duplicates, unique
+    // values) and the words of a display-value query are not stored, so such a saved search
+    // would list other records than these.
+    const bool criteriaQuery = LastQuery.Method == TKWMethod::MethodGetMDTRecords && LastQuery.RequestHeaders.isEmpty();
+    TMDTSavedSearchesFrm window(*TP, criteriaQuery ? LastQuery.PostParams : QStringList(),
+                                criteriaQuery && FTV->grid()->rowCount() > 0, this);
+    window.SendQuery = [this] {
+        NoteQuery();
+        TP->GetData();
+    };
+    window.exec();
 }
 
 void TSVMDTRecsUIFrm::RebuildRavelbookMenus()

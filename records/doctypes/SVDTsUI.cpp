@@ -139,7 +139,7 @@ void TSVDTsUIFrm::CreatePopup()
     PUM->addSeparator();
     PUMExportDTs = AddPopupItem(PUM, "PUMExportDTs", QStringLiteral("Export Document Types"));
     PUM->addSeparator();
-    const CheckCommands checks = AddCheckCommands(PUM);
+    const TSVCheckCommands checks = AddCheckCommands(PUM, FTV);
     PUMSelectAll = checks.SelectAll;
     PUMDeselectAll = checks.DeselectAll;
     PUMInvertSelection = checks.InvertSelection;

@@ -52,7 +52,6 @@ constexpr int kNameLength = 50;
 constexpr int kDisplayNameLength = 260;
 constexpr int kFTPLength = 255;
 constexpr int kMaxHeight = 700;
-constexpr int kSpinWidth = 17;
 constexpr int kDefaultInterval = 90;
 const QString kDefaultFTPPort = u"21"_s;
 
@@ -172,29 +171,6 @@ void AddSelectionItems(QMenu* Menu, const std::function<TreeGridView*()>& List)
     Menu->addAction(u"&Select All (Ctrl+A)"_s, Menu, [List] { List()->selectAllChecks(); });
     Menu->addAction(u"D&eselect All (Ctrl+E)"_s, Menu, [List] { List()->deselectAllChecks(); });
     Menu->addAction(u"&Invert Selection (Ctrl+I)"_s, Menu, [List] { List()->invertChecks(); });
-}
-
-// The arrows at the right edge of an ordered list: down moves the focused row below the next,
-// up above the one before; without a focused row they do nothing.
-TSVMDTSpinButton NewSpinButton(QWidget* Parent, const char* Name, TreeGridView* List)
-{
-    TSVMDTSpinButton spin;
-    spin.SBtn = Named(new QWidget(Parent), Name);
-    spin.SBtn->setFixedWidth(kSpinWidth);
-    auto* arrows = new QVBoxLayout(spin.SBtn);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    spin.UpBtn = Named(new QToolButton(spin.SBtn), "UpBtn");
-    spin.UpBtn->setArrowType(Qt::UpArrow);
-    spin.DownBtn = Named(new QToolButton(spin.SBtn), "DownBtn");
-    spin.DownBtn->setArrowType(Qt::DownArrow);
-    for (QToolButton* arrow : {spin.UpBtn, spin.DownBtn}) {
-        arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        arrows->addWidget(arrow);
-    }
-    QObject::connect(spin.UpBtn, &QToolButton::clicked, List, [List] { List->moveCurrentRow(-1); });
-    QObject::connect(spin.DownBtn, &QToolButton::clicked, List, [List] { List->moveCurrentRow(1); });
-    return spin;
 }
 
 QWidget* NewPage(QWidget* Owner, const char* Name)
@@ -453,7 +429,7 @@ QWidget* TSVMDTUIFrm::CreateGeneralTab()
     return tab;
 }
 
-QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSVMDTSpinButton* Spin,
+QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSVSpinButton* Spin,
                                       const char* SpinName)
 {
     auto* tab = new QWidget(this);
@@ -462,8 +438,9 @@ QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSV
     StyleCheckList(List, {{"Field", 408}}, {0});
     List->installEventFilter(this);
     layout->addWidget(List, 1);
-    *Spin = NewSpinButton(tab, SpinName, List);
-    layout->addWidget(Spin->SBtn);
+    *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
+                           (QByteArray(SpinName) + "Down").constData());
+    layout->addLayout(Spin->Layout);
     BoldUserFields(List);
     return tab;
 }
@@ -546,8 +523,8 @@ QWidget* TSVMDTUIFrm::CreateWebMethodsTab()
     BoldUserFields(WMFTV);
     WMFTV->installEventFilter(this);
     list->addWidget(WMFTV, 1);
-    WMSBtn = NewSpinButton(tab, "WMSBtn", WMFTV);
-    list->addWidget(WMSBtn.SBtn);
+    WMSBtn = MakeSpinButton(WMFTV, tab, "WMSBtnUp", "WMSBtnDown");
+    list->addLayout(WMSBtn.Layout);
     layout->addLayout(list, 1);
 
     auto* settings = new QFormLayout;

@@ -266,7 +266,7 @@ void TSVPeople2UIFrm::CreatePopup()
     PUM->addSeparator();
     PUMExportPeople = add(PUM, "PUMExportPeople", QStringLiteral("Export People"));
     PUM->addSeparator();
-    const CheckCommands checks = AddCheckCommands(PUM);
+    const TSVCheckCommands checks = AddCheckCommands(PUM, FTV);
     PUMSelectAll = checks.SelectAll;
     PUMDeselectAll = checks.DeselectAll;
     PUMInvertSelection = checks.InvertSelection;

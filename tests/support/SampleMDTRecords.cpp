@@ -46,6 +46,21 @@ QList<SampleStudent> InitialStudents()
 struct MDTState {
     QMutex lock;
     QList<SampleStudent> students = InitialStudents();
+    SampleMoreStudents more;
+
+    // The students a query looks through.
+    QList<SampleStudent> queried() const
+    {
+        QList<SampleStudent> all = students;
+        if (!more)
+            return all;
+        for (const QStringList& fields : more()) {
+            all.append({fields.value(0), fields.value(1), fields.value(2), fields.value(3), fields.value(4).toInt(),
+                        QDate::fromString(fields.value(5), QStringLiteral("M/d/yyyy")), fields.value(6) == u"1",
+                        false, true});
+        }
+        return all;
+    }
 };
 
 QString DateText(const QDate& Date)
@@ -236,16 +251,17 @@ QString SampleMDTColumnConfig()
     return WriteCommaText(entries);
 }
 
-void ServeSampleMDTRecords(FakeServer& Server)
+void ServeSampleMDTRecords(FakeServer& Server, SampleMoreStudents MoreStudents)
 {
     auto state = std::make_shared<MDTState>();
+    state->more = std::move(MoreStudents);
     QStringList form;
     for (const QStringList& field : SampleMDTSearchForm())
         form.append(WriteCommaText(field));
     Server.reply(M::MethodGetMDTSF, FakeReply::ok(WriteCommaText(form)));
     Server.respond(M::MethodGetMDTRecords, [state](const FakeRequest& Request) {
         const QMutexLocker locker(&state->lock);
-        const QList<SampleStudent> found = Queried(state->students, Request);
+        const QList<SampleStudent> found = Queried(state->queried(), Request);
         if (Request.header(u"Dupes").value_or(QString()).trimmed() == u"1") {
             // The duplicates share their name, the row's field 1.
             return FakeReply::ok(RecordsReply(found))
@@ -263,7 +279,8 @@ void ServeSampleMDTRecords(FakeServer& Server)
         const QMutexLocker locker(&state->lock);
         const QStringList words = Request.postParams();
         QList<SampleStudent> found;
-        std::copy_if(state->students.begin(), state->students.end(), std::back_inserter(found),
+        const QList<SampleStudent> students = state->queried();
+        std::copy_if(students.begin(), students.end(), std::back_inserter(found),
                      [&](const SampleStudent& student) {
                          return std::all_of(words.begin(), words.end(), [&](const QString& word) {
                              return student.Name.contains(word, Qt::CaseInsensitive);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class FakeServer;
 
 // The master records ("Student") of the sample server as the MDT search and records windows see
@@ -13,7 +15,11 @@ class FakeServer;
 // records by display name (182), deleting (113) and consolidating (309) records, and the entry
 // form: its definition (107), a record's values for modifying (111), creating (110) and modifying
 // (112) a student, and two record workflows (135); the next query shows the changes.
-void ServeSampleMDTRecords(FakeServer& Server);
+// MoreStudents, asked at every query, adds students whose values may follow the calendar:
+// [ID, name, number, status, credits, enrolled (M/d/yyyy), active "1"/"0"] each; they are found and
+// listed, never changed.
+using SampleMoreStudents = std::function<QList<QStringList>()>;
+void ServeSampleMDTRecords(FakeServer& Server, SampleMoreStudents MoreStudents = {});
 
 // The search form's lines: [field ID, caption, kind].
 QList<QStringList> SampleMDTSearchForm();

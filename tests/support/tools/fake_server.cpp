@@ -21,13 +21,15 @@
 // them into the archive folder named by --archive-root, for the second the server writes them there.
 // The students, the session's master records, are searched, listed, deleted and consolidated in
 // the MDT search and records windows (SampleMDTRecords; its records query also answers the custom
-// search form's lookup).
+// search form's lookup). One more student, "Nova Daily", enrols on every day she is asked about
+// (SampleMDTSavedSearches), so a student saved search of today's enrolments finds her every day.
 // The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
 // portal that is the server itself under the database "Portal" (SamplePortal). The master document
 // type "Student" is defined and saved through its editor (SampleMDTDefinition).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
-// (SampleDrawers).
+// (SampleDrawers). Each user keeps an own search form, made from the default one on first use
+// (SampleMySearchForm).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -42,6 +44,8 @@
 #include "SampleLayouts.h"
 #include "SampleMDTDefinition.h"
 #include "SampleMDTRecords.h"
+#include "SampleMDTSavedSearches.h"
+#include "SampleMySearchForm.h"
 #include "SamplePortal.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
@@ -103,7 +107,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleCommentSheets(server);
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
-    ServeSampleMDTRecords(server);
+    ServeSampleMDTRecords(server, SampleDailyEnrolment);
     ServeSampleMDTDefinition(server);
     ServeSampleDocuments(server);
     ServeSampleExports(server);
@@ -115,6 +119,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSamplePortal(server);
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
+    ServeSampleMySearchForms(server);
 }
 
 QByteArray describe(const FakeRequest& request)
