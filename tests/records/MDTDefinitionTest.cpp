@@ -28,6 +28,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -736,6 +737,51 @@ TEST_F(MDTDefinitionTest, PathsComeFromTheServersFoldersUnlessTheSessionIsHosted
     EXPECT_EQ(f.CODPathTxt->text(), QString());
     QTest::keyClick(f.Export2ArchivePathTxt, Qt::Key_Delete);
     EXPECT_EQ(f.Export2ArchivePathTxt->text(), u"/srv/archive/"_s);
+}
+
+TEST_F(MDTDefinitionTest, AHeaderClickSortsOnceAscendingThenTheOtherWay)
+{
+    QStringList items = SampleMDTDefinitionItems();
+    items[59] = Rows({{u"201"_s, u"abc"_s, u"1"_s, u"10"_s, u""_s, u""_s},
+                      {u"202"_s, u"Zed"_s, u"1"_s, u"9"_s, u""_s, u""_s},
+                      {u"203"_s, u"ABC"_s, u"1"_s, u" "_s, u""_s, u""_s}});
+    Serve(items);
+    TSVMDTUIFrm& f = Load();
+    QHeaderView* header = f.UDFsFTV->header();
+    Q_EMIT header->sectionClicked(3);
+    EXPECT_EQ(Names(f.UDFsFTV), (QStringList{u"ABC"_s, u"Zed"_s, u"abc"_s}));
+    Q_EMIT header->sectionClicked(3);
+    EXPECT_EQ(Names(f.UDFsFTV), (QStringList{u"abc"_s, u"Zed"_s, u"ABC"_s}));
+    // "abc" and "ABC" are equal, so they keep their places.
+    Q_EMIT header->sectionClicked(1);
+    EXPECT_EQ(Names(f.UDFsFTV), (QStringList{u"abc"_s, u"ABC"_s, u"Zed"_s}));
+}
+
+TEST_F(MDTDefinitionTest, TheSampleServerKeepsWhatWasSaved)
+{
+    ServeSampleMDTDefinition(server);
+    TSVMDTUIFrm& f = Load();
+    EXPECT_EQ(f.NameTxt->text(), u"Student"_s);
+    f.NameTxt->setText(u"Learner"_s);
+    f.UDFsFTV->setCurrentIndex(f.UDFsFTV->grid()->find(206));
+    f.RemoveUDFs();
+    f.EFFTV->setCurrentIndex(f.EFFTV->grid()->find(201));
+    QTest::keyClick(f.EFFTV, Qt::Key_Space);
+    f.CRCChk->click();
+    f.T2FTP_HostLE->setText(u"ftp://files.example.org/"_s);
+    ASSERT_TRUE(PressOK(f));
+    EXPECT_EQ(mdt->MDTName(), u"Learner"_s);
+
+    const QStringList sent = server.requestsFor(TKWMethod::MethodModifyMDT).value(0).postParams();
+    TSVMDTUIFrm& again = Load();
+    EXPECT_EQ(again.NameTxt->text(), u"Learner"_s);
+    EXPECT_EQ(Names(again.UDFsFTV).size(), 5);
+    EXPECT_FALSE(again.EFFTV->grid()->isChecked(again.EFFTV->grid()->find(201)));
+    EXPECT_FALSE(again.CRCChk->isChecked());
+    EXPECT_EQ(again.T2FTP_HostLE->text(), u"files.example.org"_s);
+    EXPECT_EQ(again.DisplayUDFLUS->Text(), u"Name"_s);
+    ASSERT_TRUE(PressOK(again));
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyMDT).value(1).postParams(), sent);
 }
 
 }  // namespace
