@@ -1216,6 +1216,9 @@ void TSVMDTUIFrm::setVisible(bool visible)
 void TSVMDTUIFrm::showEvent(QShowEvent* event)
 {
     TSVRecordUIFrm::showEvent(event);
+    // Its state and place come back, never a size: the window opens as designed each time.
+    if (windowState() == Qt::WindowNoState)
+        resize(MDTFamily().RecordClientSize);
     if (Settings.Persistent) {
         UDFsFTV->setColumnStateKey(Settings.RegKeyPath + u"\\UDFsFTV"_s, RegKeyRootToHKey(Settings.RegKeyRoot));
         UDFsFTV->restoreColumns();

@@ -784,4 +784,24 @@ TEST_F(MDTDefinitionTest, TheSampleServerKeepsWhatWasSaved)
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyMDT).value(1).postParams(), sent);
 }
 
+TEST_F(MDTDefinitionTest, TheWindowComesBackWhereItWasButAtItsDesignedSize)
+{
+    TSVMDTUIFrm& f = Load();
+    mdt->UI.Settings.RegKeyPath = u"Software\\Tolvaine\\Tutorvale\\MainFrm\\MDT"_s;
+    mdt->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.resize(600, 690);
+    f.move(40, 50);
+    f.CancelBtn->click();
+    EXPECT_FALSE(f.isVisible());
+    mdt->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // The least height counts the frame, which differs between desktops.
+    EXPECT_EQ(f.width(), 668);
+    EXPECT_LT(f.height(), 690);
+    EXPECT_EQ(f.pos(), QPoint(40, 50));
+    EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    f.CancelBtn->click();
+}
+
 }  // namespace
