@@ -27,6 +27,8 @@
 #include "SavedSearches.h"
 #include "TreeArchiveExport.h"
 #include "WindowModes.h"
+#include "WorkTraysFrm.h"
+#include "TreeGridView.h"
 
 #include "CommaText.h"
 
@@ -101,6 +103,15 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
                                                                             Bypass ? QStringLiteral("1") : QStringLiteral("0"));
                                            });
     };
+}
+
+void TMainFeatures::ConnectDrawers(TWorkTraysFrm& Drawers)
+{
+    Drawers.TypeIcons = Search.Behaviour.TypeIcons;
+    Drawers.ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {
+        portal_->SendRevisionToPortal(PortalID, File);
+    };
+    Popup->AddTypeIconView(Drawers.FTV, [&Drawers] { Drawers.SyncImages(); });
 }
 
 // A saved search's stored layout: "0" is "[None]", another tag the layout of that ID; the results

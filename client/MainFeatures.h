@@ -26,6 +26,7 @@ class TResultLayouts;
 class TResultsPopup;
 class TSavedSearches;
 class TWindowModes;
+class TWorkTraysFrm;
 
 // The feature units of the main window besides searching (layouts, the browser tab, the results
 // popup and its commands, documents, saved searches, exports). Each reaches the window only
@@ -57,6 +58,9 @@ public:
 
     // The alerts window lists, runs and shows the saved searches' alerts through these.
     void ConnectSavedSearchAlerts(TAlertsFrm& Alerts);
+    // The drawers window shows the document types' icons the results keep, repaints when they
+    // arrive, and sends new revisions of published documents to the portal.
+    void ConnectDrawers(TWorkTraysFrm& Drawers);
 
     // The comment-sheets window's commands: File > "Comment Sheets", "Comments Assigned to Me" and
     // the popup's "Comment Sheets" items.

@@ -2275,6 +2275,7 @@ void TMainFrm::ReloadTrays(const QString& DrawersDir, const QString& DrawerColum
     if (!LoadDrawers(MyDocumentsDrawerDir()))
         qCWarning(lcMainFrm) << "The drawers of this session are not all there; see the lines above";
     if (WorkTraysFrm) {
+        features_->ConnectDrawers(*WorkTraysFrm);
         WorkTraysFrm->SetMDTColumnCaption(DrawerColumn5Caption);
         WorkTraysFrm->BuildDrawerTabs();
     }

@@ -57,11 +57,11 @@ protected:
     // The record's fields in wire order; a modify sends them after the record's ID.
     virtual QStringList WireFields() const;
     virtual void LoadReply(const QStringList& Fields);
+    // The reply of a view as it came; a family whose reply is not one line of fields reads it here.
+    virtual void LoadReplyText(const QString& ResponseText);
     // A window whose tabs send requests of their own, or whose modify reply carries news, takes
     // the reply here after the owner heard of it; true when it did, and nothing else happens.
     virtual bool TakeReply(const QString&, const QStringList&, int) { return false; }
-    // The reply of a view as it came; a family whose reply is not one line of fields reads it here.
-    virtual void LoadReplyText(const QString& ResponseText);
     void UpdateOKEnabled();
 
     void showEvent(QShowEvent* event) override;

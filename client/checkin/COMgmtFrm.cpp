@@ -24,13 +24,6 @@ constexpr int kReplyCells = 7;
 constexpr int kHintMoveLimit = 10;
 const QString kNoValue = QStringLiteral("\x01");
 
-TreeGridOrder TypeNameOrder(int Column, bool Ascending)
-{
-    TreeGridOrder order = TreeGridTextOrder(Column, Ascending);
-    order.key = [Column](const TreeGridRow& row) { return TreeGridSortKey{DocTypeName(row.cell(Column)).toUpper()}; };
-    return order;
-}
-
 TreeGridOrder TextOrder(int Column, bool Ascending) { return TreeGridTextOrder(Column, Ascending); }
 
 QString DocumentsWord(int Count)
@@ -48,7 +41,7 @@ QPointer<TCOMgmtFrm> COMgmtFrm;
 TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
     : TServerSearchFrm(Owner, QStringLiteral("COMgmtFrm"), QStringLiteral("Check-Out Management"),
                        {{QString(), 24, TreeGridNumberOrder},
-                        {QStringLiteral("Document Type"), 140, TypeNameOrder},
+                        {QStringLiteral("Document Type"), 140, DocTypeNameOrder},
                         {QStringLiteral("ID"), 60, TreeGridNumberOrder},
                         {QStringLiteral("Title"), 160, TextOrder},
                         {QStringLiteral("Filename"), 160, TextOrder},
@@ -64,12 +57,7 @@ TCOMgmtFrm::TCOMgmtFrm(QWidget* Owner)
     TreeGridModel* grid = FTV->grid();
     grid->setCheckColumn(ColMark);
     grid->setDisplayText([](const TreeGridRow& row, int column) {
-        const QString cell = row.cell(column);
-        if (column == ColMark || cell == kNoValue)
-            return QString();
-        if (column == ColType)
-            return QStringLiteral("       ") + DocTypeName(cell);
-        return column == ColFilename ? QStringLiteral("      ") + cell : cell;
+        return CheckedOutDocumentText(row, column, ColType, ColFilename);
     });
     grid->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
         if (column == ColMark)

@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
+#include "ResultsTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -181,8 +182,30 @@ bool SaveAll(TKWTrays& Trays, int Index, const std::function<bool(const TKWTray&
 
 QString DocTypeName(const QString& Cell)
 {
-    const QStringList parts = Cell.split(u'\x01');
-    return parts.size() == 2 ? parts.at(1) : QString();
+    const QStringList items = SplitTypeCell(Cell);
+    return items.size() == 2 ? items.at(1) : QString();
+}
+
+QString DocTypeID(const QString& Cell)
+{
+    return SplitTypeCell(Cell).value(0);
+}
+
+TreeGridOrder DocTypeNameOrder(int Column, bool Ascending)
+{
+    TreeGridOrder order = TreeGridTextOrder(Column, Ascending);
+    order.key = [Column](const TreeGridRow& Row) { return TreeGridSortKey{DocTypeName(Row.cell(Column)).toUpper()}; };
+    return order;
+}
+
+QString CheckedOutDocumentText(const TreeGridRow& Row, int Column, int TypeColumn, int FileColumn)
+{
+    const QString cell = Row.cell(Column);
+    if (Column == 0 || cell == u"\x01")
+        return QString();
+    if (Column == TypeColumn)
+        return QStringLiteral("       ") + DocTypeName(cell);
+    return Column == FileColumn ? QStringLiteral("      ") + cell : cell;
 }
 
 QString DrawerFileName(const QString& Name)

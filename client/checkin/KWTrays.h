@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TreeGrid.h"
+
 #include <QFileInfoList>
 #include <QList>
 #include <QString>
@@ -75,9 +77,18 @@ bool LoadAll(TKWTrays& Trays, const QString& Extension, const std::function<bool
 bool SaveAll(TKWTrays& Trays, int Index, const std::function<bool(const TKWTray&)>& WriteOne);
 }  // namespace TrayFiles
 
-// The type name of a document type cell (the type's ID and name joined by the byte 0x01); empty
-// unless the cell has exactly those two parts.
+// The type name of a document type cell (the type's ID and name as delimited text with the byte
+// 0x01 between them, read as the results' type cells are); empty unless the cell has exactly
+// those two items.
 QString DocTypeName(const QString& Cell);
+// The type's ID: the cell's first item.
+QString DocTypeID(const QString& Cell);
+// A header click on a column of type cells sorts by the upper-cased type names.
+TreeGridOrder DocTypeNameOrder(int Column, bool Ascending);
+// What a cell of a list of checked-out documents shows, whose mark is in column 0: no text for
+// the mark or for a cell holding only the byte 0x01, the type's name in TypeColumn and the file
+// name in FileColumn each with room on their left for their icons.
+QString CheckedOutDocumentText(const TreeGridRow& Row, int Column, int TypeColumn, int FileColumn);
 
 // The file of a drawer in CheckOutTrays.Dir.
 QString DrawerFileName(const QString& Name);

@@ -4,6 +4,8 @@
 #include "RevisionsFrm.h"
 #include "SVButtonRow.h"
 #include "SVDTP.h"
+#include "SVFormats.h"
+#include "SVTKWProfiles.h"
 #include "SVTP.h"
 
 #include <QLabel>
@@ -118,4 +120,21 @@ void TRevEFFrm::SendProperties()
         ShowRequestFailure(parentWidget(), text, code, id);
     };
     tp->GetData();
+}
+
+void AskNewRevisionProperties(const QString& RevID)
+{
+    bool isNumber = false;
+    const qint64 revision = RevID.trimmed().toLongLong(&isNumber);
+    if (!isNumber || revision < 1 || !CurrentProfile.AskRevisionProperties)
+        return;
+    TRevEFFrm* properties = RevEFFrm;
+    if (!properties) {
+        qCWarning(lcRevisionProperties) << "No revision properties dialog for revision" << revision;
+        return;
+    }
+    properties->RevisionID = QString::number(revision);
+    properties->NotesMemo->clear();
+    properties->RefDateDTP->SetValue(Today());
+    properties->exec();
 }

@@ -39,3 +39,8 @@ private:
 
 // The revision properties dialog of the run, created in the start order; nullptr before and after.
 extern QPointer<TRevEFFrm> RevEFFrm;
+
+// After a new revision arrived on the server: when the session asks for the properties of new
+// revisions and RevID (the reply's header) names one above 0, the dialog of the run opens modally
+// for it with empty notes and today's date.
+void AskNewRevisionProperties(const QString& RevID);

@@ -5,15 +5,22 @@
 #include "Dialogs.h"
 #include "KWTrays.h"
 #include "MainFrm.h"
+#include "PortalPublishing.h"
+#include "ResultsTypeIcons.h"
+#include "RevEFFrm.h"
+#include "SVCC.h"
+#include "SVStatusPanel.h"
 #include "SVTKWFiles.h"
+#include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWShellIcons.h"
+#include "SVTKWShellOpen.h"
 #include "SVTP.h"
+#include "TreeGridView.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -22,8 +29,6 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcWorkTrays, "stavlin.client.worktrays")
@@ -32,7 +37,7 @@ QPointer<TWorkTraysFrm> WorkTraysFrm;
 
 namespace {
 
-constexpr int kDocIndexRole = Qt::UserRole;
+constexpr QSize kDefaultFrameSize(700, 450);
 const QString kInvalidCharacters = QStringLiteral("\\/:*?\"<>");
 
 QString AppTitle()
@@ -125,32 +130,20 @@ TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
     setObjectName(QStringLiteral("WorkTraysFrm"));
     setWindowTitle(QStringLiteral("Check-Out Drawers"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(700, 450);
+    resize(kDefaultFrameSize);
 
     PC = new QTabBar(this);
     PC->setObjectName(QStringLiteral("PC"));
     PC->setContextMenuPolicy(Qt::CustomContextMenu);
-    FTV = new QTreeWidget(this);
-    FTV->setObjectName(QStringLiteral("FTV"));
-    FTV->setRootIsDecorated(false);
-    FTV->setColumnCount(ColumnCount);
-    FTV->setHeaderLabels({QString(), QStringLiteral("DT"), QStringLiteral("ID"), QStringLiteral("Title"),
-                          QStringLiteral("Filename"), QString()});
-    FTV->setContextMenuPolicy(Qt::CustomContextMenu);
-    FTV->setSortingEnabled(true);
-    FTV->header()->setSortIndicatorShown(true);
-    StatusLbl = new QLabel(QStringLiteral("Idle..."), this);
-    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
-    StatusPB = new QProgressBar(this);
-    StatusPB->setObjectName(QStringLiteral("StatusPB"));
+    CreateList();
+    const TSVStatusPanel status = MakeStatusPanel(this);
+    StatusLbl = status.Label;
+    StatusPB = status.PB;
 
-    auto* status = new QHBoxLayout;
-    status->addWidget(StatusLbl, 1);
-    status->addWidget(StatusPB);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PC);
     layout->addWidget(FTV, 1);
-    layout->addLayout(status);
+    layout->addWidget(status.Panel);
     BuildMenus();
 
     TP = new TSVTP(this);
@@ -166,15 +159,78 @@ TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
         PrepareWTPUM();
         WTPUM->popup(PC->mapToGlobal(At));
     });
-    connect(FTV, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+    connect(FTV, &TreeGridView::popupRequested, this, [this](const QPoint& At) {
         PreparePUM();
-        PUM->popup(FTV->viewport()->mapToGlobal(At));
+        PUM->popup(At);
     });
-    connect(FTV, &QTreeWidget::itemDoubleClicked, this, [this] { PUMOpenDocumentClick(); });
-    connect(FTV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Row, int Column) {
-        if (Column == ColCheck)
-            ToggleMark(Row);
+    connect(FTV, &QAbstractItemView::doubleClicked, this, [this] { PUMOpenDocumentClick(); });
+}
+
+// Numbers sort as numbers, types by their names, the rest by their upper-cased texts; the first
+// click on a column sorts it ascending.
+void TWorkTraysFrm::CreateList()
+{
+    FTV = new TreeGridView(this);
+    FTV->setObjectName(QStringLiteral("FTV"));
+    FTV->addCheckColumn();
+    TreeGridModel* grid = FTV->grid();
+    const std::pair<QString, int> columns[] = {{QStringLiteral("DT"), 140}, {QStringLiteral("ID"), 60},
+                                               {QStringLiteral("Title"), 160}, {QStringLiteral("Filename"), 160},
+                                               {QString(), 100}};
+    for (const auto& [caption, width] : columns)
+        FTV->setStoredColumnWidth(grid->addColumn(caption), width);
+    FTV->setColumnStateKey(SettingsKey());
+    FTV->setSortOrder([](int Column, int Direction) {
+        const bool ascending = Direction == -1;
+        if (Column == ColCheck || Column == ColID)
+            return TreeGridNumberOrder(Column, ascending);
+        if (Column == ColDT)
+            return DocTypeNameOrder(Column, ascending);
+        return TreeGridTextOrder(Column, ascending);
     });
+    // The type's icon and the file's icon sit left of their texts.
+    grid->setDisplayText(
+        [](const TreeGridRow& Row, int Column) { return CheckedOutDocumentText(Row, Column, ColDT, ColFilename); });
+    FTV->setCellImage([this](const TreeGridRow& Row, int Column) { return CellImage(Row, Column); });
+
+    CC = new TSVCC(this);
+    CC->setObjectName(QStringLiteral("CC"));
+    CC->FTV = FTV;
+    CC->UI.Settings.Persistent = true;
+}
+
+QString TWorkTraysFrm::SettingsKey() const
+{
+    return QStringLiteral("Software\\Tolvaine\\") + AppTitle() + QStringLiteral("\\WorkTraysFrm");
+}
+
+int TWorkTraysFrm::CellImage(const TreeGridRow& Row, int Column)
+{
+    if (Column == ColCheck)
+        return Row.cell(ColCheck) == u"1" ? 0 : -1;
+    if (Column == ColFilename)
+        return Row.stateIndex;
+    if (Column != ColDT || !TypeIcons)
+        return -1;
+    const TTypeIconsRequest request{Session(), StatusLbl, StatusPB, QStringLiteral("Idle..."), true};
+    const int picture = TypeIcons->PictureOfType(DocTypeID(Row.cell(ColDT)), request);
+    return picture < 0 ? -1 : typeIconsAt_ + picture;
+}
+
+void TWorkTraysFrm::SyncImages()
+{
+    QList<QPixmap> images{TreeGridCheckMark()};
+    if (MainFrm) {
+        const QList<QIcon>& icons = MainFrm->ShellIconIL;
+        for (qsizetype index = 1; index < icons.size(); ++index)
+            images.append(icons.at(index).pixmap(16, 16));
+    }
+    typeIconsAt_ = int(images.size());
+    if (TypeIcons) {
+        for (const QPixmap& picture : TypeIcons->Pictures())
+            images.append(picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    FTV->setImages(images);
 }
 
 void TWorkTraysFrm::BuildMenus()
@@ -214,6 +270,9 @@ void TWorkTraysFrm::BuildMenus()
     addRowItem(QStringLiteral("PUMDeselectAll"), QStringLiteral("&Deselect All"), &TWorkTraysFrm::PUMDeselectAllClick);
     addRowItem(QStringLiteral("PUMInvertSelection"), QStringLiteral("&Invert Selection"),
                &TWorkTraysFrm::PUMInvertSelectionClick);
+    PUM->addSeparator();
+    PUM->addAction(QStringLiteral("C&ustomize Columns"), this, &TWorkTraysFrm::PUMCustomizeColumnsClick)
+        ->setObjectName(QStringLiteral("PUMCustomizeColumns"));
     rowItems_.append(openItem_);
     rowItems_.append(checkInMenu_->menuAction());
 }
@@ -247,51 +306,49 @@ void TWorkTraysFrm::BuildDrawerTabs()
 
 void TWorkTraysFrm::SetMDTColumnCaption(const QString& Caption)
 {
-    FTV->headerItem()->setText(ColMDT, Caption);
+    FTV->grid()->setColumnCaption(ColMDT, Caption);
 }
 
+int TWorkTraysFrm::CheckedCount() const
+{
+    return FTV->grid()->checkCounts().rows;
+}
+
+// A row's tag is its document's index in the drawer.
 void TWorkTraysFrm::ShowDrawer(int Index)
 {
-    checked_ = 0;
     pending_.clear();
-    FTV->clear();
+    TreeGridModel* grid = FTV->grid();
+    grid->beginBatch();
+    grid->clear();
     const TKWTray* drawer = CheckOutTrays.Tray(Index);
-    if (!drawer)
-        return;
-    FTV->setSortingEnabled(false);
-    for (qsizetype doc = 0; doc < drawer->Docs.size(); ++doc) {
+    for (qsizetype doc = 0; drawer && doc < drawer->Docs.size(); ++doc) {
         const TKWTrayDoc& entry = drawer->Docs.at(doc);
         if (entry.Deleted)
             continue;
-        auto* row = new QTreeWidgetItem(FTV);
-        row->setData(ColCheck, kDocIndexRole, int(doc) + 1);
-        // Marks move with a click on the cell only, so the count follows every one of them.
-        row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
-        row->setCheckState(ColCheck, Qt::Unchecked);
-        row->setText(ColDT, DocTypeName(entry.DT));
-        row->setText(ColID, entry.RecordID);
-        row->setText(ColTitle, entry.Title);
-        row->setText(ColFilename, entry.Filename);
-        row->setText(ColMDT, entry.MDTUDF == QStringLiteral("\x01") ? QString() : entry.MDTUDF);
+        const QModelIndex row = grid->addRow(
+            {}, doc + 1, {QStringLiteral("0"), entry.DT, entry.RecordID, entry.Title, entry.Filename, entry.MDTUDF});
+        if (MainFrm)
+            grid->setStateIndex(row, ShellIconIndex(entry.Filename, MainFrm->ShellIconIL, false, false));
     }
-    FTV->setSortingEnabled(true);
+    grid->endBatch();
+    SyncImages();
 }
 
 bool TWorkTraysFrm::ShownDrawerHasDocuments() const
 {
-    return FTV->topLevelItemCount() > 0;
+    return FTV->grid()->rowCount() > 0;
 }
 
-void TWorkTraysFrm::SetMark(QTreeWidgetItem* Row, bool Marked)
+QModelIndex TWorkTraysFrm::SelectedRow() const
 {
-    const bool was = Row->checkState(ColCheck) == Qt::Checked;
-    Row->setCheckState(ColCheck, Marked ? Qt::Checked : Qt::Unchecked);
-    checked_ += int(Marked) - int(was);
+    const QModelIndex current = FTV->currentIndex();
+    return current.isValid() ? current.siblingAtColumn(0) : QModelIndex();
 }
 
-void TWorkTraysFrm::ToggleMark(QTreeWidgetItem* Row)
+QString TWorkTraysFrm::Filename(const QModelIndex& Row) const
 {
-    SetMark(Row, Row->checkState(ColCheck) != Qt::Checked);
+    return Row.isValid() ? FTV->grid()->cell(Row, ColFilename) : QString();
 }
 
 // --- The drawer menu -----------------------------------------------------------------------------
@@ -420,26 +477,27 @@ void TWorkTraysFrm::WTPUMDeleteTrayClick()
 
 void TWorkTraysFrm::PreparePUM()
 {
-    const QTreeWidgetItem* row = FTV->currentItem();
-    const QString file = row ? row->text(ColFilename) : QString();
+    const QModelIndex row = SelectedRow();
+    const QString file = Filename(row);
+    const int checked = CheckedCount();
     openItem_->setText(QStringLiteral("&Open Document '%1'").arg(file));
-    if (checked_ > 0)
-        checkInMenu_->setTitle(QStringLiteral("&Check-In %1 Selected Document%2").arg(checked_).arg(checked_ == 1 ? "" : "s"));
+    if (checked > 0)
+        checkInMenu_->setTitle(QStringLiteral("&Check-In %1 Selected Document%2").arg(checked).arg(checked == 1 ? "" : "s"));
     else
         checkInMenu_->setTitle(QStringLiteral("&Check-In Document '%1'").arg(file));
     revisionItem_->setVisible(CurrentProfile.ReviseDocument);
     replacementItem_->setVisible(CurrentProfile.ModifyDocument);
     for (QAction* item : rowItems_)
-        item->setVisible(row != nullptr);
+        item->setVisible(row.isValid());
 }
 
 void TWorkTraysFrm::PUMOpenDocumentClick()
 {
     const TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
-    const QTreeWidgetItem* row = FTV->currentItem();
-    if (!drawer || !row)
+    const QModelIndex row = SelectedRow();
+    if (!drawer || !row.isValid())
         return;
-    const QString path = drawer->Dir + row->text(ColFilename);
+    const QString path = drawer->Dir + Filename(row);
     if (!QFileInfo::exists(path)) {
         Tell(platform::DialogIcon::Critical, QStringLiteral(" - Open Check-Out Drawer Document"),
              QStringLiteral("The Document '") + path
@@ -447,51 +505,46 @@ void TWorkTraysFrm::PUMOpenDocumentClick()
              this);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Tell(platform::DialogIcon::Warning, QStringLiteral(" - Open Check-Out Drawer Document"),
-             QStringLiteral("No program is set to open the Document '") + path + QStringLiteral("'."), this);
+    // A checked-out file came from the server: one that would run is opened only once the user agrees.
+    ShellOpenFile(path);
 }
 
 void TWorkTraysFrm::PUMSelectAllClick()
 {
-    for (int row = 0; row < FTV->topLevelItemCount(); ++row)
-        SetMark(FTV->topLevelItem(row), true);
+    FTV->selectAllChecks();
 }
 
 void TWorkTraysFrm::PUMDeselectAllClick()
 {
-    for (int row = 0; row < FTV->topLevelItemCount(); ++row)
-        SetMark(FTV->topLevelItem(row), false);
+    FTV->deselectAllChecks();
 }
 
 void TWorkTraysFrm::PUMInvertSelectionClick()
 {
-    for (int row = 0; row < FTV->topLevelItemCount(); ++row)
-        ToggleMark(FTV->topLevelItem(row));
+    FTV->invertChecks();
+}
+
+void TWorkTraysFrm::PUMCustomizeColumnsClick()
+{
+    CC->UI.Settings.RegKeyPath = SettingsKey() + QStringLiteral("\\CC");
+    CC->Show(true);
 }
 
 // --- Checking in ---------------------------------------------------------------------------------
 
-// The marked rows in row order, else the selected one.
-QList<QTreeWidgetItem*> TWorkTraysFrm::CheckInRows() const
+// The documents of the marked rows in row order, else the selected one's.
+QList<int> TWorkTraysFrm::CheckInDocs() const
 {
-    QList<QTreeWidgetItem*> rows;
-    for (int row = 0; row < FTV->topLevelItemCount(); ++row) {
-        if (checked_ > 0 && FTV->topLevelItem(row)->checkState(ColCheck) == Qt::Checked)
-            rows.append(FTV->topLevelItem(row));
+    const TreeGridModel* grid = FTV->grid();
+    QList<int> docs;
+    for (int row = 0; CheckedCount() > 0 && row < grid->rowCount(); ++row) {
+        const QModelIndex index = grid->index(row, 0);
+        if (grid->isChecked(index))
+            docs.append(int(grid->tag(index)));
     }
-    if (rows.isEmpty() && FTV->currentItem())
-        rows.append(FTV->currentItem());
-    return rows;
-}
-
-QTreeWidgetItem* TWorkTraysFrm::RowOf(int DocIndex) const
-{
-    for (int row = 0; row < FTV->topLevelItemCount(); ++row) {
-        if (FTV->topLevelItem(row)->data(ColCheck, kDocIndexRole).toInt() == DocIndex)
-            return FTV->topLevelItem(row);
-    }
-    return nullptr;
+    if (docs.isEmpty() && SelectedRow().isValid())
+        docs.append(int(grid->tag(SelectedRow())));
+    return docs;
 }
 
 void TWorkTraysFrm::PUMCheckInAsReplacementClick()
@@ -506,35 +559,38 @@ void TWorkTraysFrm::PUMCheckInAsNewRevisionClick()
 
 void TWorkTraysFrm::PUMCheckInDiscardChangesClick()
 {
-    const QList<QTreeWidgetItem*> rows = CheckInRows();
-    if (rows.isEmpty())
+    const QList<int> docs = CheckInDocs();
+    if (docs.isEmpty())
         return;
+    const int checked = CheckedCount();
     const QString text =
-        checked_ == 0
-            ? QStringLiteral("Are you sure you want to discard changes to the document '") + rows.first()->text(ColFilename)
-                  + QStringLiteral("'?")
+        checked == 0
+            ? QStringLiteral("Are you sure you want to discard changes to the document '")
+                  + Filename(FTV->grid()->find(docs.first())) + QStringLiteral("'?")
             : QStringLiteral("Are you sure you want to discard changes to the %1 selected document%2?")
-                  .arg(checked_)
-                  .arg(checked_ == 1 ? "" : "s");
+                  .arg(checked)
+                  .arg(checked == 1 ? "" : "s");
     if (platform::Dialogs::askYesNo(AppTitle() + QStringLiteral(" - Check-In (Discard)"), text, this, true))
         StartCheckIn(TKWMethod::MethodCheckInDiscard);
 }
 
 void TWorkTraysFrm::StartCheckIn(TKWMethod Method)
 {
-    const QList<QTreeWidgetItem*> rows = CheckInRows();
-    if (rows.isEmpty())
+    pending_ = CheckInDocs();
+    if (pending_.isEmpty())
         return;
     method_ = Method;
-    pending_.clear();
-    for (QTreeWidgetItem* row : rows)
-        pending_.append(row->data(ColCheck, kDocIndexRole).toInt());
     Send(pending_.takeFirst());
+}
+
+TSVTP* TWorkTraysFrm::Session() const
+{
+    return ConnectionTP ? ConnectionTP : (MainFrm ? MainFrm->TP : nullptr);
 }
 
 void TWorkTraysFrm::Send(int DocIndex)
 {
-    const TSVTP* session = ConnectionTP ? ConnectionTP : (MainFrm ? MainFrm->TP : nullptr);
+    const TSVTP* session = Session();
     TKWTray* drawer = CheckOutTrays.Tray(ActiveDrawer());
     if (!session || !drawer || DocIndex < 1 || DocIndex > drawer->Docs.size()) {
         qCWarning(lcWorkTrays) << "Cannot check in document" << DocIndex << "of drawer" << ActiveDrawer();
@@ -574,13 +630,17 @@ void TWorkTraysFrm::Send(int DocIndex)
 
 // The reply names the drawer and the document; one that is not the pair just sent is not acted
 // on, so a wrong reply cannot delete another checked-out file.
-void TWorkTraysFrm::DropCheckedIn(const QStringList& Reply)
+bool TWorkTraysFrm::NamesSentDocument(const QStringList& Reply) const
 {
-    if (Reply.size() < 2 || Reply.at(0).toInt() != sentDrawer_ || Reply.at(1).toInt() != sentDoc_) {
-        qCWarning(lcWorkTrays) << "The check-in reply" << Reply << "does not name drawer" << sentDrawer_ << "document"
-                               << sentDoc_ << "that was sent; the entry stays";
-        return;
-    }
+    if (Reply.size() >= 2 && Reply.at(0).toInt() == sentDrawer_ && Reply.at(1).toInt() == sentDoc_)
+        return true;
+    qCWarning(lcWorkTrays) << "The check-in reply" << Reply << "does not name drawer" << sentDrawer_ << "document"
+                           << sentDoc_ << "that was sent; the entry stays";
+    return false;
+}
+
+void TWorkTraysFrm::DropCheckedIn()
+{
     TKWTray* drawer = CheckOutTrays.Tray(sentDrawer_);
     if (!drawer || sentDoc_ < 1 || sentDoc_ > drawer->Docs.size())
         return;
@@ -590,26 +650,61 @@ void TWorkTraysFrm::DropCheckedIn(const QStringList& Reply)
     doc.Deleted = true;
     if (sentDrawer_ != ActiveDrawer())
         return;
-    if (QTreeWidgetItem* row = RowOf(sentDoc_)) {
-        if (row->checkState(ColCheck) == Qt::Checked)
-            --checked_;
-        delete row;
-    }
+    if (const QModelIndex row = FTV->grid()->find(sentDoc_); row.isValid())
+        FTV->grid()->removeRow(row);
 }
 
-void TWorkTraysFrm::TPComplete(const QString& ResponseText, const QStringList&)
+// Taken before the drawer's file is deleted; it goes up under the name the server files the
+// revision by, and the portal's upload deletes it.
+QString TWorkTraysFrm::KeepPortalCopy() const
+{
+    const TKWTray* drawer = CheckOutTrays.Tray(sentDrawer_);
+    if (!drawer || sentDoc_ < 1 || sentDoc_ > drawer->Docs.size())
+        return {};
+    const QString path = drawer->Dir + drawer->Docs.at(sentDoc_ - 1).Filename;
+    return KeepPortalRevisionCopy(path, QFileInfo(UploadName(path)).fileName());
+}
+
+void TWorkTraysFrm::SendRevisionToPortal(const QString& PortalID, const QString& Copy)
+{
+    if (Copy.isEmpty()) {
+        qCWarning(lcWorkTrays) << "The revision for portal record" << PortalID << "is not sent: its file could not be kept";
+        return;
+    }
+    if (!ForwardRevisionToPortal) {
+        qCWarning(lcWorkTrays) << "Nothing sends the revision for portal record" << PortalID;
+        QFile::remove(Copy);
+        return;
+    }
+    ForwardRevisionToPortal(PortalID, Copy);
+}
+
+void TWorkTraysFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders)
 {
     const TKWMethod method = TP->Server.Method;
     if (method != TKWMethod::MethodCheckInModify && method != TKWMethod::MethodCheckInRevision
         && method != TKWMethod::MethodCheckInDiscard)
         return;
-    DropCheckedIn(ReadCommaText(ResponseText));
+    const QStringList reply = ReadCommaText(ResponseText);
+    const bool revision = method == TKWMethod::MethodCheckInRevision;
+    const QString portalID = reply.value(2).trimmed();
+    const bool toPortal = revision && !portalID.isEmpty() && portalID != u"0";
+    QString portalCopy;
+    if (NamesSentDocument(reply)) {
+        if (toPortal)
+            portalCopy = KeepPortalCopy();
+        DropCheckedIn();
+    }
+    if (revision)
+        AskNewRevisionProperties(ResponseHeaderValue(ResponseHeaders, u"RevID"));
+    if (toPortal)
+        SendRevisionToPortal(portalID, portalCopy);
     if (pending_.isEmpty()) {
         close();
         return;
     }
     const int next = pending_.takeFirst();
-    if (!RowOf(next)) {
+    if (!FTV->grid()->find(next).isValid()) {
         pending_.clear();
         return;
     }
@@ -634,12 +729,20 @@ void TWorkTraysFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 void TWorkTraysFrm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    if (!Event->spontaneous())
-        ShowDrawer(ActiveDrawer());
+    if (Event->spontaneous())
+        return;
+    FTV->restoreColumns();
+    RestoreFormPlacement(this, platform::RegistryRoot::CurrentUser, SettingsKey(), kDefaultFrameSize);
+    ShowDrawer(ActiveDrawer());
 }
 
 void TWorkTraysFrm::closeEvent(QCloseEvent* Event)
 {
+    {
+        const platform::Registry::Batch batch;
+        FTV->saveColumns();
+        SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, SettingsKey());
+    }
     if (!SaveDrawers(0))
         qCWarning(lcWorkTrays) << "The drawers are not all written; see the lines above";
     QWidget::closeEvent(Event);

@@ -10,11 +10,11 @@
 #include "CheckInOpenings.h"
 #include "InsertDirectoryFrm.h"
 #include "PendingInsert.h"
+#include "PortalPublishing.h"
 #include "RevEFFrm.h"
 #include "RevisionsFrm.h"
 
 #include "CommaText.h"
-#include "SVDTP.h"
 #include "SVFormats.h"
 #include "SVList.h"
 #include "SVPLs.h"
@@ -28,12 +28,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QUuid>
 
 namespace {
 
@@ -56,11 +54,6 @@ QString ForRecord(const QString& Title, const QString& ID)
 }
 
 // The revision's local copies live in the client's working folder, which goes when it closes.
-QString RevisionCopyFolder()
-{
-    return QDir(GetTempDir()).filePath(QStringLiteral("Revisions"));
-}
-
 }  // namespace
 
 TDocumentCommands::TDocumentCommands(TMainContext& Context, TMainSearch& Search)
@@ -377,19 +370,8 @@ void TDocumentCommands::PUMRevisionsAddClick()
 QString TDocumentCommands::KeepRevisionCopy(const QString& File)
 {
     DropRevisionCopy();
-    const QString folder = RevisionCopyFolder();
-    if (!QDir().mkpath(folder)) {
-        qCWarning(lcCommands) << "No folder for the revision's copy:" << folder;
-        return {};
-    }
-    const QString copy = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u'-'
-                                               + QFileInfo(File).fileName());
-    if (!QFile::copy(File, copy)) {
-        qCWarning(lcCommands) << "The revision's file could not be copied for the portal:" << File;
-        return {};
-    }
-    revisionCopy_ = copy;
-    return copy;
+    revisionCopy_ = KeepPortalRevisionCopy(File, QFileInfo(File).fileName());
+    return revisionCopy_;
 }
 
 void TDocumentCommands::DropRevisionCopy()
@@ -434,18 +416,7 @@ TMainReplyEnd TDocumentCommands::RevisionReply(const TMainReply& Reply)
     if (!moved)
         DropRevisionCopy();
 
-    bool isNumber = false;
-    const qint64 revision = ResponseHeaderValue(Reply.Headers, u"RevID").trimmed().toLongLong(&isNumber);
-    if (isNumber && revision >= 1 && CurrentProfile.AskRevisionProperties) {
-        if (TRevEFFrm* properties = RevEFFrm) {
-            properties->RevisionID = QString::number(revision);
-            properties->NotesMemo->clear();
-            properties->RefDateDTP->SetValue(Today());
-            properties->exec();
-        } else {
-            qCWarning(lcCommands) << "No revision properties dialog for revision" << revision;
-        }
-    }
+    AskNewRevisionProperties(ResponseHeaderValue(Reply.Headers, u"RevID"));
     return TMainReplyEnd::SharedEnd;
 }
 

@@ -254,7 +254,7 @@ TResultsPopup::TResultsPopup(TMainContext& Context, TMainSearch& Search)
     Search.Behaviour.DropOnRecord = [this](const QModelIndex& Record, const QString& File) {
         ShowDropMenu(Record, File, QCursor::pos());
     };
-    TypeIconViews.append(&view);
+    TypeIconViews.append(TTypeIconView{&view, {}});
     Search.Behaviour.TypeIcons->IconsArrived = [this] { DTIconsComplete(); };
 }
 
@@ -428,15 +428,25 @@ void TResultsPopup::Apply(const TPopupGating& Gating)
 void TResultsPopup::DTIconsComplete()
 {
     Search.Behaviour.SyncImages();
-    for (const QPointer<QAbstractItemView>& view : TypeIconViews) {
-        if (view && view->isVisible())
-            view->viewport()->update();
+    for (const TTypeIconView& entry : TypeIconViews) {
+        if (!entry.View)
+            continue;
+        if (entry.Refresh)
+            entry.Refresh();
+        if (entry.View->isVisible())
+            entry.View->viewport()->update();
     }
     // The results tree repaints even while another page hides it.
     Context.ResultsTree().viewport()->update();
 }
 
-void TResultsPopup::AddTypeIconView(QAbstractItemView* View)
+void TResultsPopup::AddTypeIconView(QAbstractItemView* View, std::function<void()> Refresh)
 {
-    TypeIconViews.append(View);
+    for (TTypeIconView& entry : TypeIconViews) {
+        if (entry.View == View) {
+            entry.Refresh = std::move(Refresh);
+            return;
+        }
+    }
+    TypeIconViews.append(TTypeIconView{View, std::move(Refresh)});
 }

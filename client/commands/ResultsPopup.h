@@ -82,7 +82,9 @@ public:
     // The document types' icons arrived: the results tree and every other shown view of them
     // repaints.
     void DTIconsComplete();
-    void AddTypeIconView(QAbstractItemView* View);
+    // Another view of the types' icons, repainted when they arrive; Refresh, when given, first
+    // takes the new pictures into the view's own images. A view added again keeps one entry.
+    void AddTypeIconView(QAbstractItemView* View, std::function<void()> Refresh = {});
 
 private:
     QMenu* BuildMenu(const QString& Name, std::span<const TMenuEntry> Entries);
@@ -93,5 +95,9 @@ private:
     QHash<QString, QAction*> Items;
     QHash<QString, QMenu*> Submenus;
     QHash<QString, QMenu*> ParentOf;
-    QList<QPointer<QAbstractItemView>> TypeIconViews;
+    struct TTypeIconView {
+        QPointer<QAbstractItemView> View;
+        std::function<void()> Refresh;
+    };
+    QList<TTypeIconView> TypeIconViews;
 };

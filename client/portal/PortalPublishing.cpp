@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcPortal, "stavlin.portal")
 
@@ -75,6 +76,23 @@ QString PortalWorkingFile(const QString& ID, const QString& FileName)
     if (docs.isEmpty() || name.isEmpty() || name != FileName || !isNumber)
         return {};
     return docs + QStringLiteral("P2P/") + ID + u'/' + name;
+}
+
+QString KeepPortalRevisionCopy(const QString& File, const QString& Name)
+{
+    const QString docs = DocsFolder();
+    const QString folder = docs + QStringLiteral("P2P");
+    if (docs.isEmpty() || !QDir().mkpath(folder)) {
+        qCWarning(lcPortal) << "No folder for the portal's copy of a revision:" << folder;
+        return {};
+    }
+    const QString copy =
+        QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u'-' + QFileInfo(Name).fileName());
+    if (!QFile::copy(File, copy)) {
+        qCWarning(lcPortal) << "The revision's file could not be copied for the portal:" << File;
+        return {};
+    }
+    return copy;
 }
 
 TPortalPublishing::TPortalPublishing(TMainContext& Context, TMainSearch& Search)
@@ -614,7 +632,8 @@ void TPortalPublishing::SendRevisionToPortal(const QString& PortalID, const QStr
     PDRTP->DeleteAfterUpload = true;
     PDRTP->DeleteFilename.clear();
     PDRTP->SendToRecycleBin = Context.Preferences().SendToRecycleBin;
-    // The copy is named "<UUID>-<file>": the portal files it under the document's own name.
+    // The copy is named "<UUID>-<file>" (KeepPortalRevisionCopy): the portal files it under the
+    // document's own name.
     QString name = QFileInfo(File).fileName();
     constexpr qsizetype kUuidPrefix = 37;
     if (name.size() > kUuidPrefix && name.at(kUuidPrefix - 1) == u'-')

@@ -35,6 +35,12 @@ struct TPortalDocuments {
 // "<working folder>/Docs/P2P/<ID>/<file>"; "" when the file name is not a plain one.
 QString PortalWorkingFile(const QString& ID, const QString& FileName);
 
+// A copy of a new revision's file for its portal record, taken before anything may delete the
+// file: "<working folder>/Docs/P2P/<UUID>-<Name>", so that two revisions on their way never share
+// one copy. SendRevisionToPortal uploads it under Name and deletes it. "" (after logging why) when
+// it cannot be made.
+QString KeepPortalRevisionCopy(const QString& File, const QString& Name);
+
 // Publishing documents to the web portal and taking them back: on the local portal one request on
 // TP; on a remote portal a chain over the four portal request components (records asked for on
 // PLTP, documents downloaded on PDLTP, records made and documents uploaded on the portal's PRTP

@@ -39,49 +39,74 @@ void TResultsTypeIcons::Forget()
 
 int TResultsTypeIcons::PictureOf(const TreeGridRow& Row)
 {
+    int picture = -1;
+    if (ShouldAsk(SplitTypeCell(Row.cell(ResultsColumn::DocumentType)).value(0), picture))
+        Ask([this] {
+            QLabel* label = Context.ActiveStatusLabel();
+            return ResultsRequest(false, label ? label->text() : QString());
+        });
+    return picture;
+}
+
+int TResultsTypeIcons::PictureOfType(const QString& TypeID, const TTypeIconsRequest& Request)
+{
+    int picture = -1;
+    if (ShouldAsk(TypeID, picture))
+        Ask([Request] { return Request; });
+    return picture;
+}
+
+bool TResultsTypeIcons::ShouldAsk(const QString& TypeID, int& Picture)
+{
     bool isNumber = false;
-    const qint64 type = SplitTypeCell(Row.cell(ResultsColumn::DocumentType)).value(0).toLongLong(&isNumber);
+    const qint64 type = TypeID.toLongLong(&isNumber);
     const TreeGridModel* icons = DTIcons->Items();
     const QModelIndex icon = icons && isNumber ? icons->find(type) : QModelIndex();
+    Picture = icon.isValid() ? icons->row(icon).imageIndex : -1;
     // A listed icon's picture may still be on its way; only an unlisted type asks again.
     if (icon.isValid() || DTIcons->Busy())
-        return icon.isValid() ? icons->row(icon).imageIndex : -1;
+        return false;
     if (!AskedOnce) {
         AskedOnce = true;
-        Ask();
-    } else if (isNumber && type > 0 && !AskedTypes.contains(type)) {
-        AskedTypes.insert(type);
-        Ask();
+        return true;
     }
-    return -1;
+    if (isNumber && type > 0 && !AskedTypes.contains(type)) {
+        AskedTypes.insert(type);
+        return true;
+    }
+    return false;
 }
 
 // Asked for from a paint, so it goes out once the paint is over.
-void TResultsTypeIcons::Ask()
+void TResultsTypeIcons::Ask(std::function<TTypeIconsRequest()> Request)
 {
     if (AskPending)
         return;
     AskPending = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, Request = std::move(Request)] {
         AskPending = false;
-        QLabel* label = Context.ActiveStatusLabel();
-        Enumerate(false, label ? label->text() : QString());
+        Enumerate(Request());
     });
 }
 
 void TResultsTypeIcons::Synchronize()
 {
-    Enumerate(true, QStringLiteral("Idle..."));
+    Enumerate(ResultsRequest(true, QStringLiteral("Idle...")));
 }
 
-void TResultsTypeIcons::Enumerate(bool EnabledOnly, const QString& IdleMsg)
+TTypeIconsRequest TResultsTypeIcons::ResultsRequest(bool EnabledOnly, const QString& IdleMsg) const
 {
-    if (DTIcons->Busy())
+    return {&Context.TP(), Context.ActiveStatusLabel(), Context.ActiveStatusBar(), IdleMsg, EnabledOnly};
+}
+
+void TResultsTypeIcons::Enumerate(const TTypeIconsRequest& Request)
+{
+    if (DTIcons->Busy() || !Request.Session)
         return;
-    DTIcons->UI.Parent.StatusLabel = Context.ActiveStatusLabel();
-    DTIcons->UI.Parent.PB = Context.ActiveStatusBar();
+    DTIcons->UI.Parent.StatusLabel = Request.StatusLabel;
+    DTIcons->UI.Parent.PB = Request.StatusBar;
     DTIcons->UI.Parent.ActiveMsg = QStringLiteral("Synchronizing Document Type Icons - Waiting on Reply...");
-    DTIcons->UI.Parent.IdleMsg = IdleMsg;
+    DTIcons->UI.Parent.IdleMsg = Request.IdleMsg;
     DTIcons->Session = {CurrentProfile.Host, CurrentProfile.DB, CurrentProfile.Configuration};
-    DTIcons->EnumIcons(&Context.TP(), EnabledOnly, false, false);
+    DTIcons->EnumIcons(Request.Session, Request.EnabledOnly, false, false);
 }

@@ -4,12 +4,26 @@
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
+#include <QString>
 
 #include <functional>
 
+class QLabel;
+class QProgressBar;
 class TMainContext;
 class TSVIcons;
+class TSVTP;
 struct TreeGridRow;
+
+// How a window other than the results asks for missing icons: over the connection of its session
+// component, reported in its own status outputs, which say IdleMsg when the list is in.
+struct TTypeIconsRequest {
+    TSVTP* Session = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QProgressBar* StatusBar = nullptr;
+    QString IdleMsg;
+    bool EnabledOnly = true;
+};
 
 // The document types' icons in the results tree's type column, loaded in the background from the
 // server's icons (`DTIcons`). A type whose icon is missing asks the server again once in a session,
@@ -27,6 +41,8 @@ public:
     // The picture of the row's document type, as a place in Pictures(); -1 for none. Asks the
     // server when it should.
     int PictureOf(const TreeGridRow& Row);
+    // The same for a type's ID in another window's list, which asks as Request says.
+    int PictureOfType(const QString& TypeID, const TTypeIconsRequest& Request);
     QList<QPixmap> Pictures() const;
     // A new session starts asking afresh.
     void Forget();
@@ -34,8 +50,12 @@ public:
     void Synchronize();
 
 private:
-    void Ask();
-    void Enumerate(bool EnabledOnly, const QString& IdleMsg);
+    // Whether the type's icon should be asked for now: the first time a session misses any, and
+    // once for each type above 0 the list lacks.
+    bool ShouldAsk(const QString& TypeID, int& Picture);
+    void Ask(std::function<TTypeIconsRequest()> Request);
+    TTypeIconsRequest ResultsRequest(bool EnabledOnly, const QString& IdleMsg) const;
+    void Enumerate(const TTypeIconsRequest& Request);
 
     TMainContext& Context;
     bool AskedOnce = false;

@@ -5,6 +5,7 @@
 #include "SVMDTRavelbooks.h"
 #include "SVRecordWire.h"
 #include "doctypes/SVUDFs.h"
+#include "doctypes/SVUDFsUI.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -53,17 +54,10 @@ constexpr int kNameLength = 50;
 constexpr int kDisplayNameLength = 260;
 constexpr int kFTPLength = 255;
 constexpr int kMaxHeight = 700;
-constexpr int kSpinWidth = 17;
 constexpr int kDefaultInterval = 90;
 const QString kDefaultFTPPort = u"21"_s;
-// Cells of Min and Max that do not apply to a field's format.
-const QColor kNotApplicable(250, 250, 250);
 
 enum UDFsColumn { kUDFCheck, kUDFName, kUDFFormat, kUDFMin, kUDFMax, kUDFDefault };
-
-const char* const kFormatNames[] = {"Text", "Integer", "Date", "Boolean", "Lookup Set"};
-constexpr int kIntegerFormat = 1;
-constexpr int kBooleanFormat = 3;
 
 bool IsFlag(const QString& Text)
 {
@@ -80,15 +74,6 @@ TColor FromQColor(const QColor& Color)
     return TColor(Color.red()) | (TColor(Color.green()) << 8) | (TColor(Color.blue()) << 16);
 }
 
-QString FormatName(const QString& Code)
-{
-    bool numeric = false;
-    const int code = Code.toInt(&numeric);
-    if (!numeric || code < 0 || code >= int(std::size(kFormatNames)))
-        return Code;
-    return QString::fromLatin1(kFormatNames[code]);
-}
-
 // A check list of the editor: the check column, its columns after it, sorted once per header
 // click, ascending on the first click.
 void StyleCheckList(TreeGridView* List, const QList<std::pair<const char*, int>>& Columns,
@@ -102,7 +87,7 @@ void StyleCheckList(TreeGridView* List, const QList<std::pair<const char*, int>>
     List->setSortOrder([NumericColumns](int column, int direction) {
         const bool ascending = direction == -1;
         return NumericColumns.contains(column) ? TreeGridNumberOrder(column, ascending)
-                                               : TreeGridTextOrder(column, ascending, true);
+                                               : TreeGridTextOrder(column, ascending);
     });
 }
 
@@ -406,7 +391,7 @@ QWidget* TSVMDTUIFrm::CreateGeneralTab()
     return tab;
 }
 
-QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSVMDTSpinButton* Spin,
+QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSVSpinButton* Spin,
                                       const char* SpinName)
 {
     auto* tab = new QWidget(this);
@@ -415,25 +400,9 @@ QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSV
     StyleCheckList(List, {{"Field", 408}}, {0});
     List->installEventFilter(this);
     layout->addWidget(List, 1);
-    if (Spin) {
-        Spin->SBtn = Named(new QWidget(tab), SpinName);
-        Spin->SBtn->setFixedWidth(kSpinWidth);
-        auto* arrows = new QVBoxLayout(Spin->SBtn);
-        arrows->setContentsMargins(0, 0, 0, 0);
-        arrows->setSpacing(0);
-        Spin->UpBtn = Named(new QToolButton(Spin->SBtn), "UpBtn");
-        Spin->UpBtn->setArrowType(Qt::UpArrow);
-        Spin->DownBtn = Named(new QToolButton(Spin->SBtn), "DownBtn");
-        Spin->DownBtn->setArrowType(Qt::DownArrow);
-        for (QToolButton* arrow : {Spin->UpBtn, Spin->DownBtn})
-            arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        arrows->addWidget(Spin->UpBtn);
-        arrows->addWidget(Spin->DownBtn);
-        TreeGridView* list = List;
-        connect(Spin->UpBtn, &QToolButton::clicked, list, [list] { list->moveCurrentRow(-1); });
-        connect(Spin->DownBtn, &QToolButton::clicked, list, [list] { list->moveCurrentRow(1); });
-        layout->addWidget(Spin->SBtn);
-    }
+    *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
+                           (QByteArray(SpinName) + "Down").constData());
+    layout->addLayout(Spin->Layout);
     BoldUserFields(List);
     return tab;
 }
@@ -445,17 +414,7 @@ QWidget* TSVMDTUIFrm::CreateUDFsTab()
     UDFsFTV = Named(new TreeGridView(tab), "UDFsFTV");
     StyleCheckList(UDFsFTV, {{"Name", 175}, {"Format", 43}, {"Min", 50}, {"Max", 50}, {"Default", 100}},
                    {kUDFCheck, kUDFFormat, kUDFMin, kUDFMax});
-    UDFsFTV->grid()->setDisplayText([](const TreeGridRow& row, int column) {
-        if (column == kUDFFormat)
-            return FormatName(row.cell(column));
-        if (column == kUDFDefault && row.cell(kUDFFormat).toInt() == kBooleanFormat)
-            return IsFlag(row.cell(column)) ? u"Yes"_s : u"No"_s;
-        return row.cell(column);
-    });
-    UDFsFTV->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-        if ((column == kUDFMin || column == kUDFMax) && row.cell(kUDFFormat).toInt() != kIntegerFormat)
-            style.background = kNotApplicable;
-    });
+    StyleUDFColumns(UDFsFTV->grid());
     UDFsFTV->installEventFilter(this);
     layout->addWidget(UDFsFTV);
     return tab;
@@ -526,22 +485,8 @@ QWidget* TSVMDTUIFrm::CreateWebMethodsTab()
     BoldUserFields(WMFTV);
     WMFTV->installEventFilter(this);
     list->addWidget(WMFTV, 1);
-    WMSBtn.SBtn = Named(new QWidget(tab), "WMSBtn");
-    WMSBtn.SBtn->setFixedWidth(kSpinWidth);
-    auto* arrows = new QVBoxLayout(WMSBtn.SBtn);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    WMSBtn.UpBtn = Named(new QToolButton(WMSBtn.SBtn), "UpBtn");
-    WMSBtn.UpBtn->setArrowType(Qt::UpArrow);
-    WMSBtn.DownBtn = Named(new QToolButton(WMSBtn.SBtn), "DownBtn");
-    WMSBtn.DownBtn->setArrowType(Qt::DownArrow);
-    for (QToolButton* arrow : {WMSBtn.UpBtn, WMSBtn.DownBtn}) {
-        arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        arrows->addWidget(arrow);
-    }
-    connect(WMSBtn.UpBtn, &QToolButton::clicked, WMFTV, [this] { WMFTV->moveCurrentRow(-1); });
-    connect(WMSBtn.DownBtn, &QToolButton::clicked, WMFTV, [this] { WMFTV->moveCurrentRow(1); });
-    list->addWidget(WMSBtn.SBtn);
+    WMSBtn = MakeSpinButton(WMFTV, tab, "WMSBtnUp", "WMSBtnDown");
+    list->addLayout(WMSBtn.Layout);
     layout->addLayout(list, 1);
 
     auto* settings = new QFormLayout;
@@ -592,12 +537,11 @@ void TSVMDTUIFrm::CreateMenus()
     });
 
     FormPUM = Named(new QMenu(this), "FormPUM");
-    TreeGridView** shown = new TreeGridView*(EFFTV);
-    AddSelectionItems(FormPUM, [shown] { return *shown; });
-    connect(FormPUM, &QObject::destroyed, [shown] { delete shown; });
+    // One menu serves both forms and acts on the list it last opened over.
+    AddSelectionItems(FormPUM, [this] { return formMenuList_; });
     for (TreeGridView* list : {EFFTV, SFFTV})
-        connect(list, &TreeGridView::popupRequested, this, [this, list, shown](const QPoint& where) {
-            *shown = list;
+        connect(list, &TreeGridView::popupRequested, this, [this, list](const QPoint& where) {
+            formMenuList_ = list;
             FormPUM->popup(where);
         });
 
@@ -1234,6 +1178,9 @@ void TSVMDTUIFrm::setVisible(bool visible)
 void TSVMDTUIFrm::showEvent(QShowEvent* event)
 {
     TSVRecordUIFrm::showEvent(event);
+    // Its state and place come back, never a size: the window opens as designed each time.
+    if (windowState() == Qt::WindowNoState)
+        resize(MDTFamily().RecordClientSize);
     if (Settings.Persistent) {
         UDFsFTV->setColumnStateKey(Settings.RegKeyPath + u"\\UDFsFTV"_s, RegKeyRootToHKey(Settings.RegKeyRoot));
         UDFsFTV->restoreColumns();

@@ -2,6 +2,7 @@
 
 #include "SVMDT.h"
 #include "SVRecordUI.h"
+#include "SVSpinButton.h"
 #include "SVTKWText.h"
 
 #include <QStringList>
@@ -25,13 +26,6 @@ class TSVIcons;
 class TSVLUS;
 class TSVTxt;
 class TSVUDFs;
-
-// The up and down arrows at the right edge of an ordered list, which move its focused row.
-struct TSVMDTSpinButton {
-    QWidget* SBtn = nullptr;
-    QToolButton* UpBtn = nullptr;
-    QToolButton* DownBtn = nullptr;
-};
 
 // A reply of one of the requests a tab of the editor sends on the editor's TP.
 using TSVMDTReplyBranch = std::function<void(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)>;
@@ -113,8 +107,8 @@ public:
     TreeGridView* UDFsFTV;
     TreeGridView* EFFTV;
     TreeGridView* SFFTV;
-    TSVMDTSpinButton EFSBtn;
-    TSVMDTSpinButton SFSBtn;
+    TSVSpinButton EFSBtn;
+    TSVSpinButton SFSBtn;
     QMenu* UDFsPUM;
     QAction* UDFsPUMAdd;
     QAction* UDFsPUMRemove;
@@ -144,7 +138,7 @@ public:
     // Web Methods
     QCheckBox* WM_LOChk;
     TreeGridView* WMFTV;
-    TSVMDTSpinButton WMSBtn;
+    TSVSpinButton WMSBtn;
     QLineEdit* WM_FFLE;
     QPushButton* WM_FFBtn;
     QLineEdit* WM_FSLE;
@@ -231,7 +225,7 @@ private:
     };
 
     QWidget* CreateGeneralTab();
-    QWidget* CreateFieldsTab(TreeGridView*& List, const char* Name, TSVMDTSpinButton* Spin, const char* SpinName);
+    QWidget* CreateFieldsTab(TreeGridView*& List, const char* Name, TSVSpinButton* Spin, const char* SpinName);
     QWidget* CreateUDFsTab();
     QWidget* CreateCampusVueTab();
     QWidget* CreateFTPTab();
@@ -255,6 +249,7 @@ private:
     void ShowNextExpiration();
     bool ListKeyPress(TreeGridView* List, const QKeyEvent& Key);
 
+    TreeGridView* formMenuList_ = nullptr;
     QString ravelbookCategoryRows_;
     QString ravelbookRows_;
     QString nextExpiration_;  // the date the label shows, as shown

@@ -559,12 +559,17 @@ TEST_F(MDTRecordsListTest, ACreatedRecordJoinsTheListAndAModifiedOneChangesItsRo
     EXPECT_EQ(grid().rowCount(), 8);
 }
 
-TEST_F(MDTRecordsListTest, CreatingThroughTheEntryFormAddsTheNewStudentsRow)
+TEST_F(MDTRecordsListTest, TheEntryFormAddsACreatedStudentsRowAndThenChangesAModifiedOne)
 {
     showAll();
-    WhenReady([] { return VisibleWindow(QStringLiteral("SVMDTCIUIFrm")) != nullptr; }, [] {
+    // The form pumps events while it builds its fields (its lookups set the busy cursor), so the
+    // test steps in only once the fields are built, never from inside that pump.
+    const auto entryFormReady = [] {
         auto* form = VisibleWindow<TSVMDTCIUIFrm>(QStringLiteral("SVMDTCIUIFrm"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->OKBtn->isEnabled(); }, kWait));
+        return form != nullptr && form->OKBtn->isEnabled();
+    };
+    WhenReady(entryFormReady, [] {
+        auto* form = VisibleWindow<TSVMDTCIUIFrm>(QStringLiteral("SVMDTCIUIFrm"));
         form->TxtFields.value(0)->SetText(QStringLiteral("Lise Meitner"));
         form->OKBtn->click();
     });
@@ -572,6 +577,16 @@ TEST_F(MDTRecordsListTest, CreatingThroughTheEntryFormAddsTheNewStudentsRow)
     ASSERT_TRUE(grid().find(1008).isValid());
     EXPECT_EQ(grid().cell(grid().find(1008), 2), "Lise Meitner");
     EXPECT_EQ(grid().rowCount(), 8);
+
+    // The same form then modifies another record of the list.
+    focus(QStringLiteral("1001"));
+    WhenReady(entryFormReady, [] {
+        auto* form = VisibleWindow<TSVMDTCIUIFrm>(QStringLiteral("SVMDTCIUIFrm"));
+        form->TxtFields.value(0)->SetText(QStringLiteral("Ada Lovelace"));
+        form->OKBtn->click();
+    });
+    list().PUMModifyRecordClick();
+    EXPECT_EQ(grid().cell(grid().find(1001), 2), "Ada Lovelace");
 }
 
 TEST_F(MDTRecordsListTest, SortingComparesDatesAsDatesAndIDsAsNumbers)

@@ -7,6 +7,10 @@
 #include "RevEFFrm.h"
 #include "RevisionsFrm.h"
 #include "Stavdesk.h"
+#include "WorkTraysFrm.h"
+
+#include "KWTrays.h"
+#include "SVTKWProfiles.h"
 
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -20,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -225,6 +230,24 @@ TEST_F(MainFrmTest, TheFormsAreCreatedHiddenInTheirStartOrderWithTheMainWindowFi
     EXPECT_EQ(ModifyPwdFrm, forms.Forms()[9].get());
     EXPECT_EQ(RevisionsFrm->windowTitle(), "Document Revisions");
     EXPECT_EQ(RevEFFrm, forms.Forms().back().get());
+}
+
+// The drawers window is handed the types' icons and the portal at every login, beside its drawers.
+TEST_F(MainFrmTest, TheLoginsDrawersReachTheDrawersWindowWithTheIconsAndThePortal)
+{
+    const TStavdeskForms forms = CreateForms();
+    ASSERT_TRUE(WorkTraysFrm);
+    // A system-defined drawer path keeps "My Documents" inside the test's folder.
+    const TKWProfileItem savedProfile = CurrentProfile;
+    CurrentProfile.DrawerRootPath = makeFolder("Drawers") + u'/';
+    forms.Main()->ReloadTrays(filePath("Drawers") + u'/', "Student ID", filePath("Trays") + u'/');
+    CurrentProfile = savedProfile;
+    EXPECT_TRUE(WorkTraysFrm->TypeIcons);
+    EXPECT_TRUE(WorkTraysFrm->ForwardRevisionToPortal);
+    EXPECT_EQ(WorkTraysFrm->FTV->grid()->columnCaption(TWorkTraysFrm::ColMDT), "Student ID");
+    EXPECT_EQ(WorkTraysFrm->PC->count(), 1);
+    CheckOutTrays = {};
+    PDFTrays = {};
 }
 
 TEST_F(MainFrmTest, TheProfileTypeIsRegisteredWithTheDesktop)

@@ -317,8 +317,12 @@ TEST_F(PortalPublishingTest, ARevisionOfAPublishedDocumentGoesToItsPortalRecord)
     EnableRemotePortal();
     portalServer.reply(M::MethodCreateRevision,
                        FakeReply::ok(WriteCommaText({"", "", "", "", "", QStringLiteral("Record 9001 is locked")})));
-    // The revision's private copy, named as the document commands keep it.
-    const QString copy = writeFile(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e-memo.pdf"), "revised");
+    // The revision's private copy of a checked-out file, which goes up under the name the record
+    // files it by; the file itself stays where it is.
+    const QString source = writeFile(QStringLiteral("memo.12.pdf"), "revised");
+    const QString copy = KeepPortalRevisionCopy(source, QStringLiteral("memo.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(QFile::exists(source));
 
     portal().SendRevisionToPortal(QStringLiteral("9001"), copy);
 

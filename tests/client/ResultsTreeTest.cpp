@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "IcoBytes.h"
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
 #include "ResultsTypeIcons.h"
@@ -10,7 +11,6 @@
 
 #include "SVFormats.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMimeData>
@@ -337,12 +337,7 @@ TEST_F(ResultsTreeTest, TypeIconsLoadInTheBackgroundAndAMissingOneIsAskedForOnce
 {
     CurrentProfile.Host = QStringLiteral("127.0.0.1");
     CurrentProfile.DB = QStringLiteral("Records");
-    QImage picture(16, 16, QImage::Format_ARGB32);
-    picture.fill(Qt::blue);
-    QByteArray ico;
-    QBuffer buffer(&ico);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "ICO"));
+    const QByteArray ico = IcoBytes(qRgb(0, 0, 255));
     server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(WriteCommaText({WriteCommaText({"1", "1", "0", ""})})));
     server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(ico));
     QStringList unknown = RecordRow("2", "Odd", "B");

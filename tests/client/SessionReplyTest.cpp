@@ -799,6 +799,15 @@ TEST_F(SessionReplyTest, FakeServerProgramAnswersTheLoginWithAWholeSession)
     CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(port);
 
     LogIn();
+    EXPECT_FALSE(CurrentProfile.AskRevisionProperties);
+    // The user "reviser" is asked for the properties of new revisions.
+    const auto login = std::exchange(tp.Login, {QStringLiteral("Records"), QStringLiteral("reviser"), QStringLiteral("x"), true});
+    loginHandled = false;
+    LogIn();
+    EXPECT_TRUE(CurrentProfile.AskRevisionProperties);
+    tp.Login = login;
+    loginHandled = false;
+    LogIn();
     program.kill();
     program.waitForFinished(kWait);
 

@@ -1,22 +1,33 @@
 #include "WorkTraysFrm.h"
 
 #include "DirFrm.h"
+#include "RevEFFrm.h"
+#include "ResultsTypeIcons.h"
+#include "SVCC.h"
+#include "SVCCUI.h"
+#include "SVTKWFiles.h"
+#include "SVTKWRegistry.h"
+#include "SearchFixture.h"
+#include "IcoBytes.h"
 #include "FakeServer.h"
 #include "KWTrays.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "SampleDrawers.h"
 #include "ModalWindows.h"
+#include "OpenRecorder.h"
 #include "StavlinTest.h"
+
+#include "TreeGridView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QTabBar>
-#include <QTreeWidget>
 
 namespace {
 
@@ -143,6 +154,16 @@ protected:
                 window->PC->setCurrentIndex(tab);
         }
     }
+    TreeGridModel& grid() const { return *window->FTV->grid(); }
+    QModelIndex row(int at) const { return grid().index(at, 0); }
+    QString cell(int at, int column) const { return grid().cell(row(at), column); }
+    QStringList column(int column) const
+    {
+        QStringList cells;
+        for (int at = 0; at < grid().rowCount(); ++at)
+            cells << cell(at, column);
+        return cells;
+    }
 
     std::unique_ptr<TWorkTraysFrm> window;
 };
@@ -150,16 +171,16 @@ protected:
 TEST_F(WorkTraysWindowTest, TabsNameTheDrawersAndTheListShowsTheActiveOne)
 {
     EXPECT_EQ(tabs(*window), QStringList({"Empty", "My Documents", "Spare"}));
-    EXPECT_EQ(window->FTV->topLevelItemCount(), 0);
+    EXPECT_EQ(grid().rowCount(), 0);
 
     showTab("My Documents");
     EXPECT_EQ(window->ActiveDrawer(), 2);
-    ASSERT_EQ(window->FTV->topLevelItemCount(), 2);
-    const QTreeWidgetItem* first = window->FTV->topLevelItem(0);
-    EXPECT_EQ(first->text(TWorkTraysFrm::ColDT), "Invoice");
-    EXPECT_EQ(first->text(TWorkTraysFrm::ColID), "1");
-    EXPECT_EQ(first->text(TWorkTraysFrm::ColFilename), "first.1.pdf");
-    EXPECT_EQ(first->text(TWorkTraysFrm::ColMDT), "S-1");
+    ASSERT_EQ(grid().rowCount(), 2);
+    EXPECT_EQ(grid().tag(row(1)), 2);
+    EXPECT_EQ(row(0).siblingAtColumn(TWorkTraysFrm::ColDT).data().toString().trimmed(), "Invoice");
+    EXPECT_EQ(cell(0, TWorkTraysFrm::ColID), "1");
+    EXPECT_EQ(row(0).siblingAtColumn(TWorkTraysFrm::ColFilename).data().toString(), "      first.1.pdf");
+    EXPECT_EQ(cell(0, TWorkTraysFrm::ColMDT), "S-1");
 }
 
 TEST_F(WorkTraysWindowTest, MarksFollowSelectAllInvertAndClicks)
@@ -169,12 +190,15 @@ TEST_F(WorkTraysWindowTest, MarksFollowSelectAllInvertAndClicks)
     EXPECT_EQ(window->CheckedCount(), 2);
     window->PUMInvertSelectionClick();
     EXPECT_EQ(window->CheckedCount(), 0);
-    Q_EMIT window->FTV->itemClicked(window->FTV->topLevelItem(1), TWorkTraysFrm::ColCheck);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect checkCell = window->FTV->visualRect(row(1).siblingAtColumn(TWorkTraysFrm::ColCheck));
+    QTest::mouseClick(window->FTV->viewport(), Qt::LeftButton, {}, checkCell.center());
     EXPECT_EQ(window->CheckedCount(), 1);
-    EXPECT_EQ(window->FTV->topLevelItem(1)->checkState(TWorkTraysFrm::ColCheck), Qt::Checked);
+    EXPECT_EQ(cell(1, TWorkTraysFrm::ColCheck), "1");
     window->PUMInvertSelectionClick();
     EXPECT_EQ(window->CheckedCount(), 1);
-    EXPECT_EQ(window->FTV->topLevelItem(0)->checkState(TWorkTraysFrm::ColCheck), Qt::Checked);
+    EXPECT_EQ(cell(0, TWorkTraysFrm::ColCheck), "1");
     window->PUMDeselectAllClick();
     EXPECT_EQ(window->CheckedCount(), 0);
 }
@@ -265,11 +289,87 @@ TEST_F(WorkTraysWindowTest, CreatingAsksForANameAndAFolderAndWritesNothingYet)
 TEST_F(WorkTraysWindowTest, OpeningAFileThatIsGoneSaysSo)
 {
     showTab("My Documents");
-    window->FTV->setCurrentItem(window->FTV->topLevelItem(0));
+    window->FTV->setCurrentIndex(row(0));
     window->PUMOpenDocumentClick();
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList({"The Document '/d/first.1.pdf' no longer exists.  It may have been renamed, moved, or "
                            "deleted by an external operation."}));
+}
+
+// IDs and marks sort as numbers, types by their names, the rest by their upper-cased texts;
+// the first click sorts ascending and every further click reverses.
+TEST_F(WorkTraysWindowTest, HeaderClicksSortEachColumnByItsKind)
+{
+    writeDrawer("Sorted", "/z/\r\n"
+                          "10,\"2\x01papa\",beta,c.10.txt\r\n"
+                          "9,\"3\x01Lima\",Alpha,b.9.txt\r\n"
+                          "100,\"1\x01Mike\",Gamma,a.100.txt\r\n");
+    ASSERT_TRUE(LoadDrawers(myDocuments));
+    window->BuildDrawerTabs();
+    showTab("Sorted");
+    struct SortCase {
+        TWorkTraysFrm::Column column;
+        QStringList firstClick;
+    };
+    const SortCase kCases[] = {
+        {TWorkTraysFrm::ColID, {"9", "10", "100"}},
+        {TWorkTraysFrm::ColDT, {"9", "100", "10"}},
+        {TWorkTraysFrm::ColTitle, {"9", "10", "100"}},
+        {TWorkTraysFrm::ColFilename, {"100", "9", "10"}},
+    };
+    for (const SortCase& c : kCases) {
+        SCOPED_TRACE(c.column);
+        Q_EMIT window->FTV->header()->sectionClicked(c.column);
+        EXPECT_EQ(column(TWorkTraysFrm::ColID), c.firstClick);
+        Q_EMIT window->FTV->header()->sectionClicked(c.column);
+        QStringList reversed(c.firstClick.rbegin(), c.firstClick.rend());
+        EXPECT_EQ(column(TWorkTraysFrm::ColID), reversed);
+    }
+}
+
+TEST_F(WorkTraysWindowTest, PlacementAndColumnsAreKeptWhenTheWindowClosesAndComeBackAtTheNextShow)
+{
+    const QString key = window->SettingsKey();
+    EXPECT_TRUE(key.endsWith("\\WorkTraysFrm"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(640, 420);
+    window->FTV->setColumnVisible(TWorkTraysFrm::ColTitle, false);
+    window->FTV->setStoredColumnWidth(TWorkTraysFrm::ColID, 90);
+    QHeaderView* header = window->FTV->header();
+    header->moveSection(header->visualIndex(TWorkTraysFrm::ColFilename), 1);
+    window->close();
+    EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key + "\\V", "3"), "0");
+    EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key + "\\W", "2"), "90");
+    EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key + "\\CO", "4"), "1");
+    EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, "WS"), "0");
+    const QString frameWidth = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, "W");
+    EXPECT_FALSE(frameWidth.isEmpty());
+
+    TWorkTraysFrm again;
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_FALSE(again.FTV->isColumnVisible(TWorkTraysFrm::ColTitle));
+    EXPECT_EQ(again.FTV->storedColumnWidth(TWorkTraysFrm::ColID), 90);
+    EXPECT_EQ(again.FTV->header()->visualIndex(TWorkTraysFrm::ColFilename), 1);
+    EXPECT_EQ(QString::number(again.frameGeometry().width()), frameWidth);
+    again.hide();
+}
+
+TEST_F(WorkTraysWindowTest, CustomizeColumnsShowsTheChooserOverTheListUnderItsOwnKey)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    bool shown = false;
+    WhenReady([this] { return window->CC->Form() && window->CC->Form()->isVisible(); },
+              [this, &shown] {
+                  shown = true;
+                  window->CC->Form()->close();
+              });
+    window->PUM->findChild<QAction*>("PUMCustomizeColumns")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window->CC->UI.Settings.RegKeyPath, window->SettingsKey() + "\\CC");
+    EXPECT_EQ(window->CC->FTV, window->FTV);
 }
 
 }  // namespace
@@ -308,6 +408,8 @@ protected:
         CurrentProfile = savedProfile;
         WorkTraysTest::TearDown();
     }
+    TreeGridModel& grid() const { return *window->FTV->grid(); }
+    QModelIndex row(int at) const { return grid().index(at, 0); }
     QList<FakeRequest> waitFor(TKWMethod method, qsizetype count)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() >= count; }, 20000));
@@ -325,8 +427,8 @@ protected:
 TEST_F(DrawerCheckInTest, AMarkedBatchGoesUpOneAfterTheOtherAndTheWindowClosesAfterTheLast)
 {
     ASSERT_EQ(window->ActiveDrawer(), 3);
-    Q_EMIT window->FTV->itemClicked(window->FTV->topLevelItem(0), TWorkTraysFrm::ColCheck);
-    Q_EMIT window->FTV->itemClicked(window->FTV->topLevelItem(1), TWorkTraysFrm::ColCheck);
+    grid().setChecked(row(0), true);
+    grid().setChecked(row(1), true);
     window->PUMCheckInAsReplacementClick();
 
     const QList<FakeRequest> sent = waitFor(TKWMethod::MethodCheckInModify, 2);
@@ -342,7 +444,7 @@ TEST_F(DrawerCheckInTest, AMarkedBatchGoesUpOneAfterTheOtherAndTheWindowClosesAf
 
 TEST_F(DrawerCheckInTest, ARevisionGoesUpUnderTheNameWithoutTheRecordID)
 {
-    window->FTV->setCurrentItem(window->FTV->topLevelItem(0));
+    window->FTV->setCurrentIndex(row(0));
     window->PUMCheckInAsNewRevisionClick();
     const QList<FakeRequest> sent = waitFor(TKWMethod::MethodCheckInRevision, 1);
     ASSERT_EQ(sent.size(), 1);
@@ -353,7 +455,7 @@ TEST_F(DrawerCheckInTest, ARevisionGoesUpUnderTheNameWithoutTheRecordID)
 
 TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTheCopyAnyway)
 {
-    window->FTV->setCurrentItem(window->FTV->topLevelItem(2));
+    window->FTV->setCurrentIndex(row(2));
     dialogs.answer(Answer::Yes);  // discard?
     dialogs.answer(Answer::Ok);   // the failure
     dialogs.answer(Answer::No);   // delete the copy anyway?
@@ -364,7 +466,7 @@ TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTh
     EXPECT_TRUE(dialogs.calls()[1].messageBox.text.startsWith("409 ("));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(QFile::exists(drawerDir + "Held.5.pdf"));
-    EXPECT_EQ(window->FTV->topLevelItemCount(), 3);
+    EXPECT_EQ(grid().rowCount(), 3);
 
     dialogs.answer(Answer::Yes);
     dialogs.answer(Answer::Ok);
@@ -377,12 +479,57 @@ TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTh
     EXPECT_FALSE(QFile::exists(drawerDir + "Held.5.pdf"));
 }
 
+// A batch stops at a failed document and keeps the rest unsent; switching tabs meanwhile ends it
+// after the document in flight.
+TEST_F(DrawerCheckInTest, AFailedDocumentOrAnotherTabEndsTheBatchEarly)
+{
+    struct BatchCase {
+        const char* name;
+        bool fails;
+        bool windowStays;
+    };
+    const BatchCase kCases[] = {{"a failure", true, true}, {"another tab", false, false}};
+    for (const BatchCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        server.replyOnce(TKWMethod::MethodCheckInModify,
+                         (c.fails ? FakeReply::status("HTTP/1.1 499 Record Locked")
+                                  : FakeReply::ok(WriteCommaText({"3", "1"})))
+                             .delay(std::chrono::milliseconds(300)));
+        const qsizetype before = server.requestsFor(TKWMethod::MethodCheckInModify).size();
+        window->show();
+        window->PC->setCurrentIndex(2);
+        grid().setChecked(row(0), true);
+        grid().setChecked(row(1), true);
+        if (c.fails)
+            dialogs.answer(Answer::Ok);
+        window->PUMCheckInAsReplacementClick();
+        waitFor(TKWMethod::MethodCheckInModify, before + 1);
+        if (!c.fails)
+            window->PC->setCurrentIndex(0);
+        QTest::qWait(600);
+        EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckInModify).size(), before + 1);
+        EXPECT_EQ(window->isVisible(), c.windowStays);
+        EXPECT_TRUE(QFile::exists(drawerDir + "Memo.3.txt"));
+        EXPECT_EQ(QFile::exists(drawerDir + "Report.1.docx"), c.fails);
+    }
+    EXPECT_TRUE(dialogs.messageTexts().value(0).startsWith("499 ("));
+}
+
+TEST_F(DrawerCheckInTest, ADoubleClickHandsTheCheckedOutFileToTheDesktop)
+{
+    OpenRecorder recorder;
+    window->FTV->setCurrentIndex(row(1));
+    Q_EMIT window->FTV->doubleClicked(row(1));
+    EXPECT_EQ(recorder.opened, QStringList({drawerDir + "Memo.3.txt"}));
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
 TEST_F(DrawerCheckInTest, TheCheckInItemsNameWhatGoesAndFollowTheUsersRights)
 {
     CurrentProfile.ReviseDocument = true;
     CurrentProfile.ModifyDocument = false;
-    window->FTV->setCurrentItem(window->FTV->topLevelItem(1));
-    window->FTV->customContextMenuRequested({1, 1});
+    window->FTV->setCurrentIndex(row(1));
+    Q_EMIT window->FTV->popupRequested({1, 1});
     auto* checkIn = window->PUM->findChild<QMenu*>("PUMCheckIn");
     ASSERT_TRUE(checkIn);
     EXPECT_EQ(checkIn->title(), "&Check-In Document 'Memo.3.txt'");
@@ -391,9 +538,87 @@ TEST_F(DrawerCheckInTest, TheCheckInItemsNameWhatGoesAndFollowTheUsersRights)
     window->PUM->hide();
 
     window->PUMSelectAllClick();
-    window->FTV->customContextMenuRequested({1, 1});
+    Q_EMIT window->FTV->popupRequested({1, 1});
     EXPECT_EQ(checkIn->title(), "&Check-In 3 Selected Documents");
     window->PUM->hide();
+}
+
+// A new revision of a published document leaves a copy for its portal record and asks for the
+// revision's properties when the session wants them; a reply that names another document
+// touches no file.
+TEST_F(DrawerCheckInTest, ARevisionOfAPublishedDocumentGoesToThePortalAndAsksForItsProperties)
+{
+    struct PortalCase {
+        const char* name;
+        const char* repliedDoc;
+        bool forwarded;
+    };
+    const PortalCase kCases[] = {{"the document sent", "1", true}, {"another document", "2", false}};
+    TRevEFFrm properties;
+    RevEFFrm = &properties;
+    CurrentProfile.AskRevisionProperties = true;
+    for (const PortalCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        writeFile("drawer/Report.1.docx", "one");
+        server.reply(TKWMethod::MethodCheckInRevision,
+                     FakeReply::ok(WriteCommaText({"3", c.repliedDoc, "9001"})).header("RevID", "901"));
+        QStringList forwarded;
+        window->ForwardRevisionToPortal = [&forwarded](const QString& PortalID, const QString& File) {
+            forwarded << PortalID << QFileInfo(File).path() << QFileInfo(File).fileName() << QString(readFile(File));
+        };
+        QString shownFor;
+        WhenReady([&] { return properties.isVisible(); }, [&] {
+            shownFor = properties.RevisionID;
+            properties.reject();
+        });
+        window->show();
+        window->ShowDrawer(3);
+        window->FTV->setCurrentIndex(row(0));
+        window->PUMCheckInAsNewRevisionClick();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+        EXPECT_EQ(shownFor, "901");
+        EXPECT_EQ(QFile::exists(drawerDir + "Report.1.docx"), !c.forwarded);
+        if (c.forwarded) {
+            ASSERT_EQ(forwarded.size(), 4);
+            EXPECT_EQ(forwarded[0], "9001");
+            EXPECT_EQ(forwarded[1] + u'/', GetTempDir() + "Docs/P2P/");
+            EXPECT_TRUE(forwarded[2].endsWith("-Report.docx"));
+            EXPECT_EQ(forwarded[3], "one");
+        } else {
+            EXPECT_TRUE(forwarded.isEmpty());
+        }
+        CheckOutTrays.Tray(3)->Docs[0].Deleted = false;
+    }
+    RevEFFrm = nullptr;
+}
+
+// The type cell's icon is asked for over the drawers window's status outputs and drawn left of
+// the type's name once it arrives.
+TEST_F(DrawerCheckInTest, TheTypesIconIsAskedForOnceAndDrawnInTheTypeColumn)
+{
+    CurrentProfile.Host = QStringLiteral("127.0.0.1");
+    CurrentProfile.DB = QStringLiteral("Records");
+    const QByteArray ico = IcoBytes(qRgb(0, 0, 255));
+    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(WriteCommaText({WriteCommaText({"2", "1", "0", ""})})));
+    server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(ico));
+    searchtest::FakeMainContext context(server.port());
+    TResultsTypeIcons icons(context, &context.window);
+    icons.IconsArrived = [this] { window->SyncImages(); window->FTV->viewport()->update(); };
+    window->TypeIcons = &icons;
+    window->resize(600, 300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const QRect typeCell = window->FTV->visualRect(row(0).siblingAtColumn(TWorkTraysFrm::ColDT));
+    const QPoint iconPixel(typeCell.left() + 2 + 8, typeCell.center().y());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->FTV->viewport()->grab().toImage().pixelColor(iconPixel) == QColor(Qt::blue); }, 20000));
+    for (int paint = 0; paint < 5; ++paint) {
+        window->FTV->viewport()->grab();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumIcons).size(), 1);
+    EXPECT_EQ(window->StatusLbl->text(), "Idle...");
+    window->TypeIcons = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "IcoBytes.h"
 #include "SVFormats.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -29,16 +30,6 @@
 namespace {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-QByteArray IcoBytes(QRgb colour)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(colour);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "ICO");
-    return buffer.data();
-}
 
 const QDateTime kServerTime(QDate(2026, 3, 14), QTime(10, 30, 0));
 

@@ -3,6 +3,10 @@
 
 #include "CommaText.h"
 #include "SVFormats.h"
+#include "SVIcons.h"
+#include "SVIconsUI.h"
+#include "SVUDFs.h"
+#include "SVTKWFiles.h"
 #include "SVLUS.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
@@ -10,12 +14,21 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ListRows.h"
+#include "ModalWindows.h"
 #include "SampleMDTDefinition.h"
 #include "StavlinTest.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,36 +40,14 @@
 
 #include <functional>
 #include <optional>
+#include <future>
+#include <thread>
 
 namespace {
 
 using namespace Qt::StringLiterals;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-QString Rows(const QList<QStringList>& rows)
-{
-    QStringList texts;
-    for (const QStringList& row : rows)
-        texts << WriteCommaText(row);
-    return WriteCommaText(texts);
-}
-
-QList<QStringList> ReadRows(const QString& text)
-{
-    QList<QStringList> rows;
-    for (const QString& row : ReadCommaText(text))
-        rows << ReadCommaText(row);
-    return rows;
-}
-
-QStringList Names(const TreeGridView* list)
-{
-    QStringList names;
-    for (int row = 0; row < list->grid()->rowCount(); ++row)
-        names << list->grid()->cell(list->grid()->index(row, 0), 1);
-    return names;
-}
 
 // The sample definition with every lookup and flag of the General tab set, so each travels back.
 QStringList FullDefinition()
@@ -105,6 +96,95 @@ QStringList FullDefinition()
     return items;
 }
 
+// An FTP server for one passive upload, on its own thread: it logs anyone in, keeps the user name
+// and what STOR sent, and ends with QUIT.
+class OneUploadFTPServer {
+public:
+    OneUploadFTPServer()
+    {
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        thread_ = std::thread([this, &listening] { Serve(listening); });
+        port_ = port.get();
+    }
+    // Waits for the client's QUIT (or the guard time).
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    ~OneUploadFTPServer() { join(); }
+
+    quint16 port() const { return port_; }
+    QString UserName;
+    QString FileName;
+    QByteArray Bytes;
+
+private:
+    void Serve(std::promise<quint16>& Listening)
+    {
+        QTcpServer control;
+        control.listen(QHostAddress::LocalHost);
+        Listening.set_value(control.serverPort());
+        if (!control.waitForNewConnection(kWait))
+            return;
+        std::unique_ptr<QTcpSocket> client(control.nextPendingConnection());
+        const auto say = [&](const QByteArray& line) {
+            client->write(line + "\r\n");
+            client->waitForBytesWritten(kWait);
+        };
+        QTcpServer data;
+        say("220 ready");
+        for (;;) {
+            if (!client->canReadLine() && !client->waitForReadyRead(kWait))
+                return;
+            const QByteArray line = client->readLine().trimmed();
+            const QByteArray verb = line.left(line.indexOf(' ') < 0 ? line.size() : line.indexOf(' ')).toUpper();
+            const QString argument = QString::fromUtf8(line.mid(verb.size() + 1));
+            if (verb == "USER") {
+                UserName = argument;
+                say("331 password please");
+            } else if (verb == "PASS") {
+                say("230 logged in");
+            } else if (verb == "PWD") {
+                say("257 \"/\"");
+            } else if (verb == "EPSV") {
+                data.listen(QHostAddress::LocalHost);
+                say("229 Entering Extended Passive Mode (|||" + QByteArray::number(data.serverPort()) + "|)");
+            } else if (verb == "STOR") {
+                FileName = argument;
+                say("150 go ahead");
+                if (!data.waitForNewConnection(kWait))
+                    return;
+                std::unique_ptr<QTcpSocket> upload(data.nextPendingConnection());
+                while (upload->waitForReadyRead(kWait))
+                    Bytes += upload->readAll();
+                Bytes += upload->readAll();
+                say("226 stored");
+            } else if (verb == "QUIT") {
+                say("221 bye");
+                return;
+            } else {
+                say("200 ok");
+            }
+        }
+    }
+
+    std::thread thread_;
+    quint16 port_ = 0;
+};
+
+QByteArray IconBytes()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 class MDTDefinitionTest : public StavlinTest {
 protected:
     void SetUp() override
@@ -117,6 +197,7 @@ protected:
         caller.Server.Port = server.port();
         Serve(SampleMDTDefinitionItems());
         server.reply(TKWMethod::MethodModifyMDT, FakeReply::ok(WriteCommaText({u"Student Saved"_s})));
+        server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(IconBytes()));
         CurrentProfile = {};
     }
 
@@ -519,6 +600,208 @@ TEST_F(MDTDefinitionTest, AFailedViewShowsTheFailureBoxAndLeavesNothingToSend)
     EXPECT_TRUE(dialogs.messageTexts().value(0).startsWith(u"499 ("_s));
     EXPECT_FALSE(mdt->MDTForm()->OKBtn->isEnabled());
     EXPECT_EQ(mdt->MDTName(), QString());
+}
+
+TEST_F(MDTDefinitionTest, AddedFieldsJoinBothFormsInactiveAndMarkTheAssignmentChanged)
+{
+    server.reply(TKWMethod::MethodEnumUDFs,
+                 FakeReply::ok(WriteListReply({{u"301"_s, u"Guardian"_s, u"0"_s, u""_s, u""_s, u""_s},
+                                               {u"302"_s, u"Year"_s, u"1"_s, u"1"_s, u"4"_s, u"1"_s}})));
+    TSVMDTUIFrm& f = Load();
+    WhenGridLoaded(u"SVUDFsUIFrm"_s, [](QWidget& window, TreeGridView& grid) {
+        grid.selectAllChecks();
+        window.findChild<QPushButton*>(u"CloseBtn"_s)->click();
+    });
+    f.UDFsPUMAdd->trigger();
+    const FakeRequest picker = server.requestsFor(TKWMethod::MethodEnumUDFs).value(0);
+    EXPECT_EQ(picker.header(u"ExistingUDFs"), std::optional<QString>(u"201,202,203,204,205,206"_s));
+    EXPECT_EQ(picker.header(u"FilterToType"), std::optional<QString>(u"0"_s));
+    EXPECT_EQ(f.UDFs->UI.Settings.RegKeyPath, u"Software\\Tolvaine\\Tutorvale\\SVMDTUIFrm\\UDFs"_s);
+    EXPECT_EQ(Names(f.UDFsFTV).mid(6), (QStringList{u"Guardian"_s, u"Year"_s}));
+    EXPECT_EQ(f.UDFsFTV->grid()->row(f.UDFsFTV->grid()->find(302)).cells,
+              (QStringList{u"0"_s, u"Year"_s, u"1"_s, u"1"_s, u"4"_s, u"1"_s}));
+    for (TreeGridView* form : {f.EFFTV, f.SFFTV}) {
+        EXPECT_EQ(Names(form).mid(6), (QStringList{u"Guardian"_s, u"Year"_s}));
+        EXPECT_EQ(form->grid()->checkCounts().rows, 6);
+    }
+    EXPECT_TRUE(f.AssignedUDFsModified);
+
+    // Any field may go on the web methods' list, assigned or not.
+    WhenGridLoaded(u"SVUDFsUIFrm"_s, [](QWidget& window, TreeGridView& grid) {
+        grid.selectAllChecks();
+        window.findChild<QPushButton*>(u"CloseBtn"_s)->click();
+    });
+    f.WMPUMAdd->trigger();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumUDFs).value(1).header(u"ExistingUDFs"),
+              std::optional<QString>(u"201,202,-3"_s));
+    EXPECT_EQ(Names(f.WMFTV).mid(3), (QStringList{u"Guardian"_s, u"Year"_s}));
+
+    const std::optional<FakeRequest> sent = PressOK(f);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->postParams().value(21), u"201,202,203,204,205,206,301,302"_s);
+    EXPECT_EQ(ReadRows(sent->postParams().value(22)).value(7), (QStringList{u"0"_s, u"302"_s}));
+    EXPECT_EQ(sent->postParams().value(53), u"201,202,-3,301,302"_s);
+    EXPECT_FALSE(sent->header(u"ExistingUDFs"));
+}
+
+TEST_F(MDTDefinitionTest, TheIconIsFetchedOnceAndThenTakenFromTheCache)
+{
+    CurrentProfile.Host = u"127.0.0.1"_s;
+    CurrentProfile.DB = u"College"_s;
+    TSVMDTUIFrm& f = Load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.IconImg->pixmap().isNull(); }, kWait));
+    const FakeRequest icon = server.requestsFor(TKWMethod::MethodGetIcon).value(0);
+    EXPECT_EQ(icon.postParams(), QStringList{u"1"_s});
+    EXPECT_EQ(f.IconID, u"1"_s);
+    EXPECT_TRUE(QFile::exists(*IconCacheFile({CurrentProfile.Host, CurrentProfile.DB, false}, u"1"_s)));
+
+    Load();
+    EXPECT_FALSE(f.IconImg->pixmap().isNull());
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetIcon).size(), 1);
+    const std::optional<FakeRequest> sent = PressOK(f);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->postParams().value(1), u"1"_s);
+}
+
+TEST_F(MDTDefinitionTest, AFailedFTPTestSaysWhyAndLeavesItsFile)
+{
+    TSVMDTUIFrm& f = Load();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    f.T2FTP_HostLE->setText(u"ftp://127.0.0.1/"_s);
+    f.T2FTP_PortLE->setText(QString::number(port));
+    const qsizetype boxes = dialogs.messageTexts().size();
+    f.T2FTP_TestBtn->click();
+    EXPECT_EQ(f.T2FTP_HostLE->text(), u"127.0.0.1"_s);
+    EXPECT_TRUE(dialogs.messageTexts().value(boxes).startsWith(u"FTP Transfer test failed:  "_s));
+    const QStringList left = QDir(GetTempDir() + u"Tutorvale/Docs"_s).entryList({u"Tutorvale FTP Transfer Test *.txt"_s});
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_FALSE(left.value(0).contains(u':'));
+
+    // A port that is no number becomes 21 in its box before anything is sent.
+    f.T2FTP_PortLE->setText(u"abc"_s);
+    f.T2FTP_HostLE->setText(u"127.0.0.1"_s);
+    f.NormaliseFTP();
+    EXPECT_EQ(f.T2FTP_PortLE->text(), u"21"_s);
+}
+
+TEST_F(MDTDefinitionTest, ASuccessfulFTPTestUploadsItsFileAndLeavesNothingBehind)
+{
+    TSVMDTUIFrm& f = Load();
+    OneUploadFTPServer ftp;
+    f.T2FTP_HostLE->setText(u"ftp://127.0.0.1"_s);
+    f.T2FTP_PortLE->setText(QString::number(ftp.port()));
+    f.T2FTP_PassiveChk->setChecked(true);
+    f.T2FTP_UNLE->setText(u" registrar "_s);
+    const qsizetype boxes = dialogs.messageTexts().size();
+    f.T2FTP_TestBtn->click();
+    ftp.join();
+
+    // Typed blanks go as typed; the line's own end is all the server trims.
+    EXPECT_EQ(ftp.UserName, u" registrar"_s);
+    ASSERT_TRUE(ftp.FileName.startsWith(u"Tutorvale FTP Transfer Test ["_s));
+    EXPECT_EQ(ftp.Bytes, ftp.FileName.toUtf8() + "\r\n");
+    EXPECT_EQ(dialogs.messageTexts().value(boxes),
+              u"FTP Transfer test succeeded:  '"_s + ftp.FileName + u"' transferred to '127.0.0.1'"_s);
+    EXPECT_FALSE(QFile::exists(GetTempDir() + u"Tutorvale/Docs/"_s + ftp.FileName));
+}
+
+TEST_F(MDTDefinitionTest, PathsComeFromTheServersFoldersUnlessTheSessionIsHosted)
+{
+    TSVMDTUIFrm& f = Load();
+    QList<std::pair<bool, QString>> asked;
+    std::optional<QString> answer = u"C:\\"_s;
+    f.PickFolder = [&](bool remote, const QString& caption, const TSVTP& connection) {
+        EXPECT_EQ(connection.Server.Port, server.port());
+        asked.append({remote, caption});
+        return answer;
+    };
+    f.CODPathBtn->click();
+    EXPECT_EQ(f.CODPathTxt->text(), u"C:\\"_s);
+    answer = u"/srv/archive"_s;
+    CurrentProfile.Hosted = true;
+    f.Export2ArchivePathBtn->click();
+    EXPECT_EQ(f.Export2ArchivePathTxt->text(), u"/srv/archive/"_s);
+    answer.reset();
+    f.Export2ArchivePathBtn->click();
+    EXPECT_EQ(f.Export2ArchivePathTxt->text(), u"/srv/archive/"_s);
+    EXPECT_EQ(asked, (QList<std::pair<bool, QString>>{{true, u"Tutorvale - Check-Out Drawer Remote Path"_s},
+                                                       {false, u"Tutorvale - Export to Archive Path"_s},
+                                                       {false, u"Tutorvale - Export to Archive Path"_s}}));
+
+    // Only the drawer path is emptied by a key.
+    f.CODPathTxt->setFocus();
+    QTest::keyClick(f.CODPathTxt, Qt::Key_Backspace);
+    EXPECT_EQ(f.CODPathTxt->text(), QString());
+    QTest::keyClick(f.Export2ArchivePathTxt, Qt::Key_Delete);
+    EXPECT_EQ(f.Export2ArchivePathTxt->text(), u"/srv/archive/"_s);
+}
+
+TEST_F(MDTDefinitionTest, AHeaderClickSortsOnceAscendingThenTheOtherWay)
+{
+    QStringList items = SampleMDTDefinitionItems();
+    items[59] = Rows({{u"201"_s, u"abc"_s, u"1"_s, u"10"_s, u""_s, u""_s},
+                      {u"202"_s, u"Zed"_s, u"1"_s, u"9"_s, u""_s, u""_s},
+                      {u"203"_s, u"ABC"_s, u"1"_s, u" "_s, u""_s, u""_s}});
+    Serve(items);
+    TSVMDTUIFrm& f = Load();
+    QHeaderView* header = f.UDFsFTV->header();
+    Q_EMIT header->sectionClicked(3);
+    EXPECT_EQ(Names(f.UDFsFTV), (QStringList{u"ABC"_s, u"Zed"_s, u"abc"_s}));
+    Q_EMIT header->sectionClicked(3);
+    EXPECT_EQ(Names(f.UDFsFTV), (QStringList{u"abc"_s, u"Zed"_s, u"ABC"_s}));
+    // "abc" and "ABC" are equal, so they keep their places.
+    Q_EMIT header->sectionClicked(1);
+    EXPECT_EQ(Names(f.UDFsFTV), (QStringList{u"abc"_s, u"ABC"_s, u"Zed"_s}));
+}
+
+TEST_F(MDTDefinitionTest, TheSampleServerKeepsWhatWasSaved)
+{
+    ServeSampleMDTDefinition(server);
+    TSVMDTUIFrm& f = Load();
+    EXPECT_EQ(f.NameTxt->text(), u"Student"_s);
+    f.NameTxt->setText(u"Learner"_s);
+    f.UDFsFTV->setCurrentIndex(f.UDFsFTV->grid()->find(206));
+    f.RemoveUDFs();
+    f.EFFTV->setCurrentIndex(f.EFFTV->grid()->find(201));
+    QTest::keyClick(f.EFFTV, Qt::Key_Space);
+    f.CRCChk->click();
+    f.T2FTP_HostLE->setText(u"ftp://files.example.org/"_s);
+    ASSERT_TRUE(PressOK(f));
+    EXPECT_EQ(mdt->MDTName(), u"Learner"_s);
+
+    const QStringList sent = server.requestsFor(TKWMethod::MethodModifyMDT).value(0).postParams();
+    TSVMDTUIFrm& again = Load();
+    EXPECT_EQ(again.NameTxt->text(), u"Learner"_s);
+    EXPECT_EQ(Names(again.UDFsFTV).size(), 5);
+    EXPECT_FALSE(again.EFFTV->grid()->isChecked(again.EFFTV->grid()->find(201)));
+    EXPECT_FALSE(again.CRCChk->isChecked());
+    EXPECT_EQ(again.T2FTP_HostLE->text(), u"files.example.org"_s);
+    EXPECT_EQ(again.DisplayUDFLUS->Text(), u"Name"_s);
+    ASSERT_TRUE(PressOK(again));
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyMDT).value(1).postParams(), sent);
+}
+
+TEST_F(MDTDefinitionTest, TheWindowComesBackWhereItWasButAtItsDesignedSize)
+{
+    TSVMDTUIFrm& f = Load();
+    mdt->UI.Settings.RegKeyPath = u"Software\\Tolvaine\\Tutorvale\\MainFrm\\MDT"_s;
+    mdt->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.resize(600, 690);
+    f.move(40, 50);
+    f.CancelBtn->click();
+    EXPECT_FALSE(f.isVisible());
+    mdt->Show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // The least height counts the frame, which differs between desktops.
+    EXPECT_EQ(f.width(), 668);
+    EXPECT_LT(f.height(), 690);
+    EXPECT_EQ(f.pos(), QPoint(40, 50));
+    EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    f.CancelBtn->click();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ListRows.h"
 #include "ModalWindows.h"
 #include "StavlinTest.h"
 
@@ -31,22 +32,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-QString Rows(const QList<QStringList>& rows)
-{
-    QStringList texts;
-    for (const QStringList& row : rows)
-        texts << WriteCommaText(row);
-    return WriteCommaText(texts);
-}
-
-QList<QStringList> ReadRows(const QString& text)
-{
-    QList<QStringList> rows;
-    for (const QString& row : ReadCommaText(text))
-        rows << ReadCommaText(row);
-    return rows;
-}
 
 // Windows-1252 bytes with CR LF line ends, long enough to need three lines of Base64.
 QByteArray WelcomeBytes()
@@ -91,14 +76,6 @@ QStringList PortalReply()
             Rows({{u"7"_s, u"Invoice"_s}}),
             Rows({{u"8"_s, u"Letter"_s}, {u"9"_s, u"Memo"_s}}),
             Rows(notifications)};
-}
-
-QStringList Names(const TreeGridView* list)
-{
-    QStringList names;
-    for (int row = 0; row < list->grid()->rowCount(); ++row)
-        names << list->grid()->cell(list->grid()->index(row, 0), 1);
-    return names;
 }
 
 QAction* Entry(QMenu* menu, const QString& text)

@@ -1,6 +1,7 @@
 #include "SampleDocumentCommands.h"
 
 #include "FakeServer.h"
+#include "SamplePortal.h"
 #include "SampleSearchData.h"
 
 #include "CommaText.h"
@@ -91,6 +92,10 @@ void AnswerUploads(FakeServer& Server)
         const qint64 id = RecordHeader(Request);
         const QString file = UploadedName(Request);
         const QString modified = Now();
+        // The portal's own record of a published document takes the revision as it comes.
+        if (IsSamplePortalRequest(Request))
+            return FakeReply::ok(WriteCommaText({QString::number(id), file, modified, QStringLiteral("1"),
+                                                 QStringLiteral("0"), QString()}));
         QString revision;
         if (!ChangeSampleRecord(id, [&](QStringList& Row) {
                 Row[kFilename] = file;
@@ -98,7 +103,8 @@ void AnswerUploads(FakeServer& Server)
                 revision = Row[kRevision] = NextRevision(Row[kRevision]);
             }))
             return Missing();
-        return FakeReply::ok(WriteCommaText({QString::number(id), file, modified, revision, QStringLiteral("0"), QString()}))
+        return FakeReply::ok(WriteCommaText({QString::number(id), file, modified, revision,
+                                             SamplePortalRecordOf(QString::number(id)), QString()}))
             .header(QStringLiteral("RevID"), QString::number(NextRevisionID()));
     });
     for (TKWMethod contents : {TKWMethod::MethodModifyDocumentContents, TKWMethod::MethodDeleteDocumentContents})

@@ -1,6 +1,7 @@
 #include "SampleDrawers.h"
 
 #include "FakeServer.h"
+#include "SamplePortal.h"
 
 #include "CommaText.h"
 #include "SVTKWDecs.h"
@@ -23,7 +24,8 @@ void ServeSampleDrawers(FakeServer& Server)
                    [](const FakeRequest& Request) { return FakeReply::ok(WriteCommaText(Echo(Request))); });
     const auto revisions = std::make_shared<std::atomic<int>>(900);
     Server.respond(TKWMethod::MethodCheckInRevision, [revisions](const FakeRequest& Request) {
-        return FakeReply::ok(WriteCommaText(Echo(Request) << QStringLiteral("0")))
+        const QString portalRecord = SamplePortalRecordOf(Request.header(u"ID").value_or(QString()));
+        return FakeReply::ok(WriteCommaText(Echo(Request) << portalRecord))
             .header(QStringLiteral("RevID"), QString::number((*revisions)++));
     });
     Server.respond(TKWMethod::MethodCheckInDiscard, [](const FakeRequest& Request) {
@@ -31,4 +33,12 @@ void ServeSampleDrawers(FakeServer& Server)
             return FakeReply::status("HTTP/1.1 409 Checked Out Elsewhere");
         return FakeReply::ok(WriteCommaText(Echo(Request)));
     });
+}
+
+std::optional<QStringList> SampleDrawersSession(const FakeRequest& Login, QStringList Items)
+{
+    if (Login.basicUserName().compare(QLatin1String("reviser"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    Items[63] = QStringLiteral("1");
+    return Items;
 }

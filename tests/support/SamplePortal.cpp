@@ -42,7 +42,26 @@ struct PortalState {
     int NextPortalRecord = 9001;
 };
 
+// The state of the server that serves the portal last, for the replies of other sample files;
+// it goes with that server's replies.
+std::weak_ptr<PortalState>& ServedState()
+{
+    static std::weak_ptr<PortalState> state;
+    return state;
+}
+
 }  // namespace
+
+QString SamplePortalRecordOf(const QString& RecordID)
+{
+    const std::shared_ptr<PortalState> state = ServedState().lock();
+    return state ? state->PortalRecordOf.value(RecordID.trimmed(), QStringLiteral("0")) : QStringLiteral("0");
+}
+
+bool IsSamplePortalRequest(const FakeRequest& Request)
+{
+    return OnPortal(Request);
+}
 
 std::optional<QStringList> SamplePortalSession(const FakeRequest& Login, QStringList Items, std::uint16_t Port)
 {
@@ -67,6 +86,7 @@ std::optional<QStringList> SamplePortalSession(const FakeRequest& Login, QString
 void ServeSamplePortal(FakeServer& Server)
 {
     auto state = std::make_shared<PortalState>();
+    ServedState() = state;
     Server.respond(M::MethodPublishToPortal, [state](const FakeRequest& Request) {
         const QStringList records = Request.postParams();
         const QString localIDs = Header(Request, u"PortalRecIDs");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -22,3 +23,9 @@ class FakeServer;
 // The login's items for these users; nothing for any other login.
 std::optional<QStringList> SamplePortalSession(const FakeRequest& Login, QStringList Items, std::uint16_t Port);
 void ServeSamplePortal(FakeServer& Server);
+// The portal record that carries a sample record's remote publication, "0" when it has none, as
+// the revision replies name it: a new revision of a published document goes there too. On the
+// server's thread only.
+QString SamplePortalRecordOf(const QString& RecordID);
+// Whether the request goes to the remote portal (the database "Portal").
+bool IsSamplePortalRequest(const FakeRequest& Request);

@@ -28,9 +28,10 @@
 // type "Student" is defined and saved through its editor (SampleMDTDefinition).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
-// (SampleDrawers). Each user keeps an own search form, made from the default one on first use
-// (SampleMySearchForm). The MDT editor's record workflows, Ravelbook categories and Ravelbooks are
-// kept for the server's life (SampleMDTWorkflowsRavelbooks).
+// (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
+// user keeps an own search form, made from the default one on first use (SampleMySearchForm). The
+// MDT editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's
+// life (SampleMDTWorkflowsRavelbooks).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -93,6 +94,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
             return SampleSessionReply(ServerSideSavedSearchesSession(items));
         if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
             return SampleSessionReply(*portal);
+        if (std::optional<QStringList> reviser = SampleDrawersSession(request, items))
+            return SampleSessionReply(*reviser);
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
                 return SampleSessionReply(ArchiveSession(items, hosted));
