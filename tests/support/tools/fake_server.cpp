@@ -29,9 +29,11 @@
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
-// user keeps an own search form, made from the default one on first use (SampleMySearchForm). The
-// MDT editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's
-// life (SampleMDTWorkflowsRavelbooks).
+// user keeps an own search form, made from the default one on first use (SampleMySearchForm).
+// The students' records window merges them into the sample Ravelbooks, by category too, prints
+// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks). The MDT
+// editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
+// (SampleMDTWorkflowsRavelbooks).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -50,6 +52,7 @@
 #include "SampleMDTWorkflowsRavelbooks.h"
 #include "SampleMySearchForm.h"
 #include "SamplePortal.h"
+#include "SampleRavelbooks.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -126,6 +129,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
     ServeSampleMySearchForms(server);
+    ServeSampleRavelbooks(server);
 }
 
 QByteArray describe(const FakeRequest& request)
