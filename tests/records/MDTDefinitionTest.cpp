@@ -28,6 +28,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -786,6 +787,10 @@ TEST_F(MDTDefinitionTest, TheWindowComesBackWhereItWasButAtItsDesignedSize)
     EXPECT_EQ(f.width(), 668);
     EXPECT_LT(f.height(), 690);
     EXPECT_EQ(f.pos(), QPoint(40, 50));
+    EXPECT_TRUE(f.PC->isVisible());
+    EXPECT_TRUE(f.NameTxt->isVisible());
+    EXPECT_TRUE(f.NameTxt->hasFocus());
+    EXPECT_FALSE(f.KDXGB->isVisible());
     EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     f.CancelBtn->click();
 }
