@@ -572,17 +572,26 @@ bool TSVMDTUIFrm::TakeReply(const QString& ResponseText, const QStringList& Resp
             FinishModify(ReadCommaText(ResponseText));
             return true;
         }
-        if (TP->Action == TSVAction::ActionView) {
-            // The base reads the definition through LoadReply; a fault there is caught below.
-            TP->Action = TSVAction::ActionModify;
-            LoadReply(ReadCommaText(ResponseText));
-            return true;
-        }
     } catch (const std::exception& error) {
-        platform::Dialogs::tell(platform::DialogIcon::Information, QString::fromLocal8Bit(error.what()), this);
+        ShowReplyFault(error);
         return true;
     }
     return false;
+}
+
+// A fault while the definition is read is told, and what was filled before it stays.
+void TSVMDTUIFrm::LoadReplyText(const QString& ResponseText)
+{
+    try {
+        TSVRecordUIFrm::LoadReplyText(ResponseText);
+    } catch (const std::exception& error) {
+        ShowReplyFault(error);
+    }
+}
+
+void TSVMDTUIFrm::ShowReplyFault(const std::exception& Error)
+{
+    platform::Dialogs::tell(platform::DialogIcon::Information, QString::fromLocal8Bit(Error.what()), this);
 }
 
 void TSVMDTUIFrm::LoadReply(const QStringList& F)

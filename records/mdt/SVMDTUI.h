@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -214,6 +215,7 @@ Q_SIGNALS:
 protected:
     bool TakeReply(const QString& ResponseText, const QStringList& ResponseHeaders, int ID) override;
     void LoadReply(const QStringList& Fields) override;
+    void LoadReplyText(const QString& ResponseText) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -238,6 +240,7 @@ private:
     // Every failing check in order; the last is the one shown.
     QList<Fault> CheckMDT();
     void FinishModify(const QStringList& Fields);
+    void ShowReplyFault(const std::exception& Error);
     void UpdateSession() const;
     void LoadFieldLists(const QStringList& Fields);
     void ShowIcon(const QString& IconID);

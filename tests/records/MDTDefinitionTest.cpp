@@ -17,7 +17,7 @@
 #include "ListRows.h"
 #include "ModalWindows.h"
 #include "SampleMDTDefinition.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +28,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,16 +186,11 @@ QByteArray IconBytes()
     return bytes;
 }
 
-class MDTDefinitionTest : public StavlinTest {
+class MDTDefinitionTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         Serve(SampleMDTDefinitionItems());
         server.reply(TKWMethod::MethodModifyMDT, FakeReply::ok(WriteCommaText({u"Student Saved"_s})));
         server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(IconBytes()));
@@ -204,9 +200,8 @@ protected:
     void TearDown() override
     {
         mdt.reset();
-        owner.reset();
         CurrentProfile = {};
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     void Serve(const QStringList& items)
@@ -232,17 +227,9 @@ protected:
     // OK, and the request the modify sent; nothing when a check stopped it.
     std::optional<FakeRequest> PressOK(TSVMDTUIFrm& f)
     {
-        const qsizetype before = server.requestsFor(TKWMethod::MethodModifyMDT).size();
-        f.OKBtn->click();
-        if (f.CancelBtn->text() != u"Close")
-            return std::nullopt;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, kWait));
-        return server.requestsFor(TKWMethod::MethodModifyMDT).value(before);
+        return PressModify(f, TKWMethod::MethodModifyMDT, [&] { return !completions.isEmpty(); });
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     std::unique_ptr<TSVMDT> mdt;
     QList<TSVAction> completions;
 };
@@ -800,6 +787,10 @@ TEST_F(MDTDefinitionTest, TheWindowComesBackWhereItWasButAtItsDesignedSize)
     EXPECT_EQ(f.width(), 668);
     EXPECT_LT(f.height(), 690);
     EXPECT_EQ(f.pos(), QPoint(40, 50));
+    EXPECT_TRUE(f.PC->isVisible());
+    EXPECT_TRUE(f.NameTxt->isVisible());
+    EXPECT_TRUE(f.NameTxt->hasFocus());
+    EXPECT_FALSE(f.KDXGB->isVisible());
     EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     f.CancelBtn->click();
 }

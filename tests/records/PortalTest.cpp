@@ -9,7 +9,7 @@
 #include "FakeServer.h"
 #include "ListRows.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,16 +86,11 @@ QAction* Entry(QMenu* menu, const QString& text)
     return nullptr;
 }
 
-class PortalTest : public StavlinTest {
+class PortalTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         server.reply(TKWMethod::MethodGetPortal, FakeReply::ok(WriteCommaText(PortalReply())));
         server.reply(TKWMethod::MethodModifyPortal, FakeReply::ok());
     }
@@ -103,8 +98,7 @@ protected:
     void TearDown() override
     {
         portal.reset();
-        owner.reset();
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     TSVPortalUIFrm& Load(bool Show = false)
@@ -123,17 +117,11 @@ protected:
     // OK, and what the modify sent; nothing when a check stopped it (Cancel keeps its caption).
     std::optional<QStringList> PressOK(TSVPortalUIFrm& f)
     {
-        const qsizetype before = server.requestsFor(TKWMethod::MethodModifyPortal).size();
-        f.OKBtn->click();
-        if (f.CancelBtn->text() != u"Close")
-            return std::nullopt;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, kWait));
-        return server.requestsFor(TKWMethod::MethodModifyPortal).value(before).postParams();
+        const std::optional<FakeRequest> sent =
+            PressModify(f, TKWMethod::MethodModifyPortal, [&] { return !completions.isEmpty(); });
+        return sent ? std::optional(sent->postParams()) : std::nullopt;
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     std::unique_ptr<TSVPortal> portal;
     QList<std::pair<int, TSVAction>> completions;
 };
