@@ -8,6 +8,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ListRows.h"
 #include "ModalWindows.h"
 #include "StavlinTest.h"
 
@@ -26,14 +27,6 @@
 namespace {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-QString Rows(const QList<QStringList>& rows)
-{
-    QStringList texts;
-    for (const QStringList& row : rows)
-        texts << WriteCommaText(row);
-    return WriteCommaText(texts);
-}
 
 // A person with the Inquiry User role whose stored rights are all granted.
 QStringList PersonReply()
@@ -246,14 +239,6 @@ TEST_F(PersonRecordTest, ChecksRunInOrderAndTheLastFaultIsShownOnItsTab)
     }
     EXPECT_EQ(dialogs.messageTexts().size(), qsizetype(std::size(kValidation)));
     EXPECT_TRUE(server.requests().isEmpty());
-}
-
-QStringList Names(const TreeGridView* view)
-{
-    QStringList names;
-    for (int row = 0; row < view->grid()->rowCount(); ++row)
-        names << view->grid()->cell(view->grid()->index(row, 0), 1);
-    return names;
 }
 
 TEST_F(PersonRecordTest, FlagsComeFromTheirPickerAndCheckedOnesGoWithDel)

@@ -24,13 +24,16 @@
 // search form's lookup). One more student, "Nova Daily", enrols on every day she is asked about
 // (SampleMDTSavedSearches), so a student saved search of today's enrolments finds her every day.
 // The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
-// portal that is the server itself under the database "Portal" (SamplePortal).
+// portal that is the server itself under the database "Portal" (SamplePortal). The master document
+// type "Student" is defined and saved through its editor (SampleMDTDefinition).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
 // user keeps an own search form, made from the default one on first use (SampleMySearchForm).
 // The students' records window merges them into the sample Ravelbooks, by category too, prints
-// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks).
+// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks). The MDT
+// editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
+// (SampleMDTWorkflowsRavelbooks).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -44,8 +47,10 @@
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SampleMDTDefinition.h"
 #include "SampleMDTRecords.h"
 #include "SampleMDTSavedSearches.h"
+#include "SampleMDTWorkflowsRavelbooks.h"
 #include "SampleMySearchForm.h"
 #include "SamplePortal.h"
 #include "SampleRavelbooks.h"
@@ -113,6 +118,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
     ServeSampleMDTRecords(server, SampleDailyEnrolment);
+    // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
+    ServeSampleMDTDefinition(server, ServeSampleMDTWorkflowsRavelbooks(server));
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
