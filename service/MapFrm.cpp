@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "MainFrm.h"
 #include "ServiceLookups.h"
+#include "SVDropDownCombo.h"
 #include "SVLUS.h"
 #include "SVTP.h"
 
@@ -139,20 +140,6 @@ TFieldOffer RecordFieldOffer(int ImportType, bool String, bool HasFields, const 
         offer.Preset.append(fcString);
     return offer;
 }
-
-// The record workflow list asks the server for its items each time it drops down.
-class TDropDownCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 QTreeWidget* NewFieldList(QWidget* Parent, const QString& Name, const QString& Column)
 {
@@ -356,7 +343,7 @@ QWidget* TMapFrm::BuildNamePage()
     nameLbl->setBuddy(TS6LUS1);
     RWFLbl = new QLabel(QStringLiteral("Record Workflow:"), page);
     RWFLbl->setObjectName(QStringLiteral("RWFLbl"));
-    auto* workflows = new TDropDownCombo(page);
+    auto* workflows = new TSVDropDownCombo(page);
     workflows->OnDropDown = [this] { RWFCBDropDown(); };
     RWFCB = workflows;
     RWFCB->setObjectName(QStringLiteral("RWFCB"));
@@ -488,8 +475,7 @@ void TMapFrm::TaskNext()
 {
     if (TS1RB3->isChecked()) {
         const QString name = TS1CB2->currentText();
-        if (!platform::Dialogs::askYesNo(title_,
-                                         QStringLiteral("Are you sure you want to delete the map '") + name
+        if (!platform::Dialogs::askYesNo(QStringLiteral("Are you sure you want to delete the map '") + name
                                              + QStringLiteral("'") + QStringLiteral("?"),
                                          this, true))
             return;
@@ -941,13 +927,7 @@ bool TMapFrm::MapHolds(int Code) const
 
 void TMapFrm::Tell(const QString& Text)
 {
-    platform::MessageBoxRequest box;
-    box.title = title_;
-    box.text = Text;
-    box.icon = platform::DialogIcon::Information;
-    box.topMost = true;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    platform::Dialogs::tellTopMost(platform::DialogIcon::Information, Text, this);
 }
 
 }  // namespace service

@@ -143,7 +143,6 @@ private:
     TMapWizardState state_;
     QList<int> rwfIDs_;
     QString title_;
-    QString pageTitle_;
 };
 
 }  // namespace service
