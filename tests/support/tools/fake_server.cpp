@@ -29,6 +29,8 @@
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
 // user keeps an own search form, made from the default one on first use (SampleMySearchForm).
+// The students' records window merges them into the sample Ravelbooks, by category too, prints
+// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -45,6 +47,7 @@
 #include "SampleMDTSavedSearches.h"
 #include "SampleMySearchForm.h"
 #include "SamplePortal.h"
+#include "SampleRavelbooks.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -119,6 +122,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
     ServeSampleMySearchForms(server);
+    ServeSampleRavelbooks(server);
 }
 
 QByteArray describe(const FakeRequest& request)
