@@ -387,8 +387,8 @@ void TMapFrm::ShowPage(QWidget* Page)
         ShowRenamePage();
     else
         ShowNamePage();
-    const QString pageTitle = Page->property("Title").toString();
-    setWindowTitle(title_ + QStringLiteral(" - ") + pageTitle);
+    // Each page's title starts with its own " - ", so one dash stands between the two.
+    setWindowTitle(title_ + Page->property("Title").toString());
 }
 
 void TMapFrm::SetNextCaption(const QString& Caption)

@@ -75,6 +75,8 @@ TEST_F(MapFrmTest, WithoutMapsOnlyCreateIsOfferedAndACreateStandardRecordMapSkip
 {
     OpenWizard();
     EXPECT_EQ(Page(), "TS1");
+    EXPECT_TRUE(wizard->windowTitle().endsWith(QStringLiteral(" - Task")));
+    EXPECT_FALSE(wizard->windowTitle().contains(QStringLiteral(" -  - ")));
     EXPECT_TRUE(Control<QRadioButton>("TS1RB2")->isHidden());
     EXPECT_TRUE(Control<QRadioButton>("TS1RB3")->isHidden());
     EXPECT_TRUE(wizard->BackBtn->isHidden());
