@@ -7,6 +7,7 @@
 #include "FileRenamerFrm.h"
 #include "IntervalFrm.h"
 #include "LoginFrm.h"
+#include "MapFrm.h"
 #include "ServiceLookups.h"
 #include "ServiceSettings.h"
 #include "SVDTs.h"
@@ -94,6 +95,7 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     LoginFrm = new TLoginFrm(this);
     BatchMaps = LoadMaps(SettingsKey(), TMapTable::Batch);
     Ultra2Maps = LoadMaps(SettingsKey(), TMapTable::Ultra2);
+    AddBatchMapsButton();
 
     if (!headless_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("document-import")), this);
@@ -184,6 +186,22 @@ void TMainFrm::SetUpComponents()
     FileMoverTimer->setObjectName(QStringLiteral("FileMoverTimer"));
     FileMoverTimer->setInterval(5000);
     connect(FileMoverTimer, &QTimer::timeout, this, &TMainFrm::FileMoverTimerTimer);
+}
+
+// The Batch tab's map wizard.
+void TMainFrm::AddBatchMapsButton()
+{
+    TSourceTab* batch = Tab(QStringLiteral("Batch"));
+    auto* layout = batch ? qobject_cast<QVBoxLayout*>(batch->layout()) : nullptr;
+    if (!layout)
+        return;
+    BatchMapsBtn = new QPushButton(QStringLiteral("Maps"), batch);
+    BatchMapsBtn->setObjectName(QStringLiteral("BatchMapsBtn"));
+    connect(BatchMapsBtn, &QPushButton::clicked, this, [this] {
+        auto* wizard = new TMapFrm(*this, this);
+        wizard->exec();
+    });
+    layout->insertWidget(layout->count() - 1, BatchMapsBtn, 0, Qt::AlignLeft);
 }
 
 TSourceTab* TMainFrm::Tab(const QString& Prefix) const

@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
@@ -56,6 +57,8 @@ public:
     QAction* MainMenuUtilitiesFileMover = nullptr;
     QAction* MainMenuUtilitiesFileRenamer = nullptr;
     TLoginFrm* LoginFrm = nullptr;
+    // The Batch tab's button that opens the map wizard.
+    QPushButton* BatchMapsBtn = nullptr;
 
     const bool ServiceMode;
     bool ExitRequested = false;
@@ -108,6 +111,7 @@ protected:
 private:
     void BuildMenu();
     void BuildStatusPanel();
+    void AddBatchMapsButton();
     void SetUpComponents();
     void ResetTabs();
     bool PrepareLoginRequest();

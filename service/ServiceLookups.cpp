@@ -125,6 +125,24 @@ int UDFIDByName(const TreeGridModel* Fields, const QString& Name)
     return id;
 }
 
+QString UDFNameByID(const TreeGridModel* Fields, int ID)
+{
+    if (!Fields)
+        return {};
+    const QModelIndex row = Fields->find(ID);
+    return row.isValid() ? Fields->cell(row, kNameCell) : QString();
+}
+
+QList<int> UDFIDs(const TreeGridModel* Fields)
+{
+    QList<int> ids;
+    ForEachRow(Fields, [&](const QModelIndex& row) {
+        ids.append(int(Fields->tag(row)));
+        return true;
+    });
+    return ids;
+}
+
 int UDFFormatByID(const TreeGridModel* Fields, int ID)
 {
     if (!Fields)

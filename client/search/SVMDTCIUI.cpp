@@ -5,6 +5,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVDropDownCombo.h"
 #include "SVBool.h"
 #include "SVDTP.h"
 #include "SVEntryForm.h"
@@ -41,20 +42,6 @@ constexpr int kWorkflowRows = 8;  // blank rows until the workflows are asked fo
 
 enum FieldKind { KindText, KindInteger, KindDate, KindYesNo, KindLookupSet };
 
-// The workflow box asks for its list when it first drops down.
-class TDropDownCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override
-    {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
-
 bool Flag(const QStringList& Line, int Item)
 {
     return Line.value(Item).trimmed() == u"1";
@@ -86,7 +73,7 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
                                                                                    : QStringLiteral("Record Workflow:"),
                         this);
     RWFLbl->setObjectName(QStringLiteral("RWFLbl"));
-    auto* workflows = new TDropDownCombo(this);
+    auto* workflows = new TSVDropDownCombo(this);
     workflows->OnDropDown = [this] { RWFCBDropDown(); };
     RWFCB = workflows;
     RWFCB->setObjectName(QStringLiteral("RWFCB"));

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "ImportMaps.h"
+
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+class TSVLUS;
+class TSVTP;
+
+namespace service {
+
+class TMainFrm;
+
+// The wizard's working copy: the task, the map being modified and the values it edits. Nothing
+// reaches the window's maps before Finish.
+struct TMapWizardState {
+    enum class Task { None, Create, Modify };
+    Task Chosen = Task::None;
+    int MapNumber = 0;  // of the map being modified; 0 when creating
+    Hopperly_Map Map;
+};
+
+// One field list of the wizard with its add and remove buttons and its up-down pair.
+struct TMapFieldLists {
+    QTreeWidget* Available = nullptr;
+    QTreeWidget* Selected = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* RemoveBtn = nullptr;
+    QToolButton* UpBtn = nullptr;
+    QToolButton* DownBtn = nullptr;
+};
+
+// The map wizard: creates, modifies and deletes the batch maps, page by page, and saves the whole
+// table on Finish. Shown modally from the Batch tab's "Maps" button.
+class TMapFrm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TMapFrm(TMainFrm& Main, QWidget* Parent = nullptr);
+
+    const TMapWizardState& State() const { return state_; }
+
+    QStackedWidget* PC = nullptr;
+    QWidget* TS1 = nullptr;
+    QWidget* TS2 = nullptr;
+    QWidget* TS3 = nullptr;
+    QWidget* TS4 = nullptr;
+    QWidget* TS5 = nullptr;
+    QWidget* TS6 = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* NextBtn = nullptr;
+    QPushButton* BackBtn = nullptr;
+    TSVTP* TP = nullptr;
+
+    QRadioButton* TS1RB1 = nullptr;
+    QRadioButton* TS1RB2 = nullptr;
+    QRadioButton* TS1RB3 = nullptr;
+    QComboBox* TS1CB1 = nullptr;
+    QComboBox* TS1CB2 = nullptr;
+
+    // Indexed by import type - 1; the CampusVue button stands for types 8 and 9.
+    QList<QRadioButton*> TS2RBs;
+    QCheckBox* TS2Chk1 = nullptr;
+    QCheckBox* TS2Chk2 = nullptr;
+    QCheckBox* TS2Chk3 = nullptr;
+    QCheckBox* TS2Chk4 = nullptr;
+    QCheckBox* TS2Chk5 = nullptr;
+    QCheckBox* TS2Chk6 = nullptr;
+
+    TMapFieldLists TS3Lists;
+    TSVLUS* TS4LUS1 = nullptr;
+    TSVLUS* TS4LUS2 = nullptr;
+    TSVLUS* TS4LUS3 = nullptr;
+    TMapFieldLists TS5Lists;
+
+    QLineEdit* TS6LUS1 = nullptr;
+    QLabel* RWFLbl = nullptr;
+    QComboBox* RWFCB = nullptr;
+
+    void RWFCBDropDown();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    QWidget* BuildTaskPage();
+    QWidget* BuildImportTypePage();
+    QWidget* BuildFieldPage(const QString& Prefix, TMapFieldLists& Lists, bool Required);
+    QWidget* BuildLookupPage();
+    QWidget* BuildNamePage();
+
+    void ShowPage(QWidget* Page);
+    void SetNextCaption(const QString& Caption);
+    void NextBtnClick();
+    void BackBtnClick();
+
+    void TaskRadioClick();
+    void ShowTaskPage();
+    void TaskNext();
+
+    void ShowImportTypePage();
+    int CheckedImportType() const;
+    void ImportTypeRadioClick();
+    void ImportTypeNext();
+
+    void ShowRecordFieldPage();
+    void RecordFieldNext();
+    bool IdentifiersMissing(int RequiredA, int RequiredB, const QString& CaptionB);
+
+    void ShowLookupPage();
+    void LookupNext();
+
+    void ShowRenamePage();
+    void RenameNext();
+
+    void ShowNamePage();
+    void NameFinish();
+
+    // Field lists
+    QString FieldCaption(int Code, bool RecordPage) const;
+    void FillList(QTreeWidget* List, const QList<int>& Codes, bool RecordPage) const;
+    void MoveSelected(QTreeWidget* From, QTreeWidget* To, bool Removing, bool RecordPage);
+    void MoveUpDown(QTreeWidget* List, int Step);
+    bool RequiredField(int Code) const;
+    static QStringList CodesOf(const QTreeWidget* List);
+    bool MapHolds(int Code) const;
+
+    void TPComplete(const QString& ResponseText, int ID);
+    void TPFailure(const QString& StatusText, int StatusCode, int ID);
+    void Tell(const QString& Text);
+
+    TMainFrm& main_;
+    TMapWizardState state_;
+    QList<int> rwfIDs_;
+    QString title_;
+};
+
+}  // namespace service
