@@ -228,6 +228,16 @@ QString TMainFrm::DTIDByName(const QString& Text) const
     return service::DTIDByName(DTsGrid(), Text);
 }
 
+int TMainFrm::MDTUDFFormatByID(int ID) const
+{
+    return service::UDFFormatByID(MDTUDFsGrid(), ID);
+}
+
+bool TMainFrm::AddUDFValue(QStringList& List, int ID, const QString& Value) const
+{
+    return service::AddUDFValue(UDFsGrid(), MDTUDFsGrid(), List, ID, Value);
+}
+
 void TMainFrm::SetBusyIcon(bool Busy)
 {
     if (tray_)

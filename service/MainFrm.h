@@ -96,6 +96,8 @@ public:
     QString DTIDByName(const QString& Text) const override;
     void SetBusyIcon(bool Busy) override;
     QString ChooseFolder(const QString& Current) override;
+    int MDTUDFFormatByID(int ID) const override;
+    bool AddUDFValue(QStringList& List, int ID, const QString& Value) const override;
 
 protected:
     void showEvent(QShowEvent* Event) override;

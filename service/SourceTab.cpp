@@ -1,5 +1,6 @@
 #include "SourceTab.h"
 
+#include "ClientNumberSources.h"
 #include "FileSource.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
@@ -89,17 +90,17 @@ QList<TSourceDescription> SourceDescriptions()
         {"Batch", "&Batch", "", batch, false, {}},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
         {"Lacerte", "&MDT", "Lacerte", pdf, false, {}},
-        {"eDocs", "&eDocs", "eDocs", pdf, false, {}},
+        {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
         {"eTransfer", "e&Transfer", "eTransfer", {}, false, {}},
         {"Upload", "&Upload", "Upload", {}, false, {}},
-        {"Ultra", "Ult&ra", "Ultra", pdf, false, {}},
+        {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
         {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
-        {"ProSeries", "&Pro Series", "ProSeries", pdf, false, {}},
-        {"LT", "LT", "LT", pdf, false, {}},
+        {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
+        {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, {}},
         {"BC", "B&C", "BC", {}, true, {}},
         {"ISIR", "&ISIR", "ISIR", {}, true, {}},
-        {"Axcess", "A&xcess", "Axcess", pdf, true, {}},
+        {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
         {"FNLN", "FN LN", "FNLN", {}, true, {}},
         {"eTranscript", "eTranscript", "eTranscript", {}, true, {}},
         {"DT", "DT", "DT", batch, true, {}},
@@ -196,6 +197,7 @@ void TSourceTab::Reset()
     DirLE->setVisible(false);
     DirBtn->setVisible(false);
     ShowSourceControls(false);
+    source_->ResetControls(*this);
     Loaded = false;
     UpdateMonitorBtn();
 }
@@ -370,12 +372,19 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     return failure;
 }
 
-QString TSourceTab::UploadDocument()
+QString TSourceTab::UploadRevision()
 {
-    TP->Server.Method = TKWMethod::MethodCreateDocument;
-    TP->Server.MethodText = QStringLiteral("CreateDocument");
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating Document '") + Vars.FilePath + QStringLiteral("' for Record #")
-                              + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
+    return UploadDocument(TKWMethod::MethodCreateRevision);
+}
+
+QString TSourceTab::UploadDocument(TKWMethod Method)
+{
+    const QString what =
+        Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
+    TP->Server.Method = Method;
+    TP->Server.MethodText = QStringLiteral("Create") + what;
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
+                              + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
     TP->Server.RequestHeaders = {QStringLiteral("ID: ") + Vars.RecordID};

@@ -40,6 +40,12 @@ public:
     virtual void SetBusyIcon(bool Busy) = 0;
     // The folder picker; "" when it was cancelled.
     virtual QString ChooseFolder(const QString& Current) = 0;
+
+    // Field services of the sources that fill record and master-document-type fields.
+    // The format of a master-document-type field; -1 when unknown.
+    virtual int MDTUDFFormatByID(int ID) const = 0;
+    // Appends the field block of Value normalised by its field's format; false when refused.
+    virtual bool AddUDFValue(QStringList& List, int ID, const QString& Value) const = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -51,6 +57,8 @@ public:
 
     virtual void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) { (void)Tab, (void)Layout; }
     virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
+    // File/Login's reset of the source's options to their design state.
+    virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
     // Beyond the folder existing.
     virtual bool Ready(const TSourceTab& Tab) const { (void)Tab; return false; }
     virtual void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
@@ -135,6 +143,8 @@ public:
     // then the file as its document. A record made for a file whose upload failed is kept, so the
     // next try only uploads. The reason the file stays, or "".
     QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks);
+    // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
+    QString UploadRevision();
 
 private:
     void ShowSourceControls(bool Show);
@@ -144,7 +154,7 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
-    QString UploadDocument();
+    QString UploadDocument(TKWMethod Method = TKWMethod::MethodCreateDocument);
     void WaitForReply();
     void EndWait();
 

@@ -29,11 +29,14 @@
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
 // user keeps an own search form, made from the default one on first use (SampleMySearchForm).
+// The import service's client-number sources find, create and revise the sample clients' records
+// (SampleClientSources).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
+#include "SampleClientSources.h"
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocumentTypes.h"
@@ -101,6 +104,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptSampleAdministration(server);
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
+    ServeSampleClientSources(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);

@@ -1,0 +1,107 @@
+#include "SourceControls.h"
+
+#include "CommaText.h"
+#include "SourceTab.h"
+#include "SVLUS.h"
+#include "SVTKWRegistry.h"
+#include "SVTP.h"
+
+#include <QCheckBox>
+
+namespace service {
+
+TSVLUS* NewSourceLUS(TSourceTab& Tab, const QString& Name, const QString& Caption, TKWSVLUSStyle Style,
+                     TKWUDFType FieldType)
+{
+    auto* lookup = new TSVLUS(&Tab);
+    lookup->setObjectName(Name);
+    lookup->SetCaption(Caption);
+    lookup->SetStyle(Style);
+    lookup->UDFType = FieldType;
+    lookup->TP = Tab.TP;
+    lookup->Required = true;
+    lookup->AllowManualInput = false;
+    lookup->OnTextChange = [&Tab](QObject*) { Tab.DirLEChange(); };
+    return lookup;
+}
+
+QCheckBox* NewSourceChk(TSourceTab& Tab, const QString& Name, const QString& Caption, bool Checked)
+{
+    auto* box = new QCheckBox(Caption, &Tab);
+    box->setObjectName(Name);
+    box->setChecked(Checked);
+    return box;
+}
+
+bool LUSSet(const TSVLUS* Lookup)
+{
+    return !Lookup->Text().isEmpty();
+}
+
+int LUSFieldID(const TSVLUS* Lookup)
+{
+    return Lookup->Value().value(0).toInt();
+}
+
+void LoadLookupPair(TSourceTab& Tab, TSVLUS* Lookup, const TLookupPair& Pair)
+{
+    if (!Lookup->isVisibleTo(&Tab))
+        return;
+    const auto read = [&Tab](const QString& Name) {
+        return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
+    };
+    Lookup->SetValue({});
+    Lookup->SetText(read(Pair.Name));
+    if (!Lookup->Text().isEmpty())
+        Lookup->SetValue({read(Pair.ID)});
+}
+
+void SaveLookupPair(TSourceTab& Tab, const TSVLUS* Lookup, const TLookupPair& Pair)
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Pair.Name, Lookup->Text());
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Pair.ID, Lookup->Value().value(0));
+}
+
+void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name)
+{
+    const QString value = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
+    if (!value.isEmpty())
+        Box->setChecked(value == u"1");
+}
+
+void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name)
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name,
+                         Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QString& IgnoreDashes,
+                    const QString& Status)
+{
+    QStringList headers{QStringLiteral("UDFID: ") + QString::number(FieldID),
+                        QStringLiteral("UDFFormat: ") + QString::number(Tab.Context().MDTUDFFormatByID(FieldID)),
+                        QStringLiteral("UDFValue: ") + Value};
+    if (!IgnoreDashes.isEmpty())
+        headers.append(QStringLiteral("Hopperly_IgnoreDashes: ") + IgnoreDashes);
+    return Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"), Status, {}, headers);
+}
+
+QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
+{
+    QStringList params{QString(), QStringLiteral("0")};
+    if (!Tab.Context().AddUDFValue(params, FieldID, Value))
+        return QStringLiteral("the value ") + Value + QStringLiteral(" does not fit field ") + QString::number(FieldID);
+    if (!Tab.SyncRequest(TKWMethod::MethodCreateMDTRecord, QStringLiteral("CreateMDTRecord"),
+                         QStringLiteral("Creating MDT Record - Waiting on Reply..."), params))
+        return QStringLiteral("the master record was not created: ") + Tab.Vars.ErrorText;
+    if (Tab.Vars.MDTID.isEmpty() || Tab.Vars.MDTID == u"0")
+        return QStringLiteral("the server named no new master record");
+    return {};
+}
+
+QString SecondItemFirstColumn(const QString& Reply)
+{
+    return ReadCommaText(ReadCommaText(Reply).value(1)).value(0);
+}
+
+}  // namespace service
