@@ -1,5 +1,6 @@
 #include "SourceTab.h"
 
+#include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
 #include "FileSource.h"
 #include "Poller.h"
@@ -89,15 +90,15 @@ QList<TSourceDescription> SourceDescriptions()
     return {
         {"Batch", "&Batch", "", batch, false, {}},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
-        {"Lacerte", "&MDT", "Lacerte", pdf, false, {}},
+        {"Lacerte", "&MDT", "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
         {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
-        {"eTransfer", "e&Transfer", "eTransfer", {}, false, {}},
+        {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
         {"Upload", "&Upload", "Upload", {}, false, {}},
         {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
         {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
-        {"AP", "&AP", "AP", pdf, false, {}},
+        {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
         {"BC", "B&C", "BC", {}, true, {}},
         {"ISIR", "&ISIR", "ISIR", {}, true, {}},
         {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
@@ -350,21 +351,23 @@ bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const 
     return Vars.Succeeded;
 }
 
-QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks)
+QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
+                                          const TFinalSteps& Steps)
 {
     Vars.RecordID = Vars.PendingUploads.value(Vars.FilePath);
     if (Vars.RecordID.isEmpty()) {
         if (!SyncRequest(TKWMethod::MethodCreateRecord, QStringLiteral("CreateRecord"),
                          QStringLiteral("Creating Record - Waiting on Reply..."),
                          Entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + FieldBlocks,
-                         {DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}))
+                         Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
+                                          : QStringList{DefaultValuesHeader()}))
             return QStringLiteral("the record was not created: ") + Vars.ErrorText;
         if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
             return QStringLiteral("the server named no new record");
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadDocument();
+    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps.UploadHeaders);
     if (failure.isEmpty())
         Vars.PendingUploads.remove(Vars.FilePath);
     else
@@ -377,7 +380,7 @@ QString TSourceTab::UploadRevision()
     return UploadDocument(TKWMethod::MethodCreateRevision);
 }
 
-QString TSourceTab::UploadDocument(TKWMethod Method)
+QString TSourceTab::UploadDocument(TKWMethod Method, const QStringList& MoreHeaders)
 {
     const QString what =
         Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
@@ -387,7 +390,7 @@ QString TSourceTab::UploadDocument(TKWMethod Method)
                               + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
-    TP->Server.RequestHeaders = {QStringLiteral("ID: ") + Vars.RecordID};
+    TP->Server.RequestHeaders = QStringList{QStringLiteral("ID: ") + Vars.RecordID} + MoreHeaders;
     TP->DeleteAfterUpload = true;
     Vars.Succeeded = true;
     Vars.Waiting = true;

@@ -72,6 +72,12 @@ public:
     virtual QString ProcessFile(TSourceTab& Tab) { (void)Tab; return QStringLiteral("the source is not built"); }
 };
 
+// Where a source's final steps differ from the common ones.
+struct TFinalSteps {
+    bool DocFollows = true;     // the "DocFollows" line with the record
+    QStringList UploadHeaders;  // after "ID: <record>"
+};
+
 // One source as the window lists it.
 struct TSourceDescription {
     QString Prefix;   // of the controls' names: "File" gives FileDirLE, FileMonitorBtn ...
@@ -142,7 +148,8 @@ public:
     // The common final steps: the record from the entry list and the field blocks (AddUDFValue's),
     // then the file as its document. A record made for a file whose upload failed is kept, so the
     // next try only uploads. The reason the file stays, or "".
-    QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks);
+    QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
+                                  const TFinalSteps& Steps = {});
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
     QString UploadRevision();
 
@@ -154,7 +161,7 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
-    QString UploadDocument(TKWMethod Method = TKWMethod::MethodCreateDocument);
+    QString UploadDocument(TKWMethod Method = TKWMethod::MethodCreateDocument, const QStringList& MoreHeaders = {});
     void WaitForReply();
     void EndWait();
 

@@ -17,7 +17,7 @@ constexpr int kGetMDTByUDF = 162;
 constexpr int kGetRecordByUDF = 214;
 constexpr int kLUIAliasToName = 215;
 
-const QHash<QString, QString> kClients = {{"12345", "901"}, {"20450", "902"}, {"Vendor100", "902"}};
+const QHash<QString, QString> kClients = {{"12345", "901"}, {"20450", "902"}, {"Vendor100", "902"}, {"ABC", "903"}};
 const QHash<QString, QString> kItems = {
     {"17AB", "2017 AB Return"}, {"17A", "2017 A Return"}, {"ENG00001", "Engagement 1"}};
 const QHash<QString, QString> kRevisable = {{"2017 AB Return", "7001"}, {"Engagement 1", "7002"}};

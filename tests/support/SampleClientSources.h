@@ -8,8 +8,8 @@ class FakeServer;
 // What the import service's client-number and client-lookup sources ask of the server: the
 // client's master record by a field value, a new master record, the lookup-set item of an alias,
 // the record to revise, and the revision upload (printed as one line, as uploads are).
-//   clients (any lookup field): "12345" master record 901, "20450" and "Vendor100" 902; with the
-//     header "Hopperly_IgnoreDashes: 1" "12-345" finds 901 too; a new master record is 950, 951 ...
+//   clients (any lookup field): "12345" master record 901, "20450" and "Vendor100" 902, "ABC" 903;
+//     with the header "Hopperly_IgnoreDashes: 1" "12-345" finds 901 too; a new master record is 950, 951 ...
 //   aliases (any lookup-set field): "17AB" "2017 AB Return", "17A" "2017 A Return",
 //     "ENG00001" "Engagement 1"; other aliases name no item
 //   records to revise: client 901's "2017 AB Return" and "Engagement 1" records, 7001 and 7002
