@@ -62,14 +62,6 @@ TETransferName ReadETransferName(const QString& Name)
     return out;
 }
 
-TSVLUS* TClientLookupSource::AddLookup(TSourceTab& Tab, const QString& Part, const QString& Caption,
-                                       TKWSVLUSStyle Style, TKWUDFType FieldType, const QString& Setting)
-{
-    TSVLUS* lookup = NewSourceLUS(Tab, Tab.Description().Prefix + Part, Caption, Style, FieldType);
-    pairs_.append({lookup, {Setting + QStringLiteral("Name"), Setting + QStringLiteral("ID")}});
-    return lookup;
-}
-
 void TClientLookupSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
 {
     const TKWSVLUSStyle field = TKWSVLUSStyle::LUSStyleUDF;
@@ -79,23 +71,23 @@ void TClientLookupSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     const TKWUDFType any = TKWUDFType::UDFType_All;
     switch (kind_) {
     case TClientLookupKind::Lacerte:
-        DTLUS = AddLookup(Tab, QStringLiteral("DTLUS"), QStringLiteral("Tax Return"), type, any, QStringLiteral("DT"));
-        MDTUDFLUS = AddLookup(Tab, QStringLiteral("MDTUDFLUS"), QStringLiteral("Client ID"), field, master,
+        DTLUS = AddSourceLUS(Tab, pairs_, QStringLiteral("DTLUS"), QStringLiteral("Tax Return"), type, any, QStringLiteral("DT"));
+        MDTUDFLUS = AddSourceLUS(Tab, pairs_, QStringLiteral("MDTUDFLUS"), QStringLiteral("Client ID"), field, master,
                               QStringLiteral("MDTUDF"));
         break;
     case TClientLookupKind::AP:
-        DTLUS = AddLookup(Tab, QStringLiteral("DTLUS"), QStringLiteral("DT"), type, any, QStringLiteral("DT"));
-        MDTUDFLUS = AddLookup(Tab, QStringLiteral("MDTUDFLUS"), QStringLiteral("MDT Lookup"), field, master,
+        DTLUS = AddSourceLUS(Tab, pairs_, QStringLiteral("DTLUS"), QStringLiteral("DT"), type, any, QStringLiteral("DT"));
+        MDTUDFLUS = AddSourceLUS(Tab, pairs_, QStringLiteral("MDTUDFLUS"), QStringLiteral("MDT Lookup"), field, master,
                               QStringLiteral("MDTUDF"));
-        UDFLUS1 = AddLookup(Tab, QStringLiteral("UDFLUS1"), QStringLiteral("UDF #1"), field, record,
+        UDFLUS1 = AddSourceLUS(Tab, pairs_, QStringLiteral("UDFLUS1"), QStringLiteral("UDF #1"), field, record,
                             QStringLiteral("UDFLUS1"));
-        UDFLUS2 = AddLookup(Tab, QStringLiteral("UDFLUS2"), QStringLiteral("UDF #2"), field, record,
+        UDFLUS2 = AddSourceLUS(Tab, pairs_, QStringLiteral("UDFLUS2"), QStringLiteral("UDF #2"), field, record,
                             QStringLiteral("UDFLUS2"));
         break;
     case TClientLookupKind::eTransfer:
-        MDTUDFLUS = AddLookup(Tab, QStringLiteral("MDTUDFLUS"), QStringLiteral("MDT Lookup"), field, master,
+        MDTUDFLUS = AddSourceLUS(Tab, pairs_, QStringLiteral("MDTUDFLUS"), QStringLiteral("MDT Lookup"), field, master,
                               QStringLiteral("MDTUDF"));
-        UDFLUS1 = AddLookup(Tab, QStringLiteral("UDFLUS"), QStringLiteral("UDF"), field, record, QStringLiteral("Year"));
+        UDFLUS1 = AddSourceLUS(Tab, pairs_, QStringLiteral("UDFLUS"), QStringLiteral("UDF"), field, record, QStringLiteral("Year"));
         break;
     }
     for (const auto& [lookup, pair] : pairs_)
@@ -135,31 +127,17 @@ bool TClientLookupSource::Ready(const TSourceTab&) const
 void TClientLookupSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
     const QString text = kind_ == TClientLookupKind::eTransfer && Reply == QString(kEmptyList) ? QString() : Reply;
-    switch (Method) {
-    case TKWMethod::MethodCreateRecord:
-        Tab.Vars.RecordID = ReadCommaText(text).value(1);
-        break;
-    case TKWMethod::MethodCreateMDTRecord:
-        Tab.Vars.MDTID = SecondItemFirstColumn(text);
-        break;
-    case TKWMethod::MethodGetMDTByUDF:
-        Tab.Vars.MDTID = text.isEmpty() ? QStringLiteral("0") : text;
-        break;
-    default:
-        break;
-    }
+    StoreClientReply(Tab, Method, text);
 }
 
 void TClientLookupSource::LoadSettings(TSourceTab& Tab)
 {
-    for (const auto& [lookup, pair] : pairs_)
-        LoadLookupPair(Tab, lookup, pair);
+    LoadLookupPairs(Tab, pairs_);
 }
 
 void TClientLookupSource::SaveSettings(TSourceTab& Tab)
 {
-    for (const auto& [lookup, pair] : pairs_)
-        SaveLookupPair(Tab, lookup, pair);
+    SaveLookupPairs(Tab, pairs_);
 }
 
 QString TClientLookupSource::LookUpClient(TSourceTab& Tab, const QString& Value)

@@ -50,15 +50,13 @@ public:
     QLabel* LacerteTMLbl = nullptr;
 
 private:
-    TSVLUS* AddLookup(TSourceTab& Tab, const QString& Part, const QString& Caption, TKWSVLUSStyle Style,
-                      TKWUDFType FieldType, const QString& Setting);
     QString ProcessLacerte(TSourceTab& Tab);
     QString ProcessAP(TSourceTab& Tab);
     QString ProcessETransfer(TSourceTab& Tab);
     QString LookUpClient(TSourceTab& Tab, const QString& Value);
 
     TClientLookupKind kind_;
-    QList<std::pair<TSVLUS*, TLookupPair>> pairs_;
+    TLookupPairs pairs_;
 };
 
 }  // namespace service

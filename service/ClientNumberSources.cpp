@@ -154,9 +154,7 @@ TClientNumberName ReadClientNumberName(TClientNumberKind Kind, const QString& Na
 TSVLUS* TClientNumberSource::AddLookup(TSourceTab& Tab, const QString& Part, const QString& Caption,
                                        TKWSVLUSStyle Style, TKWUDFType FieldType, const QString& Setting)
 {
-    TSVLUS* lookup = NewSourceLUS(Tab, Tab.Description().Prefix + Part, Caption, Style, FieldType);
-    pairs_.append({lookup, {Setting + QStringLiteral("Name"), Setting + QStringLiteral("ID")}});
-    return lookup;
+    return AddSourceLUS(Tab, pairs_, Part, Caption, Style, FieldType, Setting);
 }
 
 QCheckBox* TClientNumberSource::AddFlag(TSourceTab& Tab, const QString& Part, const QString& Caption,
@@ -277,16 +275,9 @@ bool TClientNumberSource::Ready(const TSourceTab&) const
 void TClientNumberSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
     Hopperly_Vars& vars = Tab.Vars;
+    if (StoreClientReply(Tab, Method, Reply))
+        return;
     switch (Method) {
-    case TKWMethod::MethodCreateRecord:
-        vars.RecordID = ReadCommaText(Reply).value(1);
-        break;
-    case TKWMethod::MethodCreateMDTRecord:
-        vars.MDTID = SecondItemFirstColumn(Reply);
-        break;
-    case TKWMethod::MethodGetMDTByUDF:
-        vars.MDTID = Reply.isEmpty() ? QStringLiteral("0") : Reply;
-        break;
     case TKWMethod::MethodGetRecordByUDF:
         vars.RecordID = Reply;
         break;
@@ -300,16 +291,14 @@ void TClientNumberSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QS
 
 void TClientNumberSource::LoadSettings(TSourceTab& Tab)
 {
-    for (const auto& [lookup, pair] : pairs_)
-        LoadLookupPair(Tab, lookup, pair);
+    LoadLookupPairs(Tab, pairs_);
     for (const auto& [box, setting] : flags_)
         LoadFlag(Tab, box, setting);
 }
 
 void TClientNumberSource::SaveSettings(TSourceTab& Tab)
 {
-    for (const auto& [lookup, pair] : pairs_)
-        SaveLookupPair(Tab, lookup, pair);
+    SaveLookupPairs(Tab, pairs_);
     for (const auto& [box, setting] : flags_)
         SaveFlag(Tab, box, setting);
 }

@@ -76,7 +76,7 @@ private:
 
     TClientNumberKind kind_;
     // The settings rows in the loader's order.
-    QList<std::pair<TSVLUS*, TLookupPair>> pairs_;
+    TLookupPairs pairs_;
     QList<std::pair<QCheckBox*, QString>> flags_;
 };
 

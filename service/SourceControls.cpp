@@ -43,6 +43,16 @@ int LUSFieldID(const TSVLUS* Lookup)
     return Lookup->Value().value(0).toInt();
 }
 
+TSVLUS* AddSourceLUS(TSourceTab& Tab, TLookupPairs& Pairs, const QString& Part, const QString& Caption,
+                     TKWSVLUSStyle Style, TKWUDFType FieldType, const QString& Setting)
+{
+    TSVLUS* lookup = NewSourceLUS(Tab, Tab.Description().Prefix + Part, Caption, Style, FieldType);
+    Pairs.append({lookup, {Setting + QStringLiteral("Name"), Setting + QStringLiteral("ID")}});
+    return lookup;
+}
+
+namespace {
+
 void LoadLookupPair(TSourceTab& Tab, TSVLUS* Lookup, const TLookupPair& Pair)
 {
     if (!Lookup->isVisibleTo(&Tab))
@@ -56,10 +66,20 @@ void LoadLookupPair(TSourceTab& Tab, TSVLUS* Lookup, const TLookupPair& Pair)
         Lookup->SetValue({read(Pair.ID)});
 }
 
-void SaveLookupPair(TSourceTab& Tab, const TSVLUS* Lookup, const TLookupPair& Pair)
+}  // namespace
+
+void LoadLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs)
 {
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Pair.Name, Lookup->Text());
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Pair.ID, Lookup->Value().value(0));
+    for (const auto& [lookup, pair] : Pairs)
+        LoadLookupPair(Tab, lookup, pair);
+}
+
+void SaveLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs)
+{
+    for (const auto& [lookup, pair] : Pairs) {
+        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), pair.Name, lookup->Text());
+        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), pair.ID, lookup->Value().value(0));
+    }
 }
 
 void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name)
@@ -99,9 +119,21 @@ QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
     return {};
 }
 
-QString SecondItemFirstColumn(const QString& Reply)
+bool StoreClientReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
-    return ReadCommaText(ReadCommaText(Reply).value(1)).value(0);
+    switch (Method) {
+    case TKWMethod::MethodCreateRecord:
+        Tab.Vars.RecordID = ReadCommaText(Reply).value(1);
+        return true;
+    case TKWMethod::MethodCreateMDTRecord:
+        Tab.Vars.MDTID = ReadCommaText(ReadCommaText(Reply).value(1)).value(0);
+        return true;
+    case TKWMethod::MethodGetMDTByUDF:
+        Tab.Vars.MDTID = Reply.isEmpty() ? QStringLiteral("0") : Reply;
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace service

@@ -2,7 +2,10 @@
 
 #include "SVTKWDecs.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class QCheckBox;
 class QWidget;
@@ -31,9 +34,14 @@ struct TLookupPair {
     QString Name;
     QString ID;
 };
+// A source's lookup controls with their settings, in the loader's order.
+using TLookupPairs = QList<std::pair<TSVLUS*, TLookupPair>>;
+// A lookup named prefix + Part, added to Pairs with the settings Setting + "Name" and + "ID".
+TSVLUS* AddSourceLUS(TSourceTab& Tab, TLookupPairs& Pairs, const QString& Part, const QString& Caption,
+                     TKWSVLUSStyle Style, TKWUDFType FieldType, const QString& Setting);
 // A hidden control is not loaded and keeps what it held.
-void LoadLookupPair(TSourceTab& Tab, TSVLUS* Lookup, const TLookupPair& Pair);
-void SaveLookupPair(TSourceTab& Tab, const TSVLUS* Lookup, const TLookupPair& Pair);
+void LoadLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs);
+void SaveLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs);
 // "1" is on, a missing or empty value leaves the box as it is, anything else is off.
 void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name);
 void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name);
@@ -46,7 +54,9 @@ bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QS
 // stays, or "".
 QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value);
 
-// The reply to the creation of a record or master record: the first column of its second item.
-QString SecondItemFirstColumn(const QString& Reply);
+// The replies every client source keeps: the new record (53), the new master record (110: the
+// first column of the second item) and the found one (162; an empty reply finds none). False
+// for another method.
+bool StoreClientReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply);
 
 }  // namespace service

@@ -1,11 +1,9 @@
 // The client-lookup sources: a value from the file or folder name finds the client's master
 // record, and the file becomes the document of a new record under it.
 
-#include "ServiceFixture.h"
+#include "ClientSourceFixture.h"
 
 #include "ClientLookupSources.h"
-#include "CommaText.h"
-#include "SampleClientSources.h"
 #include "SVLUS.h"
 
 #include <QFileInfo>
@@ -56,44 +54,10 @@ TEST(ClientLookupNames, APAndETransferLayouts)
 
 }  // namespace
 
-class ClientLookupSourceTest : public ServiceTest {
+class ClientLookupSourceTest : public ClientSourceTest {
 protected:
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        StoreLogin();
-        ServeSampleClientSources(server);
-        server.respond(10, [](const FakeRequest& request) {
-            return FakeReply::ok(WriteListReply(request.header(u"FilterToType") == u"2" ? SampleClientMasterFields()
-                                                                                         : SampleClientRecordFields()));
-        });
-    }
-
-    void StoreTab(const QString& Prefix, const QList<std::pair<const char*, const char*>>& Values)
-    {
-        SetSetting(Prefix, QStringLiteral("Dir"), makeFolder(Prefix));
-        for (const auto& [name, value] : Values)
-            SetSetting(Prefix, QString::fromLatin1(name), QString::fromUtf8(value));
-    }
-
-    void LogInAndPass()
-    {
-        LogIn();
-        loginRequests = server.requests().size();
-        Pass();
-    }
-
-    QList<FakeRequest> Sent(int Method) const
-    {
-        QList<FakeRequest> of;
-        for (const FakeRequest& request : server.requests().mid(loginRequests)) {
-            if (request.method == Method)
-                of.append(request);
-        }
-        return of;
-    }
-
-    qsizetype loginRequests = 0;
+    void StoreTab(const QString& Prefix, const Settings& Values) { ClientSourceTest::StoreTab(Prefix, {Values}); }
+    QList<FakeRequest> Sent(int Method) const { return SentOf(Method); }
 };
 
 TEST_F(ClientLookupSourceTest, LacerteCreatesTheMissingClientAndTitlesTheRecord)

@@ -1,11 +1,10 @@
 // The client-number sources: file names become a client's master record, field values and a
 // lookup-set item, and each file becomes a new record of that client or a revision of one found.
 
-#include "ServiceFixture.h"
+#include "ClientSourceFixture.h"
 
 #include "ClientNumberSources.h"
 #include "CommaText.h"
-#include "SampleClientSources.h"
 #include "SVLUS.h"
 
 #include <QCheckBox>
@@ -65,7 +64,7 @@ const NameCase kNames[] = {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ClientNumberNameTest, ::testing::ValuesIn(kNames), [](const auto& info) { return std::string(info.param.name); });
 
-using Settings = QList<std::pair<const char*, const char*>>;
+using Settings = ClientSourceTest::Settings;
 
 const Settings kEDocsSettings = {{"DTName", "Invoices"},     {"DTID", "3"},          {"MDTUDFName", "Client Number"},
                                  {"MDTUDFID", "31"},         {"MDTUDFName2", "Client Number 2"},
@@ -84,65 +83,18 @@ const QList<int> kSourceMethods = {1, 53, 78, 110, 162, 214, 215};
 
 }  // namespace
 
-class ClientNumberSourceTest : public ServiceTest {
+class ClientNumberSourceTest : public ClientSourceTest {
 protected:
-    void SetUp() override
-    {
-        ServiceTest::SetUp();
-        StoreLogin();
-        ServeSampleClientSources(server);
-        server.respond(10, [](const FakeRequest& request) {
-            return FakeReply::ok(WriteListReply(request.header(u"FilterToType") == u"2" ? SampleClientMasterFields()
-                                                                                         : SampleClientRecordFields()));
-        });
-    }
-
-    // The tab's folder, created and stored, with its settings.
-    QString StoreTab(const QString& Prefix, const QList<Settings>& Parts)
-    {
-        const QString folder = makeFolder(Prefix);
-        SetSetting(Prefix, QStringLiteral("Dir"), folder);
-        for (const Settings& part : Parts) {
-            for (const auto& [name, value] : part)
-                SetSetting(Prefix, QString::fromLatin1(name), QString::fromUtf8(value));
-        }
-        return folder;
-    }
-
-    void LogInAndPass()
-    {
-        LogIn();
-        loginRequests = server.requests().size();
-        Pass();
-    }
-
-    QList<FakeRequest> SourceRequests() const
-    {
-        QList<FakeRequest> sent;
-        for (const FakeRequest& request : server.requests().mid(loginRequests)) {
-            if (kSourceMethods.contains(request.method))
-                sent.append(request);
-        }
-        return sent;
-    }
     QList<int> SourceMethods() const
     {
         QList<int> methods;
-        for (const FakeRequest& request : SourceRequests())
-            methods.append(request.method);
+        for (const FakeRequest& request : server.requests().mid(loginRequests)) {
+            if (kSourceMethods.contains(request.method))
+                methods.append(request.method);
+        }
         return methods;
     }
-    FakeRequest Sent(int Method, int Nth = 0) const
-    {
-        QList<FakeRequest> of;
-        for (const FakeRequest& request : SourceRequests()) {
-            if (request.method == Method)
-                of.append(request);
-        }
-        return of.value(Nth);
-    }
-
-    qsizetype loginRequests = 0;
+    FakeRequest Sent(int Method, int Nth = 0) const { return SentOf(Method).value(Nth); }
 };
 
 struct ScenarioCase {
