@@ -233,8 +233,10 @@ QString TClientLookupSource::ProcessETransfer(TSourceTab& Tab)
     }
     TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::SecurityGroups, name.Key);
-    return Tab.CreateRecordAndUpload(entry, blocks,
-                                     {false, {QStringLiteral("ChangeSG: ") + name.Key}});
+    TFinalSteps steps;
+    steps.DocFollows = false;
+    steps.UploadHeaders = {QStringLiteral("ChangeSG: ") + name.Key};
+    return Tab.CreateRecordAndUpload(entry, blocks, steps);
 }
 
 }  // namespace service

@@ -238,6 +238,18 @@ bool TMainFrm::AddUDFValue(QStringList& List, int ID, const QString& Value) cons
     return service::AddUDFValue(UDFsGrid(), MDTUDFsGrid(), List, ID, Value);
 }
 
+QString TMainFrm::DTNameByID(const QString& ID) const
+{
+    return service::DTNameByID(DTsGrid(), ID);
+}
+
+std::optional<QStringList> TMainFrm::ChooseDocumentTypes()
+{
+    if (DTs->Show(true) == mrCancel)
+        return std::nullopt;
+    return CheckedDTNames(DTsGrid());
+}
+
 void TMainFrm::SetBusyIcon(bool Busy)
 {
     if (tray_)

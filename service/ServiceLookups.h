@@ -16,6 +16,8 @@ namespace service {
 // number of an existing type and no name or code matched; "0" otherwise.
 QString DTIDByName(const TreeGridModel* DTs, const QString& Text);
 QString DTNameByID(const TreeGridModel* DTs, const QString& ID);
+// The names of the checked document types (check cell "1"), placeholder rows (tag -1) left out.
+QStringList CheckedDTNames(const TreeGridModel* DTs);
 // 0 when no field has that name.
 int UDFIDByName(const TreeGridModel* Fields, const QString& Name);
 // The field's format number (0 text, 1 integer, 2 date, 3 yes/no, 4 lookup set); -1 when the list

@@ -3,6 +3,7 @@
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
 #include "FileSource.h"
+#include "UploadSource.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
 #include "SVTKWFiles.h"
@@ -93,7 +94,7 @@ QList<TSourceDescription> SourceDescriptions()
         {"Lacerte", "&MDT", "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
         {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
         {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
-        {"Upload", "&Upload", "Upload", {}, false, {}},
+        {"Upload", "&Upload", "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
         {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
         {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
@@ -367,7 +368,7 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps.UploadHeaders);
+    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps);
     if (failure.isEmpty())
         Vars.PendingUploads.remove(Vars.FilePath);
     else
@@ -377,10 +378,15 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
 
 QString TSourceTab::UploadRevision()
 {
-    return UploadDocument(TKWMethod::MethodCreateRevision);
+    return UploadDocument(TKWMethod::MethodCreateRevision, {});
 }
 
-QString TSourceTab::UploadDocument(TKWMethod Method, const QStringList& MoreHeaders)
+QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
+{
+    return UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+}
+
+QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
 {
     const QString what =
         Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
@@ -390,13 +396,14 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const QStringList& MoreHead
                               + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
-    TP->Server.RequestHeaders = QStringList{QStringLiteral("ID: ") + Vars.RecordID} + MoreHeaders;
+    TP->Server.RequestHeaders =
+        Steps.LeadingUploadHeaders + QStringList{QStringLiteral("ID: ") + Vars.RecordID} + Steps.UploadHeaders;
     TP->DeleteAfterUpload = true;
     Vars.Succeeded = true;
     Vars.Waiting = true;
     Vars.ErrorText.clear();
     context_.SetBusyIcon(true);
-    TP->PostFile(Vars.FilePath);
+    TP->PostFile(Vars.FilePath, Steps.UploadName);
     WaitForReply();
     context_.SetBusyIcon(false);
     TP->DeleteAfterUpload = false;
@@ -440,7 +447,7 @@ bool TSourceTab::TakeHead(const QString& Head)
     const bool changed = scanned != Vars.ScanStamps.cend() && *scanned != *now;
     Vars.ScanStamps.insert(Head, *now);
     const double age = (NowUTC() - FileModifiedTime(Head)) * kSecondsPerDay;
-    return !changed && context_.PollInterval() <= age;
+    return !changed && context_.PollInterval() <= age && !source_->Waits(*this, Head);
 }
 
 void TSourceTab::ProcessQueue()

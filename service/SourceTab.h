@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 class QLabel;
@@ -46,6 +47,13 @@ public:
     virtual int MDTUDFFormatByID(int ID) const = 0;
     // Appends the field block of Value normalised by its field's format; false when refused.
     virtual bool AddUDFValue(QStringList& List, int ID, const QString& Value) const = 0;
+
+    // The Upload source's document types and session.
+    virtual QString DTNameByID(const QString& ID) const = 0;
+    // The names of the document types the user checks in the document-type list; none when cancelled.
+    virtual std::optional<QStringList> ChooseDocumentTypes() = 0;
+    // The session's document-status restriction; "" when there is none.
+    virtual QString SessionDocStatusRestriction() const = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -61,6 +69,8 @@ public:
     virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
     // Beyond the folder existing.
     virtual bool Ready(const TSourceTab& Tab) const { (void)Tab; return false; }
+    // A source may hold a queued file longer than the frame does (a retry waits a poll interval).
+    virtual bool Waits(const TSourceTab& Tab, const QString& Path) const { (void)Tab, (void)Path; return false; }
     virtual void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
     {
         (void)Tab, (void)Method, (void)Reply;
@@ -74,8 +84,10 @@ public:
 
 // Where a source's final steps differ from the common ones.
 struct TFinalSteps {
-    bool DocFollows = true;     // the "DocFollows" line with the record
-    QStringList UploadHeaders;  // after "ID: <record>"
+    bool DocFollows = true;            // the "DocFollows" line with the record
+    QStringList UploadHeaders;         // after "ID: <record>"
+    QStringList LeadingUploadHeaders;  // before it
+    QString UploadName;                // the name the server receives; "": the file's own
 };
 
 // One source as the window lists it.
@@ -152,6 +164,8 @@ public:
                                   const TFinalSteps& Steps = {});
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
     QString UploadRevision();
+    // The file in FilePath as a document of the record in RecordID, found rather than made.
+    QString UploadToRecord(const TFinalSteps& Steps);
 
 private:
     void ShowSourceControls(bool Show);
@@ -161,7 +175,7 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
-    QString UploadDocument(TKWMethod Method = TKWMethod::MethodCreateDocument, const QStringList& MoreHeaders = {});
+    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps);
     void WaitForReply();
     void EndWait();
 

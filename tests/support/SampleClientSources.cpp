@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int kCreateRevision = 78;
+constexpr int kEnumRWFs = 135;
+constexpr int kGetRecordByDTAndMDT = 186;
 constexpr int kCreateMDTRecord = 110;
 constexpr int kGetMDTByUDF = 162;
 constexpr int kGetRecordByUDF = 214;
@@ -46,9 +48,16 @@ void ServeSampleClientSources(FakeServer& server)
 {
     server.respond(kGetMDTByUDF, ClientOf);
     auto nextClient = std::make_shared<QAtomicInt>(949);
-    server.respond(kCreateMDTRecord, [nextClient](const FakeRequest&) {
+    server.respond(kCreateMDTRecord, [nextClient](const FakeRequest& request) {
         const QString id = QString::number(nextClient->fetchAndAddOrdered(1) + 1);
+        if (request.header(u"ReturnID") == u"1")
+            return FakeReply::ok(id);
         return FakeReply::ok(WriteCommaText({QStringLiteral("0"), WriteCommaText({id, QStringLiteral("new client")})}));
+    });
+    server.reply(kEnumRWFs, FakeReply::ok(WriteListReply({{"1", "Intake"}, {"2", "Review"}})));
+    server.respond(kGetRecordByDTAndMDT, [](const FakeRequest& request) {
+        const bool invoicesOf901 = request.header(u"DT") == u"3" && request.header(u"MDT") == u"901";
+        return FakeReply::ok(invoicesOf901 ? QStringLiteral("7101") : QString());
     });
     server.respond(kLUIAliasToName, [](const FakeRequest& request) {
         return FakeReply::ok(kItems.value(request.postParams().value(1), QStringLiteral("\x01")));
