@@ -25,6 +25,7 @@
 #include "PDFTrays.h"
 #include "PDFTraysFrm.h"
 #include "PendingForms.h"
+#include "RavelbookCatFrm.h"
 #include "WorkTraysFrm.h"
 #include "PortalPublishing.h"
 #include "SavedSearches.h"
@@ -2090,6 +2091,10 @@ void TMainFrm::ConnectRequestComponents()
     HostedPortal = ReadHostedPortal();
     CopySessionConnection(*TP, *SearchTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
     features_->Portal().ConnectComponents(*TP, objectName(), HostedPortal, DevMode);
+    // Ravelbooks by category: the window keeps its settings under its own name.
+    if (RavelbookCatFrm)
+        CopySessionConnection(*TP, *RavelbookCatFrm->TP, TKWSessionComponent::Plain, RavelbookCatFrm->objectName(),
+                              HostedPortal, DevMode);
 }
 
 void TMainFrm::SetGlimhookQueries(const TKWGlimhookQueries& Queries)

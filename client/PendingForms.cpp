@@ -20,9 +20,3 @@ TP2WFrm::TP2WFrm(QWidget* Owner)
 {
 }
 
-QPointer<TRavelbookCatFrm> RavelbookCatFrm;
-TRavelbookCatFrm::TRavelbookCatFrm(QWidget* Owner)
-    : TPendingForm(QStringLiteral("RavelbookCatFrm"), QStringLiteral("Ravelbooks by Category"), Owner)
-{
-}
-

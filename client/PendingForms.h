@@ -27,9 +27,3 @@ public:
 };
 extern QPointer<TP2WFrm> P2WFrm;
 
-class TRavelbookCatFrm : public TPendingForm {
-public:
-    explicit TRavelbookCatFrm(QWidget* Owner = nullptr);
-};
-extern QPointer<TRavelbookCatFrm> RavelbookCatFrm;
-

@@ -25,6 +25,7 @@
 #include "WorkTraysFrm.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
+#include "RavelbookCatFrm.h"
 #include "RHFrm.h"
 #include "RemoteDirFrm.h"
 #include "RevEFFrm.h"

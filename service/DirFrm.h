@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFormLayout;
+class QLineEdit;
 class QWidget;
 
 namespace service {
@@ -13,5 +15,9 @@ public:
     // The chosen folder; "" when the picker was cancelled.
     static QString Choose(QWidget* Owner, const QString& Current);
 };
+
+// A row of Form captioned Caption: the read-only edit Name with a button beside it (Name with
+// "LE" made "Btn") that puts the folder chosen with the picker into the edit.
+QLineEdit* AddFolderRow(QWidget& Owner, QFormLayout& Form, const char* Name, const char* Caption);
 
 }  // namespace service

@@ -6,36 +6,10 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace service {
-
-namespace {
-
-QLineEdit* AddFolderRow(QWidget& Owner, QFormLayout& Form, const char* Name, const char* Caption)
-{
-    auto* row = new QHBoxLayout;
-    auto* edit = new QLineEdit(&Owner);
-    edit->setObjectName(QString::fromLatin1(Name));
-    edit->setReadOnly(true);
-    auto* button = new QToolButton(&Owner);
-    button->setObjectName(QString::fromLatin1(Name).replace(QStringLiteral("LE"), QStringLiteral("Btn")));
-    button->setText(QStringLiteral("..."));
-    row->addWidget(edit, 1);
-    row->addWidget(button);
-    Form.addRow(QString::fromLatin1(Caption), row);
-    QObject::connect(button, &QToolButton::clicked, &Owner, [&Owner, edit] {
-        const QString folder = TDirFrm::Choose(&Owner, edit->text());
-        if (!folder.isEmpty())
-            edit->setText(folder);
-    });
-    return edit;
-}
-
-}  // namespace
 
 TFileMoverFrm::TFileMoverFrm(const TKWHopperly_FileMover& Settings, QWidget* Parent) : QDialog(Parent)
 {

@@ -92,6 +92,8 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     BuildMenu();
     SetUpComponents();
     LoginFrm = new TLoginFrm(this);
+    BatchMaps = LoadMaps(SettingsKey(), TMapTable::Batch);
+    Ultra2Maps = LoadMaps(SettingsKey(), TMapTable::Ultra2);
 
     if (!headless_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("document-import")), this);
@@ -539,7 +541,7 @@ void TMainFrm::MainMenuUtilitiesFileMoverClick()
 void TMainFrm::MainMenuUtilitiesFileRenamerClick()
 {
     if (!fileRenamer_)
-        fileRenamer_ = new TFileRenamerFrm(this);
+        fileRenamer_ = new TFileRenamerFrm(*this, this);
     fileRenamer_->show();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportMaps.h"
 #include "Poller.h"
 #include "SourceTab.h"
 
@@ -64,6 +65,9 @@ public:
     bool RefreshingDTs = false;
     QString DocStatusRestriction;
     TKWHopperly_FileMover FileMover;
+    // Loaded once at creation; the map wizards change them in place and save them whole.
+    Hopperly_Maps BatchMaps;
+    Hopperly_Maps Ultra2Maps;
 
     const QList<TSourceTab*>& Tabs() const { return tabs_; }
     TSourceTab* Tab(const QString& Prefix) const;

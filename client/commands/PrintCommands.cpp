@@ -172,12 +172,7 @@ TCoverSheetData ReadCoverSheetData(const QStringList& Items)
 TPrintCommands::TPrintCommands(TMainContext& Context)
     : Context(Context)
 {
-    ChoosePrinter = [this](const QString& Title) -> std::unique_ptr<TPrintDevice> {
-        auto device = std::make_unique<TPrinterDevice>();
-        if (!platform::Dialogs::printDialog({Title, &device->Printer, this->Context.Owner()}))
-            return nullptr;
-        return device;
-    };
+    ChoosePrinter = [this](const QString& Title) { return ChooseDialogPrinter(Title, this->Context.Owner()); };
     Context.Commands().Route(QStringLiteral("PUMPrintRecord"), [this] { PUMPrintRecordClick(); });
     Context.Commands().Route(QStringLiteral("PUMPrintBarcodes"), [this] { PUMPrintBarcodesClick(); });
     Context.RegisterReply(TKWMethod::MethodTutorvale_GetCoverSheetData,
@@ -235,11 +230,19 @@ void TPrintCommands::PUMPrintBarcodesClick()
 
 TMainReplyEnd TPrintCommands::CoverSheetReply(const TMainReply& Reply)
 {
-    PrintCoverSheets(ReadCoverSheetData(Reply.Items));
+    PrintCoverSheets(ReadCoverSheetData(Reply.Items), ChoosePrinter);
     return TMainReplyEnd::SharedEnd;
 }
 
-void TPrintCommands::PrintCoverSheets(const TCoverSheetData& Data)
+std::unique_ptr<TPrintDevice> ChooseDialogPrinter(const QString& Title, QWidget* Owner)
+{
+    auto device = std::make_unique<TPrinterDevice>();
+    if (!platform::Dialogs::printDialog({Title, &device->Printer, Owner}))
+        return nullptr;
+    return device;
+}
+
+void PrintCoverSheets(const TCoverSheetData& Data, const TChoosePrinter& ChoosePrinter)
 {
     QStringList unprintable;
     const auto printable = [&unprintable](const QString& Code) {

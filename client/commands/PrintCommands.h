@@ -10,6 +10,7 @@
 #include <memory>
 
 class QPainter;
+class QWidget;
 class TMainContext;
 class TreeGridView;
 
@@ -57,6 +58,14 @@ struct TCoverSheetData {
 };
 TCoverSheetData ReadCoverSheetData(const QStringList& Items);
 
+// The printer the user chooses in the print dialog titled Title; nullptr when cancelled.
+using TChoosePrinter = std::function<std::unique_ptr<TPrintDevice>(const QString& Title)>;
+// The print dialog over Owner.
+std::unique_ptr<TPrintDevice> ChooseDialogPrinter(const QString& Title, QWidget* Owner);
+// One job per student, one sheet per document type. A code Code 39 cannot write leaves its sheets
+// out, and one box after the jobs names every such code.
+void PrintCoverSheets(const TCoverSheetData& Data, const TChoosePrinter& ChoosePrinter);
+
 // Print Record and Print Barcodes of the results popup, and the printing of the cover sheets the
 // server sends for them (also for the master records window's request).
 class TPrintCommands {
@@ -66,12 +75,8 @@ public:
     void PUMPrintRecordClick();
     void PUMPrintBarcodesClick();
     TMainReplyEnd CoverSheetReply(const TMainReply& Reply);
-    // One job per student, one sheet per document type. A code Code 39 cannot write leaves its
-    // sheets out, and one box after the jobs names every such code.
-    void PrintCoverSheets(const TCoverSheetData& Data);
 
-    // The printer the user chooses in the print dialog titled Title; nullptr when cancelled.
-    std::function<std::unique_ptr<TPrintDevice>(const QString& Title)> ChoosePrinter;
+    TChoosePrinter ChoosePrinter;
 
 private:
     TMainContext& Context;

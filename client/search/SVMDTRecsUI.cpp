@@ -5,6 +5,7 @@
 #include "ResultsTree.h"
 #include "SVMDTQuery.h"
 #include "SVMDTRecs.h"
+#include "SVMDTRecsCommands.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -161,10 +162,10 @@ TSVMDTRecsUIFrm::TSVMDTRecsUIFrm()
     PUMMergetoRavelbook->setObjectName(QStringLiteral("PUMMergetoRavelbook"));
     PUMCopyJob = PUM->addMenu(QStringLiteral("Copy Job..."));
     PUMCopyJob->setObjectName(QStringLiteral("PUMCopyJob"));
-    for (QMenu* ravelbooks : {PUMMergetoRavelbook, PUMCopyJob}) {
-        ravelbooks->addAction(QStringLiteral("Categories"));
-        ravelbooks->addSeparator();
-    }
+    NamedAction(PUMMergetoRavelbook, "PUMRavelbookCat", QStringLiteral("Categories"));
+    PUMMergetoRavelbook->addSeparator();
+    NamedAction(PUMCopyJob, "PUMRavelbookCat_CopyJob", QStringLiteral("Categories"));
+    PUMCopyJob->addSeparator();
     PUM->addSeparator();
     PUMAssignNewGuest = NamedAction(PUM, "PUMAssignNewGuest", QStringLiteral("Assign New Guest"));
     PUMAssignExistingGuest = NamedAction(PUM, "PUMAssignExistingGuest", QStringLiteral("Assign Existing Guest"));
@@ -175,11 +176,15 @@ TSVMDTRecsUIFrm::TSVMDTRecsUIFrm()
     PUM->addSeparator();
     PUMCustomizeColumns = NamedAction(PUM, "PUMCustomizeColumns", QStringLiteral("C&ustomize Columns"));
     PUMClearResults = NamedAction(PUM, "PUMClearResults", QStringLiteral("C&lear Results"));
-    // The record commands on the chosen records come with their own windows; until then they
-    // are not offered.
-    for (QAction* later : {PUMSourceDocuments, PUMPrintBarcodes, PUMExecuteRecordWorkflow, PUMMergetoRavelbook->menuAction(),
-                           PUMCopyJob->menuAction(), PUMAssignNewGuest, PUMAssignExistingGuest})
-        later->setVisible(false);
+    // Record commands: they act on the chosen records through this window's request component.
+    Commands = new TSVMDTRecsCommands(
+        {PUMSourceDocuments, PUMPrintBarcodes, PUMExecuteRecordWorkflow, PUMAssignNewGuest, PUMAssignExistingGuest,
+         PUMMergetoRavelbook, PUMCopyJob},
+        {this, TP, FTV, [this] { return MDTName; }, [this] { return FocusedID(); }, [this] { return CheckedIDs(); },
+         [this](const QString& ID) { return RowOfID(ID); }, [this] { close(); },
+         [this](const QString& ActiveMsg, TKWMethod Method, const QString& MethodText, const QStringList& Headers,
+                const QStringList& Params) { SendCommand(ActiveMsg, Method, MethodText, Headers, Params); }});
+    Commands->PUMPopup();
 
     ViewPUM = new QMenu(this);
     ViewPUM->setObjectName(QStringLiteral("ViewPUM"));
@@ -232,6 +237,7 @@ TSVMDTRecsUIFrm::TSVMDTRecsUIFrm()
 
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int) { TPComplete(text, headers); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
+    TP->OnCancelled = [this](int) { Commands->TPCancelled(); };
 }
 
 TSVMDTRecsUIFrm::~TSVMDTRecsUIFrm()
@@ -355,7 +361,8 @@ void TSVMDTRecsUIFrm::TPComplete(const QString& ResponseText, const QStringList&
         RemoveRowsReply(ResponseText);
         break;
     default:
-        qCInfo(lcMDTRecs) << "No handler for the reply of method" << int(TP->Server.Method);
+        if (!Commands->TPComplete(ResponseText, ResponseHeaders))
+            qCInfo(lcMDTRecs) << "No handler for the reply of method" << int(TP->Server.Method);
         break;
     }
     UpdateRefresh();
@@ -363,6 +370,8 @@ void TSVMDTRecsUIFrm::TPComplete(const QString& ResponseText, const QStringList&
 
 void TSVMDTRecsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
+    if (Commands->TPFailure(StatusText, StatusCode, ID))
+        return;
     ShowFailureBox(StatusText, StatusCode, ID);
 }
 
@@ -616,6 +625,7 @@ void TSVMDTRecsUIFrm::PUMPopup()
     PUMDeleteRecord->setText(count > 0 ? QStringLiteral("&Delete ") + QString::number(count) + QStringLiteral(" Selected Record")
                                              + Plural(count) + QStringLiteral(" (Del)")
                                        : QStringLiteral("&Delete Record #") + id + QStringLiteral(" (Del)"));
+    Commands->PUMPopup();
     PUMExporttoCSV->setVisible(rows);
     PUMClearResults->setEnabled(rows);
 
@@ -753,17 +763,7 @@ void TSVMDTRecsUIFrm::SavedSearchesBtnClick()
 
 void TSVMDTRecsUIFrm::RebuildRavelbookMenus()
 {
-    for (QMenu* menu : {PUMMergetoRavelbook, PUMCopyJob}) {
-        const QList<QAction*> actions = menu->actions();
-        for (qsizetype item = 2; item < actions.size(); ++item)
-            delete actions.at(item);
-    }
-    for (const QString& line : std::as_const(RavelbookRows)) {
-        const QStringList ravelbook = ReadCommaText(line);
-        QMenu* menu = ravelbook.value(2) == u"1" ? PUMCopyJob : PUMMergetoRavelbook;
-        QAction* item = menu->addAction(QStringLiteral("...") + ravelbook.value(1));
-        item->setData(ravelbook.value(0));
-    }
+    Commands->RebuildRavelbookMenus(RavelbookRows);
 }
 
 // ---- The list's keys, mouse and looks ----

@@ -12,6 +12,7 @@ class QPushButton;
 class TSVCC;
 class TSVMDTCI;
 class TSVMDTQuery;
+class TSVMDTRecsCommands;
 class TreeGridView;
 
 // The window of the master-document-type records list.
@@ -49,6 +50,9 @@ public:
     QAction* PUMInvertSelection;
     QAction* PUMCustomizeColumns;
     QAction* PUMClearResults;
+    // The commands on the chosen records: source documents, barcodes, workflows, guests, Ravelbooks.
+    TSVMDTRecsCommands* Commands;
+
     QMenu* ViewPUM;
     QAction* ViewPUMAllRecords;
     QAction* ViewPUMUnlinkedRecords;

@@ -5,6 +5,7 @@
 #include "NotificationFrm.h"
 #include "Sound.h"
 #include "PreferencesFrm.h"
+#include "RavelbookCatFrm.h"
 #include "SessionReply.h"
 
 #include "CommaText.h"
@@ -189,8 +190,15 @@ TEST_F(MainWindowLoginTest, ALoginThroughTheWindowAppliesTheSessionToItsCaptionM
     FakeServerProgram server;
     ASSERT_GT(server.port(), 0);
     saveProfile(server.port(), QStringLiteral("Records"));
+    TRavelbookCatFrm categories;
+    RavelbookCatFrm = &categories;
     TMainFrm& main = showAndLogIn();
     ASSERT_TRUE(waitForSession());
+    // The Ravelbooks-by-category window works with the session's connection, its settings under
+    // its own name.
+    EXPECT_EQ(categories.TP->Server.Port, server.port());
+    EXPECT_EQ(categories.TP->Login.Pwd, "secret");
+    EXPECT_EQ(categories.TP->UI.Settings.RegKeyPath, "Software\\Tolvaine\\Tutorvale\\RavelbookCatFrm\\TP");
 
     const QString version = QStringLiteral("%1.%2.%3.%4")
                                 .arg(ExeVersion.Major)

@@ -224,7 +224,7 @@ TEST_F(PrintCommandsTest, EachStudentGetsAJobOfTheSameSheetsAndAnUnwritableCodeI
         {WriteCommaText({WriteCommaText({"S-20100", "Ada Lovelace"}), WriteCommaText({"S-20101", "Alan Turing"})}),
          WriteCommaText({"TRANSCRIPT", "Transcript", "2025"}), WriteCommaText({"tr-low", "Lower", ""}),
          WriteCommaText({"INVOICE", "Invoice", ""})});
-    print->PrintCoverSheets(data);
+    PrintCoverSheets(data, print->ChoosePrinter);
 
     ASSERT_EQ(pages.Jobs.size(), 2);
     for (const QList<QStringList>& job : pages.Jobs) {

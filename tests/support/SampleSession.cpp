@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "SampleBrowser.h"
+#include "SampleRavelbooks.h"
 
 #include <QList>
 
@@ -46,8 +47,8 @@ QStringList SampleSessionItems(std::uint16_t Port)
     items << QString::number(Port);  // 34: uploads go to this server too
     // 35 to 46: view, modify, delete, create MDT records; lookup sets, portal management, publish
     // and remove from the portal, revise, export to archive, Ravelbind, revision management.
-    items << on << on << off << on << off << off << off << off << on << off << off << off;
-    items << rows({{QStringLiteral("7"), QStringLiteral("Transcripts"), off}});  // 47
+    items << on << on << off << on << off << off << off << off << on << off << on << off;
+    items << SampleRavelbookRows();  // 47
     items << off << QString() << QString() << QString() << off << QString() << QString() << QString();  // 48-55
     items << off << off << QString() << QString();  // 56 to 59
     items << WriteCommaText({off, QString()}) << QString() << WriteCommaText({off, QString()});  // 60 to 62

@@ -29,7 +29,9 @@
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
 // user keeps an own search form, made from the default one on first use (SampleMySearchForm).
-// The import service's client-number sources find, create and revise the sample clients' records
+// The students' records window merges them into the sample Ravelbooks, by category too, prints
+// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks).
+// The import service's client sources find, create and revise the sample clients' records
 // (SampleClientSources).
 
 #include "FakeServer.h"
@@ -48,6 +50,7 @@
 #include "SampleMDTSavedSearches.h"
 #include "SampleMySearchForm.h"
 #include "SamplePortal.h"
+#include "SampleRavelbooks.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -123,6 +126,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
     ServeSampleMySearchForms(server);
+    ServeSampleRavelbooks(server);
 }
 
 QByteArray describe(const FakeRequest& request)
