@@ -14,7 +14,8 @@ class FakeServer;
 //     "ENG00001" "Engagement 1"; other aliases name no item
 //   records to revise: client 901's "2017 AB Return" and "Engagement 1" records, 7001 and 7002
 //   the Upload source: client 901's Invoices (document type 3) record 7101; record workflows
-//     1 "Intake" and 2 "Review"; a master record asked for with "ReturnID: 1" is answered by its ID
+//     1 "Intake" and 2 "Review" (the sample server program lists SampleMDTRecords' workflows,
+//     registered later); a master record asked for with "ReturnID: 1" is answered by its ID
 void ServeSampleClientSources(FakeServer& server);
 
 // The definition lists the import tests load: record fields 41 "Tax Year", 42 "Form Code",
