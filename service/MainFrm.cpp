@@ -248,6 +248,28 @@ QString TMainFrm::DTIDByName(const QString& Text) const
     return service::DTIDByName(DTsGrid(), Text);
 }
 
+int TMainFrm::MDTUDFFormatByID(int ID) const
+{
+    return service::UDFFormatByID(MDTUDFsGrid(), ID);
+}
+
+bool TMainFrm::AddUDFValue(QStringList& List, int ID, const QString& Value) const
+{
+    return service::AddUDFValue(UDFsGrid(), MDTUDFsGrid(), List, ID, Value);
+}
+
+QString TMainFrm::DTNameByID(const QString& ID) const
+{
+    return service::DTNameByID(DTsGrid(), ID);
+}
+
+std::optional<QStringList> TMainFrm::ChooseDocumentTypes()
+{
+    if (DTs->Show(true) == mrCancel)
+        return std::nullopt;
+    return CheckedDTNames(DTsGrid());
+}
+
 void TMainFrm::SetBusyIcon(bool Busy)
 {
     if (tray_)

@@ -103,6 +103,11 @@ public:
     QString DTIDByName(const QString& Text) const override;
     void SetBusyIcon(bool Busy) override;
     QString ChooseFolder(const QString& Current) override;
+    int MDTUDFFormatByID(int ID) const override;
+    bool AddUDFValue(QStringList& List, int ID, const QString& Value) const override;
+    QString DTNameByID(const QString& ID) const override;
+    std::optional<QStringList> ChooseDocumentTypes() override;
+    QString SessionDocStatusRestriction() const override { return DocStatusRestriction; }
 
 protected:
     void showEvent(QShowEvent* Event) override;

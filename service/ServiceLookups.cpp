@@ -112,6 +112,17 @@ QString DTNameByID(const TreeGridModel* DTs, const QString& ID)
     return row.isValid() ? DTs->cell(row, kNameCell) : QString();
 }
 
+QStringList CheckedDTNames(const TreeGridModel* DTs)
+{
+    QStringList names;
+    ForEachRow(DTs, [&](const QModelIndex& row) {
+        if (DTs->tag(row) != -1 && DTs->cell(row, 0) == u"1")
+            names.append(DTs->cell(row, kNameCell));
+        return true;
+    });
+    return names;
+}
+
 int UDFIDByName(const TreeGridModel* Fields, const QString& Name)
 {
     const QString wanted = FoldAsciiUpper(Name);

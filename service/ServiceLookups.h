@@ -20,6 +20,8 @@ QString DTNameByID(const TreeGridModel* DTs, const QString& ID);
 QString UDFNameByID(const TreeGridModel* Fields, int ID);
 // Every field's ID, in list order.
 QList<int> UDFIDs(const TreeGridModel* Fields);
+// The names of the checked document types (check cell "1"), placeholder rows (tag -1) left out.
+QStringList CheckedDTNames(const TreeGridModel* DTs);
 // 0 when no field has that name.
 int UDFIDByName(const TreeGridModel* Fields, const QString& Name);
 // The field's format number (0 text, 1 integer, 2 date, 3 yes/no, 4 lookup set); -1 when the list

@@ -1,6 +1,9 @@
 #include "SourceTab.h"
 
+#include "ClientLookupSources.h"
+#include "ClientNumberSources.h"
 #include "FileSource.h"
+#include "UploadSource.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
 #include "SVTKWFiles.h"
@@ -88,18 +91,18 @@ QList<TSourceDescription> SourceDescriptions()
     return {
         {"Batch", "&Batch", "", batch, false, {}},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
-        {"Lacerte", "&MDT", "Lacerte", pdf, false, {}},
-        {"eDocs", "&eDocs", "eDocs", pdf, false, {}},
-        {"eTransfer", "e&Transfer", "eTransfer", {}, false, {}},
-        {"Upload", "&Upload", "Upload", {}, false, {}},
-        {"Ultra", "Ult&ra", "Ultra", pdf, false, {}},
+        {"Lacerte", "&MDT", "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
+        {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
+        {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
+        {"Upload", "&Upload", "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
+        {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
         {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
-        {"ProSeries", "&Pro Series", "ProSeries", pdf, false, {}},
-        {"LT", "LT", "LT", pdf, false, {}},
-        {"AP", "&AP", "AP", pdf, false, {}},
+        {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
+        {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
+        {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
         {"BC", "B&C", "BC", {}, true, {}},
         {"ISIR", "&ISIR", "ISIR", {}, true, {}},
-        {"Axcess", "A&xcess", "Axcess", pdf, true, {}},
+        {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
         {"FNLN", "FN LN", "FNLN", {}, true, {}},
         {"eTranscript", "eTranscript", "eTranscript", {}, true, {}},
         {"DT", "DT", "DT", batch, true, {}},
@@ -196,6 +199,7 @@ void TSourceTab::Reset()
     DirLE->setVisible(false);
     DirBtn->setVisible(false);
     ShowSourceControls(false);
+    source_->ResetControls(*this);
     Loaded = false;
     UpdateMonitorBtn();
 }
@@ -348,21 +352,23 @@ bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const 
     return Vars.Succeeded;
 }
 
-QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks)
+QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
+                                          const TFinalSteps& Steps)
 {
     Vars.RecordID = Vars.PendingUploads.value(Vars.FilePath);
     if (Vars.RecordID.isEmpty()) {
         if (!SyncRequest(TKWMethod::MethodCreateRecord, QStringLiteral("CreateRecord"),
                          QStringLiteral("Creating Record - Waiting on Reply..."),
                          Entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + FieldBlocks,
-                         {DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}))
+                         Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
+                                          : QStringList{DefaultValuesHeader()}))
             return QStringLiteral("the record was not created: ") + Vars.ErrorText;
         if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
             return QStringLiteral("the server named no new record");
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadDocument();
+    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps);
     if (failure.isEmpty())
         Vars.PendingUploads.remove(Vars.FilePath);
     else
@@ -370,21 +376,34 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     return failure;
 }
 
-QString TSourceTab::UploadDocument()
+QString TSourceTab::UploadRevision()
 {
-    TP->Server.Method = TKWMethod::MethodCreateDocument;
-    TP->Server.MethodText = QStringLiteral("CreateDocument");
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating Document '") + Vars.FilePath + QStringLiteral("' for Record #")
-                              + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
+    return UploadDocument(TKWMethod::MethodCreateRevision, {});
+}
+
+QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
+{
+    return UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+}
+
+QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
+{
+    const QString what =
+        Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
+    TP->Server.Method = Method;
+    TP->Server.MethodText = QStringLiteral("Create") + what;
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
+                              + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
-    TP->Server.RequestHeaders = {QStringLiteral("ID: ") + Vars.RecordID};
+    TP->Server.RequestHeaders =
+        Steps.LeadingUploadHeaders + QStringList{QStringLiteral("ID: ") + Vars.RecordID} + Steps.UploadHeaders;
     TP->DeleteAfterUpload = true;
     Vars.Succeeded = true;
     Vars.Waiting = true;
     Vars.ErrorText.clear();
     context_.SetBusyIcon(true);
-    TP->PostFile(Vars.FilePath);
+    TP->PostFile(Vars.FilePath, Steps.UploadName);
     WaitForReply();
     context_.SetBusyIcon(false);
     TP->DeleteAfterUpload = false;
@@ -428,7 +447,7 @@ bool TSourceTab::TakeHead(const QString& Head)
     const bool changed = scanned != Vars.ScanStamps.cend() && *scanned != *now;
     Vars.ScanStamps.insert(Head, *now);
     const double age = (NowUTC() - FileModifiedTime(Head)) * kSecondsPerDay;
-    return !changed && context_.PollInterval() <= age;
+    return !changed && context_.PollInterval() <= age && !source_->Waits(*this, Head);
 }
 
 void TSourceTab::ProcessQueue()

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 class QLabel;
@@ -40,6 +41,19 @@ public:
     virtual void SetBusyIcon(bool Busy) = 0;
     // The folder picker; "" when it was cancelled.
     virtual QString ChooseFolder(const QString& Current) = 0;
+
+    // Field services of the sources that fill record and master-document-type fields.
+    // The format of a master-document-type field; -1 when unknown.
+    virtual int MDTUDFFormatByID(int ID) const = 0;
+    // Appends the field block of Value normalised by its field's format; false when refused.
+    virtual bool AddUDFValue(QStringList& List, int ID, const QString& Value) const = 0;
+
+    // The Upload source's document types and session.
+    virtual QString DTNameByID(const QString& ID) const = 0;
+    // The names of the document types the user checks in the document-type list; none when cancelled.
+    virtual std::optional<QStringList> ChooseDocumentTypes() = 0;
+    // The session's document-status restriction; "" when there is none.
+    virtual QString SessionDocStatusRestriction() const = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -51,8 +65,12 @@ public:
 
     virtual void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) { (void)Tab, (void)Layout; }
     virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
+    // File/Login's reset of the source's options to their design state.
+    virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
     // Beyond the folder existing.
     virtual bool Ready(const TSourceTab& Tab) const { (void)Tab; return false; }
+    // A source may hold a queued file longer than the frame does (a retry waits a poll interval).
+    virtual bool Waits(const TSourceTab& Tab, const QString& Path) const { (void)Tab, (void)Path; return false; }
     virtual void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
     {
         (void)Tab, (void)Method, (void)Reply;
@@ -62,6 +80,14 @@ public:
     virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }
     // Works the file in the tab's FilePath; the reason it was left in place, or "" when imported.
     virtual QString ProcessFile(TSourceTab& Tab) { (void)Tab; return QStringLiteral("the source is not built"); }
+};
+
+// Where a source's final steps differ from the common ones.
+struct TFinalSteps {
+    bool DocFollows = true;            // the "DocFollows" line with the record
+    QStringList UploadHeaders;         // after "ID: <record>"
+    QStringList LeadingUploadHeaders;  // before it
+    QString UploadName;                // the name the server receives; "": the file's own
 };
 
 // One source as the window lists it.
@@ -134,7 +160,12 @@ public:
     // The common final steps: the record from the entry list and the field blocks (AddUDFValue's),
     // then the file as its document. A record made for a file whose upload failed is kept, so the
     // next try only uploads. The reason the file stays, or "".
-    QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks);
+    QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
+                                  const TFinalSteps& Steps = {});
+    // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
+    QString UploadRevision();
+    // The file in FilePath as a document of the record in RecordID, found rather than made.
+    QString UploadToRecord(const TFinalSteps& Steps);
 
 private:
     void ShowSourceControls(bool Show);
@@ -144,7 +175,7 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
-    QString UploadDocument();
+    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps);
     void WaitForReply();
     void EndWait();
 

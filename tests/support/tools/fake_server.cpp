@@ -34,11 +34,14 @@
 // their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks). The MDT
 // editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
 // (SampleMDTWorkflowsRavelbooks).
+// The import service's client sources find, create and revise the sample clients' records
+// (SampleClientSources).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
+#include "SampleClientSources.h"
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocumentTypeEditor.h"
@@ -110,6 +113,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptSampleAdministration(server);
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
+    ServeSampleClientSources(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);

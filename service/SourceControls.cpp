@@ -1,0 +1,139 @@
+#include "SourceControls.h"
+
+#include "CommaText.h"
+#include "SourceTab.h"
+#include "SVLUS.h"
+#include "SVTKWRegistry.h"
+#include "SVTP.h"
+
+#include <QCheckBox>
+
+namespace service {
+
+TSVLUS* NewSourceLUS(TSourceTab& Tab, const QString& Name, const QString& Caption, TKWSVLUSStyle Style,
+                     TKWUDFType FieldType)
+{
+    auto* lookup = new TSVLUS(&Tab);
+    lookup->setObjectName(Name);
+    lookup->SetCaption(Caption);
+    lookup->SetStyle(Style);
+    lookup->UDFType = FieldType;
+    lookup->TP = Tab.TP;
+    lookup->Required = true;
+    lookup->AllowManualInput = false;
+    lookup->OnTextChange = [&Tab](QObject*) { Tab.DirLEChange(); };
+    return lookup;
+}
+
+QCheckBox* NewSourceChk(TSourceTab& Tab, const QString& Name, const QString& Caption, bool Checked)
+{
+    auto* box = new QCheckBox(Caption, &Tab);
+    box->setObjectName(Name);
+    box->setChecked(Checked);
+    return box;
+}
+
+bool LUSSet(const TSVLUS* Lookup)
+{
+    return !Lookup->Text().isEmpty();
+}
+
+int LUSFieldID(const TSVLUS* Lookup)
+{
+    return Lookup->Value().value(0).toInt();
+}
+
+TSVLUS* AddSourceLUS(TSourceTab& Tab, TLookupPairs& Pairs, const QString& Part, const QString& Caption,
+                     TKWSVLUSStyle Style, TKWUDFType FieldType, const QString& Setting)
+{
+    TSVLUS* lookup = NewSourceLUS(Tab, Tab.Description().Prefix + Part, Caption, Style, FieldType);
+    Pairs.append({lookup, {Setting + QStringLiteral("Name"), Setting + QStringLiteral("ID")}});
+    return lookup;
+}
+
+namespace {
+
+void LoadLookupPair(TSourceTab& Tab, TSVLUS* Lookup, const TLookupPair& Pair)
+{
+    if (!Lookup->isVisibleTo(&Tab))
+        return;
+    const auto read = [&Tab](const QString& Name) {
+        return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
+    };
+    Lookup->SetValue({});
+    Lookup->SetText(read(Pair.Name));
+    if (!Lookup->Text().isEmpty())
+        Lookup->SetValue({read(Pair.ID)});
+}
+
+}  // namespace
+
+void LoadLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs)
+{
+    for (const auto& [lookup, pair] : Pairs)
+        LoadLookupPair(Tab, lookup, pair);
+}
+
+void SaveLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs)
+{
+    for (const auto& [lookup, pair] : Pairs) {
+        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), pair.Name, lookup->Text());
+        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), pair.ID, lookup->Value().value(0));
+    }
+}
+
+void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name)
+{
+    const QString value = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
+    if (!value.isEmpty())
+        Box->setChecked(value == u"1");
+}
+
+void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name)
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name,
+                         Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QString& IgnoreDashes,
+                    const QString& Status)
+{
+    QStringList headers{QStringLiteral("UDFID: ") + QString::number(FieldID),
+                        QStringLiteral("UDFFormat: ") + QString::number(Tab.Context().MDTUDFFormatByID(FieldID)),
+                        QStringLiteral("UDFValue: ") + Value};
+    if (!IgnoreDashes.isEmpty())
+        headers.append(QStringLiteral("Hopperly_IgnoreDashes: ") + IgnoreDashes);
+    return Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"), Status, {}, headers);
+}
+
+QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
+{
+    QStringList params{QString(), QStringLiteral("0")};
+    if (!Tab.Context().AddUDFValue(params, FieldID, Value))
+        return QStringLiteral("the value ") + Value + QStringLiteral(" does not fit field ") + QString::number(FieldID);
+    if (!Tab.SyncRequest(TKWMethod::MethodCreateMDTRecord, QStringLiteral("CreateMDTRecord"),
+                         QStringLiteral("Creating MDT Record - Waiting on Reply..."), params))
+        return QStringLiteral("the master record was not created: ") + Tab.Vars.ErrorText;
+    if (Tab.Vars.MDTID.isEmpty() || Tab.Vars.MDTID == u"0")
+        return QStringLiteral("the server named no new master record");
+    return {};
+}
+
+bool StoreClientReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
+{
+    switch (Method) {
+    case TKWMethod::MethodCreateRecord:
+        Tab.Vars.RecordID = ReadCommaText(Reply).value(1);
+        return true;
+    case TKWMethod::MethodCreateMDTRecord:
+        Tab.Vars.MDTID = ReadCommaText(ReadCommaText(Reply).value(1)).value(0);
+        return true;
+    case TKWMethod::MethodGetMDTByUDF:
+        Tab.Vars.MDTID = Reply.isEmpty() ? QStringLiteral("0") : Reply;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace service

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "SVTKWDecs.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class QCheckBox;
+class QWidget;
+class TSVLUS;
+
+namespace service {
+
+class TSourceTab;
+
+// The controls and requests that the sources filling fields from file names share: lookup
+// controls whose text changes run the tab's readiness handler, their settings pairs and flags,
+// and the master-document-type lookup and creation.
+
+// A required lookup control without typed input; a field control offers fields of FieldType.
+TSVLUS* NewSourceLUS(TSourceTab& Tab, const QString& Name, const QString& Caption, TKWSVLUSStyle Style,
+                     TKWUDFType FieldType = TKWUDFType::UDFType_All);
+QCheckBox* NewSourceChk(TSourceTab& Tab, const QString& Name, const QString& Caption, bool Checked);
+
+// The control names something: its text is not empty.
+bool LUSSet(const TSVLUS* Lookup);
+// The first selected ID as a field ID; 0 for none.
+int LUSFieldID(const TSVLUS* Lookup);
+
+// A lookup control's two settings: its text and its first selected ID ("DTName", "DTID").
+struct TLookupPair {
+    QString Name;
+    QString ID;
+};
+// A source's lookup controls with their settings, in the loader's order.
+using TLookupPairs = QList<std::pair<TSVLUS*, TLookupPair>>;
+// A lookup named prefix + Part, added to Pairs with the settings Setting + "Name" and + "ID".
+TSVLUS* AddSourceLUS(TSourceTab& Tab, TLookupPairs& Pairs, const QString& Part, const QString& Caption,
+                     TKWSVLUSStyle Style, TKWUDFType FieldType, const QString& Setting);
+// A hidden control is not loaded and keeps what it held.
+void LoadLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs);
+void SaveLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs);
+// "1" is on, a missing or empty value leaves the box as it is, anything else is off.
+void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name);
+void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name);
+
+// Looks up the master record whose field FieldID holds Value into MDTID; IgnoreDashes adds the
+// "Hopperly_IgnoreDashes" line with its flag when given. False when the request failed.
+bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QString& IgnoreDashes = {},
+                    const QString& Status = QStringLiteral("Performing MDT Lookup - Waiting on Reply..."));
+// Creates the master record with Value in FieldID; the reply fills MDTID. The reason the file
+// stays, or "".
+QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value);
+
+// The replies every client source keeps: the new record (53), the new master record (110: the
+// first column of the second item) and the found one (162; an empty reply finds none). False
+// for another method.
+bool StoreClientReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply);
+
+}  // namespace service
