@@ -15,7 +15,6 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
-#include <QAction>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -28,8 +27,6 @@ namespace {
 
 const QString kMergeMenu = QStringLiteral("PUMRavelbook");
 const QString kCopyJobMenu = QStringLiteral("PUMRavelbook_CopyJob");
-// "Categories" and the separator under it stay when the Ravelbook items are made again.
-constexpr qsizetype kDesignItems = 2;
 
 }  // namespace
 
@@ -65,19 +62,7 @@ TRavelbookCommands::TRavelbookCommands(TMainContext& Context, TResultsPopup& Pop
 
 void TRavelbookCommands::RebuildRavelbookMenus(const QStringList& Rows)
 {
-    for (QMenu* menu : {mergeMenu_, copyJobMenu_}) {
-        const QList<QAction*> actions = menu->actions();
-        for (qsizetype item = kDesignItems; item < actions.size(); ++item)
-            delete actions.at(item);
-    }
-    for (const QString& line : Rows) {
-        const QStringList ravelbook = ReadCommaText(line);
-        QMenu* menu = ravelbook.value(2).trimmed() == u"1" ? copyJobMenu_ : mergeMenu_;
-        QAction* item = menu->addAction(QStringLiteral("...") + ravelbook.value(1));
-        const qint64 id = ravelbook.value(0).trimmed().toLongLong();
-        item->setData(id);
-        QObject::connect(item, &QAction::triggered, menu, [this, id] { PUMRavelbookSubmenuClick2(id); });
-    }
+    RebuildRavelbookItems(*mergeMenu_, *copyJobMenu_, Rows, [this](qint64 ID) { PUMRavelbookSubmenuClick2(ID); });
 }
 
 QStringList TRavelbookCommands::MergedRecordIDs() const
@@ -133,21 +118,8 @@ TMainReplyEnd TRavelbookCommands::MergeReply(const TMainReply& Reply)
         return TMainReplyEnd::SharedEnd;
     }
     TRavelbookMerge merge = ReadRavelbookMerge(Reply.Text, Reply.Headers);
-    if (merge.CopyJob && merge.CopyJobPath != 0) {
-        const QString copied = CopyJobCopiedText(merge);
-        if (copied.isEmpty())
-            qCWarning(lcRavelbookCommands) << "A copy job to path" << merge.CopyJobPath << "is none this client knows";
-        else
-            platform::Dialogs::tell(platform::DialogIcon::Information, copied, Context.Owner());
+    if (TellRavelbookMerge(merge, Context.Owner()))
         return TMainReplyEnd::SharedEnd;
-    }
-    if (!merge.Refused.isEmpty()) {
-        qCWarning(lcRavelbookCommands) << "Ravelbook files not downloaded, their names are no plain file names:"
-                                       << merge.Refused;
-        platform::Dialogs::warnTopMost(QStringLiteral("These files cannot be saved under the names the server gave "
-                                                      "them and were not downloaded:  ")
-                                       + merge.Refused.join(QStringLiteral(", ")));
-    }
     merge.Files = SortedRavelbookFiles(merge.Files);
     StartDownloads(std::move(merge));
     return download_.Running() ? TMainReplyEnd::EndNow : TMainReplyEnd::SharedEnd;

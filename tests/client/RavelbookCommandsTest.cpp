@@ -4,6 +4,8 @@
 #include "CommandRoutes.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
+#include "ModalWindows.h"
+#include "RavelbookCatFrm.h"
 #include "RavelbookCommands.h"
 #include "ResultsPopup.h"
 #include "SampleRavelbooks.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -184,6 +187,32 @@ TEST_F(RavelbookCommandsTest, AFailedDownloadIsToldAndEndsTheChain)
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodDownloadRavelbook).size(), 1);
     EXPECT_TRUE(opened.opened.isEmpty());
     EXPECT_FALSE(window->Features().Ravelbooks().Running());
+}
+
+TEST_F(RavelbookCommandsTest, CategoriesMergesTheRavelbookChosenThereAndNothingWhenClosed)
+{
+    TRavelbookCatFrm categories;
+    RavelbookCatFrm = &categories;
+    window->FTV->setCurrentIndex(grid().find(21));
+    TreeGridView& tree = *categories.FTV;
+    WhenReady([&] { return categories.isVisible() && tree.grid()->rowCount() == 2; }, [&] {
+        tree.expandAll();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.grid()->find(9)).center());
+    });
+    EXPECT_TRUE(window->Context().Commands().RunCommand(QStringLiteral("PUMRavelbookCat_CopyJob")));
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumRavelbooksByCategory).value(0).header(u"CopyJobs").value_or(""),
+              "1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodMergeToRavelbook).isEmpty(); }, kWait));
+    const FakeRequest sent = server.requestsFor(TKWMethod::MethodMergeToRavelbook).value(0);
+    EXPECT_EQ(sent.header(u"ID").value_or(""), "9");
+    EXPECT_EQ(sent.header(u"RecIDs").value_or(""), "21");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.opened.isEmpty(); }, kWait));
+
+    WhenReady([&] { return categories.isVisible() && tree.grid()->rowCount() > 0; }, [&] { categories.reject(); });
+    EXPECT_TRUE(window->Context().Commands().RunCommand(QStringLiteral("PUMRavelbookCat")));
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodMergeToRavelbook).size(), 1);
+    RavelbookCatFrm = nullptr;
 }
 
 TEST(SortedRavelbookFiles, SortsWithoutCaseAndDropsRepeats)
