@@ -44,11 +44,7 @@ protected:
         CurrentProfile.Host = QStringLiteral("127.0.0.1");
         CurrentProfile.DB = QStringLiteral("Records");
         ServeSampleRavelbooks(server);
-        documents = makeFolder(QStringLiteral("Documents"));
-        QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
-        dirs.close();
+        documents = makeDocumentsFolder();
         createWindowOn(server.port());
         window->RebuildRavelbookMenus(SampleRavelbookRows(), {});
         window->Search().Results.ResultReply(
