@@ -18,6 +18,7 @@
 #include "OtherExports.h"
 #include "PortalPublishing.h"
 #include "PrintCommands.h"
+#include "RavelbookCommands.h"
 #include "RecordCommands.h"
 #include "RecordsManagementCommands.h"
 #include "ResultLayouts.h"
@@ -56,7 +57,9 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
     , commentSheets_(std::make_unique<TCommentSheetCommands>(Context, Search))
     , portal_(std::make_unique<TPortalPublishing>(Context, Search))
+    , ravelbooks_(std::make_unique<TRavelbookCommands>(Context, *Popup))
 {
+    retrieval_->Loop.AddOtherLoop({[this] { return ravelbooks_->Running(); }, [this] { ravelbooks_->EndForOtherCommand(); }});
     documentCommands_->ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {
         portal_->SendRevisionToPortal(PortalID, File);
     };

@@ -16,6 +16,7 @@ class TEmailDocuments;
 class TExportAllData;
 class TOtherExports;
 class TPortalPublishing;
+class TRavelbookCommands;
 class TTreeArchiveExport;
 class TMainContext;
 class TMainSearch;
@@ -70,6 +71,9 @@ public:
     // published documents' buttons.
     TPortalPublishing& Portal() { return *portal_; }
 
+    // The results popup's Ravelbook items, made again from the session's Ravelbooks at login.
+    TRavelbookCommands& Ravelbooks() { return *ravelbooks_; }
+
     TBrowserTab& Browser() { return *browser_; }
     TWindowModes& WindowModes() { return *windowModes_; }
 
@@ -98,4 +102,5 @@ private:
     std::unique_ptr<TSavedSearches> savedSearches_;
     std::unique_ptr<TCommentSheetCommands> commentSheets_;
     std::unique_ptr<TPortalPublishing> portal_;
+    std::unique_ptr<TRavelbookCommands> ravelbooks_;
 };

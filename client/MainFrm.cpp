@@ -26,6 +26,7 @@
 #include "PDFTraysFrm.h"
 #include "PendingForms.h"
 #include "RavelbookCatFrm.h"
+#include "RavelbookCommands.h"
 #include "WorkTraysFrm.h"
 #include "PortalPublishing.h"
 #include "SavedSearches.h"
@@ -2240,12 +2241,14 @@ void TMainFrm::SetSourceDocsLayout(int Tag)
     search_->SourceDocs.SessionSourceDocsField = Tag;
 }
 
-// The controls these fill (Ravelbook menus) come with their own commands; until then the login
-// has nothing of theirs to show.
-// The records window builds its Ravelbook menus from the rows each time it shows.
+// The records window builds its Ravelbook menus from the rows each time it shows; the results
+// popup's are made again here.
 void TMainFrm::RebuildRavelbookMenus(const QString& Ravelbooks, const QList<TKWRavelbook>&)
 {
-    components_->MDTRecs->Ravelbooks = ReadCommaText(Ravelbooks);
+    const QStringList rows = ReadCommaText(Ravelbooks);
+    components_->MDTRecs->Ravelbooks = rows;
+    if (features_)
+        features_->Ravelbooks().RebuildRavelbookMenus(rows);
 }
 
 // A malformed file is logged by the reader; the login goes on with what it held.

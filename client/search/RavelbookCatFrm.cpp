@@ -6,11 +6,13 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -166,4 +168,24 @@ qint64 ChooseRavelbookByCategory(TRavelbookCatFrm& Window, const TSVTP& CallerTP
     Window.move(TopLeft);
     Window.exec();
     return Window.ChosenID > 0 ? Window.ChosenID : 0;
+}
+
+void RebuildRavelbookItems(QMenu& Merge, QMenu& CopyJob, const QStringList& Rows,
+                           const std::function<void(qint64 RavelbookID)>& Click)
+{
+    // "Categories" and the separator under it stay.
+    constexpr qsizetype designItems = 2;
+    for (QMenu* menu : {&Merge, &CopyJob}) {
+        const QList<QAction*> actions = menu->actions();
+        for (qsizetype item = designItems; item < actions.size(); ++item)
+            delete actions.at(item);
+    }
+    for (const QString& line : Rows) {
+        const QStringList ravelbook = ReadCommaText(line);
+        QMenu& menu = ravelbook.value(2).trimmed() == u"1" ? CopyJob : Merge;
+        QAction* item = menu.addAction(QStringLiteral("...") + ravelbook.value(1));
+        const qint64 id = ravelbook.value(0).trimmed().toLongLong();
+        item->setData(id);
+        QObject::connect(item, &QAction::triggered, &menu, [Click, id] { Click(id); });
+    }
 }

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QEvent;
+class QMenu;
 class QLabel;
 class QProgressBar;
 class TSVTP;
@@ -54,3 +57,9 @@ inline constexpr int kRavelbookCategoryImage = 2;
 // modally with its top-left corner at TopLeft, and gives the Ravelbook chosen; 0 when the window
 // was closed without a choice. CallerTP lends the window the connection it works with.
 qint64 ChooseRavelbookByCategory(TRavelbookCatFrm& Window, const TSVTP& CallerTP, bool CopyJobs, const QPoint& TopLeft);
+
+// Makes the Ravelbook items again under "Categories" and the separator of each submenu: rows are
+// comma text of [ID, name, copy-job flag]; a copy job goes to CopyJob, any other to Merge, and a
+// click hands Click the Ravelbook's ID.
+void RebuildRavelbookItems(QMenu& Merge, QMenu& CopyJob, const QStringList& Rows,
+                           const std::function<void(qint64 RavelbookID)>& Click);

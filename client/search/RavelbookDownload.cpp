@@ -54,6 +54,26 @@ QString CopyJobCopiedText(const TRavelbookMerge& Merge)
          + u'\'' + Merge.CopyJobPathDir + u'\'';
 }
 
+bool TellRavelbookMerge(const TRavelbookMerge& Merge, QWidget* Owner)
+{
+    if (Merge.CopyJob && Merge.CopyJobPath != 0) {
+        const QString copied = CopyJobCopiedText(Merge);
+        if (copied.isEmpty())
+            qCWarning(lcRavelbookDownload) << "A copy job to path" << Merge.CopyJobPath << "is none this client knows";
+        else
+            platform::Dialogs::tell(platform::DialogIcon::Information, copied, Owner);
+        return true;
+    }
+    if (!Merge.Refused.isEmpty()) {
+        qCWarning(lcRavelbookDownload) << "Ravelbook files not downloaded, their names are no plain file names:"
+                                       << Merge.Refused;
+        platform::Dialogs::warnTopMost(QStringLiteral("These files cannot be saved under the names the server gave "
+                                                      "them and were not downloaded:  ")
+                                       + Merge.Refused.join(QStringLiteral(", ")));
+    }
+    return false;
+}
+
 QString RavelbookCopyJobsFolder()
 {
     return QDir(GetSpecialFolderPath(TKWSpecialFolder::Documents)).filePath(Title() + QStringLiteral(" Copy Jobs"));

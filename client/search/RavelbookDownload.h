@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QWidget;
 class TSVTP;
 
 // What the server answered to a merge into a Ravelbook (283).
@@ -22,6 +23,10 @@ TRavelbookMerge ReadRavelbookMerge(const QString& ResponseText, const QStringLis
 // The confirmation of a copy job the server copied to a network (1) or server (2) path,
 // "2 documents successfully copied to Network Path '\\host\share'"; "" for any other path.
 QString CopyJobCopiedText(const TRavelbookMerge& Merge);
+
+// Tells what of a merge is not downloaded: a copy the server made itself (true: nothing is left
+// to download; a path this client does not know is only logged), or the names refused.
+bool TellRavelbookMerge(const TRavelbookMerge& Merge, QWidget* Owner);
 
 // "<documents>/<title> Copy Jobs".
 QString RavelbookCopyJobsFolder();

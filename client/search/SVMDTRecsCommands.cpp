@@ -106,19 +106,8 @@ void TSVMDTRecsCommands::PUMPopup()
 
 void TSVMDTRecsCommands::RebuildRavelbookMenus(const QStringList& Rows)
 {
-    for (QMenu* menu : {items_.MergeToRavelbook, items_.CopyJob}) {
-        const QList<QAction*> actions = menu->actions();
-        for (qsizetype item = 2; item < actions.size(); ++item)
-            delete actions.at(item);
-    }
-    for (const QString& line : Rows) {
-        const QStringList ravelbook = ReadCommaText(line);
-        QMenu* menu = ravelbook.value(2) == u"1" ? items_.CopyJob : items_.MergeToRavelbook;
-        QAction* item = menu->addAction(QStringLiteral("...") + ravelbook.value(1));
-        const qint64 id = ravelbook.value(0).trimmed().toLongLong();
-        item->setData(id);
-        connect(item, &QAction::triggered, this, [this, id] { PUMMergeToRavelbookSubmenuClick2(id); });
-    }
+    RebuildRavelbookItems(*items_.MergeToRavelbook, *items_.CopyJob, Rows,
+                          [this](qint64 ID) { PUMMergeToRavelbookSubmenuClick2(ID); });
 }
 
 // ---- Requests and replies ----
@@ -338,21 +327,8 @@ void TSVMDTRecsCommands::PUMRavelbookCatClick(bool CopyJobs)
 void TSVMDTRecsCommands::MergeReply(const QString& ResponseText, const QStringList& ResponseHeaders)
 {
     const TRavelbookMerge merge = ReadRavelbookMerge(ResponseText, ResponseHeaders);
-    if (merge.CopyJob && merge.CopyJobPath != 0) {
-        const QString copied = CopyJobCopiedText(merge);
-        if (copied.isEmpty())
-            qCWarning(lcMDTRecsCommands) << "A copy job to path" << merge.CopyJobPath << "is none this client knows";
-        else
-            platform::Dialogs::tell(platform::DialogIcon::Information, copied, host_.Window);
+    if (TellRavelbookMerge(merge, host_.Window))
         return;
-    }
-    if (!merge.Refused.isEmpty()) {
-        qCWarning(lcMDTRecsCommands) << "Ravelbook files not downloaded, their names are no plain file names:"
-                                     << merge.Refused;
-        platform::Dialogs::warnTopMost(QStringLiteral("These files cannot be saved under the names the server gave "
-                                                      "them and were not downloaded:  ")
-                                       + merge.Refused.join(QStringLiteral(", ")));
-    }
     download_.Start(merge);
 }
 

@@ -139,10 +139,7 @@ protected:
     // The documents folder of the desktop, where the documents export writes.
     QString useDocumentsFolder()
     {
-        const QString documents = makeFolder("documents");
-        QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs");
-        EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+        const QString documents = makeDocumentsFolder("documents");
         CurrentProfile.Host = "srv";
         CurrentProfile.DB = "db1";
         return documents;

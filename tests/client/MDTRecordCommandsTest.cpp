@@ -53,11 +53,7 @@ protected:
         ServeSampleMDTRecords(server);
         ServeSampleRavelbooks(server);
 
-        documents = makeFolder(QStringLiteral("Documents"));
-        QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
-        dirs.close();
+        documents = makeDocumentsFolder();
 
         owner = std::make_unique<QWidget>();
         records = new TSVMDTRecs(owner.get());

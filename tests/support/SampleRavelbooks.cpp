@@ -84,6 +84,14 @@ FakeReply Merged(const SampleRavelbook& Ravelbook, const QStringList& IDs, int& 
     return reply;
 }
 
+// The records window names its students; the main window's results popup names record IDs.
+QString MergedIDs(const FakeRequest& Request)
+{
+    if (const std::optional<QString> records = Request.header(u"RecIDs"))
+        return records->trimmed();
+    return Request.header(u"MDTIDs").value_or(QString()).trimmed();
+}
+
 QByteArray SamplePDF(const QString& Name)
 {
     return QByteArrayLiteral("%PDF-1.4\n% ") + Name.toLatin1() + QByteArrayLiteral("\n%%EOF\n");
@@ -110,8 +118,7 @@ void ServeSampleRavelbooks(FakeServer& Server)
         if (!ravelbook)
             return FakeReply::status("HTTP/1.1 404 No such Ravelbook");
         const QMutexLocker locker(&sessions->first);
-        return Merged(*ravelbook, ReadCommaText(Request.header(u"MDTIDs").value_or(QString()).trimmed()),
-                      sessions->second);
+        return Merged(*ravelbook, ReadCommaText(MergedIDs(Request)), sessions->second);
     });
     Server.respond(M::MethodDownloadRavelbook, [](const FakeRequest& Request) {
         const QString name = Request.header(u"Filename").value_or(QString()).trimmed();

@@ -105,6 +105,16 @@ QString StavlinTest::makeFolder(const QString& relative) const
     return path;
 }
 
+QString StavlinTest::makeDocumentsFolder(const QString& relative) const
+{
+    const QString documents = makeFolder(relative);
+    QFile dirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    if (!dirs.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot write " << dirs.fileName().toStdString();
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    return documents;
+}
+
 QByteArray StavlinTest::readFile(const QString& path)
 {
     QFile file(path);

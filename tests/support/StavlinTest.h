@@ -30,6 +30,8 @@ protected:
     // Writes the file below files(), creating missing folders, and gives its full path.
     QString writeFile(const QString& relative, const QByteArray& bytes) const;
     QString makeFolder(const QString& relative) const;
+    // A folder below files() made the desktop's documents folder for this test.
+    QString makeDocumentsFolder(const QString& relative = QStringLiteral("Documents")) const;
     static QByteArray readFile(const QString& path);
 
     DialogRecorder dialogs;
