@@ -17,6 +17,7 @@
 #include "MainSearch.h"
 #include "OtherExports.h"
 #include "PortalPublishing.h"
+#include "PostrelPublishing.h"
 #include "PrintCommands.h"
 #include "RecordCommands.h"
 #include "RecordsManagementCommands.h"
@@ -56,6 +57,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
     , commentSheets_(std::make_unique<TCommentSheetCommands>(Context, Search))
     , portal_(std::make_unique<TPortalPublishing>(Context, Search))
+    , postrel_(std::make_unique<TPostrelPublishing>(Context))
 {
     documentCommands_->ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {
         portal_->SendRevisionToPortal(PortalID, File);

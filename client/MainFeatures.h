@@ -16,6 +16,7 @@ class TEmailDocuments;
 class TExportAllData;
 class TOtherExports;
 class TPortalPublishing;
+class TPostrelPublishing;
 class TTreeArchiveExport;
 class TMainContext;
 class TMainSearch;
@@ -69,6 +70,8 @@ public:
     // Publishing to the web portal, the transfer back, the portal login and the recently
     // published documents' buttons.
     TPortalPublishing& Portal() { return *portal_; }
+    // Publishing documents by e-mail through Postrel.
+    TPostrelPublishing& Postrel() { return *postrel_; }
 
     TBrowserTab& Browser() { return *browser_; }
     TWindowModes& WindowModes() { return *windowModes_; }
@@ -98,4 +101,5 @@ private:
     std::unique_ptr<TSavedSearches> savedSearches_;
     std::unique_ptr<TCommentSheetCommands> commentSheets_;
     std::unique_ptr<TPortalPublishing> portal_;
+    std::unique_ptr<TPostrelPublishing> postrel_;
 };
