@@ -13,6 +13,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "MailRecorder.h"
+#include "SamplePostrel.h"
 #include "ModalWindows.h"
 #include "SVEntryForm.h"
 #include "SVFormats.h"
@@ -275,6 +276,22 @@ TEST_F(PostrelPublishingTest, ARelayedDocumentWhoseNameIsNoPlainFileNameIsRefuse
     QTest::qWait(50);
     EXPECT_TRUE(dms.requests().isEmpty());
     EXPECT_FALSE(dialogs.messageTexts().isEmpty());
+}
+
+TEST_F(PostrelPublishingTest, TheSampleServerRelaysAJobAndAsksForThePasswordMail)
+{
+    ServeSamplePostrel(dms);
+    ServeSamplePostrel(postrelServer);
+    check({1000, 1001});
+
+    publish({true, QStringLiteral("dora@example.org"), true});
+
+    ASSERT_TRUE(waitForMails(2));
+    const QList<mailrecorder::MailCall> mails = mailrecorder::Calls();
+    EXPECT_TRUE(mails[0].values("--body").value(0).startsWith("2 document(s) were published for you until "))
+        << qPrintable(mails[0].values("--body").value(0));
+    EXPECT_TRUE(mails[1].values("--body").value(0).startsWith("Your password for https://postrel.example.org/s/Records.17."));
+    EXPECT_EQ(mails[1].recipients(), QStringList({"you@example.org"})) << "266 names no third party";
 }
 
 }  // namespace
