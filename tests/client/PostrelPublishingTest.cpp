@@ -12,6 +12,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "RequestLog.h"
 #include "MailRecorder.h"
 #include "SamplePostrel.h"
 #include "ModalWindows.h"
@@ -27,8 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
-#include <mutex>
 
 namespace {
 
@@ -48,27 +47,6 @@ QStringList Document(const QString& ID, const QString& Type, const QString& File
     row[1] = QStringLiteral("1") + mark + Type + mark + QString() + mark + u'0' + mark + u'0' + mark + QStringLiteral("1000");
     return row;
 }
-
-// Every request both servers received, in order: "DMS 263", "Postrel 265" ...
-class RequestLog {
-public:
-    void Watch(FakeServer& Server, const QString& Name)
-    {
-        Server.onRequest([this, Name](const FakeRequest& Request) {
-            const std::lock_guard lock(mutex_);
-            log_ << Name + u' ' + QString::number(Request.method);
-        });
-    }
-    QStringList Lines() const
-    {
-        const std::lock_guard lock(mutex_);
-        return log_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    QStringList log_;
-};
 
 // How the dialog is answered.
 struct Choice {
