@@ -23,8 +23,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 
 Q_LOGGING_CATEGORY(lcPostrel, "stavlin.postrel")
@@ -56,15 +56,10 @@ QString Title()
 
 void ComposeOneMail(const QString& Text, const QString& Recipient, QWidget* Owner)
 {
-    const QString subject = Title() + QStringLiteral(" Postrel");
+    // No mail handler here is Outlook (IsOutlookDefaultMailer), so the mail goes through the list
+    // routine. The user still needs the link, so a mail that did not reach the mail program is told.
     QString error;
-    if (IsOutlookDefaultMailer()) {
-        if (const auto failed = ComposeOutlookMail(subject, Text, {}, {}, Recipient))
-            error = QStringLiteral("The mail could not be composed.");
-    } else {
-        SendMailMAPIList(subject, Text, {}, {}, {}, {}, {}, Recipient, &error);
-    }
-    // The user still needs the link, so a mail that did not reach the mail program is told.
+    SendMailMAPIList(Title() + QStringLiteral(" Postrel"), Text, {}, {}, {}, {}, {}, Recipient, &error);
     if (!error.isEmpty())
         Dialogs::tellTopMost(DialogIcon::Warning,
                              QStringLiteral("The Postrel mail could not be handed to the mail program.  ") + error, Owner);
