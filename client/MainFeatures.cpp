@@ -17,6 +17,7 @@
 #include "MainSearch.h"
 #include "OtherExports.h"
 #include "PortalPublishing.h"
+#include "PostrelPublishing.h"
 #include "PrintCommands.h"
 #include "RavelbookCommands.h"
 #include "RecordCommands.h"
@@ -58,6 +59,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , commentSheets_(std::make_unique<TCommentSheetCommands>(Context, Search))
     , portal_(std::make_unique<TPortalPublishing>(Context, Search))
     , ravelbooks_(std::make_unique<TRavelbookCommands>(Context, *Popup))
+    , postrel_(std::make_unique<TPostrelPublishing>(Context))
 {
     retrieval_->Loop.AddOtherLoop({[this] { return ravelbooks_->Running(); }, [this] { ravelbooks_->EndForOtherCommand(); }});
     documentCommands_->ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {

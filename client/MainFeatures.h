@@ -17,6 +17,7 @@ class TExportAllData;
 class TOtherExports;
 class TPortalPublishing;
 class TRavelbookCommands;
+class TPostrelPublishing;
 class TTreeArchiveExport;
 class TMainContext;
 class TMainSearch;
@@ -70,6 +71,8 @@ public:
     // Publishing to the web portal, the transfer back, the portal login and the recently
     // published documents' buttons.
     TPortalPublishing& Portal() { return *portal_; }
+    // Publishing documents by e-mail through Postrel.
+    TPostrelPublishing& Postrel() { return *postrel_; }
 
     // The results popup's Ravelbook items, made again from the session's Ravelbooks at login.
     TRavelbookCommands& Ravelbooks() { return *ravelbooks_; }
@@ -103,4 +106,5 @@ private:
     std::unique_ptr<TCommentSheetCommands> commentSheets_;
     std::unique_ptr<TPortalPublishing> portal_;
     std::unique_ptr<TRavelbookCommands> ravelbooks_;
+    std::unique_ptr<TPostrelPublishing> postrel_;
 };

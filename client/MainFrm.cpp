@@ -29,6 +29,7 @@
 #include "RavelbookCommands.h"
 #include "WorkTraysFrm.h"
 #include "PortalPublishing.h"
+#include "PostrelPublishing.h"
 #include "SavedSearches.h"
 #include "AlertsFrm.h"
 #include "LoadCommentsAlert.h"
@@ -2092,6 +2093,7 @@ void TMainFrm::ConnectRequestComponents()
     HostedPortal = ReadHostedPortal();
     CopySessionConnection(*TP, *SearchTP, TKWSessionComponent::Plain, objectName(), HostedPortal, DevMode);
     features_->Portal().ConnectComponents(*TP, objectName(), HostedPortal, DevMode);
+    features_->Postrel().ConnectComponents(*TP, objectName(), HostedPortal, DevMode);
     // Ravelbooks by category: the window keeps its settings under its own name.
     if (RavelbookCatFrm)
         CopySessionConnection(*TP, *RavelbookCatFrm->TP, TKWSessionComponent::Plain, RavelbookCatFrm->objectName(),

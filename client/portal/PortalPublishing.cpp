@@ -67,7 +67,7 @@ const char* const kRecentlyPublishedTitles[] = {"Recently Published Docs", "Rece
 
 }  // namespace
 
-QString PortalWorkingFile(const QString& ID, const QString& FileName)
+QString PortalWorkingFile(const QString& ID, const QString& FileName, const QString& Job)
 {
     const QString docs = DocsFolder();
     const QString name = PlainFileName(FileName);
@@ -75,7 +75,7 @@ QString PortalWorkingFile(const QString& ID, const QString& FileName)
     ID.toLongLong(&isNumber);
     if (docs.isEmpty() || name.isEmpty() || name != FileName || !isNumber)
         return {};
-    return docs + QStringLiteral("P2P/") + ID + u'/' + name;
+    return docs + Job + u'/' + ID + u'/' + name;
 }
 
 QString KeepPortalRevisionCopy(const QString& File, const QString& Name)
@@ -93,6 +93,33 @@ QString KeepPortalRevisionCopy(const QString& File, const QString& Name)
         return {};
     }
     return copy;
+}
+
+TPortalDocuments SelectedPortalDocuments(TMainContext& Context)
+{
+    TreeGridView& view = Context.ResultsTree();
+    const TreeGridModel& grid = *view.grid();
+    TPortalDocuments documents;
+    const auto take = [&](const QModelIndex& Row) {
+        documents.IDs.append(QString::number(grid.tag(Row)));
+        documents.Names.append(DocumentFileName(grid.cell(Row, ResultsColumn::Filename)));
+        documents.Rows.append(Row);
+    };
+    if (grid.checkCounts().documents != 0) {
+        documents.Checked = true;
+        for (const QModelIndex& row : view.shownRows()) {
+            if (grid.isChecked(row) && !grid.cell(row, ResultsColumn::Filename).isEmpty())
+                take(row);
+        }
+        return documents;
+    }
+    QModelIndex focused = Context.Commands().Popup.CommandNode;
+    if (!focused.isValid())
+        focused = view.currentIndex();
+    focused = focused.siblingAtColumn(0);
+    if (focused.isValid() && !grid.cell(focused, ResultsColumn::Filename).isEmpty())
+        take(focused);
+    return documents;
 }
 
 TPortalPublishing::TPortalPublishing(TMainContext& Context, TMainSearch& Search)
@@ -211,32 +238,6 @@ void TPortalPublishing::ReadRecentlyPublishedDays(TKWSearchOptions& Options) con
 
 // --- Choosing and asking -------------------------------------------------------------------------
 
-TPortalDocuments TPortalPublishing::SelectedDocuments() const
-{
-    TreeGridView& view = Context.ResultsTree();
-    const TreeGridModel& grid = *view.grid();
-    TPortalDocuments documents;
-    const auto take = [&](const QModelIndex& Row) {
-        documents.IDs.append(QString::number(grid.tag(Row)));
-        documents.Names.append(DocumentFileName(grid.cell(Row, ResultsColumn::Filename)));
-    };
-    if (grid.checkCounts().documents != 0) {
-        documents.Checked = true;
-        for (const QModelIndex& row : view.shownRows()) {
-            if (grid.isChecked(row) && !grid.cell(row, ResultsColumn::Filename).isEmpty())
-                take(row);
-        }
-        return documents;
-    }
-    QModelIndex focused = Context.Commands().Popup.CommandNode;
-    if (!focused.isValid())
-        focused = view.currentIndex();
-    focused = focused.siblingAtColumn(0);
-    if (focused.isValid() && !grid.cell(focused, ResultsColumn::Filename).isEmpty())
-        take(focused);
-    return documents;
-}
-
 // "Publish 3 Selected Documents to Portal", or "Publish Document 'a.pdf' (#12) to Portal".
 QString TPortalPublishing::Described(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const
 {
@@ -274,7 +275,7 @@ bool TPortalPublishing::WorkingFilesArePlain(const TPortalDocuments& Documents) 
 
 void TPortalPublishing::PUMP2PClick()
 {
-    const TPortalDocuments documents = SelectedDocuments();
+    const TPortalDocuments documents = SelectedPortalDocuments(Context);
     if (!Confirm(QStringLiteral("Publish"), QStringLiteral(" to Portal"), documents))
         return;
     if (PortalProfile.Enabled) {
@@ -306,7 +307,7 @@ void TPortalPublishing::StartJob(TSVTP& Component, const TPortalDocuments& Docum
 
 void TPortalPublishing::PUMRemoveFromPortalClick()
 {
-    const TPortalDocuments documents = SelectedDocuments();
+    const TPortalDocuments documents = SelectedPortalDocuments(Context);
     if (!Confirm(QStringLiteral("Remove"), QStringLiteral(" from Portal"), documents))
         return;
     SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
@@ -574,7 +575,7 @@ void TPortalPublishing::PortalFailure(const QString& StatusText, int StatusCode,
 
 void TPortalPublishing::PUMTransferToDMSClick()
 {
-    const TPortalDocuments documents = SelectedDocuments();
+    const TPortalDocuments documents = SelectedPortalDocuments(Context);
     if (Confirm(QStringLiteral("Transfer"), QStringLiteral(" to DMS"), documents))
         StartJob(*PRTP, documents, QStringLiteral("Requesting Records for DMS Transfer - Waiting On Reply..."));
 }

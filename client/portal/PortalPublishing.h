@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QModelIndex>
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,13 +28,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcPortal)
 struct TPortalDocuments {
     QStringList IDs;
     QStringList Names;
+    QList<QModelIndex> Rows;
     bool Checked = false;
     int Count() const { return int(IDs.size()); }
 };
 
-// Where a document of a portal job waits between its download and its upload:
-// "<working folder>/Docs/P2P/<ID>/<file>"; "" when the file name is not a plain one.
-QString PortalWorkingFile(const QString& ID, const QString& FileName);
+// The documents the results popup's publishing commands act on.
+TPortalDocuments SelectedPortalDocuments(TMainContext& Context);
+
+// Where a document of a publishing job waits between its download and its upload:
+// "<working folder>/Docs/<Job>/<ID>/<file>"; "" when the file name is not a plain one.
+QString PortalWorkingFile(const QString& ID, const QString& FileName, const QString& Job = QStringLiteral("P2P"));
 
 // A copy of a new revision's file for its portal record, taken before anything may delete the
 // file: "<working folder>/Docs/P2P/<UUID>-<Name>", so that two revisions on their way never share
@@ -93,7 +98,6 @@ public:
 private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
-    TPortalDocuments SelectedDocuments() const;
     bool Confirm(const QString& Verb, const QString& Ending, const TPortalDocuments& Documents) const;
     QString Described(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;
     QString Running(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;

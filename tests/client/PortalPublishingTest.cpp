@@ -15,6 +15,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "RequestLog.h"
 #include "SamplePortal.h"
 #include "SVEntryForm.h"
 #include "SVTKWProfiles.h"
@@ -28,8 +29,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <mutex>
 
 namespace {
 
@@ -50,27 +49,6 @@ QStringList Document(const QString& ID, const QString& File)
              + mark + u'0' + mark + QStringLiteral("1000");
     return row;
 }
-
-// Every request both servers received, in the order they arrived: "DMS 254", "Portal 1" ...
-class RequestLog {
-public:
-    void Watch(FakeServer& Server, const QString& Name)
-    {
-        Server.onRequest([this, Name](const FakeRequest& Request) {
-            const std::lock_guard lock(mutex_);
-            log_ << Name + u' ' + QString::number(Request.method);
-        });
-    }
-    QStringList Lines() const
-    {
-        const std::lock_guard lock(mutex_);
-        return log_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    QStringList log_;
-};
 
 // The main window on the document server (dms) with a publisher's rights; the remote portal, when
 // a test enables it, is a second server (portal).

@@ -56,6 +56,7 @@
 #include "SampleMDTWorkflowsRavelbooks.h"
 #include "SampleMySearchForm.h"
 #include "SamplePortal.h"
+#include "SamplePostrel.h"
 #include "SampleRavelbooks.h"
 #include "SampleRecordCommands.h"
 #include "SampleSavedSearches.h"
@@ -101,6 +102,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
             return SampleSessionReply(ServerSideSavedSearchesSession(items));
         if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
             return SampleSessionReply(*portal);
+        if (std::optional<QStringList> postrel = SamplePostrelSession(request, items))
+            return SampleSessionReply(*postrel);
         if (std::optional<QStringList> reviser = SampleDrawersSession(request, items))
             return SampleSessionReply(*reviser);
         for (const bool hosted : {true, false}) {
@@ -132,6 +135,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleBrowser(server);
     AddSampleRecordCommands(server);
     ServeSamplePortal(server);
+    ServeSamplePostrel(server);
     ServeSampleWorkflow(server);
     ServeSampleDrawers(server);
     ServeSampleMySearchForms(server);
