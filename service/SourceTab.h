@@ -51,6 +51,8 @@ public:
 
     virtual void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) { (void)Tab, (void)Layout; }
     virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
+    // Whether an empty file is the source's to handle rather than one left in place.
+    virtual bool TakesEmptyFiles() const { return false; }
     // Beyond the folder existing.
     virtual bool Ready(const TSourceTab& Tab) const { (void)Tab; return false; }
     virtual void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
