@@ -5,10 +5,8 @@
 
 #include "CommaText.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -22,16 +20,6 @@ namespace {
 constexpr int kReadTimeoutMs = 30000;
 constexpr int kReadRetryMs = 100;
 const QString kEmptyListReply = QString(QChar(0x01));
-
-bool WriteLines(const QString& Path, const QStringList& Lines)
-{
-    QFile file(Path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    for (const QString& line : Lines)
-        file.write(line.toUtf8() + '\n');
-    return file.flush();
-}
 
 bool CopyReplacing(const QString& From, const QString& To)
 {
@@ -55,30 +43,13 @@ QStringList ReadIndexLines(const QString& Path, int TimeoutMs)
 {
     QElapsedTimer since;
     since.start();
-    QFile file(Path);
-    while (!file.open(QIODevice::ReadOnly)) {
-        if (since.elapsed() >= TimeoutMs)
-            return {};
+    bool read = false;
+    QStringList lines = ReadIndexFile(Path, read);
+    while (!read && since.elapsed() < TimeoutMs) {
         QThread::msleep(kReadRetryMs);
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QStringList lines = text.split(u'\n');
-    // The newline ending the last line starts no further line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        lines = ReadIndexFile(Path, read);
     }
     return lines;
-}
-
-QString IndexErrorPath(const QString& IndexPath)
-{
-    const QFileInfo info(IndexPath);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".err"));
 }
 
 bool TIndexSource::Ready(const TSourceTab&) const
@@ -143,7 +114,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
             }
         }
         if (!failed.isEmpty())
-            kept = WriteLines(errorPath, failed);
+            kept = WriteIndexErrorFile(errorPath, failed);
     }
     // The index file goes even so: read again, its good lines would be sent a second time. The
     // failed lines are in the log.

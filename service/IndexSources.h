@@ -30,11 +30,8 @@ private:
 // "1" for "1", "YES" or "TRUE", "0" for "0", "NO" or "FALSE" (any letter case); "" for any other.
 QString IndexFlag(const QString& Text);
 
-// The lines of an index file, without a leading byte-order mark; a file that cannot be read is
-// tried again until TimeoutMs have passed. Empty when it stayed unreadable or holds no lines.
+// The lines of an index file (ReadIndexFile); a file that cannot be read is tried again until
+// TimeoutMs have passed. Empty when it stayed unreadable or holds no lines.
 QStringList ReadIndexLines(const QString& Path, int TimeoutMs);
-
-// "<folder>/<name without extension>.err"
-QString IndexErrorPath(const QString& IndexPath);
 
 }  // namespace service

@@ -4,21 +4,12 @@
 #include "ServiceFixture.h"
 
 #include "IndexSources.h"
+#include "ServiceUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-QList<FakeRequest> Of(const QList<FakeRequest>& Requests, int Method)
-{
-    QList<FakeRequest> of;
-    for (const FakeRequest& request : Requests) {
-        if (request.method == Method)
-            of.append(request);
-    }
-    return of;
-}
 
 QByteArray Contents(const QString& Path)
 {
