@@ -40,7 +40,6 @@ const QString kSrcPathValue = QStringLiteral("Src_Path");
 const QString kIdle = QStringLiteral("Idle...");
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
-constexpr QChar kByteOrderMark(0xFEFF);
 
 QStringList IndexExtensions()
 {
@@ -55,30 +54,6 @@ QStringList FilesBelow(const QString& Folder, const QStringList& Include)
     return files;
 }
 
-// The lines of a text file as a line list reads them: a last line break ends the last line
-// rather than beginning an empty one. A byte-order mark goes before the first line is split, so
-// that a quoted first field stays quoted.
-QStringList ReadLines(const QString& Path, bool& Read)
-{
-    QFile file(Path);
-    Read = file.open(QIODevice::ReadOnly);
-    if (!Read)
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(kByteOrderMark))
-        text.remove(0, 1);
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
-    return lines;
-}
-
 QString Quoted(const QString& Text)
 {
     return u'"' + Text + u'"';
@@ -89,22 +64,6 @@ bool LeadsOutOfItsFolder(const QString& Replace)
 {
     return Replace.contains(u'/') || Replace.contains(u'\\') || Replace.contains(QChar(0))
            || Replace.contains(QStringLiteral(".."));
-}
-
-bool WriteErrorFile(const QString& Path, const QStringList& Lines)
-{
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString& line : Lines)
-        file.write(line.toUtf8() + '\n');
-    return file.commit();
-}
-
-QString ErrorFilePath(const QString& IndexPath)
-{
-    const QFileInfo index(IndexPath);
-    return index.dir().filePath(index.completeBaseName() + QStringLiteral(".err"));
 }
 
 void LetWindowMessagesRun()
@@ -235,7 +194,7 @@ void TFileRenamerFrm::Run()
         return;
     const QString indexPath = indexFiles.first();
     bool read = false;
-    const QStringList lines = ReadLines(indexPath, read);
+    const QStringList lines = ReadIndexFile(indexPath, read);
     if (!read)
         qCWarning(lcRenamer) << "Cannot read the index file" << indexPath;
     if (lines.isEmpty())
@@ -262,9 +221,9 @@ void TFileRenamerFrm::Run()
     }
     for (const TRenamePair& pair : unmatched)
         errors.append(Quoted(pair.Search) + u',' + Quoted(pair.Replace));
-    if (!errors.isEmpty() && !WriteErrorFile(ErrorFilePath(indexPath), errors)) {
+    if (!errors.isEmpty() && !WriteIndexErrorFile(IndexErrorPath(indexPath), errors)) {
         // Without its error file the index file is all that tells which pairs went wrong.
-        qCWarning(lcRenamer) << "Cannot write" << ErrorFilePath(indexPath) << "; the index file" << indexPath
+        qCWarning(lcRenamer) << "Cannot write" << IndexErrorPath(indexPath) << "; the index file" << indexPath
                              << "stays";
         return;
     }

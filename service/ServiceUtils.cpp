@@ -5,7 +5,10 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -84,6 +87,43 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields)
         }
     }
     Fields.append(field);
+}
+
+QStringList ReadIndexFile(const QString& Path, bool& Read)
+{
+    QFile file(Path);
+    Read = file.open(QIODevice::ReadOnly);
+    if (!Read)
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+QString IndexErrorPath(const QString& IndexPath)
+{
+    const QFileInfo index(IndexPath);
+    return index.dir().filePath(index.completeBaseName() + QStringLiteral(".err"));
+}
+
+bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines)
+{
+    QSaveFile file(Path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString& line : Lines)
+        file.write(line.toUtf8() + '\n');
+    return file.commit();
 }
 
 TDateTime FileModifiedTime(const QString& Path)

@@ -18,6 +18,15 @@ void SplitCSVLine(const QString& Line, QStringList& Fields);
 // Every Delimiter ends a field; there is no quoting. An empty text gives no fields.
 void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields);
 
+// The lines of an index file as a line list reads them: a last line break ends the last line
+// rather than beginning an empty one. A byte-order mark goes before the first line is split, so
+// that a quoted first field stays quoted. Read tells whether the file could be opened.
+QStringList ReadIndexFile(const QString& Path, bool& Read);
+// "<folder>/<name without extension>.err"
+QString IndexErrorPath(const QString& IndexPath);
+// The failed lines of an index file, one a line, replacing an earlier error file whole.
+bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines);
+
 // The file's last change in UTC, at the two-second steps of the old file-date format the workers
 // were built around; 0 for a missing path or a folder. UTC, so that a change of daylight saving
 // time never makes a file look older or younger than it is.

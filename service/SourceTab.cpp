@@ -3,10 +3,11 @@
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
 #include "FileSource.h"
-#include "UploadSource.h"
+#include "IndexSources.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
 #include "SVTKWFiles.h"
+#include "UploadSource.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 
@@ -105,8 +106,8 @@ QList<TSourceDescription> SourceDescriptions()
         {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
         {"FNLN", "FN LN", "FNLN", {}, true, {}},
         {"eTranscript", "eTranscript", "eTranscript", {}, true, {}},
-        {"DT", "DT", "DT", batch, true, {}},
-        {"Profile", "Profile", "Profile", batch, true, {}},
+        {"DT", "DT", "DT", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::DT); }},
+        {"Profile", "Profile", "Profile", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::Profile); }},
     };
 }
 
@@ -469,8 +470,8 @@ void TSourceTab::ProcessQueue()
             } else {
                 StartFile(head);
                 const std::optional<TFileStamp> stamp = StampOf(head);
-                const QString reason = stamp && stamp->Size == 0 ? QStringLiteral("the file is empty")
-                                                                  : source_->ProcessFile(*this);
+                const bool empty = stamp && stamp->Size == 0 && !source_->TakesEmptyFiles();
+                const QString reason = empty ? QStringLiteral("the file is empty") : source_->ProcessFile(*this);
                 if (reason.isEmpty()) {
                     Vars.LastFailure.remove(head);
                     Vars.ScanStamps.remove(head);

@@ -67,6 +67,8 @@ public:
     virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
     // File/Login's reset of the source's options to their design state.
     virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
+    // Whether an empty file is the source's to handle rather than one left in place.
+    virtual bool TakesEmptyFiles() const { return false; }
     // Beyond the folder existing.
     virtual bool Ready(const TSourceTab& Tab) const { (void)Tab; return false; }
     // A source may hold a queued file longer than the frame does (a retry waits a poll interval).

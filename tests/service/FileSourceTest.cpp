@@ -11,20 +11,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-
-QList<FakeRequest> Of(const QList<FakeRequest>& Requests, int Method)
-{
-    QList<FakeRequest> of;
-    for (const FakeRequest& request : Requests) {
-        if (request.method == Method)
-            of.append(request);
-    }
-    return of;
-}
-
-}  // namespace
-
 class FileSourceTest : public ServiceTest {
 protected:
     void SetUp() override

@@ -103,6 +103,16 @@ void ServiceTest::LogIn()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+QList<FakeRequest> ServiceTest::Of(const QList<FakeRequest>& Requests, int Method)
+{
+    QList<FakeRequest> of;
+    for (const FakeRequest& request : Requests) {
+        if (request.method == Method)
+            of.append(request);
+    }
+    return of;
+}
+
 QList<int> ServiceTest::Methods() const
 {
     QList<int> methods;

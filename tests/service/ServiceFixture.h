@@ -51,6 +51,8 @@ protected:
     // Stops the service as systemd would: the window is destroyed and saves its settings.
     void Stop() { window.reset(); }
     QList<int> Methods() const;
+    // The requests of one method, in the order they came.
+    static QList<FakeRequest> Of(const QList<FakeRequest>& Requests, int Method);
 
     FakeServer server;
     MemorySecretStore keyring;

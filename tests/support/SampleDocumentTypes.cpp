@@ -185,6 +185,20 @@ FakeReply CopyType(Tree& State, const QStringList& Params)
     return FakeReply::ok(WriteCommaText({QString::number(copy.Classification), QString::number(id), copy.Name}));
 }
 
+// The import service's copy: [new name, type to copy, classification, flag]; the copy keeps its
+// source's classification.
+FakeReply ImportCopy(Tree& State, const QStringList& Params)
+{
+    const qint64 source = Params.value(1).toLongLong();
+    if (!State.Types.contains(source) || Params.value(0).isEmpty())
+        return kRefused;
+    DocumentType copy = State.Types.value(source);
+    copy.Name = Params.value(0);
+    const qint64 id = State.NextType++;
+    State.Types.insert(id, copy);
+    return FakeReply::ok(WriteCommaText({QString::number(copy.Classification), QString::number(id), copy.Name}));
+}
+
 // The header names the value; every ID given gets it, and the IDs changed come back.
 FakeReply SetFlag(Tree& State, const FakeRequest& Request, QStringView Header, bool DocumentType::*Flag)
 {
@@ -276,7 +290,9 @@ void ServeSampleDocumentTypes(FakeServer& Server)
     Server.respond(M::MethodModifyDT, [state, params](const FakeRequest& Request) { return Modify(*state, params(Request)); });
     Server.respond(M::MethodDeleteDT,
                    [state, params](const FakeRequest& Request) { return DeleteTypes(*state, params(Request)); });
-    Server.respond(M::MethodCopyDT, [state, params](const FakeRequest& Request) { return CopyType(*state, params(Request)); });
+    Server.respond(M::MethodCopyDT, [state, params](const FakeRequest& Request) {
+        return Request.header(u"HY_Imp_Mode") ? ImportCopy(*state, params(Request)) : CopyType(*state, params(Request));
+    });
     Server.respond(M::MethodMoveDT,
                    [state, params](const FakeRequest& Request) { return Move(*state, params(Request), false); });
     Server.respond(M::MethodModifyDT_CV_DS_HY_CVDoc_Mode, [state](const FakeRequest& Request) {

@@ -1,0 +1,129 @@
+#include "IndexSources.h"
+
+#include "ServiceUtils.h"
+#include "SVTP.h"
+
+#include "CommaText.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QThread>
+
+namespace service {
+
+Q_DECLARE_LOGGING_CATEGORY(lcImport)
+
+namespace {
+
+// A writer holding the file open blocks the read for as long as that.
+constexpr int kReadTimeoutMs = 30000;
+constexpr int kReadRetryMs = 100;
+const QString kEmptyListReply = QString(QChar(0x01));
+
+bool CopyReplacing(const QString& From, const QString& To)
+{
+    QFile::remove(To);
+    return QFile::copy(From, To);
+}
+
+}  // namespace
+
+QString IndexFlag(const QString& Text)
+{
+    const QString upper = Text.toUpper();
+    if (upper == u"1" || upper == u"YES" || upper == u"TRUE")
+        return QStringLiteral("1");
+    if (upper == u"0" || upper == u"NO" || upper == u"FALSE")
+        return QStringLiteral("0");
+    return {};
+}
+
+QStringList ReadIndexLines(const QString& Path, int TimeoutMs)
+{
+    QElapsedTimer since;
+    since.start();
+    bool read = false;
+    QStringList lines = ReadIndexFile(Path, read);
+    while (!read && since.elapsed() < TimeoutMs) {
+        QThread::msleep(kReadRetryMs);
+        lines = ReadIndexFile(Path, read);
+    }
+    return lines;
+}
+
+bool TIndexSource::Ready(const TSourceTab&) const
+{
+    return true;
+}
+
+void TIndexSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
+{
+    if (kind_ == TIndexKind::Profile) {
+        Tab.Vars.SFID = Reply;
+        Tab.Vars.Succeeded = Reply != u"-1";
+        return;
+    }
+    const QString text = Reply == kEmptyListReply ? QString() : Reply;
+    if (Method == TKWMethod::MethodCopyDT)
+        Tab.Vars.DTID = ReadCommaText(text).value(1);
+}
+
+bool TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const
+{
+    const QString position = QStringLiteral(" (") + QString::number(Line) + u'/' + QString::number(Count)
+                             + QStringLiteral(") - Waiting on Reply...");
+    if (kind_ == TIndexKind::DT) {
+        const QString flag = IndexFlag(Fields.value(3));
+        if (Fields.size() < 4 || flag.isEmpty())
+            return false;
+        return Tab.SyncRequest(TKWMethod::MethodCopyDT, QStringLiteral("CopyDT"),
+                               QStringLiteral("Creating Document Type '") + Fields[0] + u'\'' + position,
+                               {Fields[0], Fields[1], Fields[2], flag}, {QStringLiteral("HY_Imp_Mode: 3")});
+    }
+    if (Fields.size() < 2)
+        return false;
+    return Tab.SyncRequest(TKWMethod::MethodReplaceRecordSCs, QStringLiteral("ReplaceRecordSCs"),
+                           QStringLiteral("Replacing Security Flag of Record #") + Fields[0] + QStringLiteral(" with '")
+                               + Fields[1] + u'\'' + position,
+                           {Fields[0], Fields[1]});
+}
+
+QString TIndexSource::ProcessFile(TSourceTab& Tab)
+{
+    const QString path = Tab.Vars.FilePath;
+    const QString errorPath = IndexErrorPath(path);
+    const QStringList lines = ReadIndexLines(path, kReadTimeoutMs);
+    Tab.TP->Login.UN = Tab.Vars.UserName;
+    Tab.TP->Login.Pwd = Tab.Vars.Password;
+    bool kept = true;
+    if (lines.isEmpty()) {
+        kept = CopyReplacing(path, errorPath);
+    } else {
+        QStringList failed;
+        for (int i = 0; i < lines.size(); ++i) {
+            // A blank line names nothing to send; it is neither a request nor a failure.
+            if (lines[i].isEmpty())
+                continue;
+            QStringList fields;
+            SplitCSVLine(lines[i], fields);
+            if (!SendLine(Tab, fields, i, int(lines.size()))) {
+                failed.append(WriteCommaText(fields));
+                qCWarning(lcImport).noquote() << Tab.Description().Prefix << "source: line" << i << "of" << path
+                                              << "failed:" << failed.last() << Tab.Vars.ErrorText;
+            }
+        }
+        if (!failed.isEmpty())
+            kept = WriteIndexErrorFile(errorPath, failed);
+    }
+    // The index file goes even so: read again, its good lines would be sent a second time. The
+    // failed lines are in the log.
+    if (!kept)
+        qCWarning(lcImport).noquote() << Tab.Description().Prefix << "source: the error file" << errorPath
+                                      << "could not be written";
+    if (!QFile::remove(path))
+        return QStringLiteral("the index file could not be deleted");
+    return {};
+}
+
+}  // namespace service

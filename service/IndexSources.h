@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SourceTab.h"
+
+namespace service {
+
+enum class TIndexKind {
+    DT,       // each line copies a document type into a new one
+    Profile,  // each line replaces the security flag of a record
+};
+
+// The index-file sources: every line of a queued file is one request. Failed lines go to an
+// ".err" file beside the index file, which is deleted once it has been read.
+class TIndexSource : public TSource {
+public:
+    explicit TIndexSource(TIndexKind Kind) : kind_(Kind) {}
+
+    bool Ready(const TSourceTab& Tab) const override;
+    bool TakesEmptyFiles() const override { return true; }
+    void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply) override;
+    QString ProcessFile(TSourceTab& Tab) override;
+
+private:
+    // The line's request; false when the line failed.
+    bool SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const;
+
+    TIndexKind kind_;
+};
+
+// "1" for "1", "YES" or "TRUE", "0" for "0", "NO" or "FALSE" (any letter case); "" for any other.
+QString IndexFlag(const QString& Text);
+
+// The lines of an index file (ReadIndexFile); a file that cannot be read is tried again until
+// TimeoutMs have passed. Empty when it stayed unreadable or holds no lines.
+QStringList ReadIndexLines(const QString& Path, int TimeoutMs);
+
+}  // namespace service

@@ -1,0 +1,140 @@
+// The DT and Profile sources through the poller: each line of an index file is one request, the
+// failed lines land in an ".err" file beside it, and the index file goes once it was read.
+
+#include "ServiceFixture.h"
+
+#include "IndexSources.h"
+#include "ServiceUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray Contents(const QString& Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class IndexSourcesTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        StoreLogin();
+        SetSetting(QStringLiteral("DT"), QStringLiteral("Dir"), makeFolder(QStringLiteral("Types")));
+        SetSetting(QStringLiteral("Profile"), QStringLiteral("Dir"), makeFolder(QStringLiteral("Profiles")));
+        server.reply(103, FakeReply::ok("3,77,Copied"));
+        server.reply(338, FakeReply::ok("1"));
+    }
+
+    void LogInAndPass()
+    {
+        LogIn();
+        ASSERT_TRUE(window->Tab("DT")->Started());
+        ASSERT_TRUE(window->Tab("Profile")->Started());
+        loginRequests = server.requests().size();
+        Pass();
+    }
+
+    QList<FakeRequest> PassRequests(int Method) const { return Of(server.requests().mid(loginRequests), Method); }
+
+    qsizetype loginRequests = 0;
+};
+
+TEST_F(IndexSourcesTest, DTLinesCopyTypesWithANormalisedFlagAndTheBadOnesGoToTheErrorFile)
+{
+    const QString index = WriteOldFile(QStringLiteral("Types/Types.csv"),
+                                       "\xEF\xBB\xBFInvoices 2018,12,0,Yes\r\n"
+                                       "Receipts 2018,13,0,maybe\r\n"
+                                       "Letters,14,0,true,ignored\r\n"
+                                       "\"Smith, Jane\",15,0,Y\r\n"
+                                       "Short,1,2\r\n");
+    LogInAndPass();
+    const QList<FakeRequest> copies = PassRequests(103);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0].postParams(), QStringList({"Invoices 2018", "12", "0", "1"}));
+    EXPECT_EQ(copies[1].postParams(), QStringList({"Letters", "14", "0", "1"}));
+    EXPECT_EQ(copies[0].callerHeaderLines(), QStringList({"HY_Imp_Mode: 3"}));
+    EXPECT_EQ(copies[0].header(u"Authorization"),
+              QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("importer:s3cret").toBase64()));
+    EXPECT_EQ(window->Tab("DT")->Vars.DTID, QStringLiteral("77"));
+    // Comma text quotes a field holding a space, as the index line splitter reads it back.
+    EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/Types.err"))),
+              QByteArray("\"Receipts 2018\",13,0,maybe\n\"Smith, Jane\",15,0,Y\nShort,1,2\n"));
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_TRUE(window->Tab("DT")->Vars.FileQueue.isEmpty());
+    // The error file is not queued as an index file of its own.
+    Pass();
+    EXPECT_EQ(PassRequests(103).size(), 2);
+}
+
+TEST_F(IndexSourcesTest, ProfileLinesReplaceFlagsAndARefusalOrAMissingFlagFailsTheLine)
+{
+    server.respond(338, [](const FakeRequest& Request) {
+        return FakeReply::ok(Request.postParams().value(0) == u"103" ? "-1" : "9");
+    });
+    server.reply(103, FakeReply::status("HTTP/1.1 500 Copy Failed"));
+    WriteOldFile(QStringLiteral("Types/one.txt"), "Failing,1,2,no\n");
+    const QString index = WriteOldFile(QStringLiteral("Profiles/flags.idx"), "101,Confidential\n102\n\n103,Public\n");
+    LogInAndPass();
+    const QList<FakeRequest> replaces = PassRequests(338);
+    ASSERT_EQ(replaces.size(), 2);
+    EXPECT_EQ(replaces[0].postParams(), QStringList({"101", "Confidential"}));
+    EXPECT_EQ(replaces[1].postParams(), QStringList({"103", "Public"}));
+    EXPECT_TRUE(replaces[0].callerHeaderLines().isEmpty());
+    EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/flags.err"))), QByteArray("102\n103,Public\n"));
+    EXPECT_FALSE(QFileInfo::exists(index));
+    // A request the server failed is a failed line too.
+    EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/one.err"))), QByteArray("Failing,1,2,no\n"));
+}
+
+TEST_F(IndexSourcesTest, AnIndexFileWhoseLinesAllSucceedLeavesNoErrorFile)
+{
+    const QString index = WriteOldFile(QStringLiteral("Profiles/all.csv"), "1,A\n2,B");
+    LogInAndPass();
+    EXPECT_EQ(PassRequests(338).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/all.err"))));
+}
+
+TEST_F(IndexSourcesTest, AnEmptyIndexFileSurvivesOnlyAsItsEmptyErrorCopy)
+{
+    WriteOldFile(QStringLiteral("Profiles/old.err"), "an earlier failure\n");
+    const QString index = WriteOldFile(QStringLiteral("Profiles/old.txt"), "");
+    LogInAndPass();
+    EXPECT_TRUE(PassRequests(338).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/old.err"))), QByteArray());
+}
+
+struct FlagCase {
+    const char* name;
+    const char* text;
+    const char* flag;
+};
+
+class IndexFlagTest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(IndexFlagTest, Normalised)
+{
+    EXPECT_EQ(service::IndexFlag(QString::fromLatin1(GetParam().text)), QString::fromLatin1(GetParam().flag));
+}
+
+const FlagCase kFlagCases[] = {
+    {"One", "1", "1"},     {"YesMixedCase", "yEs", "1"}, {"TrueLower", "true", "1"}, {"Zero", "0", "0"},
+    {"NoLower", "no", "0"}, {"FalseUpper", "FALSE", "0"}, {"Y", "Y", ""},             {"Empty", "", ""},
+    {"Two", "2", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IndexFlagTest, ::testing::ValuesIn(kFlagCases),
+                         [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+
+TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)
+{
+    EXPECT_TRUE(service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), 250).isEmpty());
+    EXPECT_EQ(service::IndexErrorPath(QStringLiteral("/in/Types.2018.csv")), QStringLiteral("/in/Types.2018.err"));
+}
