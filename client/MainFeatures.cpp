@@ -8,6 +8,7 @@
 #include "CommentSheetCommands.h"
 #include "DocumentCommands.h"
 #include "DocumentRetrieval.h"
+#include "DocumentSyncCommands.h"
 #include "DynaSubfolders.h"
 #include "EmailDocuments.h"
 #include "ExportAllData.h"
@@ -56,6 +57,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , savedSearches_(std::make_unique<TSavedSearches>(Context, Search.Query))
     , commentSheets_(std::make_unique<TCommentSheetCommands>(Context, Search))
     , portal_(std::make_unique<TPortalPublishing>(Context, Search))
+    , documentSync_(std::make_unique<TDocumentSyncCommands>(Context))
 {
     documentCommands_->ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {
         portal_->SendRevisionToPortal(PortalID, File);

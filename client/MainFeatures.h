@@ -22,6 +22,7 @@ class TMainSearch;
 class TPrintCommands;
 class TRecordCommands;
 class TRecordsManagementCommands;
+class TDocumentSyncCommands;
 class TResultLayouts;
 class TResultsPopup;
 class TSavedSearches;
@@ -98,4 +99,5 @@ private:
     std::unique_ptr<TSavedSearches> savedSearches_;
     std::unique_ptr<TCommentSheetCommands> commentSheets_;
     std::unique_ptr<TPortalPublishing> portal_;
+    std::unique_ptr<TDocumentSyncCommands> documentSync_;
 };

@@ -31,6 +31,8 @@
 // user keeps an own search form, made from the default one on first use (SampleMySearchForm).
 // The students' records window merges them into the sample Ravelbooks, by category too, prints
 // their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks).
+// The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
+// Site", which refuses those with an odd record ID (SampleDocumentSync).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -38,6 +40,7 @@
 #include "SampleCheckInData.h"
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
+#include "SampleDocumentSync.h"
 #include "SampleDocumentTypes.h"
 #include "SampleDrawers.h"
 #include "SampleDocuments.h"
@@ -94,6 +97,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
             return SampleSessionReply(*portal);
         if (std::optional<QStringList> reviser = SampleDrawersSession(request, items))
             return SampleSessionReply(*reviser);
+        if (std::optional<QStringList> transfer = SampleDocumentSyncSession(request, items))
+            return SampleSessionReply(*transfer);
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
                 return SampleSessionReply(ArchiveSession(items, hosted));
@@ -123,6 +128,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleDrawers(server);
     ServeSampleMySearchForms(server);
     ServeSampleRavelbooks(server);
+    ServeSampleDocumentSync(server);
 }
 
 QByteArray describe(const FakeRequest& request)
