@@ -1,6 +1,6 @@
 #include "MainComponents.h"
 
-#include "PendingComponents.h"
+#include "SVMDT.h"
 #include "SVMDTCI.h"
 #include "SVDC.h"
 #include "SVDCs.h"
@@ -20,6 +20,11 @@
 #include "SVSLs.h"
 #include "SVUDFs.h"
 
+#include "DirFrm.h"
+#include "RemoteDirFrm.h"
+#include "SVTP.h"
+
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -30,6 +35,27 @@ Component* Named(OwnerType* Owner, const char* Name)
     auto* component = new Component(Owner);
     component->setObjectName(QString::fromLatin1(Name));
     return component;
+}
+
+// The MDT editor's paths: a folder of this computer, or of the server's computer asked for with the
+// editor's connection.
+std::optional<QString> PickMDTFolder(bool Remote, const QString& Caption, const TSVTP& Connection)
+{
+    if (!Remote) {
+        if (!DirFrm)
+            return std::nullopt;
+        DirFrm->setWindowTitle(Caption);
+        if (DirFrm->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return DirFrm->SelectedPath();
+    }
+    if (!RemoteDirFrm)
+        return std::nullopt;
+    CopyConnection(Connection, *RemoteDirFrm->TP);
+    RemoteDirFrm->setWindowTitle(Caption);
+    if (RemoteDirFrm->exec() != mrOk)
+        return std::nullopt;
+    return RemoteDirFrm->PathTxt->text();
 }
 
 }  // namespace
@@ -59,4 +85,5 @@ TMainComponents::TMainComponents(QWidget* Owner)
     MDTQuery->ShowRecs = true;
     MDTRecs->MDTCI = MDTCI;
     Kelmarsh->Kelmarsh = true;
+    MDT->PickFolder = PickMDTFolder;
 }

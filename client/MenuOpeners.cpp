@@ -3,7 +3,7 @@
 #include "AlertsFrm.h"
 #include "CVFrm.h"
 #include "MainComponents.h"
-#include "PendingComponents.h"
+#include "SVMDT.h"
 #include "SVMDTCI.h"
 #include "COMgmtFrm.h"
 #include "PendingForms.h"
@@ -164,10 +164,11 @@ void TMenuOpeners::MasterDocumentType1Click()
 {
     TSVMDT& mdt = Keyed(context_.Components->MDT);
     mdt.GetMDT(context_.TP, kShow, kModal);
-    if (mdt.MDTName.isEmpty())
+    const QString name = mdt.MDTName();
+    if (name.isEmpty())
         return;
-    CurrentProfile.MDTName = mdt.MDTName;
-    ApplyMDTName(mdt.MDTName);
+    CurrentProfile.MDTName = name;
+    ApplyMDTName(name);
 }
 
 // The records window talks to the server on a request component of its own, connected as TP is,

@@ -164,11 +164,11 @@ void TSVRecordUIFrm::OKBtnClick()
 }
 
 void TSVRecordUIFrm::SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params,
-                                const QString& ActiveMsg)
+                                const QString& ActiveMsg, const QStringList& Headers)
 {
     TP->Server.Method = Method;
     TP->Server.MethodText = MethodText;
-    TP->Server.RequestHeaders.clear();
+    TP->Server.RequestHeaders = Headers;
     TP->UI.Parent.ActiveMsg = ActiveMsg;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle");
     TP->PostParams = Params;
@@ -188,6 +188,8 @@ void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
     if (OwnerComplete)
         OwnerComplete(ResponseText, ResponseHeaders, ID, TP->Action);
     idText_ = QString::number(ID);
+    if (TakeReply(ResponseText, ResponseHeaders, ID))
+        return;
     switch (TP->Action) {
     case TSVAction::ActionView:
         TP->Action = TSVAction::ActionModify;
@@ -206,9 +208,14 @@ void TSVRecordUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
 void TSVRecordUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
     idText_ = QString::number(ID);
+    ReportFailure(StatusText, StatusCode, ID, TP->Action);
+}
+
+void TSVRecordUIFrm::ReportFailure(const QString& StatusText, int StatusCode, int ID, TSVAction Action)
+{
     ShowFailureBox(StatusText, StatusCode, ID);
     if (OwnerFailure)
-        OwnerFailure(StatusText, StatusCode, ID, TP->Action);
+        OwnerFailure(StatusText, StatusCode, ID, Action);
 }
 
 void TSVRecordUIFrm::TPCancelled(int ID)

@@ -49,7 +49,8 @@ protected:
     void LeaveOutNameField();
     // Sends a create or modify with its method, method text, status texts and parameters, and no
     // header lines that an earlier request left.
-    void SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveMsg);
+    void SendRecord(TKWMethod Method, const QString& MethodText, const QStringList& Params, const QString& ActiveMsg,
+                    const QStringList& Headers = {});
     // A failed check tells the user, focuses the field at fault and returns false.
     virtual bool CheckInput() { return true; }
     virtual bool InputComplete() const;
@@ -58,7 +59,12 @@ protected:
     virtual void LoadReply(const QStringList& Fields);
     // The reply of a view as it came; a family whose reply is not one line of fields reads it here.
     virtual void LoadReplyText(const QString& ResponseText);
+    // A window whose tabs send requests of their own, or whose modify reply carries news, takes
+    // the reply here after the owner heard of it; true when it did, and nothing else happens.
+    virtual bool TakeReply(const QString&, const QStringList&, int) { return false; }
     void UpdateOKEnabled();
+    // A failed request of the window: the failure box, then the owner hears of it.
+    void ReportFailure(const QString& StatusText, int StatusCode, int ID, TSVAction Action);
 
     void showEvent(QShowEvent* event) override;
 

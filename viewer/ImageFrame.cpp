@@ -1,7 +1,12 @@
 #include "ImageFrame.h"
 
+#include "Ann.h"
+#include "AnnotationDrawing.h"
 #include "Dialogs.h"
+#include "Print.h"
+#include "ViewerNumbers.h"
 #include "SVTKWFiles.h"
+#include "Save.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -31,6 +36,7 @@ constexpr int kRotateDown = 18000;
 
 const QString kRubberbandHint =
     QStringLiteral("Rubberband Zoom (Toggle Between Rubberband Zoom and Annotation Modes)");
+const QString kAnnotationHint = QStringLiteral("Annotation (Toggle Between Rubberband Zoom and Annotation Modes)");
 
 QStringList resolutionEntries()
 {
@@ -42,23 +48,9 @@ QStringList resolutionEntries()
     return entries;
 }
 
-// A whole number other than 0, as the page and zoom boxes take it.
-std::optional<int> WholeNumber(const QString& Text)
-{
-    bool ok = false;
-    const int number = Text.trimmed().toInt(&ok);
-    return ok && number != 0 ? std::optional<int>(number) : std::nullopt;
-}
-
 QString NotAnInteger(const QString& Text)
 {
     return QStringLiteral("\"%1\" is not a valid integer").arg(Text);
-}
-
-// Half to even, as the page sizes were always rounded.
-int RoundEven(double Value)
-{
-    return int(std::nearbyint(Value));
 }
 
 }  // namespace
@@ -195,14 +187,14 @@ void TImageFrameFrm::BuildToolBar()
         RotateGroup->addButton(button);
         connect(button, &QToolButton::clicked, this, [this, target = target] { Rotate(target); });
     }
-    // Printing, saving and annotating come with their own windows; until then they stay off.
     PrintBtn = AddButton(QStringLiteral("PrintBtn"), QStringLiteral("Print"), QStringLiteral("Print"), false);
     SaveBtn = AddButton(QStringLiteral("SaveBtn"), QStringLiteral("Save"), QStringLiteral("Save"), false);
+    connect(PrintBtn, &QToolButton::clicked, this, &TImageFrameFrm::PrintBtnClick);
+    connect(SaveBtn, &QToolButton::clicked, this,
+            [this] { SavePopupMenu->popup(SaveBtn->mapToGlobal(QPoint(0, SaveBtn->height()))); });
     RubberbandAnnotateBtn = AddButton(QStringLiteral("RubberbandAnnotateBtn"), QStringLiteral("Rubberband"),
                                       kRubberbandHint, false);
-    PrintBtn->setEnabled(false);
-    SaveBtn->setEnabled(false);
-    RubberbandAnnotateBtn->setEnabled(false);
+    connect(RubberbandAnnotateBtn, &QToolButton::clicked, this, &TImageFrameFrm::RubberbandAnnotateBtnClick);
 
     for (QWidget* widget : {static_cast<QWidget*>(FirstPageBtn), static_cast<QWidget*>(PreviousPageBtn),
                             static_cast<QWidget*>(PageCB), static_cast<QWidget*>(NextPageBtn),
@@ -273,15 +265,42 @@ void TImageFrameFrm::BuildPopupMenu()
     CheckInMenuItem = add(SavePopupMenu, QStringLiteral("SavePopupMenuCheckIn"), QStringLiteral("&Check-In..."), false);
     CheckInMenuItem->setVisible(false);
     SavePopupMenu->addSeparator();
-    add(SavePopupMenu, QStringLiteral("SavePopupMenuSavePage"), QStringLiteral("Save Current &Page"), false);
-    add(SavePopupMenu, QStringLiteral("SavePopupMenuSaveDocument"), QStringLiteral("Save Entire &Document As..."), false);
+    connect(add(SavePopupMenu, QStringLiteral("SavePopupMenuSavePage"), QStringLiteral("Save Current &Page"), false),
+            &QAction::triggered, this, &TImageFrameFrm::SavePopupMenuSaveCurrentPageClick);
+    connect(add(SavePopupMenu, QStringLiteral("SavePopupMenuSaveDocument"), QStringLiteral("Save Entire &Document As..."),
+                false),
+            &QAction::triggered, this, &TImageFrameFrm::SavePopupMenuSaveEntireDocumentAsClick);
+
+    AnnotatePopupMenu = new QMenu(this);
+    AnnotatePopupMenu->setObjectName(QStringLiteral("AnnotatePopupMenu"));
+    QAction* properties = add(AnnotatePopupMenu, QStringLiteral("AnnotatePopupMenuProperties"), QStringLiteral("P&roperties"), false);
+    connect(properties, &QAction::triggered, this, [this] {
+        if (Palette)
+            Palette->show();
+    });
+    RubberbandAnnotateBtn->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RubberbandAnnotateBtn, &QWidget::customContextMenuRequested, this, [this](const QPoint& Position) {
+        if (AnnotationMode_)
+            AnnotatePopupMenu->popup(RubberbandAnnotateBtn->mapToGlobal(Position));
+    });
 }
+
+TImageFrameFrm::~TImageFrameFrm() = default;
 
 void TImageFrameFrm::SetToolForms(const QList<QWidget*>& Forms)
 {
     ToolForms_.clear();
     for (QWidget* form : Forms)
         ToolForms_.append(form);
+    Drawing_.reset();
+    Palette = nullptr;
+    for (QWidget* form : Forms) {
+        if (auto* palette = qobject_cast<TAnnFrm*>(form)) {
+            Palette = palette;
+            palette->ResetTools();
+            Drawing_ = std::make_unique<TAnnotationDrawing>(*this, *palette);
+        }
+    }
 }
 
 void TImageFrameFrm::ResetResolution()
@@ -301,6 +320,7 @@ void TImageFrameFrm::Fail(const QString& Text)
 
 void TImageFrameFrm::OpenDocument(const QString& Path)
 {
+    BurnOpenMemo();
     DocumentPath = Path;
     QString error;
     if (!Document.Open(Path, TIFF, error)) {
@@ -344,6 +364,8 @@ void TImageFrameFrm::GoToPage(int Index)
 {
     if (Index < 0 || Index >= PageCB->count())
         return;
+    // The open memo belongs to this page: burned before the page is written back.
+    BurnOpenMemo();
     if (PageAnnotated_ && TIFF && !WriteBackPage())
         return;
     PageCB->setCurrentIndex(Index);
@@ -389,6 +411,7 @@ bool TImageFrameFrm::PageCBEnter()
 
 void TImageFrameFrm::LoadSelectedPage()
 {
+    BurnOpenMemo();
     PageCB->setToolTip(QStringLiteral("%1 / %2").arg(CurrentPage()).arg(PageCount()));
     QString error;
     TPage page;
@@ -401,6 +424,8 @@ void TImageFrameFrm::LoadSelectedPage()
     PageAnnotated_ = false;
     if (DPICB->currentIndex() > 0)
         ColourFlag_ = Page_.BitsPerPixel >= 16;
+    else if (ColourFlag_)
+        Page_.Image = Page_.Image.convertToFormat(QImage::Format_RGB32);
     ShowPage();
     UpdateNavigation();
 }
@@ -445,9 +470,60 @@ void TImageFrameFrm::ShowPage()
         SetScreenCursor(Qt::WaitCursor);
         bitmap = bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         SetScreenCursor(Qt::ArrowCursor);
+        xResolution = dpi;
+        yResolution = dpi;
     }
+    BitmapXResolution = xResolution;
+    BitmapYResolution = yResolution;
     Image->SetBitmap(bitmap);
     LayoutImage();
+}
+
+TPage TImageFrameFrm::DisplayedPage() const
+{
+    return {Image->Bitmap(), BitmapXResolution, BitmapYResolution, Page_.BitsPerPixel};
+}
+
+namespace {
+
+// The tool form of that class among those the main window handed over.
+template <class T>
+T* ToolForm(const QList<QPointer<QWidget>>& Forms)
+{
+    for (const QPointer<QWidget>& form : Forms) {
+        if (auto* found = qobject_cast<T*>(form.data()))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TImageFrameFrm::SavePopupMenuSaveCurrentPageClick()
+{
+    OpenSaveOptions(false);
+}
+
+void TImageFrameFrm::SavePopupMenuSaveEntireDocumentAsClick()
+{
+    OpenSaveOptions(true);
+}
+
+void TImageFrameFrm::OpenSaveOptions(bool EntireDocument)
+{
+    TSaveFrm* form = ToolForm<TSaveFrm>(ToolForms_);
+    if (!form || PageCount() == 0)
+        return;
+    // A memo still being typed belongs to the page that is saved.
+    BurnOpenMemo();
+    form->Execute(EntireDocument ? TSaveFrm::TSaveMode::EntireDocument : TSaveFrm::TSaveMode::CurrentPage,
+                  {DocumentPath, DocumentFileName, TIFF, PageAnnotated_, CurrentPage() - 1, DisplayedPage()});
+}
+
+void TImageFrameFrm::PrintBtnClick()
+{
+    if (TPrintFrm* form = ToolForm<TPrintFrm>(ToolForms_); form && PageCount() > 0)
+        form->Execute(DisplayedPage());
 }
 
 void TImageFrameFrm::LayoutImage()
@@ -562,6 +638,62 @@ void TImageFrameFrm::Rotate(int Target)
 // the page itself; otherwise the document's first page decides it.
 void TImageFrameFrm::DPIChange()
 {
+    ColourFlag_ = Page_.BitsPerPixel >= 16;
+    ShowPage();
+}
+
+// --- Annotation mode ---------------------------------------------------------------------------
+
+void TImageFrameFrm::BurnOpenMemo()
+{
+    if (Drawing_)
+        Drawing_->CommitAndFreeMemo();
+}
+
+void TImageFrameFrm::RubberbandAnnotateBtnClick()
+{
+    if (AnnotationMode_)
+        BurnOpenMemo();
+    AnnotationMode_ = !AnnotationMode_;
+    RubberbandAnnotateBtn->setToolTip(AnnotationMode_ ? kAnnotationHint : kRubberbandHint);
+    RubberbandAnnotateBtn->setText(AnnotationMode_ ? QStringLiteral("Annotate") : QStringLiteral("Rubberband"));
+    Image->RubberBandOn = !AnnotationMode_;
+    Image->setCursor(AnnotationMode_ ? Qt::ArrowCursor : Qt::CrossCursor);
+    if (Palette)
+        Palette->setVisible(AnnotationMode_);
+}
+
+QTransform TImageFrameFrm::BitmapToPage() const
+{
+    if (Page_.Image.isNull() || Image->Bitmap().isNull())
+        return {};
+    const QTransform turn =
+        QImage::trueMatrix(QTransform().rotate(Rotation_ / 100.0), Page_.Image.width(), Page_.Image.height());
+    const QRectF turned = turn.mapRect(QRectF(Page_.Image.rect()));
+    const QTransform resample = QTransform::fromScale(Image->Bitmap().width() / turned.width(),
+                                                      Image->Bitmap().height() / turned.height());
+    return (turn * resample).inverted();
+}
+
+// The page in memory is made a colour page rather than read again, so nothing burned into it is
+// lost.
+void TImageFrameFrm::RaiseColourDepth()
+{
+    Page_.Image = Page_.Image.convertToFormat(QImage::Format_RGB32);
+    ColourFlag_ = true;
+    ShowPage();
+}
+
+void TImageFrameFrm::ReloadPage()
+{
+    QString error;
+    TPage page;
+    if (!Document.LoadPage(PageCB->currentIndex(), page, error)) {
+        Fail(QStringLiteral("Page %1 of '%2' could not be read.  %3").arg(QString::number(CurrentPage()), DocumentPath, error));
+        return;
+    }
+    Page_ = std::move(page);
+    PageAnnotated_ = false;
     ColourFlag_ = Page_.BitsPerPixel >= 16;
     ShowPage();
 }

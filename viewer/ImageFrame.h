@@ -6,7 +6,10 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -16,6 +19,9 @@ class QScrollArea;
 class QToolButton;
 
 namespace viewer {
+
+class TAnnFrm;
+class TAnnotationDrawing;
 
 // The document window of the viewer: one TIFF or JPEG document page by page, in one of three
 // display modes, turned in quarter turns and resampled to a chosen resolution.
@@ -29,6 +35,7 @@ class TImageFrameFrm : public QWidget {
 
 public:
     explicit TImageFrameFrm(QWidget* Parent = nullptr);
+    ~TImageFrameFrm() override;
 
     // Set by "View Document" before OpenDocument.
     QString DocumentPath;
@@ -59,11 +66,35 @@ public:
     void BurnIntoPage(const QImage& Annotated);
     bool PageAnnotated() const { return PageAnnotated_; }
 
+    // The shown bitmap with the resolution it is shown at (turned, resampled): what is saved and
+    // printed.
+    TPage DisplayedPage() const;
+    // The save options for the page shown or the whole document, and the print options.
+    void SavePopupMenuSaveCurrentPageClick();
+    void SavePopupMenuSaveEntireDocumentAsClick();
+    void PrintBtnClick();
+
     // Page commands, as the buttons and the image's menu run them.
     void FirstPageClick();
     void PreviousPageClick();
     void NextPageClick();
     void LastPageClick();
+
+    // Annotation: the mode button switches between rubber-band zoom and drawing on the page with
+    // the palette's tools (given with the tool forms).
+    bool AnnotationMode() const { return AnnotationMode_; }
+    void RubberbandAnnotateBtnClick();
+    TAnnotationDrawing* Drawing() const { return Drawing_.get(); }
+    // Maps the displayed bitmap onto the page as loaded: undoes the turn and the resampling.
+    QTransform BitmapToPage() const;
+    // The page as a colour page, annotations kept, for drawing on it.
+    void RaiseColourDepth();
+    // The page read again from the document, without its annotations.
+    void ReloadPage();
+    // Burns the open Text or Attach-a-Note memo into the page and frees it: before the page, the
+    // document or the mode changes, and before the page is saved or printed.
+    void BurnOpenMemo();
+    QMenu* AnnotatePopupMenu = nullptr;
 
     TImageControl* Image = nullptr;
     QScrollArea* SBox = nullptr;
@@ -100,6 +131,7 @@ private:
     void DPIChange();
     void BandZoom(const QRectF& Rect);
     void Fail(const QString& Text);
+    void OpenSaveOptions(bool EntireDocument);
 
     TPageDocument Document;
     TPage Page_;
@@ -108,9 +140,14 @@ private:
     int Rotation_ = 0;
     int Zoom_ = 100;
     int ZoomMenuIndex = 4;
+    double BitmapXResolution = kDefaultResolution;
+    double BitmapYResolution = kDefaultResolution;
     bool Banded = false;
     DisplayMode Mode_ = DisplayMode::FitWidth;
     QList<QPointer<QWidget>> ToolForms_;
+    bool AnnotationMode_ = false;
+    QPointer<TAnnFrm> Palette;
+    std::unique_ptr<TAnnotationDrawing> Drawing_;
 
     QWidget* ToolBar1 = nullptr;
     QWidget* ToolBar2 = nullptr;

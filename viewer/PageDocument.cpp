@@ -3,18 +3,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QTemporaryFile>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPages, "stavlin.viewer.pages")
@@ -198,26 +202,113 @@ bool copyRawPage(TIFF* In, TIFF* Out)
     return true;
 }
 
-bool writeRgbPage(TIFF* Out, const QImage& Page, double XResolution, double YResolution, uint16_t Number,
-                  uint16_t Total)
+QList<QRgb> greys(int Count)
 {
-    const QImage rgb = Page.convertToFormat(QImage::Format_RGB888);
-    TIFFSetField(Out, TIFFTAG_IMAGEWIDTH, uint32_t(rgb.width()));
-    TIFFSetField(Out, TIFFTAG_IMAGELENGTH, uint32_t(rgb.height()));
-    TIFFSetField(Out, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(Out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(Out, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFSetField(Out, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+    QList<QRgb> table;
+    for (int level = 0; level < Count; ++level) {
+        const int grey = level * 255 / (Count - 1);
+        table.append(qRgb(grey, grey, grey));
+    }
+    return table;
+}
+
+// The sixteen colours a 16-colour display has always had.
+QList<QRgb> standardColours()
+{
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+// Black and white, written as "0 is white": a set bit has to be the darker of the two colours.
+QImage bilevelPage(const QImage& Page)
+{
+    QImage mono = Page.format() == QImage::Format_Mono
+                      ? Page
+                      : Page.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
+    if (mono.colorCount() == 2 && qGray(mono.color(0)) < qGray(mono.color(1))) {
+        const QRgb darker = mono.color(0);
+        mono.invertPixels();
+        mono.setColorTable({mono.color(1), darker});
+    }
+    return mono;
+}
+
+QImage palettePage(const QImage& Page, int Bits)
+{
+    const QImage rgb = Page.convertToFormat(QImage::Format_RGB32);
+    if (rgb.allGray())
+        return rgb.convertToFormat(QImage::Format_Indexed8, greys(1 << Bits));
+    if (Bits == 4)
+        return rgb.convertToFormat(QImage::Format_Indexed8, standardColours());
+    // The page's own colours when there are at most 256, else a colour cube, dithered.
+    return rgb.convertToFormat(QImage::Format_Indexed8);
+}
+
+void setColourMap(TIFF* Out, const QImage& Image, int Bits)
+{
+    std::vector<uint16_t> red(size_t(1) << Bits), green(red.size()), blue(red.size());
+    for (int index = 0; index < Image.colorCount() && size_t(index) < red.size(); ++index) {
+        const QRgb colour = Image.color(index);
+        red[size_t(index)] = uint16_t(qRed(colour) * 257);
+        green[size_t(index)] = uint16_t(qGreen(colour) * 257);
+        blue[size_t(index)] = uint16_t(qBlue(colour) * 257);
+    }
+    TIFFSetField(Out, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+}
+
+uint16_t tiffCompression(TSaveFormat Format)
+{
+    switch (Format) {
+    case TSaveFormat::TiffRle:
+        return COMPRESSION_PACKBITS;
+    case TSaveFormat::TiffG4:
+        return COMPRESSION_CCITTFAX4;
+    default:
+        return COMPRESSION_NONE;
+    }
+}
+
+// Writes one page into the current directory of Out at the depth asked for (G4 is always 1 bit).
+bool writePage(TIFF* Out, const QImage& Page, TSaveFormat Format, int BitsPerPixel, double XResolution,
+               double YResolution)
+{
+    const int bits = Format == TSaveFormat::TiffG4 ? 1 : BitsPerPixel;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+        lastTiffError = QStringLiteral("A page cannot be written at %1 bits per pixel.").arg(bits);
+        return false;
+    }
+    const QImage image = bits == 1    ? bilevelPage(Page)
+                         : bits == 24 ? Page.convertToFormat(QImage::Format_RGB888)
+                                      : palettePage(Page, bits);
+    TIFFSetField(Out, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
+    TIFFSetField(Out, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
+    TIFFSetField(Out, TIFFTAG_BITSPERSAMPLE, uint16_t(bits == 24 ? 8 : bits));
+    TIFFSetField(Out, TIFFTAG_SAMPLESPERPIXEL, uint16_t(bits == 24 ? 3 : 1));
+    TIFFSetField(Out, TIFFTAG_PHOTOMETRIC, uint16_t(bits == 1    ? PHOTOMETRIC_MINISWHITE
+                                                    : bits == 24 ? PHOTOMETRIC_RGB
+                                                                 : PHOTOMETRIC_PALETTE));
+    if (bits == 4 || bits == 8)
+        setColourMap(Out, image, bits);
+    TIFFSetField(Out, TIFFTAG_COMPRESSION, tiffCompression(Format));
     TIFFSetField(Out, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(Out, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
-    TIFFSetField(Out, TIFFTAG_PAGENUMBER, Number, Total);
     TIFFSetField(Out, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
     TIFFSetField(Out, TIFFTAG_XRESOLUTION, float(XResolution));
     TIFFSetField(Out, TIFFTAG_YRESOLUTION, float(YResolution));
     TIFFSetField(Out, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(Out, 0));
-    for (int y = 0; y < rgb.height(); ++y) {
-        // libtiff takes a non-const row; it does not change it when writing uncompressed.
-        if (TIFFWriteScanline(Out, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0) < 0)
+    std::vector<uchar> packed(bits == 4 ? size_t(image.width() + 1) / 2 : 0);
+    for (int y = 0; y < image.height(); ++y) {
+        // libtiff takes a non-const row; the codecs work on copies of it.
+        uchar* row = const_cast<uchar*>(image.constScanLine(y));
+        if (bits == 4) {
+            std::fill(packed.begin(), packed.end(), uchar(0));
+            for (int x = 0; x < image.width(); ++x)
+                packed[size_t(x / 2)] |= uchar((row[x] & 0x0F) << (x % 2 ? 0 : 4));
+            row = packed.data();
+        }
+        if (TIFFWriteScanline(Out, row, uint32_t(y), 0) < 0)
             return false;
     }
     return true;
@@ -227,6 +318,36 @@ bool syncFile(const QString& Path)
 {
     QFile file(Path);
     return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+}
+
+// A temporary file is made readable by its owner alone; the file it becomes takes the permissions
+// of the file it replaces, or those of any new file.
+void givePermissions(const QString& Temporary, const QString& Target)
+{
+    if (QFile::exists(Target)) {
+        QFile::setPermissions(Temporary, QFile::permissions(Target));
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(Temporary).constData(), 0666 & ~mask);
+}
+
+// Puts the whole temporary file in the target's place.
+bool replaceWithTemporary(QTemporaryFile& Reserved, const QString& Target, QString& Error)
+{
+    const QString temporary = Reserved.fileName();
+    if (!syncFile(temporary)) {
+        Error = QStringLiteral("The new file could not be written to the disk.");
+        return false;
+    }
+    givePermissions(temporary, Target);
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(Target).constData()) != 0) {
+        Error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    Reserved.setAutoRemove(false);
+    return true;
 }
 
 }  // namespace
@@ -303,36 +424,104 @@ bool ReplaceTiffPage(const QString& Path, int Index, const QImage& Page, double 
         Error = reserved.errorString();
         return false;
     }
-    const QString temporary = reserved.fileName();
     bool whole = false;
     {
         const TiffFile in = openTiff(Path, "r", Error);
-        const TiffFile out = in ? openTiff(temporary, "w", Error) : nullptr;
+        const TiffFile out = in ? openTiff(reserved.fileName(), "w", Error) : nullptr;
         if (!out)
             return false;
         const int pages = TIFFNumberOfDirectories(in.get());
         whole = Index >= 0 && Index < pages;
         for (int page = 0; whole && page < pages; ++page) {
-            whole = TIFFSetDirectory(in.get(), tdir_t(page)) &&
-                    (page == Index ? writeRgbPage(out.get(), Page, XResolution, YResolution, uint16_t(page), uint16_t(pages))
-                                   : copyRawPage(in.get(), out.get())) &&
-                    TIFFWriteDirectory(out.get());
+            if (!TIFFSetDirectory(in.get(), tdir_t(page))) {
+                whole = false;
+            } else if (page == Index) {
+                TIFFSetField(out.get(), TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pages));
+                whole = writePage(out.get(), Page, TSaveFormat::TiffNone, 24, XResolution, YResolution);
+            } else {
+                whole = copyRawPage(in.get(), out.get());
+            }
+            whole = whole && TIFFWriteDirectory(out.get());
         }
         if (!whole)
             Error = tiffFailure(QStringLiteral("Page %1 could not be written.").arg(Index + 1));
     }
-    if (!whole || !syncFile(temporary)) {
-        if (whole)
-            Error = QStringLiteral("The new file could not be written to the disk.");
+    return whole && replaceWithTemporary(reserved, Path, Error);
+}
+
+int JpegQuality(int QualityFactor)
+{
+    const int factor = std::clamp(QualityFactor, 2, 255);
+    return int(std::lround(100.0 - (factor - 2) * 99.0 / 253.0));
+}
+
+struct TPageFileWriter::TState {
+    QString Path;
+    TSaveFormat Format;
+    int BitsPerPixel;
+    int QualityFactor;
+    QTemporaryFile Reserved;
+    TiffFile Tiff;
+    int Pages = 0;
+};
+
+TPageFileWriter::TPageFileWriter(const QString& Path, TSaveFormat Format, int BitsPerPixel, int QualityFactor)
+    : State(new TState{Path, Format, BitsPerPixel, QualityFactor,
+                       QTemporaryFile(QFileInfo(Path).absolutePath() + QStringLiteral("/.XXXXXX.part")), nullptr})
+{
+}
+
+TPageFileWriter::~TPageFileWriter() = default;
+
+bool TPageFileWriter::AddPage(const QImage& Page, double XResolution, double YResolution, QString& Error)
+{
+    TState& state = *State;
+    if (state.Pages == 0 && !state.Reserved.open()) {
+        Error = state.Reserved.errorString();
         return false;
     }
-    QFile::setPermissions(temporary, QFile::permissions(Path));
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(Path).constData()) != 0) {
-        Error = QString::fromLocal8Bit(std::strerror(errno));
+    if (state.Format == TSaveFormat::Jpeg) {
+        if (state.Pages > 0) {
+            Error = QStringLiteral("A JPEG file holds one page only.");
+            return false;
+        }
+        QImage image = Page.convertToFormat(state.BitsPerPixel == 8 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        image.setDotsPerMeterX(int(std::lround(XResolution / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(YResolution / 0.0254)));
+        QImageWriter writer(&state.Reserved, "jpeg");
+        writer.setQuality(JpegQuality(state.QualityFactor));
+        if (!writer.write(image)) {
+            Error = writer.errorString();
+            return false;
+        }
+        state.Reserved.flush();
+        ++state.Pages;
+        return true;
+    }
+    if (!state.Tiff)
+        state.Tiff = openTiff(state.Reserved.fileName(), "w", Error);
+    if (!state.Tiff)
+        return false;
+    lastTiffError.clear();
+    if (!writePage(state.Tiff.get(), Page, state.Format, state.BitsPerPixel, XResolution, YResolution) ||
+        !TIFFWriteDirectory(state.Tiff.get())) {
+        Error = tiffFailure(QStringLiteral("Page %1 could not be written.").arg(state.Pages + 1));
         return false;
     }
-    reserved.setAutoRemove(false);
+    ++state.Pages;
     return true;
+}
+
+bool TPageFileWriter::Commit(QString& Error)
+{
+    TState& state = *State;
+    if (state.Pages == 0) {
+        Error = QStringLiteral("No page was written.");
+        return false;
+    }
+    state.Tiff.reset();
+    state.Reserved.close();
+    return replaceWithTemporary(state.Reserved, state.Path, Error);
 }
 
 }  // namespace viewer

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ViewerNumbers.h"
+
 #include <QImage>
 #include <QString>
+
+#include <cmath>
+#include <memory>
 
 // A document of pages as the image frame reads it: TIFF through libtiff (every page, each read on
 // its own when shown), JPEG through Qt's reader as one page. A page comes as it is stored: 1-bit
@@ -37,6 +42,41 @@ private:
     bool IsTIFF_ = false;
     int PageCount_ = 0;
     int BitsPerPixel_ = 0;
+};
+
+// The formats a page is saved in, numbered as the save options have always named them.
+enum class TSaveFormat : int {
+    TiffNone = 3,  // TIFF, uncompressed
+    TiffRle = 87,  // TIFF, run-length encoded (PackBits, valid at every depth)
+    TiffG4 = 29,   // TIFF, CCITT group 4; always 1 bit per pixel
+    Jpeg = 10,     // JPEG/JFIF, one page
+};
+
+// The quality factor of a JPEG save (2 the best quality, 255 the smallest file) as the percentage
+// of Qt's JPEG writer: 2 gives 100, 255 gives 1, in even steps between.
+int JpegQuality(int QualityFactor);
+
+// Writes pages into a new file: the first page starts it, each later one is appended (TIFF only:
+// a JPEG file holds one page). The pages go to a temporary file beside the target, which takes
+// the target's place only at Commit, whole; until then, and after any failure, the target is as it
+// was. So the pages may come from the target itself.
+//
+// Depths: 1 bit (black and white, threshold at mid grey), 4 and 8 bits (a palette: greys for a
+// grey page, else the 16 standard colours or up to 256 of the page's own), 24 bits (RGB). JPEG
+// takes 8 (grey) or 24.
+class TPageFileWriter {
+public:
+    TPageFileWriter(const QString& Path, TSaveFormat Format, int BitsPerPixel, int QualityFactor);
+    ~TPageFileWriter();
+    TPageFileWriter(const TPageFileWriter&) = delete;
+    TPageFileWriter& operator=(const TPageFileWriter&) = delete;
+
+    bool AddPage(const QImage& Page, double XResolution, double YResolution, QString& Error);
+    bool Commit(QString& Error);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> State;
 };
 
 // Replaces page Index (from 0) of the TIFF file with Page, written uncompressed as 24-bit RGB at

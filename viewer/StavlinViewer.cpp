@@ -2,7 +2,7 @@
 
 #include "CSF.h"
 #include "Main.h"
-#include "PendingForms.h"
+#include "ToolForms.h"
 
 #include <QApplication>
 #include <QDir>

@@ -357,9 +357,7 @@ void TSVDCUIFrm::FolderComplete(const QString& ResponseText, int ID)
 
 void TSVDCUIFrm::FolderFailure(const QString& StatusText, int StatusCode, int ID)
 {
-    ShowFailureBox(StatusText, StatusCode, ID);
-    if (OwnerFailure)
-        OwnerFailure(StatusText, StatusCode, ID, TP->Action);
+    ReportFailure(StatusText, StatusCode, ID, TP->Action);
 }
 
 void TSVDCUIFrm::DrivesLoaded(const QString& ResponseText)

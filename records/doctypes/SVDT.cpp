@@ -15,9 +15,11 @@ const TSVRecordFamily& DTFamily()
         .MethodCreate = TKWMethod::MethodCreateDT,
         .MethodModify = TKWMethod::MethodModifyDT,
         .MethodDelete = TKWMethod::MethodDeleteDT,
-        .RecordClientSize = {427, 103},
+        .RecordClientSize = {484, 768},
+        .RecordMinimumSize = {492, 765},
         .ListClientSize = {534, 430},
         .Columns = {{QStringLiteral("Name"), 250, false}, {QStringLiteral("Code"), 120, false}},
+        .ChecksOnOK = true,
     };
     return family;
 }
@@ -47,13 +49,15 @@ TSVDTUIFrm& TSVDT::ReadyForm(TSVTP* CallerTP)
 
 int TSVDT::GetDT(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
 {
-    ReadyForm(CallerTP);
+    ReadyForm(CallerTP).PrepareViewPages();
     return Get(IDText, CallerTP, Show, Modal);
 }
 
 int TSVDT::CreateDT(const QString& ClassificationIDText, TSVTP* CallerTP, bool Show, bool Modal)
 {
-    ReadyForm(CallerTP).ClassificationID = ClassificationIDText;
+    TSVDTUIFrm& form = ReadyForm(CallerTP);
+    form.ClassificationID = ClassificationIDText;
+    form.PrepareNewType();
     return Show ? DTForm()->ShowForm(Modal) : 0;
 }
 

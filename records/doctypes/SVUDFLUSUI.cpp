@@ -8,6 +8,7 @@
 #include "SVGuests.h"
 #include "SVLUS.h"
 #include "SVPeople2.h"
+#include "SVRecordWire.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -55,18 +56,6 @@ QString Plural(qint64 count)
 QString Quoted(const QString& text)
 {
     return QStringLiteral("'") + text + QStringLiteral("'");
-}
-
-// A list inside a reply position: comma text of rows, each itself comma text. Nothing, or the
-// byte that stands for no value, is no row.
-QList<QStringList> ReadRows(const QString& text)
-{
-    QList<QStringList> rows;
-    if (text.isEmpty() || IsEmptyListReply(text))
-        return rows;
-    for (const QString& row : ReadCommaText(text))
-        rows.append(ReadCommaText(row));
-    return rows;
 }
 
 bool IsAdministrator()
@@ -689,7 +678,7 @@ void TSVUDFLUSUIFrm::LoadItems(const QStringList& Fields)
 
 void TSVUDFLUSUIFrm::BuildTabs(const QString& TabRows)
 {
-    const QList<QStringList> tabs = ReadRows(TabRows);
+    const QList<QStringList> tabs = ReadListRows(TabRows);
     if (state_ == TSVUDFLUSState::Picker && simplifiedDropdown_) {
         TabLbl->show();
         TabCB->show();
@@ -731,7 +720,7 @@ void TSVUDFLUSUIFrm::ShowSecurity(const QString& SecurityRows)
     TreeGridModel* grid = AssocFTV->grid();
     grid->clear();
     grid->beginBatch();
-    for (const QStringList& person : ReadRows(SecurityRows)) {
+    for (const QStringList& person : ReadListRows(SecurityRows)) {
         const qint64 id = person.value(0).toLongLong();
         grid->addRow({}, id, {QStringLiteral("0"), person.value(1), BoolToFlag(id < 0)});
     }

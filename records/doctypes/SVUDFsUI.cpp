@@ -56,9 +56,8 @@ void TSVUDFsUIFrm::RewirePopup()
     });
 }
 
-void TSVUDFsUIFrm::StyleColumns()
+void StyleUDFColumns(TreeGridModel* grid)
 {
-    TreeGridModel* grid = FTV->grid();
     grid->setDisplayText([](const TreeGridRow& row, int column) {
         if (column == kFormatColumn)
             return UDFFormatCaption(row.cell(kFormatColumn));
@@ -72,6 +71,11 @@ void TSVUDFsUIFrm::StyleColumns()
         else if ((column == kMinColumn || column == kMaxColumn) && row.cell(kFormatColumn) != kIntegerFormat)
             style.background = QColor(250, 250, 250);
     });
+}
+
+void TSVUDFsUIFrm::StyleColumns()
+{
+    StyleUDFColumns(FTV->grid());
 }
 
 TSVRecord* TSVUDFsUIFrm::NewRecord()

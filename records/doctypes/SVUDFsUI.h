@@ -2,6 +2,8 @@
 
 #include "SVListUI.h"
 
+class TreeGridModel;
+
 class TSVUDF;
 class TSVUDFLUS;
 
@@ -40,3 +42,8 @@ private:
     template <typename Record>
     void Wire(Record* record, const QString& Caption, const QString& KeySuffix);
 };
+
+// The columns of a list of fields after the check column, name, format, minimum, maximum and
+// default: the format's caption, "Yes" or "No" for a Boolean default, and Min and Max greyed
+// where the format has none.
+void StyleUDFColumns(TreeGridModel* Grid);

@@ -8,7 +8,7 @@
 #include "doctypes/SVDTs.h"
 
 #include "CommaText.h"
-#include "SVCC.h"
+#include "SVCheckList.h"
 #include "SVRecordFamily.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
@@ -52,18 +52,6 @@ QLineEdit* NewEdit(QWidget* Parent, const char* Name, bool Masked = false)
     return edit;
 }
 
-void StyleCheckList(TreeGridView* grid)
-{
-    grid->styleAsCheckList();
-    grid->grid()->addColumn(QString());
-    grid->grid()->addColumn(QStringLiteral("Name"));
-    grid->setStoredColumnWidth(0, 24);
-    grid->setStoredColumnWidth(1, 300);
-    grid->setSortOrder([](int column, int direction) {
-        return column == 0 ? TreeGridNumberOrder(column, direction == 1) : TreeGridTextOrder(column, direction == 1);
-    });
-}
-
 // Rows of a reply list: comma text of rows, each the comma text of ID, name and perhaps a check.
 void FillList(TreeGridView* Grid, const QString& Rows, bool WithCheck)
 {
@@ -89,11 +77,6 @@ QStringList RowIDs(const TreeGridView* Grid, bool CheckedOnly)
             ids << QString::number(grid->tag(index));
     }
     return ids;
-}
-
-void AppendRow(TreeGridView* Grid, qint64 Tag, const QString& Name)
-{
-    Grid->grid()->addRow(QModelIndex(), Tag, {QStringLiteral("0"), Name});
 }
 
 // The server expects these lists ordered as text without regard to case ("10" before "9").
@@ -126,28 +109,19 @@ TSVPersonUIFrm::TSVPersonUIFrm() : TSVRecordUIFrm(PersonFamily()), presetConnect
     PC->addTab(CreateGeneralTab(), QStringLiteral("&General"));
     PC->addTab(CreateSecurityTab(), QStringLiteral("&Security"));
     PC->addTab(CreateLoginTab(), QStringLiteral("&Login"));
-    PC->addTab(CreateListTab(AssocList, "AssocFTV", "AssocCC", "&Add People (Ctrl+N)", "&Remove People (Del)"),
-               QStringLiteral("&Associations"));
-    PC->addTab(CreateListTab(HCList, "HCFTV", "HCCC", "&Add Classification (Ctrl+N)",
-                             "&Remove Classification (Del)"),
-               QStringLiteral("Hidden &Classifications"));
+    PC->addTab(CreateListTab(AssocList, "AssocFTV", "AssocCC", "People"), QStringLiteral("&Associations"));
+    PC->addTab(CreateListTab(HCList, "HCFTV", "HCCC", "Classification"), QStringLiteral("Hidden &Classifications"));
     PC->addTab(CreateSettingsTab(), QStringLiteral("S&ettings"));
-    PC->addTab(CreateListTab(SSList, "SSFTV", "SSCC", nullptr, nullptr), QStringLiteral("Sa&ved Searches"));
+    PC->addTab(CreateListTab(SSList, "SSFTV", "SSCC", nullptr), QStringLiteral("Sa&ved Searches"));
     for (int tab = 0; tab < PC->count(); ++tab)
         PC->widget(tab)->setObjectName(QStringLiteral("TS") + QString::number(tab + 1));
     connect(PC, &QTabWidget::currentChanged, this, &TSVPersonUIFrm::TS2Show);
     // The tabs are the person's fields: out of sight while a person is fetched or deleted.
     AddField(new QLabel(this), PC);
 
-    SCsList.CountText = " Selected Security Flag";
-    SCsList.SingleText = "&Remove Security Flag '";
-    SCsList.AddRows = [this] { AddSCs(); };
-    AssocList.CountText = " Selected People";
-    AssocList.SingleText = "&Remove People '";
-    AssocList.AddRows = [this] { AddPeople(); };
-    HCList.CountText = " Selected Classification";
-    HCList.SingleText = "&Remove Classification '";
-    HCList.AddRows = [this] { AddClassifications(); };
+    SCsList->AddCommand = [this] { AddSCs(); };
+    AssocList->AddCommand = [this] { AddPeople(); };
+    HCList->AddCommand = [this] { AddClassifications(); };
 
     if (presetConnection_) {
         // With the preset connection the password is the administrator's: sent as loaded, never shown.
@@ -196,13 +170,8 @@ QWidget* TSVPersonUIFrm::CreateSecurityTab()
     layout->addLayout(level);
     auto* flags = Named(new QGroupBox(QStringLiteral("&Flags"), tab), "FlagsGB");
     auto* flagsLayout = new QVBoxLayout(flags);
-    SCsList.FTV = Named(new TreeGridView(flags), "SCsFTV");
-    StyleCheckList(SCsList.FTV);
-    SCsList.FTV->installEventFilter(this);
-    SCsList.CC = Named(new TSVCC(this), "CC");
-    SCsList.CC->FTV = SCsList.FTV;
-    CreateListMenu(SCsList, "&Add Security Flag (Ctrl+N)", "&Remove Security Flag (Del)");
-    flagsLayout->addWidget(SCsList.FTV);
+    SCsList = NewCheckList(flags, "SCsFTV", "CC", "Security Flag");
+    flagsLayout->addWidget(SCsList->FTV);
     layout->addWidget(flags, 1);
     layout->addWidget(CreatePermissionsBox(tab));
     return tab;
@@ -293,44 +262,29 @@ QWidget* TSVPersonUIFrm::CreateSettingsTab()
     return tab;
 }
 
-QWidget* TSVPersonUIFrm::CreateListTab(TSVPersonCheckList& List, const char* GridName, const char* ChooserName,
-                                       const char* AddCaption, const char* RemoveCaption)
+// The person's check lists: Enter and Escape belong to the list, not to the window's buttons.
+TSVCheckList* TSVPersonUIFrm::NewCheckList(QWidget* Parent, const char* GridName, const char* ChooserName,
+                                           const char* Thing)
+{
+    TSVCheckList::Commands commands;
+    if (Thing)
+        commands = TSVCheckList::AddAndRemove(QString::fromLatin1(Thing));
+    commands.Chooser = ChooserName;
+    auto* list = new TSVCheckList(this, GridName, {QStringLiteral("Name")}, commands);
+    list->FTV->setParent(Parent);
+    list->FTV->setStoredColumnWidth(1, 300);
+    list->KeepsEnterAndEscape = true;
+    return list;
+}
+
+QWidget* TSVPersonUIFrm::CreateListTab(TSVCheckList*& List, const char* GridName, const char* ChooserName,
+                                       const char* Thing)
 {
     auto* tab = new QWidget(this);
     auto* layout = new QVBoxLayout(tab);
-    List.FTV = Named(new TreeGridView(tab), GridName);
-    StyleCheckList(List.FTV);
-    List.FTV->installEventFilter(this);
-    List.CC = Named(new TSVCC(this), ChooserName);
-    List.CC->FTV = List.FTV;
-    CreateListMenu(List, AddCaption, RemoveCaption);
-    layout->addWidget(List.FTV);
+    List = NewCheckList(tab, GridName, ChooserName, Thing);
+    layout->addWidget(List->FTV);
     return tab;
-}
-
-void TSVPersonUIFrm::CreateListMenu(TSVPersonCheckList& List, const char* AddCaption, const char* RemoveCaption)
-{
-    List.PUM = new QMenu(this);
-    List.PUM->setObjectName(List.FTV->objectName() + QStringLiteral("PUM"));
-    if (AddCaption) {
-        List.Add = List.PUM->addAction(QString::fromLatin1(AddCaption), this, [this, &List] { List.AddRows(); });
-        List.Add->setObjectName(QStringLiteral("Add"));
-        List.Remove = List.PUM->addAction(QString::fromLatin1(RemoveCaption), this, [this, &List] { RemoveRows(List); });
-        List.Remove->setObjectName(QStringLiteral("Remove"));
-        List.PUM->addSeparator();
-    }
-    TreeGridView* grid = List.FTV;
-    List.PUM->addAction(QStringLiteral("&Select All (Ctrl+A)"), grid, &TreeGridView::selectAllChecks);
-    List.PUM->addAction(QStringLiteral("D&eselect All (Ctrl+E)"), grid, &TreeGridView::deselectAllChecks);
-    List.PUM->addAction(QStringLiteral("&Invert Selection (Ctrl+I)"), grid, &TreeGridView::invertChecks);
-    List.PUM->addSeparator();
-    List.PUM->addAction(QStringLiteral("C&ustomize Columns"), this, [this, &List] { CustomizeColumns(List); });
-    connect(grid, &TreeGridView::popupRequested, this, [this, &List](const QPoint& where) {
-        // The menu key opens the menu as it was last prepared.
-        if (!std::exchange(menuByKey_, false))
-            UpdateListPopup(List);
-        List.PUM->popup(where);
-    });
 }
 
 // Commands -----------------------------------------------------------------------------------------
@@ -364,8 +318,8 @@ void TSVPersonUIFrm::PreparePersonCreate(const QString& ParentIDText)
 void TSVPersonUIFrm::showEvent(QShowEvent* event)
 {
     TSVRecordUIFrm::showEvent(event);
-    RestoreGridLayout(SCsList.FTV);
-    PC->setTabVisible(PC->indexOf(SSList.FTV->parentWidget()), TP->Action != TSVAction::ActionCreate);
+    RestoreGridLayout(SCsList->FTV);
+    PC->setTabVisible(PC->indexOf(SSList->FTV->parentWidget()), TP->Action != TSVAction::ActionCreate);
     if (PC->isVisible())
         FirstNameTxt->setFocus();
 }
@@ -373,7 +327,7 @@ void TSVPersonUIFrm::showEvent(QShowEvent* event)
 void TSVPersonUIFrm::done(int result)
 {
     // Only the flags' columns are kept; the other lists start afresh every time.
-    SaveGridLayout(SCsList.FTV);
+    SaveGridLayout(SCsList->FTV);
     TSVRecordUIFrm::done(result);
 }
 
@@ -392,7 +346,7 @@ void TSVPersonUIFrm::LoadReply(const QStringList& Fields)
     keptLevel_ = Fields.value(6);
     SLCB->clear();
     levels_.clear();
-    FillList(SCsList.FTV, Fields.value(7), false);
+    FillList(SCsList->FTV, Fields.value(7), false);
     if (const std::optional<int> item = RoleItemOfCode(Fields.value(8)))
         RoleCB->setCurrentIndex(*item);
     // The first person is the system's own administrator: its role and login stay as they are.
@@ -413,11 +367,11 @@ void TSVPersonUIFrm::LoadReply(const QStringList& Fields)
     PortalPwdTxt->setText(Fields.value(43));
     PortalLoginChk->setChecked(Fields.value(42).isEmpty() || Fields.value(43).isEmpty());
     PortalLoginChkClick();
-    FillList(AssocList.FTV, Fields.value(44), false);
-    FillList(HCList.FTV, Fields.value(45), false);
+    FillList(AssocList->FTV, Fields.value(44), false);
+    FillList(HCList->FTV, Fields.value(45), false);
     LO_DFChk->setChecked(IsFlag(Fields.value(46)));
     LO_DF_IDTLChk->setChecked(IsFlag(Fields.value(47)));
-    FillList(SSList.FTV, Fields.value(48), true);
+    FillList(SSList->FTV, Fields.value(48), true);
     FirstNameTxt->setFocus();
     RequestSLs();
 }
@@ -579,16 +533,16 @@ QStringList TSVPersonUIFrm::PersonFields() const
 {
     QStringList fields{FirstNameTxt->text(), LastNameTxt->text(), TitleTxt->text(), BoolToFlag(EmployeeChk->isChecked()),
                        EmployeeIDTxt->text(), EMailTxt->text(), ChosenLevel(),
-                       WriteCommaText(RowIDs(SCsList.FTV, false)),
+                       WriteCommaText(RowIDs(SCsList->FTV, false)),
                        RoleCode(RoleOfItem(RoleCB->currentIndex()))};
     for (const QCheckBox* right : RightChks)
         fields << BoolToFlag(right->isChecked());
-    const QStringList associations = SortedAsText(RowIDs(AssocList.FTV, false));
+    const QStringList associations = SortedAsText(RowIDs(AssocList->FTV, false));
     fields << BoolToFlag(LoginEnabledChk->isChecked()) << UNTxt->text() << PwdTxt->text() << BoolToFlag(Pwd_ExpChk->isChecked())
            << PortalUNTxt->text() << PortalPwdTxt->text()
            << (associations.isEmpty() ? QStringLiteral("0") : WriteCommaText(associations))
-           << WriteCommaText(SortedAsText(RowIDs(HCList.FTV, false))) << BoolToFlag(LO_DFChk->isChecked())
-           << BoolToFlag(LO_DF_IDTLChk->isChecked()) << WriteCommaText(SortedAsText(RowIDs(SSList.FTV, true)));
+           << WriteCommaText(SortedAsText(RowIDs(HCList->FTV, false))) << BoolToFlag(LO_DFChk->isChecked())
+           << BoolToFlag(LO_DF_IDTLChk->isChecked()) << WriteCommaText(SortedAsText(RowIDs(SSList->FTV, true)));
     if (TP->Action == TSVAction::ActionCreate)
         fields << parentIDText_;
     return fields;
@@ -596,96 +550,23 @@ QStringList TSVPersonUIFrm::PersonFields() const
 
 // Check lists --------------------------------------------------------------------------------------
 
-TSVPersonCheckList* TSVPersonUIFrm::ListOf(QObject* Grid)
-{
-    for (TSVPersonCheckList* list : {&SCsList, &AssocList, &HCList, &SSList})
-        if (list->FTV == Grid)
-            return list;
-    return nullptr;
-}
-
-bool TSVPersonUIFrm::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Event->type() == QEvent::ContextMenu && ListOf(Watched))
-        menuByKey_ = static_cast<QContextMenuEvent*>(Event)->reason() == QContextMenuEvent::Keyboard;
-    if (Event->type() == QEvent::KeyPress)
-        if (TSVPersonCheckList* list = ListOf(Watched)) {
-            const auto* key = static_cast<QKeyEvent*>(Event);
-            return ListKeyPress(*list, key->key(), key->modifiers());
-        }
-    return TSVRecordUIFrm::eventFilter(Watched, Event);
-}
-
-bool TSVPersonUIFrm::ListKeyPress(TSVPersonCheckList& List, int Key, Qt::KeyboardModifiers Modifiers)
-{
-    const bool control = Modifiers == Qt::ControlModifier;
-    if (control && Key == Qt::Key_N) {
-        if (List.Add)
-            List.AddRows();
-        return true;
-    }
-    if (Key == Qt::Key_Delete) {
-        if (List.Remove)
-            RemoveRows(List);
-        return true;
-    }
-    // Enter and Escape belong to the list here, not to the window's buttons.
-    return Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Escape;
-}
-
-void TSVPersonUIFrm::UpdateListPopup(TSVPersonCheckList& List)
-{
-    if (!List.Remove)
-        return;
-    const int checked = List.FTV->grid()->checkCounts().rows;
-    const QModelIndex focused = List.FTV->currentIndex();
-    if (checked > 0) {
-        List.Remove->setText(QStringLiteral("&Remove ") + QString::number(checked) +
-                             QString::fromLatin1(List.CountText) + (checked == 1 ? QString() : QStringLiteral("s")) +
-                             QStringLiteral(" (Del)"));
-    } else if (focused.isValid()) {
-        List.Remove->setText(QString::fromLatin1(List.SingleText) + List.FTV->grid()->cell(focused, 1) +
-                             QStringLiteral("' (Del)"));
-    }
-    List.Remove->setVisible(checked > 0 || focused.isValid());
-}
-
-void TSVPersonUIFrm::RemoveRows(TSVPersonCheckList& List)
-{
-    TreeGridModel* grid = List.FTV->grid();
-    if (grid->checkCounts().rows == 0) {
-        if (const QModelIndex focused = List.FTV->currentIndex(); focused.isValid())
-            grid->removeRow(grid->index(focused.row(), 0));
-        return;
-    }
-    for (int row = grid->rowCount() - 1; row >= 0; --row)
-        if (grid->isChecked(grid->index(row, 0)))
-            grid->removeRow(grid->index(row, 0));
-}
-
-void TSVPersonUIFrm::CustomizeColumns(TSVPersonCheckList& List)
-{
-    List.CC->UI.Settings.RegKeyPath = PickerKey(List.CC->objectName());
-    List.CC->Show(true);
-}
-
 void TSVPersonUIFrm::AddSCs()
 {
     SCs->UI.Settings.RegKeyPath = PickerKey(SCs->objectName());
-    if (SCs->EnumSCs(TP, WriteCommaText(RowIDs(SCsList.FTV, false)), true, true) != mrOk)
+    if (SCs->EnumSCs(TP, WriteCommaText(RowIDs(SCsList->FTV, false)), true, true) != mrOk)
         return;
     for (const TSVChosenRow& row : ChosenRows(SCs->Items(), true))
-        AppendRow(SCsList.FTV, row.Tag, row.Cells.value(1));
+        SCsList->AppendRow(row.Tag, {row.Cells.value(1)});
 }
 
 void TSVPersonUIFrm::AddPeople()
 {
     TSVPeople2 people(this);
     people.UI.Settings.RegKeyPath = PickerKey(people.objectName());
-    if (people.EnumPeople2(TP, WriteCommaText(RowIDs(AssocList.FTV, false)), true, true) != mrOk)
+    if (people.EnumPeople2(TP, WriteCommaText(RowIDs(AssocList->FTV, false)), true, true) != mrOk)
         return;
     for (const TSVPeopleChosenRow& row : ChosenPeopleRows(people.Items()))
-        AppendRow(AssocList.FTV, row.Tag, row.Name);
+        AssocList->AppendRow(row.Tag, {row.Name});
 }
 
 void TSVPersonUIFrm::AddClassifications()
@@ -695,5 +576,5 @@ void TSVPersonUIFrm::AddClassifications()
     if (types.EnumDTsByClassification(TP, true, 0, true, true, true) != mrOk)
         return;
     for (const TSVDTChosenRow& row : ChosenDTRows(types.Items(), TSVDTRowKind::Classification, true))
-        AppendRow(HCList.FTV, row.Tag - kClassificationTagBase, row.Cells.value(1));
+        HCList->AppendRow(row.Tag - kClassificationTagBase, {row.Cells.value(1)});
 }

@@ -13,22 +13,9 @@ class QGroupBox;
 class QMenu;
 class QTabWidget;
 class TreeGridView;
-class TSVCC;
+class TSVCheckList;
 class TSVSCs;
 class TSVSLs;
-
-// One of the person's check lists (flags, associated people, hidden classifications, saved
-// searches): its grid, its menu and how rows are added to it.
-struct TSVPersonCheckList {
-    TreeGridView* FTV = nullptr;
-    TSVCC* CC = nullptr;
-    QMenu* PUM = nullptr;
-    QAction* Add = nullptr;     // none for saved searches
-    QAction* Remove = nullptr;  // none for saved searches
-    const char* CountText = "";
-    const char* SingleText = "";
-    std::function<void()> AddRows;
-};
 
 // The person's editor: seven tabs of names, security, login, associations, hidden
 // classifications, layout settings and saved searches, sent as one positional field list.
@@ -60,10 +47,10 @@ public:
     QCheckBox* LO_DF_IDTLChk;
     TSVSLs* SLs;
     TSVSCs* SCs;
-    TSVPersonCheckList SCsList;
-    TSVPersonCheckList AssocList;
-    TSVPersonCheckList HCList;
-    TSVPersonCheckList SSList;
+    TSVCheckList* SCsList;
+    TSVCheckList* AssocList;
+    TSVCheckList* HCList;
+    TSVCheckList* SSList;
 
     void PreparePersonView();
     void PreparePersonCreate(const QString& ParentIDText);
@@ -82,7 +69,6 @@ protected:
     bool InputComplete() const override { return true; }
     void LoadReply(const QStringList& Fields) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QWidget* CreateGeneralTab();
@@ -90,9 +76,8 @@ private:
     QGroupBox* CreatePermissionsBox(QWidget* Parent);
     QWidget* CreateLoginTab();
     QWidget* CreateSettingsTab();
-    QWidget* CreateListTab(TSVPersonCheckList& List, const char* GridName, const char* ChooserName,
-                           const char* AddCaption, const char* RemoveCaption);
-    void CreateListMenu(TSVPersonCheckList& List, const char* AddCaption, const char* RemoveCaption);
+    TSVCheckList* NewCheckList(QWidget* Parent, const char* GridName, const char* ChooserName, const char* Thing);
+    QWidget* CreateListTab(TSVCheckList*& List, const char* GridName, const char* ChooserName, const char* Thing);
 
     void EmployeeChkClick();
     void LoginEnabledChkClick();
@@ -106,18 +91,12 @@ private:
     void SLsComplete();
     QString ChosenLevel() const;
 
-    void UpdateListPopup(TSVPersonCheckList& List);
-    void RemoveRows(TSVPersonCheckList& List);
-    void CustomizeColumns(TSVPersonCheckList& List);
     void AddSCs();
     void AddPeople();
     void AddClassifications();
-    bool ListKeyPress(TSVPersonCheckList& List, int Key, Qt::KeyboardModifiers Modifiers);
-    TSVPersonCheckList* ListOf(QObject* Grid);
 
     QString parentIDText_;
     QString keptLevel_;
     QStringList levels_;  // the Level behind each security-level item after "[None]"
     bool presetConnection_;
-    bool menuByKey_ = false;
 };

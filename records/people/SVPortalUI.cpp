@@ -1,6 +1,7 @@
 #include "SVPortalUI.h"
 
 #include "SVPortal.h"
+#include "SVRecordWire.h"
 #include "doctypes/SVDTs.h"
 #include "doctypes/SVUDFs.h"
 
@@ -130,43 +131,6 @@ void FillList(TreeGridView* List, const QString& Rows, bool WithFlag)
         if (numeric)
             AppendRow(List, id, WithFlag ? row.value(0) : QStringLiteral("0"), row.value(idField + 1));
     }
-}
-
-QStringList RowIDs(const TreeGridView* List)
-{
-    const TreeGridModel* grid = List->grid();
-    QStringList ids;
-    for (int row = 0; row < grid->rowCount(); ++row)
-        ids << QString::number(grid->tag(grid->index(row, 0)));
-    return ids;
-}
-
-// The server reads an active field as "-1", the way it writes booleans.
-QString FieldRows(const TreeGridView* List)
-{
-    const TreeGridModel* grid = List->grid();
-    QStringList rows;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        const QModelIndex index = grid->index(row, 0);
-        rows << WriteCommaText({grid->isChecked(index) ? QStringLiteral("-1") : QStringLiteral("0"),
-                                QString::number(grid->tag(index))});
-    }
-    return WriteCommaText(rows);
-}
-
-void LoadField(TSVLUS* Control, const QString& Field)
-{
-    const QStringList parts = ReadCommaText(Field);
-    const QString id = parts.value(0);
-    Control->SetValue(id.isEmpty() ? QStringList() : QStringList{id});
-    Control->SetText(parts.value(1));
-}
-
-QString ChosenField(const TSVLUS* Control)
-{
-    if (Control->Text().isEmpty())
-        return QStringLiteral("0");
-    return Control->Value().value(0, QStringLiteral("0"));
 }
 
 TSVLUS* NewFieldLookup(QWidget* Owner, TSVTP* TP, const char* Name, const char* Caption)
@@ -480,19 +444,19 @@ QStringList TSVPortalUIFrm::PortalFields() const
     for (int tab = 0; tab < kPortalNotificationCount; ++tab)
         notifications << WriteCommaText({subjects_.at(tab), EncodePortalBody(bodies_.at(tab))});
     return {CompanyLE->text(),
-            ChosenField(NameUDFLUS),
-            ChosenField(EMailUDFLUS),
+            LookupPairID(NameUDFLUS),
+            LookupPairID(EMailUDFLUS),
             Flag(MaskNumbersChk->isChecked()),
             Flag(MaskFNsChk->isChecked()),
             Flag(RemotePortalEnableChk->isChecked()),
             RemotePortalServerLE->text(),
             RemotePortalPortLE->text(),
             RemotePortalDBLE->text(),
-            WriteCommaText(RowIDs(DFsFTV)),
-            FieldRows(EFFTV),
-            FieldRows(SFFTV),
-            WriteCommaText(RowIDs(DTsFTV)),
-            WriteCommaText(RowIDs(GDTsFTV)),
+            WriteCommaText(ListTags(DFsFTV)),
+            ActiveFieldRows(EFFTV),
+            ActiveFieldRows(SFFTV),
+            WriteCommaText(ListTags(DTsFTV)),
+            WriteCommaText(ListTags(GDTsFTV)),
             WriteCommaText(notifications)};
 }
 
@@ -501,8 +465,8 @@ void TSVPortalUIFrm::LoadReply(const QStringList& Fields)
     for (TreeGridView* list : {DFsFTV, EFFTV, SFFTV, DTsFTV, GDTsFTV})
         list->grid()->clear();
     CompanyLE->setText(Fields.value(0));
-    LoadField(NameUDFLUS, Fields.value(1));
-    LoadField(EMailUDFLUS, Fields.value(2));
+    LoadLookupPair(NameUDFLUS, Fields.value(1));
+    LoadLookupPair(EMailUDFLUS, Fields.value(2));
     MaskNumbersChk->setChecked(IsFlag(Fields.value(3)));
     MaskFNsChk->setChecked(IsFlag(Fields.value(4)));
     RemotePortalEnableChk->setChecked(IsFlag(Fields.value(5)));
@@ -654,7 +618,7 @@ void TSVPortalUIFrm::RemoveFocusedField()
 void TSVPortalUIFrm::AddUDFs(TreeGridView* List, TKWUDFType Type)
 {
     UDFs->UI.Settings.RegKeyPath = ApplicationKey(objectName(), UDFs->objectName());
-    if (UDFs->EnumUDFs(TP, WriteCommaText(RowIDs(List)), Type, -1, true, true, false, 0, false) != mrOk)
+    if (UDFs->EnumUDFs(TP, WriteCommaText(ListTags(List)), Type, -1, true, true, false, 0, false) != mrOk)
         return;
     for (const TSVChosenRow& row : ChosenRows(UDFs->Items(), true))
         AppendRow(List, row.Tag, QStringLiteral("0"), row.Cells.value(1));

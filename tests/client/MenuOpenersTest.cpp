@@ -7,7 +7,10 @@
 #include "FakeServer.h"
 #include "MainComponents.h"
 #include "ModalWindows.h"
-#include "PendingComponents.h"
+#include "SVMDT.h"
+#include "SVMDTUI.h"
+#include "SampleMDTDefinition.h"
+#include "CommaText.h"
 #include "SVMDTCI.h"
 #include "PendingForms.h"
 #include "SVDC.h"
@@ -30,6 +33,7 @@
 #include "SessionReply.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -376,6 +380,34 @@ TEST_F(MenuOpenerTest, ClosingTheMasterDocumentTypeEditorWithoutANameKeepsTheCap
     EXPECT_EQ(main.Components().MDT->UI.Settings.RegKeyPath, MainKey(QStringLiteral("MDT")));
     EXPECT_EQ(CurrentProfile.MDTName, "Student");
     EXPECT_EQ(item(main, "MasterDocumentType2")->text(), "&Student");
+}
+
+// A saved definition's name becomes the captions' and the session's.
+TEST_F(MenuOpenerTest, SavingTheMasterDocumentTypeRenamesTheCaptions)
+{
+    QStringList definition = SampleMDTDefinitionItems();
+    definition[1] = QStringLiteral("0");
+    server.reply(TKWMethod::MethodGetMDT, FakeReply::ok(WriteCommaText(definition)));
+    server.reply(TKWMethod::MethodModifyMDT, FakeReply::ok(QStringLiteral("Learner")));
+    TMainFrm& main = connectedWindow();
+    main.ApplyMDTName(QStringLiteral("Student"));
+    item(main, "MasterDocumentType1")->setVisible(true);
+
+    WhenReady(
+        [] {
+            auto* editor = VisibleWindow<TSVMDTUIFrm>(QStringLiteral("SVMDTUIFrm"));
+            return editor && editor->OKBtn->isEnabled();
+        },
+        [] {
+            auto* editor = VisibleWindow<TSVMDTUIFrm>(QStringLiteral("SVMDTUIFrm"));
+            editor->NameTxt->setText(QStringLiteral("Learner"));
+            editor->OKBtn->click();
+        });
+    item(main, "MasterDocumentType1")->trigger();
+
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyMDT).value(0).postParams().value(0), "Learner");
+    EXPECT_EQ(CurrentProfile.MDTName, "Learner");
+    EXPECT_EQ(item(main, "MasterDocumentType2")->text(), "&Learner");
 }
 
 // The chart and Add open the records window on a request component of its own, connected as TP is.

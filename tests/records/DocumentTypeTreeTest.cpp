@@ -13,6 +13,7 @@
 #include "CaseName.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
+#include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
 #include "StavlinTest.h"
 
@@ -97,6 +98,7 @@ protected:
         caller.Server.Server = u"127.0.0.1"_s;
         caller.Server.Port = server.port();
         ServeSampleDocumentTypes(server);
+        ServeSampleDocumentTypeEditor(server);
         list = new TSVDTs(owner.get());
         list->UI.Settings.RegKeyPath = u"Software\\Tolvaine\\Tutorvale\\MainFrm\\DTs"_s;
         list->OnComplete = [this](const QString&, const QStringList&) { ++completions; };
@@ -432,10 +434,13 @@ TEST_F(DocumentTypeTreeTest, CreatingADocumentTypeOpensItsEditorInTheClassificat
     EXPECT_EQ(editor->windowTitle(), u"Create Document Type"_s);
     EXPECT_EQ(editor->ClassificationID, u"1"_s);
     editor->NameTxt->setText(u"Diploma"_s);
+    editor->EFFTV->grid()->setChecked(editor->EFFTV->grid()->index(0, 0), true);
+    editor->SFFTV->grid()->setChecked(editor->SFFTV->grid()->index(0, 0), true);
     editor->OKBtn->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return documentType(500).isValid(); }, kWait));
 
     EXPECT_EQ(sent(TKWMethod::MethodCreateDT).value(0).postParams().value(0), u"Diploma"_s);
+    EXPECT_EQ(sent(TKWMethod::MethodCreateDT).value(0).postParams().value(13), u"1"_s);
     EXPECT_EQ(documentType(500).parent(), classification(kAcademics));
     EXPECT_EQ(grid().row(documentType(500)).cells, (QStringList{"0", "Diploma"}));
     EXPECT_EQ(tree().currentIndex().siblingAtColumn(0), documentType(500));
@@ -478,7 +483,7 @@ TEST_F(DocumentTypeTreeTest, DoubleClickingATypeModifiesItInItsEditor)
     editor->NameTxt->setText(u"Memos"_s);
     editor->OKBtn->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid().cell(documentType(kMemo), kDTNameColumn) == u"Memos"; }, kWait));
-    EXPECT_EQ(sent(TKWMethod::MethodModifyDT).value(0).postParams(), (QStringList{"3", "Memos"}));
+    EXPECT_EQ(sent(TKWMethod::MethodModifyDT).value(0).postParams().mid(0, 2), (QStringList{"3", "Memos"}));
 }
 
 // The checked types among the rows shown go in one request; a checked type inside a collapsed

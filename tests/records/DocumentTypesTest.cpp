@@ -309,9 +309,9 @@ TEST_F(DocumentTypesTest, ACreateRemembersItsClassificationAndSendsNothing)
     server.reply(TKWMethod::MethodGetDT, FakeReply::ok(""));
     record.GetDT(QStringLiteral("7"), &caller, false, false);
     EXPECT_TRUE(record.DTForm()->ClassificationID.isEmpty());
-    ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.requests()[0].method, int(TKWMethod::MethodGetDT));
-    EXPECT_EQ(server.requests()[0].postParams(), QStringList({"7"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodGetDT).isEmpty(); }, kWait));
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodCreateDT).isEmpty());
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetDT)[0].postParams(), QStringList({"7"}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "SVCheckList.h"
 #include "SVPerson.h"
 #include "SVPersonUI.h"
 
@@ -7,6 +8,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ListRows.h"
 #include "ModalWindows.h"
 #include "StavlinTest.h"
 
@@ -25,14 +27,6 @@
 namespace {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-QString Rows(const QList<QStringList>& rows)
-{
-    QStringList texts;
-    for (const QStringList& row : rows)
-        texts << WriteCommaText(row);
-    return WriteCommaText(texts);
-}
 
 // A person with the Inquiry User role whose stored rights are all granted.
 QStringList PersonReply()
@@ -247,19 +241,11 @@ TEST_F(PersonRecordTest, ChecksRunInOrderAndTheLastFaultIsShownOnItsTab)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-QStringList Names(const TreeGridView* view)
-{
-    QStringList names;
-    for (int row = 0; row < view->grid()->rowCount(); ++row)
-        names << view->grid()->cell(view->grid()->index(row, 0), 1);
-    return names;
-}
-
 TEST_F(PersonRecordTest, FlagsComeFromTheirPickerAndCheckedOnesGoWithDel)
 {
     server.reply(TKWMethod::MethodEnumSCs, FakeReply::ok(WriteListReply({{"23", "Board"}, {"24", "Audit"}})));
     TSVPersonUIFrm& f = Load("25");
-    TreeGridView* flags = f.SCsList.FTV;
+    TreeGridView* flags = f.SCsList->FTV;
     WhenGridLoaded(QStringLiteral("SVSCsUIFrm"), [](QWidget& window, TreeGridView& grid) {
         grid.grid()->setChecked(grid.grid()->find(24), true);
         window.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
@@ -271,21 +257,21 @@ TEST_F(PersonRecordTest, FlagsComeFromTheirPickerAndCheckedOnesGoWithDel)
     flags->grid()->setChecked(flags->grid()->find(21), true);
     flags->grid()->setChecked(flags->grid()->find(24), true);
     Q_EMIT flags->popupRequested(QPoint());
-    EXPECT_EQ(f.SCsList.Remove->text(), "&Remove 2 Selected Security Flags (Del)");
-    f.SCsList.PUM->hide();
+    EXPECT_EQ(f.SCsList->Remove->text(), "&Remove 2 Selected Security Flags (Del)");
+    f.SCsList->PUM->hide();
     QTest::keyClick(flags, Qt::Key_Delete);
     EXPECT_EQ(Names(flags), QStringList{"HR"});
     flags->setCurrentIndex(flags->grid()->find(22));
     Q_EMIT flags->popupRequested(QPoint());
-    EXPECT_EQ(f.SCsList.Remove->text(), "&Remove Security Flag 'HR' (Del)");
-    f.SCsList.PUM->hide();
+    EXPECT_EQ(f.SCsList->Remove->text(), "&Remove Security Flag 'HR' (Del)");
+    f.SCsList->PUM->hide();
     // The menu key shows the menu as it was last prepared.
     flags->grid()->setChecked(flags->grid()->find(22), true);
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), flags->mapToGlobal(QPoint()));
     QApplication::sendEvent(flags, &menuKey);
-    EXPECT_TRUE(f.SCsList.PUM->isVisible());
-    EXPECT_EQ(f.SCsList.Remove->text(), "&Remove Security Flag 'HR' (Del)");
-    f.SCsList.PUM->hide();
+    EXPECT_TRUE(f.SCsList->PUM->isVisible());
+    EXPECT_EQ(f.SCsList->Remove->text(), "&Remove Security Flag 'HR' (Del)");
+    f.SCsList->PUM->hide();
 }
 
 TEST_F(PersonRecordTest, AssociatedPeopleComeFromThePeoplePicker)
@@ -296,7 +282,7 @@ TEST_F(PersonRecordTest, AssociatedPeopleComeFromThePeoplePicker)
         grid.setCurrentIndex(grid.grid()->find(30));
         window.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
     });
-    QTest::keyClick(f.AssocList.FTV, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(f.AssocList->FTV, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumPeople2).value(0).header(u"ExistingPeople"),
               std::optional<QString>("9,10"));
     f.OKBtn->click();
@@ -312,10 +298,10 @@ TEST_F(PersonRecordTest, HiddenClassificationsTakeOnlyClassificationRowsByTheirO
         grid.selectAllChecks();
         window.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
     });
-    QTest::keyClick(f.HCList.FTV, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(f.HCList->FTV, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumDTsByClassification).value(0).postParams(),
               (QStringList{"1", "0"}));
-    EXPECT_EQ(Names(f.HCList.FTV), (QStringList{"Class Five", "Legal"}));
+    EXPECT_EQ(Names(f.HCList->FTV), (QStringList{"Class Five", "Legal"}));
     f.OKBtn->click();
     EXPECT_EQ(Sent(TKWMethod::MethodModifyPerson).value(45), "5,6");
 }

@@ -7,8 +7,9 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ListRows.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,22 +32,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-QString Rows(const QList<QStringList>& rows)
-{
-    QStringList texts;
-    for (const QStringList& row : rows)
-        texts << WriteCommaText(row);
-    return WriteCommaText(texts);
-}
-
-QList<QStringList> ReadRows(const QString& text)
-{
-    QList<QStringList> rows;
-    for (const QString& row : ReadCommaText(text))
-        rows << ReadCommaText(row);
-    return rows;
-}
 
 // Windows-1252 bytes with CR LF line ends, long enough to need three lines of Base64.
 QByteArray WelcomeBytes()
@@ -93,14 +78,6 @@ QStringList PortalReply()
             Rows(notifications)};
 }
 
-QStringList Names(const TreeGridView* list)
-{
-    QStringList names;
-    for (int row = 0; row < list->grid()->rowCount(); ++row)
-        names << list->grid()->cell(list->grid()->index(row, 0), 1);
-    return names;
-}
-
 QAction* Entry(QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions())
@@ -109,16 +86,11 @@ QAction* Entry(QMenu* menu, const QString& text)
     return nullptr;
 }
 
-class PortalTest : public StavlinTest {
+class PortalTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         server.reply(TKWMethod::MethodGetPortal, FakeReply::ok(WriteCommaText(PortalReply())));
         server.reply(TKWMethod::MethodModifyPortal, FakeReply::ok());
     }
@@ -126,8 +98,7 @@ protected:
     void TearDown() override
     {
         portal.reset();
-        owner.reset();
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     TSVPortalUIFrm& Load(bool Show = false)
@@ -146,17 +117,11 @@ protected:
     // OK, and what the modify sent; nothing when a check stopped it (Cancel keeps its caption).
     std::optional<QStringList> PressOK(TSVPortalUIFrm& f)
     {
-        const qsizetype before = server.requestsFor(TKWMethod::MethodModifyPortal).size();
-        f.OKBtn->click();
-        if (f.CancelBtn->text() != u"Close")
-            return std::nullopt;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, kWait));
-        return server.requestsFor(TKWMethod::MethodModifyPortal).value(before).postParams();
+        const std::optional<FakeRequest> sent =
+            PressModify(f, TKWMethod::MethodModifyPortal, [&] { return !completions.isEmpty(); });
+        return sent ? std::optional(sent->postParams()) : std::nullopt;
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     std::unique_ptr<TSVPortal> portal;
     QList<std::pair<int, TSVAction>> completions;
 };

@@ -1,6 +1,7 @@
 #include "SampleDocumentTypes.h"
 
 #include "FakeServer.h"
+#include "SampleDocumentTypeEditor.h"
 #include "SampleSearchData.h"
 
 #include "CommaText.h"
@@ -24,6 +25,7 @@ struct DocumentType {
     QString Code;
     bool Excluded = false;
     bool CampusVueDoc = false;
+    QStringList View{};  // what the editor last saved; empty: the sample's own view
 };
 
 const FakeReply kRefused = FakeReply::status("HTTP/1.1 499 Request Refused");
@@ -111,18 +113,25 @@ FakeReply Flat(const Tree& State, bool ActiveOnly)
     return FakeReply::ok(Rows(types.values()));
 }
 
-// The view's 35 values: the name first, the editor's other values left empty.
+// The view's 35 values, as the editor last saved them (SampleDocumentTypeEditor); the name,
+// code and active status are the tree's, which other commands change too.
 FakeReply View(const Tree& State, qint64 ID)
 {
     if (!State.Types.contains(ID))
         return kRefused;
-    QStringList values(35);
-    values[0] = State.Types.value(ID).Name;
+    const DocumentType& type = State.Types.value(ID);
+    QStringList values = type.View.isEmpty() ? SampleDocumentTypeView(int(ID), type.Name, type.Code, type.Excluded) : type.View;
+    values[0] = type.Name;
+    values[20] = type.Code;
+    values[28] = type.Excluded ? QStringLiteral("1") : QStringLiteral("0");
     return FakeReply::ok(WriteCommaText(values));
 }
 
-// A full create list names the classification at position 13; the short form of the editor, the
-// name alone, creates at the top level.
+constexpr int kCode = 22;      // in both lists
+constexpr int kExcluded = 29;  // in both lists
+constexpr int kListLines = 36;
+
+// The create list names the classification at position 13.
 FakeReply Create(Tree& State, const QStringList& Params)
 {
     const QString name = Params.value(0).trimmed();
@@ -130,7 +139,10 @@ FakeReply Create(Tree& State, const QStringList& Params)
     if (name.isEmpty() || (classification != 0 && !State.Classifications.contains(classification)))
         return kRefused;
     const qint64 id = State.NextType++;
-    State.Types.insert(id, {classification, name, Params.value(22)});
+    DocumentType type{classification, name, Params.value(kCode), Params.value(kExcluded) == u"1"};
+    if (Params.size() >= kListLines)
+        type.View = SampleViewOfCreateList(Params);
+    State.Types.insert(id, type);
     return FakeReply::ok(WriteCommaText({QString::number(classification), QString::number(id), name}));
 }
 
@@ -140,7 +152,13 @@ FakeReply Modify(Tree& State, const QStringList& Params)
     const QString name = Params.value(1).trimmed();
     if (!State.Types.contains(id) || name.isEmpty())
         return kRefused;
-    State.Types[id].Name = name;
+    DocumentType& type = State.Types[id];
+    type.Name = name;
+    if (Params.size() >= kListLines) {
+        type.Code = Params.value(kCode);
+        type.Excluded = Params.value(kExcluded) == u"1";
+        type.View = SampleViewOfModifyList(Params);
+    }
     return FakeReply::ok(WriteCommaText({name}));
 }
 

@@ -537,14 +537,30 @@ QList<std::pair<int, QString>> SampleDocumentTypeNames()
     return names;
 }
 
+QList<QStringList> SampleFieldRows()
+{
+    QList<QStringList> rows;
+    for (const SampleField& field : kFields)
+        rows << QStringList{QString::number(field.ID), QLatin1String(field.Name), QString::number(field.Format),
+                            QString(), QString(), QString()};
+    return rows;
+}
+
+QList<int> SampleDocumentTypeFields(int TypeID)
+{
+    for (const SampleType& type : kTypes)
+        if (type.ID == TypeID)
+            return type.Fields;
+    return {};
+}
+
 void ServeSampleSearchData(FakeServer& Server)
 {
     using M = TKWMethod;
     const auto ok = [](const QString& Text) { return FakeReply::ok(Text); };
     QStringList fields;
-    for (const SampleField& field : kFields)
-        fields << WriteCommaText({QString::number(field.ID), QLatin1String(field.Name), QString::number(field.Format),
-                                  QString(), QString(), QString()});
+    for (const QStringList& field : SampleFieldRows())
+        fields << WriteCommaText(field);
     Server.reply(M::MethodEnumUDFs, ok(WriteCommaText(fields)));
     Server.respond(M::MethodGetSF, [](const FakeRequest& Request) {
         const SampleType* type = Data().Types.value(Request.postParams().value(0).toInt());

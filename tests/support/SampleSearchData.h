@@ -22,6 +22,10 @@ void ServeSampleSearchData(FakeServer& Server);
 
 // The four document types of the sample records: ID and name.
 QList<std::pair<int, QString>> SampleDocumentTypeNames();
+// The ten fields as the field list sends them: ID, name, format, minimum, maximum, default.
+QList<QStringList> SampleFieldRows();
+// The fields that apply to one of the four types, in their order; none for another type.
+QList<int> SampleDocumentTypeFields(int TypeID);
 
 // A sample record's document: two-page PDFs, three-page Group 4 TIFFs and text files, each made
 // the first time it is asked for; AsPdf gives the PDF the server makes of any of them. Nothing for

@@ -1,6 +1,7 @@
 #include "ViewerTest.h"
 
-#include "ImageFrame.h"
+#include "ImageFrameFixture.h"
+#include "StoredPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,120 +14,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <tiffio.h>
-
 #include <memory>
 
 using viewer::TImageFrameFrm;
 
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
-// Every page's compression, bits per pixel, size and raw strips, as libtiff reads them.
-struct StoredPage {
-    int compression = 0;
-    int bitsPerPixel = 0;
-    QSize size;
-    QList<QByteArray> strips;
-};
-
-QList<StoredPage> readStoredPages(const QString& path)
-{
-    QList<StoredPage> pages;
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
-    if (!tiff)
-        return pages;
-    do {
-        StoredPage page;
-        uint16_t compression = 0, bits = 0, samples = 1;
-        uint32_t width = 0, height = 0;
-        TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &compression);
-        TIFFGetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-        page.compression = compression;
-        page.bitsPerPixel = bits * samples;
-        page.size = QSize(int(width), int(height));
-        for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip) {
-            QByteArray bytes(TIFFRawStripSize(tiff.get(), strip), Qt::Uninitialized);
-            TIFFReadRawStrip(tiff.get(), strip, bytes.data(), bytes.size());
-            page.strips.append(bytes);
-        }
-        pages.append(page);
-    } while (TIFFReadDirectory(tiff.get()));
-    return pages;
-}
-
-class ImageFrameTest : public ViewerTest {
-protected:
-    void SetUp() override
-    {
-        ViewerTest::SetUp();
-        frame = std::make_unique<TImageFrameFrm>();
-        frame->resize(800, 600);
-    }
-
-    // Three G4 pages of 200 x 300 pixels at 300 dpi.
-    QString threePages()
-    {
-        const QString path = filePath("docs/three.tif");
-        EXPECT_TRUE(exportwriter::WriteG4Tiff(path, {{200, 300, 300}, {200, 300, 300}, {200, 300, 300}}, 16));
-        return path;
-    }
-
-    void open(const QString& path, bool tiff = true)
-    {
-        frame->TIFF = tiff;
-        frame->DocumentPath = path;
-        frame->OpenDocument(path);
-    }
-
-    template <typename T>
-    T* child(const char* name) const
-    {
-        T* found = frame->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    void click(const char* button) const { child<QToolButton>(button)->click(); }
-
-    QList<bool> navigation() const
-    {
-        return {child<QToolButton>("FirstPageBtn")->isEnabled(), child<QToolButton>("PreviousPageBtn")->isEnabled(),
-                child<QToolButton>("NextPageBtn")->isEnabled(), child<QToolButton>("LastPageBtn")->isEnabled()};
-    }
-
-    void typeInto(const char* box, const QString& text) const
-    {
-        QLineEdit* edit = child<QComboBox>(box)->lineEdit();
-        edit->setText(text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-
-    void chooseResolution(const QString& entry) const
-    {
-        auto* box = child<QComboBox>("DPICB");
-        const int index = box->findText(entry);
-        ASSERT_GE(index, 0);
-        box->setCurrentIndex(index);
-        Q_EMIT box->activated(index);
-    }
-
-    // Page 2's content with a black square burned in, as the annotation tools would leave it.
-    QImage annotated() const
-    {
-        QImage page = frame->Page().Image.convertToFormat(QImage::Format_RGB32);
-        QPainter(&page).fillRect(10, 10, 40, 40, Qt::black);
-        return page;
-    }
-
-    std::unique_ptr<TImageFrameFrm> frame;
-};
 
 struct DocumentCase {
     const char* name;

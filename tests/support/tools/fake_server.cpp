@@ -10,12 +10,12 @@
 // failure can be tried by hand. The import service's definition lists, lookups, records and
 // uploads get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData (their document types sit in classifications an administrator can change:
-// SampleDocumentTypes), which the user's result layouts (SampleLayouts) arrange and drill into, the
-// document commands (SampleDocumentCommands) and the record commands (SampleRecordCommands)
-// change and the exports (SampleExports) measure; the user "admin" gets the administration rights
-// too; the user "shared" keeps its saved searches on the server (SampleSavedSearches). The Browser
-// tab's two address lists are pages under "/pages/" of the server itself (SampleBrowser). Alert
-// queries find a few more records each minute (SampleAlerts), and the user's open comment sheets
+// SampleDocumentTypes, each edited whole in its editor: SampleDocumentTypeEditor), which the
+// user's result layouts (SampleLayouts) arrange and drill into, the document commands
+// (SampleDocumentCommands) and the record commands (SampleRecordCommands) change and the exports
+// (SampleExports) measure; the user "admin" gets the administration rights too; the user "shared"
+// keeps its saved searches on the server (SampleSavedSearches). The Browser tab's two address
+// lists are pages under "/pages/" of the server itself (SampleBrowser). Alert queries find a few more records each minute (SampleAlerts), and the user's open comment sheets
 // grow among the sample comment sheets (SampleCommentSheets), which records are linked to. The users "archive" and
 // "archive-server" may export documents to an archive (SampleArchiveExport): the first downloads
 // them into the archive folder named by --archive-root, for the second the server writes them there.
@@ -24,13 +24,16 @@
 // search form's lookup). One more student, "Nova Daily", enrols on every day she is asked about
 // (SampleMDTSavedSearches), so a student saved search of today's enrolments finds her every day.
 // The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
-// portal that is the server itself under the database "Portal" (SamplePortal).
+// portal that is the server itself under the database "Portal" (SamplePortal). The master document
+// type "Student" is defined and saved through its editor (SampleMDTDefinition).
 // The user event log and check-out management find the sample people's events and check-outs
 // (SampleWorkflow). Documents checked out into a drawer are checked in again or discarded
 // (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
 // user keeps an own search form, made from the default one on first use (SampleMySearchForm).
 // The students' records window merges them into the sample Ravelbooks, by category too, prints
-// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks).
+// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks). The MDT
+// editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
+// (SampleMDTWorkflowsRavelbooks).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
@@ -41,13 +44,16 @@
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
 #include "SampleDocumentSync.h"
+#include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
 #include "SampleDrawers.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleLayouts.h"
+#include "SampleMDTDefinition.h"
 #include "SampleMDTRecords.h"
 #include "SampleMDTSavedSearches.h"
+#include "SampleMDTWorkflowsRavelbooks.h"
 #include "SampleMySearchForm.h"
 #include "SamplePortal.h"
 #include "SampleRavelbooks.h"
@@ -112,10 +118,13 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);
+    ServeSampleDocumentTypeEditor(server);
     ServeSampleCommentSheets(server);
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
     ServeSampleMDTRecords(server, SampleDailyEnrolment);
+    // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
+    ServeSampleMDTDefinition(server, ServeSampleMDTWorkflowsRavelbooks(server));
     ServeSampleDocuments(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);

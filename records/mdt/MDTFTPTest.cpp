@@ -1,0 +1,105 @@
+#include "MDTFTPTest.h"
+
+#include "AnsiCodePage.h"
+#include "SVFormats.h"
+#include "SVTKWFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct CurlDeleter {
+    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
+    void operator()(CURLU* Url) const { curl_url_cleanup(Url); }
+};
+
+size_t ReadFile(char* Buffer, size_t Size, size_t Count, void* File)
+{
+    const qint64 read = static_cast<QFile*>(File)->read(Buffer, qint64(Size * Count));
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+}
+
+QString WriteTestFile(const QString& Folder, const QString& Name, QString& Error)
+{
+    if (!QDir().mkpath(Folder)) {
+        Error = u"Cannot create the folder '"_s + Folder + u'\'';
+        return {};
+    }
+    const QString path = QDir(Folder).filePath(Name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(platform::ToAnsi(Name + u"\r\n"_s)) < 0) {
+        Error = file.errorString();
+        return {};
+    }
+    return path;
+}
+
+// The address is built part by part, so a host holding "user@" or "/path" cannot redirect it.
+QString Upload(const TMDTFTPTest& Test, const QString& Path, const QString& Name)
+{
+    const std::unique_ptr<CURLU, CurlDeleter> url(curl_url());
+    const QByteArray host = Test.Host.toUtf8();
+    const QByteArray file = Name.toUtf8();
+    if (curl_url_set(url.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_HOST, host.constData(), 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(Test.Port).constData(), 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_PATH, ("/" + file).constData(), CURLU_URLENCODE) != CURLUE_OK)
+        return u"'"_s + Test.Host + u"' is not a valid host"_s;
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    QFile source(Path);
+    if (!curl || !source.open(QIODevice::ReadOnly))
+        return source.errorString();
+    const QByteArray user = Test.UserName.toUtf8();
+    const QByteArray password = Test.Password.toUtf8();
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl.get(), CURLOPT_CURLU, url.get());
+    curl_easy_setopt(curl.get(), CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, ReadFile);
+    curl_easy_setopt(curl.get(), CURLOPT_READDATA, &source);
+    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+    curl_easy_setopt(curl.get(), CURLOPT_FTP_USE_EPSV, Test.Passive ? 1L : 0L);
+    if (!Test.Passive)
+        curl_easy_setopt(curl.get(), CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(Test.Timeout.count()));
+    curl_easy_setopt(curl.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, long(Test.Timeout.count()));
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (code == CURLE_OK)
+        return {};
+    return QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+}
+
+}  // namespace
+
+TMDTFTPTestResult RunFTPTransferTest(const TMDTFTPTest& Test)
+{
+    const QString title = QGuiApplication::applicationDisplayName();
+    TMDTFTPTestResult result;
+    result.FileName = title + u" FTP Transfer Test ["_s + TimeToStr(Now()).replace(u':', u'_') + u"].txt"_s;
+    const QString temp = GetTempDir();
+    if (temp.isEmpty()) {
+        result.Error = u"No private temporary folder"_s;
+        return result;
+    }
+    const QString path = WriteTestFile(QDir(temp).filePath(title + u"/Docs"_s), result.FileName, result.Error);
+    if (path.isEmpty())
+        return result;
+    const Qt::CursorShape before = ScreenCursor();
+    SetScreenCursor(Qt::WaitCursor);
+    result.Error = Upload(Test, path, result.FileName);
+    SetScreenCursor(before);
+    if (result.Error.isEmpty())
+        QFile::remove(path);
+    return result;
+}
