@@ -20,19 +20,13 @@ namespace {
 
 using mainfrmtest::MainFrmTest;
 using platform::DialogIcon;
+using searchtest::DocumentRow;
 using searchtest::RecordRow;
 using searchtest::ResultsReply;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 using M = TKWMethod;
 
-// A record with a document whose type cell is as long as the server writes it, font flags included.
-QStringList Document(const QString& ID, const QString& File)
-{
-    QStringList row = RecordRow(ID, QStringLiteral("Memo"), QStringLiteral("Title ") + ID, File);
-    row[1] = JoinTypeCell({"1", "Memo", "", "0", "0", "1000"});
-    return row;
-}
 
 // An administrator of the Tutorvale edition with an FTP site, on the sample server; the results
 // hold four documents (1000 to 1003) and one record without a document (1004).
@@ -48,8 +42,8 @@ protected:
         window->Search().Results.ResultReply(
             M::MethodGetRootRecordsFull,
             ResultsReply("0", {{"0", "Term"}},
-                         {Document("1000", "a.pdf"), Document("1001", "b.txt"), Document("1002", "c.pdf"),
-                          Document("1003", "d.pdf"), RecordRow("1004", "Memo", "No document")}),
+                         {DocumentRow("1000", "a.pdf"), DocumentRow("1001", "b.txt"), DocumentRow("1002", "c.pdf"),
+                          DocumentRow("1003", "d.pdf"), RecordRow("1004", "Memo", "No document")}),
             {});
     }
 
