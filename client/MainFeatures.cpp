@@ -8,6 +8,7 @@
 #include "CommentSheetCommands.h"
 #include "DocumentCommands.h"
 #include "DocumentRetrieval.h"
+#include "DocumentSyncCommands.h"
 #include "DynaSubfolders.h"
 #include "EmailDocuments.h"
 #include "ExportAllData.h"
@@ -60,6 +61,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
     , portal_(std::make_unique<TPortalPublishing>(Context, Search))
     , ravelbooks_(std::make_unique<TRavelbookCommands>(Context, *Popup))
     , postrel_(std::make_unique<TPostrelPublishing>(Context))
+    , documentSync_(std::make_unique<TDocumentSyncCommands>(Context))
 {
     retrieval_->Loop.AddOtherLoop({[this] { return ravelbooks_->Running(); }, [this] { ravelbooks_->EndForOtherCommand(); }});
     documentCommands_->ForwardRevisionToPortal = [this](const QString& PortalID, const QString& File) {

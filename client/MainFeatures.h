@@ -24,6 +24,7 @@ class TMainSearch;
 class TPrintCommands;
 class TRecordCommands;
 class TRecordsManagementCommands;
+class TDocumentSyncCommands;
 class TResultLayouts;
 class TResultsPopup;
 class TSavedSearches;
@@ -107,4 +108,5 @@ private:
     std::unique_ptr<TPortalPublishing> portal_;
     std::unique_ptr<TRavelbookCommands> ravelbooks_;
     std::unique_ptr<TPostrelPublishing> postrel_;
+    std::unique_ptr<TDocumentSyncCommands> documentSync_;
 };

@@ -8,6 +8,7 @@
 #include "PreferencesFrm.h"
 #include "ResultsSelection.h"
 #include "ResultsTree.h"
+#include "SelectedDocuments.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
 #include "SessionReply.h"
@@ -36,20 +37,12 @@ namespace {
 using platform::DialogIcon;
 using platform::Dialogs;
 
-constexpr int kPublishedItem = 4;
-
 TSVTP* NewComponent(QObject* Owner, const char* Name)
 {
     auto* component = new TSVTP(Owner);
     component->setObjectName(QLatin1String(Name));
     component->UI.Hourglass = false;
     return component;
-}
-
-// "<n> Doc<s>", "<n> Document<s>", "<n> Record<s>": the counted texts of the chains.
-QString Counted(qsizetype Count, const QString& Noun)
-{
-    return QString::number(Count) + u' ' + Noun + Plural(Count);
 }
 
 QString StepCaption(const QString& Step, int Index, qsizetype Count)
@@ -260,7 +253,7 @@ bool TPortalPublishing::Confirm(const QString& Verb, const QString& Ending, cons
 }
 
 // Every working file is a plain name in its record's folder before anything is fetched.
-bool TPortalPublishing::WorkingFilesArePlain(const TPortalDocuments& Documents) const
+bool TPortalPublishing::WorkingFilesArePlain(const TSelectedDocuments& Documents) const
 {
     for (int index = 0; index < Documents.Count(); ++index) {
         if (PortalWorkingFile(Documents.IDs[index], Documents.Names[index]).isEmpty()) {
@@ -277,26 +270,20 @@ void TPortalPublishing::PUMP2PClick()
 {
     const TPortalDocuments documents = SelectedPortalDocuments(Context);
     if (!Confirm(QStringLiteral("Publish"), QStringLiteral(" to Portal"), documents))
+    const TSelectedDocuments documents = SelectedDocuments(Context);
+    if (!ConfirmDocuments(Context, documents, QStringLiteral("Publish"), QStringLiteral(" to Portal")))
         return;
     if (PortalProfile.Enabled) {
         StartJob(*PLTP, documents, QStringLiteral("Requesting Records for Remote Publishing - Waiting On Reply..."));
         return;
     }
     SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
-                Running(documents, QStringLiteral("Publishing"), QStringLiteral(" to Portal - Waiting On Reply...")),
+                RunningDocuments(Context, documents, QStringLiteral("Publishing"), QStringLiteral(" to Portal - Waiting On Reply...")),
                 TKWMethod::MethodPublishToPortal, documents.IDs);
 }
 
-// "Publishing 3 Documents to Portal - ...", or the focused document named.
-QString TPortalPublishing::Running(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const
-{
-    if (!Documents.Checked)
-        return Described(Documents, Verb, Ending);
-    return Verb + u' ' + Counted(Documents.Count(), QStringLiteral("Document")) + Ending;
-}
-
 // A chain starts by asking for the records of its documents (254) on Component.
-void TPortalPublishing::StartJob(TSVTP& Component, const TPortalDocuments& Documents, const QString& ActiveMsg)
+void TPortalPublishing::StartJob(TSVTP& Component, const TSelectedDocuments& Documents, const QString& ActiveMsg)
 {
     if (!WorkingFilesArePlain(Documents))
         return;
@@ -309,26 +296,12 @@ void TPortalPublishing::PUMRemoveFromPortalClick()
 {
     const TPortalDocuments documents = SelectedPortalDocuments(Context);
     if (!Confirm(QStringLiteral("Remove"), QStringLiteral(" from Portal"), documents))
+    const TSelectedDocuments documents = SelectedDocuments(Context);
+    if (!ConfirmDocuments(Context, documents, QStringLiteral("Remove"), QStringLiteral(" from Portal")))
         return;
     SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
-                Running(documents, QStringLiteral("Removing"), QStringLiteral(" from Portal - Waiting On Reply...")),
+                RunningDocuments(Context, documents, QStringLiteral("Removing"), QStringLiteral(" from Portal - Waiting On Reply...")),
                 TKWMethod::MethodRemoveFromPortal, documents.IDs);
-}
-
-void TPortalPublishing::MarkRows(const QStringList& IDs, bool Published)
-{
-    TreeGridModel& grid = *Context.ResultsTree().grid();
-    for (const QString& ID : IDs) {
-        const QModelIndex row = grid.find(ID.trimmed().toLongLong());
-        if (!row.isValid())
-            continue;
-        // The whole cell goes back, the font flags included, however short the server wrote it.
-        QStringList items = TypeCellItems(grid.cell(row, ResultsColumn::DocumentType));
-        items[kPublishedItem] = Published ? QStringLiteral("1") : QStringLiteral("0");
-        if (grid.isChecked(row))
-            grid.setChecked(row, false);
-        grid.setCell(row, ResultsColumn::DocumentType, JoinTypeCell(items));
-    }
 }
 
 // 240 on TP (the local portal): the published IDs in item 1, the server's message in item 0.
@@ -345,7 +318,7 @@ void TPortalPublishing::ShowPublished(const QStringList& IDs, bool Tell, const Q
         Dialogs::tell(DialogIcon::Information,
                       Counted(IDs.size(), QStringLiteral("document")) + QStringLiteral(" successfully Published to Portal"),
                       Context.Owner());
-    MarkRows(IDs, true);
+    MarkDocumentRows(Context, IDs, true);
     if (!Message.isEmpty())
         Warn(Context.Owner(), Message);
 }
@@ -356,7 +329,7 @@ TMainReplyEnd TPortalPublishing::RemoveReply(const TMainReply& Reply)
     Dialogs::tell(DialogIcon::Information,
                   Counted(removed.size(), QStringLiteral("document")) + QStringLiteral(" successfully Removed from Portal"),
                   Context.Owner());
-    MarkRows(removed, false);
+    MarkDocumentRows(Context, removed, false);
     const QStringList portalRecords = ReadCommaText(Reply.Items.value(1));
     if (!portalRecords.isEmpty())
         Send(*PRTP, TKWMethod::MethodDeleteRecord,
@@ -577,6 +550,8 @@ void TPortalPublishing::PUMTransferToDMSClick()
 {
     const TPortalDocuments documents = SelectedPortalDocuments(Context);
     if (Confirm(QStringLiteral("Transfer"), QStringLiteral(" to DMS"), documents))
+    const TSelectedDocuments documents = SelectedDocuments(Context);
+    if (ConfirmDocuments(Context, documents, QStringLiteral("Transfer"), QStringLiteral(" to DMS")))
         StartJob(*PRTP, documents, QStringLiteral("Requesting Records for DMS Transfer - Waiting On Reply..."));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainReplies.h"
+#include "SelectedDocuments.h"
 #include "SVTKWDecs.h"
 
 #include <QLoggingCategory>
@@ -21,20 +22,6 @@ struct TKWHostedPortal;
 struct TKWSearchOptions;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPortal)
-
-// The documents a portal command acts on: the checked rows with a document, top to bottom, while
-// documents are checked; else the focused row when it has one. Names are the file names without
-// their size suffix.
-struct TPortalDocuments {
-    QStringList IDs;
-    QStringList Names;
-    QList<QModelIndex> Rows;
-    bool Checked = false;
-    int Count() const { return int(IDs.size()); }
-};
-
-// The documents the results popup's publishing commands act on.
-TPortalDocuments SelectedPortalDocuments(TMainContext& Context);
 
 // Where a document of a publishing job waits between its download and its upload:
 // "<working folder>/Docs/<Job>/<ID>/<file>"; "" when the file name is not a plain one.
@@ -98,17 +85,12 @@ public:
 private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
-    bool Confirm(const QString& Verb, const QString& Ending, const TPortalDocuments& Documents) const;
-    QString Described(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;
-    QString Running(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const;
-    void StartJob(TSVTP& Component, const TPortalDocuments& Documents, const QString& ActiveMsg);
+    void StartJob(TSVTP& Component, const TSelectedDocuments& Documents, const QString& ActiveMsg);
 
     // The replies on TP.
     TMainReplyEnd PublishReply(const TMainReply& Reply);
     TMainReplyEnd RemoveReply(const TMainReply& Reply);
     void ShowPublished(const QStringList& IDs, bool Tell, const QString& Message);
-    // The publication mark of published (true) or removed rows; checked rows are unchecked.
-    void MarkRows(const QStringList& IDs, bool Published);
 
     void PLTPComplete(const QString& Text, const QStringList& Headers, int ID);
     void PDLTPComplete(const QString& Text, const QStringList& Headers, int ID);
@@ -128,7 +110,7 @@ private:
     void RequestTransferredRecords();
     // Login to Portal or back to the DMS, the results cleared first.
     void SwitchLogin(bool TransferPending);
-    bool WorkingFilesArePlain(const TPortalDocuments& Documents) const;
+    bool WorkingFilesArePlain(const TSelectedDocuments& Documents) const;
     void RecentlyPublishedQuery(int Days);
 
     TMainContext& Context;

@@ -8,6 +8,7 @@
 #include "PortalPublishing.h"
 #include "PreferencesFrm.h"
 #include "ResultsSelection.h"
+#include "SelectedDocuments.h"
 #include "SearchQuery.h"
 #include "SessionReply.h"
 
@@ -142,7 +143,7 @@ void TPostrelPublishing::PUMP2PostrelClick()
 // the job half way.
 bool TPostrelPublishing::CollectPostrelDocuments()
 {
-    const TPortalDocuments documents = SelectedPortalDocuments(Context);
+    const TSelectedDocuments documents = SelectedDocuments(Context);
     const TreeGridModel& grid = *Context.ResultsTree().grid();
     PostrelRows = {WriteCommaText({QStringLiteral("Document Type"), QStringLiteral("Title"), QStringLiteral("Document")})};
     PostrelDocIDs = {QString()};

@@ -33,22 +33,13 @@
 namespace {
 
 using mainfrmtest::MainFrmTest;
+using searchtest::DocumentRow;
 using searchtest::RecordRow;
 using searchtest::ResultsReply;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 using M = TKWMethod;
 
-// The results tree: four records with documents (1000 to 1003) and one without (1004); every
-// type cell is as long as the server writes it, the font flags included.
-QStringList Document(const QString& ID, const QString& File)
-{
-    QStringList row = RecordRow(ID, QStringLiteral("Memo"), QStringLiteral("Title ") + ID, File);
-    const QChar mark(0x01);
-    row[1] = QStringLiteral("1") + mark + QStringLiteral("\"Memo\"") + mark + QStringLiteral("\"\"") + mark + u'0'
-             + mark + u'0' + mark + QStringLiteral("1000");
-    return row;
-}
 
 // The main window on the document server (dms) with a publisher's rights; the remote portal, when
 // a test enables it, is a second server (portal).
@@ -65,11 +56,12 @@ protected:
         createWindowOn(dms.port());
         window->TP->Login.DB = CurrentProfile.DB;
         window->TP->Login.BasicAuthentication = true;
+        // Four records with documents (1000 to 1003) and one without (1004).
         window->Search().Results.ResultReply(
             M::MethodGetRootRecordsFull,
             ResultsReply("0", {{"0", "Term"}},
-                         {Document("1000", "a.pdf"), Document("1001", "b.txt"), Document("1002", "c.pdf"),
-                          Document("1003", "d.pdf"), RecordRow("1004", "Memo", "No document")}),
+                         {DocumentRow("1000", "a.pdf"), DocumentRow("1001", "b.txt"), DocumentRow("1002", "c.pdf"),
+                          DocumentRow("1003", "d.pdf"), RecordRow("1004", "Memo", "No document")}),
             {});
         log.Watch(dms, QStringLiteral("DMS"));
         log.Watch(portalServer, QStringLiteral("Portal"));

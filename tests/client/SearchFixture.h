@@ -252,4 +252,15 @@ inline QStringList RecordRow(const QString& ID, const QString& Type, const QStri
     return row << UDFs;
 }
 
+// A "Memo" record with a document whose type cell is as long as the server writes it: not
+// published, the font flags included.
+inline QStringList DocumentRow(const QString& ID, const QString& File)
+{
+    QStringList row = RecordRow(ID, QStringLiteral("Memo"), QStringLiteral("Title ") + ID, File);
+    const QChar mark(0x01);
+    row[1] = QStringLiteral("1") + mark + QStringLiteral("\"Memo\"") + mark + QStringLiteral("\"\"") + mark + u'0'
+             + mark + u'0' + mark + QStringLiteral("1000");
+    return row;
+}
+
 }  // namespace searchtest

@@ -36,6 +36,8 @@
 // (SampleMDTWorkflowsRavelbooks).
 // The import service's client sources find, create and revise the sample clients' records
 // (SampleClientSources).
+// The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
+// Site", which refuses those with an odd record ID (SampleDocumentSync).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -44,6 +46,7 @@
 #include "SampleClientSources.h"
 #include "SampleCommentSheets.h"
 #include "SampleDocumentCommands.h"
+#include "SampleDocumentSync.h"
 #include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
 #include "SampleDrawers.h"
@@ -106,6 +109,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
             return SampleSessionReply(*postrel);
         if (std::optional<QStringList> reviser = SampleDrawersSession(request, items))
             return SampleSessionReply(*reviser);
+        if (std::optional<QStringList> transfer = SampleDocumentSyncSession(request, items))
+            return SampleSessionReply(*transfer);
         for (const bool hosted : {true, false}) {
             if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
                 return SampleSessionReply(ArchiveSession(items, hosted));
@@ -140,6 +145,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleDrawers(server);
     ServeSampleMySearchForms(server);
     ServeSampleRavelbooks(server);
+    ServeSampleDocumentSync(server);
 }
 
 QByteArray describe(const FakeRequest& request)
