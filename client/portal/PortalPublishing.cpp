@@ -88,33 +88,6 @@ QString KeepPortalRevisionCopy(const QString& File, const QString& Name)
     return copy;
 }
 
-TPortalDocuments SelectedPortalDocuments(TMainContext& Context)
-{
-    TreeGridView& view = Context.ResultsTree();
-    const TreeGridModel& grid = *view.grid();
-    TPortalDocuments documents;
-    const auto take = [&](const QModelIndex& Row) {
-        documents.IDs.append(QString::number(grid.tag(Row)));
-        documents.Names.append(DocumentFileName(grid.cell(Row, ResultsColumn::Filename)));
-        documents.Rows.append(Row);
-    };
-    if (grid.checkCounts().documents != 0) {
-        documents.Checked = true;
-        for (const QModelIndex& row : view.shownRows()) {
-            if (grid.isChecked(row) && !grid.cell(row, ResultsColumn::Filename).isEmpty())
-                take(row);
-        }
-        return documents;
-    }
-    QModelIndex focused = Context.Commands().Popup.CommandNode;
-    if (!focused.isValid())
-        focused = view.currentIndex();
-    focused = focused.siblingAtColumn(0);
-    if (focused.isValid() && !grid.cell(focused, ResultsColumn::Filename).isEmpty())
-        take(focused);
-    return documents;
-}
-
 TPortalPublishing::TPortalPublishing(TMainContext& Context, TMainSearch& Search)
     : PLTP(NewComponent(Context.Owner(), "PLTP"))
     , PDLTP(NewComponent(Context.Owner(), "PDLTP"))
@@ -231,27 +204,6 @@ void TPortalPublishing::ReadRecentlyPublishedDays(TKWSearchOptions& Options) con
 
 // --- Choosing and asking -------------------------------------------------------------------------
 
-// "Publish 3 Selected Documents to Portal", or "Publish Document 'a.pdf' (#12) to Portal".
-QString TPortalPublishing::Described(const TPortalDocuments& Documents, const QString& Verb, const QString& Ending) const
-{
-    // The question counts what is sent: a checked row inside a collapsed row is neither.
-    if (Documents.Checked) {
-        const int count = Documents.Count();
-        return Verb + u' ' + QString::number(count) + QStringLiteral(" Selected Document") + Plural(count) + Ending;
-    }
-    const TreeGridModel& grid = *Context.ResultsTree().grid();
-    const QModelIndex row = grid.find(Documents.IDs.value(0).toLongLong());
-    return Verb + QStringLiteral(" Document '") + grid.cell(row, ResultsColumn::Filename) + QStringLiteral("' (#")
-           + grid.cell(row, ResultsColumn::ID) + u')' + Ending;
-}
-
-bool TPortalPublishing::Confirm(const QString& Verb, const QString& Ending, const TPortalDocuments& Documents) const
-{
-    if (Documents.Count() == 0)
-        return false;
-    return Dialogs::askYesNo(Described(Documents, Verb, Ending) + u'?', Context.Owner());
-}
-
 // Every working file is a plain name in its record's folder before anything is fetched.
 bool TPortalPublishing::WorkingFilesArePlain(const TSelectedDocuments& Documents) const
 {
@@ -268,8 +220,6 @@ bool TPortalPublishing::WorkingFilesArePlain(const TSelectedDocuments& Documents
 
 void TPortalPublishing::PUMP2PClick()
 {
-    const TPortalDocuments documents = SelectedPortalDocuments(Context);
-    if (!Confirm(QStringLiteral("Publish"), QStringLiteral(" to Portal"), documents))
     const TSelectedDocuments documents = SelectedDocuments(Context);
     if (!ConfirmDocuments(Context, documents, QStringLiteral("Publish"), QStringLiteral(" to Portal")))
         return;
@@ -294,8 +244,6 @@ void TPortalPublishing::StartJob(TSVTP& Component, const TSelectedDocuments& Doc
 
 void TPortalPublishing::PUMRemoveFromPortalClick()
 {
-    const TPortalDocuments documents = SelectedPortalDocuments(Context);
-    if (!Confirm(QStringLiteral("Remove"), QStringLiteral(" from Portal"), documents))
     const TSelectedDocuments documents = SelectedDocuments(Context);
     if (!ConfirmDocuments(Context, documents, QStringLiteral("Remove"), QStringLiteral(" from Portal")))
         return;
@@ -548,8 +496,6 @@ void TPortalPublishing::PortalFailure(const QString& StatusText, int StatusCode,
 
 void TPortalPublishing::PUMTransferToDMSClick()
 {
-    const TPortalDocuments documents = SelectedPortalDocuments(Context);
-    if (Confirm(QStringLiteral("Transfer"), QStringLiteral(" to DMS"), documents))
     const TSelectedDocuments documents = SelectedDocuments(Context);
     if (ConfirmDocuments(Context, documents, QStringLiteral("Transfer"), QStringLiteral(" to DMS")))
         StartJob(*PRTP, documents, QStringLiteral("Requesting Records for DMS Transfer - Waiting On Reply..."));

@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QModelIndex>
 #include <QObject>
-#include <QList>
 #include <QString>
 #include <QStringList>
 

@@ -171,7 +171,9 @@ TEST_F(PostrelPublishingTest, CancelSendsNothingAndAnEmptySecondTextComposesOneM
     dms.reply(M::MethodP2Postrel, FakeReply::ok(WriteCommaText({"Link", "ann@example.org", ""})));
     window->FTV->setCurrentIndex(grid().find(1001));
 
-    publish({false});
+    Choice cancelled;
+    cancelled.Publish = false;
+    publish(cancelled);
     QTest::qWait(50);
     EXPECT_TRUE(dms.requests().isEmpty());
 
