@@ -37,19 +37,6 @@ namespace {
 using platform::DialogIcon;
 using platform::Dialogs;
 
-TSVTP* NewComponent(QObject* Owner, const char* Name)
-{
-    auto* component = new TSVTP(Owner);
-    component->setObjectName(QLatin1String(Name));
-    component->UI.Hourglass = false;
-    return component;
-}
-
-QString StepCaption(const QString& Step, int Index, qsizetype Count)
-{
-    return Step + QStringLiteral(" #") + QString::number(Index + 1) + QStringLiteral(" / ") + QString::number(Count);
-}
-
 void Warn(QWidget* Owner, const QString& Text)
 {
     Dialogs::tell(DialogIcon::Warning, Text, Owner);
@@ -59,6 +46,19 @@ const char* const kRecentlyPublishedTitles[] = {"Recently Published Docs", "Rece
                                                 "Recently Published Docs by Me"};
 
 }  // namespace
+
+TSVTP* NewPublishingComponent(QObject* Owner, const char* Name)
+{
+    auto* component = new TSVTP(Owner);
+    component->setObjectName(QLatin1String(Name));
+    component->UI.Hourglass = false;
+    return component;
+}
+
+QString PublishingStepCaption(const QString& Step, int Index, qsizetype Count)
+{
+    return Step + QStringLiteral(" #") + QString::number(Index + 1) + QStringLiteral(" / ") + QString::number(Count);
+}
 
 QString PortalWorkingFile(const QString& ID, const QString& FileName, const QString& Job)
 {
@@ -89,10 +89,10 @@ QString KeepPortalRevisionCopy(const QString& File, const QString& Name)
 }
 
 TPortalPublishing::TPortalPublishing(TMainContext& Context, TMainSearch& Search)
-    : PLTP(NewComponent(Context.Owner(), "PLTP"))
-    , PDLTP(NewComponent(Context.Owner(), "PDLTP"))
-    , PRTP(NewComponent(Context.Owner(), "PRTP"))
-    , PDRTP(NewComponent(Context.Owner(), "PDRTP"))
+    : PLTP(NewPublishingComponent(Context.Owner(), "PLTP"))
+    , PDLTP(NewPublishingComponent(Context.Owner(), "PDLTP"))
+    , PRTP(NewPublishingComponent(Context.Owner(), "PRTP"))
+    , PDRTP(NewPublishingComponent(Context.Owner(), "PDRTP"))
     , Context(Context)
     , Search(Search)
 {
@@ -315,7 +315,7 @@ bool TPortalPublishing::Download(TSVTP& Component, int Index, const QString& Cap
                                   .arg(PortalDocNames.value(Index)));
         return false;
     }
-    const QString step = StepCaption(Caption, Index, PortalDocIDs.size());
+    const QString step = PublishingStepCaption(Caption, Index, PortalDocIDs.size());
     Report(Component, step, true);
     Component.UI.Caption = step;
     Component.ID = Index;
@@ -333,7 +333,7 @@ bool TPortalPublishing::Download(TSVTP& Component, int Index, const QString& Cap
 void TPortalPublishing::Upload(TSVTP& Component, TKWMethod Method, int Index, const QString& Caption,
                                const QString& RecordID)
 {
-    const QString step = StepCaption(Caption, Index, PortalDocIDs.size());
+    const QString step = PublishingStepCaption(Caption, Index, PortalDocIDs.size());
     Report(Component, step, true);
     Component.UI.Caption = step;
     Component.ID = Index;

@@ -22,6 +22,12 @@ struct TKWSearchOptions;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPortal)
 
+// A request component of a publishing job: named, and leaving the mouse cursor as it is while it
+// waits.
+TSVTP* NewPublishingComponent(QObject* Owner, const char* Name);
+// A step of a job over several documents, as the transfer window names it: "Postrel Upload #2 / 5".
+QString PublishingStepCaption(const QString& Step, int Index, qsizetype Count);
+
 // Where a document of a publishing job waits between its download and its upload:
 // "<working folder>/Docs/<Job>/<ID>/<file>"; "" when the file name is not a plain one.
 QString PortalWorkingFile(const QString& ID, const QString& FileName, const QString& Job = QStringLiteral("P2P"));

@@ -37,19 +37,6 @@ using platform::Dialogs;
 
 const QString kJobFolder = QStringLiteral("Postrel");
 
-TSVTP* NewComponent(QObject* Owner, const char* Name)
-{
-    auto* component = new TSVTP(Owner);
-    component->setObjectName(QLatin1String(Name));
-    component->UI.Hourglass = false;
-    return component;
-}
-
-QString StepCaption(const QString& Step, int Index, qsizetype Count)
-{
-    return Step + QStringLiteral(" #") + QString::number(Index + 1) + QStringLiteral(" / ") + QString::number(Count);
-}
-
 QString Title()
 {
     return QGuiApplication::applicationDisplayName();
@@ -77,8 +64,8 @@ void ComposePostrelMails(const QStringList& Items, QWidget* Owner)
 }
 
 TPostrelPublishing::TPostrelPublishing(TMainContext& Context)
-    : RemotePQTP(NewComponent(Context.Owner(), "RemotePQTP"))
-    , RemotePQDTP(NewComponent(Context.Owner(), "RemotePQDTP"))
+    : RemotePQTP(NewPublishingComponent(Context.Owner(), "RemotePQTP"))
+    , RemotePQDTP(NewPublishingComponent(Context.Owner(), "RemotePQDTP"))
     , Context(Context)
 {
     RemotePQTP->OnComplete = [this](const QString& Text, const QStringList&, int) { RemotePQTPComplete(Text); };
@@ -227,7 +214,7 @@ bool TPostrelPublishing::Download(int Index)
     TSVTP& TP = Context.TP();
     ReportOn(TP, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), QString());
     TP.UI.Display = true;
-    TP.UI.Caption = StepCaption(QStringLiteral("Postrel Download"), Index, PostrelDocIDs.size());
+    TP.UI.Caption = PublishingStepCaption(QStringLiteral("Postrel Download"), Index, PostrelDocIDs.size());
     TP.ID = Index;
     TP.Server.Method = TKWMethod::MethodGetDocumentForRemotePostrel;
     TP.SaveAs = {};
@@ -252,7 +239,7 @@ void TPostrelPublishing::Upload(int Index)
 {
     ReportOn(*RemotePQDTP, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), QString());
     RemotePQDTP->UI.Display = true;
-    RemotePQDTP->UI.Caption = StepCaption(QStringLiteral("Postrel Upload"), Index, PostrelDocIDs.size());
+    RemotePQDTP->UI.Caption = PublishingStepCaption(QStringLiteral("Postrel Upload"), Index, PostrelDocIDs.size());
     RemotePQDTP->ID = Index;
     RemotePQDTP->Server.Method = TKWMethod::MethodCreateRemotePostrelDocument;
     RemotePQDTP->Server.RequestHeaders = {QStringLiteral("SessionID:  ") + PostrelSessionID,
