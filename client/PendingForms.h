@@ -6,9 +6,8 @@
 #include <QString>
 #include <QWidget>
 
-// The long-lived forms whose own work comes later: each is its window, named and captioned, created
-// hidden in the start order so the main window and the other forms can find it. Each moves into
-// its own unit when its work is built.
+// The long-lived forms the program creates in its start order but never shows: each is its window,
+// named and captioned, created hidden so the main window and the other forms can find it.
 
 class TPendingForm : public QWidget {
 public:
