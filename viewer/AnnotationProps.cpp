@@ -90,7 +90,7 @@ std::optional<TAnnFont> ChooseAnnotationFont(const TAnnFont& Current, int MaxPoi
         }
     });
     layout->addWidget(colourBtn, 0, Qt::AlignLeft);
-    MakeOKCancelRow(&dialog, [&dialog] { dialog.accept(); });
+    layout->addLayout(MakeOKCancelRow(&dialog, [&dialog] { dialog.accept(); }).Row);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     QFont font = fonts->currentFont();

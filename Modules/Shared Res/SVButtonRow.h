@@ -16,4 +16,4 @@ struct TSVOKCancelRow {
     QPushButton* Cancel;
 };
 
-TSVOKCancelRow MakeOKCancelRow(QDialog* Owner, std::function<void()> OnOK);
+[[nodiscard]] TSVOKCancelRow MakeOKCancelRow(QDialog* Owner, std::function<void()> OnOK);
