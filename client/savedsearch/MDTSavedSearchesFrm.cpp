@@ -218,16 +218,6 @@ std::optional<QString> TMDTSavedSearchesFrm::CheckedName(const QString& Prompt, 
     return name;
 }
 
-QString TMDTSavedSearchesFrm::AskPicture(const QString& Title)
-{
-    platform::FileDialogRequest choose;
-    choose.title = Title;
-    choose.folder = ProgramFolder() + QStringLiteral("Images");
-    choose.filter = QStringLiteral("Windows Bitmap (*.bmp)");
-    choose.parent = this;
-    return platform::Dialogs::fileDialog(choose).value(0);
-}
-
 void TMDTSavedSearchesFrm::SavedSearchBtnClick()
 {
     const std::optional<QString> name =
@@ -245,7 +235,7 @@ void TMDTSavedSearchesFrm::SavedSearchBtnClick()
         Warn(failure);
         return;
     }
-    if (const QString picture = AskPicture(QStringLiteral("Please select a Bitmap Image for the Saved Search..."));
+    if (const QString picture = ChooseSavedSearchPicture(QStringLiteral("Please select a Bitmap Image for the Saved Search..."), this);
         !picture.isEmpty())
         CopySavedSearchPicture(picture, folder + *name + kPicture);
     LoadMDTSavedSearches();
@@ -321,7 +311,7 @@ void TMDTSavedSearchesFrm::SSPUMModifySavedSearchImageClick()
         return;
     const QString name = entry->Name;
     if (const QString picture =
-            AskPicture(QStringLiteral("Please select a new Bitmap Image for the Saved Search '%1'...").arg(name));
+            ChooseSavedSearchPicture(QStringLiteral("Please select a new Bitmap Image for the Saved Search '%1'...").arg(name), this);
         !picture.isEmpty())
         CopySavedSearchPicture(picture, Folder() + name + kPicture);
     LoadMDTSavedSearches();

@@ -84,7 +84,6 @@ private:
     // refused, left empty or unchanged.
     std::optional<QString> CheckedName(const QString& Prompt, const QString& OldName);
     // The picture chosen in the bitmap dialog, "" when cancelled.
-    QString AskPicture(const QString& Title);
     void Warn(const QString& Text);
 
     TSVTP& RecordsTP;

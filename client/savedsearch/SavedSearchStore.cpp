@@ -1,9 +1,11 @@
 #include "SavedSearchStore.h"
 
+#include "ClientFolders.h"
 #include "CommaText.h"
 #include "SVTKWText.h"
 
 #include "AnsiCodePage.h"
+#include "Dialogs.h"
 #include "WholeFile.h"
 
 #include <QCollator>
@@ -175,4 +177,14 @@ QString LoginSavedSearchName(const QString& Folder)
 {
     const std::optional<QString> text = ReadSavedSearchText(Folder + QStringLiteral("Defaultsvss"));
     return text ? LinesOfText(*text).value(0) : QString();
+}
+
+QString ChooseSavedSearchPicture(const QString& Title, QWidget* Parent)
+{
+    platform::FileDialogRequest choose;
+    choose.title = Title;
+    choose.folder = ProgramFolder() + QStringLiteral("Images");
+    choose.filter = QStringLiteral("Bitmap images (*.bmp)");
+    choose.parent = Parent;
+    return platform::Dialogs::fileDialog(choose).value(0);
 }

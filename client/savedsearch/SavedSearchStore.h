@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class QWidget;
+
 // One file of the saved-search folder that makes a button.
 struct TSavedSearchFile {
     QString FileName;  // without folder
@@ -48,6 +50,9 @@ QString SavedSearchExistsText(const QString& Label, const QString& Name);
 // Copies a chosen picture over an entry's, through a temporary file beside it, so a copy that fails
 // keeps the picture there was; "" or why not (also logged).
 QString CopySavedSearchPicture(const QString& Source, const QString& Target);
+// Asks for an entry's picture among the bitmaps of "Images" beside the program; "" when none was
+// chosen.
+QString ChooseSavedSearchPicture(const QString& Title, QWidget* Parent);
 
 // The whole text of a file, Windows-1252; nothing when it cannot be read.
 std::optional<QString> ReadSavedSearchText(const QString& Path);

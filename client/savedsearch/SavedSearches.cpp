@@ -562,19 +562,14 @@ std::optional<QString> TSavedSearches::AskNewName(std::uint8_t Kind, bool TopMos
 QString TSavedSearches::AskPicture(const QString& Prompt, bool Loop)
 {
     for (;;) {
-        platform::FileDialogRequest choose;
-        choose.title = Prompt;
-        choose.folder = ProgramFolder() + QStringLiteral("Images");
-        choose.filter = QStringLiteral("Bitmap images (*.bmp)");
-        choose.parent = Context.Owner();
-        const QStringList chosen = platform::Dialogs::fileDialog(choose);
+        const QString chosen = ChooseSavedSearchPicture(Prompt, Context.Owner());
         if (chosen.isEmpty())
             return {};
-        if (QFileInfo(chosen.front()).size() > 0 || !Loop)
-            return chosen.front();
+        if (QFileInfo(chosen).size() > 0 || !Loop)
+            return chosen;
         platform::Dialogs::tellTopMost(
             platform::DialogIcon::Warning,
-            QStringLiteral("The file '%1' is zero-byte.  Please select a valid file.").arg(chosen.front()),
+            QStringLiteral("The file '%1' is zero-byte.  Please select a valid file.").arg(chosen),
             Context.Owner());
     }
 }

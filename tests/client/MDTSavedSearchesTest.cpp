@@ -149,7 +149,7 @@ TEST_F(MDTSavedSearchesWindowTest, CreatingStoresTheQueryWithTodayMarkedAndTheCh
     EXPECT_EQ(asked.text, " ");
     const platform::FileDialogRequest& chooser = dialogs.calls()[1].fileDialog;
     EXPECT_EQ(chooser.title, "Please select a Bitmap Image for the Saved Search...");
-    EXPECT_EQ(chooser.filter, "Windows Bitmap (*.bmp)");
+    EXPECT_EQ(chooser.filter, "Bitmap images (*.bmp)");
 
     EXPECT_EQ(files(), (QStringList{"Ada since 2023.bmp", "Ada since 2023.svss"}));
     EXPECT_EQ(readFile(folder + "Ada since 2023.svss"),
