@@ -1,5 +1,6 @@
 #include "SourceTab.h"
 
+#include "BatchSource.h"
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
 #include "FileSource.h"
@@ -90,7 +91,7 @@ QList<TSourceDescription> SourceDescriptions()
     const QStringList pdf = Extensions({".pdf"});
     const QStringList batch = Extensions({".txt", ".csv", ".idx"});
     return {
-        {"Batch", "&Batch", "", batch, false, {}},
+        {"Batch", "&Batch", "", batch, false, [] { return std::make_unique<TBatchSource>(); }},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
         {"Lacerte", "&MDT", "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
         {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
@@ -290,8 +291,8 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
     if (Vars.WatchedFolders.isEmpty() || !Started())
         return;
     const qsizetype before = Vars.FileQueue.size();
-    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue,
-               description_.Include.isEmpty() ? nullptr : &description_.Include, &Exclude);
+    const bool everyFile = description_.Include.isEmpty() || source_->ScansEveryFile(*this);
+    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue, everyFile ? nullptr : &description_.Include, &Exclude);
     for (qsizetype i = before; i < Vars.FileQueue.size(); ++i) {
         const QString& path = Vars.FileQueue[i];
         if (const std::optional<TFileStamp> stamp = StampOf(path))
@@ -309,6 +310,7 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
 {
     Vars.ErrorText = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
     Vars.Succeeded = false;
+    source_->StoreFailure(*this, StatusText, StatusCode);
     EndWait();
 }
 
@@ -387,14 +389,17 @@ QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
     return UploadDocument(TKWMethod::MethodCreateDocument, Steps);
 }
 
-QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
+QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status)
 {
     const QString what =
         Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
     TP->Server.Method = Method;
     TP->Server.MethodText = QStringLiteral("Create") + what;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
-                              + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
+    TP->UI.Parent.ActiveMsg = !Status.isEmpty()
+                                  ? Status
+                                  : QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
+                                        + QStringLiteral("' for Record #") + Vars.RecordID
+                                        + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
     TP->Server.RequestHeaders =
@@ -478,6 +483,9 @@ void TSourceTab::ProcessQueue()
                 } else {
                     ReportAbandoned(head, reason);
                 }
+                // The server cannot take work now: the head stays first for the next pass.
+                if (Vars.ServerUnavailable)
+                    break;
             }
             if (!Vars.FileQueue.isEmpty() && Vars.FileQueue.first() == head)
                 Vars.FileQueue.removeFirst();
@@ -487,6 +495,7 @@ void TSourceTab::ProcessQueue()
         if (!Vars.FileQueue.contains(path))
             Vars.FileQueue.append(path);
     }
+    Vars.ServerUnavailable = false;
 }
 
 }  // namespace service

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportMaps.h"
 #include "ServiceDecs.h"
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
@@ -48,6 +49,13 @@ public:
     // Appends the field block of Value normalised by its field's format; false when refused.
     virtual bool AddUDFValue(QStringList& List, int ID, const QString& Value) const = 0;
 
+    // The batch source's maps, the field names its lines give and the map wizard.
+    virtual const Hopperly_Maps& BatchMapTable() const = 0;
+    // 0 when no record (master-document-type) field has that name.
+    virtual int UDFIDByName(const QString& Name) const = 0;
+    virtual int MDTUDFIDByName(const QString& Name) const = 0;
+    virtual void ShowMapWizard() = 0;
+
     // The Upload source's document types and session.
     virtual QString DTNameByID(const QString& ID) const = 0;
     // The names of the document types the user checks in the document-type list; none when cancelled.
@@ -77,6 +85,13 @@ public:
     {
         (void)Tab, (void)Method, (void)Reply;
     }
+    // After the frame has marked the request failed and kept its text in ErrorText.
+    virtual void StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
+    {
+        (void)Tab, (void)StatusText, (void)StatusCode;
+    }
+    // Whether the scan queues every file rather than the description's extensions.
+    virtual bool ScansEveryFile(const TSourceTab& Tab) const { (void)Tab; return false; }
     // The settings rows the saver writes and the loader reads back, after the folder.
     virtual void LoadSettings(TSourceTab& Tab) { (void)Tab; }
     virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }
@@ -168,6 +183,9 @@ public:
     QString UploadRevision();
     // The file in FilePath as a document of the record in RecordID, found rather than made.
     QString UploadToRecord(const TFinalSteps& Steps);
+    // The file in FilePath uploaded by Method (a document or a revision) to the record in
+    // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "".
+    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status = {});
 
 private:
     void ShowSourceControls(bool Show);
@@ -177,7 +195,6 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
-    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps);
     void WaitForReply();
     void EndWait();
 
