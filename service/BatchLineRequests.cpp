@@ -97,6 +97,7 @@ private:
     QStringList blocks_;
     // The blocks each column added: [first, end) into blocks_.
     QList<std::pair<qsizetype, qsizetype>> columnBlocks_;
+    // Where the blocks no column owns begin in blocks_; -1 for none.
     qsizetype ownerlessFrom_ = -1;
     QStringList workflows_;
     QString mdtLookupValue_;
@@ -123,8 +124,8 @@ TBatchLineResult TBatchLine::Run()
         return result_;
     if (!vars_.FilePath.isEmpty() && !Upload())
         return result_;
-    if (!map_.DocRenameFields.isEmpty() && !Rename())
-        return result_;
+    if (!map_.DocRenameFields.isEmpty())
+        Rename();
     return result_;
 }
 
@@ -289,7 +290,8 @@ bool TBatchLine::StringColumn(const QString& Value)
     SplitCSVLine(Value, pairs);
     if (pairs.isEmpty())
         return Fail(QStringLiteral("no name=value pairs"));
-    const bool recordFields = type_ == itCreateRecord || type_ == itModifyRecord || type_ >= itSyncStudentDocument;
+    const bool recordFields = type_ == itCreateRecord || type_ == itModifyRecord
+                              || (type_ >= itSyncStudentDocument && type_ <= itCampusVueRevision);
     const bool mdtFields = type_ == itCreateMDTRecord || type_ == itModifyMDTRecord;
     for (const QString& pair : pairs) {
         const qsizetype equals = pair.indexOf(u'=');

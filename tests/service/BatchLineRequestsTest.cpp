@@ -219,11 +219,13 @@ TEST_F(BatchLineRequestsTest, ABadColumnIsMarkedAndOnlyReadableDocumentsBelowThe
     StoreMaps({Map("Docs", itCreateRecord, {"21", "-28"})});
     const QString outside = writeFile(QStringLiteral("outside.pdf"), "%PDF private");
     writeFile(QStringLiteral("Batch/empty.pdf"), "");
+    ASSERT_TRUE(QFile::link(outside, files().filePath(QStringLiteral("Batch/link.pdf"))));
     const QList<FakeRequest> sent = Import("Docs,abc,x.pdf\n"
                                            "Docs,1,../outside.pdf\n"
                                            "Docs,2," + QFile::encodeName(outside) + "\n"
                                            "Docs,3,missing.pdf\n"
-                                           "Docs,4,empty.pdf\n");
+                                           "Docs,4,empty.pdf\n"
+                                           "Docs,5,link.pdf\n");
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")),
@@ -231,5 +233,6 @@ TEST_F(BatchLineRequestsTest, ABadColumnIsMarkedAndOnlyReadableDocumentsBelowThe
                          "\"Docs\",\"1\",*\"../outside.pdf\"*\n"
                          "\"Docs\",\"2\",*\"" + QFile::encodeName(outside) + "\"*\n"
                          "\"Docs\",\"3\",*\"missing.pdf\"*\n"
-                         "\"Docs\",\"4\",*\"empty.pdf\"*\n"));
+                         "\"Docs\",\"4\",*\"empty.pdf\"*\n"
+                         "\"Docs\",\"5\",*\"link.pdf\"*\n"));
 }

@@ -5,6 +5,8 @@
 #include "BatchFixture.h"
 
 #include "BatchSource.h"
+#include "MapFrm.h"
+#include "ModalWindows.h"
 #include "SourceTab.h"
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace service;
 
@@ -187,6 +190,28 @@ TEST_F(BatchSourceTest, TheTwoOptionsExcludeEachOtherAndTheMetadataOptionNeedsAM
     EXPECT_FALSE(enabled->isChecked());
     EXPECT_EQ(dialogs.messageTexts().size(), 2);
     EXPECT_EQ(Setting({}, QStringLiteral("NoBatchFiles_Enabled")), QStringLiteral("0"));
+}
+
+TEST_F(BatchSourceTest, DeletingTheChosenMapInTheWizardTakesItFromTheListAndStopsTheTab)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"21"}), Map("Other", itCreateRecord, {"21"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    LogIn();
+    ASSERT_TRUE(BatchTab().Started());
+    dialogs.answer(platform::Answer::Yes);
+    WhenReady([] { return VisibleWindow<TMapFrm>(QStringLiteral("MapFrm")) != nullptr; },
+              [] {
+                  auto* wizard = VisibleWindow<TMapFrm>(QStringLiteral("MapFrm"));
+                  wizard->TS1RB3->click();
+                  wizard->TS1CB2->setCurrentIndex(wizard->TS1CB2->findText(QStringLiteral("ByName")));
+                  wizard->NextBtn->click();
+              });
+    Control<QPushButton>("BatchMapsBtn")->click();
+    auto* maps = Control<QComboBox>("NoBatchFiles_MapCB");
+    EXPECT_EQ(maps->count(), 1);
+    EXPECT_TRUE(maps->currentText().isEmpty());
+    EXPECT_FALSE(BatchTab().Started());
 }
 
 TEST_F(BatchSourceTest, ABatchFolderWithoutAnErrorFolderIsNeverStarted)
