@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldListPage.h"
 #include "ImportMaps.h"
 
 #include <QDialog>
@@ -12,8 +13,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QToolButton;
-class QTreeWidget;
 class TSVLUS;
 class TSVTP;
 
@@ -30,16 +29,6 @@ struct TMapWizardState {
     Hopperly_Map Map;
 };
 
-// One field list of the wizard with its add and remove buttons and its up-down pair.
-struct TMapFieldLists {
-    QTreeWidget* Available = nullptr;
-    QTreeWidget* Selected = nullptr;
-    QPushButton* AddBtn = nullptr;
-    QPushButton* RemoveBtn = nullptr;
-    QToolButton* UpBtn = nullptr;
-    QToolButton* DownBtn = nullptr;
-};
-
 // The map wizard: creates, modifies and deletes the batch maps, page by page, and saves the whole
 // table on Finish. Shown modally from the Batch tab's "Maps" button.
 class TMapFrm : public QDialog {
@@ -53,9 +42,9 @@ public:
     QStackedWidget* PC = nullptr;
     QWidget* TS1 = nullptr;
     QWidget* TS2 = nullptr;
-    QWidget* TS3 = nullptr;
+    TFieldListPage* TS3 = nullptr;
     QWidget* TS4 = nullptr;
-    QWidget* TS5 = nullptr;
+    TFieldListPage* TS5 = nullptr;
     QWidget* TS6 = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* NextBtn = nullptr;
@@ -77,11 +66,9 @@ public:
     QCheckBox* TS2Chk5 = nullptr;
     QCheckBox* TS2Chk6 = nullptr;
 
-    TMapFieldLists TS3Lists;
     TSVLUS* TS4LUS1 = nullptr;
     TSVLUS* TS4LUS2 = nullptr;
     TSVLUS* TS4LUS3 = nullptr;
-    TMapFieldLists TS5Lists;
 
     QLineEdit* TS6LUS1 = nullptr;
     QLabel* RWFLbl = nullptr;
@@ -95,7 +82,7 @@ protected:
 private:
     QWidget* BuildTaskPage();
     QWidget* BuildImportTypePage();
-    QWidget* BuildFieldPage(const QString& Prefix, TMapFieldLists& Lists, bool Required);
+    TFieldListPage* BuildFieldPage(const QString& Prefix, bool RecordPage);
     QWidget* BuildLookupPage();
     QWidget* BuildNamePage();
 
@@ -126,13 +113,8 @@ private:
     void ShowNamePage();
     void NameFinish();
 
-    // Field lists
     QString FieldCaption(int Code, bool RecordPage) const;
-    void FillList(QTreeWidget* List, const QList<int>& Codes, bool RecordPage) const;
-    void MoveSelected(QTreeWidget* From, QTreeWidget* To, bool Removing, bool RecordPage);
-    void MoveUpDown(QTreeWidget* List, int Step);
     bool RequiredField(int Code) const;
-    static QStringList CodesOf(const QTreeWidget* List);
     bool MapHolds(int Code) const;
 
     void TPComplete(const QString& ResponseText, int ID);
