@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,16 +112,9 @@ TFieldOffer RecordFieldOffer(int ImportType, bool String, bool HasFields, const 
 
 }  // namespace
 
-TMapFrm::TMapFrm(TMainFrm& Main, QWidget* Parent) : QDialog(Parent), main_(Main)
+TMapFrm::TMapFrm(TMainFrm& Main, QWidget* Parent)
+    : TMapWizard(Main, QStringLiteral("MapFrm"), QSize(501, 259), Parent)
 {
-    setObjectName(QStringLiteral("MapFrm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setMinimumSize(501, 259);
-    title_ = QGuiApplication::applicationDisplayName();
-
-    PC = new QStackedWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
     TS1 = BuildTaskPage();
     TS2 = BuildImportTypePage();
     TS3 = BuildFieldPage(QStringLiteral("TS3"), true);
@@ -131,31 +123,7 @@ TMapFrm::TMapFrm(TMainFrm& Main, QWidget* Parent) : QDialog(Parent), main_(Main)
     TS6 = BuildNamePage();
     for (QWidget* page : std::initializer_list<QWidget*>{TS1, TS2, TS3, TS4, TS5, TS6})
         PC->addWidget(page);
-
-    CancelBtn = new QPushButton(QStringLiteral("C&ancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    BackBtn = new QPushButton(QStringLiteral("&Back"), this);
-    BackBtn->setObjectName(QStringLiteral("BackBtn"));
-    NextBtn = new QPushButton(kNext, this);
-    NextBtn->setObjectName(QStringLiteral("NextBtn"));
-    NextBtn->setDefault(true);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BackBtn, &QPushButton::clicked, this, &TMapFrm::BackBtnClick);
-    connect(NextBtn, &QPushButton::clicked, this, &TMapFrm::NextBtnClick);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(BackBtn);
-    buttons->addWidget(NextBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PC, 1);
-    layout->addLayout(buttons);
-
-    TP = new TSVTP(this);
-    TP->setObjectName(QStringLiteral("TP"));
     TP->OnComplete = [this](const QString& Text, const QStringList&, int ID) { TPComplete(Text, ID); };
-    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
     for (TSVLUS* lookup : {TS4LUS1, TS4LUS2, TS4LUS3})
         lookup->TP = TP;
 }
@@ -280,14 +248,11 @@ void TMapFrm::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (PC->currentWidget() != TS1 || state_.Chosen != TMapWizardState::Task::None)
         return;
-    if (main_.TP)
-        CopyConnection(*main_.TP, *TP);
+    TakeSession();
     state_ = {};
     const bool school = main_.SchoolEdition;
     TS2RBs[itSyncStudentDocument - 1]->setVisible(school);
     TS2RBs[itCampusVueDocument - 1]->setVisible(school);
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
     ShowPage(TS1);
 }
 
@@ -307,8 +272,7 @@ void TMapFrm::ShowPage(QWidget* Page)
         ShowRenamePage();
     else
         ShowNamePage();
-    // Each page's title starts with its own " - ", so one dash stands between the two.
-    setWindowTitle(title_ + Page->property("Title").toString());
+    ShowTitleOf(Page);
 }
 
 void TMapFrm::SetNextCaption(const QString& Caption)
@@ -708,11 +672,6 @@ void TMapFrm::TPComplete(const QString& ResponseText, int ID)
         RWFCB->addItem(cells.value(1));
         rwfIDs_.append(cells.value(0).toInt());
     }
-}
-
-void TMapFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
-{
-    ShowRequestFailure(this, StatusText, StatusCode, ID);
 }
 
 // The field lists.

@@ -2,19 +2,16 @@
 
 #include "FieldListPage.h"
 #include "ImportMaps.h"
+#include "MapWizard.h"
 
-#include <QDialog>
 #include <QList>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 class TSVLUS;
-class TSVTP;
 
 namespace service {
 
@@ -31,7 +28,7 @@ struct TMapWizardState {
 
 // The map wizard: creates, modifies and deletes the batch maps, page by page, and saves the whole
 // table on Finish. Shown modally from the Batch tab's "Maps" button.
-class TMapFrm : public QDialog {
+class TMapFrm : public TMapWizard {
     Q_OBJECT
 
 public:
@@ -39,18 +36,12 @@ public:
 
     const TMapWizardState& State() const { return state_; }
 
-    QStackedWidget* PC = nullptr;
     QWidget* TS1 = nullptr;
     QWidget* TS2 = nullptr;
     TFieldListPage* TS3 = nullptr;
     QWidget* TS4 = nullptr;
     TFieldListPage* TS5 = nullptr;
     QWidget* TS6 = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* NextBtn = nullptr;
-    QPushButton* BackBtn = nullptr;
-    TSVTP* TP = nullptr;
-
     QRadioButton* TS1RB1 = nullptr;
     QRadioButton* TS1RB2 = nullptr;
     QRadioButton* TS1RB3 = nullptr;
@@ -88,8 +79,8 @@ private:
 
     void ShowPage(QWidget* Page);
     void SetNextCaption(const QString& Caption);
-    void NextBtnClick();
-    void BackBtnClick();
+    void NextBtnClick() override;
+    void BackBtnClick() override;
 
     void TaskRadioClick();
     void ShowTaskPage();
@@ -118,13 +109,10 @@ private:
     bool MapHolds(int Code) const;
 
     void TPComplete(const QString& ResponseText, int ID);
-    void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void Tell(const QString& Text);
 
-    TMainFrm& main_;
     TMapWizardState state_;
     QList<int> rwfIDs_;
-    QString title_;
 };
 
 }  // namespace service

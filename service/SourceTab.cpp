@@ -7,6 +7,7 @@
 #include "Poller.h"
 #include "ServiceUtils.h"
 #include "SVTKWFiles.h"
+#include "Ultra2Source.h"
 #include "UploadSource.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -97,7 +98,7 @@ QList<TSourceDescription> SourceDescriptions()
         {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
         {"Upload", "&Upload", "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
         {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
-        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
+        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, [] { return std::make_unique<TUltra2Source>(); }},
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
@@ -369,7 +370,7 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    const QString failure = UploadToRecord(Steps);
     if (failure.isEmpty())
         Vars.PendingUploads.remove(Vars.FilePath);
     else
@@ -384,7 +385,7 @@ QString TSourceTab::UploadRevision()
 
 QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
 {
-    return UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    return UploadDocument(Steps.AsRevision ? TKWMethod::MethodCreateRevision : TKWMethod::MethodCreateDocument, Steps);
 }
 
 QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
@@ -456,6 +457,7 @@ void TSourceTab::ProcessQueue()
     QStringList hold;
     {
         BusyScope busy(Vars.Busy, [this] { UpdateMonitorBtn(); });
+        source_->QueueStarted(*this, Vars.FileQueue.size());
         while (!Vars.FileQueue.isEmpty()) {
             QCoreApplication::processEvents();
             if (context_.StopRequested() || Vars.FileQueue.isEmpty())

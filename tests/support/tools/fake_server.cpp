@@ -35,7 +35,8 @@
 // editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
 // (SampleMDTWorkflowsRavelbooks).
 // The import service's client sources find, create and revise the sample clients' records
-// (SampleClientSources).
+// (SampleClientSources), and the Ultra 2 source the record a file name was uploaded to before
+// (SampleUltra2Import).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
@@ -67,6 +68,7 @@
 #include "SampleServiceData.h"
 #include "SampleSession.h"
 #include "SampleTreeExport.h"
+#include "SampleUltra2Import.h"
 #include "SampleWorkflow.h"
 
 #include "GlimhookSamples.h"
@@ -122,6 +124,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
     ServeSampleClientSources(server);
+    ServeSampleUltra2Import(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);
