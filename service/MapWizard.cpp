@@ -6,8 +6,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace service {
 
@@ -50,8 +53,17 @@ void TMapWizard::TakeSession()
 {
     if (main_.TP)
         CopyConnection(*main_.TP, *TP);
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    if (!parentWidget())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(parentWidget()->frameGeometry().center());
+    // A wizard larger than the window would leave the screen, its buttons out of reach.
+    if (const QScreen* screen = parentWidget()->screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    }
+    move(frame.topLeft());
 }
 
 void TMapWizard::ShowTitleOf(const QWidget* Page)

@@ -30,7 +30,7 @@ protected:
     virtual void NextBtnClick() = 0;
     virtual void BackBtnClick() = 0;
     // As the wizard shows: the session's connection into TP and the wizard in the middle of the
-    // window.
+    // window, kept on the screen.
     void TakeSession();
     void ShowTitleOf(const QWidget* Page);
 

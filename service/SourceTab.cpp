@@ -394,7 +394,8 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
         Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
     TP->Server.Method = Method;
     TP->Server.MethodText = QStringLiteral("Create") + what;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
+    const QString shown = Steps.StatusNamesFile ? QFileInfo(Vars.FilePath).fileName() : Vars.FilePath;
+    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + what + QStringLiteral(" '") + shown
                               + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();

@@ -98,6 +98,7 @@ struct TFinalSteps {
     QStringList LeadingUploadHeaders;  // before it
     QString UploadName;                // the name the server receives; "": the file's own
     bool AsRevision = false;           // the document goes up as a revision, also of a record just made
+    bool StatusNamesFile = false;      // the status names the file without its folder
 };
 
 // One source as the window lists it.

@@ -129,6 +129,7 @@ QString TUltra2Source::ProcessFile(TSourceTab& Tab)
     Tab.TP->Login.Pwd = vars.Password;
     TFinalSteps steps;
     steps.AsRevision = map.RevisionControl;
+    steps.StatusNamesFile = true;
     QStringList blocks;
     // A record made already, whose upload failed, needs no lookups again.
     if (!vars.PendingUploads.contains(vars.FilePath)) {

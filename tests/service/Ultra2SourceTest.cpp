@@ -5,6 +5,7 @@
 #include "ClientSourceFixture.h"
 
 #include "ModalWindows.h"
+#include "SVTP.h"
 #include "SampleUltra2Import.h"
 #include "Ultra2Source.h"
 
@@ -52,8 +53,8 @@ Hopperly_Map FieldMap(QStringList Codes, int MDTField, int DT, bool RevisionCont
     return map;
 }
 
-// Client 12345 is master record 901; field 31 "Client Number", 41 "Tax Year" (text), 44 "Filing
-// Year" (integer); document type 3 "Invoices".
+// Client 12345 is master record 901, the name "12345_Invoice_Spring.pdf" record 1001; field 31
+// "Client Number", 41 "Tax Year" (text), 44 "Filing Year" (integer); document type 3 "Invoices".
 const Hopperly_Map kClientOnly = FieldMap({"-31"}, 31, 3);
 const Hopperly_Map kClientTypeYear = FieldMap({"-31", "-32", "41"}, 31, 0, true);
 const Hopperly_Map kClientYearRevised = FieldMap({"-31", "41"}, 31, 3, true);
@@ -135,6 +136,17 @@ TEST_F(Ultra2SourceTest, ThePartsFillTheLookupTheRecordAndTheRevision)
     EXPECT_EQ(SentOf(53).value(0).callerHeaderLines(), QStringList({"DefaultValues: 1", "DocFollows: 1"}));
     EXPECT_EQ(SentOf(78).value(0).header(u"ID"), QStringLiteral("5001"));
     EXPECT_EQ(SentOf(78).value(0).body, QByteArray("%PDF-1.4 ultra"));
+}
+
+TEST_F(Ultra2SourceTest, TheRecordOfThatNameTakesTheRevision)
+{
+    StoreUltra2(kClientYearRevised);
+    WriteOldFile(QStringLiteral("Ultra2/12345_Invoice_Spring.pdf"));
+    LogInAndPass();
+    EXPECT_EQ(SentOf(339).value(0).postParams(), QStringList({"12345_Invoice_Spring.pdf"}));
+    EXPECT_EQ(SentOf(78).value(0).header(u"ID"), QStringLiteral("1001"));
+    EXPECT_EQ(Tab()->TP->UI.Parent.ActiveMsg,
+              "Creating Revision '12345_Invoice_Spring.pdf' for Record #1001 - Waiting on Reply...");
 }
 
 TEST_F(Ultra2SourceTest, AFailedUploadKeepsItsRecordForTheNextTry)

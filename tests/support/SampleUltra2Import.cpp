@@ -12,6 +12,6 @@ void ServeSampleUltra2Import(FakeServer& server)
 {
     server.respond(kGetRecordByOriginalFilename, [](const FakeRequest& request) {
         const bool known = request.postParams().value(0) == u"12345_Invoice_Spring.pdf";
-        return FakeReply::ok(known ? QStringLiteral("7201") : QStringLiteral("0"));
+        return FakeReply::ok(known ? QStringLiteral("1001") : QStringLiteral("0"));
     });
 }
