@@ -10,7 +10,9 @@
 #include "Ultra2Source.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace service;
 
@@ -136,6 +138,28 @@ TEST_F(Ultra2SourceTest, ThePartsFillTheLookupTheRecordAndTheRevision)
     EXPECT_EQ(SentOf(53).value(0).callerHeaderLines(), QStringList({"DefaultValues: 1", "DocFollows: 1"}));
     EXPECT_EQ(SentOf(78).value(0).header(u"ID"), QStringLiteral("5001"));
     EXPECT_EQ(SentOf(78).value(0).body, QByteArray("%PDF-1.4 ultra"));
+}
+
+TEST_F(Ultra2SourceTest, TheLookupsStatusCountsTheFilesOfThePass)
+{
+    StoreUltra2(kClientOnly);
+    WriteOldFile(QStringLiteral("Ultra2/12345_a.pdf"));
+    WriteOldFile(QStringLiteral("Ultra2/12345_b.pdf"));
+    for (int i = 0; i < 2; ++i)
+        server.replyOnce(162, FakeReply::ok("901").delay(std::chrono::milliseconds(300)));
+    LogIn();
+    loginRequests = server.requests().size();
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = Tab()->StatusLbl->text();
+        if (text.contains(u"MDT Lookup") && !shown.contains(text))
+            shown.append(text);
+    });
+    watch.start(20);
+    Pass();
+    EXPECT_EQ(shown, QStringList({"Performing MDT Lookup for Record 1/2 - Waiting on Reply...",
+                                  "Performing MDT Lookup for Record 2/2 - Waiting on Reply..."}));
 }
 
 TEST_F(Ultra2SourceTest, TheRecordOfThatNameTakesTheRevision)
