@@ -1,5 +1,6 @@
 #include "SVPortalUI.h"
 
+#include "SVCheckList.h"
 #include "SVPortal.h"
 #include "SVRecordWire.h"
 #include "doctypes/SVDTs.h"
@@ -142,14 +143,6 @@ TSVLUS* NewFieldLookup(QWidget* Owner, TSVTP* TP, const char* Name, const char* 
     lookup->UDFType = TKWUDFType::UDFType_MDT;
     lookup->AllowManualInput = false;
     return lookup;
-}
-
-QString RemoveCaption(int Checked, const QString& Focused, const char* CountText, const char* SingleText)
-{
-    if (Checked > 0)
-        return QStringLiteral("&Remove ") + QString::number(Checked) + QString::fromLatin1(CountText) +
-               PluralSuffix(Checked, false, false, false) + QStringLiteral(" (Del)");
-    return QString::fromLatin1(SingleText) + Focused + QStringLiteral("' (Del)");
 }
 
 void AddSelectionEntries(QMenu* Menu, const std::function<TreeGridView*()>& List)
@@ -573,10 +566,9 @@ TreeGridView* TSVPortalUIFrm::ShownDTList() const
 
 void TSVPortalUIFrm::UpdateDFsPopup()
 {
-    const QModelIndex focused = DFsFTV->currentIndex();
-    DFsPUMRemove->setText(RemoveCaption(DFsFTV->grid()->checkCounts().rows, DFsFTV->grid()->cell(focused, 1),
-                                        " Selected Field", "&Remove Field '"));
-    DFsPUMRemove->setVisible(focused.isValid());
+    SVCheckList::SetRemoveCaption(DFsPUMRemove, DFsFTV, 1, TSVCheckList::AddAndRemove(QStringLiteral("Field")).Caption);
+    // Offered only while a row is focused, checked rows or not.
+    DFsPUMRemove->setVisible(SVCheckList::HasFocusedRow(DFsFTV));
 }
 
 void TSVPortalUIFrm::UpdateFieldsPopup(TreeGridView* List)
@@ -589,23 +581,14 @@ void TSVPortalUIFrm::UpdateFieldsPopup(TreeGridView* List)
 void TSVPortalUIFrm::UpdateDTsPopup()
 {
     TreeGridView* list = ShownDTList();
-    const QModelIndex focused = list->currentIndex();
-    DTsPUMRemove->setText(RemoveCaption(list->grid()->checkCounts().rows, list->grid()->cell(focused, 1),
-                                        " Selected Document Type", "&Remove Document Type '"));
-    DTsPUMRemove->setVisible(focused.isValid());
+    SVCheckList::SetRemoveCaption(DTsPUMRemove, list, 1,
+                                  TSVCheckList::AddAndRemove(QStringLiteral("Document Type")).Caption);
+    DTsPUMRemove->setVisible(SVCheckList::HasFocusedRow(list));
 }
 
 void TSVPortalUIFrm::RemoveRows(TreeGridView* List)
 {
-    TreeGridModel* grid = List->grid();
-    if (grid->checkCounts().rows == 0) {
-        if (const QModelIndex focused = List->currentIndex(); focused.isValid())
-            grid->removeRow(grid->index(focused.row(), 0));
-        return;
-    }
-    for (int row = grid->rowCount() - 1; row >= 0; --row)
-        if (grid->isChecked(grid->index(row, 0)))
-            grid->removeRow(grid->index(row, 0));
+    SVCheckList::RemoveTagged(List, SVCheckList::TargetTags(List, SVCheckList::Walk::LastToFirst));
 }
 
 void TSVPortalUIFrm::RemoveFocusedField()

@@ -1,4 +1,4 @@
-#include "MDTCheckList.h"
+#include "SVCheckList.h"
 #include "SVMDTRWFs.h"
 #include "SVMDTRavelbooks.h"
 #include "SVMDT_Ravelbook.h"
