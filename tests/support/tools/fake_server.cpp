@@ -7,8 +7,8 @@
 // A login (method 2) with any database, user name and password gets a sample session: an
 // ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". Only the
 // user "denied" is refused, as the document server refuses a login it does not know, so the
-// failure can be tried by hand. The import service's definition lists, lookups, records and
-// uploads get the sample data of SampleServiceData.h; the searches find the sample records of
+// failure can be tried by hand. The import service's definition lists, lookups and records
+// get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData (their document types sit in classifications an administrator can change:
 // SampleDocumentTypes, each edited whole in its editor: SampleDocumentTypeEditor), which the
 // user's result layouts (SampleLayouts) arrange and drill into, the document commands
