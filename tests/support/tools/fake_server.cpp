@@ -35,7 +35,8 @@
 // editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
 // (SampleMDTWorkflowsRavelbooks).
 // The import service's client sources find, create and revise the sample clients' records
-// (SampleClientSources).
+// (SampleClientSources). Its student-record sources find the sample students by name or student ID
+// and read their ISIR names (SampleStudentImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
@@ -66,6 +67,7 @@
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
+#include "SampleStudentImport.h"
 #include "SampleTreeExport.h"
 #include "SampleWorkflow.h"
 
@@ -146,6 +148,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleMySearchForms(server);
     ServeSampleRavelbooks(server);
     ServeSampleDocumentSync(server);
+    // After the client sources, whose lookups it hands on.
+    ServeSampleStudentImport(server);
 }
 
 QByteArray describe(const FakeRequest& request)
