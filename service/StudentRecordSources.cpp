@@ -90,8 +90,6 @@ void TStudentRecordSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     if (kind_ == TStudentRecordKind::FNLN) {
         DocStatusUDFLUS = NewSourceLUS(Tab, QStringLiteral("FNLNDocStatusUDFLUS"), QStringLiteral("Document Status"),
                                        TKWSVLUSStyle::LUSStyleUDFLUS);
-        // Chosen from the server's status items, never typed.
-        DocStatusUDFLUS->AllowManualInput = false;
         // Assigned rather than set: setting it fills the drop-down from the items already cached,
         // whose text change would run the readiness of a tab still being built. The items are
         // asked for when the drop-down is entered.
@@ -190,6 +188,9 @@ QString TStudentRecordSource::ProcessFile(TSourceTab& Tab)
 {
     Tab.TP->Login.UN = Tab.Vars.UserName;
     Tab.TP->Login.Pwd = Tab.Vars.Password;
+    // A record made already, whose upload failed, only waits for its document.
+    if (Tab.Vars.PendingUploads.contains(Tab.Vars.FilePath))
+        return Tab.CreateRecordAndUpload(RecordUnder(Tab.Vars.DTID, Tab.Vars.MDTID), {});
     switch (kind_) {
     case TStudentRecordKind::FNLN:
         return ProcessFNLN(Tab);
@@ -235,9 +236,6 @@ QString TStudentRecordSource::ProcessFNLN(TSourceTab& Tab)
     vars.DTID = QStringLiteral("0");
     const QFileInfo file(vars.FilePath);
     vars.DTName = file.dir().dirName();
-    // A record made already, whose upload failed, only waits for its document.
-    if (vars.PendingUploads.contains(vars.FilePath))
-        return Tab.CreateRecordAndUpload(RecordUnder(vars.DTID, vars.MDTID), {});
     const TStudentName name = ReadStudentName(kind_, file.fileName());
     if (!name.Reason.isEmpty())
         return name.Reason;
@@ -269,8 +267,6 @@ QString TStudentRecordSource::ProcessETranscript(TSourceTab& Tab)
     vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
     if (vars.DTID == u"0")
         return QStringLiteral("no document type is named ") + DTLUS->Text();
-    if (vars.PendingUploads.contains(vars.FilePath))
-        return Tab.CreateRecordAndUpload(RecordUnder(vars.DTID, vars.MDTID), {});
     const TStudentName name = ReadStudentName(kind_, QFileInfo(vars.FilePath).fileName());
     if (!name.Reason.isEmpty())
         return name.Reason;
@@ -287,8 +283,6 @@ QString TStudentRecordSource::ProcessISIR(TSourceTab& Tab)
     vars.ISIRLUS1Value.clear();
     vars.ISIRLUS2Value.clear();
     vars.ISIRUDFValue.clear();
-    if (vars.PendingUploads.contains(vars.FilePath))
-        return Tab.CreateRecordAndUpload(RecordUnder(vars.DTID, vars.MDTID), {});
     const QString stem = QFileInfo(vars.FilePath).completeBaseName();
     const int mdtField = LUSFieldID(MDTUDFLUS);
     if (!Tab.SyncRequest(TKWMethod::MethodISIR_ParseDocumentFilename, QStringLiteral("ISIR_ParseDocumentFilename"),

@@ -199,6 +199,19 @@ TEST_F(StudentRecordSourceTest, FNLNLookupWithoutTheTypeOrStatusHeaderLeavesTheF
     EXPECT_TRUE(QFileInfo::exists(second));
 }
 
+TEST_F(StudentRecordSourceTest, AFailedUploadIsRetriedIntoTheRecordAlreadyMade)
+{
+    StoreTab(QStringLiteral("FNLN"), {kFNLN});
+    const QString path = WriteOldFile(QStringLiteral("FNLN/Transcripts/Ada_Byron.pdf"));
+    server.replyOnce(1, FakeReply::status("HTTP/1.1 499 Disk Full"));
+    LogInAndPass();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    Pass();
+    EXPECT_EQ(SentMethods(kSourceMethods), QList<int>({162, 53, 1, 1}));
+    EXPECT_EQ(Sent(1, 1).header(u"ID"), Sent(1).header(u"ID"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 TEST_F(StudentRecordSourceTest, TheControlsFollowTheirChoicesAndAreSavedOnStop)
 {
     StoreTab(QStringLiteral("FNLN"), {kFNLN, kRevisions});
