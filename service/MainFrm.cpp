@@ -523,7 +523,9 @@ void TMainFrm::closeEvent(QCloseEvent* Event)
              title_ + QStringLiteral(" is running in Service Mode and must be terminated by the service."));
         return;
     }
-    IntervalTimer->stop();
+    // A pass or a File Renamer run still going inside a click would otherwise carry on unseen
+    // after the window has gone: each stops at its next check, as on SIGTERM.
+    RequestStop();
     SaveSettings();
     if (tray_)
         tray_->hide();

@@ -83,7 +83,8 @@ public:
     void FileMoverTimerTimer();
     // The settings saver; with the window as sender it also takes the tray icon down.
     void SaveSettings();
-    // SIGTERM: the running pass finishes its file and ends; no pass starts again.
+    // SIGTERM or an accepted close: the running pass finishes its file and ends, a File Renamer run
+    // ends before its next index line; no pass starts again.
     void RequestStop();
     bool PassRunning() const { return passRunning_; }
     bool SessionReady() const { return sessionReady_; }
