@@ -84,6 +84,11 @@ public:
     {
         (void)Tab, (void)Method, (void)Reply;
     }
+    // The reply's header lines, for a source that keeps one of them; after StoreReply.
+    virtual void StoreReplyHeaders(TSourceTab& Tab, TKWMethod Method, const QStringList& Headers)
+    {
+        (void)Tab, (void)Method, (void)Headers;
+    }
     // The settings rows the saver writes and the loader reads back, after the folder.
     virtual void LoadSettings(TSourceTab& Tab) { (void)Tab; }
     virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }

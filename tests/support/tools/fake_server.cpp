@@ -37,7 +37,8 @@
 // (SampleMDTWorkflows).
 // The import service's client sources find, create and revise the sample clients' records
 // (SampleClientSources), and the Ultra 2 source the record a file name was uploaded to before
-// (SampleUltra2Import).
+// (SampleUltra2Import). Its student-record sources find the sample students by name or student ID
+// and read their ISIR names (SampleStudentImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
@@ -68,6 +69,7 @@
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
+#include "SampleStudentImport.h"
 #include "SampleTreeExport.h"
 #include "SampleUltra2Import.h"
 #include "SampleWorkflow.h"
@@ -125,6 +127,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     const SampleRavelbookViews ravelbooks = ServeSampleRavelbooks(server);
     ServeSampleMDTDefinition(server, ravelbooks.Definition);
     ServeSampleDocumentSync(server);
+    // After the client sources, whose lookups it hands on.
+    ServeSampleStudentImport(server);
     // A login lists the layouts (item 33) and the Ravelbooks (item 47) as they stand then: those
     // made or deleted in a run, in the MDT editor too, are there at the next login.
     const std::uint16_t port = server.port();
