@@ -7,6 +7,7 @@
 #include "FileRenamerFrm.h"
 #include "IntervalFrm.h"
 #include "LoginFrm.h"
+#include "FieldFrm.h"
 #include "MapFrm.h"
 #include "ServiceLookups.h"
 #include "ServiceSettings.h"
@@ -185,6 +186,17 @@ void TMainFrm::SetUpComponents()
     FileMoverTimer->setObjectName(QStringLiteral("FileMoverTimer"));
     FileMoverTimer->setInterval(5000);
     connect(FileMoverTimer, &QTimer::timeout, this, &TMainFrm::FileMoverTimerTimer);
+}
+
+Hopperly_Map TMainFrm::Ultra2FieldMap() const
+{
+    return Ultra2Maps.Count >= 1 ? Ultra2Maps[1] : Hopperly_Map{};
+}
+
+void TMainFrm::ShowUltra2FieldFrm()
+{
+    auto* wizard = new TFieldFrm(*this, this);
+    wizard->exec();
 }
 
 TSourceTab* TMainFrm::Tab(const QString& Prefix) const

@@ -110,6 +110,8 @@ public:
     QString DTNameByID(const QString& ID) const override;
     std::optional<QStringList> ChooseDocumentTypes() override;
     QString SessionDocStatusRestriction() const override { return DocStatusRestriction; }
+    Hopperly_Map Ultra2FieldMap() const override;
+    void ShowUltra2FieldFrm() override;
 
 protected:
     void showEvent(QShowEvent* Event) override;

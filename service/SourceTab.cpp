@@ -7,7 +7,9 @@
 #include "IndexSources.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
+#include "StudentRecordSources.h"
 #include "SVTKWFiles.h"
+#include "Ultra2Source.h"
 #include "UploadSource.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -98,15 +100,15 @@ QList<TSourceDescription> SourceDescriptions()
         {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
         {"Upload", "&Upload", "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
         {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
-        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
+        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, [] { return std::make_unique<TUltra2Source>(); }},
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
         {"BC", "B&C", "BC", {}, true, {}},
-        {"ISIR", "&ISIR", "ISIR", {}, true, {}},
+        {"ISIR", "&ISIR", "ISIR", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::ISIR); }},
         {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
-        {"FNLN", "FN LN", "FNLN", {}, true, {}},
-        {"eTranscript", "eTranscript", "eTranscript", {}, true, {}},
+        {"FNLN", "FN LN", "FNLN", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::FNLN); }},
+        {"eTranscript", "eTranscript", "eTranscript", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::eTranscript); }},
         {"DT", "DT", "DT", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::DT); }},
         {"Profile", "Profile", "Profile", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::Profile); }},
     };
@@ -300,9 +302,10 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
     }
 }
 
-void TSourceTab::TPComplete(const QString& ResponseText, const QStringList&, int)
+void TSourceTab::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
 {
     source_->StoreReply(*this, TP->Server.Method, ResponseText);
+    source_->StoreReplyHeaders(*this, TP->Server.Method, ResponseHeaders);
     EndWait();
 }
 
@@ -371,7 +374,7 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    const QString failure = UploadToRecord(Steps);
     if (failure.isEmpty())
         Vars.PendingUploads.remove(Vars.FilePath);
     else
@@ -386,7 +389,7 @@ QString TSourceTab::UploadRevision()
 
 QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
 {
-    return UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    return UploadDocument(Steps.AsRevision ? TKWMethod::MethodCreateRevision : TKWMethod::MethodCreateDocument, Steps);
 }
 
 QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status)
@@ -395,9 +398,10 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
         Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
     TP->Server.Method = Method;
     TP->Server.MethodText = QStringLiteral("Create") + what;
+    const QString shown = Steps.StatusNamesFile ? QFileInfo(Vars.FilePath).fileName() : Vars.FilePath;
     TP->UI.Parent.ActiveMsg = !Status.isEmpty()
                                   ? Status
-                                  : QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
+                                  : QStringLiteral("Creating ") + what + QStringLiteral(" '") + shown
                                         + QStringLiteral("' for Record #") + Vars.RecordID
                                         + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
@@ -461,6 +465,7 @@ void TSourceTab::ProcessQueue()
     QStringList hold;
     {
         BusyScope busy(Vars.Busy, [this] { UpdateMonitorBtn(); });
+        source_->QueueStarted(*this, Vars.FileQueue.size());
         while (!Vars.FileQueue.isEmpty()) {
             QCoreApplication::processEvents();
             if (context_.StopRequested() || Vars.FileQueue.isEmpty())

@@ -62,6 +62,10 @@ public:
     virtual std::optional<QStringList> ChooseDocumentTypes() = 0;
     // The session's document-status restriction; "" when there is none.
     virtual QString SessionDocStatusRestriction() const = 0;
+
+    // The Ultra 2 source's field map (map 1 of the Ultra 2 maps) and its wizard.
+    virtual Hopperly_Map Ultra2FieldMap() const = 0;
+    virtual void ShowUltra2FieldFrm() = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -75,6 +79,8 @@ public:
     virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
     // File/Login's reset of the source's options to their design state.
     virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
+    // The worker begins a call on a queue of Total files.
+    virtual void QueueStarted(TSourceTab& Tab, qsizetype Total) { (void)Tab, (void)Total; }
     // Whether an empty file is the source's to handle rather than one left in place.
     virtual bool TakesEmptyFiles() const { return false; }
     // Beyond the folder existing.
@@ -84,6 +90,11 @@ public:
     virtual void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
     {
         (void)Tab, (void)Method, (void)Reply;
+    }
+    // The reply's header lines, for a source that keeps one of them; after StoreReply.
+    virtual void StoreReplyHeaders(TSourceTab& Tab, TKWMethod Method, const QStringList& Headers)
+    {
+        (void)Tab, (void)Method, (void)Headers;
     }
     // After the frame has marked the request failed and kept its text in ErrorText.
     virtual void StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
@@ -105,6 +116,8 @@ struct TFinalSteps {
     QStringList UploadHeaders;         // after "ID: <record>"
     QStringList LeadingUploadHeaders;  // before it
     QString UploadName;                // the name the server receives; "": the file's own
+    bool AsRevision = false;           // the document goes up as a revision, also of a record just made
+    bool StatusNamesFile = false;      // the status names the file without its folder
 };
 
 // One source as the window lists it.
@@ -181,7 +194,8 @@ public:
                                   const TFinalSteps& Steps = {});
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
     QString UploadRevision();
-    // The file in FilePath as a document of the record in RecordID, found rather than made.
+    // The file in FilePath as a document (or, AsRevision, a revision) of the record in RecordID,
+    // found rather than made.
     QString UploadToRecord(const TFinalSteps& Steps);
     // The file in FilePath uploaded by Method (a document or a revision) to the record in
     // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "".
