@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace service {
 
 Q_LOGGING_CATEGORY(lcUpload, "stavlin.service.upload")
@@ -56,13 +58,6 @@ T* Named(T* Widget, const char* Name)
 }
 
 }  // namespace
-
-void TDropDownComboBox::showPopup()
-{
-    if (OnDropDown)
-        OnDropDown();
-    QComboBox::showPopup();
-}
 
 TUploadName ReadUploadName(const QString& FileName, const QString& Delimiter, bool DTIsFirstParam)
 {
@@ -128,7 +123,7 @@ void TUploadSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     UploadCreateUponLookupFailureChk = NewSourceChk(Tab, QStringLiteral("UploadCreateUponLookupFailureChk"),
                                                     QStringLiteral("Create upon Lookup Failure"), false);
     UploadRWFLbl = Named(new QLabel(QStringLiteral("Record Workflow:"), UploadMDTLookupGB), "UploadRWFLbl");
-    UploadRWFCB = Named(new TDropDownComboBox(UploadMDTLookupGB), "UploadRWFCB");
+    UploadRWFCB = Named(new TSVDropDownCombo(UploadMDTLookupGB), "UploadRWFCB");
     UploadRWFCB->setEnabled(false);
     UploadRWFLbl->setBuddy(UploadRWFCB);
     grid->addWidget(UploadMDTLookupMode1RB, 0, 0);
