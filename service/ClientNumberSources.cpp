@@ -406,14 +406,8 @@ QString TClientNumberSource::ProcessFile(TSourceTab& Tab)
     QString title;
     if (kind_ == TClientNumberKind::Axcess || (AssignFNToTitleChk && AssignFNToTitleChk->isChecked()))
         title = ExtractFileNameNoExt(vars.FilePath);
-    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
-    entry.Set(TEntryPos::Target, vars.DTID);
-    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
+    TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::Title, title);
-    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
-    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
-    entry.Set(TEntryPos::MDT, vars.MDTID == u"-1" ? QStringLiteral("0") : vars.MDTID);
-    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
     return Tab.CreateRecordAndUpload(entry, blocks);
 }
 

@@ -45,4 +45,8 @@ bool IsDigit(QChar C);
 // trailing separator dropped, then cut at every separator.
 QString PathToCommaText(const QString& Path);
 
+// Renames a file without ever replacing another file (a rename over an existing name fails); the
+// reason on failure, "" on success.
+QString RenameWithoutReplacing(const QString& From, const QString& To);
+
 }  // namespace service

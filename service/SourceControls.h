@@ -1,10 +1,13 @@
 #pragma once
 
+#include "SVEntryForm.h"
 #include "SVTKWDecs.h"
 
 #include <QList>
+#include <QListWidget>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QCheckBox;
@@ -53,6 +56,29 @@ bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QS
 // Creates the master record with Value in FieldID; the reply fills MDTID. The reason the file
 // stays, or "".
 QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value);
+
+// The record a source makes for a file: of the document type DTID under the master record MDTID
+// ("0" while it is "-1", not looked up), security level and physical location "0", no parent
+// container, retention schedule "-1".
+TRecordEntryList RecordUnder(const QString& DTID, const QString& MDTID);
+
+// A list box that says when a mouse button was released over it.
+class TMouseUpListWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> OnMouseUp;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+};
+
+// Document-type names in a list box: the user checks them in the document-type list, and they
+// replace the box's items unless the list was cancelled. False when it was.
+bool ChooseDTsInto(TSourceTab& Tab, QListWidget& List);
+// An ID list below the tab's key: "Count" and the values "1" to "Count", each a document type's
+// ID, which the list box shows by name.
+void LoadDTIDList(TSourceTab& Tab, QListWidget& List, const QString& SubKey);
+void SaveDTIDList(TSourceTab& Tab, const QListWidget& List, const QString& SubKey);
 
 // The replies every client source keeps: the new record (53), the new master record (110: the
 // first column of the second item) and the found one (162; an empty reply finds none). False

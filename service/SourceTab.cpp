@@ -1,5 +1,6 @@
 #include "SourceTab.h"
 
+#include "BarcodeSource.h"
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
 #include "FileSource.h"
@@ -101,7 +102,7 @@ QList<TSourceDescription> SourceDescriptions()
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
-        {"BC", "B&C", "BC", {}, true, {}},
+        {"BC", "B&C", "BC", {}, true, [] { return std::make_unique<TBarcodeSource>(); }},
         {"ISIR", "&ISIR", "ISIR", {}, true, {}},
         {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
         {"FNLN", "FN LN", "FNLN", {}, true, {}},
@@ -299,8 +300,9 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
     }
 }
 
-void TSourceTab::TPComplete(const QString& ResponseText, const QStringList&, int)
+void TSourceTab::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
 {
+    source_->StoreReplyHeaders(*this, TP->Server.Method, ResponseHeaders);
     source_->StoreReply(*this, TP->Server.Method, ResponseText);
     EndWait();
 }
@@ -361,8 +363,9 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
         if (!SyncRequest(TKWMethod::MethodCreateRecord, QStringLiteral("CreateRecord"),
                          QStringLiteral("Creating Record - Waiting on Reply..."),
                          Entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + FieldBlocks,
-                         Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
-                                          : QStringList{DefaultValuesHeader()}))
+                         (Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
+                                           : QStringList{DefaultValuesHeader()})
+                             + Steps.RecordHeaders))
             return QStringLiteral("the record was not created: ") + Vars.ErrorText;
         if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
             return QStringLiteral("the server named no new record");
@@ -377,9 +380,14 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     return failure;
 }
 
-QString TSourceTab::UploadRevision()
+QString TSourceTab::UploadRevision(const TFinalSteps& Steps)
 {
-    return UploadDocument(TKWMethod::MethodCreateRevision, {});
+    return UploadDocument(TKWMethod::MethodCreateRevision, Steps);
+}
+
+QString TSourceTab::ReplaceDocument(const TFinalSteps& Steps)
+{
+    return UploadDocument(TKWMethod::MethodModifyDocument, Steps);
 }
 
 QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
@@ -389,12 +397,14 @@ QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
 
 QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
 {
-    const QString what =
-        Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
+    const bool revision = Method == TKWMethod::MethodCreateRevision;
+    const bool replacement = Method == TKWMethod::MethodModifyDocument;
+    const QString what = revision ? QStringLiteral("Revision") : QStringLiteral("Document");
     TP->Server.Method = Method;
-    TP->Server.MethodText = QStringLiteral("Create") + what;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
-                              + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
+    TP->Server.MethodText = (replacement ? QStringLiteral("Modify") : QStringLiteral("Create")) + what;
+    TP->UI.Parent.ActiveMsg = (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
+                              + QStringLiteral(" '") + Vars.FilePath + QStringLiteral("' for Record #") + Vars.RecordID
+                              + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
     TP->Server.RequestHeaders =

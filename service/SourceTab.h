@@ -77,6 +77,11 @@ public:
     {
         (void)Tab, (void)Method, (void)Reply;
     }
+    // The reply's header lines ("Name:Value"), for the sources that read one; before StoreReply.
+    virtual void StoreReplyHeaders(TSourceTab& Tab, TKWMethod Method, const QStringList& Headers)
+    {
+        (void)Tab, (void)Method, (void)Headers;
+    }
     // The settings rows the saver writes and the loader reads back, after the folder.
     virtual void LoadSettings(TSourceTab& Tab) { (void)Tab; }
     virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }
@@ -90,6 +95,7 @@ struct TFinalSteps {
     QStringList UploadHeaders;         // after "ID: <record>"
     QStringList LeadingUploadHeaders;  // before it
     QString UploadName;                // the name the server receives; "": the file's own
+    QStringList RecordHeaders;         // with the record, after "DefaultValues" (and "DocFollows")
 };
 
 // One source as the window lists it.
@@ -165,7 +171,9 @@ public:
     QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
                                   const TFinalSteps& Steps = {});
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
-    QString UploadRevision();
+    QString UploadRevision(const TFinalSteps& Steps = {});
+    // The file in FilePath in place of the document of the record in RecordID.
+    QString ReplaceDocument(const TFinalSteps& Steps);
     // The file in FilePath as a document of the record in RecordID, found rather than made.
     QString UploadToRecord(const TFinalSteps& Steps);
 

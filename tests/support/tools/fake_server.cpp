@@ -35,12 +35,14 @@
 // editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
 // (SampleMDTWorkflowsRavelbooks).
 // The import service's client sources find, create and revise the sample clients' records
-// (SampleClientSources).
+// (SampleClientSources); its barcode source finds master record 1042's records, one of which
+// already holds a document (SampleBarcodeImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
+#include "SampleBarcodeImport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleClientSources.h"
@@ -122,6 +124,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
     ServeSampleClientSources(server);
+    ServeSampleBarcodeImport(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);
