@@ -44,12 +44,6 @@ QList<QStringList> SampleClientMasterFields()
     return {{"31", "Client Number", "0"}, {"32", "Client Number 2", "0"}};
 }
 
-FakeReply SampleClientRecordLookup(const FakeRequest& request)
-{
-    const bool invoicesOf901 = request.header(u"DT") == u"3" && request.header(u"MDT") == u"901";
-    return FakeReply::ok(invoicesOf901 ? QStringLiteral("7101") : QString());
-}
-
 void ServeSampleClientSources(FakeServer& server)
 {
     server.respond(kGetMDTByUDF, ClientOf);
@@ -61,7 +55,10 @@ void ServeSampleClientSources(FakeServer& server)
         return FakeReply::ok(WriteCommaText({QStringLiteral("0"), WriteCommaText({id, QStringLiteral("new client")})}));
     });
     server.reply(kEnumRWFs, FakeReply::ok(WriteListReply({{"1", "Intake"}, {"2", "Review"}})));
-    server.respond(kGetRecordByDTAndMDT, SampleClientRecordLookup);
+    server.respond(kGetRecordByDTAndMDT, [](const FakeRequest& request) {
+        const bool invoicesOf901 = request.header(u"DT") == u"3" && request.header(u"MDT") == u"901";
+        return FakeReply::ok(invoicesOf901 ? QStringLiteral("7101") : QString());
+    });
     server.respond(kLUIAliasToName, [](const FakeRequest& request) {
         return FakeReply::ok(kItems.value(request.postParams().value(1), QStringLiteral("\x01")));
     });

@@ -3,9 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-class FakeReply;
 class FakeServer;
-struct FakeRequest;
 
 // What the import service's client-number and client-lookup sources ask of the server: the
 // client's master record by a field value, a new master record, the lookup-set item of an alias,
@@ -19,8 +17,6 @@ struct FakeRequest;
 //     1 "Intake" and 2 "Review" (the sample server program lists SampleMDTRecords' workflows,
 //     registered later); a master record asked for with "ReturnID: 1" is answered by its ID
 void ServeSampleClientSources(FakeServer& server);
-// Its answer to the record lookup by document type and master record (186).
-FakeReply SampleClientRecordLookup(const FakeRequest& request);
 
 // The definition lists the import tests load: record fields 41 "Tax Year", 42 "Form Code",
 // 43 "Engagement" (lookup set), 44 "Filing Year" (integer); master fields 31 "Client Number",

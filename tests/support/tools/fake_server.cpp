@@ -124,7 +124,6 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
     ServeSampleClientSources(server);
-    ServeSampleBarcodeImport(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);
@@ -149,6 +148,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleMySearchForms(server);
     ServeSampleRavelbooks(server);
     ServeSampleDocumentSync(server);
+    // Last: it answers in front of the record lookup and the uploads of all the others.
+    ServeSampleBarcodeImport(server);
 }
 
 QByteArray describe(const FakeRequest& request)
