@@ -263,7 +263,8 @@ QString TBarcodeSource::AddToRecord(TSourceTab& Tab, bool Handled)
     if (Handled && Tab.Vars.Electronic) {
         switch (Handling()) {
         case TBCHandling::Revision:
-            return Tab.UploadRevision(steps);
+            steps.AsRevision = true;
+            return Tab.UploadToRecord(steps);
         case TBCHandling::Replacement:
             return Tab.ReplaceDocument(steps);
         case TBCHandling::Ignore:

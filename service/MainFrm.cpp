@@ -7,6 +7,7 @@
 #include "FileRenamerFrm.h"
 #include "IntervalFrm.h"
 #include "LoginFrm.h"
+#include "FieldFrm.h"
 #include "MapFrm.h"
 #include "ServiceLookups.h"
 #include "ServiceSettings.h"
@@ -202,6 +203,17 @@ void TMainFrm::AddBatchMapsButton()
         wizard->exec();
     });
     layout->insertWidget(layout->count() - 1, BatchMapsBtn, 0, Qt::AlignLeft);
+}
+
+Hopperly_Map TMainFrm::Ultra2FieldMap() const
+{
+    return Ultra2Maps.Count >= 1 ? Ultra2Maps[1] : Hopperly_Map{};
+}
+
+void TMainFrm::ShowUltra2FieldFrm()
+{
+    auto* wizard = new TFieldFrm(*this, this);
+    wizard->exec();
 }
 
 TSourceTab* TMainFrm::Tab(const QString& Prefix) const
@@ -523,7 +535,9 @@ void TMainFrm::closeEvent(QCloseEvent* Event)
              title_ + QStringLiteral(" is running in Service Mode and must be terminated by the service."));
         return;
     }
-    IntervalTimer->stop();
+    // A pass or a File Renamer run still going inside a click would otherwise carry on unseen
+    // after the window has gone: each stops at its next check, as on SIGTERM.
+    RequestStop();
     SaveSettings();
     if (tray_)
         tray_->hide();

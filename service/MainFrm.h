@@ -83,7 +83,8 @@ public:
     void FileMoverTimerTimer();
     // The settings saver; with the window as sender it also takes the tray icon down.
     void SaveSettings();
-    // SIGTERM: the running pass finishes its file and ends; no pass starts again.
+    // SIGTERM or an accepted close: the running pass finishes its file and ends, a File Renamer run
+    // ends before its next index line; no pass starts again.
     void RequestStop();
     bool PassRunning() const { return passRunning_; }
     bool SessionReady() const { return sessionReady_; }
@@ -108,6 +109,8 @@ public:
     QString DTNameByID(const QString& ID) const override;
     std::optional<QStringList> ChooseDocumentTypes() override;
     QString SessionDocStatusRestriction() const override { return DocStatusRestriction; }
+    Hopperly_Map Ultra2FieldMap() const override;
+    void ShowUltra2FieldFrm() override;
 
 protected:
     void showEvent(QShowEvent* Event) override;

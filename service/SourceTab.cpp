@@ -8,6 +8,7 @@
 #include "Poller.h"
 #include "ServiceUtils.h"
 #include "SVTKWFiles.h"
+#include "Ultra2Source.h"
 #include "UploadSource.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -98,7 +99,7 @@ QList<TSourceDescription> SourceDescriptions()
         {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
         {"Upload", "&Upload", "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
         {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
-        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
+        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, [] { return std::make_unique<TUltra2Source>(); }},
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
@@ -372,7 +373,7 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    const QString failure = UploadToRecord(Steps);
     if (failure.isEmpty())
         Vars.PendingUploads.remove(Vars.FilePath);
     else
@@ -380,9 +381,9 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     return failure;
 }
 
-QString TSourceTab::UploadRevision(const TFinalSteps& Steps)
+QString TSourceTab::UploadRevision()
 {
-    return UploadDocument(TKWMethod::MethodCreateRevision, Steps);
+    return UploadDocument(TKWMethod::MethodCreateRevision, {});
 }
 
 QString TSourceTab::ReplaceDocument(const TFinalSteps& Steps)
@@ -392,7 +393,7 @@ QString TSourceTab::ReplaceDocument(const TFinalSteps& Steps)
 
 QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
 {
-    return UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    return UploadDocument(Steps.AsRevision ? TKWMethod::MethodCreateRevision : TKWMethod::MethodCreateDocument, Steps);
 }
 
 QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
@@ -402,8 +403,9 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
     const QString what = revision ? QStringLiteral("Revision") : QStringLiteral("Document");
     TP->Server.Method = Method;
     TP->Server.MethodText = (replacement ? QStringLiteral("Modify") : QStringLiteral("Create")) + what;
+    const QString shown = Steps.StatusNamesFile ? QFileInfo(Vars.FilePath).fileName() : Vars.FilePath;
     TP->UI.Parent.ActiveMsg = (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
-                              + QStringLiteral(" '") + Vars.FilePath + QStringLiteral("' for Record #") + Vars.RecordID
+                              + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
                               + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
@@ -466,6 +468,7 @@ void TSourceTab::ProcessQueue()
     QStringList hold;
     {
         BusyScope busy(Vars.Busy, [this] { UpdateMonitorBtn(); });
+        source_->QueueStarted(*this, Vars.FileQueue.size());
         while (!Vars.FileQueue.isEmpty()) {
             QCoreApplication::processEvents();
             if (context_.StopRequested() || Vars.FileQueue.isEmpty())

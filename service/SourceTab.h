@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportMaps.h"
 #include "ServiceDecs.h"
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
@@ -54,6 +55,10 @@ public:
     virtual std::optional<QStringList> ChooseDocumentTypes() = 0;
     // The session's document-status restriction; "" when there is none.
     virtual QString SessionDocStatusRestriction() const = 0;
+
+    // The Ultra 2 source's field map (map 1 of the Ultra 2 maps) and its wizard.
+    virtual Hopperly_Map Ultra2FieldMap() const = 0;
+    virtual void ShowUltra2FieldFrm() = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -67,6 +72,8 @@ public:
     virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
     // File/Login's reset of the source's options to their design state.
     virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
+    // The worker begins a call on a queue of Total files.
+    virtual void QueueStarted(TSourceTab& Tab, qsizetype Total) { (void)Tab, (void)Total; }
     // Whether an empty file is the source's to handle rather than one left in place.
     virtual bool TakesEmptyFiles() const { return false; }
     // Beyond the folder existing.
@@ -95,7 +102,9 @@ struct TFinalSteps {
     QStringList UploadHeaders;         // after "ID: <record>"
     QStringList LeadingUploadHeaders;  // before it
     QString UploadName;                // the name the server receives; "": the file's own
-    QStringList RecordHeaders;         // with the record, after "DefaultValues" (and "DocFollows")
+    bool AsRevision = false;           // the document goes up as a revision, also of a record just made
+    bool StatusNamesFile = false;      // the status names the file without its folder
+    QStringList RecordHeaders = {};    // with the record, after "DefaultValues" (and "DocFollows")
 };
 
 // One source as the window lists it.
@@ -171,11 +180,12 @@ public:
     QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
                                   const TFinalSteps& Steps = {});
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
-    QString UploadRevision(const TFinalSteps& Steps = {});
+    QString UploadRevision();
+    // The file in FilePath as a document (or, AsRevision, a revision) of the record in RecordID,
+    // found rather than made.
+    QString UploadToRecord(const TFinalSteps& Steps);
     // The file in FilePath in place of the document of the record in RecordID.
     QString ReplaceDocument(const TFinalSteps& Steps);
-    // The file in FilePath as a document of the record in RecordID, found rather than made.
-    QString UploadToRecord(const TFinalSteps& Steps);
 
 private:
     void ShowSourceControls(bool Show);

@@ -334,8 +334,7 @@ QString TUploadSource::ProcessUpload(TSourceTab& Tab)
     TFinalSteps steps{false,
                       {QStringLiteral("SuppressOriginalFN: ") + Flag(UploadSuppressOriginalFilenameChk)},
                       {QStringLiteral("CV_DS_HY: CV_DS_HY_Upload")},
-                      name.UploadName,
-                      {}};
+                      name.UploadName};
     if (UploadDocStatusMatchChk->isVisibleTo(&Tab) && UploadDocStatusMatchChk->isChecked())
         steps.UploadHeaders.append(QStringLiteral("CV_DocStatus_RestrictTo_Val: ")
                                    + Tab.Context().SessionDocStatusRestriction());

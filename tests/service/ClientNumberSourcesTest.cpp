@@ -85,15 +85,7 @@ const QList<int> kSourceMethods = {1, 53, 78, 110, 162, 214, 215};
 
 class ClientNumberSourceTest : public ClientSourceTest {
 protected:
-    QList<int> SourceMethods() const
-    {
-        QList<int> methods;
-        for (const FakeRequest& request : server.requests().mid(loginRequests)) {
-            if (kSourceMethods.contains(request.method))
-                methods.append(request.method);
-        }
-        return methods;
-    }
+    QList<int> SourceMethods() const { return SentMethods(kSourceMethods); }
     FakeRequest Sent(int Method, int Nth = 0) const { return SentOf(Method).value(Nth); }
 };
 

@@ -32,6 +32,16 @@ void ClientSourceTest::LogInAndPass()
     Pass();
 }
 
+QList<int> ClientSourceTest::SentMethods(const QList<int>& Of) const
+{
+    QList<int> methods;
+    for (const FakeRequest& request : server.requests().mid(loginRequests)) {
+        if (Of.contains(request.method))
+            methods.append(request.method);
+    }
+    return methods;
+}
+
 QList<FakeRequest> ClientSourceTest::SentOf(int Method) const
 {
     QList<FakeRequest> of;

@@ -19,6 +19,8 @@ protected:
     void LogInAndPass();
     // The requests of one method since the login.
     QList<FakeRequest> SentOf(int Method) const;
+    // The methods asked since the login, in order, of those in Of.
+    QList<int> SentMethods(const QList<int>& Of) const;
 
     qsizetype loginRequests = 0;
 };
