@@ -24,7 +24,7 @@ namespace {
 constexpr QChar kEmptyList(0x01);
 const QString kDTs = QStringLiteral("DTs");
 const QString kIgnored = QStringLiteral(".Ignored");
-// Names tried for a file set aside before it stays in place as not set aside.
+// How many names a file to be set aside tries before it stays where it is.
 constexpr int kIgnoredNames = 1000;
 
 QRadioButton* NewRadioButton(QWidget* Parent, const char* Name, const QString& Caption, bool Checked = false)
@@ -185,7 +185,6 @@ void TBarcodeSource::LoadSettings(TSourceTab& Tab)
     const int types = SettingOf(Tab, QStringLiteral("BCDTMode")).toInt();
     if (types >= 0 && types <= 2)
         (types == 2 ? BCDTRB2 : BCDTRB1)->setChecked(true);
-    EnableDocumentTypes();
     LoadFlag(Tab, BCDocStatusMatchChk, QStringLiteral("DocStatusMatch"));
     BCDTRBClick(Tab);
     BCDHRBClick(Tab);
