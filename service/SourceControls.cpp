@@ -7,6 +7,8 @@
 #include "SVTP.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace service {
 
@@ -116,6 +118,30 @@ QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
         return QStringLiteral("the master record was not created: ") + Tab.Vars.ErrorText;
     if (Tab.Vars.MDTID.isEmpty() || Tab.Vars.MDTID == u"0")
         return QStringLiteral("the server named no new master record");
+    return {};
+}
+
+TRevisionControl NewRevisionControl(TSourceTab& Tab)
+{
+    TRevisionControl control;
+    control.Group = new QGroupBox(QStringLiteral("Revision Control"), &Tab);
+    control.Group->setObjectName(Tab.Description().Prefix + QStringLiteral("RevisionControlGB"));
+    control.Layout = new QVBoxLayout(control.Group);
+    control.EnableChk = NewSourceChk(Tab, Tab.Description().Prefix + QStringLiteral("RevisionControlChk"),
+                                     QStringLiteral("Enable"), false);
+    control.EnableChk->setParent(control.Group);
+    control.Layout->addWidget(control.EnableChk);
+    return control;
+}
+
+QString LookUpRecordToRevise(TSourceTab& Tab, const QStringList& Params)
+{
+    Tab.Vars.RecordID.clear();
+    if (!Tab.SyncRequest(TKWMethod::MethodGetRecordByUDF, QStringLiteral("GetRecordByUDF"),
+                         QStringLiteral("Performing Revision Control Record Lookup - Waiting on Reply..."), Params))
+        return QStringLiteral("the revision lookup failed: ") + Tab.Vars.ErrorText;
+    if (Tab.Vars.RecordID == u"0")
+        Tab.Vars.RecordID.clear();
     return {};
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 
 class QCheckBox;
+class QGroupBox;
+class QVBoxLayout;
 class QWidget;
 class TSVLUS;
 
@@ -57,9 +59,20 @@ bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QS
 // stays, or "".
 QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value);
 
-// The record a source makes for a file: of the document type DTID under the master record MDTID
-// ("0" while it is "-1", not looked up), security level and physical location "0", no parent
-// container, retention schedule "-1".
+// The "Revision Control" group (prefix + "RevisionControlGB") with its "Enable" box (prefix +
+// "RevisionControlChk", off); a source adds further boxes to Layout.
+struct TRevisionControl {
+    QGroupBox* Group = nullptr;
+    QVBoxLayout* Layout = nullptr;
+    QCheckBox* EnableChk = nullptr;
+};
+TRevisionControl NewRevisionControl(TSourceTab& Tab);
+// Asks the server for the record to revise (214) with Params; its reply is the RecordID, which is
+// left empty when the server names none ("0" or nothing). The reason the file stays, or "".
+QString LookUpRecordToRevise(TSourceTab& Tab, const QStringList& Params);
+
+// A new record of DTID under the master record MDTID (one still "-1" goes as "0"): security level
+// "0", physical location "0", no parent container, retention schedule "-1", the rest empty.
 TRecordEntryList RecordUnder(const QString& DTID, const QString& MDTID);
 
 // A list box that says when a mouse button was released over it.

@@ -7,6 +7,7 @@
 #include "IndexSources.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
+#include "StudentRecordSources.h"
 #include "SVTKWFiles.h"
 #include "Ultra2Source.h"
 #include "UploadSource.h"
@@ -104,10 +105,10 @@ QList<TSourceDescription> SourceDescriptions()
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
         {"BC", "B&C", "BC", {}, true, [] { return std::make_unique<TBarcodeSource>(); }},
-        {"ISIR", "&ISIR", "ISIR", {}, true, {}},
+        {"ISIR", "&ISIR", "ISIR", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::ISIR); }},
         {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
-        {"FNLN", "FN LN", "FNLN", {}, true, {}},
-        {"eTranscript", "eTranscript", "eTranscript", {}, true, {}},
+        {"FNLN", "FN LN", "FNLN", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::FNLN); }},
+        {"eTranscript", "eTranscript", "eTranscript", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::eTranscript); }},
         {"DT", "DT", "DT", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::DT); }},
         {"Profile", "Profile", "Profile", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::Profile); }},
     };
@@ -303,8 +304,8 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
 
 void TSourceTab::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
 {
-    source_->StoreReplyHeaders(*this, TP->Server.Method, ResponseHeaders);
     source_->StoreReply(*this, TP->Server.Method, ResponseText);
+    source_->StoreReplyHeaders(*this, TP->Server.Method, ResponseHeaders);
     EndWait();
 }
 

@@ -84,7 +84,7 @@ public:
     {
         (void)Tab, (void)Method, (void)Reply;
     }
-    // The reply's header lines ("Name:Value"), for the sources that read one; before StoreReply.
+    // The reply's header lines, for a source that keeps one of them; after StoreReply.
     virtual void StoreReplyHeaders(TSourceTab& Tab, TKWMethod Method, const QStringList& Headers)
     {
         (void)Tab, (void)Method, (void)Headers;

@@ -7,8 +7,8 @@
 // A login (method 2) with any database, user name and password gets a sample session: an
 // ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". Only the
 // user "denied" is refused, as the document server refuses a login it does not know, so the
-// failure can be tried by hand. The import service's definition lists, lookups, records and
-// uploads get the sample data of SampleServiceData.h; the searches find the sample records of
+// failure can be tried by hand. The import service's definition lists, lookups and records
+// get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData (their document types sit in classifications an administrator can change:
 // SampleDocumentTypes, each edited whole in its editor: SampleDocumentTypeEditor), which the
 // user's result layouts (SampleLayouts) arrange and drill into, the document commands
@@ -38,7 +38,8 @@
 // The import service's client sources find, create and revise the sample clients' records
 // (SampleClientSources), the Ultra 2 source the record a file name was uploaded to before
 // (SampleUltra2Import), and the barcode source master record 1042's records, one of which already
-// holds a document (SampleBarcodeImport).
+// holds a document (SampleBarcodeImport). Its student-record sources find the sample students by
+// name or student ID and read their ISIR names (SampleStudentImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
@@ -70,6 +71,7 @@
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
+#include "SampleStudentImport.h"
 #include "SampleTreeExport.h"
 #include "SampleUltra2Import.h"
 #include "SampleWorkflow.h"
@@ -127,6 +129,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     const SampleRavelbookViews ravelbooks = ServeSampleRavelbooks(server);
     ServeSampleMDTDefinition(server, ravelbooks.Definition);
     ServeSampleDocumentSync(server);
+    // After the client sources, whose lookups it hands on.
+    ServeSampleStudentImport(server);
     // Last: it answers in front of the record lookup and the uploads of all the others.
     ServeSampleBarcodeImport(server);
     // A login lists the layouts (item 33) and the Ravelbooks (item 47) as they stand then: those
