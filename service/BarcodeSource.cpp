@@ -265,7 +265,7 @@ QString TBarcodeSource::AddToRecord(TSourceTab& Tab, bool Handled)
             steps.AsRevision = true;
             return Tab.UploadToRecord(steps);
         case TBCHandling::Replacement:
-            return Tab.ReplaceDocument(steps);
+            return Tab.UploadDocument(TKWMethod::MethodModifyDocument, steps);
         case TBCHandling::Ignore:
             return SetAside(Tab);
         case TBCHandling::NewDocument:

@@ -28,7 +28,6 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -82,6 +81,9 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(PC, 1);
     setCentralWidget(central);
+    // Before the tabs: the Batch tab offers the maps that name a file's metadata.
+    BatchMaps = LoadMaps(SettingsKey(), TMapTable::Batch);
+    Ultra2Maps = LoadMaps(SettingsKey(), TMapTable::Ultra2);
     for (TSourceDescription& description : SourceDescriptions()) {
         auto* tab = new TSourceTab(*this, std::move(description), PC);
         PC->addTab(tab, tab->Description().Caption);
@@ -94,9 +96,6 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     BuildMenu();
     SetUpComponents();
     LoginFrm = new TLoginFrm(this);
-    BatchMaps = LoadMaps(SettingsKey(), TMapTable::Batch);
-    Ultra2Maps = LoadMaps(SettingsKey(), TMapTable::Ultra2);
-    AddBatchMapsButton();
 
     if (!headless_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("document-import")), this);
@@ -189,22 +188,6 @@ void TMainFrm::SetUpComponents()
     connect(FileMoverTimer, &QTimer::timeout, this, &TMainFrm::FileMoverTimerTimer);
 }
 
-// The Batch tab's map wizard.
-void TMainFrm::AddBatchMapsButton()
-{
-    TSourceTab* batch = Tab(QStringLiteral("Batch"));
-    auto* layout = batch ? qobject_cast<QVBoxLayout*>(batch->layout()) : nullptr;
-    if (!layout)
-        return;
-    BatchMapsBtn = new QPushButton(QStringLiteral("Maps"), batch);
-    BatchMapsBtn->setObjectName(QStringLiteral("BatchMapsBtn"));
-    connect(BatchMapsBtn, &QPushButton::clicked, this, [this] {
-        auto* wizard = new TMapFrm(*this, this);
-        wizard->exec();
-    });
-    layout->insertWidget(layout->count() - 1, BatchMapsBtn, 0, Qt::AlignLeft);
-}
-
 Hopperly_Map TMainFrm::Ultra2FieldMap() const
 {
     return Ultra2Maps.Count >= 1 ? Ultra2Maps[1] : Hopperly_Map{};
@@ -268,6 +251,23 @@ int TMainFrm::MDTUDFFormatByID(int ID) const
 bool TMainFrm::AddUDFValue(QStringList& List, int ID, const QString& Value) const
 {
     return service::AddUDFValue(UDFsGrid(), MDTUDFsGrid(), List, ID, Value);
+}
+
+int TMainFrm::UDFIDByName(const QString& Name) const
+{
+    return service::UDFIDByName(UDFsGrid(), Name);
+}
+
+int TMainFrm::MDTUDFIDByName(const QString& Name) const
+{
+    return service::UDFIDByName(MDTUDFsGrid(), Name);
+}
+
+void TMainFrm::ShowMapWizard()
+{
+    // The wizard deletes itself when it closes.
+    auto* wizard = new TMapFrm(*this, this);
+    wizard->exec();
 }
 
 QString TMainFrm::DTNameByID(const QString& ID) const

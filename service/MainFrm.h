@@ -10,7 +10,6 @@
 class QAction;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
@@ -57,8 +56,6 @@ public:
     QAction* MainMenuUtilitiesFileMover = nullptr;
     QAction* MainMenuUtilitiesFileRenamer = nullptr;
     TLoginFrm* LoginFrm = nullptr;
-    // The Batch tab's button that opens the map wizard.
-    QPushButton* BatchMapsBtn = nullptr;
 
     const bool ServiceMode;
     bool ExitRequested = false;
@@ -106,6 +103,10 @@ public:
     QString ChooseFolder(const QString& Current) override;
     int MDTUDFFormatByID(int ID) const override;
     bool AddUDFValue(QStringList& List, int ID, const QString& Value) const override;
+    const Hopperly_Maps& BatchMapTable() const override { return BatchMaps; }
+    int UDFIDByName(const QString& Name) const override;
+    int MDTUDFIDByName(const QString& Name) const override;
+    void ShowMapWizard() override;
     QString DTNameByID(const QString& ID) const override;
     std::optional<QStringList> ChooseDocumentTypes() override;
     QString SessionDocStatusRestriction() const override { return DocStatusRestriction; }
@@ -119,7 +120,6 @@ protected:
 private:
     void BuildMenu();
     void BuildStatusPanel();
-    void AddBatchMapsButton();
     void SetUpComponents();
     void ResetTabs();
     bool PrepareLoginRequest();

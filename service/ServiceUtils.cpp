@@ -200,4 +200,16 @@ QString RenameWithoutReplacing(const QString& From, const QString& To)
     return QStringLiteral("Cannot rename %1 to %2: %3").arg(From, To, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+std::optional<QStringList> FolderNamesBetween(const QString& Folder, const QString& FilePath)
+{
+    QString root = Folder;
+    while (root.size() > 1 && root.endsWith(u'/'))
+        root.chop(1);
+    root += u'/';
+    const QString fileFolder = QFileInfo(FilePath).path() + u'/';
+    if (!fileFolder.startsWith(root))
+        return std::nullopt;
+    return ReadCommaText(PathToCommaText(fileFolder.mid(root.size())));
+}
+
 }  // namespace service

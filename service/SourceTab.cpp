@@ -1,6 +1,7 @@
 #include "SourceTab.h"
 
 #include "BarcodeSource.h"
+#include "BatchSource.h"
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
 #include "FileSource.h"
@@ -93,7 +94,7 @@ QList<TSourceDescription> SourceDescriptions()
     const QStringList pdf = Extensions({".pdf"});
     const QStringList batch = Extensions({".txt", ".csv", ".idx"});
     return {
-        {"Batch", "&Batch", "", batch, false, {}},
+        {"Batch", "&Batch", "", batch, false, [] { return std::make_unique<TBatchSource>(); }},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
         {"Lacerte", "&MDT", "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
         {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
@@ -293,8 +294,8 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
     if (Vars.WatchedFolders.isEmpty() || !Started())
         return;
     const qsizetype before = Vars.FileQueue.size();
-    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue,
-               description_.Include.isEmpty() ? nullptr : &description_.Include, &Exclude);
+    const bool everyFile = description_.Include.isEmpty() || source_->ScansEveryFile(*this);
+    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue, everyFile ? nullptr : &description_.Include, &Exclude);
     for (qsizetype i = before; i < Vars.FileQueue.size(); ++i) {
         const QString& path = Vars.FileQueue[i];
         if (const std::optional<TFileStamp> stamp = StampOf(path))
@@ -313,6 +314,7 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
 {
     Vars.ErrorText = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
     Vars.Succeeded = false;
+    source_->StoreFailure(*this, StatusText, StatusCode);
     EndWait();
 }
 
@@ -387,17 +389,12 @@ QString TSourceTab::UploadRevision()
     return UploadDocument(TKWMethod::MethodCreateRevision, {});
 }
 
-QString TSourceTab::ReplaceDocument(const TFinalSteps& Steps)
-{
-    return UploadDocument(TKWMethod::MethodModifyDocument, Steps);
-}
-
 QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
 {
     return UploadDocument(Steps.AsRevision ? TKWMethod::MethodCreateRevision : TKWMethod::MethodCreateDocument, Steps);
 }
 
-QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
+QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status)
 {
     const bool revision = Method == TKWMethod::MethodCreateRevision;
     const bool replacement = Method == TKWMethod::MethodModifyDocument;
@@ -405,9 +402,11 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
     TP->Server.Method = Method;
     TP->Server.MethodText = (replacement ? QStringLiteral("Modify") : QStringLiteral("Create")) + what;
     const QString shown = Steps.StatusNamesFile ? QFileInfo(Vars.FilePath).fileName() : Vars.FilePath;
-    TP->UI.Parent.ActiveMsg = (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
-                              + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
-                              + QStringLiteral(" - Waiting on Reply...");
+    TP->UI.Parent.ActiveMsg = !Status.isEmpty()
+                                  ? Status
+                                  : (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
+                                        + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
+                                        + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
     TP->Server.RequestHeaders =
@@ -492,6 +491,9 @@ void TSourceTab::ProcessQueue()
                 } else {
                     ReportAbandoned(head, reason);
                 }
+                // The server cannot take work now: the head stays first for the next pass.
+                if (Vars.ServerUnavailable)
+                    break;
             }
             if (!Vars.FileQueue.isEmpty() && Vars.FileQueue.first() == head)
                 Vars.FileQueue.removeFirst();
@@ -501,6 +503,7 @@ void TSourceTab::ProcessQueue()
         if (!Vars.FileQueue.contains(path))
             Vars.FileQueue.append(path);
     }
+    Vars.ServerUnavailable = false;
 }
 
 }  // namespace service

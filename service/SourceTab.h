@@ -49,6 +49,13 @@ public:
     // Appends the field block of Value normalised by its field's format; false when refused.
     virtual bool AddUDFValue(QStringList& List, int ID, const QString& Value) const = 0;
 
+    // The batch source's maps, the field names its lines give and the map wizard.
+    virtual const Hopperly_Maps& BatchMapTable() const = 0;
+    // 0 when no record (master-document-type) field has that name.
+    virtual int UDFIDByName(const QString& Name) const = 0;
+    virtual int MDTUDFIDByName(const QString& Name) const = 0;
+    virtual void ShowMapWizard() = 0;
+
     // The Upload source's document types and session.
     virtual QString DTNameByID(const QString& ID) const = 0;
     // The names of the document types the user checks in the document-type list; none when cancelled.
@@ -89,6 +96,13 @@ public:
     {
         (void)Tab, (void)Method, (void)Headers;
     }
+    // After the frame has marked the request failed and kept its text in ErrorText.
+    virtual void StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
+    {
+        (void)Tab, (void)StatusText, (void)StatusCode;
+    }
+    // Whether the scan queues every file rather than the description's extensions.
+    virtual bool ScansEveryFile(const TSourceTab& Tab) const { (void)Tab; return false; }
     // The settings rows the saver writes and the loader reads back, after the folder.
     virtual void LoadSettings(TSourceTab& Tab) { (void)Tab; }
     virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }
@@ -184,8 +198,9 @@ public:
     // The file in FilePath as a document (or, AsRevision, a revision) of the record in RecordID,
     // found rather than made.
     QString UploadToRecord(const TFinalSteps& Steps);
-    // The file in FilePath in place of the document of the record in RecordID.
-    QString ReplaceDocument(const TFinalSteps& Steps);
+    // The file in FilePath uploaded by Method (a document, a revision or a replacement) to the record in
+    // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "".
+    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status = {});
 
 private:
     void ShowSourceControls(bool Show);
@@ -195,7 +210,6 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
-    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps);
     void WaitForReply();
     void EndWait();
 

@@ -39,13 +39,16 @@
 // (SampleClientSources), the Ultra 2 source the record a file name was uploaded to before
 // (SampleUltra2Import), and the barcode source master record 1042's records, one of which already
 // holds a document (SampleBarcodeImport). Its student-record sources find the sample students by
-// name or student ID and read their ISIR names (SampleStudentImport).
+// name or student ID and read their ISIR names (SampleStudentImport). The batch source's lines look
+// up logins and student documents, modify and delete master records and rename documents
+// (SampleBatchImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
 #include "SampleBarcodeImport.h"
+#include "SampleBatchImport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleClientSources.h"
@@ -104,6 +107,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ScriptSampleServiceData(server);
     ServeSampleClientSources(server);
     ServeSampleUltra2Import(server);
+    ServeSampleBatchImport(server);
     AddSampleCheckInReplies(server);
     ServeSampleSearchData(server);
     ServeSampleDocumentTypes(server);
