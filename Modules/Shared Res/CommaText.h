@@ -176,6 +176,9 @@ private:
     // A cell whose quotes need undoing: where it is among the row's cells, and how many of its
     // characters stand for one quote.
     struct DoubledCell {
+        // Left unset: room is made for a row's cells before it is known which of them need undoing.
+        DoubledCell() {}
+        DoubledCell(std::size_t at, qsizetype perQuote) : index(at), quotesPerQuote(perQuote) {}
         std::size_t index;
         qsizetype quotesPerQuote;
     };
