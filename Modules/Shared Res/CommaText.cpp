@@ -391,9 +391,8 @@ ListReply::ListReply(const QString& body) : body_(body)
     // Each row's cells go straight onto the reply's cells; only those whose quotes need undoing
     // are rewritten after.
     while (reader.nextRowInto(cells_)) {
-        reader.doubledTaken_ = 0;
         for (const ListReplyReader::DoubledCell& doubled : reader.doubled_)
-            cells_[doubled.index] = reader.unquoted(cells_[doubled.index], unquoted_);
+            cells_[doubled.index] = reader.unquoted(doubled, cells_[doubled.index], unquoted_);
         if (rowEnds.empty()) {
             // The rows of a reply are much alike: the first one tells how many cells each holds and
             // roughly how many rows there are; a very short first row is not trusted that far. Room
@@ -825,8 +824,7 @@ bool ListReplyReader::nextRow()
     cells_.clear();
     next_ = 0;
     const bool found = nextRowInto(cells_);
-    doubledTaken_ = 0;
-    nextDoubled_ = doubled_.empty() ? std::size_t(-1) : doubled_.front().index;
+    undoAt_ = doubled_.empty() ? std::size_t(-1) : 0;
     return found;
 }
 
@@ -855,26 +853,27 @@ bool ListReplyReader::nextRowInto(std::vector<QStringView>& cells)
     return true;
 }
 
-void ListReplyReader::skipToNextDoubled()
+void ListReplyReader::undoRowQuotes(QString& scratch)
 {
-    ++doubledTaken_;
-    nextDoubled_ = doubledTaken_ < doubled_.size() ? doubled_[doubledTaken_].index : std::size_t(-1);
+    undoAt_ = std::size_t(-1);
+    qsizetype size = 0;
+    for (const DoubledCell& doubled : doubled_)
+        size += cells_[doubled.index].size();
+    // Each cell is written right after the one before, over what the one before may have written
+    // beyond its end.
+    char16_t* out = scratchRoom(scratch, size);
+    for (const DoubledCell& doubled : doubled_) {
+        QStringView& cell = cells_[doubled.index];
+        char16_t* const end = undoDoubledQuotes(cell, out, end_, doubled.quotesPerQuote);
+        cell = QStringView(out, end);
+        out = end;
+    }
 }
 
-QStringView ListReplyReader::unquoted(QStringView found, QString& scratch)
+QStringView ListReplyReader::unquoted(const DoubledCell& doubled, QStringView found, UnquotedItems& kept) const
 {
-    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
-    skipToNextDoubled();
-    char16_t* const start = scratchRoom(scratch, found.size());
-    return QStringView(start, undoDoubledQuotes(found, start, end_, quotesPerQuote));
-}
-
-QStringView ListReplyReader::unquoted(QStringView found, UnquotedItems& kept)
-{
-    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
-    skipToNextDoubled();
     char16_t* const start = kept.room(found.size() + kUndoSlack, end_ - found.utf16() + kUndoSlack);
-    char16_t* const end = undoDoubledQuotes(found, start, end_, quotesPerQuote);
+    char16_t* const end = undoDoubledQuotes(found, start, end_, doubled.quotesPerQuote);
     kept.keep(end);
     return QStringView(start, end);
 }
