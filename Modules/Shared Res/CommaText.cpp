@@ -625,9 +625,11 @@ template <class Blocks, class Doubled>
 {
     const std::size_t firstCell = cells.size();
     const std::size_t firstDoubled = doubled.size();
-    // doubled keeps room for a block's cells beyond the ones noted (the first `noted`), so each cell
-    // is written there and counted only when its quotes need undoing, without a branch.
-    std::size_t noted = firstDoubled;
+    // doubled keeps room for a block's cells beyond the ones noted (up to `note`), so each cell is
+    // written there and counted only when its quotes need undoing, without a branch. The places
+    // are kept in locals, which the cells' stores cannot change.
+    auto* note = doubled.data() + firstDoubled;
+    std::size_t cellIndex = firstCell;
     const auto giveUp = [&]() -> const char16_t* {
         cells.resize(firstCell);
         doubled.resize(firstDoubled);
@@ -636,8 +638,8 @@ template <class Blocks, class Doubled>
     const char16_t* cellStart = rowStart;
     // A quoted cell drops its pairs without a branch, as most rows mix both kinds.
     const auto addCell = [&](const char16_t* cellEnd, quint64 holdsQuote) {
-        doubled[noted] = {cells.size(), 4};
-        noted += std::size_t(holdsQuote);
+        *note = {cellIndex++, 4};
+        note += holdsQuote;
         const qsizetype pair = *cellStart == kQuote ? 2 : 0;
         cells.emplace_back(cellStart + pair, cellEnd - pair);
         cellStart = cellEnd + 1;
@@ -689,8 +691,11 @@ template <class Blocks, class Doubled>
         quint64 carried = 0;
         const bool carriedOut = __builtin_add_overflow(~cellEnds, ownQuotes, &carried) | __builtin_add_overflow(carried, ownQuoteCarry, &carried);
         const quint64 endsOfQuoteHolders = carried & cellEnds;
-        if (doubled.size() - noted < 65)
+        if (doubled.data() + doubled.size() - note < 65) {
+            const std::size_t noted = std::size_t(note - doubled.data());
             doubled.resize(noted + 128);
+            note = doubled.data() + noted;
+        }
         for (quint64 ends = separators; ends != 0; ends &= ends - 1) {
             const int at = std::countr_zero(ends);
             addCell(base + at, (endsOfQuoteHolders >> at) & 1);
@@ -704,7 +709,7 @@ template <class Blocks, class Doubled>
                 // holds none.
                 cells.emplace_back();
             }
-            doubled.resize(noted);
+            doubled.resize(std::size_t(note - doubled.data()));
             return closingQuote;
         }
         rowOpen = spreadTopBit(rowOpenAt);
