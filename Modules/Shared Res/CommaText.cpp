@@ -658,8 +658,9 @@ template <class Blocks, class Doubled>
     // Each block looks at the character after it too, so a row that ends among the body's last 64
     // characters is read a cell at a time.
     for (const char16_t* base = rowStart; end - base > 64; base += 64) {
-        // Replies are read once, straight through, from well beyond the nearer caches.
-        __builtin_prefetch(base + 512);
+        // Replies are read once, straight through, from well beyond the nearer caches; 2 KB ahead
+        // measured faster than 1 KB, and no slower than 4 KB.
+        __builtin_prefetch(base + 1024);
         const RowBlockMarks marks = Blocks::marks(base);
         if (marks.zero)
             return giveUp();
