@@ -690,7 +690,9 @@ template <class Blocks, class Doubled>
         // and out of the block when the cell goes on past it.
         const quint64 cellEnds = separators | rowEnd;
         quint64 carried = 0;
-        const bool carriedOut = __builtin_add_overflow(~cellEnds, ownQuotes, &carried) | __builtin_add_overflow(carried, ownQuoteCarry, &carried);
+        bool carriedOut = __builtin_add_overflow(~cellEnds, ownQuotes, &carried);
+        // At most one of the two additions carries out: the first leaves less than all ones if it does.
+        carriedOut = __builtin_add_overflow(carried, ownQuoteCarry, &carried) || carriedOut;
         const quint64 endsOfQuoteHolders = carried & cellEnds;
         if (doubled.data() + doubled.size() - note < 65) {
             const std::size_t noted = std::size_t(note - doubled.data());
