@@ -176,4 +176,16 @@ QString PathToCommaText(const QString& Path)
     return WriteCommaText(names);
 }
 
+std::optional<QStringList> FolderNamesBetween(const QString& Folder, const QString& FilePath)
+{
+    QString root = Folder;
+    while (root.size() > 1 && root.endsWith(u'/'))
+        root.chop(1);
+    root += u'/';
+    const QString fileFolder = QFileInfo(FilePath).path() + u'/';
+    if (!fileFolder.startsWith(root))
+        return std::nullopt;
+    return ReadCommaText(PathToCommaText(fileFolder.mid(root.size())));
+}
+
 }  // namespace service
