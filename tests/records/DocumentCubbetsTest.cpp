@@ -11,7 +11,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,17 +30,12 @@ namespace {
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 
 // The cubbet record component against a server with two drives: C: with folders, E: without.
-class DocumentCubbetsTest : public StavlinTest {
+class DocumentCubbetsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
+        RecordEditorTest::SetUp();
         CurrentProfile = {};
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
         server.reply(TKWMethod::MethodEnumServerDrives,
                      FakeReply::ok(WriteListReply({{"Local Disk (C:)", "3", "1"}, {"Backup (E:)", "2", "0"}})));
         record = new TSVDC(owner.get());
@@ -54,7 +49,7 @@ protected:
     {
         owner.reset();
         CurrentProfile = {};
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     TSVDCUIFrm& form() { return *record->DCForm(); }
@@ -79,9 +74,6 @@ protected:
         AwaitFolderReply();
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVDC* record = nullptr;
     QList<std::pair<int, TSVAction>> completions;
     QList<std::pair<int, TSVAction>> failures;

@@ -15,8 +15,9 @@
 #include <memory>
 #include <optional>
 
-// An administration editor against the fake server: the main window it is placed on, the
-// caller's request component connected to the server, and OK pressed as a user would.
+// An administration window (a record's editor, a list, a picker) against the fake server: the
+// main window it is placed on (its children go with it after each test), the caller's request
+// component connected to the server, and an editor's OK pressed as a user would.
 class RecordEditorTest : public StavlinTest {
 protected:
     static constexpr int kEditorWait = 20'000;  // ms; a guard against a hang, never a measure
