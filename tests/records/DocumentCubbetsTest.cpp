@@ -35,21 +35,10 @@ protected:
     void SetUp() override
     {
         RecordEditorTest::SetUp();
-        CurrentProfile = {};
         server.reply(TKWMethod::MethodEnumServerDrives,
                      FakeReply::ok(WriteListReply({{"Local Disk (C:)", "3", "1"}, {"Backup (E:)", "2", "0"}})));
         record = new TSVDC(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        record->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        RecordEditorTest::TearDown();
+        CollectReplies(*record, completions, &failures);
     }
 
     TSVDCUIFrm& form() { return *record->DCForm(); }
@@ -75,8 +64,8 @@ protected:
     }
 
     TSVDC* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 // Record window ------------------------------------------------------------------------------------

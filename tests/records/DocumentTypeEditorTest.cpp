@@ -74,9 +74,7 @@ protected:
         ServeSampleDocumentTypeEditor(server);
         server.reply(TKWMethod::MethodEnumUDFLUSLUIs, FakeReply::ok(u"Open,Closed,Void"_s));
         record = std::make_unique<TSVDT>(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
+        CollectReplies(*record, completions);
     }
 
     void TearDown() override
@@ -122,7 +120,7 @@ protected:
     }
 
     std::unique_ptr<TSVDT> record;
-    QList<std::pair<int, TSVAction>> completions;
+    Replies completions;
 };
 
 // A new type: the system fields on both forms, none active, the icon 1 and an inactive type.

@@ -54,19 +54,11 @@ protected:
     {
         RecordEditorTest::SetUp();
         QApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
         CurrentProfile.PortalManagement = true;
         caller.Login.DB = QStringLiteral("Main");
         caller.Login.UN = QStringLiteral("admin");
         caller.Server.RequestHeaders = {QStringLiteral("Caller: kept")};
         server.reply(TKWMethod::MethodEnumGuests, FakeReply::ok(WriteListReply(kGuestRows)));
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        RecordEditorTest::TearDown();
     }
 
     TSVGuests& OpenList(const QString& existing = {})

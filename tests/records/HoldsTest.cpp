@@ -47,18 +47,14 @@ protected:
     {
         RecordEditorTest::SetUp();
         SetFormatSettings(TFormatSettings{});
-        CurrentProfile = {};
         CurrentProfile.Configuration = 1;
         record = new TSVHold(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
+        CollectReplies(*record, completions);
     }
 
     void TearDown() override
     {
         owner.reset();
-        CurrentProfile = {};
         SetFormatSettings(TFormatSettings{});
         RecordEditorTest::TearDown();
     }
@@ -77,7 +73,7 @@ protected:
     }
 
     TSVHold* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
+    Replies completions;
 };
 
 TEST_F(HoldsTest, CreateOffersOKAtOnceWithTodayInBothDatesAndOnePartyOnly)

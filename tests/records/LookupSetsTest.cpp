@@ -62,22 +62,11 @@ protected:
     {
         RecordEditorTest::SetUp();
         SetFormatSettings(TFormatSettings{});
-        CurrentProfile = {};
         CurrentProfile.ModifyLookupSets = true;
         CurrentProfile.Configuration = true;
         CurrentProfile.PersonID = u"5"_s;
         set = new TSVUDFLUS(owner.get());
-        set->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        set->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        RecordEditorTest::TearDown();
+        CollectReplies(*set, completions, &failures);
     }
 
     TSVUDFLUSUIFrm& editor() { return *set->Form(); }
@@ -106,8 +95,8 @@ protected:
     }
 
     TSVUDFLUS* set = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 TEST_F(LookupSetsTest, TheSetReplyFillsTheSettingsTabsAndItems)

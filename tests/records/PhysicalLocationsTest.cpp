@@ -32,19 +32,8 @@ protected:
     void SetUp() override
     {
         RecordEditorTest::SetUp();
-        CurrentProfile = {};
         record = new TSVPL(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        record->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        RecordEditorTest::TearDown();
+        CollectReplies(*record, completions, &failures);
     }
 
     // Runs `act` inside the next modal loop once the record window shows.
@@ -57,8 +46,8 @@ protected:
     TSVRecordUIFrm& form() { return *record->Form(); }
 
     TSVPL* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 TEST_F(PhysicalLocationsTest, AViewReplyWithoutFieldsLeavesNoNameToSendBack)

@@ -87,20 +87,12 @@ protected:
     {
         RecordEditorTest::SetUp();
         QApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
         CurrentProfile.Configuration = 1;
         caller.Login.DB = QStringLiteral("Main");
         caller.Login.UN = QStringLiteral("admin");
         caller.Server.RequestHeaders = {QStringLiteral("Caller: kept")};
         const FamilyCase& c = GetParam();
         server.reply(c.family().MethodEnum, FakeReply::ok(WriteListReply(c.rows)));
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        RecordEditorTest::TearDown();
     }
 
     const TSVRecordFamily& family() const { return GetParam().family(); }

@@ -50,9 +50,7 @@ protected:
     TSVRS* NewRecord()
     {
         auto* rs = new TSVRS(owner.get());
-        rs->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
+        CollectReplies(*rs, completions);
         return rs;
     }
 
@@ -76,7 +74,7 @@ protected:
     }
 
     TSVRS* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
+    Replies completions;
 };
 
 struct OffsetCase {

@@ -63,19 +63,8 @@ protected:
     {
         RecordEditorTest::SetUp();
         SetFormatSettings(TFormatSettings{});
-        CurrentProfile = {};
         record = new TSVUDF(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        record->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        RecordEditorTest::TearDown();
+        CollectReplies(*record, completions, &failures);
     }
 
     TSVUDFUIFrm& form() { return *record->UDFForm(); }
@@ -119,8 +108,8 @@ protected:
     }
 
     TSVUDF* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 struct CreateCase {
