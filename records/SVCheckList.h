@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -12,27 +14,99 @@ class QWidget;
 class TSVCC;
 class TreeGridView;
 
-// One check list of an editor window: a grid whose column 0 is the check column, its popup and
-// its keys. The popup holds the list's add and remove commands when it has them, then Select All,
-// Deselect All and Invert Selection, then Customize Columns when it has a column chooser; Ctrl+N
-// adds and Del removes. Remove takes the checked rows from the last to the first, or else the
-// focused row, and is offered only when there is one or the other.
+// The check lists of the record windows: a tree-grid whose column 0 is the 24-pixel check column,
+// the popup's selection items, the commands that act on the checked rows or else on the focused
+// row, the remove captions that name them, and the keys Del and Ctrl+N. Space, Ctrl+A, Ctrl+E,
+// Ctrl+I and the popup key are the tree-grid's own. The free functions are the pieces; TSVCheckList
+// puts them together for a list whose popup is add, remove and the selection items.
+namespace SVCheckList {
+
+struct Column {
+    QString Caption;
+    int Width = 0;  // 0: the grid's default width
+};
+
+// What a header click does: sort once by the column, ascending or descending on the first click
+// and turning on each further one, or nothing.
+enum class HeaderSort { AscendingFirst, DescendingFirst, Never };
+
+// A flat check list with the named columns after the check column. The check column and the
+// NumericColumns sort as numbers, the others as upper-cased text.
+TreeGridView* Make(QWidget* Parent, const char* Name, const QList<Column>& Columns,
+                   HeaderSort Sort = HeaderSort::AscendingFirst, const QList<int>& NumericColumns = {});
+
+// Del runs Remove, Ctrl+N runs Add, while the list has the focus; either may be empty, and then
+// the key goes on as if the list had none.
+void OnKeys(TreeGridView* List, std::function<void()> Remove, std::function<void()> Add);
+
+// The popup opens where the list asks for it, after Prepare has set its items.
+void OnPopup(TreeGridView* List, QMenu* Menu, std::function<void()> Prepare);
+
+// A named popup item that runs Click.
+QAction* AddItem(QMenu* Menu, const char* Name, const QString& Caption, std::function<void()> Click);
+// A separator after the items before them, then Select All, Deselect All and Invert Selection on
+// the list's checks.
+void AddSelectionItems(QMenu* Menu, TreeGridView* List);
+
+// The tags of the checked rows, in list order or from the last row to the first.
+enum class Walk { FirstToLast, LastToFirst };
+QList<qint64> CheckedTags(const TreeGridView* List, Walk Order);
+// What a command acts on: the checked rows, else the focused row, else nothing.
+QList<qint64> TargetTags(const TreeGridView* List, Walk Order);
+int CheckedCount(const TreeGridView* List);
+// Tags as the lines of a request.
+QStringList IDTexts(const QList<qint64>& Tags);
+// The focused row at column 0; invalid when none.
+QModelIndex FocusedRow(const TreeGridView* List);
+// The focused row's cell; empty without a focused row.
+QString FocusedCell(const TreeGridView* List, int Column);
+qint64 FocusedTag(const TreeGridView* List);
+bool HasFocusedRow(const TreeGridView* List);
+
+// The remove or delete item's caption: Many + count + Noun + plural + " (Del)" with checked rows,
+// else One + " '" + focused name + "' (Del)"; hidden with neither. Plural is the ending after
+// more than one ("s", "es", ...); One ends with the noun, Many with a blank.
+struct RemoveCaption {
+    QString Many;   // "&Delete "
+    QString Noun;   // " Selected Record Workflow"
+    QString PluralEnding;
+    QString SingularEnding;
+    QString One;    // "&Delete Record Workflow"
+};
+void SetRemoveCaption(QAction* Item, const TreeGridView* List, int NameColumn, const RemoveCaption& Caption);
+// Count + noun ending: the ending for one, else the plural.
+QString Ending(qint64 Count, const QString& Singular, const QString& Plural);
+
+// Removes the rows of the tags as one batch; tags without a row are skipped.
+void RemoveTagged(TreeGridView* List, const QList<qint64>& Tags);
+// The same for the tags the reply lines name; lines that are no number are skipped.
+void RemoveRowsByTag(TreeGridView* List, const QStringList& Tags);
+// Empties the list (its checked count with it).
+void Empty(TreeGridView* List);
+
+QString Quoted(const QString& Text);
+
+}  // namespace SVCheckList
+
+// One check list of an editor window whose popup holds the list's add and remove commands when it
+// has them, then Select All, Deselect All and Invert Selection, then Customize Columns when it has
+// a column chooser; Ctrl+N adds and Del removes. Remove takes the checked rows from the last to the
+// first, or else the focused row, and is offered only when there is one or the other.
 class TSVCheckList : public QObject {
     Q_OBJECT
 
 public:
     struct Commands {
-        QString Add;         // "&Add Security Flag (Ctrl+N)"; empty: the list has no add or remove
-        QString Remove;      // "&Remove Security Flag (Del)", the caption until the popup is prepared
-        QString CountText;   // " Selected Security Flag": "&Remove 2 Selected Security Flags (Del)"
-        QString SingleText;  // "&Remove Security Flag '": "&Remove Security Flag 'Health' (Del)"
+        QString Add;  // "&Add Security Flag (Ctrl+N)"; empty: the list has no add or remove
+        QString Remove;  // "&Remove Security Flag (Del)", the caption until the popup is prepared
+        SVCheckList::RemoveCaption Caption;  // "&Remove 2 Selected Security Flags (Del)", ...
         const char* Chooser = nullptr;  // the column chooser's name; none: no Customize Columns
     };
     // The add and remove commands of a list of things: "&Add Security Flag (Ctrl+N)" ...
     static Commands AddAndRemove(const QString& Thing, const char* Chooser = nullptr);
 
     // Columns after the check column; the numeric ones sort as numbers, the others as upper-cased
-    // text (the check column always as a number).
+    // text (the check column always as a number); the first click on a header sorts descending.
     TSVCheckList(QWidget* Form, const char* GridName, const QStringList& Columns, const Commands& Commands,
                  const QList<int>& NumericColumns = {});
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -78,6 +79,13 @@ void TSVFamilyForm::setVisible(bool visible)
         BelongToOwner();
     }
     QDialog::setVisible(visible);
+}
+
+void TSVFamilyForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
 }
 
 // The window belongs to the window that places it, as a record window to the list that opened it:

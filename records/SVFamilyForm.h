@@ -47,6 +47,10 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    // What the window does each time the program shows it; the desktop showing it again (after a
+    // minimise, on another desktop) is no new show.
+    virtual void FormShow() {}
     bool InModalLoop() const { return modalDepth_ > 0; }
     // Restores the stored placement when the settings ask for it, else places the window by its
     // position settings.

@@ -24,18 +24,6 @@ QString BeforeUnderscore(const QString& Text)
     return underscore < 0 ? QString() : Text.left(underscore);
 }
 
-TRecordEntryList RecordUnder(const QString& DTID, const QString& MDTID)
-{
-    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
-    entry.Set(TEntryPos::Target, DTID);
-    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
-    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
-    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
-    entry.Set(TEntryPos::MDT, MDTID == u"-1" ? QStringLiteral("0") : MDTID);
-    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
-    return entry;
-}
-
 }  // namespace
 
 QString LacerteClientID(const QString& Name)

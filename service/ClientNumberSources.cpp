@@ -210,18 +210,15 @@ void TClientNumberSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     for (const auto& [box, setting] : flags_)
         Layout.addWidget(box);
     if (kind_ != TClientNumberKind::Axcess) {
-        RevisionControlGB = new QGroupBox(QStringLiteral("Revision Control"), &Tab);
-        RevisionControlGB->setObjectName(Tab.Description().Prefix + QStringLiteral("RevisionControlGB"));
-        auto* group = new QVBoxLayout(RevisionControlGB);
-        RevisionControlChk = AddFlag(Tab, QStringLiteral("RevisionControlChk"), QStringLiteral("Enable"),
-                                     QStringLiteral("RevisionControl"));
+        const TRevisionControl revisions = NewRevisionControl(Tab);
+        RevisionControlGB = revisions.Group;
+        RevisionControlChk = revisions.EnableChk;
+        flags_.append({RevisionControlChk, QStringLiteral("RevisionControl")});
         AlphaCodeChk = AddFlag(Tab, QStringLiteral("AlphaCodeChk"),
                                QStringLiteral("Revert to Create Record if Alpha Code mismatch"), QStringLiteral("AlphaCode"));
-        RevisionControlChk->setParent(RevisionControlGB);
         AlphaCodeChk->setParent(RevisionControlGB);
         AlphaCodeChk->setEnabled(false);
-        group->addWidget(RevisionControlChk);
-        group->addWidget(AlphaCodeChk);
+        revisions.Layout->addWidget(AlphaCodeChk);
         Layout.addWidget(RevisionControlGB);
         QObject::connect(RevisionControlChk, &QCheckBox::toggled, AlphaCodeChk, &QWidget::setEnabled);
     }
@@ -390,11 +387,9 @@ QString TClientNumberSource::ProcessFile(TSourceTab& Tab)
             if (kind_ == TClientNumberKind::Axcess || (AlphaCodeChk->isEnabled() && AlphaCodeChk->isChecked()
                                                         && kind_ != TClientNumberKind::ProSeries))
                 params.append(name.AlphaKey);
-            if (!Tab.SyncRequest(TKWMethod::MethodGetRecordByUDF, QStringLiteral("GetRecordByUDF"),
-                                 QStringLiteral("Performing Revision Control Record Lookup - Waiting on Reply..."), params))
-                return QStringLiteral("the revision lookup failed: ") + vars.ErrorText;
-            // An empty reply names no record either.
-            if (!vars.RecordID.isEmpty() && vars.RecordID != u"0")
+            if (QString failure = LookUpRecordToRevise(Tab, params); !failure.isEmpty())
+                return failure;
+            if (!vars.RecordID.isEmpty())
                 return Tab.UploadRevision();
         }
     }
@@ -406,14 +401,8 @@ QString TClientNumberSource::ProcessFile(TSourceTab& Tab)
     QString title;
     if (kind_ == TClientNumberKind::Axcess || (AssignFNToTitleChk && AssignFNToTitleChk->isChecked()))
         title = ExtractFileNameNoExt(vars.FilePath);
-    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
-    entry.Set(TEntryPos::Target, vars.DTID);
-    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
+    TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::Title, title);
-    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
-    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
-    entry.Set(TEntryPos::MDT, vars.MDTID == u"-1" ? QStringLiteral("0") : vars.MDTID);
-    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
     return Tab.CreateRecordAndUpload(entry, blocks);
 }
 

@@ -2,12 +2,12 @@
 
 #include "CommaText.h"
 #include "ServiceUtils.h"
+#include "SourceControls.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,13 +26,6 @@ int ItemIndexSetting(const TSourceTab& Tab, const QString& Name, int Count)
     const int index =
         TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name).toInt(&isNumber);
     return isNumber && index >= 0 && index < Count ? index : 0;
-}
-
-QString WithoutTrailingSeparators(QString Path)
-{
-    while (Path.size() > 1 && Path.endsWith(u'/'))
-        Path.chop(1);
-    return Path;
 }
 
 }  // namespace
@@ -108,11 +101,11 @@ void TFileSource::SaveSettings(TSourceTab& Tab)
 QString TFileSource::TakeFolderNames(TSourceTab& Tab) const
 {
     Hopperly_Vars& vars = Tab.Vars;
-    const QString tabFolder = WithoutTrailingSeparators(vars.WatchedFolders.value(0, Tab.DirLE->text())) + u'/';
-    const QString fileFolder = QFileInfo(vars.FilePath).path() + u'/';
-    if (!fileFolder.startsWith(tabFolder))
+    const QString tabFolder = vars.WatchedFolders.value(0, Tab.DirLE->text());
+    const std::optional<QStringList> below = FolderNamesBetween(tabFolder, vars.FilePath);
+    if (!below)
         return QStringLiteral("the file is not below the folder ") + tabFolder;
-    const QStringList names = ReadCommaText(PathToCommaText(fileFolder.mid(tabFolder.size())));
+    const QStringList& names = *below;
     if (names.isEmpty())
         return QStringLiteral("the file lies directly in the folder; its folder names no document type");
     QString securityObject;
@@ -167,16 +160,10 @@ QString TFileSource::ProcessFile(TSourceTab& Tab)
     }
     Tab.TP->Login.UN = vars.UserName;
     Tab.TP->Login.Pwd = vars.Password;
-    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
-    entry.Set(TEntryPos::Target, vars.DTID);
-    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
+    TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::SecurityFlags, vars.SFID);
     entry.Set(TEntryPos::SecurityGroups, vars.SGID);
     entry.Set(TEntryPos::Title, ExtractFileNameNoExt(vars.FilePath));
-    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
-    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
-    entry.Set(TEntryPos::MDT, vars.MDTID == u"-1" ? QStringLiteral("0") : vars.MDTID);
-    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
     return Tab.CreateRecordAndUpload(entry, {});
 }
 

@@ -7,6 +7,7 @@
 #include "FileRenamerFrm.h"
 #include "IntervalFrm.h"
 #include "LoginFrm.h"
+#include "FieldFrm.h"
 #include "MapFrm.h"
 #include "ServiceLookups.h"
 #include "ServiceSettings.h"
@@ -27,7 +28,6 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,6 +81,9 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(PC, 1);
     setCentralWidget(central);
+    // Before the tabs: the Batch tab offers the maps that name a file's metadata.
+    BatchMaps = LoadMaps(SettingsKey(), TMapTable::Batch);
+    Ultra2Maps = LoadMaps(SettingsKey(), TMapTable::Ultra2);
     for (TSourceDescription& description : SourceDescriptions()) {
         auto* tab = new TSourceTab(*this, std::move(description), PC);
         PC->addTab(tab, tab->Description().Caption);
@@ -93,9 +96,6 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     BuildMenu();
     SetUpComponents();
     LoginFrm = new TLoginFrm(this);
-    BatchMaps = LoadMaps(SettingsKey(), TMapTable::Batch);
-    Ultra2Maps = LoadMaps(SettingsKey(), TMapTable::Ultra2);
-    AddBatchMapsButton();
 
     if (!headless_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("document-import")), this);
@@ -188,20 +188,15 @@ void TMainFrm::SetUpComponents()
     connect(FileMoverTimer, &QTimer::timeout, this, &TMainFrm::FileMoverTimerTimer);
 }
 
-// The Batch tab's map wizard.
-void TMainFrm::AddBatchMapsButton()
+Hopperly_Map TMainFrm::Ultra2FieldMap() const
 {
-    TSourceTab* batch = Tab(QStringLiteral("Batch"));
-    auto* layout = batch ? qobject_cast<QVBoxLayout*>(batch->layout()) : nullptr;
-    if (!layout)
-        return;
-    BatchMapsBtn = new QPushButton(QStringLiteral("Maps"), batch);
-    BatchMapsBtn->setObjectName(QStringLiteral("BatchMapsBtn"));
-    connect(BatchMapsBtn, &QPushButton::clicked, this, [this] {
-        auto* wizard = new TMapFrm(*this, this);
-        wizard->exec();
-    });
-    layout->insertWidget(layout->count() - 1, BatchMapsBtn, 0, Qt::AlignLeft);
+    return Ultra2Maps.Count >= 1 ? Ultra2Maps[1] : Hopperly_Map{};
+}
+
+void TMainFrm::ShowUltra2FieldFrm()
+{
+    auto* wizard = new TFieldFrm(*this, this);
+    wizard->exec();
 }
 
 TSourceTab* TMainFrm::Tab(const QString& Prefix) const
@@ -256,6 +251,23 @@ int TMainFrm::MDTUDFFormatByID(int ID) const
 bool TMainFrm::AddUDFValue(QStringList& List, int ID, const QString& Value) const
 {
     return service::AddUDFValue(UDFsGrid(), MDTUDFsGrid(), List, ID, Value);
+}
+
+int TMainFrm::UDFIDByName(const QString& Name) const
+{
+    return service::UDFIDByName(UDFsGrid(), Name);
+}
+
+int TMainFrm::MDTUDFIDByName(const QString& Name) const
+{
+    return service::UDFIDByName(MDTUDFsGrid(), Name);
+}
+
+void TMainFrm::ShowMapWizard()
+{
+    // The wizard deletes itself when it closes.
+    auto* wizard = new TMapFrm(*this, this);
+    wizard->exec();
 }
 
 QString TMainFrm::DTNameByID(const QString& ID) const
@@ -523,7 +535,9 @@ void TMainFrm::closeEvent(QCloseEvent* Event)
              title_ + QStringLiteral(" is running in Service Mode and must be terminated by the service."));
         return;
     }
-    IntervalTimer->stop();
+    // A pass or a File Renamer run still going inside a click would otherwise carry on unseen
+    // after the window has gone: each stops at its next check, as on SIGTERM.
+    RequestStop();
     SaveSettings();
     if (tray_)
         tray_->hide();

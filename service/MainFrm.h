@@ -10,7 +10,6 @@
 class QAction;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
@@ -57,8 +56,6 @@ public:
     QAction* MainMenuUtilitiesFileMover = nullptr;
     QAction* MainMenuUtilitiesFileRenamer = nullptr;
     TLoginFrm* LoginFrm = nullptr;
-    // The Batch tab's button that opens the map wizard.
-    QPushButton* BatchMapsBtn = nullptr;
 
     const bool ServiceMode;
     bool ExitRequested = false;
@@ -83,7 +80,8 @@ public:
     void FileMoverTimerTimer();
     // The settings saver; with the window as sender it also takes the tray icon down.
     void SaveSettings();
-    // SIGTERM: the running pass finishes its file and ends; no pass starts again.
+    // SIGTERM or an accepted close: the running pass finishes its file and ends, a File Renamer run
+    // ends before its next index line; no pass starts again.
     void RequestStop();
     bool PassRunning() const { return passRunning_; }
     bool SessionReady() const { return sessionReady_; }
@@ -105,9 +103,15 @@ public:
     QString ChooseFolder(const QString& Current) override;
     int MDTUDFFormatByID(int ID) const override;
     bool AddUDFValue(QStringList& List, int ID, const QString& Value) const override;
+    const Hopperly_Maps& BatchMapTable() const override { return BatchMaps; }
+    int UDFIDByName(const QString& Name) const override;
+    int MDTUDFIDByName(const QString& Name) const override;
+    void ShowMapWizard() override;
     QString DTNameByID(const QString& ID) const override;
     std::optional<QStringList> ChooseDocumentTypes() override;
     QString SessionDocStatusRestriction() const override { return DocStatusRestriction; }
+    Hopperly_Map Ultra2FieldMap() const override;
+    void ShowUltra2FieldFrm() override;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -116,7 +120,6 @@ protected:
 private:
     void BuildMenu();
     void BuildStatusPanel();
-    void AddBatchMapsButton();
     void SetUpComponents();
     void ResetTabs();
     bool PrepareLoginRequest();

@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "MainFrm.h"
+#include "MapLookups.h"
 #include "ServiceLookups.h"
 #include "SVDropDownCombo.h"
 #include "SVLUS.h"
@@ -10,16 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace service {
@@ -42,34 +39,6 @@ const QList<int> kImportTypeOrder = {1, 2, 5, 3, 4, 6, 7, 8};
 const QStringList kImportTypeNames = {QStringLiteral("TS2RB1"), QStringLiteral("TS2RB2"), QStringLiteral("TS2RB3"),
                                       QStringLiteral("TS2RB4"), QStringLiteral("TS2RB5"), QStringLiteral("TS2RB6"),
                                       QStringLiteral("TS2RB7"), QStringLiteral("TS2RB8")};
-
-QString PseudoCaption(int Code, int ImportType)
-{
-    switch (Code) {
-    case fcCampusVueID: return QStringLiteral("CampusVue ID");
-    case fcRecordLookup: return QStringLiteral("Record Lookup");
-    case fcRecordWorkflow: return QStringLiteral("Record Workflow");
-    case fcDocumentType:
-        return ImportType == itModifyRecord || ImportType == itSyncStudentDocument
-                   ? QStringLiteral("Document Type Restriction")
-                   : QStringLiteral("Document Type");
-    case fcMDTLookup: return QStringLiteral("MDT Lookup");
-    case fcRecordID: return QStringLiteral("Record ID");
-    case fcUsername: return QStringLiteral("Username");
-    case fcFilename: return QStringLiteral("Filename");
-    case fcString: return QStringLiteral("String");
-    case fcClassificationInheritance: return QStringLiteral("Classification Inheritance");
-    default: return {};
-    }
-}
-
-QList<int> ToCodes(const QStringList& Texts)
-{
-    QList<int> codes;
-    for (const QString& text : Texts)
-        codes.append(text.toInt());
-    return codes;
-}
 
 QList<int> Offset(const QList<int>& IDs, qint64 By)
 {
@@ -141,61 +110,20 @@ TFieldOffer RecordFieldOffer(int ImportType, bool String, bool HasFields, const 
     return offer;
 }
 
-QTreeWidget* NewFieldList(QWidget* Parent, const QString& Name, const QString& Column)
-{
-    auto* list = new QTreeWidget(Parent);
-    list->setObjectName(Name);
-    list->setHeaderLabels({Column});
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    return list;
-}
-
 }  // namespace
 
-TMapFrm::TMapFrm(TMainFrm& Main, QWidget* Parent) : QDialog(Parent), main_(Main)
+TMapFrm::TMapFrm(TMainFrm& Main, QWidget* Parent)
+    : TMapWizard(Main, QStringLiteral("MapFrm"), QSize(501, 259), Parent)
 {
-    setObjectName(QStringLiteral("MapFrm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setMinimumSize(501, 259);
-    title_ = QGuiApplication::applicationDisplayName();
-
-    PC = new QStackedWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
     TS1 = BuildTaskPage();
     TS2 = BuildImportTypePage();
-    TS3 = BuildFieldPage(QStringLiteral("TS3"), TS3Lists, true);
+    TS3 = BuildFieldPage(QStringLiteral("TS3"), true);
     TS4 = BuildLookupPage();
-    TS5 = BuildFieldPage(QStringLiteral("TS5"), TS5Lists, false);
+    TS5 = BuildFieldPage(QStringLiteral("TS5"), false);
     TS6 = BuildNamePage();
-    for (QWidget* page : {TS1, TS2, TS3, TS4, TS5, TS6})
+    for (QWidget* page : std::initializer_list<QWidget*>{TS1, TS2, TS3, TS4, TS5, TS6})
         PC->addWidget(page);
-
-    CancelBtn = new QPushButton(QStringLiteral("C&ancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    BackBtn = new QPushButton(QStringLiteral("&Back"), this);
-    BackBtn->setObjectName(QStringLiteral("BackBtn"));
-    NextBtn = new QPushButton(kNext, this);
-    NextBtn->setObjectName(QStringLiteral("NextBtn"));
-    NextBtn->setDefault(true);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BackBtn, &QPushButton::clicked, this, &TMapFrm::BackBtnClick);
-    connect(NextBtn, &QPushButton::clicked, this, &TMapFrm::NextBtnClick);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(BackBtn);
-    buttons->addWidget(NextBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PC, 1);
-    layout->addLayout(buttons);
-
-    TP = new TSVTP(this);
-    TP->setObjectName(QStringLiteral("TP"));
     TP->OnComplete = [this](const QString& Text, const QStringList&, int ID) { TPComplete(Text, ID); };
-    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
     for (TSVLUS* lookup : {TS4LUS1, TS4LUS2, TS4LUS3})
         lookup->TP = TP;
 }
@@ -262,50 +190,15 @@ QWidget* TMapFrm::BuildImportTypePage()
     return page;
 }
 
-QWidget* TMapFrm::BuildFieldPage(const QString& Prefix, TMapFieldLists& Lists, bool RecordPage)
+TFieldListPage* TMapFrm::BuildFieldPage(const QString& Prefix, bool RecordPage)
 {
-    auto* page = new QWidget;
-    page->setObjectName(Prefix);
-    page->setProperty("Title", RecordPage ? QStringLiteral(" - Record Field Map") : QStringLiteral(" - File Rename Field Map"));
-    Lists.Available = NewFieldList(page, Prefix + QStringLiteral("FTV1"), QStringLiteral("Available"));
-    Lists.Selected = NewFieldList(page, Prefix + QStringLiteral("FTV2"), QStringLiteral("Selected"));
-    Lists.AddBtn = new QPushButton(QStringLiteral(">>"), page);
-    Lists.AddBtn->setObjectName(Prefix + QStringLiteral("AddBtn"));
-    Lists.RemoveBtn = new QPushButton(QStringLiteral("<<"), page);
-    Lists.RemoveBtn->setObjectName(Prefix + QStringLiteral("RemoveBtn"));
-    auto* upDown = new QWidget(page);
-    upDown->setObjectName(Prefix + QStringLiteral("UD"));
-    Lists.UpBtn = new QToolButton(upDown);
-    Lists.UpBtn->setObjectName(Prefix + QStringLiteral("UDUp"));
-    Lists.UpBtn->setArrowType(Qt::UpArrow);
-    Lists.DownBtn = new QToolButton(upDown);
-    Lists.DownBtn->setObjectName(Prefix + QStringLiteral("UDDown"));
-    Lists.DownBtn->setArrowType(Qt::DownArrow);
-    auto* upDownLayout = new QVBoxLayout(upDown);
-    upDownLayout->addWidget(Lists.UpBtn);
-    upDownLayout->addWidget(Lists.DownBtn);
-
-    auto* middle = new QVBoxLayout;
-    middle->addStretch();
-    middle->addWidget(Lists.AddBtn);
-    middle->addWidget(Lists.RemoveBtn);
-    middle->addStretch();
-    auto* layout = new QHBoxLayout(page);
-    layout->addWidget(Lists.Available, 1);
-    layout->addLayout(middle);
-    layout->addWidget(Lists.Selected, 1);
-    layout->addWidget(upDown);
-
-    QTreeWidget* available = Lists.Available;
-    QTreeWidget* selected = Lists.Selected;
-    auto add = [=, this] { MoveSelected(available, selected, false, RecordPage); };
-    auto remove = [=, this] { MoveSelected(selected, available, true, RecordPage); };
-    connect(Lists.AddBtn, &QPushButton::clicked, this, add);
-    connect(Lists.RemoveBtn, &QPushButton::clicked, this, remove);
-    connect(available, &QTreeWidget::itemDoubleClicked, this, add);
-    connect(selected, &QTreeWidget::itemDoubleClicked, this, remove);
-    connect(Lists.UpBtn, &QToolButton::clicked, this, [=, this] { MoveUpDown(selected, -1); });
-    connect(Lists.DownBtn, &QToolButton::clicked, this, [=, this] { MoveUpDown(selected, 1); });
+    auto* page = new TFieldListPage(
+        Prefix, RecordPage ? QStringLiteral(" - Record Field Map") : QStringLiteral(" - File Rename Field Map"));
+    page->Caption = [this, RecordPage](int Code) { return FieldCaption(Code, RecordPage); };
+    if (RecordPage) {
+        page->Required = [this](int Code) { return RequiredField(Code); };
+        page->MarkMDTFields = true;
+    }
     return page;
 }
 
@@ -314,12 +207,7 @@ QWidget* TMapFrm::BuildLookupPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TS4"));
     auto lookup = [&](const char* Name, const QString& Caption, TKWSVLUSStyle Style, TKWUDFType Type) {
-        auto* control = new TSVLUS(page);
-        control->setObjectName(QString::fromLatin1(Name));
-        control->SetStyle(Style);
-        control->UDFType = Type;
-        control->SetCaption(Caption);
-        return control;
+        return NewMapLookup(page, QString::fromLatin1(Name), Caption, Style, Type);
     };
     TS4LUS1 = lookup("TS4LUS1", QStringLiteral("MDT Lookup"), TKWSVLUSStyle::LUSStyleUDF, TKWUDFType::UDFType_MDT);
     TS4LUS2 = lookup("TS4LUS2", QStringLiteral("Record Lookup"), TKWSVLUSStyle::LUSStyleUDF, TKWUDFType::UDFType_NonMDT);
@@ -360,14 +248,11 @@ void TMapFrm::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (PC->currentWidget() != TS1 || state_.Chosen != TMapWizardState::Task::None)
         return;
-    if (main_.TP)
-        CopyConnection(*main_.TP, *TP);
+    TakeSession();
     state_ = {};
     const bool school = main_.SchoolEdition;
     TS2RBs[itSyncStudentDocument - 1]->setVisible(school);
     TS2RBs[itCampusVueDocument - 1]->setVisible(school);
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
     ShowPage(TS1);
 }
 
@@ -387,8 +272,7 @@ void TMapFrm::ShowPage(QWidget* Page)
         ShowRenamePage();
     else
         ShowNamePage();
-    // Each page's title starts with its own " - ", so one dash stands between the two.
-    setWindowTitle(title_ + Page->property("Title").toString());
+    ShowTitleOf(Page);
 }
 
 void TMapFrm::SetNextCaption(const QString& Caption)
@@ -589,7 +473,7 @@ void TMapFrm::ShowRecordFieldPage()
     const bool string = map.FieldMapType == fmtString;
     const TFieldOffer offer = RecordFieldOffer(map.ImportType, string, !map.RecFields.isEmpty(),
                                                UDFIDs(main_.UDFsGrid()), UDFIDs(main_.MDTUDFsGrid()));
-    QList<int> selected = map.RecFields.isEmpty() ? offer.Preset : ToCodes(map.RecFields);
+    QList<int> selected = map.RecFields.isEmpty() ? offer.Preset : FieldCodes(map.RecFields);
     if (map.ImportType == itCreateRecord && !string) {
         // The map's MDT fields stand after its record and pseudo fields.
         QList<int> mdts;
@@ -600,13 +484,7 @@ void TMapFrm::ShowRecordFieldPage()
         selected.removeIf([](int code) { return code > kMDTFieldCodeBase; });
         selected += mdts;
     }
-    QList<int> available;
-    for (int code : offer.Offered) {
-        if (!selected.contains(code))
-            available.append(code);
-    }
-    FillList(TS3Lists.Available, available, true);
-    FillList(TS3Lists.Selected, selected, true);
+    TS3->Fill(offer.Offered, selected);
 }
 
 bool TMapFrm::IdentifiersMissing(int RequiredA, int RequiredB, const QString& CaptionB)
@@ -629,7 +507,7 @@ bool TMapFrm::IdentifiersMissing(int RequiredA, int RequiredB, const QString& Ca
 void TMapFrm::RecordFieldNext()
 {
     Hopperly_Map& map = state_.Map;
-    map.RecFields = CodesOf(TS3Lists.Selected);
+    map.RecFields = TS3->SelectedCodes();
     const bool lookups = MapHolds(fcMDTLookup) || MapHolds(fcRecordLookup);
     switch (map.ImportType) {
     case itCreateRecord:
@@ -681,18 +559,9 @@ void TMapFrm::ShowLookupPage()
     TS4LUS1->setVisible(mdt);
     TS4LUS2->setVisible(rec);
     TS4LUS3->setVisible(dt);
-    auto show = [](TSVLUS* Control, int ID, const QString& Text) {
-        Control->SetValue(ID > 0 ? QStringList{QString::number(ID)} : QStringList());
-        Control->SetText(ID > 0 ? Text : QString());
-    };
-    auto fieldName = [](const TreeGridModel* Grid, int ID) {
-        const QString name = UDFNameByID(Grid, ID);
-        return name.isEmpty() ? QStringLiteral("[UDF Deleted]") : name;
-    };
-    show(TS4LUS1, map.MDTLookup_UDF, fieldName(main_.MDTUDFsGrid(), map.MDTLookup_UDF));
-    show(TS4LUS2, map.RecLookup_UDF, fieldName(main_.UDFsGrid(), map.RecLookup_UDF));
-    const QString dtName = DTNameByID(main_.DTsGrid(), QString::number(map.DT));
-    show(TS4LUS3, map.DT, dtName.isEmpty() ? QStringLiteral("[DT Deleted]") : dtName);
+    ShowMapLookup(TS4LUS1, map.MDTLookup_UDF, FieldNameOrDeleted(main_.MDTUDFsGrid(), map.MDTLookup_UDF));
+    ShowMapLookup(TS4LUS2, map.RecLookup_UDF, FieldNameOrDeleted(main_.UDFsGrid(), map.RecLookup_UDF));
+    ShowMapLookup(TS4LUS3, map.DT, DocumentTypeNameOrDeleted(main_.DTsGrid(), map.DT));
     QStringList shown;
     if (mdt)
         shown << QStringLiteral("MDT Lookup");
@@ -700,36 +569,21 @@ void TMapFrm::ShowLookupPage()
         shown << QStringLiteral("Rec Lookup");
     if (dt)
         shown << QStringLiteral("Document Type");
-    TS4->setProperty("Title", QStringLiteral(" - ") + shown.join(QStringLiteral(", ")));
-    for (TSVLUS* control : {TS4LUS1, TS4LUS2, TS4LUS3}) {
-        if (!control->isHidden()) {
-            control->setFocus();
-            break;
-        }
-    }
+    TS4->setProperty("Title", MapLookupTitle(shown));
+    FocusFirstShown({TS4LUS1, TS4LUS2, TS4LUS3});
 }
 
 void TMapFrm::LookupNext()
 {
-    const QList<std::pair<TSVLUS*, QString>> checks = {
-        {TS4LUS1, QStringLiteral("An MDT Lookup UDF must be assigned to the map.")},
-        {TS4LUS2, QStringLiteral("A Record Lookup UDF must be assigned to the map.")},
-        {TS4LUS3, QStringLiteral("A Document Type must be assigned to the map.")},
-    };
-    for (const auto& [control, message] : checks) {
-        if (!control->isHidden() && control->Value().isEmpty()) {
-            Tell(message);
-            control->setFocus();
-            return;
-        }
-    }
-    auto chosen = [](TSVLUS* Control) {
-        return Control->isHidden() || Control->Value().isEmpty() ? 0 : Control->Value().first().toInt();
-    };
+    if (MapLookupMissing({{TS4LUS1, QStringLiteral("An MDT Lookup UDF must be assigned to the map.")},
+                          {TS4LUS2, QStringLiteral("A Record Lookup UDF must be assigned to the map.")},
+                          {TS4LUS3, QStringLiteral("A Document Type must be assigned to the map.")}},
+                         this))
+        return;
     Hopperly_Map& map = state_.Map;
-    map.MDTLookup_UDF = chosen(TS4LUS1);
-    map.RecLookup_UDF = chosen(TS4LUS2);
-    map.DT = chosen(TS4LUS3);
+    map.MDTLookup_UDF = ChosenMapLookup(TS4LUS1);
+    map.RecLookup_UDF = ChosenMapLookup(TS4LUS2);
+    map.DT = ChosenMapLookup(TS4LUS3);
     if (map.ImportType == itModifyMDTRecord) {
         SetNextCaption(kFinish);
         ShowPage(TS6);
@@ -742,22 +596,15 @@ void TMapFrm::LookupNext()
 
 void TMapFrm::ShowRenamePage()
 {
-    const QList<int> selected = ToCodes(state_.Map.DocRenameFields);
     QList<int> offered = {fcDocumentType, fcClassificationInheritance};
     offered += UDFIDs(main_.UDFsGrid());
     offered += UDFIDs(main_.MDTUDFsGrid());
-    QList<int> available;
-    for (int code : offered) {
-        if (!selected.contains(code))
-            available.append(code);
-    }
-    FillList(TS5Lists.Available, available, false);
-    FillList(TS5Lists.Selected, selected, false);
+    TS5->Fill(offered, FieldCodes(state_.Map.DocRenameFields));
 }
 
 void TMapFrm::RenameNext()
 {
-    state_.Map.DocRenameFields = CodesOf(TS5Lists.Selected);
+    state_.Map.DocRenameFields = TS5->SelectedCodes();
     SetNextCaption(QStringLiteral("Finish"));
     ShowPage(TS6);
 }
@@ -827,17 +674,12 @@ void TMapFrm::TPComplete(const QString& ResponseText, int ID)
     }
 }
 
-void TMapFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
-{
-    ShowRequestFailure(this, StatusText, StatusCode, ID);
-}
-
 // The field lists.
 
 QString TMapFrm::FieldCaption(int Code, bool RecordPage) const
 {
     if (Code < 0)
-        return PseudoCaption(Code, RecordPage ? state_.Map.ImportType : 0);
+        return PseudoFieldCaption(Code, RecordPage ? state_.Map.ImportType : 0);
     QString name;
     if (Code > kMDTFieldCodeBase)
         name = UDFNameByID(main_.MDTUDFsGrid(), int(Code - kMDTFieldCodeBase));
@@ -848,24 +690,6 @@ QString TMapFrm::FieldCaption(int Code, bool RecordPage) const
     if (name.isEmpty() && !RecordPage)
         name = UDFNameByID(main_.MDTUDFsGrid(), Code);
     return name.isEmpty() ? QStringLiteral("[UDF Deleted]") : name;
-}
-
-void TMapFrm::FillList(QTreeWidget* List, const QList<int>& Codes, bool RecordPage) const
-{
-    List->clear();
-    for (int code : Codes) {
-        auto* item = new QTreeWidgetItem(List, {FieldCaption(code, RecordPage)});
-        item->setData(0, Qt::UserRole, code);
-        if (code > 0) {
-            QFont font = item->font(0);
-            font.setBold(true);
-            item->setFont(0, font);
-        }
-        if (RecordPage && code > kMDTFieldCodeBase)
-            item->setForeground(0, QColor(Qt::blue));
-    }
-    if (List->topLevelItemCount() > 0)
-        List->setCurrentItem(List->topLevelItem(0));
 }
 
 bool TMapFrm::RequiredField(int Code) const
@@ -880,44 +704,6 @@ bool TMapFrm::RequiredField(int Code) const
     if (type == itCampusVueDocument || type == itCampusVueRevision)
         return Code < 0 && !(type == itCampusVueDocument && Code == fcFilename);
     return false;
-}
-
-void TMapFrm::MoveSelected(QTreeWidget* From, QTreeWidget* To, bool Removing, bool RecordPage)
-{
-    QTreeWidgetItem* item = From->currentItem();
-    if (!item)
-        return;
-    const int code = item->data(0, Qt::UserRole).toInt();
-    if (Removing && RecordPage && RequiredField(code)) {
-        Tell(QStringLiteral("'") + item->text(0) + QStringLiteral("'")
-             + QStringLiteral(" is a required field and cannot be removed from the map."));
-        return;
-    }
-    From->takeTopLevelItem(From->indexOfTopLevelItem(item));
-    To->addTopLevelItem(item);
-    To->setCurrentItem(item);
-}
-
-void TMapFrm::MoveUpDown(QTreeWidget* List, int Step)
-{
-    QTreeWidgetItem* item = List->currentItem();
-    if (!item)
-        return;
-    const int from = List->indexOfTopLevelItem(item);
-    const int to = from + Step;
-    if (to < 0 || to >= List->topLevelItemCount())
-        return;
-    List->takeTopLevelItem(from);
-    List->insertTopLevelItem(to, item);
-    List->setCurrentItem(item);
-}
-
-QStringList TMapFrm::CodesOf(const QTreeWidget* List)
-{
-    QStringList codes;
-    for (int i = 0; i < List->topLevelItemCount(); ++i)
-        codes.append(QString::number(List->topLevelItem(i)->data(0, Qt::UserRole).toInt()));
-    return codes;
 }
 
 bool TMapFrm::MapHolds(int Code) const

@@ -1,21 +1,17 @@
 #pragma once
 
+#include "FieldListPage.h"
 #include "ImportMaps.h"
+#include "MapWizard.h"
 
-#include <QDialog>
 #include <QList>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QStackedWidget;
-class QToolButton;
-class QTreeWidget;
 class TSVLUS;
-class TSVTP;
 
 namespace service {
 
@@ -30,19 +26,9 @@ struct TMapWizardState {
     Hopperly_Map Map;
 };
 
-// One field list of the wizard with its add and remove buttons and its up-down pair.
-struct TMapFieldLists {
-    QTreeWidget* Available = nullptr;
-    QTreeWidget* Selected = nullptr;
-    QPushButton* AddBtn = nullptr;
-    QPushButton* RemoveBtn = nullptr;
-    QToolButton* UpBtn = nullptr;
-    QToolButton* DownBtn = nullptr;
-};
-
 // The map wizard: creates, modifies and deletes the batch maps, page by page, and saves the whole
 // table on Finish. Shown modally from the Batch tab's "Maps" button.
-class TMapFrm : public QDialog {
+class TMapFrm : public TMapWizard {
     Q_OBJECT
 
 public:
@@ -50,18 +36,12 @@ public:
 
     const TMapWizardState& State() const { return state_; }
 
-    QStackedWidget* PC = nullptr;
     QWidget* TS1 = nullptr;
     QWidget* TS2 = nullptr;
-    QWidget* TS3 = nullptr;
+    TFieldListPage* TS3 = nullptr;
     QWidget* TS4 = nullptr;
-    QWidget* TS5 = nullptr;
+    TFieldListPage* TS5 = nullptr;
     QWidget* TS6 = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* NextBtn = nullptr;
-    QPushButton* BackBtn = nullptr;
-    TSVTP* TP = nullptr;
-
     QRadioButton* TS1RB1 = nullptr;
     QRadioButton* TS1RB2 = nullptr;
     QRadioButton* TS1RB3 = nullptr;
@@ -77,11 +57,9 @@ public:
     QCheckBox* TS2Chk5 = nullptr;
     QCheckBox* TS2Chk6 = nullptr;
 
-    TMapFieldLists TS3Lists;
     TSVLUS* TS4LUS1 = nullptr;
     TSVLUS* TS4LUS2 = nullptr;
     TSVLUS* TS4LUS3 = nullptr;
-    TMapFieldLists TS5Lists;
 
     QLineEdit* TS6LUS1 = nullptr;
     QLabel* RWFLbl = nullptr;
@@ -95,14 +73,14 @@ protected:
 private:
     QWidget* BuildTaskPage();
     QWidget* BuildImportTypePage();
-    QWidget* BuildFieldPage(const QString& Prefix, TMapFieldLists& Lists, bool Required);
+    TFieldListPage* BuildFieldPage(const QString& Prefix, bool RecordPage);
     QWidget* BuildLookupPage();
     QWidget* BuildNamePage();
 
     void ShowPage(QWidget* Page);
     void SetNextCaption(const QString& Caption);
-    void NextBtnClick();
-    void BackBtnClick();
+    void NextBtnClick() override;
+    void BackBtnClick() override;
 
     void TaskRadioClick();
     void ShowTaskPage();
@@ -126,23 +104,15 @@ private:
     void ShowNamePage();
     void NameFinish();
 
-    // Field lists
     QString FieldCaption(int Code, bool RecordPage) const;
-    void FillList(QTreeWidget* List, const QList<int>& Codes, bool RecordPage) const;
-    void MoveSelected(QTreeWidget* From, QTreeWidget* To, bool Removing, bool RecordPage);
-    void MoveUpDown(QTreeWidget* List, int Step);
     bool RequiredField(int Code) const;
-    static QStringList CodesOf(const QTreeWidget* List);
     bool MapHolds(int Code) const;
 
     void TPComplete(const QString& ResponseText, int ID);
-    void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void Tell(const QString& Text);
 
-    TMainFrm& main_;
     TMapWizardState state_;
     QList<int> rwfIDs_;
-    QString title_;
 };
 
 }  // namespace service

@@ -79,6 +79,8 @@ void HandleTermination(TMainFrm& Window)
         notifier->setEnabled(false);
         qCInfo(lcHost) << "Stopping";
         Window.RequestStop();
+        // The quit closes the window, which under systemd refuses every close but the service's.
+        Window.ExitRequested = true;
         QCoreApplication::quit();
     });
     struct sigaction action {};

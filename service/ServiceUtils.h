@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace service {
 
 // Plain routines the workers, the batch worker and the File Renamer share. They keep no state and
@@ -44,5 +46,13 @@ bool IsDigit(QChar C);
 // The folder names of a path relative to a watched folder, as comma text: one leading and one
 // trailing separator dropped, then cut at every separator.
 QString PathToCommaText(const QString& Path);
+
+// Renames a file without ever replacing another file (a rename over an existing name fails); the
+// reason on failure, "" on success.
+QString RenameWithoutReplacing(const QString& From, const QString& To);
+
+// The names of the folders between Folder and the file at FilePath, outermost first (none for a
+// file directly in Folder); nothing when the file does not lie below Folder.
+std::optional<QStringList> FolderNamesBetween(const QString& Folder, const QString& FilePath);
 
 }  // namespace service

@@ -7,6 +7,8 @@
 #include "SVTP.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace service {
 
@@ -117,6 +119,78 @@ QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
     if (Tab.Vars.MDTID.isEmpty() || Tab.Vars.MDTID == u"0")
         return QStringLiteral("the server named no new master record");
     return {};
+}
+
+TRevisionControl NewRevisionControl(TSourceTab& Tab)
+{
+    TRevisionControl control;
+    control.Group = new QGroupBox(QStringLiteral("Revision Control"), &Tab);
+    control.Group->setObjectName(Tab.Description().Prefix + QStringLiteral("RevisionControlGB"));
+    control.Layout = new QVBoxLayout(control.Group);
+    control.EnableChk = NewSourceChk(Tab, Tab.Description().Prefix + QStringLiteral("RevisionControlChk"),
+                                     QStringLiteral("Enable"), false);
+    control.EnableChk->setParent(control.Group);
+    control.Layout->addWidget(control.EnableChk);
+    return control;
+}
+
+QString LookUpRecordToRevise(TSourceTab& Tab, const QStringList& Params)
+{
+    Tab.Vars.RecordID.clear();
+    if (!Tab.SyncRequest(TKWMethod::MethodGetRecordByUDF, QStringLiteral("GetRecordByUDF"),
+                         QStringLiteral("Performing Revision Control Record Lookup - Waiting on Reply..."), Params))
+        return QStringLiteral("the revision lookup failed: ") + Tab.Vars.ErrorText;
+    if (Tab.Vars.RecordID == u"0")
+        Tab.Vars.RecordID.clear();
+    return {};
+}
+
+TRecordEntryList RecordUnder(const QString& DTID, const QString& MDTID)
+{
+    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
+    entry.Set(TEntryPos::Target, DTID);
+    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
+    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
+    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
+    entry.Set(TEntryPos::MDT, MDTID == u"-1" ? QStringLiteral("0") : MDTID);
+    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
+    return entry;
+}
+
+void TMouseUpListWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    QListWidget::mouseReleaseEvent(Event);
+    if (OnMouseUp)
+        OnMouseUp();
+}
+
+bool ChooseDTsInto(TSourceTab& Tab, QListWidget& List)
+{
+    const std::optional<QStringList> names = Tab.Context().ChooseDocumentTypes();
+    if (!names)
+        return false;
+    List.clear();
+    List.addItems(*names);
+    return true;
+}
+
+void LoadDTIDList(TSourceTab& Tab, QListWidget& List, const QString& SubKey)
+{
+    const QString key = Tab.SettingsKey() + u'\\' + SubKey;
+    List.clear();
+    const int count = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("Count")).toInt();
+    for (int i = 1; i <= count; ++i)
+        List.addItem(Tab.Context().DTNameByID(
+            TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QString::number(i))));
+}
+
+void SaveDTIDList(TSourceTab& Tab, const QListWidget& List, const QString& SubKey)
+{
+    const QString key = Tab.SettingsKey() + u'\\' + SubKey;
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("Count"), QString::number(List.count()));
+    for (int i = 0; i < List.count(); ++i)
+        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, key, QString::number(i + 1),
+                             Tab.Context().DTIDByName(List.item(i)->text()));
 }
 
 bool StoreClientReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)

@@ -1,12 +1,16 @@
 #include "SourceTab.h"
 
+#include "BarcodeSource.h"
+#include "BatchSource.h"
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
 #include "FileSource.h"
 #include "IndexSources.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
+#include "StudentRecordSources.h"
 #include "SVTKWFiles.h"
+#include "Ultra2Source.h"
 #include "UploadSource.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -90,22 +94,22 @@ QList<TSourceDescription> SourceDescriptions()
     const QStringList pdf = Extensions({".pdf"});
     const QStringList batch = Extensions({".txt", ".csv", ".idx"});
     return {
-        {"Batch", "&Batch", "", batch, false, {}},
+        {"Batch", "&Batch", "", batch, false, [] { return std::make_unique<TBatchSource>(); }},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
         {"Lacerte", "&MDT", "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
         {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
         {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
         {"Upload", "&Upload", "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
         {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
-        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, {}},
+        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, [] { return std::make_unique<TUltra2Source>(); }},
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
-        {"BC", "B&C", "BC", {}, true, {}},
-        {"ISIR", "&ISIR", "ISIR", {}, true, {}},
+        {"BC", "B&C", "BC", {}, true, [] { return std::make_unique<TBarcodeSource>(); }},
+        {"ISIR", "&ISIR", "ISIR", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::ISIR); }},
         {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
-        {"FNLN", "FN LN", "FNLN", {}, true, {}},
-        {"eTranscript", "eTranscript", "eTranscript", {}, true, {}},
+        {"FNLN", "FN LN", "FNLN", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::FNLN); }},
+        {"eTranscript", "eTranscript", "eTranscript", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::eTranscript); }},
         {"DT", "DT", "DT", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::DT); }},
         {"Profile", "Profile", "Profile", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::Profile); }},
     };
@@ -290,8 +294,8 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
     if (Vars.WatchedFolders.isEmpty() || !Started())
         return;
     const qsizetype before = Vars.FileQueue.size();
-    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue,
-               description_.Include.isEmpty() ? nullptr : &description_.Include, &Exclude);
+    const bool everyFile = description_.Include.isEmpty() || source_->ScansEveryFile(*this);
+    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue, everyFile ? nullptr : &description_.Include, &Exclude);
     for (qsizetype i = before; i < Vars.FileQueue.size(); ++i) {
         const QString& path = Vars.FileQueue[i];
         if (const std::optional<TFileStamp> stamp = StampOf(path))
@@ -299,9 +303,10 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
     }
 }
 
-void TSourceTab::TPComplete(const QString& ResponseText, const QStringList&, int)
+void TSourceTab::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
 {
     source_->StoreReply(*this, TP->Server.Method, ResponseText);
+    source_->StoreReplyHeaders(*this, TP->Server.Method, ResponseHeaders);
     EndWait();
 }
 
@@ -309,6 +314,7 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
 {
     Vars.ErrorText = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
     Vars.Succeeded = false;
+    source_->StoreFailure(*this, StatusText, StatusCode);
     EndWait();
 }
 
@@ -361,15 +367,16 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
         if (!SyncRequest(TKWMethod::MethodCreateRecord, QStringLiteral("CreateRecord"),
                          QStringLiteral("Creating Record - Waiting on Reply..."),
                          Entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + FieldBlocks,
-                         Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
-                                          : QStringList{DefaultValuesHeader()}))
+                         (Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
+                                           : QStringList{DefaultValuesHeader()})
+                             + Steps.RecordHeaders))
             return QStringLiteral("the record was not created: ") + Vars.ErrorText;
         if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
             return QStringLiteral("the server named no new record");
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    const QString failure = UploadToRecord(Steps);
     if (failure.isEmpty())
         Vars.PendingUploads.remove(Vars.FilePath);
     else
@@ -384,17 +391,22 @@ QString TSourceTab::UploadRevision()
 
 QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
 {
-    return UploadDocument(TKWMethod::MethodCreateDocument, Steps);
+    return UploadDocument(Steps.AsRevision ? TKWMethod::MethodCreateRevision : TKWMethod::MethodCreateDocument, Steps);
 }
 
-QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps)
+QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status)
 {
-    const QString what =
-        Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
+    const bool revision = Method == TKWMethod::MethodCreateRevision;
+    const bool replacement = Method == TKWMethod::MethodModifyDocument;
+    const QString what = revision ? QStringLiteral("Revision") : QStringLiteral("Document");
     TP->Server.Method = Method;
-    TP->Server.MethodText = QStringLiteral("Create") + what;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating ") + what + QStringLiteral(" '") + Vars.FilePath
-                              + QStringLiteral("' for Record #") + Vars.RecordID + QStringLiteral(" - Waiting on Reply...");
+    TP->Server.MethodText = (replacement ? QStringLiteral("Modify") : QStringLiteral("Create")) + what;
+    const QString shown = Steps.StatusNamesFile ? QFileInfo(Vars.FilePath).fileName() : Vars.FilePath;
+    TP->UI.Parent.ActiveMsg = !Status.isEmpty()
+                                  ? Status
+                                  : (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
+                                        + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
+                                        + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();
     TP->Server.RequestHeaders =
@@ -456,6 +468,7 @@ void TSourceTab::ProcessQueue()
     QStringList hold;
     {
         BusyScope busy(Vars.Busy, [this] { UpdateMonitorBtn(); });
+        source_->QueueStarted(*this, Vars.FileQueue.size());
         while (!Vars.FileQueue.isEmpty()) {
             QCoreApplication::processEvents();
             if (context_.StopRequested() || Vars.FileQueue.isEmpty())
@@ -478,6 +491,9 @@ void TSourceTab::ProcessQueue()
                 } else {
                     ReportAbandoned(head, reason);
                 }
+                // The server cannot take work now: the head stays first for the next pass.
+                if (Vars.ServerUnavailable)
+                    break;
             }
             if (!Vars.FileQueue.isEmpty() && Vars.FileQueue.first() == head)
                 Vars.FileQueue.removeFirst();
@@ -487,6 +503,7 @@ void TSourceTab::ProcessQueue()
         if (!Vars.FileQueue.contains(path))
             Vars.FileQueue.append(path);
     }
+    Vars.ServerUnavailable = false;
 }
 
 }  // namespace service

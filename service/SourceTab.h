@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportMaps.h"
 #include "ServiceDecs.h"
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
@@ -48,12 +49,23 @@ public:
     // Appends the field block of Value normalised by its field's format; false when refused.
     virtual bool AddUDFValue(QStringList& List, int ID, const QString& Value) const = 0;
 
+    // The batch source's maps, the field names its lines give and the map wizard.
+    virtual const Hopperly_Maps& BatchMapTable() const = 0;
+    // 0 when no record (master-document-type) field has that name.
+    virtual int UDFIDByName(const QString& Name) const = 0;
+    virtual int MDTUDFIDByName(const QString& Name) const = 0;
+    virtual void ShowMapWizard() = 0;
+
     // The Upload source's document types and session.
     virtual QString DTNameByID(const QString& ID) const = 0;
     // The names of the document types the user checks in the document-type list; none when cancelled.
     virtual std::optional<QStringList> ChooseDocumentTypes() = 0;
     // The session's document-status restriction; "" when there is none.
     virtual QString SessionDocStatusRestriction() const = 0;
+
+    // The Ultra 2 source's field map (map 1 of the Ultra 2 maps) and its wizard.
+    virtual Hopperly_Map Ultra2FieldMap() const = 0;
+    virtual void ShowUltra2FieldFrm() = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -67,6 +79,8 @@ public:
     virtual void ShowControls(TSourceTab& Tab, bool Show) { (void)Tab, (void)Show; }
     // File/Login's reset of the source's options to their design state.
     virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
+    // The worker begins a call on a queue of Total files.
+    virtual void QueueStarted(TSourceTab& Tab, qsizetype Total) { (void)Tab, (void)Total; }
     // Whether an empty file is the source's to handle rather than one left in place.
     virtual bool TakesEmptyFiles() const { return false; }
     // Beyond the folder existing.
@@ -77,6 +91,18 @@ public:
     {
         (void)Tab, (void)Method, (void)Reply;
     }
+    // The reply's header lines, for a source that keeps one of them; after StoreReply.
+    virtual void StoreReplyHeaders(TSourceTab& Tab, TKWMethod Method, const QStringList& Headers)
+    {
+        (void)Tab, (void)Method, (void)Headers;
+    }
+    // After the frame has marked the request failed and kept its text in ErrorText.
+    virtual void StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
+    {
+        (void)Tab, (void)StatusText, (void)StatusCode;
+    }
+    // Whether the scan queues every file rather than the description's extensions.
+    virtual bool ScansEveryFile(const TSourceTab& Tab) const { (void)Tab; return false; }
     // The settings rows the saver writes and the loader reads back, after the folder.
     virtual void LoadSettings(TSourceTab& Tab) { (void)Tab; }
     virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }
@@ -90,6 +116,9 @@ struct TFinalSteps {
     QStringList UploadHeaders;         // after "ID: <record>"
     QStringList LeadingUploadHeaders;  // before it
     QString UploadName;                // the name the server receives; "": the file's own
+    bool AsRevision = false;           // the document goes up as a revision, also of a record just made
+    bool StatusNamesFile = false;      // the status names the file without its folder
+    QStringList RecordHeaders = {};    // with the record, after "DefaultValues" (and "DocFollows")
 };
 
 // One source as the window lists it.
@@ -166,8 +195,12 @@ public:
                                   const TFinalSteps& Steps = {});
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
     QString UploadRevision();
-    // The file in FilePath as a document of the record in RecordID, found rather than made.
+    // The file in FilePath as a document (or, AsRevision, a revision) of the record in RecordID,
+    // found rather than made.
     QString UploadToRecord(const TFinalSteps& Steps);
+    // The file in FilePath uploaded by Method (a document, a revision or a replacement) to the record in
+    // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "".
+    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status = {});
 
 private:
     void ShowSourceControls(bool Show);
@@ -177,7 +210,6 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
-    QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps);
     void WaitForReply();
     void EndWait();
 

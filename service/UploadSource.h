@@ -3,10 +3,9 @@
 #include "SourceControls.h"
 #include "SourceTab.h"
 
-#include <QComboBox>
-#include <QHash>
+#include "SVDropDownCombo.h"
 
-#include <functional>
+#include <QHash>
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,15 +24,6 @@ struct TUploadName {
     QString UploadName;  // "": the file's own name
 };
 TUploadName ReadUploadName(const QString& FileName, const QString& Delimiter, bool DTIsFirstParam);
-
-// A drop-down that says when it is about to drop down.
-class TDropDownComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override;
-};
 
 // The Upload source: a document-type name and a key from the file name find (or create) the record
 // of that type under the master record the key names, and the file becomes its document. A file
@@ -63,7 +53,7 @@ public:
     TSVLUS* UploadMDTUDF2LUS = nullptr;
     QCheckBox* UploadCreateUponLookupFailureChk = nullptr;
     QLabel* UploadRWFLbl = nullptr;
-    TDropDownComboBox* UploadRWFCB = nullptr;
+    TSVDropDownCombo* UploadRWFCB = nullptr;
     QCheckBox* UploadDocStatusMatchChk = nullptr;
     // The workflow list's own request component: a drop-down never breaks off a worker's request.
     TSVTP* UploadRWFTP = nullptr;

@@ -663,6 +663,24 @@ void TImageFrameFrm::RubberbandAnnotateBtnClick()
         Palette->setVisible(AnnotationMode_);
 }
 
+// The tool windows stay on top of every window: they leave with the document window and the
+// palette comes back with it while annotation mode lasts.
+void TImageFrameFrm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (AnnotationMode_ && Palette)
+        Palette->show();
+}
+
+void TImageFrameFrm::hideEvent(QHideEvent* Event)
+{
+    for (const QPointer<QWidget>& form : std::as_const(ToolForms_)) {
+        if (form)
+            form->hide();
+    }
+    QWidget::hideEvent(Event);
+}
+
 QTransform TImageFrameFrm::BitmapToPage() const
 {
     if (Page_.Image.isNull() || Image->Bitmap().isNull())

@@ -191,6 +191,12 @@ QString DocTypeID(const QString& Cell)
     return SplitTypeCell(Cell).value(0);
 }
 
+QString DrawerDocType(const QString& TypeCell)
+{
+    const QStringList items = SplitTypeCell(TypeCell);
+    return items.size() > 2 ? JoinTypeCell(items.mid(0, 2)) : TypeCell;
+}
+
 TreeGridOrder DocTypeNameOrder(int Column, bool Ascending)
 {
     TreeGridOrder order = TreeGridTextOrder(Column, Ascending);

@@ -83,6 +83,9 @@ bool SaveAll(TKWTrays& Trays, int Index, const std::function<bool(const TKWTray&
 QString DocTypeName(const QString& Cell);
 // The type's ID: the cell's first item.
 QString DocTypeID(const QString& Cell);
+// A drawer keeps the type's ID and name only: a results type cell (which also says who has the
+// document checked out and its marks) is cut to those two items; a shorter text stays as it is.
+QString DrawerDocType(const QString& TypeCell);
 // A header click on a column of type cells sorts by the upper-cased type names.
 TreeGridOrder DocTypeNameOrder(int Column, bool Ascending);
 // What a cell of a list of checked-out documents shows, whose mark is in column 0: no text for

@@ -295,12 +295,13 @@ bool TCheckOutCommands::DrawerStep(TSVTP& Component, const QStringList& Headers)
         return false;
     TKWTrayDoc doc;
     doc.RecordID = ResponseHeaderValue(Headers, u"ID");
-    doc.DT = ResponseHeaderValue(Headers, u"DT");
+    const QString typeCell = ResponseHeaderValue(Headers, u"DT");
+    doc.DT = DrawerDocType(typeCell);
     doc.Title = ResponseHeaderValue(Headers, u"Title");
     doc.Filename = ResponseHeaderValue(Headers, u"Filename");
     doc.MDTUDF = ResponseHeaderValue(Headers, u"MDTUDF");
     drawer->Docs.append(doc);
-    UncheckRow(doc.RecordID.toLongLong(), doc.DT);
+    UncheckRow(doc.RecordID.toLongLong(), typeCell);
     return NextOrShow(Component, TKind::Drawer, number.toInt());
 }
 

@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -114,13 +113,6 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
 TSVMDTCIUIFrm::~TSVMDTCIUIFrm()
 {
     TP->Abort();
-}
-
-void TSVMDTCIUIFrm::showEvent(QShowEvent* event)
-{
-    TSVFamilyForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TSVMDTCIUIFrm::ResetWorkflowChoice()

@@ -59,10 +59,9 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
     void ResetWorkflowChoice();
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPCancelled(int ID);

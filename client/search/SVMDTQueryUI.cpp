@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcMDTQuery, "stavlin.client.mdtquery")
@@ -88,13 +87,6 @@ TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
 TSVMDTQueryUIFrm::~TSVMDTQueryUIFrm()
 {
     TP->Abort();
-}
-
-void TSVMDTQueryUIFrm::showEvent(QShowEvent* event)
-{
-    TSVFamilyForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TSVMDTQueryUIFrm::FormShow()

@@ -47,10 +47,9 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
     void TPComplete(const QString& ResponseText);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void ClearFields();

@@ -32,7 +32,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
@@ -249,13 +248,6 @@ TSVMDTRecsUIFrm::~TSVMDTRecsUIFrm()
 }
 
 // ---- Showing and closing ----
-
-void TSVMDTRecsUIFrm::showEvent(QShowEvent* event)
-{
-    TSVFamilyForm::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 void TSVMDTRecsUIFrm::FormShow()
 {

@@ -1,7 +1,7 @@
 #include "SVMDTRWFs.h"
 
 #include "CommaText.h"
-#include "MDTCheckList.h"
+#include "SVCheckList.h"
 #include "SVDTs.h"
 #include "SVRecordFamily.h"
 #include "SVRecordWire.h"
@@ -17,7 +17,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-using namespace MDTCheckList;
+using namespace SVCheckList;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "SVMDTRavelbooks.h"
 
 #include "CommaText.h"
-#include "MDTCheckList.h"
+#include "SVCheckList.h"
 #include "SVMDT_Ravelbook.h"
 #include "SVSpinButton.h"
 #include "SVTKWText.h"
@@ -14,7 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using namespace MDTCheckList;
+using namespace SVCheckList;
 
 namespace {
 

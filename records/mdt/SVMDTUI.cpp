@@ -3,6 +3,7 @@
 #include "MDTFTPTest.h"
 #include "SVMDTRWFs.h"
 #include "SVMDTRavelbooks.h"
+#include "SVCheckList.h"
 #include "SVRecordWire.h"
 #include "doctypes/SVUDFs.h"
 #include "doctypes/SVUDFsUI.h"
@@ -74,23 +75,6 @@ TColor FromQColor(const QColor& Color)
     return TColor(Color.red()) | (TColor(Color.green()) << 8) | (TColor(Color.blue()) << 16);
 }
 
-// A check list of the editor: the check column, its columns after it, sorted once per header
-// click, ascending on the first click.
-void StyleCheckList(TreeGridView* List, const QList<std::pair<const char*, int>>& Columns,
-                    const QList<int>& NumericColumns)
-{
-    List->addCheckColumn();
-    for (const auto& [caption, width] : Columns) {
-        const int column = List->grid()->addColumn(QString::fromLatin1(caption));
-        List->setStoredColumnWidth(column, width);
-    }
-    List->setSortOrder([NumericColumns](int column, int direction) {
-        const bool ascending = direction == -1;
-        return NumericColumns.contains(column) ? TreeGridNumberOrder(column, ascending)
-                                               : TreeGridTextOrder(column, ascending);
-    });
-}
-
 // User-defined fields (ID above 0) stand out in bold among the built-in ones.
 void BoldUserFields(TreeGridView* List)
 {
@@ -100,39 +84,10 @@ void BoldUserFields(TreeGridView* List)
     });
 }
 
-QString RemoveCaption(const TreeGridView* List)
-{
-    const int checked = List->grid()->checkCounts().rows;
-    if (checked > 0)
-        return u"&Remove "_s + QString::number(checked) + u" Selected User-Defined Field"_s +
-               PluralSuffix(checked, false, false, false) + u" (Del)"_s;
-    return u"&Remove User-Defined Field '"_s + List->grid()->cell(List->currentIndex(), kUDFName) + u"' (Del)"_s;
-}
-
-// The checked rows' tags, else the focused row's, else none.
-QList<qint64> ChosenTags(const TreeGridView* List)
-{
-    const TreeGridModel* grid = List->grid();
-    QList<qint64> tags;
-    for (int row = 0; row < grid->rowCount(); ++row)
-        if (grid->isChecked(grid->index(row, 0)))
-            tags << grid->tag(grid->index(row, 0));
-    if (tags.isEmpty() && List->currentIndex().isValid())
-        tags << grid->tag(List->currentIndex());
-    return tags;
-}
-
 // "Days (Next:  <date>)", or "Days" without a date.
 QString ExpirationCaption(const QString& Date)
 {
     return Date.isEmpty() ? u"Days"_s : u"Days (Next:  "_s + Date + u')';
-}
-
-void AddSelectionItems(QMenu* Menu, const std::function<TreeGridView*()>& List)
-{
-    Menu->addAction(u"&Select All (Ctrl+A)"_s, Menu, [List] { List()->selectAllChecks(); });
-    Menu->addAction(u"D&eselect All (Ctrl+E)"_s, Menu, [List] { List()->deselectAllChecks(); });
-    Menu->addAction(u"&Invert Selection (Ctrl+I)"_s, Menu, [List] { List()->invertChecks(); });
 }
 
 QWidget* NewPage(QWidget* Owner, const char* Name)
@@ -396,9 +351,7 @@ QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSV
 {
     auto* tab = new QWidget(this);
     auto* layout = new QHBoxLayout(tab);
-    List = Named(new TreeGridView(tab), Name);
-    StyleCheckList(List, {{"Field", 408}}, {0});
-    List->installEventFilter(this);
+    List = SVCheckList::Make(tab, Name, {{u"Field"_s, 408}});
     layout->addWidget(List, 1);
     *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
                            (QByteArray(SpinName) + "Down").constData());
@@ -411,11 +364,12 @@ QWidget* TSVMDTUIFrm::CreateUDFsTab()
 {
     auto* tab = NewPage(this, "UDFsTS");
     auto* layout = new QVBoxLayout(tab);
-    UDFsFTV = Named(new TreeGridView(tab), "UDFsFTV");
-    StyleCheckList(UDFsFTV, {{"Name", 175}, {"Format", 43}, {"Min", 50}, {"Max", 50}, {"Default", 100}},
-                   {kUDFCheck, kUDFFormat, kUDFMin, kUDFMax});
+    UDFsFTV = SVCheckList::Make(
+        tab, "UDFsFTV",
+        {{u"Name"_s, 175}, {u"Format"_s, 43}, {u"Min"_s, 50}, {u"Max"_s, 50}, {u"Default"_s, 100}},
+        SVCheckList::HeaderSort::AscendingFirst, {kUDFFormat, kUDFMin, kUDFMax});
     StyleUDFColumns(UDFsFTV->grid());
-    UDFsFTV->installEventFilter(this);
+    SVCheckList::OnKeys(UDFsFTV, [this] { RemoveUDFs(); }, [this] { AddUDFs(); });
     layout->addWidget(UDFsFTV);
     return tab;
 }
@@ -479,11 +433,9 @@ QWidget* TSVMDTUIFrm::CreateWebMethodsTab()
     WM_LOChk = NewCheck(tab, "WM_LOChk", "Custom Layout");
     layout->addWidget(WM_LOChk);
     auto* list = new QHBoxLayout;
-    WMFTV = Named(new TreeGridView(tab), "WMFTV");
-    StyleCheckList(WMFTV, {{"Field", 491}}, {0});
+    WMFTV = SVCheckList::Make(tab, "WMFTV", {{u"Field"_s, 491}});
     WMFTV->setColumnVisible(0, false);
     BoldUserFields(WMFTV);
-    WMFTV->installEventFilter(this);
     list->addWidget(WMFTV, 1);
     WMSBtn = MakeSpinButton(WMFTV, tab, "WMSBtnUp", "WMSBtnDown");
     list->addLayout(WMSBtn.Layout);
@@ -527,31 +479,22 @@ void TSVMDTUIFrm::CreateMenus()
     UDFsPUM = Named(new QMenu(this), "UDFsPUM");
     UDFsPUMAdd = UDFsPUM->addAction(u"&Add User-Defined Field (Ctrl+N)"_s, this, &TSVMDTUIFrm::AddUDFs);
     UDFsPUMRemove = UDFsPUM->addAction(u"&Remove User-Defined Field (Del)"_s, this, &TSVMDTUIFrm::RemoveUDFs);
-    UDFsPUM->addSeparator();
-    AddSelectionItems(UDFsPUM, [this] { return UDFsFTV; });
+    SVCheckList::AddSelectionItems(UDFsPUM, UDFsFTV);
     UDFsPUM->addSeparator();
     UDFsPUMCustomizeColumns = UDFsPUM->addAction(u"C&ustomize Columns"_s, this, &TSVMDTUIFrm::CustomizeColumns);
-    connect(UDFsFTV, &TreeGridView::popupRequested, this, [this](const QPoint& where) {
-        UpdateUDFsPopup();
-        UDFsPUM->popup(where);
-    });
+    SVCheckList::OnPopup(UDFsFTV, UDFsPUM, [this] { UpdateUDFsPopup(); });
 
-    FormPUM = Named(new QMenu(this), "FormPUM");
-    // One menu serves both forms and acts on the list it last opened over.
-    AddSelectionItems(FormPUM, [this] { return formMenuList_; });
-    for (TreeGridView* list : {EFFTV, SFFTV})
-        connect(list, &TreeGridView::popupRequested, this, [this, list](const QPoint& where) {
-            formMenuList_ = list;
-            FormPUM->popup(where);
-        });
+    EFPUM = Named(new QMenu(this), "EFPUM");
+    SFPUM = Named(new QMenu(this), "SFPUM");
+    for (const auto& [list, menu] : {std::pair{EFFTV, EFPUM}, std::pair{SFFTV, SFPUM}}) {
+        SVCheckList::AddSelectionItems(menu, list);
+        SVCheckList::OnPopup(list, menu, [] {});
+    }
 
     WMPUM = Named(new QMenu(this), "WMPUM");
     WMPUMAdd = WMPUM->addAction(u"&Add User-Defined Field"_s, this, &TSVMDTUIFrm::AddWMFields);
     WMPUMRemove = WMPUM->addAction(u"&Remove User-Defined Field"_s, this, &TSVMDTUIFrm::RemoveWMField);
-    connect(WMFTV, &TreeGridView::popupRequested, this, [this](const QPoint& where) {
-        UpdateWMPopup();
-        WMPUM->popup(where);
-    });
+    SVCheckList::OnPopup(WMFTV, WMPUM, [this] { UpdateWMPopup(); });
 }
 
 // The view ------------------------------------------------------------------------------------------
@@ -1027,8 +970,8 @@ void TSVMDTUIFrm::IconBtnClick()
 
 void TSVMDTUIFrm::UpdateUDFsPopup()
 {
-    UDFsPUMRemove->setText(RemoveCaption(UDFsFTV));
-    UDFsPUMRemove->setVisible(UDFsFTV->grid()->checkCounts().rows > 0 || UDFsFTV->currentIndex().isValid());
+    SVCheckList::SetRemoveCaption(UDFsPUMRemove, UDFsFTV, kUDFName,
+                                  TSVCheckList::AddAndRemove(u"User-Defined Field"_s).Caption);
 }
 
 void TSVMDTUIFrm::AppendAssignedField(qint64 Tag, const QStringList& Cells)
@@ -1049,24 +992,13 @@ void TSVMDTUIFrm::AddUDFs()
     AssignedUDFsModified = true;
 }
 
-void TSVMDTUIFrm::RemoveFields(const QList<qint64>& Tags)
-{
-    for (TreeGridView* list : {UDFsFTV, EFFTV, SFFTV}) {
-        TreeGridModel* grid = list->grid();
-        grid->beginBatch();
-        for (qsizetype at = Tags.size() - 1; at >= 0; --at)
-            if (const QModelIndex row = grid->find(Tags.at(at)); row.isValid())
-                grid->removeRow(row);
-        grid->endBatch();
-    }
-}
-
 void TSVMDTUIFrm::RemoveUDFs()
 {
-    const QList<qint64> tags = ChosenTags(UDFsFTV);
+    const QList<qint64> tags = SVCheckList::TargetTags(UDFsFTV, SVCheckList::Walk::LastToFirst);
     if (tags.isEmpty())
         return;
-    RemoveFields(tags);
+    for (TreeGridView* list : {UDFsFTV, EFFTV, SFFTV})
+        SVCheckList::RemoveTagged(list, tags);
     AssignedUDFsModified = true;
 }
 
@@ -1098,20 +1030,6 @@ void TSVMDTUIFrm::RemoveWMField()
     const QModelIndex focused = WMFTV->currentIndex();
     if (focused.isValid() && WMFTV->grid()->tag(focused) > 0)
         WMFTV->grid()->removeRow(focused.siblingAtColumn(0));
-}
-
-bool TSVMDTUIFrm::ListKeyPress(TreeGridView* List, const QKeyEvent& Key)
-{
-    const bool control = Key.modifiers() == Qt::ControlModifier;
-    if (List == UDFsFTV && Key.key() == Qt::Key_Delete) {
-        RemoveUDFs();
-        return true;
-    }
-    if (List == UDFsFTV && control && Key.key() == Qt::Key_N) {
-        AddUDFs();
-        return true;
-    }
-    return false;
 }
 
 // Web Methods ------------------------------------------------------------------------------------
@@ -1217,9 +1135,6 @@ bool TSVMDTUIFrm::eventFilter(QObject* Watched, QEvent* Event)
             CODPathTxt->clear();
             return true;
         }
-        for (TreeGridView* list : {UDFsFTV, EFFTV, SFFTV, WMFTV})
-            if (Watched == list)
-                return ListKeyPress(list, key);
     }
     if (Event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         for (QFrame* panel : {WM_Row__Alt_BG_ColorPnl, WM_Col_Header_BG_ColorPnl})

@@ -114,7 +114,8 @@ public:
     QAction* UDFsPUMAdd;
     QAction* UDFsPUMRemove;
     QAction* UDFsPUMCustomizeColumns;
-    QMenu* FormPUM;  // the entry form's and the search form's
+    QMenu* EFPUM;
+    QMenu* SFPUM;
 
     // CampusVue
     TSVLUS* CV_DocStatus_UDFLUS;
@@ -247,12 +248,9 @@ private:
     void DownloadIcon(const QString& IconID);
     void IconTPComplete(int ID);
     void LoadIconFile(const QString& IconID);
-    void RemoveFields(const QList<qint64>& Tags);
     void AppendAssignedField(qint64 Tag, const QStringList& Cells);
     void ShowNextExpiration();
-    bool ListKeyPress(TreeGridView* List, const QKeyEvent& Key);
 
-    TreeGridView* formMenuList_ = nullptr;
     QString ravelbookCategoryRows_;
     QString ravelbookRows_;
     QString nextExpiration_;  // the date the label shows, as shown

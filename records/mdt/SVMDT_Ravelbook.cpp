@@ -2,14 +2,13 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
-#include "MDTCheckList.h"
+#include "SVCheckList.h"
 #include "SVButtonRow.h"
 #include "SVDTs.h"
-#include "SVFamilyForm.h"
+#include "SVMDT.h"
 #include "SVList.h"
 #include "SVLUS.h"
 #include "SVRecordFamily.h"
-#include "SVStatusPanel.h"
 #include "SVSpinButton.h"
 #include "SVTKWText.h"
 #include "SVRecordWire.h"
@@ -27,11 +26,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using namespace MDTCheckList;
+using namespace SVCheckList;
 
 namespace {
 
@@ -59,16 +57,6 @@ QStringList ColumnTexts(const TreeGridView* List, int Column)
     return texts;
 }
 
-// The rows named by their tags, as one batch.
-void RemoveTagged(TreeGridView* List, const QList<qint64>& Tags)
-{
-    TreeGridModel* grid = List->grid();
-    grid->beginBatch();
-    for (qint64 tag : Tags)
-        grid->removeRow(grid->find(tag));
-    grid->endBatch();
-}
-
 }  // namespace
 
 TSVMDT_RavelbookFrm& EnsureRavelbookFrm(QWidget* Owner)
@@ -84,12 +72,13 @@ TSVMDT_RavelbookFrm* RavelbookFrm()
 }
 
 TSVMDT_RavelbookFrm::TSVMDT_RavelbookFrm(QWidget* Owner)
-    : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : TSVFamilyForm(MDTFamily(), QStringLiteral("SVMDT_RavelbookFrm"), QSize(446, 755))
 {
-    setObjectName(QStringLiteral("SVMDT_RavelbookFrm"));
+    // Owned by the editor that made it, rather than placed by a list as the family's windows are.
+    setParent(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    Position.StayOnTop = false;
     setWindowTitle(QStringLiteral("Ravelbook - "));
     setAttribute(Qt::WA_QuitOnClose, false);
-    TP = Named(new TSVTP(this), "TP");
     TP->UI.Display = false;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
     TP->OnComplete = [this](const QString& Text, const QStringList&, int) { TPComplete(Text); };
@@ -229,24 +218,15 @@ void TSVMDT_RavelbookFrm::LayOut()
     layout->addWidget(autoInsert);
 
     layout->addWidget(PC, 1);
-    const TSVStatusPanel status = MakeStatusPanel(this);
-    TP->UI.Parent.StatusLabel = status.Label;
-    TP->UI.Parent.PB = status.PB;
+    TP->UI.Parent.StatusLabel = StatusLbl;
+    TP->UI.Parent.PB = StatusPB;
     const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { OKBtnClick(); });
     OKBtn = buttons.OK;
     CancelBtn = buttons.Cancel;
     layout->addLayout(buttons.Row);
-    layout->addWidget(status.Panel);
+    layout->addWidget(StatusPanel);
 }
 
-void TSVMDT_RavelbookFrm::showEvent(QShowEvent* Event)
-{
-    QDialog::showEvent(Event);
-    if (!Event->spontaneous())
-        FormShow();
-}
-
-// Every show starts from nothing: the window serves one Ravelbook after the other.
 void TSVMDT_RavelbookFrm::FormShow()
 {
     CatCB->clear();
@@ -440,7 +420,7 @@ void TSVMDT_RavelbookFrm::reject()
     TP->Abort();
     ResultID = QStringLiteral("0");
     ResultName.clear();
-    QDialog::reject();
+    TSVFamilyForm::reject();
 }
 
 // Replies ------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "SVFamilyForm.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,6 @@ class QPushButton;
 class QTabWidget;
 class TSVDTs;
 class TSVLUS;
-class TSVTP;
 class TSVUDFLUS;
 class TreeGridView;
 
@@ -24,7 +24,7 @@ class TreeGridView;
 // an MDT record's documents of the listed document types, less the excluded statuses. There is one
 // per application (RavelbookFrm); the MDT editor makes it with its first definition, keeps its
 // category lists in step and hands each Ravelbook in through the fields below.
-class TSVMDT_RavelbookFrm : public QDialog {
+class TSVMDT_RavelbookFrm : public TSVFamilyForm {
     Q_OBJECT
 
 public:
@@ -44,7 +44,6 @@ public:
     QStringList CatIDs;
     QStringList CatNames;
 
-    TSVTP* TP;
     QLineEdit* NameTxt;
     QLineEdit* DescriptionTxt;
     QComboBox* CatCB;
@@ -93,13 +92,13 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* Event) override;
+    // Every show starts from nothing: the window serves one Ravelbook after the other.
+    void FormShow() override;
 
 private:
     void CreateControls();
     void CreateLists();
     void LayOut();
-    void FormShow();
     void ApplyRestrictVisibility();
     void ApplyCopyJob();
     void ApplyAutoInsert();

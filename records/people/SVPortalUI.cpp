@@ -1,5 +1,6 @@
 #include "SVPortalUI.h"
 
+#include "SVCheckList.h"
 #include "SVPortal.h"
 #include "SVRecordWire.h"
 #include "doctypes/SVDTs.h"
@@ -8,6 +9,7 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "SVLUS.h"
+#include "SVSpinButton.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -29,7 +31,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,18 +90,6 @@ bool IsUserField(const TreeGridRow& Row)
     return Row.tag > 0;
 }
 
-void StyleList(TreeGridView* List, const char* Caption)
-{
-    List->styleAsCheckList();
-    List->grid()->addColumn(QString());
-    List->grid()->addColumn(QString::fromLatin1(Caption));
-    List->setStoredColumnWidth(0, 24);
-    List->setStoredColumnWidth(1, 480);
-    List->setSortOrder([](int column, int direction) {
-        return column == 0 ? TreeGridNumberOrder(column, direction == 1) : TreeGridTextOrder(column, direction == 1);
-    });
-}
-
 void StyleFieldList(TreeGridView* List)
 {
     List->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
@@ -142,14 +131,6 @@ TSVLUS* NewFieldLookup(QWidget* Owner, TSVTP* TP, const char* Name, const char* 
     lookup->UDFType = TKWUDFType::UDFType_MDT;
     lookup->AllowManualInput = false;
     return lookup;
-}
-
-QString RemoveCaption(int Checked, const QString& Focused, const char* CountText, const char* SingleText)
-{
-    if (Checked > 0)
-        return QStringLiteral("&Remove ") + QString::number(Checked) + QString::fromLatin1(CountText) +
-               PluralSuffix(Checked, false, false, false) + QStringLiteral(" (Del)");
-    return QString::fromLatin1(SingleText) + Focused + QStringLiteral("' (Del)");
 }
 
 void AddSelectionEntries(QMenu* Menu, const std::function<TreeGridView*()>& List)
@@ -271,31 +252,19 @@ QWidget* TSVPortalUIFrm::CreateGeneralTab()
 }
 
 QWidget* TSVPortalUIFrm::CreateListTab(TreeGridView*& List, const char* Name, const char* Caption,
-                                       TSVPortalMover* Mover, const char* MoverName)
+                                       TSVSpinButton* Spin, const char* SpinName)
 {
     auto* tab = new QWidget(this);
     auto* layout = new QHBoxLayout(tab);
-    List = Named(new TreeGridView(tab), Name);
-    StyleList(List, Caption);
+    List = SVCheckList::Make(tab, Name, {{QString::fromLatin1(Caption), 480}}, SVCheckList::HeaderSort::DescendingFirst);
     List->installEventFilter(this);
     List->viewport()->installEventFilter(this);
     layout->addWidget(List, 1);
-    if (Mover) {
-        Mover->SBtn = Named(new QWidget(tab), MoverName);
-        auto* arrows = new QVBoxLayout(Mover->SBtn);
-        arrows->setContentsMargins(0, 0, 0, 0);
-        Mover->UpBtn = Named(new QToolButton(Mover->SBtn), "UpBtn");
-        Mover->UpBtn->setArrowType(Qt::UpArrow);
-        Mover->DownBtn = Named(new QToolButton(Mover->SBtn), "DownBtn");
-        Mover->DownBtn->setArrowType(Qt::DownArrow);
-        arrows->addStretch(1);
-        arrows->addWidget(Mover->UpBtn);
-        arrows->addWidget(Mover->DownBtn);
-        arrows->addStretch(1);
-        TreeGridView* list = List;
-        connect(Mover->UpBtn, &QToolButton::clicked, this, [this, list] { MoveFocusedRow(list, -1); });
-        connect(Mover->DownBtn, &QToolButton::clicked, this, [this, list] { MoveFocusedRow(list, 1); });
-        layout->addWidget(Mover->SBtn);
+    // The rows go to the server in the order the list shows them.
+    if (Spin) {
+        *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
+                               (QByteArray(SpinName) + "Down").constData());
+        layout->addLayout(Spin->Layout);
     }
     return tab;
 }
@@ -573,10 +542,9 @@ TreeGridView* TSVPortalUIFrm::ShownDTList() const
 
 void TSVPortalUIFrm::UpdateDFsPopup()
 {
-    const QModelIndex focused = DFsFTV->currentIndex();
-    DFsPUMRemove->setText(RemoveCaption(DFsFTV->grid()->checkCounts().rows, DFsFTV->grid()->cell(focused, 1),
-                                        " Selected Field", "&Remove Field '"));
-    DFsPUMRemove->setVisible(focused.isValid());
+    SVCheckList::SetRemoveCaption(DFsPUMRemove, DFsFTV, 1, TSVCheckList::AddAndRemove(QStringLiteral("Field")).Caption);
+    // Offered only while a row is focused, checked rows or not.
+    DFsPUMRemove->setVisible(SVCheckList::HasFocusedRow(DFsFTV));
 }
 
 void TSVPortalUIFrm::UpdateFieldsPopup(TreeGridView* List)
@@ -589,23 +557,14 @@ void TSVPortalUIFrm::UpdateFieldsPopup(TreeGridView* List)
 void TSVPortalUIFrm::UpdateDTsPopup()
 {
     TreeGridView* list = ShownDTList();
-    const QModelIndex focused = list->currentIndex();
-    DTsPUMRemove->setText(RemoveCaption(list->grid()->checkCounts().rows, list->grid()->cell(focused, 1),
-                                        " Selected Document Type", "&Remove Document Type '"));
-    DTsPUMRemove->setVisible(focused.isValid());
+    SVCheckList::SetRemoveCaption(DTsPUMRemove, list, 1,
+                                  TSVCheckList::AddAndRemove(QStringLiteral("Document Type")).Caption);
+    DTsPUMRemove->setVisible(SVCheckList::HasFocusedRow(list));
 }
 
 void TSVPortalUIFrm::RemoveRows(TreeGridView* List)
 {
-    TreeGridModel* grid = List->grid();
-    if (grid->checkCounts().rows == 0) {
-        if (const QModelIndex focused = List->currentIndex(); focused.isValid())
-            grid->removeRow(grid->index(focused.row(), 0));
-        return;
-    }
-    for (int row = grid->rowCount() - 1; row >= 0; --row)
-        if (grid->isChecked(grid->index(row, 0)))
-            grid->removeRow(grid->index(row, 0));
+    SVCheckList::RemoveTagged(List, SVCheckList::TargetTags(List, SVCheckList::Walk::LastToFirst));
 }
 
 void TSVPortalUIFrm::RemoveFocusedField()
@@ -637,34 +596,6 @@ void TSVPortalUIFrm::AddDTs()
         return;
     for (const TSVDTChosenRow& row : ChosenDTRows(DTs->Items(), TSVDTRowKind::DocumentType, true))
         AppendRow(list, row.Tag, QStringLiteral("0"), row.Cells.value(1));
-}
-
-// The rows go to the server in the order the list shows them.
-void TSVPortalUIFrm::MoveFocusedRow(TreeGridView* List, int Step)
-{
-    TreeGridModel* grid = List->grid();
-    const QModelIndex focused = List->currentIndex();
-    if (!focused.isValid())
-        return;
-    const int from = focused.row();
-    const int to = from + Step;
-    if (to < 0 || to >= grid->rowCount())
-        return;
-    QHash<qint64, int> places;
-    for (int row = 0; row < grid->rowCount(); ++row)
-        places.insert(grid->tag(grid->index(row, 0)), row);
-    const qint64 moved = grid->tag(focused);
-    places[moved] = to;
-    places[grid->tag(grid->index(to, 0))] = from;
-    grid->sort({[places](const TreeGridRow& row) {
-                    TreeGridSortKey key;
-                    key.number = places.value(row.tag);
-                    return key;
-                },
-                [](const TreeGridSortKey& a, const TreeGridSortKey& b) {
-                    return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-                }});
-    List->setCurrentIndex(grid->find(moved));
 }
 
 bool TSVPortalUIFrm::ToggleRefused(TreeGridView* List, const QModelIndex& Row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SVRecordUI.h"
+#include "SVSpinButton.h"
 
 #include <QStringList>
 
@@ -13,7 +14,6 @@ class QMenu;
 class QPlainTextEdit;
 class QTabBar;
 class QTabWidget;
-class QToolButton;
 class TreeGridView;
 class TSVDTs;
 class TSVLUS;
@@ -29,13 +29,6 @@ inline constexpr qint64 kDocumentTypeFieldID = -33;
 QString EncodePortalBody(const QString& EditorText);
 // Characters outside the Base64 alphabet are skipped; line ends come back as the editor's.
 QString DecodePortalBody(const QString& Base64);
-
-// The up and down arrows beside a list, which move its focused row.
-struct TSVPortalMover {
-    QWidget* SBtn = nullptr;
-    QToolButton* UpBtn = nullptr;
-    QToolButton* DownBtn = nullptr;
-};
 
 // The portal configuration's editor: company, member fields and remote portal, the DynaFolder,
 // entry-form and search-form fields, the member and guest document types and the seven
@@ -61,9 +54,9 @@ public:
     TreeGridView* SFFTV;
     TreeGridView* DTsFTV;
     TreeGridView* GDTsFTV;
-    TSVPortalMover DFsSBtn;
-    TSVPortalMover EFSBtn;
-    TSVPortalMover SFSBtn;
+    TSVSpinButton DFsSBtn;
+    TSVSpinButton EFSBtn;
+    TSVSpinButton SFSBtn;
     QTabBar* NotificationsTC;
     QLineEdit* NotificationsLE;
     QPlainTextEdit* NotificationRE;
@@ -104,8 +97,8 @@ protected:
 
 private:
     QWidget* CreateGeneralTab();
-    QWidget* CreateListTab(TreeGridView*& List, const char* Name, const char* Caption, TSVPortalMover* Mover,
-                           const char* MoverName);
+    QWidget* CreateListTab(TreeGridView*& List, const char* Name, const char* Caption, TSVSpinButton* Spin,
+                           const char* SpinName);
     QWidget* CreateNotificationsTab();
     void CreateDFsMenu();
     void CreateFieldsMenu();
@@ -134,7 +127,6 @@ private:
     void AddUDFs(TreeGridView* List, TKWUDFType Type);
     void AddDocumentTypeField();
     void AddDTs();
-    void MoveFocusedRow(TreeGridView* List, int Step);
 
     std::array<QString, kPortalNotificationCount> subjects_;
     std::array<QString, kPortalNotificationCount> bodies_;

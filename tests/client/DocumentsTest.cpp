@@ -451,6 +451,9 @@ TEST_F(DocumentsTest, CheckOutFillsTheDrawerUnchecksTheRowsAndBacksUpAnEarlierCo
     EXPECT_TRUE(opener.opened.isEmpty());
     ASSERT_EQ(CheckOutTrays.Items[0].Docs.size(), 2);
     EXPECT_EQ(CheckOutTrays.Items[0].Docs[1].MDTUDF, "S-63");
+    // The drawer keeps the type's ID and name; the results row also learns who has it.
+    EXPECT_EQ(CheckOutTrays.Items[0].Docs[1].DT, QStringLiteral("3\x01\"Memo\""));
+    EXPECT_EQ(DocTypeName(CheckOutTrays.Items[0].Docs[1].DT), "Memo");
     EXPECT_EQ(grid().checkCounts().records, 1);
     EXPECT_EQ(grid().cell(grid().find(61), ResultsColumn::DocumentType), TypeCell("ann"));
 

@@ -490,10 +490,10 @@ TEST_F(MDTRecordCommandsTest, ACategoryClickedChoosesNothingARavelbookClickedIsM
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, cell.center());
     };
     WhenReady([&] { return categories->isVisible() && tree.grid()->rowCount() == 2; }, [&] {
-        click(1000001);
+        click(1000005);
         QTimer::singleShot(50, [&] {
             EXPECT_TRUE(categories->isVisible()) << "a category is no choice";
-            EXPECT_EQ(tree.grid()->cell(tree.grid()->find(1000001), 0), "     Transcripts") << "a click changes no name";
+            EXPECT_EQ(tree.grid()->cell(tree.grid()->find(1000005), 0), "     Finance") << "a click changes no name";
             tree.expandAll();
             click(9);
         });

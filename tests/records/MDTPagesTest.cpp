@@ -1,4 +1,4 @@
-#include "MDTCheckList.h"
+#include "SVCheckList.h"
 #include "SVMDTRWFs.h"
 #include "SVMDTRavelbooks.h"
 #include "SVMDT_Ravelbook.h"
@@ -14,7 +14,8 @@
 
 #include "FakeServer.h"
 #include "SampleMDTDefinition.h"
-#include "SampleMDTWorkflowsRavelbooks.h"
+#include "SampleMDTWorkflows.h"
+#include "SampleRavelbooks.h"
 #include "ModalWindows.h"
 #include "StavlinTest.h"
 
@@ -381,7 +382,8 @@ TEST_F(MDTPagesTest, DeletingRavelbooksWalksFromTheLastCheckedRow)
 
 TEST_F(MDTPagesTest, TheSampleServerKeepsWhatTheTabsChange)
 {
-    const auto lists = ServeSampleMDTWorkflowsRavelbooks(server);
+    ServeSampleMDTWorkflows(server);
+    const auto lists = ServeSampleRavelbooks(server).Definition;
     Sent(TKWMethod::MethodEnumRWFs, [this] {
         editor->show();
         tabs->setCurrentWidget(rwfSheet);
@@ -396,7 +398,7 @@ TEST_F(MDTPagesTest, TheSampleServerKeepsWhatTheTabsChange)
     dialogs.enterText(u"Enrolment"_s);
     Sent(TKWMethod::MethodModifyRavelbookCat, [this] { ravelbooks->ModifyCatClick(); });
     EXPECT_EQ(Column(ravelbooks->RavelbookFTV, TSVMDTRavelbooks::kCategory),
-              QStringList({"Enrolment", "Finance", "(None)"}));
+              QStringList({"Enrolment", "(None)", "Finance", "Finance"}));
     const SampleRavelbookLists after = lists();
     ravelbooks->Load(after.Categories, after.Ravelbooks);
     EXPECT_EQ(Column(ravelbooks->CatFTV, 1), QStringList({"Enrolment", "Finance"}));
@@ -623,7 +625,8 @@ TEST_F(MDTEditorPagesTest, TheEditorsDefinitionAndRepliesReachItsWorkflowAndRave
 {
     QApplication::setApplicationDisplayName(u"Tutorvale"_s);
     FakeServer server;
-    ServeSampleMDTDefinition(server, ServeSampleMDTWorkflowsRavelbooks(server));
+    ServeSampleMDTWorkflows(server);
+    ServeSampleMDTDefinition(server, ServeSampleRavelbooks(server).Definition);
     QWidget owner;
     owner.setObjectName(u"MainFrm"_s);
     TSVTP caller;
@@ -636,7 +639,7 @@ TEST_F(MDTEditorPagesTest, TheEditorsDefinitionAndRepliesReachItsWorkflowAndRave
     auto* rwfs = form.RWFTS->findChild<TSVMDTRWFs*>();
     ASSERT_NE(ravelbooks, nullptr);
     ASSERT_NE(rwfs, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ravelbooks->RavelbookFTV->grid()->rowCount() == 3; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ravelbooks->RavelbookFTV->grid()->rowCount() == 4; }, kWait));
     EXPECT_EQ(Column(ravelbooks->CatFTV, 1), QStringList({"Admissions", "Finance"}));
     ASSERT_NE(RavelbookFrm(), nullptr);
     EXPECT_EQ(RavelbookFrm()->CatIDs.first(), u"1"_s);
@@ -648,7 +651,7 @@ TEST_F(MDTEditorPagesTest, TheEditorsDefinitionAndRepliesReachItsWorkflowAndRave
     ravelbooks->ModifyCatClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Column(ravelbooks->CatFTV, 1).contains(u"Bursar"_s); }, kWait));
     EXPECT_EQ(Column(ravelbooks->RavelbookFTV, TSVMDTRavelbooks::kCategory),
-              QStringList({"Admissions", "Bursar", "(None)"}));
+              QStringList({"Admissions", "(None)", "Bursar", "Bursar"}));
     EXPECT_EQ(form.CVDocStatusFieldID(), u"260"_s);
 }
 

@@ -83,43 +83,16 @@ const QList<int> kSourceMethods = {1, 53, 78, 110, 162, 214, 215};
 
 }  // namespace
 
-class ClientNumberSourceTest : public ClientSourceTest {
-protected:
-    QList<int> SourceMethods() const
-    {
-        QList<int> methods;
-        for (const FakeRequest& request : server.requests().mid(loginRequests)) {
-            if (kSourceMethods.contains(request.method))
-                methods.append(request.method);
-        }
-        return methods;
-    }
-    FakeRequest Sent(int Method, int Nth = 0) const { return SentOf(Method).value(Nth); }
-};
+class ClientNumberSourceTest : public ClientSourceTest {};
 
-struct ScenarioCase {
-    const char* name;
-    const char* tab;
-    QList<Settings> settings;
-    const char* file;
-    QList<int> methods;
-    bool imported;
-};
-
-class ClientNumberScenarioTest : public ClientNumberSourceTest, public ::testing::WithParamInterface<ScenarioCase> {};
+class ClientNumberScenarioTest : public SourceScenarioTest {};
 
 TEST_P(ClientNumberScenarioTest, TheFileTakesItsRoad)
 {
-    const ScenarioCase& c = GetParam();
-    StoreTab(QString::fromLatin1(c.tab), c.settings);
-    const QString path = WriteOldFile(QString::fromLatin1(c.tab) + u'/' + QString::fromUtf8(c.file));
-    LogInAndPass();
-    ASSERT_TRUE(window->Tab(QString::fromLatin1(c.tab))->Started());
-    EXPECT_EQ(SourceMethods(), c.methods);
-    EXPECT_EQ(QFileInfo::exists(path), !c.imported);
+    RunScenario(kSourceMethods);
 }
 
-const ScenarioCase kScenarios[] = {
+const SourceScenario kScenarios[] = {
     {"eDocsNewClientIsCreatedAfterBothLookups", "eDocs", {kEDocsSettings}, "17AB_99999C.pdf", {162, 162, 110, 53, 1}, true},
     {"eDocsFoundRecordIsRevised", "eDocs", {kEDocsSettings, kRevisions}, "17AB_12345C.pdf", {162, 215, 214, 78}, true},
     {"eDocsK1FileIsNeverRevised", "eDocs", {kEDocsSettings, kRevisions}, "17AB_12345K1_C.pdf", {162, 215, 53, 1}, true},

@@ -3,6 +3,8 @@
 #include "CommaText.h"
 #include "SampleClientSources.h"
 
+#include <QFileInfo>
+
 void ClientSourceTest::SetUp()
 {
     ServiceTest::SetUp();
@@ -40,4 +42,25 @@ QList<FakeRequest> ClientSourceTest::SentOf(int Method) const
             of.append(request);
     }
     return of;
+}
+
+QList<int> ClientSourceTest::SentMethods(const QList<int>& Watched) const
+{
+    QList<int> methods;
+    for (const FakeRequest& request : server.requests().mid(loginRequests)) {
+        if (Watched.contains(request.method))
+            methods.append(request.method);
+    }
+    return methods;
+}
+
+void SourceScenarioTest::RunScenario(const QList<int>& Watched)
+{
+    const SourceScenario& c = GetParam();
+    StoreTab(QString::fromLatin1(c.tab), c.settings);
+    const QString path = WriteOldFile(QString::fromLatin1(c.tab) + u'/' + QString::fromUtf8(c.file));
+    LogInAndPass();
+    ASSERT_TRUE(window->Tab(QString::fromLatin1(c.tab))->Started());
+    EXPECT_EQ(SentMethods(Watched), c.methods);
+    EXPECT_EQ(QFileInfo::exists(path), !c.imported);
 }

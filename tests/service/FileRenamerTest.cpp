@@ -187,6 +187,22 @@ TEST_F(FileRenamerTest, StopEndsTheRunBeforeTheNextLineAndKeepsTheIndexFile)
     EXPECT_FALSE(renamer.State().StopRequested);
 }
 
+TEST_F(FileRenamerTest, FileExitEndsARunningRunAsStopDoes)
+{
+    Write(QStringLiteral("INV-1.pdf"));
+    Write(QStringLiteral("pairs.csv"), "INV,Invoice\nInvoice,Bill\n");
+    TFileRenamerFrm& renamer = Renamer();
+    renamer.SrcDirLE->setText(tree);
+    QObject::connect(renamer.StatusPB, &QProgressBar::valueChanged, &renamer, [this](int Value) {
+        if (Value == 1)
+            window->MainMenuFileExit->trigger();
+    });
+    renamer.StartBtn->click();
+
+    EXPECT_EQ(Files(), QStringList({"Invoice-1.pdf", "pairs.csv"}));
+    EXPECT_EQ(renamer.StartBtn->text(), QStringLiteral("Start"));
+}
+
 TEST_F(FileRenamerTest, AnIndexFileWhoseErrorsCannotBeWrittenStays)
 {
     Write(QStringLiteral("a.pdf"));

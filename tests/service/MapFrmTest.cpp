@@ -19,18 +19,6 @@
 
 using namespace service;
 
-namespace {
-
-QStringList Captions(const QTreeWidget* List)
-{
-    QStringList captions;
-    for (int i = 0; i < List->topLevelItemCount(); ++i)
-        captions.append(List->topLevelItem(i)->text(0));
-    return captions;
-}
-
-}  // namespace
-
 class MapFrmTest : public ServiceTest {
 protected:
     TMapFrm& OpenWizard()
@@ -85,8 +73,8 @@ TEST_F(MapFrmTest, WithoutMapsOnlyCreateIsOfferedAndACreateStandardRecordMapSkip
     Click("TS2RB1");
     Next();
     EXPECT_EQ(Page(), "TS3");
-    EXPECT_EQ(Captions(wizard->TS3Lists.Selected), QStringList({"Document Type"}));
-    EXPECT_EQ(Captions(wizard->TS3Lists.Available), QStringList({"Username", "Filename", "MDT Lookup"}));
+    EXPECT_EQ(ListCaptions(wizard->TS3->Selected), QStringList({"Document Type"}));
+    EXPECT_EQ(ListCaptions(wizard->TS3->Available), QStringList({"Username", "Filename", "MDT Lookup"}));
     Next();
     EXPECT_EQ(Page(), "TS5") << "no MDT Lookup: no lookups page";
     Next();
@@ -112,7 +100,7 @@ TEST_F(MapFrmTest, RequiredFieldsStayAndTheUpDownButtonsReorderTheMap)
     Click("TS2RB1");
     Control<QAbstractButton>("TS2Chk1")->setChecked(true);
     Next();
-    EXPECT_EQ(Captions(wizard->TS3Lists.Selected), QStringList({"Document Type", "String"}));
+    EXPECT_EQ(ListCaptions(wizard->TS3->Selected), QStringList({"Document Type", "String"}));
     SelectIn("TS3FTV2", QStringLiteral("String"));
     Click("TS3RemoveBtn");
     EXPECT_EQ(dialogs.messageTexts(),
@@ -120,9 +108,9 @@ TEST_F(MapFrmTest, RequiredFieldsStayAndTheUpDownButtonsReorderTheMap)
     SelectIn("TS3FTV1", QStringLiteral("Filename"));
     Click("TS3AddBtn");
     Click("TS3UDUp");
-    EXPECT_EQ(Captions(wizard->TS3Lists.Selected), QStringList({"Document Type", "Filename", "String"}));
+    EXPECT_EQ(ListCaptions(wizard->TS3->Selected), QStringList({"Document Type", "Filename", "String"}));
     Click("TS3RemoveBtn");
-    EXPECT_EQ(Captions(wizard->TS3Lists.Available), QStringList({"Username", "MDT Lookup", "Filename"}));
+    EXPECT_EQ(ListCaptions(wizard->TS3->Available), QStringList({"Username", "MDT Lookup", "Filename"}));
 }
 
 TEST_F(MapFrmTest, AModifyStandardRecordMapNeedsExactlyOneIdentifier)
@@ -131,7 +119,7 @@ TEST_F(MapFrmTest, AModifyStandardRecordMapNeedsExactlyOneIdentifier)
     Next();
     Click("TS2RB2");
     Next();
-    EXPECT_EQ(Captions(wizard->TS3Lists.Selected), QStringList({"Record ID"}));
+    EXPECT_EQ(ListCaptions(wizard->TS3->Selected), QStringList({"Record ID"}));
     SelectIn("TS3FTV1", QStringLiteral("Record Lookup"));
     Click("TS3AddBtn");
     Next();
@@ -177,7 +165,7 @@ TEST_F(MapFrmTest, ModifyingAMapOfAnotherTypeStartsItsFieldMapFromThePresetAndKe
     EXPECT_TRUE(Control<QRadioButton>("TS2RB1")->isChecked());
     Click("TS2RB4");
     Next();
-    EXPECT_EQ(Captions(wizard->TS3Lists.Selected), QStringList({"MDT Lookup"}));
+    EXPECT_EQ(ListCaptions(wizard->TS3->Selected), QStringList({"MDT Lookup"}));
     Next();
     EXPECT_EQ(Page(), "TS4");
     Click("BackBtn");

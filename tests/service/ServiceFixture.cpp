@@ -8,6 +8,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTreeWidget>
+
+QStringList ListCaptions(const QTreeWidget* List)
+{
+    QStringList captions;
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+        captions.append(List->topLevelItem(i)->text(0));
+    return captions;
+}
 
 platform::KeyringResult MemorySecretStore::store(const QString& service, const QString& key, const QString& secret)
 {

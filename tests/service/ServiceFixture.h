@@ -11,6 +11,11 @@
 
 #include <memory>
 
+class QTreeWidget;
+
+// The texts of a flat list's entries, in order.
+QStringList ListCaptions(const QTreeWidget* List);
+
 // Keeps secrets in memory, as the desktop keyring would.
 class MemorySecretStore final : public platform::SecretStore {
 public:

@@ -104,3 +104,24 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
                                    QStringLiteral("Order")),
               QStringLiteral("0"));
 }
+
+// Under systemd the window refuses any close but the service's own: SIGTERM is that one.
+TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
+{
+    Set({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
+    Set({}, QStringLiteral("DB"), QStringLiteral("Records"));
+    Set({}, QStringLiteral("UN"), QStringLiteral("importer"));
+    writeFile(QStringLiteral("credentials/Pwd"), "s3cret");
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), filePath(QStringLiteral("credentials")));
+    environment.insert(QStringLiteral("INVOCATION_ID"), QStringLiteral("0123456789abcdef"));
+    process.setProcessEnvironment(environment);
+
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(server.waitForRequests(1)) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20'000)) << process.readAll().constData();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+}

@@ -142,7 +142,7 @@ TEST_F(UploadSourceTest, TheWorkflowListComesFromItsOwnRequestAndStartsEmpty)
 {
     StoreTab(QStringLiteral("Upload"), {kByPrimary, {{"CreateUponLookupFailure", "1"}}});
     LogIn();
-    auto* workflows = Upload()->findChild<service::TDropDownComboBox*>(QStringLiteral("UploadRWFCB"));
+    auto* workflows = Upload()->findChild<TSVDropDownCombo*>(QStringLiteral("UploadRWFCB"));
     ASSERT_TRUE(workflows);
     workflows->showPopup();
     QElapsedTimer guard;

@@ -24,7 +24,9 @@ const QHash<QString, QString> kItems = {
     {"17AB", "2017 AB Return"}, {"17A", "2017 A Return"}, {"ENG00001", "Engagement 1"}};
 const QHash<QString, QString> kRevisable = {{"2017 AB Return", "7001"}, {"Engagement 1", "7002"}};
 
-FakeReply ClientOf(const FakeRequest& Request)
+}  // namespace
+
+FakeReply SampleClientLookup(const FakeRequest& Request)
 {
     QString value = Request.header(u"UDFValue").value_or(QString());
     if (Request.header(u"Hopperly_IgnoreDashes") == u"1")
@@ -32,7 +34,12 @@ FakeReply ClientOf(const FakeRequest& Request)
     return FakeReply::ok(kClients.value(value, QStringLiteral("0")));
 }
 
-}  // namespace
+FakeReply SampleClientRecordToRevise(const FakeRequest& Request)
+{
+    const QStringList params = Request.postParams();
+    const bool client901 = params.value(2) == u"901";
+    return FakeReply::ok(client901 ? kRevisable.value(params.value(1), QStringLiteral("0")) : QStringLiteral("0"));
+}
 
 QList<QStringList> SampleClientRecordFields()
 {
@@ -46,7 +53,7 @@ QList<QStringList> SampleClientMasterFields()
 
 void ServeSampleClientSources(FakeServer& server)
 {
-    server.respond(kGetMDTByUDF, ClientOf);
+    server.respond(kGetMDTByUDF, SampleClientLookup);
     auto nextClient = std::make_shared<QAtomicInt>(949);
     server.respond(kCreateMDTRecord, [nextClient](const FakeRequest& request) {
         const QString id = QString::number(nextClient->fetchAndAddOrdered(1) + 1);
@@ -62,11 +69,7 @@ void ServeSampleClientSources(FakeServer& server)
     server.respond(kLUIAliasToName, [](const FakeRequest& request) {
         return FakeReply::ok(kItems.value(request.postParams().value(1), QStringLiteral("\x01")));
     });
-    server.respond(kGetRecordByUDF, [](const FakeRequest& request) {
-        const QStringList params = request.postParams();
-        const bool client901 = params.value(2) == u"901";
-        return FakeReply::ok(client901 ? kRevisable.value(params.value(1), QStringLiteral("0")) : QStringLiteral("0"));
-    });
+    server.respond(kGetRecordByUDF, SampleClientRecordToRevise);
     server.respond(kCreateRevision, [](const FakeRequest& request) {
         std::printf("revision: record %s, file %s, %lld bytes\n", qPrintable(request.header(u"ID").value_or(QString())),
                     qPrintable(request.header(u"Filename").value_or(QString())), static_cast<long long>(request.body.size()));

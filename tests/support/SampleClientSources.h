@@ -3,7 +3,9 @@
 #include <QList>
 #include <QStringList>
 
+class FakeReply;
 class FakeServer;
+struct FakeRequest;
 
 // What the import service's client-number and client-lookup sources ask of the server: the
 // client's master record by a field value, a new master record, the lookup-set item of an alias,
@@ -17,6 +19,10 @@ class FakeServer;
 //     1 "Intake" and 2 "Review" (the sample server program lists SampleMDTRecords' workflows,
 //     registered later); a master record asked for with "ReturnID: 1" is answered by its ID
 void ServeSampleClientSources(FakeServer& server);
+// Its answers to a master-record lookup (162) and a revision lookup (214), for a sample that
+// serves other lookups of the same methods and hands these on.
+FakeReply SampleClientLookup(const FakeRequest& Request);
+FakeReply SampleClientRecordToRevise(const FakeRequest& Request);
 
 // The definition lists the import tests load: record fields 41 "Tax Year", 42 "Form Code",
 // 43 "Engagement" (lookup set), 44 "Filing Year" (integer); master fields 31 "Client Number",

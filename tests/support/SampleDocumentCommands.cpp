@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <cstdio>
+
 namespace {
 
 // Positions in a sample record's result row.
@@ -70,6 +72,10 @@ void AnswerUploads(FakeServer& Server)
         const qint64 id = RecordHeader(Request);
         const QString file = UploadedName(Request);
         const QString created = Now();
+        // A person trying the import service watches for this line.
+        std::printf("upload: record %lld, file %s, %lld bytes\n", static_cast<long long>(id), qPrintable(file),
+                    static_cast<long long>(Request.body.size()));
+        std::fflush(stdout);
         ChangeSampleRecord(id, [&](QStringList& Row) {
             Row[kFilename] = file;
             Row[kDocumentCreated] = created;

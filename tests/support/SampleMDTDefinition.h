@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleMDTWorkflowsRavelbooks.h"
+#include "SampleRavelbooks.h"
 
 #include <QStringList>
 

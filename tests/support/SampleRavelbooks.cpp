@@ -5,6 +5,7 @@
 #include "CommaText.h"
 #include "SVTKWDecs.h"
 
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -14,24 +15,30 @@ namespace {
 
 using M = TKWMethod;
 
-struct SampleRavelbook {
-    QString ID;
-    QString Name;
-    QString Category;  // the category's ID
-    bool CopyJob = false;
-    int CopyJobPath = 0;  // 0: downloaded, 1: copied to a network path
+// The 15 items of a Ravelbook's reply (294), as a save (291, 292) leaves them.
+enum RavelbookItem {
+    ItemName,
+    ItemDescription,
+    ItemCategory,
+    ItemCopyJob = 8,
+    ItemCopyJobPath,  // 0: downloaded, 1: copied to a network path, 2: to a server path
 };
 
-const QList<SampleRavelbook> kRavelbooks = {
-    {"7", "Transcripts", "1", false, 0},
-    {"8", "Admission Packet", "2", false, 0},
-    {"9", "Registrar Copy", "1", true, 0},
-    {"10", "Network Archive", "2", true, 1},
-};
+constexpr qint64 kServersCategory = 1;
 
-const QList<QStringList> kCategories = {{"-1", "Transcripts"}, {"-2", "Admissions"}};
+const QStringList kStatuses = {QStringLiteral("Open"), QStringLiteral("Draft"), QStringLiteral("Void")};
 
-QString Lines(const QList<QStringList>& Rows)
+QString Pair(const QString& ID, const QString& Name)
+{
+    return WriteCommaText({ID, Name});
+}
+
+QString None()
+{
+    return Pair(QStringLiteral("0"), QString());
+}
+
+QString Rows(const QList<QStringList>& Rows)
 {
     QStringList lines;
     for (const QStringList& row : Rows)
@@ -39,45 +46,219 @@ QString Lines(const QList<QStringList>& Rows)
     return WriteCommaText(lines);
 }
 
-const SampleRavelbook* RavelbookOf(const FakeRequest& Request)
+QString ListOrNone(const QList<QStringList>& Rows)
 {
-    const QString id = Request.header(u"ID").value_or(QString()).trimmed();
-    for (const SampleRavelbook& ravelbook : kRavelbooks) {
-        if (ravelbook.ID == id)
-            return &ravelbook;
-    }
-    return nullptr;
+    return Rows.isEmpty() ? QString(QChar(0x01)) : WriteListReply(Rows);
 }
 
-QString ByCategory(bool CopyJobs)
-{
-    QList<QStringList> rows = kCategories;
-    for (const SampleRavelbook& ravelbook : kRavelbooks) {
-        if (!CopyJobs || ravelbook.CopyJob)
-            rows.append({ravelbook.ID, ravelbook.Name, ravelbook.Category});
+struct Store {
+    QMutex lock;
+    QMap<qint64, QString> categories{
+        {kServersCategory, QStringLiteral("(None)")}, {4, QStringLiteral("Admissions")}, {5, QStringLiteral("Finance")}};
+    QMap<qint64, QStringList> ravelbooks;  // the 15 items of each
+    qint64 next = 800;
+
+    Store()
+    {
+        ravelbooks.insert(7, {"Transcripts", "Every transcript", "4", Pair("101", "Student ID"), None(), None(), "",
+                              "1", "0", "0", "0", "0", None(), ListOrNone({{"1", "Transcript"}}), ListOrNone({})});
+        ravelbooks.insert(8, {"Admission Packet", "Everything the admission needs", "1", None(), None(), None(), "",
+                              "0", "0", "0", "0", "0", None(), ListOrNone({{"4", "Enrollment"}}), ListOrNone({})});
+        ravelbooks.insert(9, {"Registrar Copy", "Copies for the registrar", "5", None(), Pair("102", "Term"), None(),
+                              "", "0", "1", "0", "1", "0", None(), ListOrNone({{"1", "Transcript"}, {"3", "Memo"}}),
+                              ListOrNone({})});
+        ravelbooks.insert(10, {"Network Archive", "Financial aid papers", "5", None(), Pair("102", "Term"),
+                               Pair("105", "Paid"), "Yes", "0", "1", "1", "1", "0", None(),
+                               ListOrNone({{"2", "Invoice"}, {"3", "Memo"}}), ListOrNone({{"263", "Void"}})});
     }
-    return Lines(rows);
+
+    QString Item(qint64 ID, RavelbookItem Which) const { return ravelbooks.value(ID).value(Which); }
+    bool CopyJob(qint64 ID) const { return Item(ID, ItemCopyJob).trimmed() == u"1"; }
+    QString CategoryID(qint64 ID) const { return Item(ID, ItemCategory).trimmed(); }
+    QString CategoryName(qint64 ID) const { return categories.value(CategoryID(ID).toLongLong()); }
+
+    QStringList DefinitionRow(qint64 ID) const
+    {
+        return {QString::number(ID), Item(ID, ItemName), Item(ID, ItemDescription), CategoryName(ID)};
+    }
+
+    QString SessionRows() const
+    {
+        QList<QStringList> rows;
+        for (auto it = ravelbooks.begin(); it != ravelbooks.end(); ++it)
+            rows.append({QString::number(it.key()), Item(it.key(), ItemName),
+                         CopyJob(it.key()) ? QStringLiteral("1") : QStringLiteral("0")});
+        return Rows(rows);
+    }
+
+    // The categories as negative IDs, then the Ravelbooks with their category's ID.
+    QString ByCategory(bool CopyJobs) const
+    {
+        QList<QStringList> rows;
+        for (auto it = categories.begin(); it != categories.end(); ++it) {
+            if (it.key() != kServersCategory)
+                rows.append({QString::number(-it.key()), *it});
+        }
+        for (auto it = ravelbooks.begin(); it != ravelbooks.end(); ++it) {
+            if (!CopyJobs || CopyJob(it.key()))
+                rows.append({QString::number(it.key()), Item(it.key(), ItemName), CategoryID(it.key())});
+        }
+        return Rows(rows);
+    }
+
+    // The Ravelbooks filed under any of the categories, as the reply header lists them.
+    QString RavelbooksOf(const QStringList& Categories) const
+    {
+        QStringList ids;
+        for (auto it = ravelbooks.begin(); it != ravelbooks.end(); ++it) {
+            if (Categories.contains(CategoryID(it.key())))
+                ids.append(QString::number(it.key()));
+        }
+        return WriteCommaText(ids);
+    }
+};
+
+FakeReply LinesReply(const QStringList& Lines)
+{
+    return FakeReply::ok(Lines.join(QStringLiteral("\r\n")));
 }
 
-// One file per student, named after the Ravelbook; a copy job adds an index of no student.
-FakeReply Merged(const SampleRavelbook& Ravelbook, const QStringList& IDs, int& Sessions)
+QString FieldName(const QString& ID)
 {
-    if (Ravelbook.CopyJob && Ravelbook.CopyJobPath == 1) {
+    static const QMap<QString, QString> names{{"101", "Student ID"}, {"102", "Term"},     {"103", "Credits"},
+                                              {"104", "Due Date"},   {"105", "Paid"},     {"108", "Amount"},
+                                              {"110", "Priority"}};
+    return names.value(ID.trimmed(), QStringLiteral("Field ") + ID.trimmed());
+}
+
+QString TypeName(const QString& ID)
+{
+    static const QMap<QString, QString> names{
+        {"1", "Transcript"}, {"2", "Invoice"}, {"3", "Memo"}, {"4", "Enrollment"}};
+    return names.value(ID.trimmed(), QStringLiteral("Document Type ") + ID.trimmed());
+}
+
+// The 17 lines of a save as the 15 items a later load gives back.
+QStringList RavelbookItems(const QStringList& Params)
+{
+    const auto pair = [&](int line, const QString& text) {
+        return Pair(Params.value(line), Params.value(line).trimmed() == u"0" ? QString() : text);
+    };
+    const auto field = [&](int line) { return pair(line, FieldName(Params.value(line))); };
+    QList<QStringList> types;
+    for (const QString& id : ReadCommaText(Params.value(15)))
+        types.append({id, TypeName(id)});
+    QList<QStringList> statuses;
+    for (const QString& status : ReadCommaText(Params.value(16)))
+        statuses.append({QString::number(260 + 1 + int(kStatuses.indexOf(status))), status});
+    return {Params.value(0), Params.value(1), Params.value(2), field(4), field(5), field(6),
+            Params.value(7), Params.value(8), Params.value(9), Params.value(10), Params.value(11),
+            Params.value(12), pair(13, Params.value(14)), WriteListReply(types), ListOrNone(statuses)};
+}
+
+QString StatusSet()
+{
+    QStringList fields = {"0", "0", "0", "", "", "Document Status", "", "0", "", "", "", "", "0", "0"};
+    for (qsizetype at = 0; at < kStatuses.size(); ++at)
+        fields.append(WriteCommaText({QString::number(261 + at), kStatuses.at(at), QString()}));
+    return WriteCommaText(fields);
+}
+
+void ServeCategories(FakeServer& Server, const std::shared_ptr<Store>& store)
+{
+    Server.respond(M::MethodCreateRavelbookCat, [store](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        const qint64 id = ++store->next;
+        store->categories.insert(id, Request.postParams().value(0).trimmed());
+        return FakeReply::ok(Pair(QString::number(id), store->categories.value(id)));
+    });
+    Server.respond(M::MethodModifyRavelbookCat, [store](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        const QString id = Request.header(u"ID").value_or(QString()).trimmed();
+        if (!store->categories.contains(id.toLongLong()))
+            return FakeReply::status("HTTP/1.1 404 No such category");
+        store->categories[id.toLongLong()] = Request.postParams().value(0).trimmed();
+        return FakeReply::ok(Pair(id, store->categories.value(id.toLongLong())))
+            .header(QStringLiteral("RVIDs"), store->RavelbooksOf({id}));
+    });
+    Server.respond(M::MethodDeleteRavelbookCat, [store](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        QStringList deleted;
+        for (const QString& id : Request.postParams()) {
+            if (store->categories.remove(id.toLongLong()) > 0)
+                deleted.append(id.trimmed());
+        }
+        const QString touched = store->RavelbooksOf(deleted);
+        for (QStringList& items : store->ravelbooks) {
+            if (deleted.contains(items.value(ItemCategory).trimmed()))
+                items[ItemCategory] = QString::number(kServersCategory);
+        }
+        return LinesReply(deleted).header(QStringLiteral("RVIDs"), touched);
+    });
+}
+
+void ServeEditorsRavelbooks(FakeServer& Server, const std::shared_ptr<Store>& store)
+{
+    Server.respond(M::MethodGetRavelbook, [store](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        const qint64 id = Request.header(u"ID").value_or(QString()).trimmed().toLongLong();
+        if (!store->ravelbooks.contains(id))
+            return FakeReply::status("HTTP/1.1 404 No such Ravelbook");
+        return FakeReply::ok(WriteCommaText(store->ravelbooks.value(id)));
+    });
+    const auto save = [store](const FakeRequest& Request, qint64 id) {
+        store->ravelbooks.insert(id, RavelbookItems(Request.postParams()));
+        return FakeReply::ok(WriteCommaText(store->DefinitionRow(id)));
+    };
+    Server.respond(M::MethodCreateRavelbook, [store, save](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        return save(Request, ++store->next);
+    });
+    Server.respond(M::MethodModifyRavelbook, [store, save](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        const qint64 id = Request.header(u"ID").value_or(QString()).trimmed().toLongLong();
+        if (!store->ravelbooks.contains(id))
+            return FakeReply::status("HTTP/1.1 404 No such Ravelbook");
+        return save(Request, id);
+    });
+    Server.respond(M::MethodDeleteRavelbook, [store](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        QStringList deleted;
+        for (const QString& id : Request.postParams()) {
+            if (store->ravelbooks.remove(id.toLongLong()) > 0)
+                deleted.append(id.trimmed());
+        }
+        return LinesReply(deleted);
+    });
+    Server.respond(M::MethodGetUDFLUS, [](const FakeRequest& Request) {
+        if (Request.postParams().value(0).trimmed() == QLatin1String(kSampleDocumentStatusField))
+            return FakeReply::ok(StatusSet());
+        return FakeReply::ok();
+    });
+}
+
+// One file per student, named after the Ravelbook; a downloaded copy job adds an index of no
+// student, one copied on the server says where to.
+FakeReply Merged(const Store& Ravelbooks, qint64 ID, const QStringList& Students, int& Sessions)
+{
+    const bool copyJob = Ravelbooks.CopyJob(ID);
+    const QString path = Ravelbooks.Item(ID, ItemCopyJobPath).trimmed();
+    if (copyJob && path != u"0") {
         return FakeReply::ok()
             .header(QStringLiteral("CopyJob_Enabled"), QStringLiteral("1"))
-            .header(QStringLiteral("CopyJob_Path"), QStringLiteral("1"))
-            .header(QStringLiteral("CopyJob_Size"), QString::number(IDs.size()))
+            .header(QStringLiteral("CopyJob_Path"), path)
+            .header(QStringLiteral("CopyJob_Size"), QString::number(Students.size()))
             .header(QStringLiteral("CopyJob_PathDir"), QStringLiteral("//archive/registrar"));
     }
+    const QString name = Ravelbooks.Item(ID, ItemName).simplified().replace(u' ', u'-');
     QStringList files;
-    for (const QString& id : IDs)
-        files.append(QStringLiteral("Student_") + Ravelbook.Name.simplified().replace(u' ', u'-') + u'-' + id.trimmed()
-                     + QStringLiteral(".pdf"));
-    if (Ravelbook.CopyJob)
+    for (const QString& id : Students)
+        files.append(QStringLiteral("Student_") + name + u'-' + id.trimmed() + QStringLiteral(".pdf"));
+    if (copyJob)
         files.append(QStringLiteral("_Index.pdf"));
     FakeReply reply = FakeReply::ok(files.join(QStringLiteral("\r\n")))
                           .header(QStringLiteral("SessionID"), QStringLiteral("RB-") + QString::number(++Sessions));
-    if (Ravelbook.CopyJob) {
+    if (copyJob) {
         reply = reply.header(QStringLiteral("CopyJob_Enabled"), QStringLiteral("1"))
                     .header(QStringLiteral("CopyJob_Path"), QStringLiteral("0"));
     }
@@ -97,34 +278,29 @@ QByteArray SamplePDF(const QString& Name)
     return QByteArrayLiteral("%PDF-1.4\n% ") + Name.toLatin1() + QByteArrayLiteral("\n%%EOF\n");
 }
 
-}  // namespace
-
-QString SampleRavelbookRows()
+void ServeRecordsWindowsRavelbooks(FakeServer& Server, const std::shared_ptr<Store>& store)
 {
-    QList<QStringList> rows;
-    for (const SampleRavelbook& ravelbook : kRavelbooks)
-        rows.append({ravelbook.ID, ravelbook.Name, ravelbook.CopyJob ? QStringLiteral("1") : QStringLiteral("0")});
-    return Lines(rows);
-}
-
-void ServeSampleRavelbooks(FakeServer& Server)
-{
-    Server.respond(M::MethodEnumRavelbooksByCategory, [](const FakeRequest& Request) {
-        return FakeReply::ok(ByCategory(Request.header(u"CopyJobs").value_or(QString()).trimmed() == u"1"));
+    Server.respond(M::MethodEnumRavelbooksByCategory, [store](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        return FakeReply::ok(store->ByCategory(Request.header(u"CopyJobs").value_or(QString()).trimmed() == u"1"));
     });
-    auto sessions = std::make_shared<std::pair<QMutex, int>>();
-    Server.respond(M::MethodMergeToRavelbook, [sessions](const FakeRequest& Request) {
-        const SampleRavelbook* ravelbook = RavelbookOf(Request);
-        if (!ravelbook)
+    auto sessions = std::make_shared<int>(0);
+    Server.respond(M::MethodMergeToRavelbook, [store, sessions](const FakeRequest& Request) {
+        const QMutexLocker locker(&store->lock);
+        const qint64 id = Request.header(u"ID").value_or(QString()).trimmed().toLongLong();
+        if (!store->ravelbooks.contains(id))
             return FakeReply::status("HTTP/1.1 404 No such Ravelbook");
-        const QMutexLocker locker(&sessions->first);
-        return Merged(*ravelbook, ReadCommaText(MergedIDs(Request)), sessions->second);
+        return Merged(*store, id, ReadCommaText(MergedIDs(Request)), *sessions);
     });
     Server.respond(M::MethodDownloadRavelbook, [](const FakeRequest& Request) {
         const QString name = Request.header(u"Filename").value_or(QString()).trimmed();
         return FakeReply::ok(SamplePDF(name))
             .header(QStringLiteral("CopyJob"), Request.header(u"CopyJob").value_or(QStringLiteral("0")).trimmed());
     });
+}
+
+void ServeRecordsWindowsCommands(FakeServer& Server)
+{
     // A cover sheet per student and per chosen document type.
     Server.respond(M::MethodTutorvale_GetCoverSheetData, [](const FakeRequest& Request) {
         QStringList students;
@@ -138,8 +314,8 @@ void ServeSampleRavelbooks(FakeServer& Server)
     });
     Server.reply(M::MethodExecuteRWF, FakeReply::ok("1"));
     Server.reply(M::MethodEnumGuests,
-                 FakeReply::ok(Lines({{"3", "Ada Byron", "ada@guest.example", "1", "3/2/2025 10:00 AM"},
-                                      {"4", "Carl Gauss", "carl@guest.example", "0", ""}})));
+                 FakeReply::ok(Rows({{"3", "Ada Byron", "ada@guest.example", "1", "3/2/2025 10:00 AM"},
+                                     {"4", "Carl Gauss", "carl@guest.example", "0", ""}})));
     Server.respond(M::MethodAddGuestMDTAssociation,
                    [](const FakeRequest& Request) { return FakeReply::ok(Request.postParams().value(1)); });
     Server.respond(M::MethodGetGuestMDTUDFs, [](const FakeRequest& Request) {
@@ -150,4 +326,35 @@ void ServeSampleRavelbooks(FakeServer& Server)
         const QStringList params = Request.postParams();
         return FakeReply::ok(WriteCommaText({QStringLiteral("41"), params.value(0), params.value(5), QStringLiteral("1")}));
     });
+}
+
+}  // namespace
+
+QString SampleRavelbookRows()
+{
+    return Store().SessionRows();
+}
+
+SampleRavelbookViews ServeSampleRavelbooks(FakeServer& Server)
+{
+    const auto store = std::make_shared<Store>();
+    ServeCategories(Server, store);
+    ServeEditorsRavelbooks(Server, store);
+    ServeRecordsWindowsRavelbooks(Server, store);
+    ServeRecordsWindowsCommands(Server);
+    const auto definition = [store] {
+        const QMutexLocker locker(&store->lock);
+        QList<QStringList> categories;
+        for (auto it = store->categories.begin(); it != store->categories.end(); ++it)
+            categories.append({QString::number(it.key()), *it});
+        QList<QStringList> ravelbooks;
+        for (const qint64 id : store->ravelbooks.keys())
+            ravelbooks.append(store->DefinitionRow(id));
+        return SampleRavelbookLists{WriteListReply(categories), ListOrNone(ravelbooks)};
+    };
+    const auto sessionRows = [store] {
+        const QMutexLocker locker(&store->lock);
+        return store->SessionRows();
+    };
+    return {definition, sessionRows};
 }

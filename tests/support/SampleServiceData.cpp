@@ -5,12 +5,10 @@
 
 #include <QAtomicInt>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int kCreateDocument = 1;
 constexpr int kEnumUDFs = 10;
 constexpr int kEnumDTs = 47;
 constexpr int kCreateRecord = 53;
@@ -50,11 +48,5 @@ void ScriptSampleServiceData(FakeServer& server)
     auto nextRecord = std::make_shared<QAtomicInt>(5000);
     server.respond(kCreateRecord, [nextRecord](const FakeRequest&) {
         return FakeReply::ok(WriteCommaText({QStringLiteral("0"), QString::number(nextRecord->fetchAndAddOrdered(1) + 1)}));
-    });
-    server.respond(kCreateDocument, [](const FakeRequest& request) {
-        std::printf("upload: record %s, file %s, %lld bytes\n", qPrintable(request.header(u"ID").value_or(QString())),
-                    qPrintable(request.header(u"Filename").value_or(QString())), static_cast<long long>(request.body.size()));
-        std::fflush(stdout);
-        return FakeReply::ok();
     });
 }

@@ -8,7 +8,8 @@ class FakeServer;
 
 // What the import service asks of the server beyond the login: its definition lists (record
 // fields, master-document-type fields, document types), the security group and flag lookups,
-// record creation and the document upload. Each upload is printed as one line.
+// and record creation. Uploads land on the sample records (SampleDocumentCommands), which prints
+// each as one line.
 //   document types: 3 "Invoices" (INV), 4 "Letters" (LTR), 5 "Transcripts" (TR)
 //   security groups: "Accounting" 11, "Admissions" 12; security flags: "Confidential" 2
 void ScriptSampleServiceData(FakeServer& server);

@@ -148,6 +148,23 @@ TEST_F(AnnotationTest, TheModeButtonShowsThePaletteAndTurnsTheRubberBandOff)
     EXPECT_EQ(mode->toolTip(), QStringLiteral("Rubberband Zoom (Toggle Between Rubberband Zoom and Annotation Modes)"));
 }
 
+TEST_F(AnnotationTest, ClosingTheDocumentWindowTakesTheToolWindowsAlongAndShowingItBringsThePaletteBack)
+{
+    frame->OpenDocument(whitePage());
+    frame->findChild<QToolButton*>("RubberbandAnnotateBtn")->click();
+    palette->HollowProps->show();
+    ASSERT_TRUE(palette->isVisible());
+
+    frame->close();
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_FALSE(palette->HollowProps->isVisible());
+
+    frame->show();
+    EXPECT_TRUE(frame->AnnotationMode());
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_FALSE(palette->HollowProps->isVisible());
+}
+
 struct WidthCase {
     const char* name;
     int before;

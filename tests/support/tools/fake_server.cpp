@@ -7,8 +7,8 @@
 // A login (method 2) with any database, user name and password gets a sample session: an
 // ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM". Only the
 // user "denied" is refused, as the document server refuses a login it does not know, so the
-// failure can be tried by hand. The import service's definition lists, lookups, records and
-// uploads get the sample data of SampleServiceData.h; the searches find the sample records of
+// failure can be tried by hand. The import service's definition lists, lookups and records
+// get the sample data of SampleServiceData.h; the searches find the sample records of
 // SampleSearchData (their document types sit in classifications an administrator can change:
 // SampleDocumentTypes, each edited whole in its editor: SampleDocumentTypeEditor), which the
 // user's result layouts (SampleLayouts) arrange and drill into, the document commands
@@ -31,16 +31,24 @@
 // (SampleDrawers), whose user "reviser" is asked for the properties of each new revision. Each
 // user keeps an own search form, made from the default one on first use (SampleMySearchForm).
 // The students' records window merges them into the sample Ravelbooks, by category too, prints
-// their barcodes, runs a record workflow and assigns them guests (SampleRavelbooks). The MDT
-// editor's record workflows, Ravelbook categories and Ravelbooks are kept for the server's life
-// (SampleMDTWorkflowsRavelbooks).
+// their barcodes, runs a record workflow and assigns them guests; the MDT editor makes, changes
+// and deletes those Ravelbooks and their categories, and a login lists them as they stand
+// (SampleRavelbooks). The MDT editor's record workflows are kept for the server's life
+// (SampleMDTWorkflows).
 // The import service's client sources find, create and revise the sample clients' records
-// (SampleClientSources).
+// (SampleClientSources), the Ultra 2 source the record a file name was uploaded to before
+// (SampleUltra2Import), and the barcode source master record 1042's records, one of which already
+// holds a document (SampleBarcodeImport). Its student-record sources find the sample students by
+// name or student ID and read their ISIR names (SampleStudentImport). The batch source's lines look
+// up logins and student documents, modify and delete master records and rename documents
+// (SampleBatchImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
+#include "SampleBarcodeImport.h"
+#include "SampleBatchImport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
 #include "SampleClientSources.h"
@@ -56,7 +64,7 @@
 #include "SampleMDTDefinition.h"
 #include "SampleMDTRecords.h"
 #include "SampleMDTSavedSearches.h"
-#include "SampleMDTWorkflowsRavelbooks.h"
+#include "SampleMDTWorkflows.h"
 #include "SampleMySearchForm.h"
 #include "SamplePortal.h"
 #include "SamplePostrel.h"
@@ -66,7 +74,9 @@
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
 #include "SampleSession.h"
+#include "SampleStudentImport.h"
 #include "SampleTreeExport.h"
+#include "SampleUltra2Import.h"
 #include "SampleWorkflow.h"
 
 #include "GlimhookSamples.h"
@@ -91,16 +101,54 @@ const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 void scriptReplies(FakeServer& server, const QString& archiveRoot)
 {
     server.setDefaultReply(FakeReply::ok());
-    // Item 33 as the layouts stand at each login: layouts made or deleted in a run are there at the
-    // next login.
     const auto item33 = ServeSampleLayouts(server);
+    ScriptSampleAdministration(server);
+    ScriptGlimhookSamples(server);
+    ScriptSampleServiceData(server);
+    ServeSampleClientSources(server);
+    ServeSampleUltra2Import(server);
+    ServeSampleBatchImport(server);
+    AddSampleCheckInReplies(server);
+    // Alert queries and open comment sheets grow on one clock: the server's running time.
+    const SampleUptime uptime = SampleUptimeFromNow();
+    ServeSampleSearchData(server, uptime);
+    ServeSampleDocumentTypes(server);
+    ServeSampleDocumentTypeEditor(server);
+    ServeSampleCommentSheets(server, uptime);
+    ServeSampleSavedSearches(server);
+    // After the saved searches, whose lookup reply it replaces with the students'.
+    ServeSampleMDTRecords(server, SampleDailyEnrolment);
+    // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
+    ServeSampleMDTWorkflows(server);
+    ServeSampleDocuments(server);
+    ServeSampleExports(server);
+    ServeSampleTreeExport(server);
+    ServeSampleArchiveExport(server, archiveRoot);
+    AddSampleDocumentCommandReplies(server);
+    ServeSampleBrowser(server);
+    AddSampleRecordCommands(server);
+    ServeSamplePortal(server);
+    ServeSamplePostrel(server);
+    ServeSampleWorkflow(server);
+    ServeSampleDrawers(server);
+    ServeSampleMySearchForms(server);
+    const SampleRavelbookViews ravelbooks = ServeSampleRavelbooks(server);
+    ServeSampleMDTDefinition(server, ravelbooks.Definition);
+    ServeSampleDocumentSync(server);
+    // After the client sources, whose lookups it hands on.
+    ServeSampleStudentImport(server);
+    // Last: it answers in front of the record lookup and the uploads of all the others.
+    ServeSampleBarcodeImport(server);
+    // A login lists the layouts (item 33) and the Ravelbooks (item 47) as they stand then: those
+    // made or deleted in a run, in the MDT editor too, are there at the next login.
     const std::uint16_t port = server.port();
-    server.respond(kLogin, [item33, port](const FakeRequest& request) {
+    server.respond(kLogin, [item33, item47 = ravelbooks.SessionRows, port](const FakeRequest& request) {
         const QString user = request.basicUserName();
         if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
             return FakeReply::status(kAccessDenied);
         QStringList items = SampleSessionItems(port);
         items[33] = item33(items.at(33));
+        items[47] = item47();
         if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
             return SampleSessionReply(ServerSideSavedSearchesSession(items));
         if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
@@ -118,36 +166,6 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
         return SampleSessionReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
                                                                                           : items);
     });
-    ScriptSampleAdministration(server);
-    ScriptGlimhookSamples(server);
-    ScriptSampleServiceData(server);
-    ServeSampleClientSources(server);
-    AddSampleCheckInReplies(server);
-    // Alert queries and open comment sheets grow on one clock: the server's running time.
-    const SampleUptime uptime = SampleUptimeFromNow();
-    ServeSampleSearchData(server, uptime);
-    ServeSampleDocumentTypes(server);
-    ServeSampleDocumentTypeEditor(server);
-    ServeSampleCommentSheets(server, uptime);
-    ServeSampleSavedSearches(server);
-    // After the saved searches, whose lookup reply it replaces with the students'.
-    ServeSampleMDTRecords(server, SampleDailyEnrolment);
-    // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
-    ServeSampleMDTDefinition(server, ServeSampleMDTWorkflowsRavelbooks(server));
-    ServeSampleDocuments(server);
-    ServeSampleExports(server);
-    ServeSampleTreeExport(server);
-    ServeSampleArchiveExport(server, archiveRoot);
-    AddSampleDocumentCommandReplies(server);
-    ServeSampleBrowser(server);
-    AddSampleRecordCommands(server);
-    ServeSamplePortal(server);
-    ServeSamplePostrel(server);
-    ServeSampleWorkflow(server);
-    ServeSampleDrawers(server);
-    ServeSampleMySearchForms(server);
-    ServeSampleRavelbooks(server);
-    ServeSampleDocumentSync(server);
 }
 
 QByteArray describe(const FakeRequest& request)

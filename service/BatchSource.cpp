@@ -1,0 +1,501 @@
+#include "BatchSource.h"
+
+#include "IndexSources.h"
+#include "ServiceUtils.h"
+#include "SourceControls.h"
+#include "SVTKWRegistry.h"
+#include "SVTP.h"
+
+#include "CommaText.h"
+#include "Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace service {
+
+Q_DECLARE_LOGGING_CATEGORY(lcImport)
+
+namespace {
+
+// A writer holding the file open blocks the read for as long as that.
+constexpr int kReadTimeoutMs = 30000;
+const QString kSkipModifiedText = QStringLiteral("The server has reported an error - 'SkipModifiedRecs'");
+const QString kUnavailableText = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
+const QString kMetadataOption = QStringLiteral("Monitor for Files with Metadata-Encoded Filenames instead of Batch Files");
+const QString kSubfolderOption = QStringLiteral("Derive Map Name from Subfolder Name");
+// Every reply of the server carries a status; without one the server was never heard from.
+constexpr int kFirstStatusCode = 100;
+
+QString Quoted(QString Field)
+{
+    return u'"' + Field.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+}  // namespace
+
+QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipModifiedHit, const QString& ErrorText)
+{
+    QString line;
+    for (qsizetype k = 0; k < Fields.size(); ++k) {
+        const bool marked = FailingColumn < 0 ? k == 0 : k == FailingColumn + 1;
+        if (k > 0)
+            line += u',';
+        line += marked ? u'*' + Quoted(Fields[k]) + u'*' : Quoted(Fields[k]);
+    }
+    if (SkipModifiedHit)
+        line += QStringLiteral(" *Modification Prevented by 'Skip Modified Records'*");
+    if (!ErrorText.isEmpty())
+        line += QStringLiteral(" *") + ErrorText + u'*';
+    return line;
+}
+
+QString FreeErrorPath(const QString& Folder, const QString& Stem)
+{
+    const QDir folder(Folder);
+    QString path = folder.filePath(Stem + QStringLiteral(".err"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(Stem + u'.' + QString::number(n) + QStringLiteral(".err"));
+    return path;
+}
+
+void TBatchSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
+{
+    tab_ = &Tab;
+    auto* errorRow = new QHBoxLayout;
+    BatchErrDirLbl = new QLabel(QStringLiteral("Errors:"), &Tab);
+    BatchErrDirLE = new QLineEdit(&Tab);
+    BatchErrDirLE->setObjectName(QStringLiteral("BatchErrDirLE"));
+    BatchErrDirLE->setReadOnly(true);
+    BatchErrDirLbl->setBuddy(BatchErrDirLE);
+    BatchErrDirBtn = new QToolButton(&Tab);
+    BatchErrDirBtn->setObjectName(QStringLiteral("BatchErrDirBtn"));
+    BatchErrDirBtn->setText(QStringLiteral("..."));
+    errorRow->addWidget(BatchErrDirLbl);
+    errorRow->addWidget(BatchErrDirLE, 1);
+    errorRow->addWidget(BatchErrDirBtn);
+    Layout.addLayout(errorRow);
+
+    BatchMapNameFromSubfolderNameChk = new QCheckBox(kSubfolderOption, &Tab);
+    BatchMapNameFromSubfolderNameChk->setObjectName(QStringLiteral("BatchMapNameFromSubfolderNameChk"));
+    Layout.addWidget(BatchMapNameFromSubfolderNameChk);
+
+    NoBatchFilesGB = new QGroupBox(kMetadataOption, &Tab);
+    NoBatchFilesGB->setObjectName(QStringLiteral("NoBatchFilesGB"));
+    auto* group = new QGridLayout(NoBatchFilesGB);
+    NoBatchFiles_EnabledChk = new QCheckBox(QStringLiteral("Enabled"), NoBatchFilesGB);
+    NoBatchFiles_EnabledChk->setObjectName(QStringLiteral("NoBatchFiles_EnabledChk"));
+    NoBatchFiles_MapCB = new QComboBox(NoBatchFilesGB);
+    NoBatchFiles_MapCB->setObjectName(QStringLiteral("NoBatchFiles_MapCB"));
+    auto* mapLabel = new QLabel(QStringLiteral("Map (Create Standard Record):"), NoBatchFilesGB);
+    mapLabel->setBuddy(NoBatchFiles_MapCB);
+    NoBatchFiles_DelimiterCB = new QComboBox(NoBatchFilesGB);
+    NoBatchFiles_DelimiterCB->setObjectName(QStringLiteral("NoBatchFiles_DelimiterCB"));
+    NoBatchFiles_DelimiterCB->addItems({QStringLiteral("~"), QStringLiteral("_")});
+    auto* delimiterLabel = new QLabel(QStringLiteral("Delimiter:"), NoBatchFilesGB);
+    delimiterLabel->setBuddy(NoBatchFiles_DelimiterCB);
+    NoBatchFiles_SuppressOFNChk = new QCheckBox(QStringLiteral("Suppress Original Filename"), NoBatchFilesGB);
+    NoBatchFiles_SuppressOFNChk->setObjectName(QStringLiteral("NoBatchFiles_SuppressOFNChk"));
+    group->addWidget(NoBatchFiles_EnabledChk, 0, 0, 1, 2);
+    group->addWidget(mapLabel, 1, 0);
+    group->addWidget(NoBatchFiles_MapCB, 1, 1);
+    group->addWidget(delimiterLabel, 2, 0);
+    group->addWidget(NoBatchFiles_DelimiterCB, 2, 1);
+    group->addWidget(NoBatchFiles_SuppressOFNChk, 3, 0, 1, 2);
+    Layout.addWidget(NoBatchFilesGB);
+
+    BatchMapsBtn = new QPushButton(QStringLiteral("Maps"), &Tab);
+    BatchMapsBtn->setObjectName(QStringLiteral("BatchMapsBtn"));
+    Layout.addWidget(BatchMapsBtn, 0, Qt::AlignLeft);
+
+    FillMapList();
+    EnableMetadataControls();
+    ShowBatchControls(false);
+
+    QObject::connect(BatchErrDirBtn, &QToolButton::clicked, &Tab, [this] { BatchErrDirBtnClick(); });
+    QObject::connect(BatchErrDirLE, &QLineEdit::textChanged, &Tab, [this] { tab_->DirLEChange(); });
+    QObject::connect(BatchMapNameFromSubfolderNameChk, &QCheckBox::clicked, &Tab,
+                     [this] { BatchMapNameFromSubfolderNameChkClick(); });
+    QObject::connect(NoBatchFiles_EnabledChk, &QCheckBox::clicked, &Tab, [this] { NoBatchFiles_EnabledChkClick(); });
+    QObject::connect(NoBatchFiles_SuppressOFNChk, &QCheckBox::clicked, &Tab,
+                     [this] { NoBatchFiles_SuppressOFNChkClick(); });
+    QObject::connect(NoBatchFiles_MapCB, &QComboBox::activated, &Tab, [this] { NoBatchFiles_MapCBChange(); });
+    QObject::connect(NoBatchFiles_DelimiterCB, &QComboBox::activated, &Tab,
+                     [this] { NoBatchFiles_DelimiterCBChange(); });
+    QObject::connect(BatchMapsBtn, &QPushButton::clicked, &Tab, [this] { BatchMapsBtnClick(); });
+}
+
+// Until the settings are restored after a login, only the option group shows.
+void TBatchSource::ShowBatchControls(bool Show)
+{
+    BatchErrDirLbl->setVisible(Show);
+    BatchErrDirLE->setVisible(Show);
+    BatchErrDirBtn->setVisible(Show);
+    BatchMapNameFromSubfolderNameChk->setVisible(Show);
+    BatchMapsBtn->setVisible(Show);
+}
+
+void TBatchSource::ResetControls(TSourceTab&)
+{
+    ShowBatchControls(false);
+}
+
+void TBatchSource::EnableMetadataControls()
+{
+    const bool enabled = NoBatchFiles_EnabledChk->isChecked();
+    NoBatchFiles_MapCB->setEnabled(enabled);
+    NoBatchFiles_DelimiterCB->setEnabled(enabled);
+    NoBatchFiles_SuppressOFNChk->setEnabled(enabled);
+}
+
+void TBatchSource::FillMapList()
+{
+    const QString chosen = NoBatchFiles_MapCB->currentText();
+    NoBatchFiles_MapCB->clear();
+    NoBatchFiles_MapCB->addItems(MetadataMapNames(tab_->Context().BatchMapTable()));
+    NoBatchFiles_MapCB->setCurrentIndex(NoBatchFiles_MapCB->findText(chosen, Qt::MatchExactly));
+}
+
+bool TBatchSource::Ready(const TSourceTab&) const
+{
+    const QString errors = BatchErrDirLE->text();
+    return !errors.isEmpty() && QFileInfo(errors).isDir()
+           && (!NoBatchFiles_EnabledChk->isChecked() || !NoBatchFiles_MapCB->currentText().isEmpty());
+}
+
+bool TBatchSource::ScansEveryFile(const TSourceTab&) const
+{
+    return NoBatchFiles_EnabledChk->isChecked();
+}
+
+bool TBatchSource::Waits(const TSourceTab&, const QString& Path) const
+{
+    const auto kept = kept_.constFind(Path);
+    return kept != kept_.cend() && *kept == StampOf(Path);
+}
+
+void TBatchSource::Write(const QString& Name, const QString& Value) const
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, tab_->SettingsKey(), Name, Value);
+}
+
+void TBatchSource::LoadSettings(TSourceTab& Tab)
+{
+    const QString key = Tab.SettingsKey();
+    const auto read = [&key](const char* Name) {
+        return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QString::fromLatin1(Name));
+    };
+    QString errors = read("ErrDir");
+    const QString batchFolder = Tab.DirLE->text();
+    if (errors.isEmpty() && !batchFolder.isEmpty() && QFileInfo(batchFolder).isDir())
+        errors = batchFolder;
+    BatchErrDirLE->setText(QFileInfo(errors).isDir() ? errors : QString());
+    LoadFlag(Tab, BatchMapNameFromSubfolderNameChk, QStringLiteral("MapNameFromSubfolderName"));
+    ShowBatchControls(true);
+    LoadFlag(Tab, NoBatchFiles_EnabledChk, QStringLiteral("NoBatchFiles_Enabled"));
+    const int map = NoBatchFiles_MapCB->findText(read("NoBatchFiles_Map"), Qt::MatchExactly);
+    if (map >= 0)
+        NoBatchFiles_MapCB->setCurrentIndex(map);
+    NoBatchFiles_DelimiterCB->setCurrentIndex(
+        std::max(NoBatchFiles_DelimiterCB->findText(read("NoBatchFiles_Delimiter"), Qt::MatchExactly), 0));
+    LoadFlag(Tab, NoBatchFiles_SuppressOFNChk, QStringLiteral("NoBatchFiles_SuppressOFN"));
+    // Stored so by hand: the metadata option wins, as when it is checked last.
+    if (NoBatchFiles_EnabledChk->isChecked() && BatchMapNameFromSubfolderNameChk->isChecked())
+        NoBatchFiles_EnabledChkClick();
+    EnableMetadataControls();
+}
+
+void TBatchSource::BatchErrDirBtnClick()
+{
+    const QString folder = tab_->Context().ChooseFolder(BatchErrDirLE->text());
+    if (folder.isEmpty())
+        return;
+    BatchErrDirLE->setText(folder);
+    Write(QStringLiteral("ErrDir"), folder);
+    tab_->DirLEChange();
+}
+
+void TBatchSource::BatchMapNameFromSubfolderNameChkClick()
+{
+    if (BatchMapNameFromSubfolderNameChk->isChecked() && NoBatchFiles_EnabledChk->isChecked()) {
+        platform::Dialogs::warnTopMost(u'\'' + kMetadataOption + QStringLiteral("' cannot be enabled when '")
+                                       + kSubfolderOption + QStringLiteral("' is enabled"));
+        NoBatchFiles_EnabledChk->setChecked(false);
+        NoBatchFiles_EnabledChkClick();
+    }
+    Write(QStringLiteral("MapNameFromSubfolderName"), BatchMapNameFromSubfolderNameChk->isChecked() ? "1" : "0");
+}
+
+void TBatchSource::NoBatchFiles_EnabledChkClick()
+{
+    if (NoBatchFiles_EnabledChk->isChecked() && BatchMapNameFromSubfolderNameChk->isChecked()) {
+        platform::Dialogs::warnTopMost(u'\'' + kSubfolderOption + QStringLiteral("' cannot be enabled when '")
+                                       + kMetadataOption + QStringLiteral("' is enabled"));
+        BatchMapNameFromSubfolderNameChk->setChecked(false);
+        BatchMapNameFromSubfolderNameChkClick();
+    }
+    Write(QStringLiteral("NoBatchFiles_Enabled"), NoBatchFiles_EnabledChk->isChecked() ? "1" : "0");
+    EnableMetadataControls();
+    tab_->DirLEChange();
+}
+
+void TBatchSource::NoBatchFiles_SuppressOFNChkClick()
+{
+    Write(QStringLiteral("NoBatchFiles_SuppressOFN"), NoBatchFiles_SuppressOFNChk->isChecked() ? "1" : "0");
+}
+
+void TBatchSource::NoBatchFiles_MapCBChange()
+{
+    Write(QStringLiteral("NoBatchFiles_Map"), NoBatchFiles_MapCB->currentText());
+    tab_->DirLEChange();
+}
+
+void TBatchSource::NoBatchFiles_DelimiterCBChange()
+{
+    Write(QStringLiteral("NoBatchFiles_Delimiter"), NoBatchFiles_DelimiterCB->currentText());
+}
+
+// A map deleted in the wizard is no longer offered; a tab that watched for it stops.
+void TBatchSource::BatchMapsBtnClick()
+{
+    tab_->Context().ShowMapWizard();
+    FillMapList();
+    tab_->DirLEChange();
+}
+
+void TBatchSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
+{
+    Hopperly_Vars& vars = Tab.Vars;
+    switch (Method) {
+    case TKWMethod::MethodCreateRecord:
+        vars.RecordID = ReadCommaText(Reply).value(1);
+        break;
+    case TKWMethod::MethodGetMDTByUDF:
+    case TKWMethod::MethodCreateMDTRecord:
+    case TKWMethod::MethodModifyMDTRecord:
+        vars.MDTID = Reply;
+        break;
+    case TKWMethod::MethodGetLoginByUN:
+        vars.Password = Reply;
+        break;
+    case TKWMethod::MethodGetClassificationPathByDT:
+        vars.ClassPath = Reply;
+        break;
+    case TKWMethod::MethodGetRecordByUDF:
+        vars.RecordID = Reply;
+        break;
+    case TKWMethod::MethodSyncStudentDoc: {
+        const QStringList items = ReadCommaText(Reply);
+        vars.SyncMethod = items.value(0).toInt();
+        vars.RecordID = items.value(1);
+        vars.MDTID = items.value(2);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// A server that could not be reached at all is treated like one that reports its database
+// unavailable: the file waits for it rather than failing every line.
+void TBatchSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
+{
+    SkipModifiedHit = StatusText == kSkipModifiedText;
+    Tab.Vars.ServerUnavailable = StatusText == kUnavailableText || StatusCode < kFirstStatusCode;
+    Tab.Vars.ErrorText = SkipModifiedHit || StatusText == kUnavailableText ? QString() : StatusText;
+    qCInfo(lcImport).noquote() << "Batch source: request" << int(Tab.TP->Server.Method) << "failed:" << StatusCode
+                               << StatusText;
+}
+
+void TBatchSource::ResetLineState(const QString& Path)
+{
+    Hopperly_Vars& vars = tab_->Vars;
+    vars.UserName = tab_->Context().LoginUserName();
+    vars.Password = tab_->Context().LoginPassword();
+    vars.DTID = QStringLiteral("0");
+    vars.MDTID = QStringLiteral("-1");
+    vars.RecordID.clear();
+    vars.ClassPath.clear();
+    vars.RecLookupValue.clear();
+    vars.CVID.clear();
+    vars.ErrorText.clear();
+    vars.SyncMethod = 0;
+    vars.FilePath = NoBatchFiles_EnabledChk->isChecked() ? Path : QString();
+    SkipModifiedHit = false;
+    // Each line starts as the service's own user with no header lines left from the line before:
+    // only the line's own user column changes whom it acts for.
+    tab_->TP->Login.UN = vars.UserName;
+    tab_->TP->Login.Pwd = vars.Password;
+    tab_->TP->Server.RequestHeaders.clear();
+}
+
+TBatchLineResult TBatchSource::RunLine(const QStringList& Fields, int Line, int LineCount, const QString& Path)
+{
+    const auto fail = [](const QString& Reason) { return TBatchLineResult{TBatchLineOutcome::Failed, -1, Reason}; };
+    tab_->Vars.ErrorText.clear();
+    SkipModifiedHit = false;
+    if (Fields.size() < 2)
+        return fail(QStringLiteral("the line has fewer than two fields"));
+    const int number = MapIndexByName(tab_->Context().BatchMapTable(), Fields[0]);
+    if (number == 0)
+        return fail(QStringLiteral("no map is named '") + Fields[0] + u'\'');
+    // A copy: the map wizard may change the table while a request of this line waits.
+    const Hopperly_Map map = tab_->Context().BatchMapTable()[number];
+    ResetLineState(Path);
+    const bool deletes = map.ImportType == itDeleteRecord || map.ImportType == itDeleteMDTRecord;
+    const qsizetype needed = deletes ? 2 : map.RecFields.size() + 1;
+    if (Fields.size() != needed)
+        return fail(QStringLiteral("the map '") + map.Name + QStringLiteral("' needs %1 fields, the line has %2")
+                                                                 .arg(needed)
+                                                                 .arg(Fields.size()));
+    TBatchLineOptions options;
+    options.Metadata = NoBatchFiles_EnabledChk->isChecked();
+    options.SuppressOriginalFN = NoBatchFiles_SuppressOFNChk->isChecked();
+    options.BatchFolder = tab_->Vars.WatchedFolders.value(0, tab_->DirLE->text());
+    options.FileFolder = QFileInfo(Path).absolutePath();
+    options.Line = Line;
+    options.LineCount = LineCount;
+    return RunBatchLine(*tab_, map, Fields, options);
+}
+
+QString TBatchSource::ProcessFile(TSourceTab& Tab)
+{
+    const QString path = Tab.Vars.FilePath;
+    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
+    QStringList lines{QString()};
+    if (!metadata) {
+        lines = ReadIndexLines(path, kReadTimeoutMs);
+        if (lines.isEmpty())
+            return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
+    }
+    QString subfolderMap;
+    if (!metadata && BatchMapNameFromSubfolderNameChk->isChecked()) {
+        // The innermost folder between the batch folder and the file.
+        const std::optional<QStringList> folders =
+            FolderNamesBetween(Tab.Vars.WatchedFolders.value(0, Tab.DirLE->text()), path);
+        subfolderMap = folders && !folders->isEmpty() ? folders->last() : QString();
+        if (subfolderMap.isEmpty())
+            return FailFile(path, QStringLiteral("the batch file lies in no subfolder that names its map"));
+    }
+    int first = 0;
+    QStringList errors;
+    if (const auto resume = resume_.constFind(path); resume != resume_.cend()) {
+        if (resume->Stamp == StampOf(path)) {
+            first = resume->NextLine;
+            errors = resume->ErrorLines;
+        }
+        resume_.remove(path);
+    }
+    const int count = int(lines.size());
+    for (int i = first; i < count; ++i) {
+        QStringList fields;
+        if (metadata) {
+            SplitDelimited(QFileInfo(path).completeBaseName(), NoBatchFiles_DelimiterCB->currentText().front(), fields);
+            fields.prepend(NoBatchFiles_MapCB->currentText());
+        } else {
+            // A blank line names nothing to do; it is neither a request nor a failure.
+            if (lines[i].isEmpty())
+                continue;
+            SplitCSVLine(lines[i], fields);
+        }
+        if (i == 0 && !fields.isEmpty() && fields[0].startsWith(QChar(0xFEFF)))
+            fields[0].remove(0, 1);
+        if (!subfolderMap.isEmpty())
+            fields.prepend(subfolderMap);
+        const TBatchLineResult result = RunLine(fields, i, count, path);
+        switch (result.Outcome) {
+        case TBatchLineOutcome::Done:
+            break;
+        case TBatchLineOutcome::Skipped:
+            qCInfo(lcImport).noquote() << "Batch source: line" << i << "of" << path << "skipped:" << result.Reason;
+            break;
+        case TBatchLineOutcome::Failed:
+            errors.append(BatchErrorLine(fields.isEmpty() ? QStringList{lines[i]} : fields, result.FailingColumn,
+                                         SkipModifiedHit, Tab.Vars.ErrorText));
+            qCWarning(lcImport).noquote() << "Batch source: line" << i << "of" << path << "failed:" << result.Reason
+                                          << Tab.Vars.ErrorText;
+            break;
+        case TBatchLineOutcome::ServerUnavailable:
+            Tab.Vars.ServerUnavailable = true;
+            resume_.insert(path, {StampOf(path), i, errors});
+            return QStringLiteral("the server is unavailable; the file goes on from line ") + QString::number(i)
+                   + QStringLiteral(" at the next pass");
+        }
+    }
+    return FinishFile(path, metadata, errors);
+}
+
+QString TBatchSource::FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines)
+{
+    const QFileInfo file(Path);
+    // A document that was not imported is kept as its error copy whatever the reason; one that
+    // was uploaded is already gone.
+    if (Metadata && file.exists()) {
+        if (!WriteErrorOutput(Path, file.fileName(), {}, true))
+            return Keep(Path, QStringLiteral("the document could not be copied to the error folder"));
+    } else if (!ErrorLines.isEmpty()) {
+        const QString stem = Metadata ? file.fileName() : file.completeBaseName();
+        if (!WriteErrorOutput(Path, stem, ErrorLines, false))
+            return Keep(Path, QStringLiteral("the error file could not be written"));
+    }
+    if (file.exists() && !QFile::remove(Path))
+        return Keep(Path, QStringLiteral("the batch file could not be deleted"));
+    return {};
+}
+
+QString TBatchSource::FailFile(const QString& Path, const QString& Reason)
+{
+    qCWarning(lcImport).noquote() << "Batch source:" << Path << "failed as a whole:" << Reason;
+    if (!WriteErrorOutput(Path, QFileInfo(Path).completeBaseName(), {}, true))
+        return Keep(Path, Reason + QStringLiteral(", and it could not be copied to the error folder"));
+    if (!QFile::remove(Path))
+        return Keep(Path, Reason + QStringLiteral(", and it could not be deleted"));
+    return {};
+}
+
+QString TBatchSource::Keep(const QString& Path, const QString& Reason)
+{
+    kept_.insert(Path, StampOf(Path));
+    return Reason + QStringLiteral("; it stays until it changes or the service starts again");
+}
+
+bool TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile)
+{
+    const QString errorFolder = BatchErrDirLE->text();
+    QStringList folders;
+    if (!errorFolder.isEmpty() && QFileInfo(errorFolder).isDir())
+        folders.append(errorFolder);
+    // The error lines are all that is left of the failed lines once the batch file goes.
+    folders.append(QFileInfo(Path).absolutePath());
+    for (const QString& folder : folders) {
+        const QString target = FreeErrorPath(folder, Stem);
+        const bool written = CopyFile ? QFile::copy(Path, target) && QFileInfo(target).size() == QFileInfo(Path).size()
+                                      : WriteIndexErrorFile(target, Lines);
+        if (written) {
+            if (folder != errorFolder)
+                qCWarning(lcImport).noquote() << "Batch source: the error folder" << errorFolder
+                                              << "could not be written; the errors of" << Path << "are in" << target;
+            return true;
+        }
+        if (CopyFile)
+            QFile::remove(target);
+    }
+    qCWarning(lcImport).noquote() << "Batch source: no error file could be written for" << Path;
+    for (const QString& line : Lines)
+        qCWarning(lcImport).noquote() << "Batch source: failed line of" << Path << ":" << line;
+    return false;
+}
+
+}  // namespace service

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "BatchLineRequests.h"
+#include "SourceTab.h"
+
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace service {
+
+// The error line of a failed batch line: every field in double quotes (inner quotes doubled), the
+// failing column's field (or, with none, the map name) between asterisks, then the notes.
+QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipModifiedHit, const QString& ErrorText);
+
+// A free name for an error file in Folder: "<Stem>.err", or "<Stem>.2.err", "<Stem>.3.err" ... when
+// an earlier one is still there.
+QString FreeErrorPath(const QString& Folder, const QString& Stem);
+
+// The Batch tab: batch files whose every line names an import map and carries its columns, or
+// documents whose names carry the metadata of one fixed map. Each line runs its chain of requests;
+// failed lines are collected into an error file in the error folder.
+class TBatchSource : public TSource {
+public:
+    void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) override;
+    void ResetControls(TSourceTab& Tab) override;
+    bool TakesEmptyFiles() const override { return true; }
+    bool Ready(const TSourceTab& Tab) const override;
+    bool Waits(const TSourceTab& Tab, const QString& Path) const override;
+    bool ScansEveryFile(const TSourceTab& Tab) const override;
+    void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply) override;
+    void StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode) override;
+    void LoadSettings(TSourceTab& Tab) override;
+    QString ProcessFile(TSourceTab& Tab) override;
+
+    QLabel* BatchErrDirLbl = nullptr;
+    QLineEdit* BatchErrDirLE = nullptr;
+    QToolButton* BatchErrDirBtn = nullptr;
+    QCheckBox* BatchMapNameFromSubfolderNameChk = nullptr;
+    QGroupBox* NoBatchFilesGB = nullptr;
+    QCheckBox* NoBatchFiles_EnabledChk = nullptr;
+    QComboBox* NoBatchFiles_MapCB = nullptr;
+    QComboBox* NoBatchFiles_DelimiterCB = nullptr;
+    QCheckBox* NoBatchFiles_SuppressOFNChk = nullptr;
+    QPushButton* BatchMapsBtn = nullptr;
+    // The server refused a change of the current line because of "Skip Modified Records".
+    bool SkipModifiedHit = false;
+
+    void BatchErrDirBtnClick();
+    void BatchMapNameFromSubfolderNameChkClick();
+    void NoBatchFiles_EnabledChkClick();
+    void NoBatchFiles_SuppressOFNChkClick();
+    void NoBatchFiles_MapCBChange();
+    void NoBatchFiles_DelimiterCBChange();
+    void BatchMapsBtnClick();
+
+private:
+    // Where a file whose lines were stopped by an unavailable server goes on.
+    struct TResume {
+        std::optional<TFileStamp> Stamp;
+        int NextLine = 0;
+        QStringList ErrorLines;
+    };
+
+    void Write(const QString& Name, const QString& Value) const;
+    void ShowBatchControls(bool Show);
+    void EnableMetadataControls();
+    // The maps offered for metadata-encoded names, keeping the chosen one when it is still there.
+    void FillMapList();
+    TBatchLineResult RunLine(const QStringList& Fields, int Line, int LineCount, const QString& Path);
+    void ResetLineState(const QString& Path);
+    // Writes Lines (or copies the file Copy) as an error file named after Stem into the error
+    // folder, or beside the batch file when that cannot be done. False when neither worked.
+    bool WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile);
+    QString FailFile(const QString& Path, const QString& Reason);
+    QString FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines);
+    QString Keep(const QString& Path, const QString& Reason);
+
+    TSourceTab* tab_ = nullptr;
+    QHash<QString, TResume> resume_;
+    // Files finished but left in place because their errors could not be kept otherwise, each as
+    // it was then: they are not run again unless they change.
+    QHash<QString, std::optional<TFileStamp>> kept_;
+};
+
+}  // namespace service

@@ -1,0 +1,241 @@
+// The Batch tab through the poller: batch files read line by line, the failed lines collected into
+// an error file in the error folder, the file kept while the server cannot work, documents whose
+// names carry their metadata, and the tab's options.
+
+#include "BatchFixture.h"
+
+#include "BatchSource.h"
+#include "MapFrm.h"
+#include "ModalWindows.h"
+#include "SourceTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace service;
+
+class BatchSourceTest : public BatchTest {
+protected:
+    template <typename T>
+    T* Control(const char* Name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(Name));
+    }
+};
+
+TEST_F(BatchSourceTest, FailedLinesGoToTheErrorFileAndTheBatchFileIsDeleted)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    writeFile(QStringLiteral("Errors/orders.err"), "yesterday's failures\n");
+    const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"),
+                                       "\xEF\xBB\xBF\"plain\",1\r\n"
+                                       "Nope,2\r\n"
+                                       "\r\n"
+                                       "Plain\r\n"
+                                       "Plain,3,extra\r\n"
+                                       "Plain,\"say \"\"hi\"\"\"\r\n");
+    const QList<FakeRequest> sent = RunPass();
+    EXPECT_EQ(MethodsOf(sent), (QList<int>{110, 53}));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    // An earlier error file of the same name is kept; the new one takes the next free name.
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("yesterday's failures\n"));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.2.err")),
+              QByteArray("*\"Nope\"*,\"2\"\n"
+                         "*\"Plain\"*\n"
+                         "*\"Plain\"*,\"3\",\"extra\"\n"
+                         "\"Plain\",*\"say \"\"hi\"\"\"*\n"));
+    EXPECT_TRUE(BatchTab().Vars.FileQueue.isEmpty());
+}
+
+TEST_F(BatchSourceTest, AFileWhoseLinesAllSucceedLeavesNoErrorFile)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/good.txt"), "Plain,1\nPlain,2");
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
+}
+
+TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItStoppedAt)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,x\nPlain,2\nPlain,3\n");
+    server.replyOnce(53, FakeReply::ok("0,6001"));
+    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+    EXPECT_TRUE(QFileInfo::exists(batch));
+    EXPECT_EQ(BatchTab().Vars.FileQueue, QStringList({batch}));
+    EXPECT_FALSE(BatchTab().Vars.ServerUnavailable);
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
+
+    // The line done before is not sent again; the failed line before the stop still reaches the
+    // error file.
+    const QList<FakeRequest> resumed = RunPass();
+    ASSERT_EQ(MethodsOf(resumed), (QList<int>{110, 53, 110, 53}));
+    EXPECT_EQ(resumed[1].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/retry.err")), QByteArray("\"Plain\",*\"x\"*\n"));
+}
+
+TEST_F(BatchSourceTest, AServerThatCannotBeReachedKeepsTheFileToo)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/cut.csv"), "Plain,1\n");
+    server.replyOnce(110, FakeReply::drop());
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110}));
+    EXPECT_TRUE(QFileInfo::exists(batch));
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+}
+
+TEST_F(BatchSourceTest, FilesThatFailAsAWholeAreCopiedToTheErrorFolderAndDeleted)
+{
+    StoreMaps({Map("2024", itCreateRecord, {"21"})});
+    SetSetting({}, QStringLiteral("MapNameFromSubfolderName"), QStringLiteral("1"));
+    const QString nested = WriteOldFile(QStringLiteral("Batch/Orders/2024/list.csv"), "1\nabc\n");
+    const QString top = WriteOldFile(QStringLiteral("Batch/top.txt"), "2024,5\n");
+    const QString empty = WriteOldFile(QStringLiteral("Batch/empty.idx"), "");
+    const QList<FakeRequest> sent = RunPass();
+    // The innermost subfolder names the map of every line of the file.
+    EXPECT_EQ(MethodsOf(sent), (QList<int>{110, 53}));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/list.err")), QByteArray("\"2024\",*\"abc\"*\n"));
+    // Directly in the batch folder no subfolder names the map: the file is kept whole.
+    EXPECT_EQ(Contents(QStringLiteral("Errors/top.err")), QByteArray("2024,5\n"));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/empty.err")), QByteArray());
+    for (const QString& path : {nested, top, empty})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+TEST_F(BatchSourceTest, WithoutAnErrorFolderTheErrorsLandBesideTheBatchFile)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    LogIn();
+    ASSERT_TRUE(BatchTab().Started());
+    ASSERT_TRUE(QDir(errorFolder).removeRecursively());
+    const QString batch = WriteOldFile(QStringLiteral("Batch/lost.csv"), "Plain,x\n");
+    RunPass();
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(Contents(QStringLiteral("Batch/lost.err")), QByteArray("\"Plain\",*\"x\"*\n"));
+}
+
+TEST_F(BatchSourceTest, AMetadataEncodedNameIsOneLineOfTheChosenMapAndAFailedDocumentIsKeptAsItsCopy)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"-31", "21", "2000000032"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_SuppressOFN"), QStringLiteral("1"));
+    const QString good = WriteOldFile(QStringLiteral("Batch/12345~42~North.pdf"), "%PDF good");
+    LogIn();
+    ASSERT_TRUE(BatchTab().Started());
+    const QList<FakeRequest> sent = RunPass();
+    EXPECT_EQ(MethodsOf(sent), (QList<int>{162, 112, 53, 1}));
+    EXPECT_EQ(sent[2].postParams().value(4), QStringLiteral("12345~42~North"));
+    EXPECT_EQ(sent[3].header(u"SuppressOriginalFN"), QStringLiteral("1"));
+    EXPECT_EQ(sent[3].body, QByteArray("%PDF good"));
+    EXPECT_FALSE(QFileInfo::exists(good));
+
+    // A second failure of the same name keeps the first one's copy.
+    for (const QByteArray& body : {QByteArray("%PDF first"), QByteArray("%PDF second")}) {
+        const QString bad = WriteOldFile(QStringLiteral("Batch/12345~abc~North.pdf"), body);
+        RunPass();
+        EXPECT_FALSE(QFileInfo::exists(bad));
+    }
+    EXPECT_EQ(Contents(QStringLiteral("Errors/12345~abc~North.pdf.err")), QByteArray("%PDF first"));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/12345~abc~North.pdf.2.err")), QByteArray("%PDF second"));
+}
+
+TEST_F(BatchSourceTest, TheTwoOptionsExcludeEachOtherAndTheMetadataOptionNeedsAMap)
+{
+    Hopperly_Map byString = Map("Pairs", itCreateRecord, {"-27"});
+    byString.FieldMapType = fmtString;
+    StoreMaps({Map("ByName", itCreateRecord, {"21"}), Map("Fix", itModifyRecord, {"-30"}), byString});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Delimiter"), QStringLiteral("_"));
+    LogIn();
+    ASSERT_TRUE(BatchTab().Started());
+    auto* enabled = Control<QCheckBox>("NoBatchFiles_EnabledChk");
+    auto* subfolder = Control<QCheckBox>("BatchMapNameFromSubfolderNameChk");
+    auto* maps = Control<QComboBox>("NoBatchFiles_MapCB");
+    EXPECT_EQ(maps->count(), 1);
+    EXPECT_EQ(maps->itemText(0), QStringLiteral("ByName"));
+    EXPECT_EQ(Control<QComboBox>("NoBatchFiles_DelimiterCB")->currentText(), QStringLiteral("_"));
+    EXPECT_FALSE(maps->isEnabled());
+
+    subfolder->click();
+    EXPECT_EQ(Setting({}, QStringLiteral("MapNameFromSubfolderName")), QStringLiteral("1"));
+    // With no map chosen the metadata option stops the tab.
+    enabled->click();
+    EXPECT_TRUE(enabled->isChecked());
+    EXPECT_FALSE(subfolder->isChecked());
+    EXPECT_EQ(dialogs.messageTexts().value(0),
+              QStringLiteral("'Derive Map Name from Subfolder Name' cannot be enabled when 'Monitor for Files with "
+                             "Metadata-Encoded Filenames instead of Batch Files' is enabled"));
+    EXPECT_EQ(Setting({}, QStringLiteral("MapNameFromSubfolderName")), QStringLiteral("0"));
+    EXPECT_EQ(Setting({}, QStringLiteral("NoBatchFiles_Enabled")), QStringLiteral("1"));
+    EXPECT_TRUE(maps->isEnabled());
+    EXPECT_FALSE(BatchTab().Started());
+    EXPECT_FALSE(BatchTab().MonitorBtn->isVisibleTo(&BatchTab()));
+
+    maps->setCurrentIndex(0);
+    Q_EMIT maps->activated(0);
+    EXPECT_EQ(Setting({}, QStringLiteral("NoBatchFiles_Map")), QStringLiteral("ByName"));
+    EXPECT_TRUE(BatchTab().MonitorBtn->isVisibleTo(&BatchTab()));
+
+    subfolder->click();
+    EXPECT_FALSE(enabled->isChecked());
+    EXPECT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_EQ(Setting({}, QStringLiteral("NoBatchFiles_Enabled")), QStringLiteral("0"));
+}
+
+TEST_F(BatchSourceTest, DeletingTheChosenMapInTheWizardTakesItFromTheListAndStopsTheTab)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"21"}), Map("Other", itCreateRecord, {"21"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    LogIn();
+    ASSERT_TRUE(BatchTab().Started());
+    dialogs.answer(platform::Answer::Yes);
+    WhenReady([] { return VisibleWindow<TMapFrm>(QStringLiteral("MapFrm")) != nullptr; },
+              [] {
+                  auto* wizard = VisibleWindow<TMapFrm>(QStringLiteral("MapFrm"));
+                  wizard->TS1RB3->click();
+                  wizard->TS1CB2->setCurrentIndex(wizard->TS1CB2->findText(QStringLiteral("ByName")));
+                  wizard->NextBtn->click();
+              });
+    Control<QPushButton>("BatchMapsBtn")->click();
+    auto* maps = Control<QComboBox>("NoBatchFiles_MapCB");
+    EXPECT_EQ(maps->count(), 1);
+    EXPECT_TRUE(maps->currentText().isEmpty());
+    EXPECT_FALSE(BatchTab().Started());
+}
+
+TEST_F(BatchSourceTest, ABatchFolderWithoutAnErrorFolderIsNeverStarted)
+{
+    SetSetting({}, QStringLiteral("ErrDir"), files().filePath(QStringLiteral("NoSuchFolder")));
+    LogIn();
+    EXPECT_FALSE(BatchTab().Started());
+    EXPECT_TRUE(Control<QLineEdit>("BatchErrDirLE")->text().isEmpty());
+    EXPECT_TRUE(Control<QPushButton>("BatchMapsBtn")->isVisibleTo(&BatchTab()));
+}
+
+TEST_F(BatchSourceTest, WithoutAStoredErrorFolderTheBatchFolderTakesItsErrors)
+{
+    SetSetting({}, QStringLiteral("ErrDir"), QString());
+    LogIn();
+    EXPECT_TRUE(BatchTab().Started());
+    EXPECT_EQ(Control<QLineEdit>("BatchErrDirLE")->text(), batchFolder);
+}
+
+TEST(BatchErrorLineTest, MarksTheFailingColumnOrTheMapNameAndAddsTheNotes)
+{
+    const QStringList fields{"Map", "a", "b"};
+    EXPECT_EQ(BatchErrorLine(fields, -1, false, {}), QStringLiteral("*\"Map\"*,\"a\",\"b\""));
+    EXPECT_EQ(BatchErrorLine(fields, 1, false, {}), QStringLiteral("\"Map\",\"a\",*\"b\"*"));
+    EXPECT_EQ(BatchErrorLine(fields, -1, true, QStringLiteral("why")),
+              QStringLiteral("*\"Map\"*,\"a\",\"b\" *Modification Prevented by 'Skip Modified Records'* *why*"));
+}
