@@ -41,6 +41,8 @@ protected:
         StavlinTest::SetUp();
         SetFormatSettings({});
         savedProfile_ = CurrentProfile;
+        // Each form asks for the types as in a fresh session: none fetched by an earlier test.
+        CachedDTs = {};
         CurrentProfile.CreateRecord = true;
         CurrentProfile.CreateDocument = true;
         caller.Server.Server = QStringLiteral("127.0.0.1");
@@ -53,6 +55,7 @@ protected:
     void TearDown() override
     {
         CurrentProfile = savedProfile_;
+        CachedDTs = {};
         StavlinTest::TearDown();
     }
 

@@ -1,5 +1,4 @@
-#include "MainFrmFixture.h"
-#include "SearchFixture.h"
+#include "ResultsWindowFixture.h"
 
 #include "CommandRoutes.h"
 #include "MainSearch.h"
@@ -18,11 +17,8 @@
 
 namespace {
 
-using mainfrmtest::MainFrmTest;
+using mainfrmtest::ResultsWindowTest;
 using platform::DialogIcon;
-using searchtest::DocumentRow;
-using searchtest::RecordRow;
-using searchtest::ResultsReply;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 using M = TKWMethod;
@@ -30,32 +26,17 @@ using M = TKWMethod;
 
 // An administrator of the Tutorvale edition with an FTP site, on the sample server; the results
 // hold four documents (1000 to 1003) and one record without a document (1004).
-class DocumentSyncCommandsTest : public MainFrmTest {
+class DocumentSyncCommandsTest : public ResultsWindowTest {
 protected:
     void SetUp() override
     {
-        MainFrmTest::SetUp();
+        ResultsWindowTest::SetUp();
         ServeSampleDocumentSync(server);
         CurrentProfile.Role = 0;
         CurrentProfile.FTPTargetName = QStringLiteral("Sample FTP Site");
-        createWindowOn(server.port());
-        window->Search().Results.ResultReply(
-            M::MethodGetRootRecordsFull,
-            ResultsReply("0", {{"0", "Term"}},
-                         {DocumentRow("1000", "a.pdf"), DocumentRow("1001", "b.txt"), DocumentRow("1002", "c.pdf"),
-                          DocumentRow("1003", "d.pdf"), RecordRow("1004", "Memo", "No document")}),
-            {});
+        createResultsWindowOn(server.port(), FourDocumentsAndARecord());
     }
 
-    TreeGridModel& grid() { return *window->FTV->grid(); }
-    void check(const QList<qint64>& IDs)
-    {
-        for (const qint64 ID : IDs)
-            grid().setChecked(grid().find(ID), true);
-    }
-    bool checked(qint64 ID) { return grid().isChecked(grid().find(ID)); }
-    QStringList typeItems(qint64 ID) { return TypeCellItems(grid().cell(grid().find(ID), ResultsColumn::DocumentType)); }
-    bool run(const char* Item) { return window->Context().Commands().RunCommand(QLatin1String(Item)); }
     // The boxes after the question, once the reply has shown the first of them.
     QList<platform::MessageBoxRequest> boxesAfterReply()
     {

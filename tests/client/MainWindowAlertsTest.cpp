@@ -28,6 +28,7 @@
 #include "LogCatcher.h"
 #include "ModalWindows.h"
 #include "SampleAlerts.h"
+#include "SampleCommentSheets.h"
 #include "SampleLayouts.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
@@ -66,9 +67,11 @@ protected:
             items[33] = item33(items.at(33));
             return SampleSessionReply(items);
         });
-        ServeSampleSearchData(server);
+        // Alert queries and open comment sheets on the test's clock.
+        const SampleUptime uptime = [this] { return std::chrono::minutes(serverMinutes.load()); };
+        ServeSampleSearchData(server, uptime);
         ServeSampleSavedSearches(server);
-        ServeSampleAlerts(server, [this] { return std::chrono::minutes(serverMinutes.load()); });
+        ServeSampleCommentSheets(server, uptime);
         platform::SetSoundPlayer([this](const QString& id) { sounds << id; });
         alerts = std::make_unique<TAlertsFrm>();
         popup = std::make_unique<TNotificationFrm>();
@@ -176,8 +179,9 @@ protected:
         return index;
     }
 
-    FakeServer server;
+    // Before the server, whose thread reads it until the server is gone.
     std::atomic<int> serverMinutes = 0;
+    FakeServer server;
     TDateTime now = Now();
     QStringList sounds;
     std::unique_ptr<TAlertsFrm> alerts;

@@ -1,5 +1,4 @@
-#include "MainFrmFixture.h"
-#include "SearchFixture.h"
+#include "ResultsWindowFixture.h"
 
 #include "CommandRoutes.h"
 #include "DocumentRetrieval.h"
@@ -32,10 +31,7 @@
 
 namespace {
 
-using mainfrmtest::MainFrmTest;
-using searchtest::DocumentRow;
-using searchtest::RecordRow;
-using searchtest::ResultsReply;
+using mainfrmtest::ResultsWindowTest;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 using M = TKWMethod;
@@ -43,26 +39,18 @@ using M = TKWMethod;
 
 // The main window on the document server (dms) with a publisher's rights; the remote portal, when
 // a test enables it, is a second server (portal).
-class PortalPublishingTest : public MainFrmTest {
+class PortalPublishingTest : public ResultsWindowTest {
 protected:
     void SetUp() override
     {
-        MainFrmTest::SetUp();
+        ResultsWindowTest::SetUp();
         CurrentProfile.PublishToPortal = true;
         CurrentProfile.RemoveFromPortal = true;
         CurrentProfile.DB = QStringLiteral("Records");
         CurrentProfile.UN = QStringLiteral("ann");
         CurrentProfile.Pwd = QStringLiteral("secret");
-        createWindowOn(dms.port());
-        window->TP->Login.DB = CurrentProfile.DB;
-        window->TP->Login.BasicAuthentication = true;
-        // Four records with documents (1000 to 1003) and one without (1004).
-        window->Search().Results.ResultReply(
-            M::MethodGetRootRecordsFull,
-            ResultsReply("0", {{"0", "Term"}},
-                         {DocumentRow("1000", "a.pdf"), DocumentRow("1001", "b.txt"), DocumentRow("1002", "c.pdf"),
-                          DocumentRow("1003", "d.pdf"), RecordRow("1004", "Memo", "No document")}),
-            {});
+        createResultsWindowOn(dms.port(), FourDocumentsAndARecord());
+        useBasicLogin();
         log.Watch(dms, QStringLiteral("DMS"));
         log.Watch(portalServer, QStringLiteral("Portal"));
     }
@@ -96,15 +84,7 @@ protected:
     }
 
     TPortalPublishing& portal() { return window->Features().Portal(); }
-    TreeGridModel& grid() { return *window->FTV->grid(); }
-    void check(const QList<qint64>& IDs)
-    {
-        for (const qint64 ID : IDs)
-            grid().setChecked(grid().find(ID), true);
-    }
-    QString mark(qint64 ID) { return TypeCellItems(grid().cell(grid().find(ID), ResultsColumn::DocumentType)).value(4); }
-    QStringList typeItems(qint64 ID) { return TypeCellItems(grid().cell(grid().find(ID), ResultsColumn::DocumentType)); }
-    bool run(const char* Item) { return window->Context().Commands().RunCommand(QLatin1String(Item)); }
+    QString mark(qint64 ID) { return typeItems(ID).value(4); }
     bool waitForLog(qsizetype Count)
     {
         return QTest::qWaitFor([&] { return log.Lines().size() >= Count; }, kWait);

@@ -1,5 +1,4 @@
-#include "MainFrmFixture.h"
-#include "SearchFixture.h"
+#include "ResultsWindowFixture.h"
 
 #include "CommandRoutes.h"
 #include "MainFeatures.h"
@@ -31,9 +30,8 @@
 
 namespace {
 
-using mainfrmtest::MainFrmTest;
+using mainfrmtest::ResultsWindowTest;
 using searchtest::RecordRow;
-using searchtest::ResultsReply;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 using M = TKWMethod;
@@ -57,11 +55,11 @@ struct Choice {
 
 // The main window on the document server (dms) of a user who may publish to Postrel; the Postrel
 // service of a relayed job is a second server (postrel).
-class PostrelPublishingTest : public MainFrmTest {
+class PostrelPublishingTest : public ResultsWindowTest {
 protected:
     void SetUp() override
     {
-        MainFrmTest::SetUp();
+        ResultsWindowTest::SetUp();
         ASSERT_TRUE(mailrecorder::UseMailProgram());
         SetFormatSettings({});
         CurrentProfile.PublishToPostrel = true;
@@ -69,15 +67,9 @@ protected:
         CurrentProfile.PersonID = QStringLiteral("17");
         CurrentProfile.MDTName = QStringLiteral("Student");
         CurrentProfile.UN = QStringLiteral("ann");
-        createWindowOn(dms.port());
-        window->TP->Login.DB = CurrentProfile.DB;
-        window->TP->Login.BasicAuthentication = true;
-        window->Search().Results.ResultReply(
-            M::MethodGetRootRecordsFull,
-            ResultsReply("0", {{"0", "Term"}},
-                         {Document("1000", "Memo", "a.pdf <12 KB>"), Document("1001", "Letter", "b.txt"),
-                          Document("1002", "Memo", "c.pdf"), RecordRow("1004", "Memo", "No document")}),
-            {});
+        createResultsWindowOn(dms.port(), {Document("1000", "Memo", "a.pdf <12 KB>"), Document("1001", "Letter", "b.txt"),
+                                           Document("1002", "Memo", "c.pdf"), RecordRow("1004", "Memo", "No document")});
+        useBasicLogin();
         dialog.CurrentTime = [] { return kNow; };
         P2PostrelFrm = &dialog;
         postrel().ConnectComponents(*window->TP, QStringLiteral("MainFrm"),
@@ -90,16 +82,10 @@ protected:
     void TearDown() override
     {
         P2PostrelFrm = nullptr;
-        MainFrmTest::TearDown();
+        ResultsWindowTest::TearDown();
     }
 
     TPostrelPublishing& postrel() { return window->Features().Postrel(); }
-    TreeGridModel& grid() { return *window->FTV->grid(); }
-    void check(const QList<qint64>& IDs)
-    {
-        for (const qint64 ID : IDs)
-            grid().setChecked(grid().find(ID), true);
-    }
 
     // Runs the popup item, answering the dialog as told; the expiry it showed comes back.
     QString publish(const Choice& Answer = {})
@@ -118,7 +104,7 @@ protected:
             else
                 dialog.reject();
         });
-        EXPECT_TRUE(window->Context().Commands().RunCommand(QStringLiteral("PUMP2Postrel")));
+        EXPECT_TRUE(run("PUMP2Postrel"));
         return expiry;
     }
 

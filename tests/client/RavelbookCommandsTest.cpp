@@ -1,5 +1,4 @@
-#include "MainFrmFixture.h"
-#include "SearchFixture.h"
+#include "ResultsWindowFixture.h"
 
 #include "CommandRoutes.h"
 #include "MainFeatures.h"
@@ -26,9 +25,8 @@
 
 namespace {
 
-using mainfrmtest::MainFrmTest;
+using mainfrmtest::ResultsWindowTest;
 using searchtest::RecordRow;
-using searchtest::ResultsReply;
 
 constexpr int kWait = 20'000;
 const QString kFolder = QStringLiteral("Tutorvale/Ravelbook/127.0.0.1/Records");
@@ -36,26 +34,21 @@ const QString kFolder = QStringLiteral("Tutorvale/Ravelbook/127.0.0.1/Records");
 // The results popup's Ravelbook items on the main window, its results tree filled from a search
 // reply, its request component talking to the sample server, and a documents folder of the test's
 // own.
-class RavelbookCommandsTest : public MainFrmTest {
+class RavelbookCommandsTest : public ResultsWindowTest {
 protected:
     void SetUp() override
     {
-        MainFrmTest::SetUp();
+        ResultsWindowTest::SetUp();
         CurrentProfile.Host = QStringLiteral("127.0.0.1");
         CurrentProfile.DB = QStringLiteral("Records");
         ServeSampleRavelbooks(server);
         documents = makeDocumentsFolder();
-        createWindowOn(server.port());
+        createResultsWindowOn(server.port(),
+                              {RecordRow("20", "Memo", "First", "a.pdf"), RecordRow("21", "Memo", "Second", "b.pdf"),
+                               RecordRow("22", "Memo", "No file"), RecordRow("23", "Memo", "Third", "c.pdf")});
         window->RebuildRavelbookMenus(SampleRavelbookRows(), {});
-        window->Search().Results.ResultReply(
-            TKWMethod::MethodGetRootRecordsFull,
-            ResultsReply("0", {{"0", "Term"}},
-                         {RecordRow("20", "Memo", "First", "a.pdf"), RecordRow("21", "Memo", "Second", "b.pdf"),
-                          RecordRow("22", "Memo", "No file"), RecordRow("23", "Memo", "Third", "c.pdf")}),
-            {});
     }
 
-    TreeGridModel& grid() { return *window->FTV->grid(); }
     QMenu* submenu(const char* Name) { return window->Features().Popup->Submenu(QString::fromLatin1(Name)); }
 
     QStringList texts(QMenu* Menu)
@@ -64,12 +57,6 @@ protected:
         for (const QAction* item : Menu->actions())
             items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
         return items;
-    }
-
-    void check(const QList<qint64>& Tags)
-    {
-        for (const qint64 tag : Tags)
-            grid().setChecked(grid().find(tag), true);
     }
 
     // Clicks the Ravelbook item of that caption and waits until the merge has been answered.

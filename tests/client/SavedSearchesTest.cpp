@@ -269,8 +269,9 @@ TEST_P(SavedSearchRuns, MethodContainerFilterAndHeadersFollowTheRun)
     context->options.Mode = TKWSearchMode::Complete;
     context->options.EmptyContainersFilter = true;
     context->options.UnqualifiedContainersFilter = true;
+    const qsizetype before = server.requestsFor(c.method).size();
     saved->ExecuteSavedSearchClick(c.sender, 0);
-    const FakeRequest sent = nextRequest(Ord(c.method));
+    const FakeRequest sent = nextRequest(Ord(c.method), before);
     const QStringList params = sent.postParams();
     ASSERT_EQ(params.size(), 21);
     EXPECT_EQ(params[0], "3");

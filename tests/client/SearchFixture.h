@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace searchtest {
 
@@ -187,9 +188,11 @@ protected:
     TreeGridModel& grid() { return *context->tree->grid(); }
 
     // Sends nothing itself: waits for the request the action started and its reply to be handled.
-    FakeRequest nextRequest(int method)
+    // An action whose request may reach the server before it returns (its component shows the
+    // hourglass, which lets events run) counts the requests before it starts: Before.
+    FakeRequest nextRequest(int method, std::optional<qsizetype> Before = std::nullopt)
     {
-        const qsizetype before = server.requestsFor(method).size();
+        const qsizetype before = Before.value_or(server.requestsFor(method).size());
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
         // The reply is handled on the main thread after the request was recorded.
         EXPECT_TRUE(QTest::qWaitFor(

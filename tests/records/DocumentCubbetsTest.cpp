@@ -11,7 +11,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,31 +30,15 @@ namespace {
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 
 // The cubbet record component against a server with two drives: C: with folders, E: without.
-class DocumentCubbetsTest : public StavlinTest {
+class DocumentCubbetsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
-        CurrentProfile = {};
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         server.reply(TKWMethod::MethodEnumServerDrives,
                      FakeReply::ok(WriteListReply({{"Local Disk (C:)", "3", "1"}, {"Backup (E:)", "2", "0"}})));
         record = new TSVDC(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        record->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        StavlinTest::TearDown();
+        CollectReplies(*record, completions, &failures);
     }
 
     TSVDCUIFrm& form() { return *record->DCForm(); }
@@ -79,12 +63,9 @@ protected:
         AwaitFolderReply();
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVDC* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 // Record window ------------------------------------------------------------------------------------

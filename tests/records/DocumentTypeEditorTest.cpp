@@ -10,10 +10,10 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
+#include "RecordEditorTest.h"
 #include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
 #include "SampleSearchData.h"
-#include "StavlinTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,16 +62,11 @@ void Check(TreeGridView* Grid, qint64 Tag, bool Checked = true)
 
 // The document type editor against the sample server: the types, their editor's replies, the
 // fields and icons of the sample records.
-class DocumentTypeEditorTest : public StavlinTest {
+class DocumentTypeEditorTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         caller.Server.DocServer = u"127.0.0.1"_s;
         caller.Server.DocPort = server.port();
         ServeSampleSearchData(server);
@@ -79,16 +74,14 @@ protected:
         ServeSampleDocumentTypeEditor(server);
         server.reply(TKWMethod::MethodEnumUDFLUSLUIs, FakeReply::ok(u"Open,Closed,Void"_s));
         record = std::make_unique<TSVDT>(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
+        CollectReplies(*record, completions);
     }
 
     void TearDown() override
     {
         record.reset();
         owner.reset();
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     // A new type in classification 1, its window shown and its first requests answered.
@@ -126,11 +119,8 @@ protected:
         return server.requestsFor(Method).value(Before).postParams();
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     std::unique_ptr<TSVDT> record;
-    QList<std::pair<int, TSVAction>> completions;
+    Replies completions;
 };
 
 // A new type: the system fields on both forms, none active, the icon 1 and an inactive type.

@@ -13,9 +13,9 @@
 #include "CaseName.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
+#include "RecordEditorTest.h"
 #include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
-#include "StavlinTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,18 +85,13 @@ void SendMouse(QWidget* Target, QEvent::Type Type, QPoint Where, Qt::MouseButton
 }
 
 // The document-type tree as an administrator uses it, against the sample server's document types.
-class DocumentTypeTreeTest : public StavlinTest {
+class DocumentTypeTreeTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
+        RecordEditorTest::SetUp();
         savedRight = CurrentProfile.Configuration;
         CurrentProfile.Configuration = true;
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
         ServeSampleDocumentTypes(server);
         ServeSampleDocumentTypeEditor(server);
         list = new TSVDTs(owner.get());
@@ -108,7 +103,7 @@ protected:
     {
         owner.reset();
         CurrentProfile.Configuration = savedRight;
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     void AwaitCompletions(int count) { ASSERT_TRUE(QTest::qWaitFor([&] { return completions >= count; }, kWait)); }
@@ -174,9 +169,6 @@ protected:
     }
     QList<FakeRequest> sent(TKWMethod Method) { return server.requestsFor(Method); }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVDTs* list = nullptr;
     int completions = 0;
     bool savedRight = false;

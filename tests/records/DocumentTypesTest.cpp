@@ -9,7 +9,7 @@
 
 #include "FakeServer.h"
 #include "LogCatcher.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,24 +25,13 @@ const QString kNoChildren =
     QStringLiteral("There are no Sub-Classifications or Document Types available for the requested classification.");
 
 // The document type list and record components against the fake server.
-class DocumentTypesTest : public StavlinTest {
+class DocumentTypesTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         list = new TSVDTs(owner.get());
         list->OnComplete = [this](const QString&, const QStringList&) { ++completions; };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        StavlinTest::TearDown();
     }
 
     // Waits until `count` replies of the list have been handled.
@@ -65,9 +54,6 @@ protected:
     QModelIndex classification(qint64 id) { return FindDTRow(grid(), {TSVDTRowKind::Classification, id}); }
     QModelIndex documentType(qint64 id) { return FindDTRow(grid(), {TSVDTRowKind::DocumentType, id}); }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVDTs* list = nullptr;
     int completions = 0;
 };

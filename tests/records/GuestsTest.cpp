@@ -12,7 +12,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,29 +48,17 @@ QString GetGuestReply(const QString& associations, const QString& receipt = QStr
                            "1", "smith@north.example", "Secret123", associations, receipt});
 }
 
-class GuestsTest : public StavlinTest {
+class GuestsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
+        RecordEditorTest::SetUp();
         QApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
         CurrentProfile.PortalManagement = true;
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
         caller.Login.DB = QStringLiteral("Main");
         caller.Login.UN = QStringLiteral("admin");
         caller.Server.RequestHeaders = {QStringLiteral("Caller: kept")};
         server.reply(TKWMethod::MethodEnumGuests, FakeReply::ok(WriteListReply(kGuestRows)));
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        StavlinTest::TearDown();
     }
 
     TSVGuests& OpenList(const QString& existing = {})
@@ -104,9 +92,6 @@ protected:
         return list->GuestsForm()->Guest() ? list->GuestsForm()->Guest()->GuestForm() : nullptr;
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVGuests* list = nullptr;
 };
 

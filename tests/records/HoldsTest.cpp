@@ -13,7 +13,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,31 +41,22 @@ bool HasFocusWithin(const QWidget& window, const QWidget* control)
 }
 
 // A hold's record component against the fake server, as the main window's caller uses it.
-class HoldsTest : public StavlinTest {
+class HoldsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        RecordEditorTest::SetUp();
         SetFormatSettings(TFormatSettings{});
-        CurrentProfile = {};
         CurrentProfile.Configuration = 1;
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
         record = new TSVHold(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
+        CollectReplies(*record, completions);
     }
 
     void TearDown() override
     {
         owner.reset();
-        CurrentProfile = {};
         SetFormatSettings(TFormatSettings{});
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     TSVHoldUIFrm& form() { return static_cast<TSVHoldUIFrm&>(*record->Form()); }
@@ -81,11 +72,8 @@ protected:
         form.ResponsiblePartyLUS->SetText(party);
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVHold* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
+    Replies completions;
 };
 
 TEST_F(HoldsTest, CreateOffersOKAtOnceWithTodayInBothDatesAndOnePartyOnly)

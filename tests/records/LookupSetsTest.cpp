@@ -13,7 +13,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,33 +56,17 @@ const QStringList kSettings{"7",    "0",   "1",  kTabs, "",     "Colour", "Red",
                             "Red", "23",  "Due", "3/4/2026", "2", "2"};
 
 // The lookup-set component and its editor against the fake server.
-class LookupSetsTest : public StavlinTest {
+class LookupSetsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
+        RecordEditorTest::SetUp();
         SetFormatSettings(TFormatSettings{});
-        CurrentProfile = {};
         CurrentProfile.ModifyLookupSets = true;
         CurrentProfile.Configuration = true;
         CurrentProfile.PersonID = u"5"_s;
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
         set = new TSVUDFLUS(owner.get());
-        set->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        set->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        StavlinTest::TearDown();
+        CollectReplies(*set, completions, &failures);
     }
 
     TSVUDFLUSUIFrm& editor() { return *set->Form(); }
@@ -110,12 +94,9 @@ protected:
         return server.requestsFor(method).value(count - 1);
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVUDFLUS* set = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 TEST_F(LookupSetsTest, TheSetReplyFillsTheSettingsTabsAndItems)

@@ -194,13 +194,11 @@ protected:
         Serve(SampleMDTDefinitionItems());
         server.reply(TKWMethod::MethodModifyMDT, FakeReply::ok(WriteCommaText({u"Student Saved"_s})));
         server.reply(TKWMethod::MethodGetIcon, FakeReply::ok(IconBytes()));
-        CurrentProfile = {};
     }
 
     void TearDown() override
     {
         mdt.reset();
-        CurrentProfile = {};
         RecordEditorTest::TearDown();
     }
 

@@ -15,7 +15,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,18 +71,13 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url.toLocalFile()); }
 };
 
-class PeopleTreeCommandsTest : public StavlinTest {
+class PeopleTreeCommandsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
+        RecordEditorTest::SetUp();
         savedRole = CurrentProfile.Role;
         CurrentProfile.Role = 0;
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
         caller.Login.UN = u"boss"_s;
         server.respond(TKWMethod::MethodEnumPeople2, PeopleReply);
         people = new TSVPeople2(owner.get());
@@ -93,7 +88,7 @@ protected:
     {
         owner.reset();
         CurrentProfile.Role = savedRole;
-        StavlinTest::TearDown();
+        RecordEditorTest::TearDown();
     }
 
     void AwaitCompletions(int count) { ASSERT_TRUE(QTest::qWaitFor([&] { return completions >= count; }, kWait)); }
@@ -141,9 +136,6 @@ protected:
         return tags;
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVPeople2* people = nullptr;
     int completions = 0;
     std::uint8_t savedRole = 0;

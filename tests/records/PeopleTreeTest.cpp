@@ -11,7 +11,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "LogCatcher.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,27 +63,16 @@ FakeReply PeopleReply(const FakeRequest& request, std::atomic<bool>& holdAcme)
 }
 
 // The tree against the fake server, from the main window's "People Chart" command.
-class PeopleTreeTest : public StavlinTest {
+class PeopleTreeTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         server.respond(TKWMethod::MethodEnumPeople2,
                        [this](const FakeRequest& request) { return PeopleReply(request, holdAcme); });
         people = new TSVPeople2(owner.get());
         people->OnComplete = [this](const QString&, const QStringList&) { ++completions; };
         people->OnFailure = [this](const QString&, int) { ++failures; };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        StavlinTest::TearDown();
     }
 
     void AwaitCompletions(int count) { ASSERT_TRUE(QTest::qWaitFor([&] { return completions >= count; }, kWait)); }
@@ -114,10 +103,7 @@ protected:
         return tags;
     }
 
-    FakeServer server;
     std::atomic<bool> holdAcme = false;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVPeople2* people = nullptr;
     int completions = 0;
     int failures = 0;

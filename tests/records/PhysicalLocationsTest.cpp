@@ -10,7 +10,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,29 +27,13 @@ namespace {
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 
 // The physical-location record component and the list it is opened from.
-class PhysicalLocationsTest : public StavlinTest {
+class PhysicalLocationsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        CurrentProfile = {};
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         record = new TSVPL(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        record->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        StavlinTest::TearDown();
+        CollectReplies(*record, completions, &failures);
     }
 
     // Runs `act` inside the next modal loop once the record window shows.
@@ -61,12 +45,9 @@ protected:
 
     TSVRecordUIFrm& form() { return *record->Form(); }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVPL* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 TEST_F(PhysicalLocationsTest, AViewReplyWithoutFieldsLeavesNoNameToSendBack)

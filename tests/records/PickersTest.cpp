@@ -7,7 +7,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -27,22 +27,11 @@ const QString kNoRows = QString(kEmptyListReply);
 
 // The container and KDX-database pickers, driven the way the lookup control opens them: modally,
 // reading the focused row once the window has closed.
-class PickersTest : public StavlinTest {
+class PickersTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        StavlinTest::TearDown();
+        RecordEditorTest::SetUp();
     }
 
     // Runs `act` inside the picker's modal loop once its window shows; `act` may wait for replies.
@@ -71,9 +60,6 @@ protected:
         return sent;
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
 };
 
 // Level replies by the parent asked for: 7 has two children, 8 none, 71 a child whose level

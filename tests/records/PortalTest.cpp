@@ -104,9 +104,7 @@ protected:
     TSVPortalUIFrm& Load(bool Show = false)
     {
         portal = std::make_unique<TSVPortal>(owner.get());
-        portal->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
+        CollectReplies(*portal, completions);
         completions.clear();
         portal->GetPortal(&caller, Show, false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, kWait));
@@ -123,7 +121,7 @@ protected:
     }
 
     std::unique_ptr<TSVPortal> portal;
-    QList<std::pair<int, TSVAction>> completions;
+    Replies completions;
 };
 
 TEST_F(PortalTest, TheConfigurationTravelsBackAsTheServerWroteIt)

@@ -7,7 +7,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -32,27 +32,16 @@ struct Completion {
 };
 
 // The record component and its window, driven on the security-level family.
-class RecordComponentTest : public StavlinTest {
+class RecordComponentTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
+        RecordEditorTest::SetUp();
         record = new TSVSL(owner.get());
         record->UI.Settings.RegKeyPath = kKey;
         record->OnComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
             completions.append({text, headers, id, action});
         };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        StavlinTest::TearDown();
     }
 
     bool WaitForCompletions(qsizetype count)
@@ -70,9 +59,6 @@ protected:
     TSVSLUIFrm& form() { return *static_cast<TSVSLUIFrm*>(record->Form()); }
 
     const QString kKey = QStringLiteral("Software\\Tolvaine\\Tutorvale\\SVSLsUIFrm\\SL");
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVSL* record = nullptr;
     QList<Completion> completions;
 };

@@ -16,7 +16,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -81,30 +81,18 @@ const FamilyCase kFamilies[] = {
      {"  Shelf 4 "}, {"Archive Room"}},
 };
 
-class RecordFamiliesTest : public StavlinTest, public ::testing::WithParamInterface<FamilyCase> {
+class RecordFamiliesTest : public RecordEditorTest, public ::testing::WithParamInterface<FamilyCase> {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
+        RecordEditorTest::SetUp();
         QApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
         CurrentProfile.Configuration = 1;
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
         caller.Login.DB = QStringLiteral("Main");
         caller.Login.UN = QStringLiteral("admin");
         caller.Server.RequestHeaders = {QStringLiteral("Caller: kept")};
         const FamilyCase& c = GetParam();
         server.reply(c.family().MethodEnum, FakeReply::ok(WriteListReply(c.rows)));
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        StavlinTest::TearDown();
     }
 
     const TSVRecordFamily& family() const { return GetParam().family(); }
@@ -137,9 +125,6 @@ protected:
 
     TSVRecordUIFrm* RecordWindow() { return VisibleWindow<TSVRecordUIFrm>(family().RecordFormName()); }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVList* list = nullptr;
     int listCompletions = 0;
 };

@@ -12,7 +12,7 @@
 #include "SVTxt.h"
 
 #include "FakeServer.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,33 +37,20 @@ bool HasFocusWithin(const QWidget& window, const QWidget* control)
 }
 
 // A retention schedule's record component against the fake server.
-class RetentionSchedulesTest : public StavlinTest {
+class RetentionSchedulesTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        RecordEditorTest::SetUp();
         SetFormatSettings(TFormatSettings{});
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(QStringLiteral("MainFrm"));
-        caller.Server.Server = QStringLiteral("127.0.0.1");
-        caller.Server.Port = server.port();
         server.reply(TKWMethod::MethodCreateRS, FakeReply::ok("41,Tax"));
         record = NewRecord();
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        StavlinTest::TearDown();
     }
 
     TSVRS* NewRecord()
     {
         auto* rs = new TSVRS(owner.get());
-        rs->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
+        CollectReplies(*rs, completions);
         return rs;
     }
 
@@ -86,11 +73,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return completions.size() > before; }, kWait));
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVRS* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
+    Replies completions;
 };
 
 struct OffsetCase {

@@ -15,7 +15,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "RecordEditorTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,30 +57,14 @@ QStringList HeaderLines(const FakeRequest& request)
 }
 
 // The field record component, its editor and the list of fields against the fake server.
-class UserDefinedFieldsTest : public StavlinTest {
+class UserDefinedFieldsTest : public RecordEditorTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(u"Tutorvale"_s);
+        RecordEditorTest::SetUp();
         SetFormatSettings(TFormatSettings{});
-        CurrentProfile = {};
-        owner = std::make_unique<QWidget>();
-        owner->setObjectName(u"MainFrm"_s);
-        caller.Server.Server = u"127.0.0.1"_s;
-        caller.Server.Port = server.port();
         record = new TSVUDF(owner.get());
-        record->OnComplete = [this](const QString&, const QStringList&, int id, TSVAction action) {
-            completions.append({id, action});
-        };
-        record->OnFailure = [this](const QString&, int, int id, TSVAction action) { failures.append({id, action}); };
-    }
-
-    void TearDown() override
-    {
-        owner.reset();
-        CurrentProfile = {};
-        StavlinTest::TearDown();
+        CollectReplies(*record, completions, &failures);
     }
 
     TSVUDFUIFrm& form() { return *record->UDFForm(); }
@@ -123,12 +107,9 @@ protected:
         return server.requestsFor(TKWMethod::MethodModifyUDF).value(0).postParams();
     }
 
-    FakeServer server;
-    TSVTP caller;
-    std::unique_ptr<QWidget> owner;
     TSVUDF* record = nullptr;
-    QList<std::pair<int, TSVAction>> completions;
-    QList<std::pair<int, TSVAction>> failures;
+    Replies completions;
+    Replies failures;
 };
 
 struct CreateCase {

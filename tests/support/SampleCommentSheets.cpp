@@ -84,12 +84,15 @@ struct Sheets {
     };
     qint64 NextID = 4;
     qint64 NextCommentID = 104;
+    SampleUptime Uptime;
+
+    QStringList OpenIDs() const { return SampleOpenCommentSheets(Uptime()); }
 
     // The open sheets come and go with the alerts' clock; links made to them are kept here.
     QMap<qint64, Sheet> All()
     {
         QMap<qint64, Sheet> all = Stored;
-        for (const QString& id : SampleOpenCommentSheets()) {
+        for (const QString& id : OpenIDs()) {
             Sheet& open = all[id.toLongLong()];
             open.Title = QStringLiteral("Comment sheet ") + id;
         }
@@ -117,10 +120,10 @@ QMap<qint64, Sheet> Where(const QMap<qint64, Sheet>& All, const std::function<bo
     return found;
 }
 
-QMap<qint64, Sheet> OpenSheets()
+QMap<qint64, Sheet> OpenSheets(const Sheets& State)
 {
     QMap<qint64, Sheet> open;
-    for (const QString& id : SampleOpenCommentSheets())
+    for (const QString& id : State.OpenIDs())
         open.insert(id.toLongLong(), {QStringLiteral("Comment sheet ") + id, {}, {}});
     return open;
 }
@@ -129,14 +132,14 @@ QMap<qint64, Sheet> OpenSheets()
 QMap<qint64, Sheet> OpenSheetsAnd(Sheets& State, const std::function<bool(const Comment&)>& Also)
 {
     QMap<qint64, Sheet> found = Where(State.Stored, [&](const Sheet& S) { return S.HasOpenComment(Also); });
-    found.insert(OpenSheets());
+    found.insert(OpenSheets(State));
     return found;
 }
 
 FakeReply Enumerate(Sheets& State, const FakeRequest& Request)
 {
     if (IsAlertQuery(Request))
-        return FakeReply::ok(WriteCommaText(SampleOpenCommentSheets()));
+        return FakeReply::ok(WriteCommaText(State.OpenIDs()));
     const QStringList params = Request.postParams();
     const QString filter = Request.header(u"Filter").value_or(QString()).trimmed();
     if (filter == u"1")
@@ -196,7 +199,7 @@ FakeReply Delete(Sheets& State, const FakeRequest& Request)
 Sheet& SheetOf(Sheets& State, const QString& ID)
 {
     const qint64 id = ID.toLongLong();
-    if (!State.Stored.contains(id) && SampleOpenCommentSheets().contains(ID)) {
+    if (!State.Stored.contains(id) && State.OpenIDs().contains(ID)) {
         Sheet& open = State.Stored[id];
         open.Title = QStringLiteral("Comment sheet ") + ID;
         open.Comments.insert(State.NextCommentID++,
@@ -305,10 +308,11 @@ FakeReply Link(Sheets& State, const FakeRequest& Request, bool Add)
 
 }  // namespace
 
-void ServeSampleCommentSheets(FakeServer& Server)
+void ServeSampleCommentSheets(FakeServer& Server, SampleUptime Uptime)
 {
     using M = TKWMethod;
     auto state = std::make_shared<Sheets>();
+    state->Uptime = std::move(Uptime);
     Server.respond(M::MethodEnumCSs, [state](const FakeRequest& Request) { return Enumerate(*state, Request); });
     Server.respond(M::MethodCreateCS, [state](const FakeRequest& Request) { return Create(*state, Request); });
     Server.respond(M::MethodModifyCS, [state](const FakeRequest& Request) { return Modify(*state, Request); });

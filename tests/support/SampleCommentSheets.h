@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleAlerts.h"
+
 class FakeServer;
 
 // The sample server's comment sheets, kept while it runs: three sheets linked to a few of the
@@ -10,5 +12,6 @@ class FakeServer;
 // renames (190) and deletes (191) sheets, lists a sheet's records (197), links and unlinks records
 // (198, 199), and keeps each sheet's comments (196 lists, 193 creates, 194 modifies, 195 clears;
 // sheet 1 holds an open comment assigned to person 12 and a closed one, sheet 2 one open comment
-// without assignee, sheet 3 none).
-void ServeSampleCommentSheets(FakeServer& Server);
+// without assignee, sheet 3 none). The open sheets grow with the server's Uptime, by default the
+// real time from this call on.
+void ServeSampleCommentSheets(FakeServer& Server, SampleUptime Uptime = SampleUptimeFromNow());

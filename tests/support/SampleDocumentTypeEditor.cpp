@@ -47,10 +47,19 @@ FakeReply ContainerLevel(const FakeRequest& Request)
     return FakeReply::ok(rows.isEmpty() ? QString(kEmptyListReply) : WriteListReply(rows));
 }
 
+// The views a type's editor saves name the tabs of its entry-form rows, so the tabs are the
+// process's; each server served starts again from the sample's two.
 struct Tabs {
     QMutex Lock;
-    QMap<qint64, QString> Names{{1, QStringLiteral("Student")}, {2, QStringLiteral("Billing")}};
-    qint64 Next = 3;
+    QMap<qint64, QString> Names;
+    qint64 Next = 0;
+
+    void Restart()
+    {
+        QMutexLocker lock(&Lock);
+        Names = {{1, QStringLiteral("Student")}, {2, QStringLiteral("Billing")}};
+        Next = 3;
+    }
 };
 
 Tabs& DEFTabs()
@@ -200,6 +209,7 @@ QStringList SampleViewOfModifyList(const QStringList& Params)
 void ServeSampleDocumentTypeEditor(FakeServer& Server)
 {
     using M = TKWMethod;
+    DEFTabs().Restart();
     Server.respond(M::MethodEnumDEFTabs, [](const FakeRequest&) { return TabList(); });
     Server.respond(M::MethodCreateDEFTab, [](const FakeRequest& Request) {
         const QString name = Request.postParams().value(0).trimmed();

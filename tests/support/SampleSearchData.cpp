@@ -554,7 +554,7 @@ QList<int> SampleDocumentTypeFields(int TypeID)
     return {};
 }
 
-void ServeSampleSearchData(FakeServer& Server)
+void ServeSampleSearchData(FakeServer& Server, SampleUptime Uptime)
 {
     using M = TKWMethod;
     const auto ok = [](const QString& Text) { return FakeReply::ok(Text); };
@@ -579,14 +579,14 @@ void ServeSampleSearchData(FakeServer& Server)
     for (M method : {M::MethodGetRootRecordsFull, M::MethodGetContainedRecordsFull, M::MethodGetRootRecordsSimple,
                      M::MethodGetContainedRecordsSimple})
         Server.respond(method, tree);
-    Server.respond(M::MethodGetRecordsList, [](const FakeRequest& Request) {
+    Server.respond(M::MethodGetRecordsList, [Uptime = std::move(Uptime)](const FakeRequest& Request) {
         const QList<const SampleRecord*> found = Matching(Request.postParams());
         if (!IsAlertQuery(Request))
             return FakeReply::ok(ListOf(found));
         QStringList ids;
         for (const SampleRecord* record : found)
             ids << QString::number(record->ID);
-        return FakeReply::ok(AlertQueryReply(ids));
+        return FakeReply::ok(AlertQueryReply(ids, Uptime()));
     });
     // A grouping without a path: the folders of the whole query.
     Server.respond(M::MethodGetDynaFolders,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleAlerts.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,8 +19,9 @@ class FakeServer;
 // answers the types' icons (6, 7), the field list (10), the search forms (54), every result and
 // folder search (71 to 74, 83, 104, 105, 184) and the source-documents chain (257, 115, 188).
 // What a query asks that the sample does not look at is printed. The records' documents are
-// served by SampleDocuments, the document-type lists by SampleDocumentTypes.
-void ServeSampleSearchData(FakeServer& Server);
+// served by SampleDocuments, the document-type lists by SampleDocumentTypes. Alert queries find
+// more of their records the longer the server has run (Uptime; see SampleAlerts).
+void ServeSampleSearchData(FakeServer& Server, SampleUptime Uptime = SampleUptimeFromNow());
 
 // The four document types of the sample records: ID and name.
 QList<std::pair<int, QString>> SampleDocumentTypeNames();

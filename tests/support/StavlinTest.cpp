@@ -1,8 +1,11 @@
 #include "StavlinTest.h"
 
+#include "SVTKWFiles.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <utility>
 
@@ -62,6 +65,12 @@ void StavlinTest::SetUp()
     for (const char* tool : kDetachedTools)
         ASSERT_TRUE(WriteDoNothingTool(QDir(root.filePath("bin")), tool)) << tool;
     redirect("PATH", root.filePath("bin") + u':' + QString::fromLocal8Bit(qgetenv("PATH")));
+    // A busy or drag cursor a test before left (its request still out when it ended) is no part
+    // of this one.
+    if (ScreenCursor() != Qt::ArrowCursor)
+        SetScreenCursor(Qt::ArrowCursor);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void StavlinTest::TearDown()

@@ -18,7 +18,8 @@
 //   <folder>/config, data, cache, state, runtime (mode 0700), tmp, and files for the test's own.
 // Detached helper programs the code starts (the MIME database update) are found first in
 // <folder>/bin as programs that do nothing.
-// Every dialog is answered by `dialogs` instead of blocking the test.
+// Every dialog is answered by `dialogs` instead of blocking the test. Each test starts with the
+// arrow cursor, whatever cursor a test before it left.
 class StavlinTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -109,10 +109,12 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleUltra2Import(server);
     ServeSampleBatchImport(server);
     AddSampleCheckInReplies(server);
-    ServeSampleSearchData(server);
+    // Alert queries and open comment sheets grow on one clock: the server's running time.
+    const SampleUptime uptime = SampleUptimeFromNow();
+    ServeSampleSearchData(server, uptime);
     ServeSampleDocumentTypes(server);
     ServeSampleDocumentTypeEditor(server);
-    ServeSampleCommentSheets(server);
+    ServeSampleCommentSheets(server, uptime);
     ServeSampleSavedSearches(server);
     // After the saved searches, whose lookup reply it replaces with the students'.
     ServeSampleMDTRecords(server, SampleDailyEnrolment);
