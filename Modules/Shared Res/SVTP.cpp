@@ -130,8 +130,11 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
         PrepareTransferWindow(upload);
     const bool silencesRunning = worker_;
     StopWorker();
-    if (silencesRunning)
+    if (silencesRunning) {
+        qCInfo(lcRequest) << "Request" << Ord(runningMethod_) << "superseded by" << Ord(Server.Method)
+                          << "before its reply";
         Q_EMIT Superseded(Ord(runningMethod_));
+    }
     runningMethod_ = Server.Method;
     // Uploads go to the data server unless a document server of its own was named; the choice
     // sticks for later requests.

@@ -108,11 +108,17 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
     TP->OnCancelled = [this](int id) { TPCancelled(id); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
+    RWFTP = new TSVTP(this);
+    RWFTP->setObjectName(QStringLiteral("RWFTP"));
+    RWFTP->OnComplete = [this](const QString& text, const QStringList&, int) { LoadWorkflows(text); };
+    RWFTP->OnCancelled = TP->OnCancelled;
+    RWFTP->OnFailure = TP->OnFailure;
 }
 
 TSVMDTCIUIFrm::~TSVMDTCIUIFrm()
 {
     TP->Abort();
+    RWFTP->Abort();
 }
 
 void TSVMDTCIUIFrm::ResetWorkflowChoice()
@@ -162,9 +168,6 @@ void TSVMDTCIUIFrm::TPComplete(const QString& ResponseText, const QStringList& R
     case TKWMethod::MethodGetMDTRecordForModify:
         BuildFields(ResponseText);
         break;
-    case TKWMethod::MethodEnumRWFs:
-        LoadWorkflows(ResponseText);
-        break;
     case TKWMethod::MethodCreateMDTRecord:
     case TKWMethod::MethodModifyMDTRecord:
         ShowStatus(TP->UI.Parent.IdleMsg);
@@ -199,15 +202,16 @@ void TSVMDTCIUIFrm::RWFCBDropDown()
 {
     if (!RWFIDs.isEmpty() || !RWFCB->isEnabled())
         return;
-    TP->UI.Display = false;
-    TP->UI.Parent.StatusLabel = StatusLbl;
-    TP->UI.Parent.PB = StatusPB;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Requesting Record Workflows - Waiting on Reply...");
-    TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
-    TP->Server.Method = TKWMethod::MethodEnumRWFs;
-    TP->Server.MethodText = QStringLiteral("Enum RWFs");
-    TP->PostParams.clear();
-    TP->GetData();
+    CopyConnection(*TP, *RWFTP);
+    RWFTP->UI.Display = false;
+    RWFTP->UI.Parent.StatusLabel = StatusLbl;
+    RWFTP->UI.Parent.PB = StatusPB;
+    RWFTP->UI.Parent.ActiveMsg = QStringLiteral("Requesting Record Workflows - Waiting on Reply...");
+    RWFTP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
+    RWFTP->Server.Method = TKWMethod::MethodEnumRWFs;
+    RWFTP->Server.MethodText = QStringLiteral("Enum RWFs");
+    RWFTP->PostParams.clear();
+    RWFTP->GetData();
 }
 
 void TSVMDTCIUIFrm::LoadWorkflows(const QString& ResponseText)

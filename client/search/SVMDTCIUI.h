@@ -18,6 +18,7 @@ class TSVDTP;
 class TSVFieldControl;
 class TSVInt;
 class TSVLUS;
+class TSVTP;
 class TSVTxt;
 
 // The window of a master-document-type record entry: the MDT's entry form built at run time from
@@ -41,6 +42,9 @@ public:
     QString RecordID;
     // The IDs behind the workflow choices; empty until the list was asked for.
     QStringList RWFIDs;
+    // The workflow list's own request component: a drop-down never silences the definition or
+    // the save running on TP.
+    TSVTP* RWFTP;
 
     TOnCompleteActionEvent OnComplete;
     TOnCancelledActionEvent OnCancelled;

@@ -165,6 +165,26 @@ TEST_F(MDTRecordEntryTest, ModifyShowsTheRecordAndSendsEmptiedFieldsAndTheChosen
     EXPECT_EQ(field<TSVTxt>(form, "Txt202")->Text(), "");
 }
 
+// The workflow list is asked for on the first drop-down, which may come while the save is under
+// way: the save's reply still closes the window and reaches the caller.
+TEST_F(MDTRecordEntryTest, AWorkflowDropDownDuringTheSaveLeavesTheSaveItsReply)
+{
+    entry->CreateMDTRecord(&caller, true, false);
+    TSVMDTCIUIFrm& form = ready();
+    field<TSVTxt>(form, "Txt201")->SetText(QStringLiteral("Lise Meitner"));
+    server.reply(TKWMethod::MethodCreateMDTRecord,
+                 FakeReply::ok(QStringLiteral("Columns\r\n9001,Lise Meitner")).delay(std::chrono::milliseconds(300)));
+    form.OKBtn->click();
+    waitFor(TKWMethod::MethodCreateMDTRecord);
+    form.RWFCBDropDown();
+    waitFor(TKWMethod::MethodEnumRWFs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completions.size() == 1; }, kWait));
+    EXPECT_EQ(completions.value(0).Action, TSVAction::ActionCreate);
+    EXPECT_TRUE(completions.value(0).Text.contains(u"9001"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, kWait));
+    EXPECT_TRUE(failures.isEmpty());
+}
+
 TEST_F(MDTRecordEntryTest, ARequiredFieldLeftEmptyIsRefusedAndNothingIsSent)
 {
     entry->CreateMDTRecord(&caller, true, false);
