@@ -27,7 +27,6 @@
 #include "Dialogs.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -432,9 +431,7 @@ void TDocumentCommands::FTVMouseDown(const QPoint& Position, Qt::KeyboardModifie
     if (!row.isValid() || view.grid()->isPlaceholder(row) || !IsRecordRow(view.grid()->row(row))
         || Cell(row, ResultsColumn::Filename).isEmpty())
         return;
-    if (behaviour.MoveSourceTag == 0)
-        QApplication::setOverrideCursor(Qt::DragCopyCursor);
-    behaviour.MoveSourceTag = view.grid()->tag(row);
+    behaviour.StartMoveGesture(view.grid()->tag(row));
 }
 
 bool TDocumentCommands::eventFilter(QObject* Watched, QEvent* Event)

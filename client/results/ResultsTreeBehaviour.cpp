@@ -249,12 +249,29 @@ void TResultsTreeBehaviour::PUMCustomizeColumnsClick()
     chooser.Show(true);
 }
 
+TResultsTreeBehaviour::TMoveCursor::TMoveCursor()
+{
+    QApplication::setOverrideCursor(Qt::DragCopyCursor);
+}
+
+TResultsTreeBehaviour::TMoveCursor::~TMoveCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void TResultsTreeBehaviour::StartMoveGesture(qint64 SourceTag)
+{
+    MoveSourceTag = SourceTag;
+    if (!MoveCursor)
+        MoveCursor.emplace();
+}
+
 void TResultsTreeBehaviour::EndMoveGesture(const QModelIndex& Target)
 {
     TreeGridView& view = Context.ResultsTree();
     TreeGridModel& grid = *view.grid();
     const qint64 source = std::exchange(MoveSourceTag, 0);
-    QApplication::restoreOverrideCursor();
+    MoveCursor.reset();
     if (!Target.isValid() || grid.isPlaceholder(Target) || !IsRecordRow(grid.row(Target)) || grid.tag(Target) == source)
         return;
     const QString sourceID = QString::number(source);
@@ -314,10 +331,15 @@ void TResultsTreeBehaviour::MouseUp(const QPoint& Position, const QPoint& Global
 {
     TreeGridView& view = Context.ResultsTree();
     const QModelIndex index = view.indexAt(Position);
-    // A release outside the check column ends a running move gesture.
-    if (MoveSourceTag != 0 && index.column() != ResultsColumn::Check) {
-        EndMoveGesture(index.siblingAtColumn(0));
-        return;
+    // Any release ends a running move gesture; over the check column it moves nothing and counts
+    // as an ordinary release.
+    if (MoveSourceTag != 0) {
+        if (index.column() != ResultsColumn::Check) {
+            EndMoveGesture(index.siblingAtColumn(0));
+            return;
+        }
+        MoveSourceTag = 0;
+        MoveCursor.reset();
     }
     ClickedColumn = index.isValid() ? index.column() : 0;
     HintShown = false;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TMainContext;
 class TResultFilters;
@@ -50,8 +51,10 @@ public:
     void RefreshHint();
 
     // The record row the document-move gesture started on; 0 while no gesture runs. The document
-    // commands start it with the multi-drag cursor as the application's override cursor.
+    // commands start it on a Shift press; the multi-drag cursor shows while it runs and goes with
+    // the next release (or with the window).
     qint64 MoveSourceTag = 0;
+    void StartMoveGesture(qint64 SourceTag);
     // The release that ends the gesture over Target: after the user agrees, the source's document
     // moves to the target record on the main request component (as a revision when the target has
     // a document of its own, with its metadata otherwise).
@@ -98,6 +101,15 @@ private:
     void RequestFolder(const QModelIndex& Row);
     void RouteItems();
     void MouseUp(const QPoint& Position, const QPoint& GlobalPosition);
+    // The multi-drag cursor of a running move gesture: shown while it holds a value.
+    class TMoveCursor {
+    public:
+        TMoveCursor();
+        ~TMoveCursor();
+        TMoveCursor(const TMoveCursor&) = delete;
+        TMoveCursor& operator=(const TMoveCursor&) = delete;
+    };
+    std::optional<TMoveCursor> MoveCursor;
     void MouseMove(const QPoint& Position);
 
     QPoint HintPoint;

@@ -412,4 +412,42 @@ TEST_F(DocumentCommandsTest, AShiftPressOnARecordWithADocumentStartsTheMove)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Every release ends the gesture and takes the multi-drag cursor away; only one over another row
+// asks to move, so a later plain click moves nothing.
+TEST_F(DocumentCommandsTest, AReleaseEndsTheMoveGestureAndItsCursorWhereverItFalls)
+{
+    struct ReleaseCase {
+        const char* name;
+        int column;
+        qsizetype questions;  // asked over both releases
+    };
+    const ReleaseCase kCases[] = {
+        {"over the check column", ResultsColumn::Check, 0},
+        {"over another record", ResultsColumn::Title, 1},
+    };
+    QTreeView& tree = *context->tree;
+    const auto releaseOn = [&](qint64 Tag, int Column) {
+        const QRect cell = tree.visualRect(grid().find(Tag).siblingAtColumn(Column));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    };
+    for (const ReleaseCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype asked = dialogs.messageTexts().size();
+        dialogs.answer(platform::Answer::No);
+        tree.setCurrentIndex(grid().find(13));
+        commands->FTVMouseDown(QPoint(-1, -1), Qt::ShiftModifier);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+
+        releaseOn(14, c.column);
+
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(search->Behaviour.MoveSourceTag, 0);
+        releaseOn(12, ResultsColumn::Title);
+        EXPECT_EQ(dialogs.messageTexts().size() - asked, c.questions);
+    }
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodMoveDocumentAndMetadata).isEmpty());
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodMoveDocumentAsRevisionAndDeleteSrc).isEmpty());
+}
+
 }  // namespace
