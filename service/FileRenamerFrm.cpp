@@ -23,12 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace service {
 
@@ -92,25 +87,6 @@ std::optional<TRenamePair> ParseRenameLine(const QString& Line)
     else if (LeadsOutOfItsFolder(pair.Replace))
         pair.Refusal = line + QStringLiteral(" was not applied: a replace text may not hold \"/\", \"\\\" or \"..\"");
     return pair;
-}
-
-QString RenameWithoutReplacing(const QString& From, const QString& To)
-{
-    if (From == To)
-        return {};
-    const QByteArray from = QFile::encodeName(From);
-    const QByteArray to = QFile::encodeName(To);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return {};
-    // Some network file systems do not know the flag; a hard link refuses an existing target too.
-    if ((errno == EINVAL || errno == ENOSYS) && ::link(from.constData(), to.constData()) == 0) {
-        if (::unlink(from.constData()) == 0)
-            return {};
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        ::unlink(to.constData());
-        return QStringLiteral("Cannot rename %1 to %2: %3").arg(From, To, reason);
-    }
-    return QStringLiteral("Cannot rename %1 to %2: %3").arg(From, To, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 TFileRenamerFrm::TFileRenamerFrm(TServiceContext& Context, QWidget* Parent)

@@ -36,10 +36,6 @@ struct TRenamePair {
 // line before it. A replace text that could lead out of the PDF's own folder is refused.
 std::optional<TRenamePair> ParseRenameLine(const QString& Line);
 
-// Renames a file in its own folder without ever replacing another file; the reason on failure,
-// "" on success.
-QString RenameWithoutReplacing(const QString& From, const QString& To);
-
 // The File Renamer: renames the PDFs below a folder by the search-and-replace pairs of an index
 // file found in the same tree. A run goes on inside the Start click, letting the service's timers
 // run between files, until its pairs are done or Stop is clicked.

@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "ServiceUtils.h"
+#include "SourceControls.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -159,16 +160,10 @@ QString TFileSource::ProcessFile(TSourceTab& Tab)
     }
     Tab.TP->Login.UN = vars.UserName;
     Tab.TP->Login.Pwd = vars.Password;
-    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
-    entry.Set(TEntryPos::Target, vars.DTID);
-    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
+    TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::SecurityFlags, vars.SFID);
     entry.Set(TEntryPos::SecurityGroups, vars.SGID);
     entry.Set(TEntryPos::Title, ExtractFileNameNoExt(vars.FilePath));
-    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
-    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
-    entry.Set(TEntryPos::MDT, vars.MDTID == u"-1" ? QStringLiteral("0") : vars.MDTID);
-    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
     return Tab.CreateRecordAndUpload(entry, {});
 }
 

@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace service {
 
@@ -174,6 +179,25 @@ QString PathToCommaText(const QString& Path)
     if (names.last().isEmpty())
         names.removeLast();
     return WriteCommaText(names);
+}
+
+QString RenameWithoutReplacing(const QString& From, const QString& To)
+{
+    if (From == To)
+        return {};
+    const QByteArray from = QFile::encodeName(From);
+    const QByteArray to = QFile::encodeName(To);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    // Some network file systems do not know the flag; a hard link refuses an existing target too.
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(from.constData(), to.constData()) == 0) {
+        if (::unlink(from.constData()) == 0)
+            return {};
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(to.constData());
+        return QStringLiteral("Cannot rename %1 to %2: %3").arg(From, To, reason);
+    }
+    return QStringLiteral("Cannot rename %1 to %2: %3").arg(From, To, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 std::optional<QStringList> FolderNamesBetween(const QString& Folder, const QString& FilePath)

@@ -47,6 +47,10 @@ bool IsDigit(QChar C);
 // trailing separator dropped, then cut at every separator.
 QString PathToCommaText(const QString& Path);
 
+// Renames a file without ever replacing another file (a rename over an existing name fails); the
+// reason on failure, "" on success.
+QString RenameWithoutReplacing(const QString& From, const QString& To);
+
 // The names of the folders between Folder and the file at FilePath, outermost first (none for a
 // file directly in Folder); nothing when the file does not lie below Folder.
 std::optional<QStringList> FolderNamesBetween(const QString& Folder, const QString& FilePath);

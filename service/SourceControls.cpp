@@ -157,6 +157,42 @@ TRecordEntryList RecordUnder(const QString& DTID, const QString& MDTID)
     return entry;
 }
 
+void TMouseUpListWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    QListWidget::mouseReleaseEvent(Event);
+    if (OnMouseUp)
+        OnMouseUp();
+}
+
+bool ChooseDTsInto(TSourceTab& Tab, QListWidget& List)
+{
+    const std::optional<QStringList> names = Tab.Context().ChooseDocumentTypes();
+    if (!names)
+        return false;
+    List.clear();
+    List.addItems(*names);
+    return true;
+}
+
+void LoadDTIDList(TSourceTab& Tab, QListWidget& List, const QString& SubKey)
+{
+    const QString key = Tab.SettingsKey() + u'\\' + SubKey;
+    List.clear();
+    const int count = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("Count")).toInt();
+    for (int i = 1; i <= count; ++i)
+        List.addItem(Tab.Context().DTNameByID(
+            TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QString::number(i))));
+}
+
+void SaveDTIDList(TSourceTab& Tab, const QListWidget& List, const QString& SubKey)
+{
+    const QString key = Tab.SettingsKey() + u'\\' + SubKey;
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("Count"), QString::number(List.count()));
+    for (int i = 0; i < List.count(); ++i)
+        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, key, QString::number(i + 1),
+                             Tab.Context().DTIDByName(List.item(i)->text()));
+}
+
 bool StoreClientReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
     switch (Method) {

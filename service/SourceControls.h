@@ -4,8 +4,10 @@
 #include "SVTKWDecs.h"
 
 #include <QList>
+#include <QListWidget>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QCheckBox;
@@ -72,6 +74,24 @@ QString LookUpRecordToRevise(TSourceTab& Tab, const QStringList& Params);
 // A new record of DTID under the master record MDTID (one still "-1" goes as "0"): security level
 // "0", physical location "0", no parent container, retention schedule "-1", the rest empty.
 TRecordEntryList RecordUnder(const QString& DTID, const QString& MDTID);
+
+// A list box that says when a mouse button was released over it.
+class TMouseUpListWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> OnMouseUp;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+};
+
+// Document-type names in a list box: the user checks them in the document-type list, and they
+// replace the box's items unless the list was cancelled. False when it was.
+bool ChooseDTsInto(TSourceTab& Tab, QListWidget& List);
+// An ID list below the tab's key: "Count" and the values "1" to "Count", each a document type's
+// ID, which the list box shows by name.
+void LoadDTIDList(TSourceTab& Tab, QListWidget& List, const QString& SubKey);
+void SaveDTIDList(TSourceTab& Tab, const QListWidget& List, const QString& SubKey);
 
 // The replies every client source keeps: the new record (53), the new master record (110: the
 // first column of the second item) and the found one (162; an empty reply finds none). False

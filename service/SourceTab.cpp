@@ -1,5 +1,6 @@
 #include "SourceTab.h"
 
+#include "BarcodeSource.h"
 #include "BatchSource.h"
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
@@ -104,7 +105,7 @@ QList<TSourceDescription> SourceDescriptions()
         {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
         {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
         {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
-        {"BC", "B&C", "BC", {}, true, {}},
+        {"BC", "B&C", "BC", {}, true, [] { return std::make_unique<TBarcodeSource>(); }},
         {"ISIR", "&ISIR", "ISIR", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::ISIR); }},
         {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
         {"FNLN", "FN LN", "FNLN", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::FNLN); }},
@@ -366,8 +367,9 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
         if (!SyncRequest(TKWMethod::MethodCreateRecord, QStringLiteral("CreateRecord"),
                          QStringLiteral("Creating Record - Waiting on Reply..."),
                          Entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + FieldBlocks,
-                         Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
-                                          : QStringList{DefaultValuesHeader()}))
+                         (Steps.DocFollows ? QStringList{DefaultValuesHeader(), DocFollowsHeader(!Vars.FilePath.isEmpty())}
+                                           : QStringList{DefaultValuesHeader()})
+                             + Steps.RecordHeaders))
             return QStringLiteral("the record was not created: ") + Vars.ErrorText;
         if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
             return QStringLiteral("the server named no new record");
@@ -394,15 +396,16 @@ QString TSourceTab::UploadToRecord(const TFinalSteps& Steps)
 
 QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status)
 {
-    const QString what =
-        Method == TKWMethod::MethodCreateRevision ? QStringLiteral("Revision") : QStringLiteral("Document");
+    const bool revision = Method == TKWMethod::MethodCreateRevision;
+    const bool replacement = Method == TKWMethod::MethodModifyDocument;
+    const QString what = revision ? QStringLiteral("Revision") : QStringLiteral("Document");
     TP->Server.Method = Method;
-    TP->Server.MethodText = QStringLiteral("Create") + what;
+    TP->Server.MethodText = (replacement ? QStringLiteral("Modify") : QStringLiteral("Create")) + what;
     const QString shown = Steps.StatusNamesFile ? QFileInfo(Vars.FilePath).fileName() : Vars.FilePath;
     TP->UI.Parent.ActiveMsg = !Status.isEmpty()
                                   ? Status
-                                  : QStringLiteral("Creating ") + what + QStringLiteral(" '") + shown
-                                        + QStringLiteral("' for Record #") + Vars.RecordID
+                                  : (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
+                                        + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
                                         + QStringLiteral(" - Waiting on Reply...");
     TP->UI.Parent.IdleMsg = kIdle;
     TP->PostParams.clear();

@@ -118,6 +118,7 @@ struct TFinalSteps {
     QString UploadName;                // the name the server receives; "": the file's own
     bool AsRevision = false;           // the document goes up as a revision, also of a record just made
     bool StatusNamesFile = false;      // the status names the file without its folder
+    QStringList RecordHeaders = {};    // with the record, after "DefaultValues" (and "DocFollows")
 };
 
 // One source as the window lists it.
@@ -197,7 +198,7 @@ public:
     // The file in FilePath as a document (or, AsRevision, a revision) of the record in RecordID,
     // found rather than made.
     QString UploadToRecord(const TFinalSteps& Steps);
-    // The file in FilePath uploaded by Method (a document or a revision) to the record in
+    // The file in FilePath uploaded by Method (a document, a revision or a replacement) to the record in
     // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "".
     QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status = {});
 

@@ -30,21 +30,6 @@ constexpr QChar kEmptyList(0x01);
 constexpr double kSecondsPerDay = 86400.0;
 const QString kExclusions = QStringLiteral("DTExclusions");
 
-// The exclusion list: a mouse button released over it opens the document-type list.
-class TMouseUpListWidget : public QListWidget {
-public:
-    using QListWidget::QListWidget;
-    std::function<void()> OnMouseUp;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* Event) override
-    {
-        QListWidget::mouseReleaseEvent(Event);
-        if (OnMouseUp)
-            OnMouseUp();
-    }
-};
-
 QString Flag(const QCheckBox* Box)
 {
     return Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -226,11 +211,7 @@ void TUploadSource::UploadRWFCBSelect(TSourceTab& Tab, int Index)
 
 void TUploadSource::UploadDTsLBMouseUp(TSourceTab& Tab)
 {
-    const std::optional<QStringList> names = Tab.Context().ChooseDocumentTypes();
-    if (!names)
-        return;
-    UploadDTsLB->clear();
-    UploadDTsLB->addItems(*names);
+    ChooseDTsInto(Tab, *UploadDTsLB);
 }
 
 void TUploadSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
@@ -262,12 +243,7 @@ void TUploadSource::LoadSettings(TSourceTab& Tab)
     LoadLookupPairs(Tab, pairs_);
     for (const auto& [box, setting] : flags_)
         LoadFlag(Tab, box, setting);
-    UploadDTsLB->clear();
-    const QString listKey = key + u'\\' + kExclusions;
-    const int count = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, listKey, QStringLiteral("Count")).toInt();
-    for (int i = 1; i <= count; ++i)
-        UploadDTsLB->addItem(Tab.Context().DTNameByID(
-            TKWRegGetValueString(platform::RegistryRoot::CurrentUser, listKey, QString::number(i))));
+    LoadDTIDList(Tab, *UploadDTsLB, kExclusions);
     const int delimiter = number(QStringLiteral("Delimiter"));
     UploadDelimiterCB->setCurrentIndex(delimiter >= 0 && delimiter < UploadDelimiterCB->count() ? delimiter : 0);
     (number(QStringLiteral("UploadMDTLookupMode")) > 1 ? UploadMDTLookupMode2RB : UploadMDTLookupMode1RB)->setChecked(true);
@@ -295,12 +271,7 @@ void TUploadSource::SaveSettings(TSourceTab& Tab)
     SaveLookupPairs(Tab, pairs_);
     for (const auto& [box, setting] : flags_)
         SaveFlag(Tab, box, setting);
-    const QString listKey = key + u'\\' + kExclusions;
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, listKey, QStringLiteral("Count"),
-                         QString::number(UploadDTsLB->count()));
-    for (int i = 0; i < UploadDTsLB->count(); ++i)
-        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, listKey, QString::number(i + 1),
-                             Tab.Context().DTIDByName(UploadDTsLB->item(i)->text()));
+    SaveDTIDList(Tab, *UploadDTsLB, kExclusions);
     write(QStringLiteral("Delimiter"), QString::number(UploadDelimiterCB->currentIndex()));
     write(QStringLiteral("UploadMDTLookupMode"), ByUDF() ? QStringLiteral("1") : QStringLiteral("2"));
     SaveFlag(Tab, UploadCreateUponLookupFailureChk, QStringLiteral("CreateUponLookupFailure"));
@@ -362,12 +333,7 @@ QString TUploadSource::ProcessUpload(TSourceTab& Tab)
     if (UploadDocStatusMatchChk->isVisibleTo(&Tab) && UploadDocStatusMatchChk->isChecked())
         steps.UploadHeaders.append(QStringLiteral("CV_DocStatus_RestrictTo_Val: ")
                                    + Tab.Context().SessionDocStatusRestriction());
-    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
-    entry.Set(TEntryPos::Target, vars.DTID);
-    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
-    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
-    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
-    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
+    TRecordEntryList entry = RecordUnder(vars.DTID, QStringLiteral("0"));
     // A record made already, whose upload failed, needs no lookups again.
     if (vars.PendingUploads.contains(vars.FilePath))
         return Tab.CreateRecordAndUpload(entry, {}, steps);

@@ -3,11 +3,33 @@
 #include <algorithm>
 #include <bit>
 
+#include <cstdlib>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+#if defined(__x86_64__)
+// What the wide builds below are compiled for: 512-bit compares into mask registers, the 16-bit
+// compress, and the carry-less multiplication. They run only where the CPU has all of it.
+#define STAVLIN_WIDE [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi2,pclmul,bmi,bmi2,popcnt")]]
+
+// Chosen once. STAVLIN_NO_AVX512 (set to anything) keeps to the SSE2 build every x86-64 has, so
+// the tests can run both.
+bool useWide()
+{
+    static const bool wide = std::getenv("STAVLIN_NO_AVX512") == nullptr && __builtin_cpu_supports("avx512f")
+        && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi2")
+        && __builtin_cpu_supports("popcnt");
+    return wide;
+}
+#endif
 
 constexpr char16_t kQuote = u'"';
 constexpr char16_t kComma = u',';
@@ -181,8 +203,55 @@ constexpr qsizetype kUndoSlack = 16;
 // The text is copied sixteen characters at a time, whatever follows the next quote included, so
 // out must have kUndoSlack characters of room beyond the item's size; the text is read up to
 // readableEnd, the end of the text the item stands in.
+#if defined(__x86_64__)
+// The same, 32 characters at a time, each chunk written in one compress: every quote of the item
+// stands in a run of quotesPerQuote characters for each quote it means (a run may mean more than
+// one), so the first of every quotesPerQuote in a run is kept and the rest dropped. A chunk ends
+// before a run of quotes its 32 characters would cut, so each run is met whole. Loads and stores
+// are masked to the item and to what is written, so nothing past either is touched.
+STAVLIN_WIDE char16_t* undoDoubledQuotesWide(QStringView quoted, char16_t* out, qsizetype quotesPerQuote)
+{
+    const char16_t* p = quoted.utf16();
+    qsizetype left = quoted.size();
+    const __m512i quote = _mm512_set1_epi16(short(kQuote));
+    while (left > 0) {
+        const unsigned chunk = unsigned(std::min<qsizetype>(left, 32));
+        unsigned taken = _bzhi_u32(~0u, chunk);
+        const __m512i chars = _mm512_maskz_loadu_epi16(taken, p);
+        unsigned quotes = _mm512_mask_cmpeq_epi16_mask(taken, chars, quote);
+        if (left > 32 && (quotes >> 31) != 0) {
+            // A run that fills the whole chunk started at a run's start or a multiple of
+            // quotesPerQuote after it, so it is cut where a quote meant begins.
+            const unsigned runStart = 32 - unsigned(std::countl_one(quotes));
+            if (runStart != 0) {
+                taken = _bzhi_u32(~0u, runStart);
+                quotes &= taken;
+            }
+        }
+        unsigned firsts = 0;
+        for (unsigned rest = quotes; rest != 0;) {
+            const unsigned first = rest & ~(rest << 1);
+            firsts |= first;
+            const unsigned meant = quotesPerQuote == 4 ? first | first << 1 | first << 2 | first << 3 : first | first << 1;
+            rest &= ~meant;
+        }
+        const unsigned kept = taken & (~quotes | firsts);
+        _mm512_mask_storeu_epi16(out, _bzhi_u32(~0u, unsigned(std::popcount(kept))), _mm512_maskz_compress_epi16(kept, chars));
+        out += std::popcount(kept);
+        const int step = std::popcount(taken);
+        p += step;
+        left -= step;
+    }
+    return out;
+}
+#endif
+
 char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, const char16_t* readableEnd, qsizetype quotesPerQuote = 2)
 {
+#if defined(__x86_64__)
+    if (useWide())
+        return undoDoubledQuotesWide(quoted, out, quotesPerQuote);
+#endif
     const char16_t* p = quoted.utf16();
     const char16_t* const end = p + quoted.size();
 #if defined(__SSE2__)
@@ -322,9 +391,8 @@ ListReply::ListReply(const QString& body) : body_(body)
     // Each row's cells go straight onto the reply's cells; only those whose quotes need undoing
     // are rewritten after.
     while (reader.nextRowInto(cells_)) {
-        reader.doubledTaken_ = 0;
         for (const ListReplyReader::DoubledCell& doubled : reader.doubled_)
-            cells_[doubled.index] = reader.unquoted(cells_[doubled.index], unquoted_);
+            cells_[doubled.index] = reader.unquoted(doubled, cells_[doubled.index], unquoted_);
         if (rowEnds.empty()) {
             // The rows of a reply are much alike: the first one tells how many cells each holds and
             // roughly how many rows there are; a very short first row is not trusted that far. Room
@@ -492,21 +560,53 @@ RowBlockMarks rowBlockMarks(const char16_t* base)
     return marks;
 }
 
-// Bit i of the result is the parity of bits 0..i of bits.
-constexpr quint64 runningParity(quint64 bits)
-{
-    for (int shift = 1; shift < 64; shift *= 2)
-        bits ^= bits << shift;
-    return bits;
-}
+// The classification of a block in the SSE2 every x86-64 has (plain code elsewhere).
+struct NarrowBlocks {
+    static RowBlockMarks marks(const char16_t* base) { return rowBlockMarks(base); }
+
+    // Bit i of the result is the parity of bits 0..i of bits.
+    static quint64 runningParity(quint64 bits)
+    {
+        for (int shift = 1; shift < 64; shift *= 2)
+            bits ^= bits << shift;
+        return bits;
+    }
+};
+
+#if defined(__x86_64__)
+// The same with 512-bit compares, each of 32 characters straight into a mask, and the parity as one
+// carry-less multiplication by all ones.
+struct WideBlocks {
+    STAVLIN_WIDE static RowBlockMarks marks(const char16_t* base)
+    {
+        const __m512i low = _mm512_loadu_si512(base);
+        const __m512i high = _mm512_loadu_si512(base + 32);
+        const auto both = [](__mmask32 lowBits, __mmask32 highBits) { return quint64(lowBits) | quint64(highBits) << 32; };
+        const __m512i quote = _mm512_set1_epi16(short(kQuote));
+        const __m512i comma = _mm512_set1_epi16(short(kComma));
+        const __m512i blankLimit = _mm512_set1_epi16(32);
+        RowBlockMarks marks;
+        marks.quotes = both(_mm512_cmpeq_epi16_mask(low, quote), _mm512_cmpeq_epi16_mask(high, quote));
+        marks.commas = both(_mm512_cmpeq_epi16_mask(low, comma), _mm512_cmpeq_epi16_mask(high, comma));
+        marks.controls = both(_mm512_cmple_epu16_mask(low, blankLimit), _mm512_cmple_epu16_mask(high, blankLimit));
+        const __m512i lowest = _mm512_min_epu16(low, high);
+        marks.zero = _mm512_testn_epi16_mask(lowest, lowest) != 0;
+        return marks;
+    }
+
+    STAVLIN_WIDE static quint64 runningParity(quint64 bits)
+    {
+        const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(qint64(bits)), _mm_set1_epi8(char(0xff)), 0);
+        return quint64(_mm_cvtsi128_si64(product));
+    }
+};
+#endif
 
 // All ones when the top bit of bits is set, else none.
 constexpr quint64 spreadTopBit(quint64 bits)
 {
     return quint64(0) - (bits >> 63);
 }
-
-}  // namespace
 
 // A row as a writer makes it holds cells separated by commas, each empty, unquoted (without codes
 // 0..32, quotes or commas) or quoted; standing in the reply, each of the row's quotes is doubled,
@@ -517,57 +617,62 @@ constexpr quint64 spreadTopBit(quint64 bits)
 // row's end; the parity of the first quotes of pairs tells where a cell's quotes are open; the
 // commas where none is open separate the cells. A row that holds anything else (a zero, a blank
 // outside quotes, a pair opening within a cell, text after a closing pair, a quote left open at
-// the row's end) is given up, and read a cell at a time.
-const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, std::vector<QStringView>& cells)
+// the row's end) is given up (null), and read a cell at a time. The cells whose quotes need
+// undoing go onto doubled (a ListReplyReader's, whose type is its own).
+template <class Blocks, class Doubled>
+[[gnu::always_inline]] inline const char16_t* readWrittenRowWith(const char16_t* const rowStart, const char16_t* const end,
+                                                                 std::vector<QStringView>& cells, Doubled& doubled)
 {
     const std::size_t firstCell = cells.size();
-    const std::size_t firstDoubled = doubled_.size();
+    const std::size_t firstDoubled = doubled.size();
+    // doubled keeps room for a block's cells beyond the ones noted (up to `note`), so each cell is
+    // written there and counted only when its quotes need undoing, without a branch. The places
+    // are kept in locals, which the cells' stores cannot change.
+    auto* note = doubled.data() + firstDoubled;
+    std::size_t cellIndex = firstCell;
     const auto giveUp = [&]() -> const char16_t* {
         cells.resize(firstCell);
-        doubled_.resize(firstDoubled);
+        doubled.resize(firstDoubled);
         return nullptr;
     };
     const char16_t* cellStart = rowStart;
     // A quoted cell drops its pairs without a branch, as most rows mix both kinds.
-    const auto addCell = [&](const char16_t* cellEnd) {
+    const auto addCell = [&](const char16_t* cellEnd, quint64 holdsQuote) {
+        *note = {cellIndex++, 4};
+        note += holdsQuote;
         const qsizetype pair = *cellStart == kQuote ? 2 : 0;
         cells.emplace_back(cellStart + pair, cellEnd - pair);
         cellStart = cellEnd + 1;
     };
-    const auto addDoubledCell = [&](const char16_t* cellEnd) {
-        doubled_.push_back({cells.size(), 4});
-        addCell(cellEnd);
-    };
 
     // Carried from block to block: whether the quotes so far leave the row open (as they do at its
     // start) and a cell's quotes open, as all ones or none; the bits that reach over the block's
-    // edge (a cell starting right after it, its last quote, its last two closing pairs); and
-    // whether the cell being read holds a quote of its own.
+    // edge (a cell starting right after it, its last quote, its last two closing pairs, and
+    // whether the cell going on past it holds a quote of its own).
     quint64 rowOpen = ~quint64(0);
     quint64 cellOpen = 0;
     quint64 cellStartCarry = 1;
     quint64 quoteCarry = 0;
     quint64 closingCarry = 0;
-    bool cellHasQuote = false;
-    // The cells' stores might alias any member, so the loop keeps the body's end in a local. Each
-    // block looks at the character after it too, so a row that ends among the body's last 64
+    quint64 ownQuoteCarry = 0;
+    // Each block looks at the character after it too, so a row that ends among the body's last 64
     // characters is read a cell at a time.
-    const char16_t* const end = end_;
     for (const char16_t* base = rowStart; end - base > 64; base += 64) {
-        // Replies are read once, straight through, from well beyond the nearer caches.
-        __builtin_prefetch(base + 512);
-        const RowBlockMarks marks = rowBlockMarks(base);
+        // Replies are read once, straight through, from well beyond the nearer caches; 2 KB ahead
+        // measured faster than 1 KB, and no slower than 4 KB.
+        __builtin_prefetch(base + 1024);
+        const RowBlockMarks marks = Blocks::marks(base);
         if (marks.zero)
             return giveUp();
         const quint64 quotes = marks.quotes;
         const quint64 commas = marks.commas;
         const quint64 quoteFollows = (quotes >> 1) | (quint64(base[64] == kQuote) << 63);
-        const quint64 rowOpenAt = runningParity(quotes) ^ rowOpen;
+        const quint64 rowOpenAt = Blocks::runningParity(quotes) ^ rowOpen;
         const quint64 firstOfPair = quotes & ~rowOpenAt & quoteFollows;
         const quint64 rowEnds = quotes & ~rowOpenAt & ~quoteFollows;
         const quint64 rowEnd = rowEnds & (quint64(0) - rowEnds);
         const quint64 inRow = rowEnd != 0 ? rowEnd - 1 : ~quint64(0);
-        const quint64 cellOpenAt = runningParity(firstOfPair) ^ cellOpen;
+        const quint64 cellOpenAt = Blocks::runningParity(firstOfPair) ^ cellOpen;
         const quint64 opening = firstOfPair & cellOpenAt;
         const quint64 closing = firstOfPair & ~cellOpenAt;
         const quint64 separators = commas & ~cellOpenAt & inRow;
@@ -581,30 +686,33 @@ const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, 
         if ((unwritten & inRow) != 0 || (cellOpenAt & rowEnd) != 0)
             return giveUp();
 
-        quint64 ends = separators;
-        quint64 ownLeft = ownQuotes;
-        for (; ends != 0; ends &= ends - 1) {
-            const quint64 before = (ends & (quint64(0) - ends)) - 1;
-            if (cellHasQuote | ((ownLeft & before) != 0)) [[unlikely]]
-                addDoubledCell(base + std::countr_zero(ends));
-            else
-                addCell(base + std::countr_zero(ends));
-            ownLeft &= ~before;
-            cellHasQuote = false;
+        // Adding a cell's own quotes to the ones between its ends carries each up to the cell's end,
+        // and out of the block when the cell goes on past it.
+        const quint64 cellEnds = separators | rowEnd;
+        quint64 carried = 0;
+        bool carriedOut = __builtin_add_overflow(~cellEnds, ownQuotes, &carried);
+        // At most one of the two additions carries out: the first leaves less than all ones if it does.
+        carriedOut = __builtin_add_overflow(carried, ownQuoteCarry, &carried) || carriedOut;
+        const quint64 endsOfQuoteHolders = carried & cellEnds;
+        if (doubled.data() + doubled.size() - note < 65) {
+            const std::size_t noted = std::size_t(note - doubled.data());
+            doubled.resize(noted + 128);
+            note = doubled.data() + noted;
         }
-        cellHasQuote = cellHasQuote || ownLeft != 0;
+        for (quint64 ends = separators; ends != 0; ends &= ends - 1) {
+            const int at = std::countr_zero(ends);
+            addCell(base + at, (endsOfQuoteHolders >> at) & 1);
+        }
         if (rowEnd != 0) {
             const char16_t* const closingQuote = base + std::countr_zero(rowEnd);
             if (cellStart != closingQuote) {
-                if (cellHasQuote)
-                    addDoubledCell(closingQuote);
-                else
-                    addCell(closingQuote);
+                addCell(closingQuote, (endsOfQuoteHolders & rowEnd) != 0);
             } else if (cells.size() != firstCell) {
                 // A comma right before the row's end is one more, empty, cell; a row of nothing
                 // holds none.
                 cells.emplace_back();
             }
+            doubled.resize(std::size_t(note - doubled.data()));
             return closingQuote;
         }
         rowOpen = spreadTopBit(rowOpenAt);
@@ -612,8 +720,34 @@ const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, 
         cellStartCarry = separators >> 63;
         quoteCarry = quotes >> 63;
         closingCarry = closing >> 62;
+        ownQuoteCarry = carriedOut;
     }
     return giveUp();
+}
+
+template <class Doubled>
+const char16_t* readWrittenRowNarrow(const char16_t* rowStart, const char16_t* end, std::vector<QStringView>& cells, Doubled& doubled)
+{
+    return readWrittenRowWith<NarrowBlocks>(rowStart, end, cells, doubled);
+}
+
+#if defined(__x86_64__)
+template <class Doubled>
+STAVLIN_WIDE const char16_t* readWrittenRowWide(const char16_t* rowStart, const char16_t* end, std::vector<QStringView>& cells, Doubled& doubled)
+{
+    return readWrittenRowWith<WideBlocks>(rowStart, end, cells, doubled);
+}
+#endif
+
+}  // namespace
+
+const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, std::vector<QStringView>& cells)
+{
+#if defined(__x86_64__)
+    if (useWide())
+        return readWrittenRowWide(rowStart, end_, cells, doubled_);
+#endif
+    return readWrittenRowNarrow(rowStart, end_, cells, doubled_);
 }
 
 // The same reading as of the row with its quotes undone, on the row as it stands: there each quote
@@ -698,8 +832,7 @@ bool ListReplyReader::nextRow()
     cells_.clear();
     next_ = 0;
     const bool found = nextRowInto(cells_);
-    doubledTaken_ = 0;
-    nextDoubled_ = doubled_.empty() ? std::size_t(-1) : doubled_.front().index;
+    undoAt_ = doubled_.empty() ? std::size_t(-1) : 0;
     return found;
 }
 
@@ -728,26 +861,27 @@ bool ListReplyReader::nextRowInto(std::vector<QStringView>& cells)
     return true;
 }
 
-void ListReplyReader::skipToNextDoubled()
+void ListReplyReader::undoRowQuotes(QString& scratch)
 {
-    ++doubledTaken_;
-    nextDoubled_ = doubledTaken_ < doubled_.size() ? doubled_[doubledTaken_].index : std::size_t(-1);
+    undoAt_ = std::size_t(-1);
+    qsizetype size = 0;
+    for (const DoubledCell& doubled : doubled_)
+        size += cells_[doubled.index].size();
+    // Each cell is written right after the one before, over what the one before may have written
+    // beyond its end.
+    char16_t* out = scratchRoom(scratch, size);
+    for (const DoubledCell& doubled : doubled_) {
+        QStringView& cell = cells_[doubled.index];
+        char16_t* const end = undoDoubledQuotes(cell, out, end_, doubled.quotesPerQuote);
+        cell = QStringView(out, end);
+        out = end;
+    }
 }
 
-QStringView ListReplyReader::unquoted(QStringView found, QString& scratch)
+QStringView ListReplyReader::unquoted(const DoubledCell& doubled, QStringView found, UnquotedItems& kept) const
 {
-    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
-    skipToNextDoubled();
-    char16_t* const start = scratchRoom(scratch, found.size());
-    return QStringView(start, undoDoubledQuotes(found, start, end_, quotesPerQuote));
-}
-
-QStringView ListReplyReader::unquoted(QStringView found, UnquotedItems& kept)
-{
-    const qsizetype quotesPerQuote = doubled_[doubledTaken_].quotesPerQuote;
-    skipToNextDoubled();
     char16_t* const start = kept.room(found.size() + kUndoSlack, end_ - found.utf16() + kUndoSlack);
-    char16_t* const end = undoDoubledQuotes(found, start, end_, quotesPerQuote);
+    char16_t* const end = undoDoubledQuotes(found, start, end_, doubled.quotesPerQuote);
     kept.keep(end);
     return QStringView(start, end);
 }

@@ -137,8 +137,9 @@ ListReply ReadListReply(const QString& body);
 
 // Reads a list reply row by row, taking each row's cells straight from the reply without undoing
 // the row's own quotes first: the rows and cells are those ReadListReply gives. A cell is a view
-// into the body, or into scratch when its quotes had to be undone, so it holds until scratch is
-// used again. For callers that fill a grid from replies of many thousand rows.
+// into the body, or, when its quotes had to be undone, into the scratch given for the row's first
+// cell, so it holds until scratch is used again (for the next row). For callers that fill a grid
+// from replies of many thousand rows.
 class ListReplyReader {
 public:
     explicit ListReplyReader(QStringView body);
@@ -151,10 +152,9 @@ public:
     {
         if (next_ == cells_.size())
             return false;
-        cell = cells_[next_];
-        if (next_ == nextDoubled_) [[unlikely]]
-            cell = unquoted(cell, scratch);
-        ++next_;
+        if (next_ == undoAt_) [[unlikely]]
+            undoRowQuotes(scratch);
+        cell = cells_[next_++];
         return true;
     }
 
@@ -176,25 +176,29 @@ private:
     // A cell whose quotes need undoing: where it is among the row's cells, and how many of its
     // characters stand for one quote.
     struct DoubledCell {
+        // Left unset: room is made for a row's cells before it is known which of them need undoing.
+        DoubledCell() {}
+        DoubledCell(std::size_t at, qsizetype perQuote) : index(at), quotesPerQuote(perQuote) {}
         std::size_t index;
         qsizetype quotesPerQuote;
     };
-    // Gives the next of doubled_'s cells with its quotes undone, into scratch or kept.
-    QStringView unquoted(QStringView found, QString& scratch);
-    QStringView unquoted(QStringView found, UnquotedItems& kept);
-    void skipToNextDoubled();
+    // A cell of doubled_ with its quotes undone, kept.
+    QStringView unquoted(const DoubledCell& doubled, QStringView found, UnquotedItems& kept) const;
+    // Undoes the quotes of all of doubled_'s cells at once, into scratch, and points cells_ there.
+    void undoRowQuotes(QString& scratch);
 
     const char16_t* end_;
     const char16_t* pos_;
     bool trailingEmpty_ = false;
     // The cells of the row, all found when it is entered, in one loop that keeps its state in
-    // registers; next_ is the one to give next, nextDoubled_ the place of the next one of doubled_
-    // (the most there is when none is left). The vectors keep their room from row to row.
+    // registers; next_ is the one to give next; undoAt_ is 0 while the row's cells in doubled_ still
+    // stand as found (the most there is else), so a row's quotes are undone in one go as its first
+    // cell is taken, and no later cell takes a branch of its own. The vectors keep their room from
+    // row to row.
     std::vector<QStringView> cells_;
     std::vector<DoubledCell> doubled_;
     std::size_t next_ = 0;
-    std::size_t doubledTaken_ = 0;
-    std::size_t nextDoubled_ = std::size_t(-1);
+    std::size_t undoAt_ = std::size_t(-1);
 
     // The cells of a quoted row are found through marks on 64 characters at a time, so each block
     // of the body is looked at once, however many cells it holds: endMarks_ marks where a cell

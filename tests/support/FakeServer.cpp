@@ -150,6 +150,12 @@ public:
         responders_[method] = std::move(responder);
     }
 
+    FakeServer::Responder responderOf(int method) const
+    {
+        const std::lock_guard lock(mutex_);
+        return responderFor(method);
+    }
+
     void queueReply(int method, FakeReply reply)
     {
         const std::lock_guard lock(mutex_);
@@ -594,6 +600,11 @@ QByteArray FakeServer::urlFor(int method) const
 void FakeServer::setResponder(int method, Responder responder)
 {
     impl_->state.setResponder(method, std::move(responder));
+}
+
+FakeServer::Responder FakeServer::currentResponder(int method) const
+{
+    return impl_->state.responderOf(method);
 }
 
 void FakeServer::queueReply(int method, FakeReply reply)

@@ -141,6 +141,9 @@ public:
     {
         setResponder(static_cast<int>(method), std::move(responder));
     }
+    // The responder `method` has now (one giving the default reply when none is scripted), so that
+    // a later script can answer some requests itself and hand the others on.
+    Responder responderOf(FakeMethodNumber auto method) const { return currentResponder(static_cast<int>(method)); }
     // Queues a reply for the next request for `method`; queued replies are served in the order
     // they were queued, before the standing reply: "first 497, then 200".
     void replyOnce(FakeMethodNumber auto method, FakeReply reply)
@@ -168,6 +171,7 @@ private:
 
     QByteArray urlFor(int method) const;
     void setResponder(int method, Responder responder);
+    Responder currentResponder(int method) const;
     void queueReply(int method, FakeReply reply);
     QList<FakeRequest> requestsForMethod(int method) const;
 

@@ -36,15 +36,18 @@
 // (SampleRavelbooks). The MDT editor's record workflows are kept for the server's life
 // (SampleMDTWorkflows).
 // The import service's client sources find, create and revise the sample clients' records
-// (SampleClientSources), and the Ultra 2 source the record a file name was uploaded to before
-// (SampleUltra2Import). Its student-record sources find the sample students by name or student ID
-// and read their ISIR names (SampleStudentImport). The batch source's lines look up logins and
-// student documents, modify and delete master records and rename documents (SampleBatchImport).
+// (SampleClientSources), the Ultra 2 source the record a file name was uploaded to before
+// (SampleUltra2Import), and the barcode source master record 1042's records, one of which already
+// holds a document (SampleBarcodeImport). Its student-record sources find the sample students by
+// name or student ID and read their ISIR names (SampleStudentImport). The batch source's lines look
+// up logins and student documents, modify and delete master records and rename documents
+// (SampleBatchImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
+#include "SampleBarcodeImport.h"
 #include "SampleBatchImport.h"
 #include "SampleBrowser.h"
 #include "SampleCheckInData.h"
@@ -132,6 +135,8 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleDocumentSync(server);
     // After the client sources, whose lookups it hands on.
     ServeSampleStudentImport(server);
+    // Last: it answers in front of the record lookup and the uploads of all the others.
+    ServeSampleBarcodeImport(server);
     // A login lists the layouts (item 33) and the Ravelbooks (item 47) as they stand then: those
     // made or deleted in a run, in the MDT editor too, are there at the next login.
     const std::uint16_t port = server.port();
