@@ -140,10 +140,7 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     DirBtn->setVisible(false);
     dirLabel_ = dirLabel;
 
-    if (description_.MakeSource)
-        source_ = description_.MakeSource();
-    else
-        source_ = std::make_unique<TSource>();
+    source_ = description_.MakeSource();
     source_->BuildControls(*this, *layout);
     layout->addStretch(1);
 

@@ -69,8 +69,7 @@ public:
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
-// replies it keeps and its way of turning one file into a record. A source without behaviour yet
-// shows its folder and is never ready.
+// replies it keeps and its way of turning one file into a record.
 class TSource {
 public:
     virtual ~TSource() = default;
@@ -84,7 +83,7 @@ public:
     // Whether an empty file is the source's to handle rather than one left in place.
     virtual bool TakesEmptyFiles() const { return false; }
     // Beyond the folder existing.
-    virtual bool Ready(const TSourceTab& Tab) const { (void)Tab; return false; }
+    virtual bool Ready(const TSourceTab& Tab) const = 0;
     // A source may hold a queued file longer than the frame does (a retry waits a poll interval).
     virtual bool Waits(const TSourceTab& Tab, const QString& Path) const { (void)Tab, (void)Path; return false; }
     virtual void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
@@ -107,7 +106,7 @@ public:
     virtual void LoadSettings(TSourceTab& Tab) { (void)Tab; }
     virtual void SaveSettings(TSourceTab& Tab) { (void)Tab; }
     // Works the file in the tab's FilePath; the reason it was left in place, or "" when imported.
-    virtual QString ProcessFile(TSourceTab& Tab) { (void)Tab; return QStringLiteral("the source is not built"); }
+    virtual QString ProcessFile(TSourceTab& Tab) = 0;
 };
 
 // Where a source's final steps differ from the common ones.
@@ -128,7 +127,7 @@ struct TSourceDescription {
     QString SubKey;   // of its settings below the title's key; "" for the root key
     QStringList Include;  // extensions queued; empty: every file
     bool ExcludeIgnored = false;  // from the barcode source on, ".Ignored" files are left out
-    std::function<std::unique_ptr<TSource>()> MakeSource;  // empty: folder edit and button only
+    std::function<std::unique_ptr<TSource>()> MakeSource;
 };
 
 // A request component as the window and every tab set one up: the server's default ports, no

@@ -110,7 +110,8 @@ void AddSampleCheckInReplies(FakeServer& Server)
     Server.reply(TKWMethod::MethodEnumMDT, FakeReply::ok(Lines(SampleStudents())));
     const QStringList statuses = {QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("Void")};
     Server.reply(TKWMethod::MethodEnumUDFLUSLUIs, FakeReply::ok(WriteCommaText(statuses)));
-    static QAtomicInt nextRecord(1000);
+    // Past the sample searches' records, so a new record never takes over one of them.
+    static QAtomicInt nextRecord(5001);
     Server.respond(53, [](const FakeRequest& Request) {
         const QString id = QString::number(nextRecord.fetchAndAddRelaxed(1));
         const QStringList params = Request.postParams();

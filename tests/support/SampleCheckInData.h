@@ -9,7 +9,7 @@ class FakeServer;
 // The sample server's check-in: three document types, an entry form with a field of every kind
 // on two tabs (among them the student, the session's master record, whose drop-down lists three
 // students, and a status whose lookup set has three items), a record created with its results
-// row, its document and contents accepted, and a small folder tree on the server's drives.
+// row (5001, 5002 ...), its document and contents accepted, and a small folder tree on the server's drives.
 void AddSampleCheckInReplies(FakeServer& Server);
 
 // Building blocks of the same replies, for tests.

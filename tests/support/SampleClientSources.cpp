@@ -41,6 +41,15 @@ FakeReply SampleClientRecordToRevise(const FakeRequest& Request)
     return FakeReply::ok(client901 ? kRevisable.value(params.value(1), QStringLiteral("0")) : QStringLiteral("0"));
 }
 
+FakeReply SampleClientRevision(const FakeRequest& Request)
+{
+    // A person trying the import service watches for this line.
+    std::printf("revision: record %s, file %s, %lld bytes\n", qPrintable(Request.header(u"ID").value_or(QString())),
+                qPrintable(Request.header(u"Filename").value_or(QString())), static_cast<long long>(Request.body.size()));
+    std::fflush(stdout);
+    return FakeReply::ok();
+}
+
 QList<QStringList> SampleClientRecordFields()
 {
     return {{"41", "Tax Year", "0"}, {"42", "Form Code", "0"}, {"43", "Engagement", "4"}, {"44", "Filing Year", "1"}};
@@ -70,10 +79,5 @@ void ServeSampleClientSources(FakeServer& server)
         return FakeReply::ok(kItems.value(request.postParams().value(1), QStringLiteral("\x01")));
     });
     server.respond(kGetRecordByUDF, SampleClientRecordToRevise);
-    server.respond(kCreateRevision, [](const FakeRequest& request) {
-        std::printf("revision: record %s, file %s, %lld bytes\n", qPrintable(request.header(u"ID").value_or(QString())),
-                    qPrintable(request.header(u"Filename").value_or(QString())), static_cast<long long>(request.body.size()));
-        std::fflush(stdout);
-        return FakeReply::ok();
-    });
+    server.respond(kCreateRevision, SampleClientRevision);
 }

@@ -15,14 +15,19 @@ struct FakeRequest;
 //   aliases (any lookup-set field): "17AB" "2017 AB Return", "17A" "2017 A Return",
 //     "ENG00001" "Engagement 1"; other aliases name no item
 //   records to revise: client 901's "2017 AB Return" and "Engagement 1" records, 7001 and 7002
-//   the Upload source: client 901's Invoices (document type 3) record 7101; record workflows
-//     1 "Intake" and 2 "Review" (the sample server program lists SampleMDTRecords' workflows,
-//     registered later); a master record asked for with "ReturnID: 1" is answered by its ID
+//   the Upload source: client 901's record 7101 of the document type 3 (the service data's
+//     Invoices; Memo among the sample server program's types); record workflows
+//     1 "Intake" and 2 "Review"; a master record asked for with "ReturnID: 1" is answered by its ID
+// The sample server program registers SampleMDTRecords (master records, from 1008) and
+// SampleDocumentCommands later: they answer 110 and 78 for every caller, the latter with these
+// revisions for records outside the sample searches.
 void ServeSampleClientSources(FakeServer& server);
 // Its answers to a master-record lookup (162) and a revision lookup (214), for a sample that
 // serves other lookups of the same methods and hands these on.
 FakeReply SampleClientLookup(const FakeRequest& Request);
 FakeReply SampleClientRecordToRevise(const FakeRequest& Request);
+// Its answer to a revision upload (78) of a record the sample searches do not hold.
+FakeReply SampleClientRevision(const FakeRequest& Request);
 
 // The definition lists the import tests load: record fields 41 "Tax Year", 42 "Form Code",
 // 43 "Engagement" (lookup set), 44 "Filing Year" (integer); master fields 31 "Client Number",

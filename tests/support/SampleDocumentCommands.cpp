@@ -1,6 +1,7 @@
 #include "SampleDocumentCommands.h"
 
 #include "FakeServer.h"
+#include "SampleClientSources.h"
 #include "SamplePortal.h"
 #include "SampleSearchData.h"
 
@@ -108,7 +109,9 @@ void AnswerUploads(FakeServer& Server)
                 Row[kDocumentModified] = modified;
                 revision = Row[kRevision] = NextRevision(Row[kRevision]);
             }))
-            return Missing();
+            // The import service revises records the searches do not hold: the clients' records
+            // and those it has just made.
+            return SampleClientRevision(Request);
         return FakeReply::ok(WriteCommaText({QString::number(id), file, modified, revision,
                                              SamplePortalRecordOf(QString::number(id)), QString()}))
             .header(QStringLiteral("RevID"), QString::number(NextRevisionID()));
@@ -185,7 +188,9 @@ void AnswerMoves(FakeServer& Server)
                 Row[kDocumentModified] = modified;
                 revision = Row[kRevision] = NextRevision(Row[kRevision]);
             }))
-            return Missing();
+            // The import service revises records the searches do not hold: the clients' records
+            // and those it has just made.
+            return SampleClientRevision(Request);
         RemoveSampleRecord(params.value(0).toLongLong());
         return FakeReply::ok(WriteCommaText({params.value(1), file, modified, revision, QStringLiteral("0"), QString()}))
             .header(QStringLiteral("DeletedRecID"), params.value(0));

@@ -225,12 +225,20 @@ void ApplyEntry(SampleStudent& Student, const QStringList& Params)
 }
 
 // The reply to a create or modify: the columns, then the record with its ID first.
-QString ChangedReply(const SampleStudent& Student)
+QString ChangedRow(const SampleStudent& Student)
 {
     return WriteCommaText({SampleMDTColumnConfig(),
                            WriteCommaText({Student.ID, Student.Name, Student.Number, Student.Status,
                                            QString::number(Student.Credits), DateText(Student.Enrolled),
                                            Student.Active ? QStringLiteral("Yes") : QStringLiteral("No")})});
+}
+
+// The import service asks with "ReturnID: 1" for the record's ID alone.
+FakeReply ChangedReply(const FakeRequest& Request, const SampleStudent& Student)
+{
+    if (Request.header(u"ReturnID") == u"1")
+        return FakeReply::ok(Student.ID);
+    return FakeReply::ok(ChangedRow(Student));
 }
 
 }  // namespace
@@ -314,7 +322,7 @@ void ServeSampleMDTRecords(FakeServer& Server, SampleMoreStudents MoreStudents)
         SampleStudent student{QString::number(last + 1), {}, {}, {}, 0, {}, false, false, false};
         ApplyEntry(student, Request.postParams());
         state->students.append(student);
-        return FakeReply::ok(ChangedReply(student));
+        return ChangedReply(Request, student);
     });
     Server.respond(M::MethodModifyMDTRecord, [state](const FakeRequest& Request) {
         const QMutexLocker locker(&state->lock);
@@ -322,7 +330,7 @@ void ServeSampleMDTRecords(FakeServer& Server, SampleMoreStudents MoreStudents)
         for (SampleStudent& student : state->students) {
             if (student.ID == params.value(0).trimmed()) {
                 ApplyEntry(student, params);
-                return FakeReply::ok(ChangedReply(student));
+                return ChangedReply(Request, student);
             }
         }
         return FakeReply::status("HTTP/1.1 404 No such record");

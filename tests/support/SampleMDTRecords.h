@@ -14,7 +14,8 @@ class FakeServer;
 // with "OnlyReturnIDs: 1" only [ID, name] rows, for the custom search form's lookup), the
 // records by display name (182), deleting (113) and consolidating (309) records, and the entry
 // form: its definition (107), a record's values for modifying (111), creating (110) and modifying
-// (112) a student, and two record workflows (135); the next query shows the changes.
+// (112) a student (with "ReturnID: 1", as the import service asks, only the student's ID), and
+// two record workflows (135); the next query shows the changes.
 // MoreStudents, asked at every query, adds students whose values may follow the calendar:
 // [ID, name, number, status, credits, enrolled (M/d/yyyy), active "1"/"0"] each; they are found and
 // listed, never changed.

@@ -98,6 +98,8 @@ constexpr char kDeniedUser[] = "denied";
 const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
 
 // The replies the program gives; everything not named here gets the default reply.
+// A later answer to a method replaces an earlier one: where two samples serve the same method, the
+// one that stays serves every caller (tests/service/SampleServerProgramTest).
 void scriptReplies(FakeServer& server, const QString& archiveRoot)
 {
     server.setDefaultReply(FakeReply::ok());

@@ -1,0 +1,128 @@
+// The sample server program as the import service meets it when a person tries it by hand: the
+// program registers many samples, and a later one's answer to a method replaces an earlier one's,
+// so each answer the service relies on is checked against the program itself.
+
+#include "StavlinToolsDir.h"
+
+#include "CommaText.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 20'000;
+
+struct Answer {
+    long Status = 0;
+    QByteArray Body;
+};
+
+size_t Collect(char* Data, size_t Size, size_t Count, void* Into)
+{
+    static_cast<QByteArray*>(Into)->append(Data, qsizetype(Size * Count));
+    return Size * Count;
+}
+
+Answer Post(int Port, int Method, const QStringList& Headers, const QByteArray& Body)
+{
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+    curl_slist* lines = nullptr;
+    for (const QString& header : Headers)
+        lines = curl_slist_append(lines, header.toLatin1().constData());
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(lines, &curl_slist_free_all);
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(Port) + '/' + QByteArray::number(Method);
+    Answer answer;
+    curl_easy_setopt(handle.get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, lines);
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, Body.constData());
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE, long(Body.size()));
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer.Body);
+    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, long(kWait));
+    if (curl_easy_perform(handle.get()) == CURLE_OK)
+        curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &answer.Status);
+    return answer;
+}
+
+bool IsNumberAtLeast(const QByteArray& Text, long long Least)
+{
+    bool number = false;
+    const long long value = Text.toLongLong(&number);
+    return number && value >= Least;
+}
+
+struct ServiceAsk {
+    const char* Name;
+    int Method;
+    QStringList Headers;
+    QByteArray Body;
+    // What the service reads of a good answer.
+    bool (*Understood)(const QByteArray& Body);
+};
+
+void PrintTo(const ServiceAsk& Ask, std::ostream* Out)
+{
+    *Out << Ask.Name;
+}
+
+// A master record created or changed for the batch and Upload sources: the ID alone.
+const ServiceAsk kAsks[] = {
+    {"CreateMasterRecordForItsID", 110, {"ReturnID: 1"}, ",0,\"101\r\n000200\r\n\"",
+     [](const QByteArray& Body) { return IsNumberAtLeast(Body, 1); }},
+    {"ModifyMasterRecordForItsID", 112, {"ReturnID: 1"}, "1001,0,\"106\r\nLee\r\n\"",
+     [](const QByteArray& Body) { return Body == "1001"; }},
+    // The client sources read the ID from the first field of the reply's second line.
+    {"CreateMasterRecordForItsRow", 110, {}, ",0,\"31\r\n99999\r\n\"",
+     [](const QByteArray& Body) {
+         return IsNumberAtLeast(ReadCommaText(ReadCommaText(QString::fromLatin1(Body)).value(1)).value(0).toLatin1(), 1);
+     }},
+    // A new record must not take over one of the sample searches' records.
+    {"CreateRecordPastTheSampleRecords", 53, {}, "3,0,,,x,,0,0,0,,-1",
+     [](const QByteArray& Body) {
+         return IsNumberAtLeast(ReadCommaText(QString::fromLatin1(Body)).value(1).toLatin1(), 5001);
+     }},
+    // The revision of a record the service has just made, which the sample searches do not hold.
+    {"RevisionOfANewRecord", 78, {"ID: 5001", "Filename: a.pdf"}, "%PDF-1.4",
+     [](const QByteArray&) { return true; }},
+};
+
+class SampleServerProgramTest : public ::testing::TestWithParam<ServiceAsk> {
+protected:
+    void SetUp() override
+    {
+        program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"), {QStringLiteral("--port"), QStringLiteral("0")});
+        ASSERT_TRUE(program.waitForStarted(kWait));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return program.canReadLine(); }, kWait));
+        const QByteArray first = program.readLine().trimmed();
+        port = first.mid(first.lastIndexOf(':') + 1).toInt();
+        ASSERT_GT(port, 0) << first.constData();
+    }
+
+    void TearDown() override
+    {
+        program.kill();
+        program.waitForFinished(kWait);
+    }
+
+    QProcess program;
+    int port = 0;
+};
+
+TEST_P(SampleServerProgramTest, AnswersWhatTheServiceReads)
+{
+    const ServiceAsk& ask = GetParam();
+    const Answer answer = Post(port, ask.Method, ask.Headers, ask.Body);
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_TRUE(ask.Understood(answer.Body)) << answer.Body.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(ServiceAsks, SampleServerProgramTest, ::testing::ValuesIn(kAsks),
+                         [](const ::testing::TestParamInfo<ServiceAsk>& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
