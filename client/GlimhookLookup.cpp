@@ -60,16 +60,6 @@ int PositiveNumber(const QString& Text)
     return std::max(ToIntDef(Text.trimmed(), 0), 0);
 }
 
-QString YesNoValue(const QString& Value)
-{
-    const QString upper = Value.toUpper();
-    if (upper == u"0" || upper == u"FALSE" || upper == u"NO")
-        return QStringLiteral("0");
-    if (upper == u"1" || upper == u"TRUE" || upper == u"YES")
-        return QStringLiteral("1");
-    return QString();
-}
-
 void Tell(const QString& Text)
 {
     platform::Dialogs::tellTopMost(platform::DialogIcon::Information, Text);
@@ -269,7 +259,7 @@ bool TGlimhookLookup::ParseGlimhookValue(QStringList& List, const QString& Field
             break;
         }
         case static_cast<int>(TKWUDFFormat::UDFFormatBoolean):
-            sent = YesNoValue(Value);
+            sent = YesNoToFlag(Value);
             if (sent.isEmpty())
                 return false;
             break;

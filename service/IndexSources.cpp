@@ -4,6 +4,7 @@
 #include "SVTP.h"
 
 #include "CommaText.h"
+#include "SVTKWText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,16 +29,6 @@ bool CopyReplacing(const QString& From, const QString& To)
 }
 
 }  // namespace
-
-QString IndexFlag(const QString& Text)
-{
-    const QString upper = Text.toUpper();
-    if (upper == u"1" || upper == u"YES" || upper == u"TRUE")
-        return QStringLiteral("1");
-    if (upper == u"0" || upper == u"NO" || upper == u"FALSE")
-        return QStringLiteral("0");
-    return {};
-}
 
 QStringList ReadIndexLines(const QString& Path, int TimeoutMs)
 {
@@ -74,7 +65,7 @@ bool TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int Line
     const QString position = QStringLiteral(" (") + QString::number(Line) + u'/' + QString::number(Count)
                              + QStringLiteral(") - Waiting on Reply...");
     if (kind_ == TIndexKind::DT) {
-        const QString flag = IndexFlag(Fields.value(3));
+        const QString flag = YesNoToFlag(Fields.value(3));
         if (Fields.size() < 4 || flag.isEmpty())
             return false;
         return Tab.SyncRequest(TKWMethod::MethodCopyDT, QStringLiteral("CopyDT"),

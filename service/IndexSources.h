@@ -27,9 +27,6 @@ private:
     TIndexKind kind_;
 };
 
-// "1" for "1", "YES" or "TRUE", "0" for "0", "NO" or "FALSE" (any letter case); "" for any other.
-QString IndexFlag(const QString& Text);
-
 // The lines of an index file (ReadIndexFile); a file that cannot be read is tried again until
 // TimeoutMs have passed. Empty when it stayed unreadable or holds no lines.
 QStringList ReadIndexLines(const QString& Path, int TimeoutMs);

@@ -5,6 +5,7 @@
 #include "SVEntryForm.h"
 #include "SVFieldControl.h"
 #include "SVFormats.h"
+#include "SVTKWText.h"
 #include "TreeGrid.h"
 
 namespace service {
@@ -17,16 +18,6 @@ constexpr qint64 kMDTFieldOffset = 2'000'000'000;
 // The integer field control's range on a new control.
 constexpr int kIntegerFieldMin = -32767;
 constexpr int kIntegerFieldMax = 32767;
-
-QString FoldAsciiUpper(const QString& Text)
-{
-    QString folded = Text;
-    for (QChar& c : folded) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    return folded;
-}
 
 template <typename Visit>
 void ForEachRow(const TreeGridModel* Grid, Visit visit)
@@ -59,12 +50,10 @@ std::optional<QString> NormalisedValue(int Format, QString Value)
         return DateToStr(*date);
     }
     case 3: {
-        const QString upper = FoldAsciiUpper(Value);
-        if (upper == u"0" || upper == u"FALSE" || upper == u"NO")
-            return QStringLiteral("0");
-        if (upper == u"1" || upper == u"TRUE" || upper == u"YES")
-            return QStringLiteral("1");
-        return std::nullopt;
+        const QString flag = YesNoToFlag(Value);
+        if (flag.isEmpty())
+            return std::nullopt;
+        return flag;
     }
     default:
         return Value;

@@ -113,6 +113,26 @@ bool TextToBool(const QString& Text)
     return Text.compare(u"YES", Qt::CaseInsensitive) == 0 || IsTrueText(Text);
 }
 
+QString FoldAsciiUpper(const QString& Text)
+{
+    QString folded = Text;
+    for (QChar& c : folded) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return folded;
+}
+
+QString YesNoToFlag(const QString& Text)
+{
+    const QString upper = FoldAsciiUpper(Text);
+    if (upper == u"1" || upper == u"YES" || upper == u"TRUE")
+        return QStringLiteral("1");
+    if (upper == u"0" || upper == u"NO" || upper == u"FALSE")
+        return QStringLiteral("0");
+    return {};
+}
+
 bool IsTrueText(const QString& Text)
 {
     return Text.compare(u"TRUE", Qt::CaseInsensitive) == 0;

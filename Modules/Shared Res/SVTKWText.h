@@ -24,6 +24,11 @@ QString FlagToYesNo(const QString& Text);
 QString FlagToCheckValue(const QString& Text);
 // True for "YES" or "TRUE" in any case.
 bool TextToBool(const QString& Text);
+// The text with only its ASCII letters in upper case, as the server compares names.
+QString FoldAsciiUpper(const QString& Text);
+// A yes/no value as the server stores it: "1" for "1", "YES" or "TRUE", "0" for "0", "NO" or
+// "FALSE" (ASCII letters in any case); "" for any other text.
+QString YesNoToFlag(const QString& Text);
 bool IsTrueText(const QString& Text);
 // True when the text is a date under the session's short date format.
 bool IsValidDate(const QString& Text);

@@ -32,6 +32,28 @@ TEST(TextHelpers, FlagsAndWords)
     EXPECT_FALSE(IsTrueText("yes"));
 }
 
+struct FlagCase {
+    const char* name;
+    const char* text;
+    const char* flag;
+};
+
+class YesNoToFlagTest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(YesNoToFlagTest, Normalised)
+{
+    EXPECT_EQ(YesNoToFlag(QString::fromLatin1(GetParam().text)), QString::fromLatin1(GetParam().flag));
+}
+
+const FlagCase kFlagCases[] = {
+    {"One", "1", "1"},     {"YesMixedCase", "yEs", "1"}, {"TrueLower", "true", "1"}, {"Zero", "0", "0"},
+    {"NoLower", "no", "0"}, {"FalseUpper", "FALSE", "0"}, {"Y", "Y", ""},             {"Empty", "", ""},
+    {"Two", "2", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, YesNoToFlagTest, ::testing::ValuesIn(kFlagCases),
+                         [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+
 TEST(TextHelpers, Plurals)
 {
     EXPECT_EQ(PluralVerb(1, "is"), u"is");

@@ -111,28 +111,6 @@ TEST_F(IndexSourcesTest, AnEmptyIndexFileSurvivesOnlyAsItsEmptyErrorCopy)
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/old.err"))), QByteArray());
 }
 
-struct FlagCase {
-    const char* name;
-    const char* text;
-    const char* flag;
-};
-
-class IndexFlagTest : public ::testing::TestWithParam<FlagCase> {};
-
-TEST_P(IndexFlagTest, Normalised)
-{
-    EXPECT_EQ(service::IndexFlag(QString::fromLatin1(GetParam().text)), QString::fromLatin1(GetParam().flag));
-}
-
-const FlagCase kFlagCases[] = {
-    {"One", "1", "1"},     {"YesMixedCase", "yEs", "1"}, {"TrueLower", "true", "1"}, {"Zero", "0", "0"},
-    {"NoLower", "no", "0"}, {"FalseUpper", "FALSE", "0"}, {"Y", "Y", ""},             {"Empty", "", ""},
-    {"Two", "2", ""},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, IndexFlagTest, ::testing::ValuesIn(kFlagCases),
-                         [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
-
 TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)
 {
     EXPECT_TRUE(service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), 250).isEmpty());
