@@ -21,7 +21,6 @@ Q_LOGGING_CATEGORY(lcBarcode, "stavlin.service.barcode")
 
 namespace {
 
-constexpr QChar kEmptyList(0x01);
 const QString kDTs = QStringLiteral("DTs");
 const QString kIgnored = QStringLiteral(".Ignored");
 // How many names a file to be set aside tries before it stays where it is.
@@ -168,7 +167,7 @@ void TBarcodeSource::StoreReplyHeaders(TSourceTab& Tab, TKWMethod Method, const 
 
 void TBarcodeSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
-    const QString text = Reply == QString(kEmptyList) ? QString() : Reply;
+    const QString text = IsEmptyListReply(Reply) ? QString() : Reply;
     if (Method == TKWMethod::MethodCreateRecord)
         Tab.Vars.RecordID = ReadCommaText(text).value(1);
     else if (Method == TKWMethod::MethodGetRecordByDTAndMDT)

@@ -21,7 +21,6 @@ namespace {
 
 const QString kReturnID = QStringLiteral("ReturnID: 1");
 const QString kWaiting = QStringLiteral(" - Waiting on Reply...");
-const QChar kEmptyListByte(0x01);
 
 QString Flag(bool On)
 {
@@ -425,7 +424,7 @@ bool TBatchLine::CreateOrModifyRecord()
     const bool create = type_ == itCreateRecord || type_ == itCampusVueDocument;
     const bool modifyStandard = type_ == itModifyRecord;
     // A modify of a standard record leaves the security and location as they are.
-    const QString unchanged(kEmptyListByte);
+    const QString unchanged(kEmptyListReply);
     TRecordEntryList entry(create ? TRecordEntryList::TPurpose::Create : TRecordEntryList::TPurpose::Modify);
     entry.Set(TEntryPos::Target, create ? LineDT() : vars_.RecordID);
     entry.Set(TEntryPos::SecurityLevel, modifyStandard ? unchanged : QStringLiteral("0"));

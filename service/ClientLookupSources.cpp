@@ -16,8 +16,6 @@ namespace service {
 
 namespace {
 
-constexpr QChar kEmptyList(0x01);
-
 QString BeforeUnderscore(const QString& Text)
 {
     const qsizetype underscore = Text.indexOf(u'_');
@@ -114,7 +112,7 @@ bool TClientLookupSource::Ready(const TSourceTab&) const
 
 void TClientLookupSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
-    const QString text = kind_ == TClientLookupKind::eTransfer && Reply == QString(kEmptyList) ? QString() : Reply;
+    const QString text = kind_ == TClientLookupKind::eTransfer && IsEmptyListReply(Reply) ? QString() : Reply;
     StoreClientReply(Tab, Method, text);
 }
 

@@ -15,8 +15,6 @@ namespace service {
 
 namespace {
 
-constexpr QChar kEmptyList(0x01);
-
 QString WithoutLastExtension(const QString& Name)
 {
     const qsizetype dot = Name.lastIndexOf(u'.');
@@ -279,7 +277,7 @@ void TClientNumberSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QS
         vars.RecordID = Reply;
         break;
     case TKWMethod::MethodLUIAliasToName:
-        vars.LUIName = Reply == QString(kEmptyList) ? QString() : Reply;
+        vars.LUIName = IsEmptyListReply(Reply) ? QString() : Reply;
         break;
     default:
         break;

@@ -20,7 +20,6 @@ namespace {
 // A writer holding the file open blocks the read for as long as that.
 constexpr int kReadTimeoutMs = 30000;
 constexpr int kReadRetryMs = 100;
-const QString kEmptyListReply = QString(QChar(0x01));
 
 bool CopyReplacing(const QString& From, const QString& To)
 {
@@ -55,7 +54,7 @@ void TIndexSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
         Tab.Vars.Succeeded = Reply != u"-1";
         return;
     }
-    const QString text = Reply == kEmptyListReply ? QString() : Reply;
+    const QString text = IsEmptyListReply(Reply) ? QString() : Reply;
     if (Method == TKWMethod::MethodCopyDT)
         Tab.Vars.DTID = ReadCommaText(text).value(1);
 }

@@ -25,7 +25,6 @@ namespace {
 
 const QString kNext = QStringLiteral("&Next");
 const QString kFinish = QStringLiteral("&Finish");
-const QString kEmptyList = QString(QChar(1));
 
 const QStringList kImportTypeCaptions = {
     QStringLiteral("&Create Standard Record"), QStringLiteral("&Modify Standard Record"),
@@ -661,7 +660,7 @@ void TMapFrm::RWFCBDropDown()
 void TMapFrm::TPComplete(const QString& ResponseText, int ID)
 {
     (void)ID;
-    if (TP->Server.Method != TKWMethod::MethodEnumRWFs || ResponseText == kEmptyList)
+    if (TP->Server.Method != TKWMethod::MethodEnumRWFs || IsEmptyListReply(ResponseText))
         return;
     RWFCB->clear();
     rwfIDs_.clear();

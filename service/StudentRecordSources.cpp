@@ -18,7 +18,6 @@ namespace service {
 
 namespace {
 
-constexpr QChar kEmptyList(0x01);
 // The server's lookup-set field of the document status; the "Document Status" control offers its
 // items.
 constexpr int kDocStatusSet = -1;
@@ -132,7 +131,7 @@ bool TStudentRecordSource::Ready(const TSourceTab&) const
 void TStudentRecordSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    const QString text = kind_ == TStudentRecordKind::ISIR && Reply == QString(kEmptyList) ? QString() : Reply;
+    const QString text = kind_ == TStudentRecordKind::ISIR && IsEmptyListReply(Reply) ? QString() : Reply;
     if (StoreClientReply(Tab, Method, text))
         return;
     if (Method == TKWMethod::MethodGetRecordByUDF) {

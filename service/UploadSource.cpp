@@ -26,7 +26,6 @@ Q_LOGGING_CATEGORY(lcUpload, "stavlin.service.upload")
 
 namespace {
 
-constexpr QChar kEmptyList(0x01);
 constexpr double kSecondsPerDay = 86400.0;
 const QString kExclusions = QStringLiteral("DTExclusions");
 
@@ -187,7 +186,7 @@ void TUploadSource::UploadRWFCBDropDown(TSourceTab& Tab)
 
 void TUploadSource::RWFComplete(TSourceTab& Tab, const QString& Reply)
 {
-    const QString text = Reply == QString(kEmptyList) ? QString() : Reply;
+    const QString text = IsEmptyListReply(Reply) ? QString() : Reply;
     UploadRWFCB->clear();
     UploadRWFCB->addItem(QString());
     Tab.Vars.RWFIDs = {QStringLiteral("0")};
@@ -216,7 +215,7 @@ void TUploadSource::UploadDTsLBMouseUp(TSourceTab& Tab)
 
 void TUploadSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply)
 {
-    const QString text = Reply == QString(kEmptyList) ? QString() : Reply;
+    const QString text = IsEmptyListReply(Reply) ? QString() : Reply;
     switch (Method) {
     case TKWMethod::MethodCreateRecord:
         Tab.Vars.RecordID = ReadCommaText(text).value(1);
