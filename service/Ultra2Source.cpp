@@ -6,6 +6,8 @@
 #include "SVTKWFiles.h"
 #include "SVTP.h"
 
+#include "CommaText.h"
+
 #include <QFileInfo>
 #include <QPushButton>
 #include <QBoxLayout>
@@ -13,8 +15,6 @@
 namespace service {
 
 namespace {
-
-constexpr QChar kEmptyList(0x01);
 
 QString FieldMapUnfinished(const char* What)
 {
@@ -69,7 +69,7 @@ void TUltra2Source::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString&
         return;
     // No record of that name: an empty reply, or the empty list.
     if (Method == TKWMethod::MethodGetRecordByOriginalFilename)
-        Tab.Vars.RecordID = Reply.isEmpty() || Reply == QString(kEmptyList) ? QStringLiteral("0") : Reply;
+        Tab.Vars.RecordID = Reply.isEmpty() || IsEmptyListReply(Reply) ? QStringLiteral("0") : Reply;
 }
 
 QString TUltra2Source::LookUpMDT(TSourceTab& Tab, const Hopperly_Map& Map, const QString& Value)
@@ -147,15 +147,7 @@ QString TUltra2Source::ProcessFile(TSourceTab& Tab)
         if (vars.DTID == u"0")
             return FieldMapUnfinished("document type");
     }
-    TRecordEntryList entry(TRecordEntryList::TPurpose::Create);
-    entry.Set(TEntryPos::Target, vars.DTID);
-    entry.Set(TEntryPos::SecurityLevel, QStringLiteral("0"));
-    entry.Set(TEntryPos::PhysicalLocation, QStringLiteral("0"));
-    entry.Set(TEntryPos::ParentContainer, QStringLiteral("0"));
-    // "-1" only marks a lookup not made: the record then has no master record.
-    entry.Set(TEntryPos::MDT, vars.MDTID == u"-1" ? QStringLiteral("0") : vars.MDTID);
-    entry.Set(TEntryPos::RetentionSchedule, QStringLiteral("-1"));
-    return Tab.CreateRecordAndUpload(entry, blocks, steps);
+    return Tab.CreateRecordAndUpload(RecordUnder(vars.DTID, vars.MDTID), blocks, steps);
 }
 
 }  // namespace service
