@@ -338,8 +338,7 @@ void TResultsTreeBehaviour::MouseUp(const QPoint& Position, const QPoint& Global
             EndMoveGesture(index.siblingAtColumn(0));
             return;
         }
-        MoveSourceTag = 0;
-        MoveCursor.reset();
+        EndMoveGesture(QModelIndex());
     }
     ClickedColumn = index.isValid() ? index.column() : 0;
     HintShown = false;
