@@ -348,9 +348,7 @@ QWidget* TPenPropsFrm::FocusOnShow() const
 
 void TPenPropsFrm::showEvent(QShowEvent* Event)
 {
-    const QString caption = windowTitle();
-    RoundedCornersChk->setVisible(caption == QStringLiteral("Hollow Rectangle Properties") ||
-                                  caption == QStringLiteral("Filled Rectangle Properties"));
+    RoundedCornersChk->setVisible(Tag == HollowRectangleTool || Tag == FilledRectangleTool);
     TAnnotationPropsFrm::showEvent(Event);
 }
 

@@ -1,6 +1,7 @@
 #include "Save.h"
 
 #include "Dialogs.h"
+#include "SVButtonRow.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
 
@@ -108,25 +109,17 @@ TSaveFrm::TSaveFrm(QWidget* Owner) : QDialog(Owner)
     layout->addWidget(JPEGGroup);
     layout->addStretch(1);
 
-    // "&Save" in place of "&OK", so the row is this dialog's own.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("&Save"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const TSVOKCancelRow row = MakeOKCancelRow(this, [this] { OKBtnClick(); });
+    OKBtn = row.OK;
+    OKBtn->setText(QStringLiteral("&Save"));
+    CancelBtn = row.Cancel;
+    layout->addLayout(row.Row);
 
     connect(FormatCB, &QComboBox::currentIndexChanged, this, &TSaveFrm::FormatCBChange);
     connect(G4RB, &QRadioButton::clicked, this, &TSaveFrm::G4RBClick);
     connect(RLERB, &QRadioButton::clicked, this, &TSaveFrm::RLERBClick);
     connect(NoCompressionOB, &QRadioButton::clicked, this, &TSaveFrm::NoCompressionOBClick);
     connect(JPEGTBar, &QSlider::valueChanged, this, &TSaveFrm::JPEGTBarChange);
-    connect(OKBtn, &QPushButton::clicked, this, &TSaveFrm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     FormatCB->setCurrentIndex(kTIFFEntry);
     TIFColorDepthCB->setCurrentIndex(kOneBitEntry);
