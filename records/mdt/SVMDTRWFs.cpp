@@ -186,14 +186,17 @@ void TSVMDTRWFs::Send(TKWMethod Method, const QString& MethodText, const QString
 
 void TSVMDTRWFs::Reply(TKWMethod Method, const QString& ResponseText)
 {
+    // The two lists read their rows themselves; the other replies are one row of items.
+    if (Method == TKWMethod::MethodEnumRWFs) {
+        Listed(ResponseText);
+        return;
+    }
+    if (Method == TKWMethod::MethodGetRWFDTs) {
+        DTsListed(ResponseText);
+        return;
+    }
     const QStringList items = IsEmptyListReply(ResponseText) ? QStringList() : ReadCommaText(ResponseText);
     switch (Method) {
-    case TKWMethod::MethodEnumRWFs:
-        Listed(ResponseText);
-        break;
-    case TKWMethod::MethodGetRWFDTs:
-        DTsListed(ResponseText);
-        break;
     case TKWMethod::MethodCreateRWF:
     case TKWMethod::MethodCopyRWF:
         Created(items);
