@@ -43,5 +43,5 @@ std::optional<QString> TMDTEditorTab::AskName(const QString& Prompt, const QStri
 
 bool TMDTEditorTab::Ask(const QString& Question)
 {
-    return platform::Dialogs::askYesNo(QGuiApplication::applicationDisplayName(), Question, Editor(), false);
+    return platform::Dialogs::askYesNo(Question, Editor());
 }

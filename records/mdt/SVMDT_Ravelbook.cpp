@@ -38,11 +38,6 @@ QPointer<TSVMDT_RavelbookFrm> TheRavelbookFrm;
 constexpr int kMaxText = 50;
 constexpr int kNameColumn = 1;
 
-QString Title()
-{
-    return QGuiApplication::applicationDisplayName();
-}
-
 bool IsFlag(const QString& Text)
 {
     return Text.trimmed() == u"1";
@@ -347,12 +342,7 @@ void TSVMDT_RavelbookFrm::PrepareDSPUM()
 
 void TSVMDT_RavelbookFrm::Warn(const QString& Text, QWidget* Focus)
 {
-    platform::MessageBoxRequest box;
-    box.title = Title();
-    box.text = Text;
-    box.icon = platform::DialogIcon::Warning;
-    box.parent = this;
-    platform::Dialogs::messageBox(box);
+    platform::Dialogs::tell(platform::DialogIcon::Warning, Text, this);
     if (Focus)
         Focus->setFocus();
 }
