@@ -45,7 +45,7 @@ QIcon ToolGlyph(int Tool)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 2));
     const QRect box(4, 6, 16, 12);
-    const bool filled = Tool == FilledRectangleTool || Tool == FilledEllipseTool || Tool == FilledTriangleTool;
+    const bool filled = IsFilledTool(Tool);
     painter.setBrush(filled ? QBrush(Qt::blue) : QBrush(Qt::NoBrush));
     switch (Tool) {
     case FreehandLineTool:

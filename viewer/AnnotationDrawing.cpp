@@ -164,7 +164,7 @@ void TAnnotationDrawing::PreparePens()
         Rounded = true;
         return;
     }
-    const bool filled = Tool == FilledRectangleTool || Tool == FilledEllipseTool || Tool == FilledTriangleTool;
+    const bool filled = IsFilledTool(Tool);
     TPenPropsFrm* props = filled ? static_cast<TPenPropsFrm*>(Palette.FilledProps) : Palette.HollowProps;
     BitmapPen = AnnotationPen(props->PenColour, BitmapPenWidth(props->PenWidth(), props->PenStyle(), scale),
                               props->PenStyle());

@@ -44,6 +44,11 @@ enum TAnnTool : int {
 };
 inline constexpr int kToolCount = 11;
 
+inline constexpr bool IsFilledTool(int Tool)
+{
+    return Tool == FilledRectangleTool || Tool == FilledEllipseTool || Tool == FilledTriangleTool;
+}
+
 // The triangle a drag from Start to End spans: its apex above the start by the drag's height, its
 // base below it, as wide as the drag.
 QPolygon TriangleOf(const QPoint& Start, const QPoint& End);
