@@ -95,7 +95,6 @@ Hopperly_Map DefaultUltra2Map()
 
 int Hopperly_Maps::Append(const Hopperly_Map& Map)
 {
-    Items.resize(Count + 1);
     Items.append(Map);
     return ++Count;
 }

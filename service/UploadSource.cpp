@@ -321,9 +321,7 @@ QString TUploadSource::ProcessUpload(TSourceTab& Tab)
     vars.DTID = name.DTName.isEmpty() ? QStringLiteral("0") : Tab.Context().DTIDByName(name.DTName);
     if (vars.DTID == u"0")
         return QStringLiteral("the name ") + fileName + QStringLiteral(" names no document type");
-    bool excluded = false;
-    for (int i = 0; i < UploadDTsLB->count(); ++i)
-        excluded = excluded || UploadDTsLB->item(i)->text().compare(name.DTName, Qt::CaseInsensitive) == 0;
+    const bool excluded = !UploadDTsLB->findItems(name.DTName, Qt::MatchFixedString).isEmpty();
 
     TFinalSteps steps{false,
                       {QStringLiteral("SuppressOriginalFN: ") + Flag(UploadSuppressOriginalFilenameChk)},
