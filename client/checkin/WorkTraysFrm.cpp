@@ -219,18 +219,7 @@ int TWorkTraysFrm::CellImage(const TreeGridRow& Row, int Column)
 
 void TWorkTraysFrm::SyncImages()
 {
-    QList<QPixmap> images{TreeGridCheckMark()};
-    if (MainFrm) {
-        const QList<QIcon>& icons = MainFrm->ShellIconIL;
-        for (qsizetype index = 1; index < icons.size(); ++index)
-            images.append(icons.at(index).pixmap(16, 16));
-    }
-    typeIconsAt_ = int(images.size());
-    if (TypeIcons) {
-        for (const QPixmap& picture : TypeIcons->Pictures())
-            images.append(picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
-    FTV->setImages(images);
+    FTV->setImages(TypeColumnImages(MainFrm ? MainFrm->ShellIconIL : QList<QIcon>(), TypeIcons, typeIconsAt_));
 }
 
 void TWorkTraysFrm::BuildMenus()

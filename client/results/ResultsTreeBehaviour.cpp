@@ -385,15 +385,7 @@ void TResultsTreeBehaviour::MouseMove(const QPoint& Position)
 
 void TResultsTreeBehaviour::SyncImages()
 {
-    TreeGridView& view = Context.ResultsTree();
-    const QList<QIcon>& icons = Context.ShellIconList();
-    QList<QPixmap> images{TreeGridCheckMark()};
-    for (qsizetype index = 1; index < icons.size(); ++index)
-        images.append(icons.at(index).pixmap(16, 16));
-    TypeIconsAt = int(images.size());
-    for (const QPixmap& picture : TypeIcons->Pictures())
-        images.append(picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    view.setImages(images);
+    Context.ResultsTree().setImages(TypeColumnImages(Context.ShellIconList(), TypeIcons, TypeIconsAt));
 }
 
 void TResultsTreeBehaviour::DblClick(const QModelIndex& Index)

@@ -110,3 +110,16 @@ void TResultsTypeIcons::Enumerate(const TTypeIconsRequest& Request)
     DTIcons->Session = {CurrentProfile.Host, CurrentProfile.DB, CurrentProfile.Configuration};
     DTIcons->EnumIcons(Request.Session, Request.EnabledOnly, false, false);
 }
+
+QList<QPixmap> TypeColumnImages(const QList<QIcon>& ShellIcons, const TResultsTypeIcons* Icons, int& TypeIconsAt)
+{
+    QList<QPixmap> images{TreeGridCheckMark()};
+    for (qsizetype index = 1; index < ShellIcons.size(); ++index)
+        images.append(ShellIcons.at(index).pixmap(16, 16));
+    TypeIconsAt = int(images.size());
+    if (Icons) {
+        for (const QPixmap& picture : Icons->Pictures())
+            images.append(picture.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return images;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 class QLabel;
 class QProgressBar;
 class TMainContext;
+class TResultsTypeIcons;
 class TSVIcons;
 class TSVTP;
 struct TreeGridRow;
@@ -24,6 +26,10 @@ struct TTypeIconsRequest {
     QString IdleMsg;
     bool EnabledOnly = true;
 };
+
+// The images of a list with a type column: the check mark, the shell icons from index 1, then the
+// type pictures (none without Icons). TypeIconsAt gets where the type pictures begin.
+QList<QPixmap> TypeColumnImages(const QList<QIcon>& ShellIcons, const TResultsTypeIcons* Icons, int& TypeIconsAt);
 
 // The document types' icons in the results tree's type column, loaded in the background from the
 // server's icons (`DTIcons`). A type whose icon is missing asks the server again once in a session,
