@@ -403,8 +403,7 @@ void TSVMDTRWFs::Deleted(const QStringList& Items)
 void TSVMDTRWFs::PrepareRWFDTsPUM()
 {
     SetRemoveCaption(PUMRemoveRWFDT, RWFDTsFTV, kDTName,
-                     {QStringLiteral("&Remove "), QStringLiteral(" Selected Document Type"), QStringLiteral("s"), {},
-                      QStringLiteral("&Remove Document Type")});
+                     TSVCheckList::AddAndRemove(QStringLiteral("Document Type")).Caption);
 }
 
 void TSVMDTRWFs::AddDTsClick()

@@ -327,8 +327,7 @@ void TSVMDT_RavelbookFrm::RemoveStatusesClick()
 void TSVMDT_RavelbookFrm::PrepareDTsPUM()
 {
     SetRemoveCaption(PUMRemoveDT, RavelbookFTV, kNameColumn,
-                     {QStringLiteral("&Remove "), QStringLiteral(" Selected Document Type"), QStringLiteral("s"), {},
-                      QStringLiteral("&Remove Document Type")});
+                     TSVCheckList::AddAndRemove(QStringLiteral("Document Type")).Caption);
 }
 
 void TSVMDT_RavelbookFrm::PrepareDSPUM()
