@@ -2,6 +2,7 @@
 
 #include "MDTFieldBand.h"
 #include "SVMDTRecs.h"
+#include "SearchQuery.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -340,10 +341,7 @@ TSVFieldControl* TSVMDTCIUIFrm::AddField(const QStringList& Line, int Top)
     control->SetCaption(Line.value(1));
     control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - TMDTFieldBand::kFieldMargin), control->height());
     control->show();
-    if (auto* text = qobject_cast<TSVTxt*>(control))
-        text->LoadHistory();
-    else if (auto* number = qobject_cast<TSVInt*>(control))
-        number->LoadHistory();
+    LoadFieldHistory(control);
     return control;
 }
 

@@ -162,40 +162,20 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
 {
     TSVFieldControl* control = nullptr;
     switch (Kind) {
-    case KindText: {
-        auto* text = new TSVTxt(fields_);
-        TxtFields.append(text);
-        text->setObjectName(QStringLiteral("Txt%1").arg(TxtFields.size()));
-        control = text;
+    case KindText:
+        control = NewSearchFormField(fields_, TxtFields, QStringLiteral("Txt"));
         break;
-    }
-    case KindInteger: {
-        auto* number = new TSVInt(fields_);
-        IntFields.append(number);
-        number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
-        number->SetText(QString());
-        control = number;
+    case KindInteger:
+        control = NewSearchFormField(fields_, IntFields, QStringLiteral("Int"));
         break;
-    }
-    case KindDateRange: {
-        auto* range = new TSVDTP2(fields_);
-        DTPFields.append(range);
-        range->setObjectName(QStringLiteral("DTP%1").arg(DTPFields.size()));
-        range->SetText(QString());
-        control = range;
+    case KindDateRange:
+        control = NewSearchFormField(fields_, DTPFields, QStringLiteral("DTP"));
         break;
-    }
-    case KindYesNo: {
-        auto* yesNo = new TSVBool(fields_);
-        BoolFields.append(yesNo);
-        yesNo->setObjectName(QStringLiteral("Bool%1").arg(BoolFields.size()));
-        control = yesNo;
+    case KindYesNo:
+        control = NewSearchFormField(fields_, BoolFields, QStringLiteral("Bool"));
         break;
-    }
     case KindLookupSet: {
-        auto* lookup = new TSVLUS(fields_);
-        UDFLUSFields.append(lookup);
-        lookup->setObjectName(QStringLiteral("UDFLUS%1").arg(UDFLUSFields.size()));
+        TSVLUS* lookup = NewSearchFormField(fields_, UDFLUSFields, QStringLiteral("UDFLUS"));
         lookup->TP = TP;
         // The style first: setting the ID then loads the field's cached items.
         lookup->SetStyle(TKWSVLUSStyle::LUSStyleUDFLUS);
@@ -214,10 +194,7 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
     const int height = Kind == KindDateRange ? kDateRangeHeight : control->height();
     control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - TMDTFieldBand::kFieldMargin), height);
     control->show();
-    if (auto* text = qobject_cast<TSVTxt*>(control))
-        text->LoadHistory();
-    else if (auto* number = qobject_cast<TSVInt*>(control))
-        number->LoadHistory();
+    LoadFieldHistory(control);
     return control;
 }
 

@@ -230,28 +230,15 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
     case -2:
     case -11:
     case -12:
-    case -15: {
-        auto* text = new TSVTxt(FormBox);
-        SearchFormTexts.append(text);
-        text->setObjectName(QStringLiteral("Txt%1").arg(SearchFormTexts.size()));
-        control = text;
+    case -15:
+        control = NewSearchFormField(FormBox, SearchFormTexts, QStringLiteral("Txt"));
         break;
-    }
-    case 1: {
-        auto* number = new TSVInt(FormBox);
-        SearchFormIntegers.append(number);
-        number->setObjectName(QStringLiteral("Int%1").arg(SearchFormIntegers.size()));
-        number->SetText(QString());
-        control = number;
+    case 1:
+        control = NewSearchFormField(FormBox, SearchFormIntegers, QStringLiteral("Int"));
         break;
-    }
-    case 3: {
-        auto* yesNo = new TSVBool(FormBox);
-        SearchFormBools.append(yesNo);
-        yesNo->setObjectName(QStringLiteral("Bool%1").arg(SearchFormBools.size()));
-        control = yesNo;
+    case 3:
+        control = NewSearchFormField(FormBox, SearchFormBools, QStringLiteral("Bool"));
         break;
-    }
     case 4:
         control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, QStringLiteral("UDFLUS"));
         break;
@@ -289,22 +276,15 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
     default:
         if (Kind < -22 || Kind > 4)
             return false;
-        auto* range = new TSVDTP2(FormBox);
-        SearchFormDateRanges.append(range);
-        range->setObjectName(QStringLiteral("DTP%1").arg(SearchFormDateRanges.size()));
-        range->SetText(QString());
-        range->setMinimumHeight(kDateRangeHeight);
-        control = range;
+        control = NewSearchFormField(FormBox, SearchFormDateRanges, QStringLiteral("DTP"));
+        control->setMinimumHeight(kDateRangeHeight);
         break;
     }
     control->ID = FieldID;
     control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
     control->SetCaption(Caption);
     FormLayout->insertWidget(FormLayout->count() - 1, control);
-    if (auto* text = qobject_cast<TSVTxt*>(control))
-        text->LoadHistory();
-    else if (auto* number = qobject_cast<TSVInt*>(control))
-        number->LoadHistory();
+    LoadFieldHistory(control);
     return true;
 }
 

@@ -84,6 +84,14 @@ void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
     Editor.LoadMDTItemsReporting(*Context.ActiveStatusLabel());
 }
 
+void LoadFieldHistory(TSVFieldControl* Control)
+{
+    if (auto* text = qobject_cast<TSVTxt*>(Control))
+        text->LoadHistory();
+    else if (auto* number = qobject_cast<TSVInt*>(Control))
+        number->LoadHistory();
+}
+
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value)
 {
     const QString lineEnd = QStringLiteral("\r\n");
