@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcMDTQuery, "stavlin.client.mdtquery")
 
@@ -32,7 +31,6 @@ constexpr int kFirstTop = 10;
 constexpr int kBandHeight = 40;
 constexpr int kDateRangeExtra = 21;
 constexpr int kDateRangeHeight = 59;
-constexpr int kFieldLeft = 15;
 
 enum FieldKind { KindText, KindInteger, KindDateRange, KindYesNo, KindLookupSet };
 
@@ -45,12 +43,7 @@ TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
     setAttribute(Qt::WA_QuitOnClose, false);
     SetMinimumWindowSize(QSize(0, 276));
 
-    SB = new QScrollArea(this);
-    SB->setObjectName(QStringLiteral("SB"));
-    SB->setWidgetResizable(true);
-    SB->setFrameShape(QFrame::StyledPanel);
-    fields_ = new TMDTFieldBand;
-    SB->setWidget(fields_);
+    fields_ = TMDTFieldBand::InScrollBox(this, SB);
 
     SearchBtn = new QPushButton(QStringLiteral("&Search"), this);
     SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
@@ -68,12 +61,7 @@ TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
     buttons->addStretch(1);
     buttons->addWidget(SearchBtn);
     buttons->addWidget(CancelBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(7, 8, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(SB, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusPanel);
+    LayOutFieldWindow(this, SB, buttons, StatusPanel);
     StatusLbl->setText(QStringLiteral("Idle..."));
     resize(409, 419);
 
@@ -192,8 +180,7 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
     control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
     control->SetCaption(Caption);
     const int height = Kind == KindDateRange ? kDateRangeHeight : control->height();
-    control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - TMDTFieldBand::kFieldMargin), height);
-    control->show();
+    fields_->Place(control, Top, height);
     LoadFieldHistory(control);
     return control;
 }
