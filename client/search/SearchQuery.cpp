@@ -271,14 +271,8 @@ void TSearchQuery::PrepareSearchTP(const QString& ActiveMsg)
     TSVTP& search = Context.SearchTP();
     ReportOn(search, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     const TSVTP& main = Context.TP();
-    search.Login = main.Login;
-    search.Proxy = main.Proxy;
-    search.Server.Server = main.Server.Server;
-    search.Server.Port = main.Server.Port;
+    CopyConnection(main, search);
     search.Server.DocPort = main.Server.DocPort;
-    search.Server.SSL = main.Server.SSL;
-    search.Server.PinnedPublicKey = main.Server.PinnedPublicKey;
-    search.UserAgent = main.UserAgent;
 }
 
 void TSearchQuery::ResetSearchContext(TSearchOrigin Origin)
