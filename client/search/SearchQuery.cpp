@@ -269,7 +269,6 @@ void TSearchQuery::PrepareSearchTP(const QString& ActiveMsg)
     search.Server.Port = main.Server.Port;
     search.Server.DocPort = main.Server.DocPort;
     search.Server.SSL = main.Server.SSL;
-    search.Server.PinnedPublicKey = main.Server.PinnedPublicKey;
     search.UserAgent = main.UserAgent;
 }
 
