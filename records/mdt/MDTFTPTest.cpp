@@ -107,9 +107,12 @@ void StartFTPTransferTest(const TMDTFTPTest& Test, QObject* Context,
     WorkerPool().start([Test, path, result, before, context = QPointer<QObject>(Context), Done = std::move(Done)]() mutable {
         result.Error = Upload(Test, path, result.FileName);
         // The application object outlives every window: the cursor and the file are put right
-        // even when the window that asked has gone meanwhile.
+        // even when the window that asked has gone meanwhile. A program that has ended hears nothing.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
         QMetaObject::invokeMethod(
-            qApp,
+            application,
             [result, path, before, context = std::move(context), Done = std::move(Done)] {
                 SetScreenCursor(before);
                 if (result.Error.isEmpty())

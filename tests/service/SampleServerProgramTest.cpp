@@ -85,7 +85,7 @@ const ServiceAsk kAsks[] = {
     {"DeleteOfAMasterRecordItHolds", 113, {}, "1005", [](const QByteArray& Body) { return Body == "1005"; }},
     {"DeleteOfARecordItHolds", 69, {}, "1000", [](const QByteArray& Body) { return Body == "1000"; }},
     // The client sources read the ID from the first field of the reply's second line.
-    {"CreateMasterRecordForItsRow", 110, {}, ",0,\"31\r\n99999\r\n\"",
+    {"CreateMasterRecordForItsRow", 110, {}, ",0,\"202\r\n99999\r\n\"",
      [](const QByteArray& Body) {
          return IsNumberAtLeast(ReadCommaText(ReadCommaText(QString::fromLatin1(Body)).value(1)).value(0).toLatin1(), 1);
      }},
