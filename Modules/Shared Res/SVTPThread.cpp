@@ -65,7 +65,6 @@ void TakeOver([[maybe_unused]] const void* Token)
 #endif
 }
 
-
 const QString kDatabaseUnavailableText = QStringLiteral(
     "The Database Server is currently unavailable.  Please contact your Administrator or Customer Support.");
 const QString kLocalErrorPrefix = QStringLiteral("The local system or socket has reported an error - '");
