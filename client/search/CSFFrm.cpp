@@ -247,7 +247,6 @@ void TCSFFrm::CopyConnection(TSVTP& Target, bool WithUserAgent) const
     Target.Server.Port = main.Server.Port;
     Target.Server.DocPort = main.Server.DocPort;
     Target.Server.SSL = main.Server.SSL;
-    Target.Server.PinnedPublicKey = main.Server.PinnedPublicKey;
     if (WithUserAgent)
         Target.UserAgent = main.UserAgent;
 }
