@@ -209,6 +209,15 @@ QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption, bool 
     return item;
 }
 
+// Items of which one is checked at a time, Checked to begin with.
+void CheckOneAtATime(QObject* Owner, std::initializer_list<QAction*> Items, QAction* Checked)
+{
+    auto* group = new QActionGroup(Owner);
+    for (QAction* item : Items)
+        group->addAction(item);
+    Checked->setChecked(true);
+}
+
 QMenu* AddMenu(QWidget* Parent, QMenu* Into, const QString& Name, const QString& Caption)
 {
     auto* menu = new QMenu(Caption, Parent);
@@ -349,23 +358,20 @@ void TMainFrm::BuildMenus()
         AddItem(MainMenuView, QStringLiteral("MainMenuViewLeftPanel"), QStringLiteral("&Left Panel"), true);
     MainMenuViewLeftPanel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     MainMenuViewToolbar = AddMenu(this, MainMenuView, QStringLiteral("MainMenuViewToolbar"), QStringLiteral("&Toolbar"));
-    auto* toolbarModes = new QActionGroup(this);
     MainMenuViewToolbarSmall =
         AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarSmall"), QStringLiteral("Compact"), true);
     MainMenuViewToolbarLarge =
         AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarLarge"), QStringLiteral("Standard"), true);
     MainMenuViewToolbarNone =
         AddItem(MainMenuViewToolbar, QStringLiteral("MainMenuViewToolbarNone"), QStringLiteral("Hide"), true);
-    for (QAction* mode : {MainMenuViewToolbarSmall, MainMenuViewToolbarLarge, MainMenuViewToolbarNone})
-        toolbarModes->addAction(mode);
-    MainMenuViewToolbarLarge->setChecked(true);
+    CheckOneAtATime(this, {MainMenuViewToolbarSmall, MainMenuViewToolbarLarge, MainMenuViewToolbarNone},
+                    MainMenuViewToolbarLarge);
 
     MainMenuViewCollapseToToolbar = AddMenu(this, MainMenuView, QStringLiteral("MainMenuViewCollapseToToolbar"),
                                             QStringLiteral("Collapse to Toolbar"));
     MainMenuViewCollapseToToolbarEnabled = AddItem(
         MainMenuViewCollapseToToolbar, QStringLiteral("MainMenuViewCollapseToToolbarEnabled"), QStringLiteral("Enabled"), true);
     MainMenuViewCollapseToToolbar->addSeparator();
-    auto* docking = new QActionGroup(this);
     MainMenuViewCollapseToToolbarDockTop = AddItem(
         MainMenuViewCollapseToToolbar, QStringLiteral("MainMenuViewCollapseToToolbarDockTop"), QStringLiteral("Dock to Top"), true);
     MainMenuViewCollapseToToolbarDockBottom = AddItem(MainMenuViewCollapseToToolbar,
@@ -374,12 +380,11 @@ void TMainFrm::BuildMenus()
     MainMenuViewCollapseToToolbarDockManual = AddItem(MainMenuViewCollapseToToolbar,
                                                       QStringLiteral("MainMenuViewCollapseToToolbarDockManual"),
                                                       QStringLiteral("Manually Position"), true);
-    for (QAction* dock : {MainMenuViewCollapseToToolbarDockTop, MainMenuViewCollapseToToolbarDockBottom,
-                          MainMenuViewCollapseToToolbarDockManual})
-        docking->addAction(dock);
-    MainMenuViewCollapseToToolbarDockTop->setChecked(true);
+    CheckOneAtATime(this,
+                    {MainMenuViewCollapseToToolbarDockTop, MainMenuViewCollapseToToolbarDockBottom,
+                     MainMenuViewCollapseToToolbarDockManual},
+                    MainMenuViewCollapseToToolbarDockTop);
     MainMenuViewCollapseToToolbar->addSeparator();
-    auto* sizing = new QActionGroup(this);
     MainMenuViewCollapseToToolbarAutoSize = AddItem(MainMenuViewCollapseToToolbar,
                                                     QStringLiteral("MainMenuViewCollapseToToolbarAutoSize"),
                                                     QStringLiteral("Auto-size to Results"), true);
@@ -389,10 +394,10 @@ void TMainFrm::BuildMenus()
     MainMenuViewCollapseToToolbarFullSize = AddItem(MainMenuViewCollapseToToolbar,
                                                     QStringLiteral("MainMenuViewCollapseToToolbarFullSize"),
                                                     QStringLiteral("Full Size"), true);
-    for (QAction* size : {MainMenuViewCollapseToToolbarAutoSize, MainMenuViewCollapseToToolbarCompactSize,
-                          MainMenuViewCollapseToToolbarFullSize})
-        sizing->addAction(size);
-    MainMenuViewCollapseToToolbarAutoSize->setChecked(true);
+    CheckOneAtATime(this,
+                    {MainMenuViewCollapseToToolbarAutoSize, MainMenuViewCollapseToToolbarCompactSize,
+                     MainMenuViewCollapseToToolbarFullSize},
+                    MainMenuViewCollapseToToolbarAutoSize);
     MainMenuView->addSeparator();
     MainMenuViewLoopMode =
         AddItem(MainMenuView, QStringLiteral("MainMenuViewLoopMode"), QStringLiteral("L&oop Mode"), true);
