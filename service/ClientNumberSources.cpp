@@ -302,8 +302,11 @@ void TClientNumberSource::SaveSettings(TSourceTab& Tab)
 QString TClientNumberSource::FindClient(TSourceTab& Tab, const TClientNumberName& Name)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    const QString ignoreDashes =
-        DisregardDashesDuringMDTLookupChk ? QString(DisregardDashesDuringMDTLookupChk->isChecked() ? u'1' : u'0') : QString();
+    const QStringList ignoreDashes =
+        DisregardDashesDuringMDTLookupChk
+            ? QStringList{QStringLiteral("Hopperly_IgnoreDashes: ")
+                          + (DisregardDashesDuringMDTLookupChk->isChecked() ? u'1' : u'0')}
+            : QStringList();
     TSVLUS* lookupField = MDTUDFLUS;
     if (!LookUpMDTByUDF(Tab, LUSFieldID(MDTUDFLUS), Name.ClientNumber, ignoreDashes))
         return QStringLiteral("the client lookup failed: ") + vars.ErrorText;

@@ -97,15 +97,14 @@ void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name)
                          Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QString& IgnoreDashes,
+bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QStringList& ExtraHeaders,
                     const QString& Status)
 {
-    QStringList headers{QStringLiteral("UDFID: ") + QString::number(FieldID),
-                        QStringLiteral("UDFFormat: ") + QString::number(Tab.Context().MDTUDFFormatByID(FieldID)),
-                        QStringLiteral("UDFValue: ") + Value};
-    if (!IgnoreDashes.isEmpty())
-        headers.append(QStringLiteral("Hopperly_IgnoreDashes: ") + IgnoreDashes);
-    return Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"), Status, {}, headers);
+    const QStringList headers{QStringLiteral("UDFID: ") + QString::number(FieldID),
+                              QStringLiteral("UDFFormat: ") + QString::number(Tab.Context().MDTUDFFormatByID(FieldID)),
+                              QStringLiteral("UDFValue: ") + Value};
+    return Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"), Status, {},
+                           headers + ExtraHeaders);
 }
 
 QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)

@@ -51,9 +51,9 @@ void SaveLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs);
 void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name);
 void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name);
 
-// Looks up the master record whose field FieldID holds Value into MDTID; IgnoreDashes adds the
-// "Hopperly_IgnoreDashes" line with its flag when given. False when the request failed.
-bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QString& IgnoreDashes = {},
+// Looks up the master record whose field FieldID holds Value into MDTID; ExtraHeaders follow the
+// field's three header lines. False when the request failed.
+bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QStringList& ExtraHeaders = {},
                     const QString& Status = QStringLiteral("Performing MDT Lookup - Waiting on Reply..."));
 // Creates the master record with Value in FieldID; the reply fills MDTID. The reason the file
 // stays, or "".

@@ -203,14 +203,7 @@ QString TStudentRecordSource::ProcessFile(TSourceTab& Tab)
 
 QString TStudentRecordSource::LookUpStudent(TSourceTab& Tab, const QString& Value, const QStringList& Extra)
 {
-    const int fieldID = LUSFieldID(MDTUDFLUS);
-    const QStringList headers = QStringList{QStringLiteral("UDFID: ") + QString::number(fieldID),
-                                            QStringLiteral("UDFFormat: ")
-                                                + QString::number(Tab.Context().MDTUDFFormatByID(fieldID)),
-                                            QStringLiteral("UDFValue: ") + Value, QStringLiteral("FailOnDupe: 1")}
-                                + Extra;
-    if (!Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"),
-                         QStringLiteral("Performing MDT Lookup - Waiting on Reply..."), {}, headers))
+    if (!LookUpMDTByUDF(Tab, LUSFieldID(MDTUDFLUS), Value, QStringList{QStringLiteral("FailOnDupe: 1")} + Extra))
         return QStringLiteral("the lookup of the student ") + Value + QStringLiteral(" failed: ") + Tab.Vars.ErrorText;
     return {};
 }
