@@ -71,7 +71,6 @@ private:
     bool Require(TSent Sent, const QString& What);
     bool Fail(const QString& Reason);
     bool End(TBatchLineOutcome Outcome, const QString& Reason);
-    void UseLineCredentials();
     QString Progress(const QString& Action) const;
     QString LineDT() const;
     QString WorkflowParam() const;
@@ -154,12 +153,6 @@ QString TBatchLine::LookupBlock() const
     return QString::number(map_.MDTLookup_UDF) + QStringLiteral("\r\n") + mdtLookupValue_ + QStringLiteral("\r\n");
 }
 
-void TBatchLine::UseLineCredentials()
-{
-    tab_.TP->Login.UN = vars_.UserName;
-    tab_.TP->Login.Pwd = vars_.Password;
-}
-
 TSent TBatchLine::Send(TKWMethod Method, const QString& MethodText, const QString& Action, const QStringList& Params,
                        const QStringList& Headers)
 {
@@ -192,7 +185,7 @@ bool TBatchLine::End(TBatchLineOutcome Outcome, const QString& Reason)
 
 bool TBatchLine::Delete()
 {
-    UseLineCredentials();
+    tab_.UseVarsLogin();
     const bool record = type_ == itDeleteRecord;
     return Require(Send(record ? TKWMethod::MethodDeleteRecord : TKWMethod::MethodDeleteMDTRecord,
                         record ? QStringLiteral("DeleteRecord") : QStringLiteral("DeleteMDTRecord"),
@@ -342,7 +335,7 @@ bool TBatchLine::SyncStudentDocument()
 
 bool TBatchLine::MDTRecord()
 {
-    UseLineCredentials();
+    tab_.UseVarsLogin();
     if (type_ == itModifyMDTRecord && !PositiveID(vars_.MDTID)) {
         type_ = itCreateMDTRecord;
         blocks_.append(LookupBlock());
@@ -359,7 +352,7 @@ bool TBatchLine::MDTRecord()
 
 bool TBatchLine::RecordSteps()
 {
-    UseLineCredentials();
+    tab_.UseVarsLogin();
     if ((type_ == itCreateRecord || (type_ == itCampusVueDocument && !PositiveID(vars_.MDTID))) && !MDTStep())
         return false;
     if (!vars_.RecLookupValue.isEmpty() && !RecordLookup())

@@ -336,8 +336,7 @@ void TBatchSource::ResetLineState(const QString& Path)
     SkipModifiedHit = false;
     // Each line starts as the service's own user with no header lines left from the line before:
     // only the line's own user column changes whom it acts for.
-    tab_->TP->Login.UN = vars.UserName;
-    tab_->TP->Login.Pwd = vars.Password;
+    tab_->UseVarsLogin();
     tab_->TP->Server.RequestHeaders.clear();
 }
 

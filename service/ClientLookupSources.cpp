@@ -164,8 +164,7 @@ QString TClientLookupSource::ProcessLacerte(TSourceTab& Tab)
                 return failure;
         }
     }
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::Title, ExtractFileNameNoExt(vars.FilePath));
     return Tab.CreateRecordAndUpload(entry, {});
@@ -189,8 +188,7 @@ QString TClientLookupSource::ProcessAP(TSourceTab& Tab)
         || !Tab.Context().AddUDFValue(blocks, LUSFieldID(UDFLUS2), name.UDF2))
         return QStringLiteral("the values ") + name.UDF1 + QStringLiteral(" and ") + name.UDF2
                + QStringLiteral(" do not fit their fields");
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     if (!vars.PendingUploads.contains(vars.FilePath)) {
         if (QString failure = LookUpClient(Tab, client); !failure.isEmpty())
             return failure;

@@ -366,8 +366,7 @@ QString TClientNumberSource::ProcessFile(TSourceTab& Tab)
     vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
     if (vars.DTID == u"0")
         return QStringLiteral("no document type is named ") + DTLUS->Text();
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     vars.LUIName.clear();
     // A record made already, whose upload failed, needs no lookups again.
     const bool pending = vars.PendingUploads.contains(vars.FilePath);

@@ -158,8 +158,7 @@ QString TFileSource::ProcessFile(TSourceTab& Tab)
         if (QString failure = LookUpSecurity(Tab); !failure.isEmpty())
             return failure;
     }
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::SecurityFlags, vars.SFID);
     entry.Set(TEntryPos::SecurityGroups, vars.SGID);

@@ -84,8 +84,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
     const QString path = Tab.Vars.FilePath;
     const QString errorPath = IndexErrorPath(path);
     const QStringList lines = ReadIndexLines(path, kReadTimeoutMs);
-    Tab.TP->Login.UN = Tab.Vars.UserName;
-    Tab.TP->Login.Pwd = Tab.Vars.Password;
+    Tab.UseVarsLogin();
     bool kept = true;
     if (lines.isEmpty()) {
         kept = CopyReplacing(path, errorPath);

@@ -338,6 +338,12 @@ void TSourceTab::WaitForReply()
     }
 }
 
+void TSourceTab::UseVarsLogin()
+{
+    TP->Login.UN = Vars.UserName;
+    TP->Login.Pwd = Vars.Password;
+}
+
 bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
                              const QStringList& PostParams, const QStringList& HeaderLines)
 {

@@ -184,6 +184,9 @@ public:
     // The worker: drains the queue, one file at a time.
     void ProcessQueue();
 
+    // The requests from here on go as Vars' UserName and Password; until a source calls it for a
+    // file, they go as the login the session copied in, or as the user it was called for last.
+    void UseVarsLogin();
     // A request awaited in place; false when it failed.
     bool SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
                      const QStringList& PostParams, const QStringList& HeaderLines = {});

@@ -185,8 +185,7 @@ void TStudentRecordSource::SaveSettings(TSourceTab& Tab)
 
 QString TStudentRecordSource::ProcessFile(TSourceTab& Tab)
 {
-    Tab.TP->Login.UN = Tab.Vars.UserName;
-    Tab.TP->Login.Pwd = Tab.Vars.Password;
+    Tab.UseVarsLogin();
     // A record made already, whose upload failed, only waits for its document.
     if (Tab.Vars.PendingUploads.contains(Tab.Vars.FilePath))
         return Tab.CreateRecordAndUpload(RecordUnder(Tab.Vars.DTID, Tab.Vars.MDTID), {});
