@@ -3,7 +3,6 @@
 #include "IndexSources.h"
 #include "ServiceUtils.h"
 #include "SourceControls.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include "CommaText.h"
@@ -186,18 +185,9 @@ bool TBatchSource::Waits(const TSourceTab&, const QString& Path) const
     return kept != kept_.cend() && *kept == StampOf(Path);
 }
 
-void TBatchSource::Write(const QString& Name, const QString& Value) const
-{
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, tab_->SettingsKey(), Name, Value);
-}
-
 void TBatchSource::LoadSettings(TSourceTab& Tab)
 {
-    const QString key = Tab.SettingsKey();
-    const auto read = [&key](const char* Name) {
-        return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QString::fromLatin1(Name));
-    };
-    QString errors = read("ErrDir");
+    QString errors = ReadTabSetting(Tab, QStringLiteral("ErrDir"));
     const QString batchFolder = Tab.DirLE->text();
     if (errors.isEmpty() && !batchFolder.isEmpty() && QFileInfo(batchFolder).isDir())
         errors = batchFolder;
@@ -205,11 +195,12 @@ void TBatchSource::LoadSettings(TSourceTab& Tab)
     LoadFlag(Tab, BatchMapNameFromSubfolderNameChk, QStringLiteral("MapNameFromSubfolderName"));
     ShowBatchControls(true);
     LoadFlag(Tab, NoBatchFiles_EnabledChk, QStringLiteral("NoBatchFiles_Enabled"));
-    const int map = NoBatchFiles_MapCB->findText(read("NoBatchFiles_Map"), Qt::MatchExactly);
+    const int map = NoBatchFiles_MapCB->findText(ReadTabSetting(Tab, QStringLiteral("NoBatchFiles_Map")), Qt::MatchExactly);
     if (map >= 0)
         NoBatchFiles_MapCB->setCurrentIndex(map);
-    NoBatchFiles_DelimiterCB->setCurrentIndex(
-        std::max(NoBatchFiles_DelimiterCB->findText(read("NoBatchFiles_Delimiter"), Qt::MatchExactly), 0));
+    NoBatchFiles_DelimiterCB->setCurrentIndex(std::max(
+        NoBatchFiles_DelimiterCB->findText(ReadTabSetting(Tab, QStringLiteral("NoBatchFiles_Delimiter")), Qt::MatchExactly),
+        0));
     LoadFlag(Tab, NoBatchFiles_SuppressOFNChk, QStringLiteral("NoBatchFiles_SuppressOFN"));
     // Stored so by hand: the metadata option wins, as when it is checked last.
     if (NoBatchFiles_EnabledChk->isChecked() && BatchMapNameFromSubfolderNameChk->isChecked())
@@ -223,7 +214,7 @@ void TBatchSource::BatchErrDirBtnClick()
     if (folder.isEmpty())
         return;
     BatchErrDirLE->setText(folder);
-    Write(QStringLiteral("ErrDir"), folder);
+    WriteTabSetting(*tab_, QStringLiteral("ErrDir"), folder);
     tab_->DirLEChange();
 }
 
@@ -235,7 +226,7 @@ void TBatchSource::BatchMapNameFromSubfolderNameChkClick()
         NoBatchFiles_EnabledChk->setChecked(false);
         NoBatchFiles_EnabledChkClick();
     }
-    Write(QStringLiteral("MapNameFromSubfolderName"), BatchMapNameFromSubfolderNameChk->isChecked() ? "1" : "0");
+    SaveFlag(*tab_, BatchMapNameFromSubfolderNameChk, QStringLiteral("MapNameFromSubfolderName"));
 }
 
 void TBatchSource::NoBatchFiles_EnabledChkClick()
@@ -246,25 +237,25 @@ void TBatchSource::NoBatchFiles_EnabledChkClick()
         BatchMapNameFromSubfolderNameChk->setChecked(false);
         BatchMapNameFromSubfolderNameChkClick();
     }
-    Write(QStringLiteral("NoBatchFiles_Enabled"), NoBatchFiles_EnabledChk->isChecked() ? "1" : "0");
+    SaveFlag(*tab_, NoBatchFiles_EnabledChk, QStringLiteral("NoBatchFiles_Enabled"));
     EnableMetadataControls();
     tab_->DirLEChange();
 }
 
 void TBatchSource::NoBatchFiles_SuppressOFNChkClick()
 {
-    Write(QStringLiteral("NoBatchFiles_SuppressOFN"), NoBatchFiles_SuppressOFNChk->isChecked() ? "1" : "0");
+    SaveFlag(*tab_, NoBatchFiles_SuppressOFNChk, QStringLiteral("NoBatchFiles_SuppressOFN"));
 }
 
 void TBatchSource::NoBatchFiles_MapCBChange()
 {
-    Write(QStringLiteral("NoBatchFiles_Map"), NoBatchFiles_MapCB->currentText());
+    WriteTabSetting(*tab_, QStringLiteral("NoBatchFiles_Map"), NoBatchFiles_MapCB->currentText());
     tab_->DirLEChange();
 }
 
 void TBatchSource::NoBatchFiles_DelimiterCBChange()
 {
-    Write(QStringLiteral("NoBatchFiles_Delimiter"), NoBatchFiles_DelimiterCB->currentText());
+    WriteTabSetting(*tab_, QStringLiteral("NoBatchFiles_Delimiter"), NoBatchFiles_DelimiterCB->currentText());
 }
 
 // A map deleted in the wizard is no longer offered; a tab that watched for it stops.

@@ -68,7 +68,6 @@ private:
         QStringList ErrorLines;
     };
 
-    void Write(const QString& Name, const QString& Value) const;
     void ShowBatchControls(bool Show);
     void EnableMetadataControls();
     // The maps offered for metadata-encoded names, keeping the chosen one when it is still there.

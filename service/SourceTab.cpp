@@ -8,11 +8,11 @@
 #include "IndexSources.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
+#include "SourceControls.h"
 #include "StudentRecordSources.h"
 #include "SVTKWFiles.h"
 #include "Ultra2Source.h"
 #include "UploadSource.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include "CommaText.h"
@@ -208,7 +208,7 @@ void TSourceTab::Reset()
 
 void TSourceTab::LoadSettings()
 {
-    const QString folder = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("Dir"));
+    const QString folder = ReadTabSetting(*this, QStringLiteral("Dir"));
     DirLE->setText(QFileInfo(folder).isDir() ? folder : QString());
     ShowFolder();
     DirLEChange();
@@ -246,7 +246,7 @@ void TSourceTab::DirBtnClick()
     if (folder.isEmpty())
         return;
     DirLE->setText(folder);
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("Dir"), folder);
+    WriteTabSetting(*this, QStringLiteral("Dir"), folder);
     ShowSourceControls(true);
     MonitorBtn->setVisible(FolderExists() && source_->Ready(*this));
 }

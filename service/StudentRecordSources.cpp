@@ -3,7 +3,6 @@
 #include "CommaText.h"
 #include "ServiceUtils.h"
 #include "SVLUS.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include <QCheckBox>
@@ -165,8 +164,7 @@ void TStudentRecordSource::LoadSettings(TSourceTab& Tab)
     if (DocStatusUDFLUS) {
         // Only the shown text is kept: the items belong to the server's status set.
         if (DocStatusUDFLUS->isVisibleTo(&Tab))
-            DocStatusUDFLUS->SetText(
-                TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("DS")));
+            DocStatusUDFLUS->SetText(ReadTabSetting(Tab, QStringLiteral("DS")));
         DocStatusUDFLUS->ID = kDocStatusSet;
     }
     if (RevisionControlChk)
@@ -177,8 +175,7 @@ void TStudentRecordSource::SaveSettings(TSourceTab& Tab)
 {
     SaveLookupPairs(Tab, pairs_);
     if (DocStatusUDFLUS)
-        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("DS"),
-                             DocStatusUDFLUS->Text());
+        WriteTabSetting(Tab, QStringLiteral("DS"), DocStatusUDFLUS->Text());
     if (RevisionControlChk)
         SaveFlag(Tab, RevisionControlChk, QStringLiteral("RevisionControl"));
 }
