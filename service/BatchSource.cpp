@@ -400,8 +400,6 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
                 continue;
             SplitCSVLine(lines[i], fields);
         }
-        if (i == 0 && !fields.isEmpty() && fields[0].startsWith(QChar(0xFEFF)))
-            fields[0].remove(0, 1);
         if (!subfolderMap.isEmpty())
             fields.prepend(subfolderMap);
         const TBatchLineResult result = RunLine(fields, i, count, path);
