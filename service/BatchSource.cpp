@@ -29,8 +29,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
 namespace {
 
-// A writer holding the file open blocks the read for as long as that.
-constexpr int kReadTimeoutMs = 30000;
 const QString kSkipModifiedText = QStringLiteral("The server has reported an error - 'SkipModifiedRecs'");
 const QString kUnavailableText = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
 const QString kMetadataOption = QStringLiteral("Monitor for Files with Metadata-Encoded Filenames instead of Batch Files");
@@ -366,7 +364,7 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     QStringList lines{QString()};
     if (!metadata) {
-        lines = ReadIndexLines(path, kReadTimeoutMs);
+        lines = ReadIndexLines(path);
         if (lines.isEmpty())
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }
