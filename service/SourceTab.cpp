@@ -352,11 +352,16 @@ bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const 
     TP->UI.Parent.ActiveMsg = Status;
     TP->PostParams = PostParams;
     TP->Server.RequestHeaders = HeaderLines;
+    return Await([this] { TP->GetData(); });
+}
+
+bool TSourceTab::Await(const std::function<void()>& Start)
+{
     Vars.Succeeded = true;
     Vars.Waiting = true;
     Vars.ErrorText.clear();
     context_.SetBusyIcon(true);
-    TP->GetData();
+    Start();
     WaitForReply();
     context_.SetBusyIcon(false);
     return Vars.Succeeded;
@@ -415,15 +420,9 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
     TP->Server.RequestHeaders =
         Steps.LeadingUploadHeaders + QStringList{QStringLiteral("ID: ") + Vars.RecordID} + Steps.UploadHeaders;
     TP->DeleteAfterUpload = true;
-    Vars.Succeeded = true;
-    Vars.Waiting = true;
-    Vars.ErrorText.clear();
-    context_.SetBusyIcon(true);
-    TP->PostFile(Vars.FilePath, Steps.UploadName);
-    WaitForReply();
-    context_.SetBusyIcon(false);
+    const bool uploaded = Await([this, &Steps] { TP->PostFile(Vars.FilePath, Steps.UploadName); });
     TP->DeleteAfterUpload = false;
-    if (!Vars.Succeeded)
+    if (!uploaded)
         return QStringLiteral("the upload to record ") + Vars.RecordID + QStringLiteral(" failed: ") + Vars.ErrorText;
     return {};
 }

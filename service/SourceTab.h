@@ -212,6 +212,8 @@ private:
     void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
+    // Starts a request set up on TP and waits for its reply; false when it failed.
+    bool Await(const std::function<void()>& Start);
     void WaitForReply();
     void EndWait();
 
