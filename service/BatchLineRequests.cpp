@@ -58,6 +58,8 @@ private:
     bool FilenameColumn(const QString& Value);
     bool SyncStudentDocument();
     bool MDTRecord();
+    // 110 or 112 with "ReturnID: 1" after the previous request's header lines.
+    bool SendMDTRecord(bool Create, const QStringList& Params);
     bool RecordSteps();
     bool MDTStep();
     bool RecordLookup();
@@ -79,8 +81,9 @@ private:
     // them rather than start afresh.
     QStringList PreviousHeaders() const { return tab_.TP->Server.RequestHeaders; }
     bool RecordType() const;
-    // The value blocks of the columns whose codes Wanted accepts, in column order, then the
-    // blocks no column owns (the record lookup value a student document adds).
+    // The value blocks of the columns whose codes Wanted accepts, in column order.
+    QStringList ColumnBlocksOf(bool (*Wanted)(qint64 Code)) const;
+    // Those, then the blocks no column owns (the record lookup value a student document adds).
     QStringList BlocksOf(bool (*Wanted)(qint64 Code)) const;
 
     TSourceTab& tab_;
@@ -341,13 +344,16 @@ bool TBatchLine::MDTRecord()
         blocks_.append(LookupBlock());
     }
     const bool create = type_ == itCreateMDTRecord;
-    const QStringList params =
-        QStringList{create ? QString() : vars_.MDTID, WorkflowParam()} + blocks_;
-    return Require(Send(create ? TKWMethod::MethodCreateMDTRecord : TKWMethod::MethodModifyMDTRecord,
-                        create ? QStringLiteral("CreateMDTRecord") : QStringLiteral("ModifyMDTRecord"),
-                        create ? QStringLiteral("Creating MDT Record ") : QStringLiteral("Modifying MDT Record "),
-                        params, PreviousHeaders() + QStringList{kReturnID}),
-                   create ? QStringLiteral("creating the MDT record") : QStringLiteral("modifying the MDT record"));
+    return SendMDTRecord(create, QStringList{create ? QString() : vars_.MDTID, WorkflowParam()} + blocks_);
+}
+
+bool TBatchLine::SendMDTRecord(bool Create, const QStringList& Params)
+{
+    return Require(Send(Create ? TKWMethod::MethodCreateMDTRecord : TKWMethod::MethodModifyMDTRecord,
+                        Create ? QStringLiteral("CreateMDTRecord") : QStringLiteral("ModifyMDTRecord"),
+                        Create ? QStringLiteral("Creating MDT Record ") : QStringLiteral("Modifying MDT Record "),
+                        Params, PreviousHeaders() + QStringList{kReturnID}),
+                   Create ? QStringLiteral("creating the MDT record") : QStringLiteral("modifying the MDT record"));
 }
 
 bool TBatchLine::RecordSteps()
@@ -360,16 +366,19 @@ bool TBatchLine::RecordSteps()
     return CreateOrModifyRecord();
 }
 
-QStringList TBatchLine::BlocksOf(bool (*Wanted)(qint64 Code)) const
+QStringList TBatchLine::ColumnBlocksOf(bool (*Wanted)(qint64 Code)) const
 {
     QStringList blocks;
     for (qsizetype p = 0; p < columnBlocks_.size(); ++p) {
         if (Wanted(map_.RecFields[p].toLongLong()))
             blocks += blocks_.mid(columnBlocks_[p].first, columnBlocks_[p].second - columnBlocks_[p].first);
     }
-    if (ownerlessFrom_ >= 0)
-        blocks += blocks_.mid(ownerlessFrom_);
     return blocks;
+}
+
+QStringList TBatchLine::BlocksOf(bool (*Wanted)(qint64 Code)) const
+{
+    return ColumnBlocksOf(Wanted) + (ownerlessFrom_ >= 0 ? blocks_.mid(ownerlessFrom_) : QStringList());
 }
 
 bool MDTFieldCode(qint64 Code)
@@ -387,17 +396,9 @@ bool TBatchLine::MDTStep()
 {
     const bool modify = PositiveID(vars_.MDTID);
     QStringList params{modify ? vars_.MDTID : QString(), WorkflowParam(), LookupBlock()};
-    if (type_ == itCreateRecord) {
-        for (qsizetype p = 0; p < columnBlocks_.size(); ++p) {
-            if (MDTFieldCode(map_.RecFields[p].toLongLong()))
-                params += blocks_.mid(columnBlocks_[p].first, columnBlocks_[p].second - columnBlocks_[p].first);
-        }
-    }
-    return Require(Send(modify ? TKWMethod::MethodModifyMDTRecord : TKWMethod::MethodCreateMDTRecord,
-                        modify ? QStringLiteral("ModifyMDTRecord") : QStringLiteral("CreateMDTRecord"),
-                        modify ? QStringLiteral("Modifying MDT Record ") : QStringLiteral("Creating MDT Record "),
-                        params, PreviousHeaders() + QStringList{kReturnID}),
-                   modify ? QStringLiteral("modifying the MDT record") : QStringLiteral("creating the MDT record"));
+    if (type_ == itCreateRecord)
+        params += ColumnBlocksOf(MDTFieldCode);
+    return SendMDTRecord(!modify, params);
 }
 
 bool TBatchLine::RecordLookup()
