@@ -149,9 +149,8 @@ QString TClientLookupSource::ProcessFile(TSourceTab& Tab)
 QString TClientLookupSource::ProcessLacerte(TSourceTab& Tab)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
     const QString name = QFileInfo(vars.FilePath).fileName();
     const QString clientID = LacerteClientID(name);
     if (clientID.isEmpty())
@@ -173,9 +172,8 @@ QString TClientLookupSource::ProcessLacerte(TSourceTab& Tab)
 QString TClientLookupSource::ProcessAP(TSourceTab& Tab)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
     const QFileInfo file(vars.FilePath);
     const TAPName name = ReadAPName(file.fileName());
     if (name.UDF1.isEmpty() || name.UDF2.isEmpty())

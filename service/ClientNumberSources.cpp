@@ -363,9 +363,8 @@ QString TClientNumberSource::ProcessFile(TSourceTab& Tab)
         kind_, QFileInfo(vars.FilePath).fileName(), ParenthesisFormatChk && ParenthesisFormatChk->isChecked(), YearShown());
     if (!name.Reason.isEmpty())
         return name.Reason;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
     Tab.UseVarsLogin();
     vars.LUIName.clear();
     // A record made already, whose upload failed, needs no lookups again.

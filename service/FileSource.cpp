@@ -139,9 +139,8 @@ QString TFileSource::ProcessFile(TSourceTab& Tab)
     Hopperly_Vars& vars = Tab.Vars;
     if (QString failure = TakeFolderNames(Tab); !failure.isEmpty())
         return failure;
-    vars.DTID = Tab.Context().DTIDByName(vars.DTName);
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + vars.DTName;
+    if (QString failure = TakeDocumentType(Tab, vars.DTName); !failure.isEmpty())
+        return failure;
     // A record made already, whose upload failed, needs no second lookup.
     if (!vars.PendingUploads.contains(vars.FilePath)) {
         if (QString failure = LookUpSecurity(Tab); !failure.isEmpty())

@@ -110,6 +110,14 @@ void SaveFlag(const TSourceTab& Tab, const QCheckBox* Box, const QString& Name)
     WriteTabSetting(Tab, Name, Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QString TakeDocumentType(TSourceTab& Tab, const QString& Name)
+{
+    Tab.Vars.DTID = Tab.Context().DTIDByName(Name);
+    if (Tab.Vars.DTID == u"0")
+        return QStringLiteral("no document type is named ") + Name;
+    return {};
+}
+
 bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QStringList& ExtraHeaders,
                     const QString& Status)
 {

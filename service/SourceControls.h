@@ -59,6 +59,10 @@ void LoadFlag(const TSourceTab& Tab, QCheckBox* Box, const QString& Name);
 // Stored as "1" or "0".
 void SaveFlag(const TSourceTab& Tab, const QCheckBox* Box, const QString& Name);
 
+// Fills DTID with the document type Name names (its name, code or ID); the reason the file stays
+// when none does, or "".
+QString TakeDocumentType(TSourceTab& Tab, const QString& Name);
+
 // Looks up the master record whose field FieldID holds Value into MDTID; ExtraHeaders follow the
 // field's three header lines. False when the request failed.
 bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QStringList& ExtraHeaders = {},

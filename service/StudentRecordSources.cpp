@@ -252,9 +252,8 @@ QString TStudentRecordSource::ProcessFNLN(TSourceTab& Tab)
 QString TStudentRecordSource::ProcessETranscript(TSourceTab& Tab)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
     const TStudentName name = ReadStudentName(kind_, QFileInfo(vars.FilePath).fileName());
     if (!name.Reason.isEmpty())
         return name.Reason;
