@@ -287,15 +287,13 @@ void TClientNumberSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QS
 void TClientNumberSource::LoadSettings(TSourceTab& Tab)
 {
     LoadLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        LoadFlag(Tab, box, setting);
+    LoadFlags(Tab, flags_);
 }
 
 void TClientNumberSource::SaveSettings(TSourceTab& Tab)
 {
     SaveLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        SaveFlag(Tab, box, setting);
+    SaveFlags(Tab, flags_);
 }
 
 // Fills MDTID: the client's master record, a new one, or "0" where a record may go without.

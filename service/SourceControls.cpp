@@ -141,6 +141,18 @@ QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
     return {};
 }
 
+void LoadFlags(const TSourceTab& Tab, const TFlagSettings& Flags)
+{
+    for (const auto& [box, name] : Flags)
+        LoadFlag(Tab, box, name);
+}
+
+void SaveFlags(const TSourceTab& Tab, const TFlagSettings& Flags)
+{
+    for (const auto& [box, name] : Flags)
+        SaveFlag(Tab, box, name);
+}
+
 TRevisionControl NewRevisionControl(TSourceTab& Tab)
 {
     TRevisionControl control;

@@ -58,6 +58,10 @@ int ItemIndexSetting(const TSourceTab& Tab, const QString& Name, int Count);
 void LoadFlag(const TSourceTab& Tab, QCheckBox* Box, const QString& Name);
 // Stored as "1" or "0".
 void SaveFlag(const TSourceTab& Tab, const QCheckBox* Box, const QString& Name);
+// A source's check boxes with the names of their values.
+using TFlagSettings = QList<std::pair<QCheckBox*, QString>>;
+void LoadFlags(const TSourceTab& Tab, const TFlagSettings& Flags);
+void SaveFlags(const TSourceTab& Tab, const TFlagSettings& Flags);
 
 // Fills DTID with the document type Name names (its name, code or ID); the reason the file stays
 // when none does, or "".

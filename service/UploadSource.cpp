@@ -234,8 +234,7 @@ void TUploadSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString&
 void TUploadSource::LoadSettings(TSourceTab& Tab)
 {
     LoadLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        LoadFlag(Tab, box, setting);
+    LoadFlags(Tab, flags_);
     LoadDTIDList(Tab, *UploadDTsLB, kExclusions);
     UploadDelimiterCB->setCurrentIndex(ItemIndexSetting(Tab, QStringLiteral("Delimiter"), UploadDelimiterCB->count()));
     (ReadTabSetting(Tab, QStringLiteral("UploadMDTLookupMode")).toInt() > 1 ? UploadMDTLookupMode2RB
@@ -259,8 +258,7 @@ void TUploadSource::LoadSettings(TSourceTab& Tab)
 void TUploadSource::SaveSettings(TSourceTab& Tab)
 {
     SaveLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        SaveFlag(Tab, box, setting);
+    SaveFlags(Tab, flags_);
     SaveDTIDList(Tab, *UploadDTsLB, kExclusions);
     WriteTabSetting(Tab, QStringLiteral("Delimiter"), QString::number(UploadDelimiterCB->currentIndex()));
     WriteTabSetting(Tab, QStringLiteral("UploadMDTLookupMode"), ByUDF() ? QStringLiteral("1") : QStringLiteral("2"));
