@@ -38,16 +38,7 @@ namespace {
 
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
-const QString kIdle = QStringLiteral("Idle...");
 constexpr double kSecondsPerDay = 86400.0;
-
-QStringList Extensions(std::initializer_list<const char*> List)
-{
-    QStringList extensions;
-    for (const char* extension : List)
-        extensions.append(QString::fromLatin1(extension));
-    return extensions;
-}
 
 // Clears Busy however the worker ends.
 class BusyScope {
@@ -83,7 +74,7 @@ TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QP
     tp->UI.Hourglass = false;
     tp->UI.Parent.StatusLabel = StatusLabel;
     tp->UI.Parent.PB = PB;
-    tp->UI.Parent.IdleMsg = kIdle;
+    tp->UI.Parent.IdleMsg = kIdleText;
     tp->UserAgent = kProductName;
     tp->DatabaseRetry = true;
     return tp;
@@ -91,8 +82,8 @@ TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QP
 
 QList<TSourceDescription> SourceDescriptions()
 {
-    const QStringList pdf = Extensions({".pdf"});
-    const QStringList batch = Extensions({".txt", ".csv", ".idx"});
+    const QStringList pdf{QStringLiteral(".pdf")};
+    const QStringList batch = IndexFileExtensions();
     return {
         {"Batch", "&Batch", "", batch, false, [] { return std::make_unique<TBatchSource>(); }},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
@@ -149,7 +140,7 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     StatusPanel->setObjectName(prefix + QStringLiteral("StatusPanel"));
     auto* statusLayout = new QHBoxLayout(StatusPanel);
     statusLayout->setContentsMargins(0, 0, 0, 0);
-    StatusLbl = new QLabel(kIdle, StatusPanel);
+    StatusLbl = new QLabel(kIdleText, StatusPanel);
     StatusLbl->setObjectName(prefix + QStringLiteral("StatusLbl"));
     // A long path in the status text must not widen the window.
     StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -415,7 +406,7 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
                                   : (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
                                         + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
                                         + QStringLiteral(" - Waiting on Reply...");
-    TP->UI.Parent.IdleMsg = kIdle;
+    TP->UI.Parent.IdleMsg = kIdleText;
     TP->PostParams.clear();
     TP->Server.RequestHeaders =
         Steps.LeadingUploadHeaders + QStringList{QStringLiteral("ID: ") + Vars.RecordID} + Steps.UploadHeaders;
