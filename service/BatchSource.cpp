@@ -310,18 +310,13 @@ void TBatchSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int 
 
 void TBatchSource::ResetLineState(const QString& Path)
 {
+    tab_->StartFile(NoBatchFiles_EnabledChk->isChecked() ? Path : QString());
     Hopperly_Vars& vars = tab_->Vars;
-    vars.UserName = tab_->Context().LoginUserName();
-    vars.Password = tab_->Context().LoginPassword();
     vars.DTID = QStringLiteral("0");
-    vars.MDTID = QStringLiteral("-1");
-    vars.RecordID.clear();
-    vars.ClassPath.clear();
     vars.RecLookupValue.clear();
     vars.CVID.clear();
     vars.ErrorText.clear();
     vars.SyncMethod = 0;
-    vars.FilePath = NoBatchFiles_EnabledChk->isChecked() ? Path : QString();
     SkipModifiedHit = false;
     // Each line starts as the service's own user with no header lines left from the line before:
     // only the line's own user column changes whom it acts for.
