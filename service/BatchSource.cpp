@@ -216,25 +216,28 @@ void TBatchSource::BatchErrDirBtnClick()
     tab_->DirLEChange();
 }
 
+void TBatchSource::ClearExcludedOption(const QCheckBox* Checked, const QString& CheckedOption, QCheckBox* Other,
+                                       const QString& OtherOption, void (TBatchSource::*OtherClick)())
+{
+    if (!Checked->isChecked() || !Other->isChecked())
+        return;
+    platform::Dialogs::warnTopMost(u'\'' + OtherOption + QStringLiteral("' cannot be enabled when '") + CheckedOption
+                                   + QStringLiteral("' is enabled"));
+    Other->setChecked(false);
+    (this->*OtherClick)();
+}
+
 void TBatchSource::BatchMapNameFromSubfolderNameChkClick()
 {
-    if (BatchMapNameFromSubfolderNameChk->isChecked() && NoBatchFiles_EnabledChk->isChecked()) {
-        platform::Dialogs::warnTopMost(u'\'' + kMetadataOption + QStringLiteral("' cannot be enabled when '")
-                                       + kSubfolderOption + QStringLiteral("' is enabled"));
-        NoBatchFiles_EnabledChk->setChecked(false);
-        NoBatchFiles_EnabledChkClick();
-    }
+    ClearExcludedOption(BatchMapNameFromSubfolderNameChk, kSubfolderOption, NoBatchFiles_EnabledChk, kMetadataOption,
+                        &TBatchSource::NoBatchFiles_EnabledChkClick);
     SaveFlag(*tab_, BatchMapNameFromSubfolderNameChk, QStringLiteral("MapNameFromSubfolderName"));
 }
 
 void TBatchSource::NoBatchFiles_EnabledChkClick()
 {
-    if (NoBatchFiles_EnabledChk->isChecked() && BatchMapNameFromSubfolderNameChk->isChecked()) {
-        platform::Dialogs::warnTopMost(u'\'' + kSubfolderOption + QStringLiteral("' cannot be enabled when '")
-                                       + kMetadataOption + QStringLiteral("' is enabled"));
-        BatchMapNameFromSubfolderNameChk->setChecked(false);
-        BatchMapNameFromSubfolderNameChkClick();
-    }
+    ClearExcludedOption(NoBatchFiles_EnabledChk, kMetadataOption, BatchMapNameFromSubfolderNameChk, kSubfolderOption,
+                        &TBatchSource::BatchMapNameFromSubfolderNameChkClick);
     SaveFlag(*tab_, NoBatchFiles_EnabledChk, QStringLiteral("NoBatchFiles_Enabled"));
     EnableMetadataControls();
     tab_->DirLEChange();
