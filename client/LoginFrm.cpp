@@ -53,11 +53,6 @@ QString ProfilesKey()
     return TitleKey() + QStringLiteral("\\Profiles");
 }
 
-QString PinnedKeysKey()
-{
-    return ProfilesKey() + QStringLiteral("\\PinnedKeys");
-}
-
 QString LoginPasswordService()
 {
     return ProfilesKey();
@@ -112,22 +107,6 @@ bool CacheLoginUserName(const QString& UN)
 QString ProfileListText(const TKWProfileItem& Profile)
 {
     return Profile.UN + QStringLiteral(" on ") + Profile.DB + u'@' + Profile.Server;
-}
-
-QString PublicKeyPin(const QSslCertificate& Certificate)
-{
-    const QByteArray digest = QCryptographicHash::hash(Certificate.publicKey().toDer(), QCryptographicHash::Sha256);
-    return QStringLiteral("sha256//") + QString::fromLatin1(digest.toBase64());
-}
-
-QString PinnedPublicKeyFor(const QString& Host, int Port)
-{
-    return TKWRegGetValueString(RegistryRoot::CurrentUser, PinnedKeysKey(), PinValueName(Host, Port));
-}
-
-void PinPublicKey(const QString& Host, int Port, const QString& Pin)
-{
-    TKWRegSaveSetting(RegistryRoot::CurrentUser, PinnedKeysKey(), PinValueName(Host, Port), Pin);
 }
 
 TUntrustedCertificateFrm::TUntrustedCertificateFrm(const QSslCertificate& Certificate, const QString& Server,
@@ -486,7 +465,6 @@ void TLoginFrm::ConnectMainComponent()
         TP.Login.UN = CurrentProfile.UN;
         TP.Login.Pwd = CurrentProfile.Pwd;
     }
-    TP.Server.PinnedPublicKey = TP.Server.SSL ? PinnedPublicKeyFor(TP.Server.Server, TP.Server.Port) : QString();
     TP.Server.Method = TKWMethod::MethodGetClientDetails;
     TP.Server.MethodText = QStringLiteral("GetClientDetails");
     // The login goes to the method's own path, whatever the last request on the component used.
@@ -580,7 +558,7 @@ bool TLoginFrm::OfferToTrustCertificate(const QString& StatusText)
         probe->deleteLater();
         // A key the user trusted already failed for another reason, such as a host name the
         // certificate does not name: asking again would only go round in circles.
-        if (PublicKeyPin(certificate) == TP.Server.PinnedPublicKey)
+        if (PublicKeyPin(certificate) == PinnedPublicKeyFor(host, port))
             ShowRequestFailure(this, StatusText, -1, TP.ID);
         else
             AskToTrust(certificate, host, port);

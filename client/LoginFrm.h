@@ -69,14 +69,6 @@ public:
     QPushButton* CancelBtn;
 };
 
-// The form request components take a pinned key in: "sha256//" and the base64 SHA-256 digest of
-// the certificate's public key.
-QString PublicKeyPin(const QSslCertificate& Certificate);
-
-// The key the user trusted for a server ("host:port"), kept in the settings; "" when none.
-QString PinnedPublicKeyFor(const QString& Host, int Port);
-void PinPublicKey(const QString& Host, int Port, const QString& Pin);
-
 // The login dialog: chooses a saved profile, the administrator's preset (ClientConfig) or the portal, fills the session record
 // and the main request component, and sends the login.
 class TLoginFrm : public QDialog {

@@ -695,18 +695,6 @@ bool WriteHostedPortal(const TKWHostedPortal& Hosted)
            && write("Port", QString::number(Hosted.Port));
 }
 
-namespace {
-
-// A pinned key belongs to the host it was accepted for. A component sent to another host is
-// checked by the trust store, and by that host's own pin only when the user accepted one for it.
-void TakeHostsOwnPin(TSVTP& To)
-{
-    To.Server.PinnedPublicKey =
-        To.Server.SSL ? PinnedPublicKeyFor(To.Server.Server, To.Server.Port) : QString();
-}
-
-}  // namespace
-
 void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind, const QString& Owner,
                            const TKWHostedPortal& Hosted, bool DevBuild)
 {
@@ -746,7 +734,6 @@ void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind,
         To.Server.Port = PortalProfile.Port;
         To.Server.DocServer = DevBuild ? PortalProfile.Server : Hosted.UploadServer;
         To.Server.DocPort = DevBuild ? TP.Server.DocPort : hostedPort;
-        TakeHostsOwnPin(To);
         return;
     case Kinds::RemotePQTP:
     case Kinds::RemotePQDTP:
@@ -758,7 +745,6 @@ void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind,
         To.Server.Port = hostedPort;
         To.Server.DocServer = Hosted.UploadServer;
         To.Server.DocPort = hostedPort;
-        TakeHostsOwnPin(To);
         return;
     }
 }

@@ -222,9 +222,9 @@ TKWHostedPortal ReadHostedPortal();
 bool WriteHostedPortal(const TKWHostedPortal& Hosted);
 // Copies TP's connection into To and gives To the settings key
 // "Software\Tolvaine\<title>\<Owner>\<To's objectName>". A developer build reaches the portal
-// and the Postrel queue through TP's own servers. SSL is never switched off on the way. TP's
-// pinned key goes only where TP's server is reached; a component sent to another host takes the
-// key pinned for that host, if any, and the trust store decides.
+// and the Postrel queue through TP's own servers. SSL is never switched off on the way. No key
+// travels with the connection: every request is checked against the key pinned for the host and
+// port it goes to, if any, and otherwise by the trust store.
 void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind, const QString& Owner,
                            const TKWHostedPortal& Hosted, bool DevBuild);
 

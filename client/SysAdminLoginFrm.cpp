@@ -1,6 +1,7 @@
 #include "SysAdminLoginFrm.h"
 
 #include "Dialogs.h"
+#include "InputBoxes.h"
 #include "SVTP.h"
 
 #include <QDialogButtonBox>
@@ -111,13 +112,9 @@ void TSysAdminCommands::MenuAdministrationModifyStavlinSystemAdministratorLoginC
 
 void TSysAdminCommands::MenuAdministrationCreateNewDatabaseClick()
 {
-    platform::InputBoxRequest ask;
-    ask.title = ApplicationTitle();
-    ask.prompt = QStringLiteral("Please enter a name for the new database:");
-    ask.text = QStringLiteral(" ");
-    ask.parent = Window.SysAdminOwner();
-    const std::optional<QString> name = platform::Dialogs::inputBox(ask);
-    if (!name || name->trimmed().isEmpty())
+    const std::optional<QString> name =
+        AskForText(QStringLiteral("Please enter a name for the new database:"), Window.SysAdminOwner());
+    if (!name)
         return;
     TP.Server.Method = TKWMethod::MethodCreateDatabase;
     TP.Server.MethodText = QStringLiteral("CreateDatabase");

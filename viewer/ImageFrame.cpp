@@ -517,7 +517,7 @@ void TImageFrameFrm::OpenSaveOptions(bool EntireDocument)
     // A memo still being typed belongs to the page that is saved.
     BurnOpenMemo();
     form->Execute(EntireDocument ? TSaveFrm::TSaveMode::EntireDocument : TSaveFrm::TSaveMode::CurrentPage,
-                  {DocumentPath, DocumentFileName, TIFF, PageAnnotated_, CurrentPage() - 1, DisplayedPage()});
+                  {DocumentPath, DocumentFileName, TIFF, PageAnnotated_, CurrentPage() - 1, PageCount(), DisplayedPage()});
 }
 
 void TImageFrameFrm::PrintBtnClick()

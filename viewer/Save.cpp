@@ -232,17 +232,13 @@ void TSaveFrm::OKBtnClick()
 {
     // A JPEG file has room for one page: say so before anything is asked or written, while the
     // user can still choose TIFF.
-    if (Mode == TSaveMode::EntireDocument && JPEG()) {
-        TPageDocument document;
-        QString error;
-        if (document.Open(Source.DocumentPath, Source.TIFF, error) && document.PageCount() > 1) {
-            platform::Dialogs::tell(platform::DialogIcon::Information,
-                                    QStringLiteral("A JPEG file holds one page only, and this document has %1 pages.  "
-                                                   "Choose the TIFF format to save the entire document.")
-                                        .arg(document.PageCount()),
-                                    this);
-            return;
-        }
+    if (Mode == TSaveMode::EntireDocument && JPEG() && Source.PageCount > 1) {
+        platform::Dialogs::tell(platform::DialogIcon::Information,
+                                QStringLiteral("A JPEG file holds one page only, and this document has %1 pages.  "
+                                               "Choose the TIFF format to save the entire document.")
+                                    .arg(Source.PageCount),
+                                this);
+        return;
     }
     const QString extension = JPEG() ? QStringLiteral("jpg") : QStringLiteral("tif");
     const QString documentName =

@@ -21,8 +21,10 @@ struct TSaveSource {
     QString DocumentFileName;
     bool TIFF = false;
     bool PageAnnotated = false;
-    // The page shown, from 0, and its bitmap as shown (annotated, turned, resampled).
+    // The page shown, from 0, of the document's PageCount, and its bitmap as shown (annotated,
+    // turned, resampled).
     int PageIndex = 0;
+    int PageCount = 0;
     TPage Displayed;
 };
 

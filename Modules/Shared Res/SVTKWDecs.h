@@ -516,10 +516,10 @@ struct TSVServer {
     QString MethodText;  // display text of the method, used only in failure texts
     QStringList RequestHeaders;  // one "Name: Value" line per header
     QString URL;  // a complete address replacing the computed one
-    // A server whose certificate no public authority signed is trusted through the public key the
-    // user accepted for it: "sha256//" and the base64 SHA-256 digest of the key. Empty: the
-    // system's trust store decides.
-    QString PinnedPublicKey;
+    // Trusted keys are no setting of the component: each connection takes the key pinned for its
+    // own host and port (PinnedPublicKeyFor), so an upload host is never checked against the
+    // request host's key.
+
     // The host name is kept (TLS checks it) but looked up as an IPv4 address only.
     bool IPv4Only = false;
 };

@@ -4,8 +4,11 @@
 
 #include "Registry.h"
 
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QSslCertificate>
+#include <QSslKey>
 
 #include <algorithm>
 
@@ -33,6 +36,16 @@ QString profilesKey(const QString& title)
 {
     const QString applicationTitle = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
     return QStringLiteral("Software\\Tolvaine\\%1\\Profiles").arg(applicationTitle);
+}
+
+QString pinnedKeysKey()
+{
+    return profilesKey(QString()) + QStringLiteral("\\PinnedKeys");
+}
+
+QString pinValueName(const QString& Host, int Port)
+{
+    return Host + u':' + QString::number(Port);
 }
 
 QString profileKey(const QString& profiles, int number)
@@ -184,4 +197,20 @@ KeyringResult SaveProfiles(const QString& Title)
     write(proxy, QStringLiteral("UN"), Profiles.Proxy.UN);
     write(proxy, QStringLiteral("BA"), flagOf(Profiles.Proxy.BA));
     return saveProxyPassword(proxy, Profiles.Proxy.Pwd);
+}
+
+QString PublicKeyPin(const QSslCertificate& Certificate)
+{
+    const QByteArray digest = QCryptographicHash::hash(Certificate.publicKey().toDer(), QCryptographicHash::Sha256);
+    return QStringLiteral("sha256//") + QString::fromLatin1(digest.toBase64());
+}
+
+QString PinnedPublicKeyFor(const QString& Host, int Port)
+{
+    return read(pinnedKeysKey(), pinValueName(Host, Port));
+}
+
+void PinPublicKey(const QString& Host, int Port, const QString& Pin)
+{
+    TKWRegSaveSetting(RegistryRoot::CurrentUser, pinnedKeysKey(), pinValueName(Host, Port), Pin);
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class QSslCertificate;
+
 #include <cstdint>
 
 // The connection profiles the user logs in from, and the one proxy all of them share, kept under
@@ -13,6 +15,7 @@
 //   Profile<n>\Server, DB, UN                        as entered
 //   Profile<n>\SSL, UseServerDT                      "1" or "0"
 //   Proxy\Server, UN; Proxy\Port (decimal); Proxy\BA ("1" or "0")
+//   PinnedKeys\<host>:<port>                         the key the user trusted for that server
 // The proxy password is never written there: it is kept in the desktop keyring, service
 // "Software\Tolvaine\<title>\Profiles\Proxy", key "Pwd".
 
@@ -139,6 +142,16 @@ platform::KeyringResult LoadProfiles(const QString& Title = QString());
 platform::KeyringResult SaveProfiles(const QString& Title = QString());
 // Writes only Count, CProfile and the profiles, leaving the proxy and the keyring alone.
 void SaveProfileList(const QString& Title = QString());
+
+// A server whose certificate no public authority signed is trusted through the public key the
+// user accepted for it, kept per host and port of the application's profiles: "sha256//" and the
+// base64 SHA-256 digest of the key, the form request components check a key in. Every connection
+// a request component makes looks up the pin of its own host and port; without one the system's
+// trust store decides.
+QString PublicKeyPin(const QSslCertificate& Certificate);
+// "" when the user trusted no key for that server.
+QString PinnedPublicKeyFor(const QString& Host, int Port);
+void PinPublicKey(const QString& Host, int Port, const QString& Pin);
 
 // The administrator's preset "Default.svcc": how every client installed from one place connects
 // and looks. Lines, enciphered as a whole with the local cipher:

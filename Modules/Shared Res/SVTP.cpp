@@ -1,5 +1,6 @@
 #include "SVTP.h"
 
+#include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTPThread.h"
 #include "SVTPUI.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QUrl>
 #include <QWidget>
 
 #include <curl/curl.h>
@@ -24,6 +26,16 @@ void InitialiseHttpClient()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A pinned key belongs to the server it was accepted for: the key of the host and port the
+// request connects to, whatever host the component's other requests go to.
+QString ConnectionPin(const TSVServer& Server, bool Upload)
+{
+    if (!Server.SSL)
+        return {};
+    const QUrl url(RequestURL(Server, Upload));
+    return PinnedPublicKeyFor(url.host(), url.port(url.scheme() == u"http" ? 80 : 443));
 }
 
 }  // namespace
@@ -42,9 +54,6 @@ void CopyConnection(const TSVTP& From, TSVTP& To)
     To.Server.Server = From.Server.Server;
     To.Server.Port = From.Server.Port;
     To.Server.SSL = From.Server.SSL;
-    // The pin is the connection's trust decision: a copy without it could not reach a server the
-    // user accepted.
-    To.Server.PinnedPublicKey = From.Server.PinnedPublicKey;
     To.Server.IPv4Only = From.Server.IPv4Only;
     To.Proxy = From.Proxy;
     To.Login = From.Login;
@@ -165,6 +174,7 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     request.Company = Company;
     request.LocalDB = LocalDB;
     request.WindowsLoginSentinel = windowsLoginSentinel_;
+    request.PinnedPublicKey = ConnectionPin(Server, upload);
     request.DatabaseRetryDelay = DatabaseRetryDelay;
     request.FileWaitTime = FileWaitTime;
     const bool showsProgress = transferWindow_ || UI.Parent.PB;

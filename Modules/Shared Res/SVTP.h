@@ -34,7 +34,8 @@ QString WindowsLoginSentinel();
 QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name);
 
 // A record or list window talks to the same server as the window that opened it: user agent,
-// server, port, SSL and its trusted key, proxy and login are copied, never the caller's headers,
+// server, port, SSL, proxy and login are copied (the key trusted for the server goes with the
+// server: every request looks up its host's own), never the caller's headers,
 // layout or retry choice. (Windows that upload take the document server too.)
 class TSVTP;
 void CopyConnection(const TSVTP& From, TSVTP& To);

@@ -65,20 +65,6 @@ void TakeOver([[maybe_unused]] const void* Token)
 #endif
 }
 
-// Never destroyed: a pool waits for its threads when it goes, and a program that ends must not
-// wait on a transfer nobody wants any more.
-QThreadPool& WorkerPool()
-{
-    static QThreadPool* pool = [] {
-        auto* threads = new QThreadPool;
-        // A stalled transfer holds its thread: the pool must never make another request queue
-        // behind it.
-        threads->setMaxThreadCount(std::numeric_limits<int>::max());
-        return threads;
-    }();
-    return *pool;
-}
-
 const QString kDatabaseUnavailableText = QStringLiteral(
     "The Database Server is currently unavailable.  Please contact your Administrator or Customer Support.");
 const QString kLocalErrorPrefix = QStringLiteral("The local system or socket has reported an error - '");
@@ -380,6 +366,35 @@ void TSVTPThread::Start()
     WorkerPool().start(this);
 }
 
+QThreadPool& WorkerPool()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        // A stalled transfer holds its thread: the pool must never make another request queue
+        // behind it.
+        threads->setMaxThreadCount(std::numeric_limits<int>::max());
+        return threads;
+    }();
+    return *pool;
+}
+
+QString RequestURL(const TSVServer& Server, bool Upload)
+{
+    if (!Server.URL.isEmpty())
+        return Server.URL;
+    const QString host = Upload ? Server.DocServer : Server.Server;
+    const QString scheme = Server.SSL ? QStringLiteral("HTTPS://") : QStringLiteral("HTTP://");
+    if (!Server.MethodDoc.isEmpty()) {
+        QString doc = Server.MethodDoc;
+        const qsizetype doubled = doc.indexOf(QStringLiteral("//"));
+        if (doubled >= 0)
+            doc.replace(doubled, 2, QStringLiteral("/"));
+        return scheme + host + u'/' + doc;
+    }
+    const int port = Upload ? Server.DocPort : Server.Port;
+    return scheme + host + u':' + QString::number(port) + u'/' + QString::number(Ord(Server.Method));
+}
+
 void TSVTPThread::run()
 {
     TakeOver(this);
@@ -415,23 +430,9 @@ void TSVTPThread::RunAttempts(Attempt& A)
     const TSVServer& server = request_.Server;
     const bool upload = request_.Exchange == TSVTPExchange::Upload;
     const QString host = upload ? server.DocServer : server.Server;
-    const int port = upload ? server.DocPort : server.Port;
-    const QString scheme = server.SSL ? QStringLiteral("HTTPS://") : QStringLiteral("HTTP://");
-    QString url;
-    if (!server.URL.isEmpty()) {
-        url = server.URL;
-    } else if (!server.MethodDoc.isEmpty()) {
-        QString doc = server.MethodDoc;
-        const qsizetype doubled = doc.indexOf(QStringLiteral("//"));
-        if (doubled >= 0)
-            doc.replace(doubled, 2, QStringLiteral("/"));
-        url = scheme + host + u'/' + doc;
-    } else {
-        url = scheme + host + u':' + QString::number(port) + u'/' + QString::number(Ord(server.Method));
-    }
 
     CURL* c = A.curl;
-    curl_easy_setopt(c, CURLOPT_URL, keep(url.toUtf8()));
+    curl_easy_setopt(c, CURLOPT_URL, keep(RequestURL(server, upload).toUtf8()));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, A.curlError);
     // The success test wants the exact status line of HTTP/1.1; a TLS server would otherwise
@@ -468,8 +469,8 @@ void TSVTPThread::RunAttempts(Attempt& A)
         curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, WatchCertificate);
         // A pinned key stands in for a public authority the server's certificate lacks; the
         // host name is checked all the same.
-        if (!server.PinnedPublicKey.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, keep(server.PinnedPublicKey.toLatin1()));
+        if (!request_.PinnedPublicKey.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, keep(request_.PinnedPublicKey.toLatin1()));
             curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
         }
     }

@@ -18,6 +18,7 @@
 #include <mutex>
 
 class QProgressBar;
+class QThreadPool;
 class TSVTP;
 
 enum class TSVTPExchange { Data, File, Upload };
@@ -48,9 +49,21 @@ struct TSVTPRequest {
     QString Company;
     QString LocalDB;
     QString WindowsLoginSentinel;
+    // The key pinned for the host and port this exchange connects to; empty: the trust store
+    // decides.
+    QString PinnedPublicKey;
     std::chrono::milliseconds DatabaseRetryDelay{0};
     std::chrono::milliseconds FileWaitTime{0};
 };
+
+// The kit's worker threads: every request's exchange runs on one, and so may other blocking work
+// a window must not wait for (a connection test). A stalled job holds its thread, so the pool has
+// no limit; it is never destroyed, so a program that ends never waits for a job nobody wants.
+QThreadPool& WorkerPool();
+
+// The address an exchange goes to: the caller's complete URL, the method's document on the host,
+// or the method number on the host and port (the document server's for an upload).
+QString RequestURL(const TSVServer& Server, bool Upload);
 
 // How a request ended, handed to the component on the main thread.
 struct TSVTPResult {

@@ -1,6 +1,7 @@
 #include "BrowserTab.h"
 
 #include "DesktopBrowserView.h"
+#include "InputBoxes.h"
 #include "SearchHistory.h"
 #include "SearchQuery.h"
 #include "SessionReply.h"
@@ -370,13 +371,8 @@ void TBrowserTab::LoadAddressList(QAction* Item)
 
 void TBrowserTab::BrowserPUMSaveALClick()
 {
-    platform::InputBoxRequest request;
-    request.title = QGuiApplication::applicationDisplayName();
-    request.prompt = QStringLiteral("Please enter an Address List Name:");
-    request.text = QStringLiteral(" ");
-    request.parent = Context.Owner();
-    const std::optional<QString> answer = platform::Dialogs::inputBox(request);
-    if (!answer || answer->trimmed().isEmpty())
+    const std::optional<QString> answer = AskForText(QStringLiteral("Please enter an Address List Name:"), Context.Owner());
+    if (!answer)
         return;
     const QString name = answer->trimmed();
     SendOnMainTP(Context, TKWMethod::MethodSaveAddressList, QStringLiteral("Save Address List"),

@@ -22,11 +22,13 @@ const QString kDrawerExtension = QStringLiteral(".svwt");
 const QString kMyDocuments = QStringLiteral("My Documents");
 
 // Drawers of older clients have four items a line; a line of more than five keeps its first four.
+// Earlier builds kept the reply's whole type cell: it is cut to the type's ID and name as a new
+// check-out's is, or the drawers window would show no type name for it.
 TKWTrayDoc DrawerDoc(const QStringList& Items)
 {
     TKWTrayDoc doc;
     doc.RecordID = Items.at(0);
-    doc.DT = Items.at(1);
+    doc.DT = DrawerDocType(Items.at(1));
     doc.Title = Items.at(2);
     doc.Filename = Items.at(3);
     if (Items.size() == 5)

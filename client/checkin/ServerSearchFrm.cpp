@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "MainFrm.h"
 #include "ResultsTree.h"
+#include "ResultsTypeIcons.h"
 #include "SVCC.h"
 #include "SVDTP2.h"
 #include "SVFormats.h"
@@ -250,11 +251,9 @@ void TServerSearchFrm::ShowFileIcons(int FileColumn, bool CheckList)
         const QModelIndex index = grid->index(row, 0);
         fileIcons_.insert(grid->tag(index), ShellIconIndex(grid->cell(index, FileColumn), icons, false, false));
     }
-    // Image 0 of the shell list is its own fixed image, never a file's: the check mark takes it.
-    QList<QPixmap> images{TreeGridCheckMark()};
-    for (qsizetype image = 1; image < icons.size(); ++image)
-        images.append(icons.at(image).pixmap(16, 16));
-    FTV->setImages(images);
+    // No type column: the list's images end with the shell icons.
+    int typeIconsAt = 0;
+    FTV->setImages(TypeColumnImages(icons, nullptr, typeIconsAt));
     FTV->setCellImage([this, FileColumn, CheckList](const TreeGridRow& row, int column) {
         if (CheckList && column == 0)
             return row.cell(0) == u"1" ? 0 : -1;

@@ -1,6 +1,7 @@
 #include "DocumentCommands.h"
 
 #include "CommandRoutes.h"
+#include "InputBoxes.h"
 #include "MainComponents.h"
 #include "MainContext.h"
 #include "MainSearch.h"
@@ -608,13 +609,9 @@ void TDocumentCommands::PUMRenameDocumentToClick()
     if (!selected.isValid())
         return;
     const QString id = Cell(selected, ResultsColumn::ID);
-    platform::InputBoxRequest ask;
-    ask.title = QGuiApplication::applicationDisplayName();
-    ask.prompt = QStringLiteral("Please enter a new Filename for Record #") + id + u':';
-    ask.text = QStringLiteral(" ");
-    ask.parent = Context.Owner();
-    const std::optional<QString> name = platform::Dialogs::inputBox(ask);
-    if (!name || name->trimmed().isEmpty())
+    const std::optional<QString> name =
+        AskForText(QStringLiteral("Please enter a new Filename for Record #") + id + u':', Context.Owner());
+    if (!name)
         return;
     Send(TKWMethod::MethodRenameDocument2, QStringLiteral("Rename Document"),
          QStringLiteral("Renaming Document for ") + ForRecord(Cell(selected, ResultsColumn::Title), id) + kWaiting,

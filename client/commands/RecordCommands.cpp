@@ -3,14 +3,15 @@
 #include "CheckInOpenings.h"
 #include "CommandRequest.h"
 #include "CommandRoutes.h"
+#include "InputBoxes.h"
 #include "MainComponents.h"
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "PendingInsert.h"
 #include "PreferencesFrm.h"
-#include "RHFrm.h"
 #include "ResultsSelection.h"
 #include "ResultsTree.h"
+#include "RHFrm.h"
 #include "SelectMDTFrm.h"
 
 #include "CommaText.h"
@@ -219,13 +220,9 @@ TMainReplyEnd TRecordCommands::RemoveRows(const TMainReply& Reply, qint64 Offset
 
 void TRecordCommands::PUMCreateContainerClick()
 {
-    platform::InputBoxRequest ask;
-    ask.title = Title();
-    ask.prompt = QStringLiteral("Please enter a name for the new container:");
-    ask.text = QStringLiteral(" ");
-    ask.parent = Context.Owner();
-    const std::optional<QString> name = platform::Dialogs::inputBox(ask);
-    if (!name || name->trimmed().isEmpty())
+    const std::optional<QString> name =
+        AskForText(QStringLiteral("Please enter a name for the new container:"), Context.Owner());
+    if (!name)
         return;
     const qint64 target = TargetTag();
     const QString parent = target != 0 ? QString::number(target - kContainerTagOffset) : QStringLiteral("0");
@@ -259,13 +256,9 @@ void TRecordCommands::PUMModifyContainerClick()
     if (!selected.isValid())
         return;
     const QString current = Grid().cell(selected, ResultsColumn::Title);
-    platform::InputBoxRequest ask;
-    ask.title = Title();
-    ask.prompt = QStringLiteral("Please enter a new name for the container:");
-    ask.text = current;
-    ask.parent = Context.Owner();
-    const std::optional<QString> name = platform::Dialogs::inputBox(ask);
-    if (!name || name->trimmed().isEmpty() || *name == current)
+    const std::optional<QString> name =
+        AskForText(QStringLiteral("Please enter a new name for the container:"), Context.Owner(), current);
+    if (!name || *name == current)
         return;
     Send(QStringLiteral("Modifying Container '") + current + QStringLiteral("' - Waiting on Reply..."),
          TKWMethod::MethodModifyContainer, {QString::number(Grid().tag(selected) - kContainerTagOffset), *name});

@@ -71,6 +71,51 @@ QString PortalWorkingFile(const QString& ID, const QString& FileName, const QStr
     return docs + Job + u'/' + ID + u'/' + name;
 }
 
+namespace {
+
+void StartWorkingFileStep(TMainContext& Context, const TWorkingFileStep& Step)
+{
+    TSVTP& component = Step.Component;
+    const QString caption = PublishingStepCaption(Step.Step, Step.Index, Step.Count);
+    ReportOn(component, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
+             Step.StepInStatus ? caption : QString());
+    component.UI.Display = true;
+    component.UI.Caption = caption;
+    component.ID = Step.Index;
+    component.Server.Method = Step.Method;
+    component.Server.MethodText = Step.MethodText;
+    component.Server.RequestHeaders = Step.Headers;
+}
+
+}  // namespace
+
+bool DownloadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step)
+{
+    const QString target = PortalWorkingFile(Step.ID, Step.FileName, Step.Job);
+    if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {
+        Warn(Context.Owner(), QStringLiteral("The working folder of document '%1' could not be made.").arg(Step.FileName));
+        return false;
+    }
+    StartWorkingFileStep(Context, Step);
+    TSVTP& component = Step.Component;
+    component.SaveAs = {};
+    component.SaveAs.Filename = target;
+    component.PostParams = {Step.ID};
+    component.GetFile();
+    return true;
+}
+
+void UploadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step)
+{
+    StartWorkingFileStep(Context, Step);
+    TSVTP& component = Step.Component;
+    component.PostParams.clear();
+    component.DeleteAfterUpload = true;
+    component.DeleteFilename.clear();
+    component.SendToRecycleBin = Context.Preferences().SendToRecycleBin;
+    component.PostFile(PortalWorkingFile(Step.ID, Step.FileName, Step.Job));
+}
+
 QString KeepPortalRevisionCopy(const QString& File, const QString& Name)
 {
     const QString docs = DocsFolder();
@@ -306,45 +351,26 @@ void TPortalPublishing::Send(TSVTP& Component, TKWMethod Method, const QString& 
     Component.GetData();
 }
 
+TWorkingFileStep TPortalPublishing::JobStep(TSVTP& Component, TKWMethod Method, const QString& MethodText,
+                                            QStringList Headers, int Index, const QString& Caption) const
+{
+    return {Component, Method, MethodText, std::move(Headers), QStringLiteral("P2P"), PortalDocIDs.value(Index),
+            PortalDocNames.value(Index), Caption, Index, PortalDocIDs.size(), true};
+}
+
 // Document Index of the job into its working file. False when it cannot be fetched.
 bool TPortalPublishing::Download(TSVTP& Component, int Index, const QString& Caption)
 {
-    const QString target = PortalWorkingFile(PortalDocIDs.value(Index), PortalDocNames.value(Index));
-    if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {
-        Warn(Context.Owner(), QStringLiteral("The working folder of document '%1' could not be made.")
-                                  .arg(PortalDocNames.value(Index)));
-        return false;
-    }
-    const QString step = PublishingStepCaption(Caption, Index, PortalDocIDs.size());
-    Report(Component, step, true);
-    Component.UI.Caption = step;
-    Component.ID = Index;
-    Component.Server.Method = TKWMethod::MethodGetDocument;
-    Component.Server.MethodText = QStringLiteral("Portal Download");
-    Component.Server.RequestHeaders.clear();
-    Component.SaveAs = {};
-    Component.SaveAs.Filename = target;
-    Component.PostParams = {PortalDocIDs.value(Index)};
-    Component.GetFile();
-    return true;
+    return DownloadWorkingFile(
+        Context, JobStep(Component, TKWMethod::MethodGetDocument, QStringLiteral("Portal Download"), {}, Index, Caption));
 }
 
 // The working file of document Index to the record RecordID; it goes once the server has it.
 void TPortalPublishing::Upload(TSVTP& Component, TKWMethod Method, int Index, const QString& Caption,
                                const QString& RecordID)
 {
-    const QString step = PublishingStepCaption(Caption, Index, PortalDocIDs.size());
-    Report(Component, step, true);
-    Component.UI.Caption = step;
-    Component.ID = Index;
-    Component.Server.Method = Method;
-    Component.Server.MethodText = QStringLiteral("Portal Upload");
-    Component.Server.RequestHeaders = {QStringLiteral("ID: ") + RecordID};
-    Component.PostParams.clear();
-    Component.DeleteAfterUpload = true;
-    Component.DeleteFilename.clear();
-    Component.SendToRecycleBin = Context.Preferences().SendToRecycleBin;
-    Component.PostFile(PortalWorkingFile(PortalDocIDs.value(Index), PortalDocNames.value(Index)));
+    UploadWorkingFile(Context, JobStep(Component, Method, QStringLiteral("Portal Upload"),
+                                       {QStringLiteral("ID: ") + RecordID}, Index, Caption));
 }
 
 void TPortalPublishing::PLTPComplete(const QString& Text, const QStringList&, int)

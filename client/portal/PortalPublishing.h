@@ -32,6 +32,30 @@ QString PublishingStepCaption(const QString& Step, int Index, qsizetype Count);
 // "<working folder>/Docs/<Job>/<ID>/<file>"; "" when the file name is not a plain one.
 QString PortalWorkingFile(const QString& ID, const QString& FileName, const QString& Job = QStringLiteral("P2P"));
 
+// One document of a publishing job on its way between a server and its working file: the
+// request (method, its name in a failure, header lines) on Component, and document Index of the
+// job's Count, shown as "<Step> #n / Count" in the transfer window and, where StepInStatus, on
+// the active status outputs too.
+struct TWorkingFileStep {
+    TSVTP& Component;
+    TKWMethod Method;
+    QString MethodText;
+    QStringList Headers;
+    QString Job;
+    QString ID;
+    QString FileName;
+    QString Step;
+    int Index = 0;
+    qsizetype Count = 0;
+    bool StepInStatus = false;
+};
+// Fetches the step's document into its working file. False, after telling the user, when the
+// file's folder cannot be made (or its name is not a plain one): nothing is sent then.
+bool DownloadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step);
+// Sends the step's working file; it goes (to the recycle bin where the preferences say so) once
+// the server has it.
+void UploadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step);
+
 // A copy of a new revision's file for its portal record, taken before anything may delete the
 // file: "<working folder>/Docs/P2P/<UUID>-<Name>", so that two revisions on their way never share
 // one copy. SendRevisionToPortal uploads it under Name and deletes it. "" (after logging why) when
@@ -107,6 +131,8 @@ private:
     void Report(TSVTP& Component, const QString& ActiveMsg, bool TransferWindow);
     void Send(TSVTP& Component, TKWMethod Method, const QString& ActiveMsg, const QStringList& Params,
               const QStringList& Headers = {});
+    TWorkingFileStep JobStep(TSVTP& Component, TKWMethod Method, const QString& MethodText, QStringList Headers,
+                             int Index, const QString& Caption) const;
     bool Download(TSVTP& Component, int Index, const QString& Caption);
     void Upload(TSVTP& Component, TKWMethod Method, int Index, const QString& Caption, const QString& RecordID);
     void CreateRemoteRecords();

@@ -21,8 +21,6 @@
 #include "SVTP.h"
 #include "TreeGridView.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -186,9 +184,11 @@ void TPostrelPublishing::PrepareRemotePostrel()
 
 // --- The relayed chain -----------------------------------------------------------------------------
 
-QString TPostrelPublishing::WorkingFile(int Index) const
+TWorkingFileStep TPostrelPublishing::JobStep(TSVTP& Component, TKWMethod Method, const QString& Step,
+                                             QStringList Headers, int Index) const
 {
-    return PortalWorkingFile(PostrelDocIDs.value(Index), PostrelDocNames.value(Index), kJobFolder);
+    return {Component, Method, Step, std::move(Headers), kJobFolder, PostrelDocIDs.value(Index),
+            PostrelDocNames.value(Index), Step, Index, PostrelDocIDs.size(), false};
 }
 
 TMainReplyEnd TPostrelPublishing::ValidateReply(const TMainReply& Reply)
@@ -196,32 +196,15 @@ TMainReplyEnd TPostrelPublishing::ValidateReply(const TMainReply& Reply)
     PostrelUser = Reply.Items.value(0);
     if (!PostrelDocIDs.isEmpty() && PostrelDocIDs.first().isEmpty())
         PostrelDocIDs.removeFirst();
-    TSVTP& TP = Context.TP();
-    TP.Server.RequestHeaders = {QStringLiteral("PQUN: ") + PostrelUser};
     // The download keeps TP busy: the reply ends here rather than as others do.
     return Download(0) ? TMainReplyEnd::EndNow : TMainReplyEnd::SharedEnd;
 }
 
 bool TPostrelPublishing::Download(int Index)
 {
-    const QString target = WorkingFile(Index);
-    if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {
-        Dialogs::tell(DialogIcon::Warning,
-                      QStringLiteral("The working folder of document '%1' could not be made.").arg(PostrelDocNames.value(Index)),
-                      Context.Owner());
-        return false;
-    }
-    TSVTP& TP = Context.TP();
-    ReportOn(TP, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), QString());
-    TP.UI.Display = true;
-    TP.UI.Caption = PublishingStepCaption(QStringLiteral("Postrel Download"), Index, PostrelDocIDs.size());
-    TP.ID = Index;
-    TP.Server.Method = TKWMethod::MethodGetDocumentForRemotePostrel;
-    TP.SaveAs = {};
-    TP.SaveAs.Filename = target;
-    TP.PostParams = {PostrelDocIDs.value(Index)};
-    TP.GetFile();
-    return true;
+    return DownloadWorkingFile(Context, JobStep(Context.TP(), TKWMethod::MethodGetDocumentForRemotePostrel,
+                                                QStringLiteral("Postrel Download"),
+                                                {QStringLiteral("PQUN: ") + PostrelUser}, Index));
 }
 
 TMainReplyEnd TPostrelPublishing::DownloadReply(const TMainReply& Reply)
@@ -237,18 +220,11 @@ TMainReplyEnd TPostrelPublishing::DownloadReply(const TMainReply& Reply)
 
 void TPostrelPublishing::Upload(int Index)
 {
-    ReportOn(*RemotePQDTP, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), QString());
-    RemotePQDTP->UI.Display = true;
-    RemotePQDTP->UI.Caption = PublishingStepCaption(QStringLiteral("Postrel Upload"), Index, PostrelDocIDs.size());
-    RemotePQDTP->ID = Index;
-    RemotePQDTP->Server.Method = TKWMethod::MethodCreateRemotePostrelDocument;
-    RemotePQDTP->Server.RequestHeaders = {QStringLiteral("SessionID:  ") + PostrelSessionID,
-                                          QStringLiteral("RecID:  ") + PostrelDocIDs.value(Index)};
-    RemotePQDTP->PostParams.clear();
-    RemotePQDTP->DeleteAfterUpload = true;
-    RemotePQDTP->DeleteFilename.clear();
-    RemotePQDTP->SendToRecycleBin = Context.Preferences().SendToRecycleBin;
-    RemotePQDTP->PostFile(WorkingFile(Index));
+    UploadWorkingFile(Context, JobStep(*RemotePQDTP, TKWMethod::MethodCreateRemotePostrelDocument,
+                                       QStringLiteral("Postrel Upload"),
+                                       {QStringLiteral("SessionID:  ") + PostrelSessionID,
+                                        QStringLiteral("RecID:  ") + PostrelDocIDs.value(Index)},
+                                       Index));
 }
 
 void TPostrelPublishing::RemotePQDTPComplete(int ID)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainReplies.h"
+#include "PortalPublishing.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -63,7 +64,8 @@ private:
     void RemotePQDTPComplete(int ID);
     void RemotePQTPComplete(const QString& Text);
     void RemotePostrelFailure(const QString& StatusText, int StatusCode, int ID);
-    QString WorkingFile(int Index) const;
+    TWorkingFileStep JobStep(TSVTP& Component, TKWMethod Method, const QString& Step, QStringList Headers,
+                             int Index) const;
 
     TMainContext& Context;
     QString thirdPartyEMail_;

@@ -1,6 +1,7 @@
 #include "MDTSavedSearchesFrm.h"
 
 #include "ClientFolders.h"
+#include "InputBoxes.h"
 #include "SavedSearchStore.h"
 
 #include "CommaText.h"
@@ -193,13 +194,8 @@ void TMDTSavedSearchesFrm::Warn(const QString& Text)
 
 std::optional<QString> TMDTSavedSearchesFrm::CheckedName(const QString& Prompt, const QString& OldName)
 {
-    platform::InputBoxRequest ask;
-    ask.title = QGuiApplication::applicationDisplayName();
-    ask.prompt = Prompt;
-    ask.text = OldName.isEmpty() ? QStringLiteral(" ") : OldName;
-    ask.parent = this;
-    const std::optional<QString> typed = platform::Dialogs::inputBox(ask);
-    if (!typed || typed->trimmed().isEmpty())
+    const std::optional<QString> typed = OldName.isEmpty() ? AskForText(Prompt, this) : AskForText(Prompt, this, OldName);
+    if (!typed)
         return std::nullopt;
     // Names are told apart without regard to case, as the files of this folder once were.
     if (!OldName.isEmpty() && typed->compare(OldName, Qt::CaseInsensitive) == 0)

@@ -1,11 +1,12 @@
 #include "SavedSearches.h"
 
-#include "CSFFrm.h"
 #include "ClientFolders.h"
+#include "CSFFrm.h"
 #include "FieldFilterFile.h"
-#include "SavedSearchArchive.h"
+#include "InputBoxes.h"
 #include "MainContext.h"
 #include "ProcessMessages.h"
+#include "SavedSearchArchive.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
 
@@ -531,13 +532,9 @@ TKWTBSS* TSavedSearches::PopupEntry()
 std::optional<QString> TSavedSearches::AskNewName(std::uint8_t Kind, bool TopMost, bool OnlySvss2)
 {
     const QString label = KindLabel(Kind);
-    platform::InputBoxRequest ask;
-    ask.title = QGuiApplication::applicationDisplayName();
-    ask.prompt = QStringLiteral("Please enter a name for the %1:").arg(label);
-    ask.text = QStringLiteral(" ");
-    ask.parent = Context.Owner();
-    const std::optional<QString> typed = platform::Dialogs::inputBox(ask);
-    if (!typed || typed->trimmed().isEmpty())
+    const std::optional<QString> typed =
+        AskForText(QStringLiteral("Please enter a name for the %1:").arg(label), Context.Owner());
+    if (!typed)
         return std::nullopt;
     const QString name = *typed;
     const auto warn = [&](const QString& Text) {
@@ -605,13 +602,9 @@ void TSavedSearches::SSPUMCreateSavedSearchClick(std::uint8_t Kind)
     const QString label = KindLabel(Kind);
     QString value;
     if (Kind == SavedSearchKindURL) {
-        platform::InputBoxRequest ask;
-        ask.title = QGuiApplication::applicationDisplayName();
-        ask.prompt = QStringLiteral("Please enter an address for the %1:").arg(label);
-        ask.text = QStringLiteral(" ");
-        ask.parent = Context.Owner();
-        const std::optional<QString> address = platform::Dialogs::inputBox(ask);
-        if (!address || address->trimmed().isEmpty())
+        const std::optional<QString> address =
+            AskForText(QStringLiteral("Please enter an address for the %1:").arg(label), Context.Owner());
+        if (!address)
             return;
         value = *address;
         if (!value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
@@ -676,13 +669,9 @@ void TSavedSearches::SSPUMModifySavedSearchNameClick()
     if (!entry)
         return;
     const QString label = KindLabel(entry->Kind);
-    platform::InputBoxRequest ask;
-    ask.title = QGuiApplication::applicationDisplayName();
-    ask.prompt = QStringLiteral("Please enter a new name for the %1:").arg(label);
-    ask.text = entry->Name;
-    ask.parent = Context.Owner();
-    const std::optional<QString> typed = platform::Dialogs::inputBox(ask);
-    if (!typed || typed->trimmed().isEmpty() || typed->compare(entry->Name, Qt::CaseInsensitive) == 0)
+    const std::optional<QString> typed =
+        AskForText(QStringLiteral("Please enter a new name for the %1:").arg(label), Context.Owner(), entry->Name);
+    if (!typed || typed->compare(entry->Name, Qt::CaseInsensitive) == 0)
         return;
     const QString name = *typed;
     if (!IsValidSavedSearchName(name)) {

@@ -247,7 +247,6 @@ void TCSFFrm::CopyConnection(TSVTP& Target, bool WithUserAgent) const
     Target.Server.Port = main.Server.Port;
     Target.Server.DocPort = main.Server.DocPort;
     Target.Server.SSL = main.Server.SSL;
-    Target.Server.PinnedPublicKey = main.Server.PinnedPublicKey;
     if (WithUserAgent)
         Target.UserAgent = main.UserAgent;
 }
@@ -424,21 +423,12 @@ TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int K
     case -24:
     case -25:
     case -34:
-    case -35: {
-        auto* text = new TSVTxt(SBContents);
-        TxtFields.append(text);
-        text->setObjectName(QStringLiteral("Txt%1").arg(TxtFields.size()));
-        control = text;
+    case -35:
+        control = NewSearchFormField(SBContents, TxtFields, QStringLiteral("Txt"));
         break;
-    }
-    case 1: {
-        auto* number = new TSVInt(SBContents);
-        IntFields.append(number);
-        number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
-        number->SetText(QString());
-        control = number;
+    case 1:
+        control = NewSearchFormField(SBContents, IntFields, QStringLiteral("Int"));
         break;
-    }
     case 2:
     case -7:
     case -8:
@@ -446,22 +436,13 @@ TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int K
     case -10:
     case -14:
     case -20:
-    case -21: {
-        auto* range = new TSVDTP2(SBContents);
-        DateFields.append(range);
-        range->setObjectName(QStringLiteral("DTP%1").arg(DateFields.size()));
-        range->SetText(QString());
-        range->setMinimumHeight(kDateRangeHeight);
-        control = range;
+    case -21:
+        control = NewSearchFormField(SBContents, DateFields, QStringLiteral("DTP"));
+        control->setMinimumHeight(kDateRangeHeight);
         break;
-    }
-    case 3: {
-        auto* yesNo = new TSVBool(SBContents);
-        BoolFields.append(yesNo);
-        yesNo->setObjectName(QStringLiteral("Bool%1").arg(BoolFields.size()));
-        control = yesNo;
+    case 3:
+        control = NewSearchFormField(SBContents, BoolFields, QStringLiteral("Bool"));
         break;
-    }
     case 4:
         control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, true);
         static_cast<TSVLUS*>(control)->SetID(ID);
@@ -506,10 +487,7 @@ TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int K
     control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
     control->SetCaption(caption);
     SBLayout->addWidget(control);
-    if (auto* text = qobject_cast<TSVTxt*>(control))
-        text->LoadHistory();
-    else if (auto* number = qobject_cast<TSVInt*>(control))
-        number->LoadHistory();
+    LoadFieldHistory(control);
     return control;
 }
 

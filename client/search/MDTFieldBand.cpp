@@ -4,7 +4,36 @@
 #include <QKeySequence>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QVBoxLayout>
+
+TMDTFieldBand* TMDTFieldBand::InScrollBox(QWidget* Window, QScrollArea*& Box)
+{
+    Box = new QScrollArea(Window);
+    Box->setObjectName(QStringLiteral("SB"));
+    Box->setWidgetResizable(true);
+    Box->setFrameShape(QFrame::StyledPanel);
+    auto* band = new TMDTFieldBand;
+    Box->setWidget(band);
+    return band;
+}
+
+void TMDTFieldBand::Place(QWidget* Field, int Top, int Height)
+{
+    Field->setGeometry(kFieldLeft, Top, qMax(0, width() - kFieldMargin), Height);
+    Field->show();
+}
+
+void LayOutFieldWindow(QWidget* Window, QScrollArea* Box, QLayout* Bottom, QWidget* StatusPanel)
+{
+    auto* layout = new QVBoxLayout(Window);
+    layout->setContentsMargins(7, 8, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Box, 1);
+    layout->addLayout(Bottom);
+    layout->addWidget(StatusPanel);
+}
 
 void TMDTFieldBand::ClearFields()
 {

@@ -2,6 +2,7 @@
 
 #include "MDTFieldBand.h"
 #include "SVMDTRecs.h"
+#include "SearchQuery.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -24,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -36,7 +36,6 @@ namespace {
 // client does not know keeps its band empty.
 constexpr int kFirstTop = 20;
 constexpr int kBandHeight = 30;
-constexpr int kFieldLeft = 15;
 constexpr int kWorkflowRows = 8;  // blank rows until the workflows are asked for
 
 enum FieldKind { KindText, KindInteger, KindDate, KindYesNo, KindLookupSet };
@@ -61,12 +60,7 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
     setAttribute(Qt::WA_QuitOnClose, false);
     SetMinimumWindowSize(QSize(0, 276));
 
-    SB = new QScrollArea(this);
-    SB->setObjectName(QStringLiteral("SB"));
-    SB->setWidgetResizable(true);
-    SB->setFrameShape(QFrame::StyledPanel);
-    fields_ = new TMDTFieldBand;
-    SB->setWidget(fields_);
+    fields_ = TMDTFieldBand::InScrollBox(this, SB);
 
     RWFLbl = new QLabel(QGuiApplication::applicationDisplayName() == u"Tutorvale" ? QStringLiteral("Document List:")
                                                                                    : QStringLiteral("Record Workflow:"),
@@ -94,12 +88,7 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
     bottom->addWidget(RWFCB, 1);
     bottom->addWidget(OKBtn);
     bottom->addWidget(CancelBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(7, 8, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(SB, 1);
-    layout->addLayout(bottom);
-    layout->addWidget(StatusPanel);
+    LayOutFieldWindow(this, SB, bottom, StatusPanel);
     StatusLbl->setText(QStringLiteral("Idle..."));
     resize(409, 565);
 
@@ -338,12 +327,8 @@ TSVFieldControl* TSVMDTCIUIFrm::AddField(const QStringList& Line, int Top)
     }
     control->ID = id.toInt();
     control->SetCaption(Line.value(1));
-    control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - TMDTFieldBand::kFieldMargin), control->height());
-    control->show();
-    if (auto* text = qobject_cast<TSVTxt*>(control))
-        text->LoadHistory();
-    else if (auto* number = qobject_cast<TSVInt*>(control))
-        number->LoadHistory();
+    fields_->Place(control, Top, control->height());
+    LoadFieldHistory(control);
     return control;
 }
 

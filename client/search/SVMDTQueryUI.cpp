@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcMDTQuery, "stavlin.client.mdtquery")
 
@@ -32,7 +31,6 @@ constexpr int kFirstTop = 10;
 constexpr int kBandHeight = 40;
 constexpr int kDateRangeExtra = 21;
 constexpr int kDateRangeHeight = 59;
-constexpr int kFieldLeft = 15;
 
 enum FieldKind { KindText, KindInteger, KindDateRange, KindYesNo, KindLookupSet };
 
@@ -45,12 +43,7 @@ TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
     setAttribute(Qt::WA_QuitOnClose, false);
     SetMinimumWindowSize(QSize(0, 276));
 
-    SB = new QScrollArea(this);
-    SB->setObjectName(QStringLiteral("SB"));
-    SB->setWidgetResizable(true);
-    SB->setFrameShape(QFrame::StyledPanel);
-    fields_ = new TMDTFieldBand;
-    SB->setWidget(fields_);
+    fields_ = TMDTFieldBand::InScrollBox(this, SB);
 
     SearchBtn = new QPushButton(QStringLiteral("&Search"), this);
     SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
@@ -68,12 +61,7 @@ TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
     buttons->addStretch(1);
     buttons->addWidget(SearchBtn);
     buttons->addWidget(CancelBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(7, 8, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(SB, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusPanel);
+    LayOutFieldWindow(this, SB, buttons, StatusPanel);
     StatusLbl->setText(QStringLiteral("Idle..."));
     resize(409, 419);
 
@@ -162,40 +150,20 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
 {
     TSVFieldControl* control = nullptr;
     switch (Kind) {
-    case KindText: {
-        auto* text = new TSVTxt(fields_);
-        TxtFields.append(text);
-        text->setObjectName(QStringLiteral("Txt%1").arg(TxtFields.size()));
-        control = text;
+    case KindText:
+        control = NewSearchFormField(fields_, TxtFields, QStringLiteral("Txt"));
         break;
-    }
-    case KindInteger: {
-        auto* number = new TSVInt(fields_);
-        IntFields.append(number);
-        number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
-        number->SetText(QString());
-        control = number;
+    case KindInteger:
+        control = NewSearchFormField(fields_, IntFields, QStringLiteral("Int"));
         break;
-    }
-    case KindDateRange: {
-        auto* range = new TSVDTP2(fields_);
-        DTPFields.append(range);
-        range->setObjectName(QStringLiteral("DTP%1").arg(DTPFields.size()));
-        range->SetText(QString());
-        control = range;
+    case KindDateRange:
+        control = NewSearchFormField(fields_, DTPFields, QStringLiteral("DTP"));
         break;
-    }
-    case KindYesNo: {
-        auto* yesNo = new TSVBool(fields_);
-        BoolFields.append(yesNo);
-        yesNo->setObjectName(QStringLiteral("Bool%1").arg(BoolFields.size()));
-        control = yesNo;
+    case KindYesNo:
+        control = NewSearchFormField(fields_, BoolFields, QStringLiteral("Bool"));
         break;
-    }
     case KindLookupSet: {
-        auto* lookup = new TSVLUS(fields_);
-        UDFLUSFields.append(lookup);
-        lookup->setObjectName(QStringLiteral("UDFLUS%1").arg(UDFLUSFields.size()));
+        TSVLUS* lookup = NewSearchFormField(fields_, UDFLUSFields, QStringLiteral("UDFLUS"));
         lookup->TP = TP;
         // The style first: setting the ID then loads the field's cached items.
         lookup->SetStyle(TKWSVLUSStyle::LUSStyleUDFLUS);
@@ -212,12 +180,8 @@ TSVFieldControl* TSVMDTQueryUIFrm::AddField(int Kind, int ID, const QString& Cap
     control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
     control->SetCaption(Caption);
     const int height = Kind == KindDateRange ? kDateRangeHeight : control->height();
-    control->setGeometry(kFieldLeft, Top, qMax(0, fields_->width() - TMDTFieldBand::kFieldMargin), height);
-    control->show();
-    if (auto* text = qobject_cast<TSVTxt*>(control))
-        text->LoadHistory();
-    else if (auto* number = qobject_cast<TSVInt*>(control))
-        number->LoadHistory();
+    fields_->Place(control, Top, height);
+    LoadFieldHistory(control);
     return control;
 }
 

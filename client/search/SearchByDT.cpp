@@ -3,6 +3,7 @@
 #include "MainContext.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
+#include "SearchTabFoot.h"
 
 #include "CommaText.h"
 #include "SVBool.h"
@@ -33,20 +34,6 @@ namespace {
 
 constexpr int kDateRangeHeight = 59;
 
-QPushButton* AddButton(QWidget* Page, const QString& Name, const QString& Caption)
-{
-    auto* button = new QPushButton(Caption, Page);
-    button->setObjectName(Name);
-    return button;
-}
-
-QCheckBox* AddCheck(QWidget* Page, const QString& Name, const QString& Caption)
-{
-    auto* check = new QCheckBox(Caption, Page);
-    check->setObjectName(Name);
-    return check;
-}
-
 }  // namespace
 
 TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Page)
@@ -69,22 +56,19 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
     FormLayout->setContentsMargins(15, 10, 15, 10);
     FormLayout->addStretch();
     SBox->setWidget(FormBox);
-    OKBtn = AddButton(Page, QStringLiteral("OKBtn"), QStringLiteral("Search"));
-    RefreshBtn = AddButton(Page, QStringLiteral("RefreshBtn"), QStringLiteral("Refresh"));
+    const TSearchTabFoot foot = MakeSearchTabFoot(Page, QStringLiteral("OKBtn"), QString(), QStringLiteral("1"));
+    OKBtn = foot.Search;
+    RefreshBtn = foot.Refresh;
     OKBtn->setEnabled(false);
     RefreshBtn->setEnabled(false);
-    SearchOptionsBtn = AddButton(Page, QStringLiteral("SearchOptionsBtn"), QStringLiteral("Options"));
-    ClearResultsBtn = AddButton(Page, QStringLiteral("ClearResultsBtn"), QStringLiteral("Clear Results"));
-    ClearSearchBtn = AddButton(Page, QStringLiteral("ClearSearchBtn"), QStringLiteral("Clear Search"));
-    MyDocsChk = AddCheck(Page, QStringLiteral("MyDocsChk"), QStringLiteral("My Docs"));
-    MissingDocsChk = AddCheck(Page, QStringLiteral("MissingDocsChk"), QStringLiteral("Missing Docs"));
-    BCScanChk = AddCheck(Page, QStringLiteral("BCScanChk"), QStringLiteral("BC Scan"));
-    StatusLbl1 = new QLabel(QStringLiteral("Idle..."), Page);
-    StatusLbl1->setObjectName(QStringLiteral("StatusLbl1"));
-    // A long running text is cut, not let to widen the left panel.
-    StatusLbl1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusPB1 = new QProgressBar(Page);
-    StatusPB1->setObjectName(QStringLiteral("StatusPB1"));
+    SearchOptionsBtn = foot.SearchOptions;
+    ClearResultsBtn = foot.ClearResults;
+    ClearSearchBtn = foot.ClearSearch;
+    MyDocsChk = foot.MyDocs;
+    MissingDocsChk = foot.MissingDocs;
+    BCScanChk = foot.BCScan;
+    StatusLbl1 = foot.StatusLbl;
+    StatusPB1 = foot.StatusPB;
 
     auto* layout = new QVBoxLayout(Page);
     auto* typeRow = new QHBoxLayout;
@@ -92,22 +76,7 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
     typeRow->addWidget(DTBtn);
     layout->addLayout(typeRow);
     layout->addWidget(SBox, 1);
-    auto* checks = new QGridLayout;
-    checks->addWidget(MyDocsChk, 0, 0);
-    checks->addWidget(BCScanChk, 0, 1);
-    checks->addWidget(MissingDocsChk, 1, 0);
-    layout->addLayout(checks);
-    layout->addWidget(OKBtn);
-    layout->addWidget(ClearResultsBtn);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(SearchOptionsBtn);
-    buttons->addWidget(RefreshBtn);
-    buttons->addWidget(ClearSearchBtn);
-    layout->addLayout(buttons);
-    auto* status = new QHBoxLayout;
-    status->addWidget(StatusLbl1, 1);
-    status->addWidget(StatusPB1);
-    layout->addLayout(status);
+    LayOutSearchTabFoot(layout, foot);
 
     connect(DTBtn, &QToolButton::clicked, this, &TSearchByDT::DTBtnClick);
     connect(OKBtn, &QPushButton::clicked, this, &TSearchByDT::OKBtnClick);
@@ -230,28 +199,15 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
     case -2:
     case -11:
     case -12:
-    case -15: {
-        auto* text = new TSVTxt(FormBox);
-        SearchFormTexts.append(text);
-        text->setObjectName(QStringLiteral("Txt%1").arg(SearchFormTexts.size()));
-        control = text;
+    case -15:
+        control = NewSearchFormField(FormBox, SearchFormTexts, QStringLiteral("Txt"));
         break;
-    }
-    case 1: {
-        auto* number = new TSVInt(FormBox);
-        SearchFormIntegers.append(number);
-        number->setObjectName(QStringLiteral("Int%1").arg(SearchFormIntegers.size()));
-        number->SetText(QString());
-        control = number;
+    case 1:
+        control = NewSearchFormField(FormBox, SearchFormIntegers, QStringLiteral("Int"));
         break;
-    }
-    case 3: {
-        auto* yesNo = new TSVBool(FormBox);
-        SearchFormBools.append(yesNo);
-        yesNo->setObjectName(QStringLiteral("Bool%1").arg(SearchFormBools.size()));
-        control = yesNo;
+    case 3:
+        control = NewSearchFormField(FormBox, SearchFormBools, QStringLiteral("Bool"));
         break;
-    }
     case 4:
         control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, QStringLiteral("UDFLUS"));
         break;
@@ -289,22 +245,15 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
     default:
         if (Kind < -22 || Kind > 4)
             return false;
-        auto* range = new TSVDTP2(FormBox);
-        SearchFormDateRanges.append(range);
-        range->setObjectName(QStringLiteral("DTP%1").arg(SearchFormDateRanges.size()));
-        range->SetText(QString());
-        range->setMinimumHeight(kDateRangeHeight);
-        control = range;
+        control = NewSearchFormField(FormBox, SearchFormDateRanges, QStringLiteral("DTP"));
+        control->setMinimumHeight(kDateRangeHeight);
         break;
     }
     control->ID = FieldID;
     control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
     control->SetCaption(Caption);
     FormLayout->insertWidget(FormLayout->count() - 1, control);
-    if (auto* text = qobject_cast<TSVTxt*>(control))
-        text->LoadHistory();
-    else if (auto* number = qobject_cast<TSVInt*>(control))
-        number->LoadHistory();
+    LoadFieldHistory(control);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "MainContext.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
+#include "SearchTabFoot.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -124,16 +125,6 @@ QStringList RecordIDLines(const QString& Text)
 TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidget* Page)
     : QObject(Page), Context(Context), Query(Query)
 {
-    const auto button = [Page](const char* Name, const char* Caption) {
-        auto* made = new QPushButton(QString::fromLatin1(Caption), Page);
-        made->setObjectName(QString::fromLatin1(Name));
-        return made;
-    };
-    const auto check = [Page](const char* Name, const char* Caption) {
-        auto* made = new QCheckBox(QString::fromLatin1(Caption), Page);
-        made->setObjectName(QString::fromLatin1(Name));
-        return made;
-    };
     auto* fieldLbl = new QLabel(QStringLiteral("Field:"), Page);
     fieldLbl->setObjectName(QStringLiteral("FieldLbl"));
     FieldCB = new QComboBox(Page);
@@ -164,20 +155,18 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
     // The memo is narrow: its last line, the one being edited, shows whole as its hint.
     ByFieldMemo->viewport()->setMouseTracking(true);
     ByFieldMemo->viewport()->installEventFilter(this);
-    SearchBtn2 = button("SearchBtn2", "Search");
-    RefreshBtn2 = button("RefreshBtn2", "Refresh");
-    SearchOptionsBtn2 = button("SearchOptionsBtn2", "Options");
-    ClearResultsBtn2 = button("ClearResultsBtn2", "Clear Results");
-    ClearSearchBtn2 = button("ClearSearchBtn2", "Clear Search");
-    MyDocsChk2 = check("MyDocsChk2", "My Docs");
-    MissingDocsChk2 = check("MissingDocsChk2", "Missing Docs");
-    BCScanChk2 = check("BCScanChk2", "BC Scan");
-    StatusLbl2 = new QLabel(QStringLiteral("Idle..."), Page);
-    StatusLbl2->setObjectName(QStringLiteral("StatusLbl2"));
-    // A long running text is cut, not let to widen the left panel.
-    StatusLbl2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusPB2 = new QProgressBar(Page);
-    StatusPB2->setObjectName(QStringLiteral("StatusPB2"));
+    const TSearchTabFoot foot =
+        MakeSearchTabFoot(Page, QStringLiteral("SearchBtn2"), QStringLiteral("2"), QStringLiteral("2"));
+    SearchBtn2 = foot.Search;
+    RefreshBtn2 = foot.Refresh;
+    SearchOptionsBtn2 = foot.SearchOptions;
+    ClearResultsBtn2 = foot.ClearResults;
+    ClearSearchBtn2 = foot.ClearSearch;
+    MyDocsChk2 = foot.MyDocs;
+    MissingDocsChk2 = foot.MissingDocs;
+    BCScanChk2 = foot.BCScan;
+    StatusLbl2 = foot.StatusLbl;
+    StatusPB2 = foot.StatusPB;
 
     auto* layout = new QVBoxLayout(Page);
     auto* fieldRow = new QHBoxLayout;
@@ -188,22 +177,7 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
     layout->addWidget(SB2);
     layout->addWidget(DTLUS);
     layout->addWidget(ByFieldMemo, 1);
-    auto* checks = new QGridLayout;
-    checks->addWidget(MyDocsChk2, 0, 0);
-    checks->addWidget(BCScanChk2, 0, 1);
-    checks->addWidget(MissingDocsChk2, 1, 0);
-    layout->addLayout(checks);
-    layout->addWidget(SearchBtn2);
-    layout->addWidget(ClearResultsBtn2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(SearchOptionsBtn2);
-    buttons->addWidget(RefreshBtn2);
-    buttons->addWidget(ClearSearchBtn2);
-    layout->addLayout(buttons);
-    auto* status = new QHBoxLayout;
-    status->addWidget(StatusLbl2, 1);
-    status->addWidget(StatusPB2);
-    layout->addLayout(status);
+    LayOutSearchTabFoot(layout, foot);
 
     connect(FieldCB, &QComboBox::activated, this, [this](int Item) { FieldCBClick(Item); });
     connect(FieldBtn, &QToolButton::clicked, this, &TSearchByField::FieldBtnClick);

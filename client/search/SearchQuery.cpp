@@ -84,6 +84,14 @@ void LoadCachedMDTRecords(TMainContext& Context, TSVLUS& Editor)
     Editor.LoadMDTItemsReporting(*Context.ActiveStatusLabel());
 }
 
+void LoadFieldHistory(TSVFieldControl* Control)
+{
+    if (auto* text = qobject_cast<TSVTxt*>(Control))
+        text->LoadHistory();
+    else if (auto* number = qobject_cast<TSVInt*>(Control))
+        number->LoadHistory();
+}
+
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value)
 {
     const QString lineEnd = QStringLiteral("\r\n");
@@ -263,14 +271,8 @@ void TSearchQuery::PrepareSearchTP(const QString& ActiveMsg)
     TSVTP& search = Context.SearchTP();
     ReportOn(search, Context.ActiveStatusLabel(), Context.ActiveStatusBar(), ActiveMsg);
     const TSVTP& main = Context.TP();
-    search.Login = main.Login;
-    search.Proxy = main.Proxy;
-    search.Server.Server = main.Server.Server;
-    search.Server.Port = main.Server.Port;
+    CopyConnection(main, search);
     search.Server.DocPort = main.Server.DocPort;
-    search.Server.SSL = main.Server.SSL;
-    search.Server.PinnedPublicKey = main.Server.PinnedPublicKey;
-    search.UserAgent = main.UserAgent;
 }
 
 void TSearchQuery::ResetSearchContext(TSearchOrigin Origin)

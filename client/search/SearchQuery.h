@@ -2,6 +2,7 @@
 
 #include "SVTKWDecs.h"
 
+#include <QList>
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
@@ -9,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QLabel;
 class QProgressBar;
+class QWidget;
 class TMainContext;
 class TSVBool;
 class TSVDTP2;
@@ -73,6 +76,22 @@ struct TMDTCriteriaFields {
 // yes/no, lookups by their text. None when a field's check refused it: its box has been shown.
 std::optional<QStringList> MDTFieldCriteria(const TMDTCriteriaFields& Fields,
                                             const std::function<bool(const TSVFieldControl*)>& Takes = {});
+
+// A field control of a search form the server defines, of class T on Parent: appended to List and
+// named after its place there (Prefix "Txt": "Txt1", "Txt2" ...); a number or a date range starts
+// empty rather than at its control's default.
+template <class T>
+T* NewSearchFormField(QWidget* Parent, QList<T*>& List, const QString& Prefix)
+{
+    auto* control = new T(Parent);
+    List.append(control);
+    control->setObjectName(Prefix + QString::number(List.size()));
+    if constexpr (std::is_same_v<T, TSVInt> || std::is_same_v<T, TSVDTP2>)
+        control->SetText(QString());
+    return control;
+}
+// What was typed into a text or number field before is offered again; other fields keep none.
+void LoadFieldHistory(TSVFieldControl* Control);
 
 // The slot of a built-in date field's range (-7, -8, -9, -10, -14, -20, -21), else -1.
 int DateRangeSlot(int FieldID);

@@ -3,10 +3,13 @@
 #include "AnsiCodePage.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
+#include "SVTPThread.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <curl/curl.h>
 
@@ -82,7 +85,8 @@ QString Upload(const TMDTFTPTest& Test, const QString& Path, const QString& Name
 
 }  // namespace
 
-TMDTFTPTestResult RunFTPTransferTest(const TMDTFTPTest& Test)
+void StartFTPTransferTest(const TMDTFTPTest& Test, QObject* Context,
+                          std::function<void(const TMDTFTPTestResult&)> Done)
 {
     const QString title = QGuiApplication::applicationDisplayName();
     TMDTFTPTestResult result;
@@ -90,16 +94,32 @@ TMDTFTPTestResult RunFTPTransferTest(const TMDTFTPTest& Test)
     const QString temp = GetTempDir();
     if (temp.isEmpty()) {
         result.Error = u"No private temporary folder"_s;
-        return result;
+        Done(result);
+        return;
     }
     const QString path = WriteTestFile(QDir(temp).filePath(title + u"/Docs"_s), result.FileName, result.Error);
-    if (path.isEmpty())
-        return result;
+    if (path.isEmpty()) {
+        Done(result);
+        return;
+    }
     const Qt::CursorShape before = ScreenCursor();
     SetScreenCursor(Qt::WaitCursor);
-    result.Error = Upload(Test, path, result.FileName);
-    SetScreenCursor(before);
-    if (result.Error.isEmpty())
-        QFile::remove(path);
-    return result;
+    WorkerPool().start([Test, path, result, before, context = QPointer<QObject>(Context), Done = std::move(Done)]() mutable {
+        result.Error = Upload(Test, path, result.FileName);
+        // The application object outlives every window: the cursor and the file are put right
+        // even when the window that asked has gone meanwhile. A program that has ended hears nothing.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [result, path, before, context = std::move(context), Done = std::move(Done)] {
+                SetScreenCursor(before);
+                if (result.Error.isEmpty())
+                    QFile::remove(path);
+                if (context)
+                    Done(result);
+            },
+            Qt::QueuedConnection);
+    });
 }

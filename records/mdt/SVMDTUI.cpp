@@ -1085,12 +1085,16 @@ void TSVMDTUIFrm::T2FTP_TestBtnClick()
     test.Passive = T2FTP_PassiveChk->isChecked();
     test.UserName = T2FTP_UNLE->text();
     test.Password = T2FTP_PwdLE->text();
-    const TMDTFTPTestResult result = RunFTPTransferTest(test);
-    const QString text = result.Error.isEmpty()
-                             ? u"FTP Transfer test succeeded:  '"_s + result.FileName + u"' transferred to '"_s +
-                                   test.Host + u'\''
-                             : u"FTP Transfer test failed:  "_s + result.Error;
-    platform::Dialogs::tell(platform::DialogIcon::Warning, text, this);
+    // One test at a time; the window stays usable while it runs.
+    T2FTP_TestBtn->setEnabled(false);
+    StartFTPTransferTest(test, this, [this, host = test.Host](const TMDTFTPTestResult& result) {
+        T2FTP_TestBtn->setEnabled(true);
+        const QString text = result.Error.isEmpty()
+                                 ? u"FTP Transfer test succeeded:  '"_s + result.FileName + u"' transferred to '"_s +
+                                       host + u'\''
+                                 : u"FTP Transfer test failed:  "_s + result.Error;
+        platform::Dialogs::tell(platform::DialogIcon::Warning, text, this);
+    });
 }
 
 // Window --------------------------------------------------------------------------------------------

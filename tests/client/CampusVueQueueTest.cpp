@@ -2,11 +2,10 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
-#include "MainFrm.h"
+#include "MainFrmFixture.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
-#include "StavlinTest.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -43,78 +42,68 @@ QString QueueReply(const QStringList& state, const QList<QStringList>& events)
     return WriteCommaText(items);
 }
 
-class CampusVueQueueTest : public StavlinTest {
+class CampusVueQueueTest : public mainfrmtest::MainFrmTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
+        MainFrmTest::SetUp();
         CurrentProfile.Server = QStringLiteral("127.0.0.1:9500/");
         CurrentProfile.DB = QStringLiteral("Main");
         CurrentProfile.UN = QStringLiteral("alice");
-        main = std::make_unique<TMainFrm>();
-        main->TP->Server.Server = QStringLiteral("127.0.0.1");
-        main->TP->Server.Port = server.port();
-        main->TP->Server.DocPort = 9612;
-        main->TP->Server.RequestHeaders = {QStringLiteral("Caller: own")};
-        main->TP->PostParams = {QStringLiteral("caller's")};
-        main->TP->Login = {QStringLiteral("Main"), QStringLiteral("alice"), QStringLiteral("secret"), true};
-        main->TP->UserAgent = QStringLiteral("Caller Agent");
-        window = std::make_unique<TCVFrm>();
+        TMainFrm& main = createWindow();
+        main.TP->Server.Server = QStringLiteral("127.0.0.1");
+        main.TP->Server.Port = server.port();
+        main.TP->Server.DocPort = 9612;
+        main.TP->Server.RequestHeaders = {QStringLiteral("Caller: own")};
+        main.TP->PostParams = {QStringLiteral("caller's")};
+        main.TP->Login = {QStringLiteral("Main"), QStringLiteral("alice"), QStringLiteral("secret"), true};
+        main.TP->UserAgent = QStringLiteral("Caller Agent");
+        queue = std::make_unique<TCVFrm>();
     }
 
     void TearDown() override
     {
-        window.reset();
-        main.reset();
-        CurrentProfile = {};
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        queue.reset();
+        MainFrmTest::TearDown();
     }
 
-    // Runs a command of the window and waits for its request's reply to be shown.
+    // Runs a command of the queue window and waits for its request's reply to be shown.
     FakeRequest Run(const std::function<void()>& command)
     {
         const qsizetype before = server.requests().size();
         command();
         EXPECT_TRUE(server.waitForRequests(before + 1));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->StatusLbl->text() == "Idle..."; }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return queue->StatusLbl->text() == "Idle..."; }, kWait));
         return server.requests().value(before);
     }
 
     void ShowQueue(const QString& reply)
     {
         server.replyOnce(TKWMethod::MethodCVGetQueue, FakeReply::ok(reply));
-        window->show();
-        Run([&] { window->GetQueue(); });
+        queue->show();
+        Run([&] { queue->GetQueue(); });
     }
 
-    TreeGridModel& grid() { return *window->FTV->grid(); }
+    TreeGridModel& grid() { return *queue->FTV->grid(); }
 
     QList<qint64> ShownTags()
     {
         QList<qint64> tags;
-        for (const QModelIndex& row : window->FTV->shownRows())
+        for (const QModelIndex& row : queue->FTV->shownRows())
             tags.append(grid().tag(row));
         return tags;
     }
 
     qint64 SelectedTag()
     {
-        const QModelIndexList rows = window->FTV->selectionModel()->selectedRows();
+        const QModelIndexList rows = queue->FTV->selectionModel()->selectedRows();
         return rows.size() == 1 ? grid().tag(rows.first()) : -1;
     }
 
     void Check(qint64 tag) { grid().setChecked(grid().find(tag), true); }
 
     FakeServer server;
-    std::unique_ptr<TMainFrm> main;
-    std::unique_ptr<TCVFrm> window;
-
-private:
-    QString savedTitle_;
+    std::unique_ptr<TCVFrm> queue;
 };
 
 struct CallerCase {
@@ -147,19 +136,19 @@ TEST_F(CampusVueQueueTest, EachCommandSendsItsFlagsAsHeaderLinesInOrderAndNothin
     server.reply(TKWMethod::MethodCVGetQueue, FakeReply::ok(QueueReply({"0", "", ""}, {})));
     for (const CallerCase& c : cases) {
         SCOPED_TRACE(c.caller);
-        window->TP->Server.RequestHeaders = {QStringLiteral("Stale: 1")};
-        window->TP->PostParams = {QStringLiteral("stale")};
+        queue->TP->Server.RequestHeaders = {QStringLiteral("Stale: 1")};
+        queue->TP->PostParams = {QStringLiteral("stale")};
         dialogs.answer(platform::Answer::Yes);
         const FakeRequest request = Run([&] {
-            c.command(*window);
-            EXPECT_EQ(window->StatusLbl->text(), c.activeText);
+            c.command(*queue);
+            EXPECT_EQ(queue->StatusLbl->text(), c.activeText);
         });
         EXPECT_EQ(request.method, 277);
         EXPECT_TRUE(request.body.isEmpty());
         EXPECT_EQ(request.callerHeaderLines(), c.headers);
         EXPECT_EQ(request.header(u"User-Agent"), "Stavlin Standard Client");
         EXPECT_EQ(request.header(u"Authorization"), "Basic " + QByteArray("alice:secret").toBase64());
-        EXPECT_EQ(window->TP->Server.DocPort, 9612);
+        EXPECT_EQ(queue->TP->Server.DocPort, 9612);
     }
     EXPECT_EQ(dialogs.messageTexts(),
               (QStringList{"Delete all failed 'Document Deleted' Events?",
@@ -173,30 +162,30 @@ TEST_F(CampusVueQueueTest, EachCommandSendsItsFlagsAsHeaderLinesInOrderAndNothin
 
 TEST_F(CampusVueQueueTest, ADeleteAnsweredNoSendsNothingAndTheHiddenButtonComesWithCtrlShiftDelete)
 {
-    window->show();
-    EXPECT_FALSE(window->DeleteBtn->isVisible());
-    QTest::keyClick(window->FTV, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(window->DeleteBtn->isVisible());
+    queue->show();
+    EXPECT_FALSE(queue->DeleteBtn->isVisible());
+    QTest::keyClick(queue->FTV, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(queue->DeleteBtn->isVisible());
 
     dialogs.answer(platform::Answer::No);
-    window->DeleteBtnPUMAll->trigger();
+    queue->DeleteBtnPUMAll->trigger();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Delete all failed Events?"});
-    EXPECT_FALSE(window->DeleteBtn->isVisible()) << "each delete item hides the button again";
+    EXPECT_FALSE(queue->DeleteBtn->isVisible()) << "each delete item hides the button again";
     QTest::qWait(50);
     EXPECT_TRUE(server.requests().isEmpty());
 
-    QTest::keyClick(window->RefreshBtn, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(window->DeleteBtn->isVisible());
-    window->OKBtn->click();
-    window->show();
-    EXPECT_FALSE(window->DeleteBtn->isVisible()) << "closing hides it";
+    QTest::keyClick(queue->RefreshBtn, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(queue->DeleteBtn->isVisible());
+    queue->OKBtn->click();
+    queue->show();
+    EXPECT_FALSE(queue->DeleteBtn->isVisible()) << "closing hides it";
 }
 
 TEST_F(CampusVueQueueTest, TheTabsFilterTheRowsAndSelectTheFirstShown)
 {
     ShowQueue(QueueReply({"0", "", ""}, kEvents));
-    EXPECT_EQ(window->CVStatusLbl->text(), "The synchronization service is currently idle");
-    EXPECT_TRUE(window->ProcessQueueBtn->isEnabled());
+    EXPECT_EQ(queue->CVStatusLbl->text(), "The synchronization service is currently idle");
+    EXPECT_TRUE(queue->ProcessQueueBtn->isEnabled());
     EXPECT_EQ(grid().rowCount(), 4);
     const QModelIndex failed = grid().find(104);
     EXPECT_EQ(grid().cell(failed, 10), "0");
@@ -216,13 +205,13 @@ TEST_F(CampusVueQueueTest, TheTabsFilterTheRowsAndSelectTheFirstShown)
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(int(t.tab));
-        window->TC->setCurrentIndex(t.tab);
+        queue->TC->setCurrentIndex(t.tab);
         EXPECT_EQ(ShownTags(), t.shown);
         EXPECT_EQ(SelectedTag(), t.shown.first());
     }
 
     // A new reply is filtered by the tab the user is on.
-    window->TC->setCurrentIndex(TCVFrm::TabPending);
+    queue->TC->setCurrentIndex(TCVFrm::TabPending);
     ShowQueue(QueueReply({"0", "", ""}, kEvents));
     EXPECT_EQ(ShownTags(), QList<qint64>{102});
 }
@@ -254,36 +243,36 @@ TEST_F(CampusVueQueueTest, TheStateLabelAndProcessButtonFollowTheReply)
         for (const auto& [name, value] : c.headers)
             reply = reply.header(name, value);
         server.replyOnce(TKWMethod::MethodCVGetQueue, reply);
-        Run([&] { window->GetQueue(); });
-        EXPECT_EQ(window->CVStatusLbl->text(), c.label);
-        EXPECT_EQ(window->ProcessQueueBtn->isEnabled(), c.processEnabled);
+        Run([&] { queue->GetQueue(); });
+        EXPECT_EQ(queue->CVStatusLbl->text(), c.label);
+        EXPECT_EQ(queue->ProcessQueueBtn->isEnabled(), c.processEnabled);
         EXPECT_EQ(grid().rowCount(), 4) << "the list is filled whatever the state";
     }
 
     // Three items and no events: the list empties, checks and all.
     Check(101);
     server.replyOnce(TKWMethod::MethodCVGetQueue, FakeReply::ok(QueueReply({"1", "3", "9"}, {})));
-    Run([&] { window->GetQueue(); });
+    Run([&] { queue->GetQueue(); });
     EXPECT_EQ(grid().rowCount(), 0);
     EXPECT_EQ(grid().checkCounts().rows, 0);
-    EXPECT_EQ(window->CVStatusLbl->text(), "The synchronization service is currently processing operation 3 / 9");
+    EXPECT_EQ(queue->CVStatusLbl->text(), "The synchronization service is currently processing operation 3 / 9");
 }
 
 TEST_F(CampusVueQueueTest, RequeueTakesTheSelectedFailedRowOrTheCheckedRowsWithAnError)
 {
     ShowQueue(QueueReply({"0", "", ""}, kEvents));
-    const auto select = [&](qint64 tag) { window->FTV->setCurrentIndex(grid().find(tag)); };
+    const auto select = [&](qint64 tag) { queue->FTV->setCurrentIndex(grid().find(tag)); };
 
     select(101);
-    window->UpdatePUM();
-    EXPECT_FALSE(window->PUMRequeue->isVisible()) << "the selected row has no error";
+    queue->UpdatePUM();
+    EXPECT_FALSE(queue->PUMRequeue->isVisible()) << "the selected row has no error";
 
     select(104);
-    window->UpdatePUM();
-    EXPECT_TRUE(window->PUMRequeue->isVisible());
-    EXPECT_EQ(window->PUMRequeue->text(), "Requeue Failed Event #104 ('Timeout \"x\"')");
+    queue->UpdatePUM();
+    EXPECT_TRUE(queue->PUMRequeue->isVisible());
+    EXPECT_EQ(queue->PUMRequeue->text(), "Requeue Failed Event #104 ('Timeout \"x\"')");
     dialogs.answer(platform::Answer::Yes);
-    FakeRequest request = Run([&] { window->PUMRequeue->trigger(); });
+    FakeRequest request = Run([&] { queue->PUMRequeue->trigger(); });
     EXPECT_EQ(dialogs.messageTexts().value(0), "Requeue Failed Event #104 ('Timeout \"x\"')?");
     EXPECT_EQ(request.callerHeaderLines().value(0), "Process: 1");
     EXPECT_EQ(request.callerHeaderLines().value(4), "RequeueFailedIDs: 104");
@@ -292,44 +281,44 @@ TEST_F(CampusVueQueueTest, RequeueTakesTheSelectedFailedRowOrTheCheckedRowsWithA
     server.reply(TKWMethod::MethodCVGetQueue,
                  FakeReply::ok(QueueReply({"0", "", ""}, {kEvents[0], kEvents[1], kEvents[2], kEvents[3],
                                                           {"105", "", "", "", "", "", "2", "", "", "A & B"}})));
-    Run([&] { window->GetQueue(); });
+    Run([&] { queue->GetQueue(); });
     Check(101);
     Check(103);
-    window->UpdatePUM();
-    EXPECT_EQ(window->PUMRequeue->text(), "Requeue 1 Failed Event");
+    queue->UpdatePUM();
+    EXPECT_EQ(queue->PUMRequeue->text(), "Requeue 1 Failed Event");
     Check(105);
-    window->UpdatePUM();
-    EXPECT_EQ(window->PUMRequeue->text(), "Requeue 2 Failed Events");
+    queue->UpdatePUM();
+    EXPECT_EQ(queue->PUMRequeue->text(), "Requeue 2 Failed Events");
     dialogs.answer(platform::Answer::Yes);
-    request = Run([&] { window->PUMRequeue->trigger(); });
+    request = Run([&] { queue->PUMRequeue->trigger(); });
     EXPECT_EQ(dialogs.messageTexts().value(1), "Requeue 2 Failed Events?");
     EXPECT_EQ(request.callerHeaderLines().value(4), "RequeueFailedIDs: 103,105");
 
     grid().setChecked(grid().find(103), false);
     grid().setChecked(grid().find(105), false);
-    window->UpdatePUM();
-    EXPECT_FALSE(window->PUMRequeue->isVisible()) << "checked rows without errors give nothing to requeue";
+    queue->UpdatePUM();
+    EXPECT_FALSE(queue->PUMRequeue->isVisible()) << "checked rows without errors give nothing to requeue";
     const qsizetype asked = dialogs.calls().size();
-    window->PUMRequeue->trigger();
+    queue->PUMRequeue->trigger();
     EXPECT_EQ(dialogs.calls().size(), asked);
 
     grid().setChecked(grid().find(101), false);
     select(105);
-    window->UpdatePUM();
-    EXPECT_EQ(window->PUMRequeue->text(), "Requeue Failed Event #105 ('A && B')");
+    queue->UpdatePUM();
+    EXPECT_EQ(queue->PUMRequeue->text(), "Requeue Failed Event #105 ('A && B')");
 }
 
 TEST_F(CampusVueQueueTest, TheCSVOfTheFailedTabHoldsOnlyItsShownRowsInOrder)
 {
     ShowQueue(QueueReply({"0", "", ""}, kEvents));
-    window->TC->setCurrentIndex(TCVFrm::TabFailed);
+    queue->TC->setCurrentIndex(TCVFrm::TabFailed);
     Check(104);
-    Q_EMIT window->FTV->header()->sectionClicked(0);  // largest ID first
+    Q_EMIT queue->FTV->header()->sectionClicked(0);  // largest ID first
     const QString path = filePath("queue.csv");
     dialogs.choosePaths({path});
-    window->UpdatePUM();
-    ASSERT_TRUE(window->PUMExportCSV->isVisible());
-    window->PUMExportCSV->trigger();
+    queue->UpdatePUM();
+    ASSERT_TRUE(queue->PUMExportCSV->isVisible());
+    queue->PUMExportCSV->trigger();
 
     const platform::FileDialogRequest& dialog = dialogs.calls().value(0).fileDialog;
     EXPECT_EQ(dialog.title, "CampusVue Queued Events - Export to CSV");
@@ -340,14 +329,14 @@ TEST_F(CampusVueQueueTest, TheCSVOfTheFailedTabHoldsOnlyItsShownRowsInOrder)
               "\"45\",\"0\",\"Timeout \"\"x\"\"\",\"1\"\r\n"
               "\"103\",\"3/3/2026 11:00:00 AM\",\"\",\"5003\",\"Form & Co\",\"Missing\",\"Document Deleted\","
               "\"44\",\"0\",\"Invalid Document Type\",\"0\"");
-    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(queue->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(CampusVueQueueTest, AFailedRequestShowsTheBoxAndKeepsTheListAndState)
 {
     ShowQueue(QueueReply({"1", "2", "4"}, kEvents));
     server.replyOnce(TKWMethod::MethodCVGetQueue, FakeReply::status("HTTP/1.1 500 Server Error"));
-    Run([&] { window->ProcessQueueBtn->click(); });
+    Run([&] { queue->ProcessQueueBtn->click(); });
 
     ASSERT_EQ(dialogs.calls().size(), 1);
     const platform::MessageBoxRequest& box = dialogs.calls().value(0).messageBox;
@@ -355,7 +344,7 @@ TEST_F(CampusVueQueueTest, AFailedRequestShowsTheBoxAndKeepsTheListAndState)
     EXPECT_EQ(box.title, kTitle);
     EXPECT_TRUE(box.topMost);
     EXPECT_EQ(grid().rowCount(), 4);
-    EXPECT_EQ(window->CVStatusLbl->text(), "The synchronization service is currently processing operation 2 / 4");
+    EXPECT_EQ(queue->CVStatusLbl->text(), "The synchronization service is currently processing operation 2 / 4");
 }
 
 TEST_F(CampusVueQueueTest, HeaderClicksSortLargestFirstThenReverse)
@@ -371,9 +360,9 @@ TEST_F(CampusVueQueueTest, HeaderClicksSortLargestFirstThenReverse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        Q_EMIT window->FTV->header()->sectionClicked(c.column);
+        Q_EMIT queue->FTV->header()->sectionClicked(c.column);
         EXPECT_EQ(ShownTags(), c.firstClick);
-        Q_EMIT window->FTV->header()->sectionClicked(c.column);
+        Q_EMIT queue->FTV->header()->sectionClicked(c.column);
         QList<qint64> reversed(c.firstClick.rbegin(), c.firstClick.rend());
         if (c.column != 2) {
             EXPECT_EQ(ShownTags(), reversed);
@@ -384,15 +373,15 @@ TEST_F(CampusVueQueueTest, HeaderClicksSortLargestFirstThenReverse)
 TEST_F(CampusVueQueueTest, PlacementIsKeptPerServerDatabaseAndUser)
 {
     const QString key = "Software\\Tolvaine\\Tutorvale\\Client\\127.0.0.1:9500/\\Main\\alice\\CVFrm\\Win";
-    window->show();
-    window->move(40, 50);
-    window->OKBtn->click();
-    const QRect frame = window->frameGeometry();
+    queue->show();
+    queue->move(40, 50);
+    queue->OKBtn->click();
+    const QRect frame = queue->frameGeometry();
     EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, "WS"), "0");
     EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, "L"), QString::number(frame.left()));
-    window->move(0, 0);
-    window->show();
-    EXPECT_EQ(window->frameGeometry(), frame);
+    queue->move(0, 0);
+    queue->show();
+    EXPECT_EQ(queue->frameGeometry(), frame);
 }
 
 }  // namespace
@@ -404,8 +393,8 @@ TEST_F(CampusVueQueueTest, ShiftClickInTheCheckColumnMarksTheRowsBetweenOnlyBelo
     ShowQueue(QueueReply({"0", "", ""}, kEvents));
     const auto click = [&](qint64 tag, Qt::KeyboardModifiers modifiers) {
         const QModelIndex cell = grid().index(grid().find(tag).row(), 10);
-        QTest::mouseClick(window->FTV->viewport(), Qt::LeftButton, modifiers,
-                          window->FTV->visualRect(cell).center());
+        QTest::mouseClick(queue->FTV->viewport(), Qt::LeftButton, modifiers,
+                          queue->FTV->visualRect(cell).center());
     };
     const auto marks = [&] {
         QStringList cells;
@@ -413,7 +402,7 @@ TEST_F(CampusVueQueueTest, ShiftClickInTheCheckColumnMarksTheRowsBetweenOnlyBelo
             cells.append(grid().cell(grid().find(tag), 10));
         return cells;
     };
-    EXPECT_EQ(window->FTV->header()->logicalIndex(0), 10) << "the check column is shown first";
+    EXPECT_EQ(queue->FTV->header()->logicalIndex(0), 10) << "the check column is shown first";
 
     click(102, Qt::NoModifier);
     click(104, Qt::ShiftModifier);

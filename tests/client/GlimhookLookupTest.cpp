@@ -17,7 +17,6 @@
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 #include "SVTPUI.h"
-#include "StavlinTest.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -72,14 +71,12 @@ QString ListReply(const QList<QStringList>& Rows)
     return WriteCommaText(items);
 }
 
-class GlimhookLookupTest : public StavlinTest {
+class GlimhookLookupTest : public mainfrmtest::MainFrmTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
+        MainFrmTest::SetUp();
         QGuiApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
         CurrentProfile.Server = kServerText;
         CurrentProfile.DB = QStringLiteral("Main");
         TFormatSettings formats;
@@ -97,10 +94,8 @@ protected:
     {
         lookup.reset();
         GSQueries = {};
-        CurrentProfile = {};
         SetFormatSettings({});
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        MainFrmTest::TearDown();
     }
 
     void Report(const QString& Text)
@@ -144,9 +139,6 @@ protected:
     TSVTP GSTP;
     FakeGlimhookWindow window;
     std::unique_ptr<TGlimhookLookup> lookup;
-
-private:
-    QString savedTitle_;
 };
 
 // --- The value's format -------------------------------------------------------------------------

@@ -5,17 +5,13 @@
 #include "SVTKWRegistry.h"
 
 #include "CaseName.h"
+#include "TlsServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHash>
 #include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QTcpSocket>
 
 using namespace logintest;
 using platform::RegistryRoot;
@@ -346,7 +342,7 @@ TEST_F(LoginFrmTest, CancellingTheExpiredPasswordChangeLeavesTheLoginUsable)
 
 // --- The untrusted certificate ------------------------------------------------------------------
 
-// A self-signed certificate for "stavlin.test" and 127.0.0.1, its key, and the pin and fingerprint openssl gives:
+// A self-signed certificate for "stavlin.test" and 127.0.0.1, and the pin and fingerprint openssl gives:
 //   openssl x509 -pubkey -noout | openssl pkey -pubin -outform der | openssl dgst -sha256 -binary | base64
 const char* const kCertificate = R"(-----BEGIN CERTIFICATE-----
 MIIB0TCCAXagAwIBAgIUOq6TL51yurmtv4r4L+QZxQ0tc3AwCgYIKoZIzj0EAwIw
@@ -361,54 +357,9 @@ BggqhkjOPQQDAgNJADBGAiEAg/d5mNYTlK0d/Kcw8yCEcPu2/F4sMImj5NSmz6Uj
 o78CIQCYZNfZkm8HjsPc42HSBfyt9SIkyuR8IaKwPBineD/64g==
 -----END CERTIFICATE-----
 )";
-const char* const kPrivateKey = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgCyzpqlj1rJAlTMR1
-SCqARLc0LNWeVdugoFc/ytu7iCKhRANCAARglQ6mcplxIh4cTM2iaioQHHRo4W8C
-Evm4UyiCTumeSsOQC9w/Fc94aAbnC9aZX+PUQvTUSdJJJg07bDcYJPrS
------END PRIVATE KEY-----
-)";
 const char* const kPin = "sha256//g2inTIfinpQVqGr6Zpmy+XujzQdzXJXan+v8vJ9ckz8=";
 const char* const kFingerprint =
     "54:1E:1C:B0:CD:27:F4:E8:ED:87:2F:C0:7E:46:7C:67:F6:D4:11:6A:21:A7:B6:02:07:C5:4E:6C:47:B5:65:B8";
-
-// A server with that certificate that answers every request it can read with a login reply.
-class SelfSignedServer {
-public:
-    SelfSignedServer()
-    {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(QSslCertificate(kCertificate));
-        configuration.setPrivateKey(QSslKey(QByteArray(kPrivateKey), QSsl::Ec));
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server.setSslConfiguration(configuration);
-        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
-                Answer(socket);
-        });
-        server.listen(QHostAddress::LocalHost);
-    }
-
-    quint16 port() const { return server.serverPort(); }
-
-    int answered = 0;
-
-private:
-    void Answer(QTcpSocket* socket)
-    {
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            received[socket] += socket->readAll();
-            if (!received[socket].contains("\r\n\r\n"))
-                return;
-            ++answered;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nx,y");
-            socket->disconnectFromHost();
-        });
-    }
-
-    QSslServer server;
-    QHash<QTcpSocket*, QByteArray> received;
-};
 
 TEST_F(LoginFrmTest, PinIsTheDigestOfTheCertificatesPublicKey)
 {
@@ -429,7 +380,8 @@ TEST_F(LoginFrmTest, CertificateCanBeTrustedOnlyAfterTickingThatItIs)
 
 TEST_F(LoginFrmTest, TrustedSelfSignedServerIsPinnedWithItsProfileAndLoggedInTo)
 {
-    SelfSignedServer tls;
+    // Answers every request with a login reply.
+    TlsServer tls(TlsIdentity::RequestHost, "x,y");
     TKWProfileItem profile;
     profile.UN = "ann";
     profile.DB = "Records";
@@ -457,10 +409,9 @@ TEST_F(LoginFrmTest, TrustedSelfSignedServerIsPinnedWithItsProfileAndLoggedInTo)
     login->LoginBtn->click();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, kWait));
-    EXPECT_EQ(shownFingerprint, kFingerprint);
-    EXPECT_EQ(TP->Server.PinnedPublicKey, kPin);
-    EXPECT_EQ(PinnedPublicKeyFor("127.0.0.1", tls.port()), kPin);
-    EXPECT_EQ(tls.answered, 1);
+    EXPECT_EQ(shownFingerprint, tls.fingerprint());
+    EXPECT_EQ(PinnedPublicKeyFor("127.0.0.1", tls.port()), PublicKeyPin(tls.certificate()));
+    EXPECT_EQ(tls.answered(), 1);
     // The certificate dialog stood in for the failure box.
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
 }

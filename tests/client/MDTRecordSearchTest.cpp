@@ -9,6 +9,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "MainFrmFixture.h"
 #include "ModalWindows.h"
 #include "SVBool.h"
 #include "SVDTP2.h"
@@ -20,7 +21,6 @@
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "SampleMDTRecords.h"
-#include "StavlinTest.h"
 #include "TreeGridView.h"
 
 #include <QApplication>
@@ -39,7 +39,6 @@
 namespace {
 
 constexpr auto kWait = 20000;
-const QString kTitle = QStringLiteral("Tutorvale");
 
 QString Form(const QList<QStringList>& Fields)
 {
@@ -50,14 +49,11 @@ QString Form(const QList<QStringList>& Fields)
 }
 
 // The search, the records list and the record entry as the main window wires them.
-class MDTRecordSearchTest : public StavlinTest {
+class MDTRecordSearchTest : public mainfrmtest::MainFrmTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
+        MainFrmTest::SetUp();
         CurrentProfile.MDTName = QStringLiteral("Student");
         CurrentProfile.CreateMDT = CurrentProfile.ModifyMDT = CurrentProfile.DeleteMDT = true;
         CurrentProfile.ModifyRecord = true;
@@ -86,9 +82,7 @@ protected:
     void TearDown() override
     {
         owner.reset();
-        CurrentProfile = {};
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        MainFrmTest::TearDown();
     }
 
     FakeRequest waitFor(TKWMethod Method, qsizetype Count = 1)
@@ -141,9 +135,6 @@ protected:
     TSVMDTQuery* query = nullptr;
     TSVMDTRecs* records = nullptr;
     TSVMDTCI* entry = nullptr;
-
-private:
-    QString savedTitle_;
 };
 
 // ---- The search form ----

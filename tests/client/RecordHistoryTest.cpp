@@ -2,13 +2,13 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "MainFrmFixture.h"
 #include "ModalWindows.h"
 #include "SVCC.h"
 #include "SVFormats.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
-#include "StavlinTest.h"
 #include "TreeGridView.h"
 
 #include <QApplication>
@@ -42,14 +42,11 @@ QList<FakeHeaderLine> OwnHeaderLines(const FakeRequest& request)
     return lines;
 }
 
-class RecordHistoryTest : public StavlinTest {
+class RecordHistoryTest : public mainfrmtest::MainFrmTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
+        MainFrmTest::SetUp();
         CurrentProfile.Server = QStringLiteral("127.0.0.1:9500/");
         CurrentProfile.DB = QStringLiteral("Main");
         CurrentProfile.UN = QStringLiteral("alice");
@@ -71,10 +68,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        CurrentProfile = {};
         SetFormatSettings({});
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        MainFrmTest::TearDown();
     }
 
     // Opens the history of a record as the results tree's History command does, and waits for
@@ -107,9 +102,6 @@ protected:
     FakeServer server;
     TSVTP caller;
     std::unique_ptr<TRHFrm> window;
-
-private:
-    QString savedTitle_;
 };
 
 const QList<QStringList> kHistory = {

@@ -3,6 +3,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "MainFrmFixture.h"
 #include "OpenRecorder.h"
 #include "ModalWindows.h"
 #include "SVDTP.h"
@@ -10,7 +11,6 @@
 #include "SVTKWFiles.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
-#include "StavlinTest.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -27,7 +27,6 @@
 namespace {
 
 constexpr auto kWait = 20000;
-const QString kTitle = QStringLiteral("Tutorvale");
 
 const QList<QStringList> kRevisions = {
     {"10", "02/03/2026 09:00:00", "0", "alice", "report.pdf", "first draft", ""},
@@ -36,14 +35,11 @@ const QList<QStringList> kRevisions = {
     {"13", "0", "3", "carol", "scan.tif", "", ""},
 };
 
-class RevisionsTest : public StavlinTest {
+class RevisionsTest : public mainfrmtest::MainFrmTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(kTitle);
-        CurrentProfile = {};
+        MainFrmTest::SetUp();
         CurrentProfile.RevisionManagement = true;
         TFormatSettings formats;
         formats.ShortDateFormat = QStringLiteral("d/m/yyyy");
@@ -63,10 +59,8 @@ protected:
     {
         properties.reset();
         window.reset();
-        CurrentProfile = {};
         SetFormatSettings({});
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        MainFrmTest::TearDown();
     }
 
     void OpenRevisions(const QByteArray& reply)
@@ -103,9 +97,6 @@ protected:
     TSVTP caller;
     std::unique_ptr<TRevisionsFrm> window;
     std::unique_ptr<TRevEFFrm> properties;
-
-private:
-    QString savedTitle_;
 };
 
 TEST_F(RevisionsTest, ListsTheRecordsRevisionsAskedWithOnlyItsOwnParameters)

@@ -769,35 +769,6 @@ TEST_F(SessionReplyTest, ComponentsTakeTheSessionsConnectionWithTheirExceptions)
     EXPECT_EQ(queue.Server.Port, 443);
 }
 
-// The DMS's pinned key is the key of the DMS: the portal and the hosted queue are other hosts,
-// checked by the trust store and by a key pinned for them alone.
-TEST_F(SessionReplyTest, ComponentsOnAnotherHostNeverTakeTheSessionsPin)
-{
-    tp.Server.SSL = true;
-    tp.Server.PinnedPublicKey = QStringLiteral("sha256//dms");
-    PortalProfile.Server = QStringLiteral("portal.example");
-    PortalProfile.Port = 9500;
-    const TKWHostedPortal hosted{QStringLiteral("hosted.example"), QStringLiteral("upload.example")};
-    const auto pinOf = [&](TKWSessionComponent Kind, bool DevBuild) {
-        TSVTP component;
-        CopySessionConnection(tp, component, Kind, QStringLiteral("MainFrm"), hosted, DevBuild);
-        return component.Server.PinnedPublicKey;
-    };
-    using Kinds = TKWSessionComponent;
-
-    EXPECT_EQ(pinOf(Kinds::Plain, false), "sha256//dms");
-    EXPECT_EQ(pinOf(Kinds::PLTP, false), "sha256//dms");
-    EXPECT_EQ(pinOf(Kinds::RemotePQTP, true), "sha256//dms");
-    for (Kinds kind : {Kinds::PRTP, Kinds::PDRTP, Kinds::RemotePQTP, Kinds::RemotePQDTP})
-        EXPECT_EQ(pinOf(kind, false), "") << int(kind);
-
-    PinPublicKey(QStringLiteral("portal.example"), 9500, QStringLiteral("sha256//portal"));
-    PinPublicKey(QStringLiteral("hosted.example"), 443, QStringLiteral("sha256//hosted"));
-    EXPECT_EQ(pinOf(Kinds::PRTP, false), "sha256//portal");
-    EXPECT_EQ(pinOf(Kinds::PDRTP, true), "sha256//portal");
-    EXPECT_EQ(pinOf(Kinds::RemotePQDTP, false), "sha256//hosted");
-}
-
 TEST_F(SessionReplyTest, TransferToTheDMSSendsTheListWithThePortalsKeys)
 {
     PortalProfile.RemoteKey = QStringLiteral("RK");

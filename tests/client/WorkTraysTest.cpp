@@ -5,6 +5,8 @@
 #include "ResultsTypeIcons.h"
 #include "SVCC.h"
 #include "SVCCUI.h"
+#include "AnsiCodePage.h"
+#include "CommaText.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
 #include "SearchFixture.h"
@@ -107,6 +109,30 @@ TEST_F(WorkTraysTest, DrawersLoadInNameOrderWithEveryLineLengthTheyMayHold)
     EXPECT_EQ(docs[2].Filename, "six.14.txt");
     EXPECT_EQ(docs[2].MDTUDF, "");
     EXPECT_EQ(CheckOutTrays.Items[1].Dir, "/home/ann/docs/");
+}
+
+// Earlier builds kept the check-out reply's whole type cell, which also says who has the document
+// and its marks; the drawer now keeps the type's ID and name of it, so its name shows again.
+TEST_F(WorkTraysTest, ADrawerOfAnEarlierBuildKeepsTheTypeOfItsWholeTypeCells)
+{
+    const QChar mark(0x01);
+    const QString wholeCell = QStringLiteral("7") + mark + QStringLiteral("\"Memo, old\"") + mark + QStringLiteral("\"ann\"")
+                              + mark + u'0' + mark + u'0' + mark + QStringLiteral("\"0000\"");
+    writeDrawer("My Documents", "/d/\r\n");
+    writeDrawer("Earlier", platform::ToAnsi(QStringLiteral("/e/\r\n")
+                                            + WriteCommaText({"21", wholeCell, "Old", "old.21.pdf", "S-21"})
+                                            + QStringLiteral("\r\n")));
+    ASSERT_TRUE(LoadDrawers(myDocuments));
+
+    const TKWTrayDoc& doc = CheckOutTrays.Items[0].Docs.value(0);
+    EXPECT_EQ(DocTypeID(doc.DT), "7");
+    EXPECT_EQ(DocTypeName(doc.DT), "Memo, old");
+    EXPECT_EQ(doc.Title, "Old");
+    EXPECT_EQ(doc.MDTUDF, "S-21");
+
+    ASSERT_TRUE(SaveDrawers(0));
+    EXPECT_EQ(readFile(drawerFile("Earlier")),
+              QByteArray("/e/\r\n21,\"7\x01\"\"Memo, old\"\"\",Old,old.21.pdf,S-21\r\n"));
 }
 
 TEST_F(WorkTraysTest, SavingLeavesOutWhatWasDeletedAndRemovesDeletedDrawers)

@@ -223,17 +223,17 @@ QList<QStringList> rowsOfViewReader(const QString& body)
 // Rows as a writer makes them are read many characters at a time, any other row a cell at a time:
 // long written rows, and the same with one character changed (most of those no writer makes),
 // must read as each row's comma text does, through the reply and through the view reader.
-TEST(ListReply, ReadsWrittenRowsAndChangedOnesAlike)
+void expectWrittenRowsAndChangedOnesReadAlike(unsigned seed, int rounds, int mostCells)
 {
-    std::mt19937 random(2026);
+    std::mt19937 random(seed);
     const QStringList cells = {u""_s, u"12"_s, u"Invoice 7"_s, u"a,b"_s, u"12\" binder"_s, u"\""_s,
                                u"\"\""_s, u","_s, u" lead"_s, u"x\""_s, u"C:\\Dept 4\\File.pdf"_s};
     const char16_t changes[] = {u'"', u',', u' ', u'\0', u'a', u'\1'};
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QList<QStringList> rows;
         for (int rowCount = 1 + int(random() % 4); rowCount > 0; --rowCount) {
             QStringList row;
-            for (int cellCount = int(random() % 40); cellCount > 0; --cellCount)
+            for (int cellCount = int(random() % mostCells); cellCount > 0; --cellCount)
                 row.append(cells[random() % cells.size()]);
             rows.append(row);
         }
@@ -250,6 +250,18 @@ TEST(ListReply, ReadsWrittenRowsAndChangedOnesAlike)
         ASSERT_EQ(ReadListReply(body).toLists(), expected) << body.toStdString();
         ASSERT_EQ(rowsOfViewReader(body), expected) << body.toStdString();
     }
+}
+
+TEST(ListReply, ReadsWrittenRowsAndChangedOnesAlike)
+{
+    expectWrittenRowsAndChangedOnesReadAlike(2026, 3000, 40);
+}
+
+// A row is looked at in runs of blocks before its cells are taken: rows of a few thousand
+// characters span several runs, with cells and their quotes across a run's edge.
+TEST(ListReply, ReadsRowsLongerThanARunOfBlocks)
+{
+    expectWrittenRowsAndChangedOnesReadAlike(1024, 300, 600);
 }
 
 TEST(ListReply, AReaderSkipsTheCellsLeftUnread)

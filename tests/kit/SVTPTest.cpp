@@ -1,27 +1,25 @@
 #include "SVTP.h"
 
+#include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"
 #include "SVTPThread.h"
 #include "SVTPUI.h"
 #include "WindowHandles.h"
 
+#include "CaseName.h"
 #include "FakeServer.h"
 #include "OpenRecorder.h"
 #include "StavlinTest.h"
+#include "TlsServer.h"
 
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -748,84 +746,110 @@ TEST_F(SVTPTest, UndeletableUploadedFileIsReportedAndTheUploadStillSucceeds)
 
 // --- TLS ------------------------------------------------------------------------------------------
 
-// A server with a self-signed certificate, served by the openssl tool, which sends what it reads
-// from its input to the first client that completes the handshake: one scripted reply.
+// One component whose requests go to one loopback TLS server and whose uploads go to another,
+// each with a certificate no authority signed and a key of its own. The pins are kept as the
+// login keeps them, per host and port.
 class SVTPTlsTest : public SVTPTest {
 protected:
     void SetUp() override
     {
         SVTPTest::SetUp();
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty())
-            GTEST_SKIP() << "no openssl tool";
-        const QString key = filePath(QStringLiteral("key.pem"));
-        const QString cert = filePath(QStringLiteral("cert.pem"));
-        ASSERT_EQ(QProcess::execute(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                               "/CN=Stavlin Test Server", "-addext", "subjectAltName=IP:127.0.0.1",
-                                               "-keyout", key, "-out", cert}),
-                  0);
-        certificate = QSslCertificate(readFile(cert));
-        std::uint16_t port = 0;
-        {
-            FakeServer probe;
-            port = probe.port();
-        }
-        tls.setProgram(openssl);
-        tls.setArguments({"s_server", "-accept", QString::number(port), "-cert", cert, "-key", key});
-        tls.start();
-        ASSERT_TRUE(tls.waitForStarted());
-        // A probe of the port would be served the reply: the tool says when it listens.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tls.readAllStandardOutput().contains("ACCEPT"); }, kWait));
-        tls.write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nover TLS");
         tp->Server.SSL = true;
-        tp->Server.Port = port;
+        tp->Server.Port = requestHost.port();
+        tp->Server.DocServer = QStringLiteral("127.0.0.1");
+        tp->Server.DocPort = uploadHost.port();
     }
 
-    void TearDown() override
+    RequestEvent Run(bool Upload)
     {
-        tls.kill();
-        tls.waitForFinished();
-        SVTPTest::TearDown();
+        events.clear();
+        if (Upload)
+            tp->PostFile(writeFile(QStringLiteral("up.txt"), "upload"));
+        else
+            tp->GetData();
+        return RunToEvent();
     }
 
-    QString Pin() const
-    {
-        return QStringLiteral("sha256//")
-               + QString::fromLatin1(
-                   QCryptographicHash::hash(certificate.publicKey().toDer(), QCryptographicHash::Sha256).toBase64());
-    }
-
-    QProcess tls;
-    QSslCertificate certificate;
+    TlsServer requestHost{TlsIdentity::RequestHost};
+    TlsServer uploadHost{TlsIdentity::UploadHost};
 };
 
-TEST_F(SVTPTlsTest, UntrustedCertificateFailsAndNamesItsFingerprint)
+struct PinCase {
+    const char* name;
+    friend void PrintTo(const PinCase& c, std::ostream* os) { *os << c.name; }
+    bool requestHostPinned;
+    bool uploadHostPinned;
+};
+
+class SVTPPinTest : public SVTPTlsTest, public ::testing::WithParamInterface<PinCase> {};
+
+// A connection is trusted through the key pinned for its own host and port, or else by the trust
+// store, which refuses both servers and names the certificate it refused: never through the key
+// of the component's other host.
+TEST_P(SVTPPinTest, EachConnectionIsCheckedAgainstItsOwnHostsPin)
 {
-    tp->GetData();
-    const RequestEvent event = RunToEvent();
-    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
-    EXPECT_EQ(event.code, -1);
-    const QString fingerprint = QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
-    EXPECT_TRUE(event.text.contains(fingerprint)) << event.text.toStdString();
-    EXPECT_TRUE(event.text.contains(u"Stavlin Test Server")) << event.text.toStdString();
+    const PinCase& c = GetParam();
+    if (c.requestHostPinned)
+        PinPublicKey(QStringLiteral("127.0.0.1"), requestHost.port(), PublicKeyPin(requestHost.certificate()));
+    if (c.uploadHostPinned)
+        PinPublicKey(QStringLiteral("127.0.0.1"), uploadHost.port(), PublicKeyPin(uploadHost.certificate()));
+
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "request");
+        const TlsServer& host = upload ? uploadHost : requestHost;
+        const RequestEvent event = Run(upload);
+        if (upload ? c.uploadHostPinned : c.requestHostPinned) {
+            EXPECT_EQ(event.kind, RequestEvent::Kind::Complete) << event.text.toStdString();
+            EXPECT_EQ(event.text, u"over TLS");
+        } else {
+            EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+            EXPECT_EQ(event.code, -1);
+            EXPECT_TRUE(event.text.contains(host.fingerprint())) << event.text.toStdString();
+            // The trust store refused it: no pin was checked against its key.
+            EXPECT_FALSE(event.text.contains(u"pinned public key")) << event.text.toStdString();
+        }
+    }
+    EXPECT_EQ(requestHost.answered(), c.requestHostPinned ? 1 : 0);
+    EXPECT_EQ(uploadHost.answered(), c.uploadHostPinned ? 1 : 0);
 }
 
-TEST_F(SVTPTlsTest, PinnedKeyOfTheServerIsTrusted)
+const PinCase kPinCases[] = {
+    {"NeitherPinned", false, false},
+    {"RequestHostPinned", true, false},
+    {"UploadHostPinned", false, true},
+    {"BothPinned", true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Hosts, SVTPPinTest, ::testing::ValuesIn(kPinCases), PrintedCaseName());
+
+TEST_F(SVTPTlsTest, UntrustedCertificateNamesItsSubject)
 {
-    tp->Server.PinnedPublicKey = Pin();
-    tp->GetData();
-    const RequestEvent event = RunToEvent();
-    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
-    EXPECT_EQ(event.text, u"over TLS");
+    const RequestEvent event = Run(false);
+    EXPECT_TRUE(event.text.contains(u"Stavlin Request Host")) << event.text.toStdString();
 }
 
+// Both servers on one host: the pin of the upload port is no pin of the request port.
 TEST_F(SVTPTlsTest, PinOfAnotherKeyIsRefused)
 {
-    tp->Server.PinnedPublicKey = QStringLiteral("sha256//") + QString(QByteArray(32, 'x').toBase64());
-    tp->GetData();
-    const RequestEvent event = RunToEvent();
+    PinPublicKey(QStringLiteral("127.0.0.1"), requestHost.port(), PublicKeyPin(uploadHost.certificate()));
+    const RequestEvent event = Run(false);
     EXPECT_TRUE(event.text.startsWith(u"The local system or socket has reported an error - '")) << event.text.toStdString();
     EXPECT_EQ(event.code, -1);
+    EXPECT_EQ(requestHost.answered(), 0);
+}
+
+// A record window copies its caller's connection; the key trusted for the server is found again
+// by the host and port it goes to.
+TEST_F(SVTPTlsTest, ACopiedConnectionReachesThePinnedServer)
+{
+    PinPublicKey(QStringLiteral("127.0.0.1"), requestHost.port(), PublicKeyPin(requestHost.certificate()));
+    TSVTP copy;
+    CopyConnection(*tp, copy);
+    copy.Server.Method = TKWMethod::MethodGetRecord;
+    copy.UI.Display = false;
+    Record(copy);
+    copy.GetData();
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete) << event.text.toStdString();
 }
 
 // --- The transfer window ---------------------------------------------------------------------

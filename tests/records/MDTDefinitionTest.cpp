@@ -10,6 +10,7 @@
 #include "SVLUS.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
+#include "SVTPThread.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
 
@@ -35,10 +36,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <future>
@@ -98,10 +101,12 @@ QStringList FullDefinition()
 }
 
 // An FTP server for one passive upload, on its own thread: it logs anyone in, keeps the user name
-// and what STOR sent, and ends with QUIT.
+// and what STOR sent, and ends with QUIT. A held server takes the connection but greets only once
+// released, so the client waits on it for as long as a test looks on.
 class OneUploadFTPServer {
 public:
-    OneUploadFTPServer()
+    explicit OneUploadFTPServer(bool Held = false)
+        : held_(Held)
     {
         std::promise<quint16> listening;
         std::future<quint16> port = listening.get_future();
@@ -117,6 +122,9 @@ public:
     ~OneUploadFTPServer() { join(); }
 
     quint16 port() const { return port_; }
+    void Release() { release_.set_value(); }
+
+    std::atomic<bool> Connected{false};
     QString UserName;
     QString FileName;
     QByteArray Bytes;
@@ -135,6 +143,9 @@ private:
             client->waitForBytesWritten(kWait);
         };
         QTcpServer data;
+        Connected = true;
+        if (held_)
+            release_.get_future().wait_for(std::chrono::milliseconds(kWait));
         say("220 ready");
         for (;;) {
             if (!client->canReadLine() && !client->waitForReadyRead(kWait))
@@ -171,6 +182,8 @@ private:
         }
     }
 
+    const bool held_;
+    std::promise<void> release_;
     std::thread thread_;
     quint16 port_ = 0;
 };
@@ -660,7 +673,9 @@ TEST_F(MDTDefinitionTest, AFailedFTPTestSaysWhyAndLeavesItsFile)
     const qsizetype boxes = dialogs.messageTexts().size();
     f.T2FTP_TestBtn->click();
     EXPECT_EQ(f.T2FTP_HostLE->text(), u"127.0.0.1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > boxes; }, kWait));
     EXPECT_TRUE(dialogs.messageTexts().value(boxes).startsWith(u"FTP Transfer test failed:  "_s));
+    EXPECT_TRUE(f.T2FTP_TestBtn->isEnabled());
     const QStringList left = QDir(GetTempDir() + u"Tutorvale/Docs"_s).entryList({u"Tutorvale FTP Transfer Test *.txt"_s});
     ASSERT_EQ(left.size(), 1);
     EXPECT_FALSE(left.value(0).contains(u':'));
@@ -682,6 +697,7 @@ TEST_F(MDTDefinitionTest, ASuccessfulFTPTestUploadsItsFileAndLeavesNothingBehind
     f.T2FTP_UNLE->setText(u" registrar "_s);
     const qsizetype boxes = dialogs.messageTexts().size();
     f.T2FTP_TestBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > boxes; }, kWait));
     ftp.join();
 
     // Typed blanks go as typed; the line's own end is all the server trims.
@@ -691,6 +707,59 @@ TEST_F(MDTDefinitionTest, ASuccessfulFTPTestUploadsItsFileAndLeavesNothingBehind
     EXPECT_EQ(dialogs.messageTexts().value(boxes),
               u"FTP Transfer test succeeded:  '"_s + ftp.FileName + u"' transferred to '127.0.0.1'"_s);
     EXPECT_FALSE(QFile::exists(GetTempDir() + u"Tutorvale/Docs/"_s + ftp.FileName));
+}
+
+class MDTFTPTestWhileHeld : public MDTDefinitionTest {
+protected:
+    // Starts the test against a server that holds it, once no request of the window runs (a
+    // request's end would put the cursor back).
+    TSVMDTUIFrm& StartHeldTest()
+    {
+        TSVMDTUIFrm& f = Load();
+        EXPECT_TRUE(QTest::qWaitFor([] { return TSVTPThread::LiveCount() == 0; }, kWait));
+        f.T2FTP_HostLE->setText(u"127.0.0.1"_s);
+        f.T2FTP_PortLE->setText(QString::number(ftp.port()));
+        f.T2FTP_PassiveChk->setChecked(true);
+        boxes = dialogs.messageTexts().size();
+        f.T2FTP_TestBtn->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ftp.Connected.load(); }, kWait));
+        return f;
+    }
+
+    OneUploadFTPServer ftp{true};
+    qsizetype boxes = 0;
+};
+
+TEST_F(MDTFTPTestWhileHeld, TheWindowStaysResponsiveWithTheBusyCursorAndTheButtonDisabled)
+{
+    TSVMDTUIFrm& f = StartHeldTest();
+    bool ticked = false;
+    QTimer::singleShot(0, &f, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, kWait));
+    EXPECT_FALSE(f.T2FTP_TestBtn->isEnabled());
+    EXPECT_EQ(ScreenCursor(), Qt::WaitCursor);
+    EXPECT_EQ(dialogs.messageTexts().size(), boxes);
+
+    ftp.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > boxes; }, kWait));
+    ftp.join();
+    EXPECT_TRUE(dialogs.messageTexts().value(boxes).startsWith(u"FTP Transfer test succeeded:  '"_s));
+    EXPECT_TRUE(f.T2FTP_TestBtn->isEnabled());
+    EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
+}
+
+// The window's end does not end the upload: its result finds no window, and tells nobody.
+TEST_F(MDTFTPTestWhileHeld, AWindowClosedAndGoneMeanwhileIsLeftAlone)
+{
+    TSVMDTUIFrm& f = StartHeldTest();
+    f.close();
+    mdt.reset();
+    ftp.Release();
+    ftp.join();
+    EXPECT_TRUE(QTest::qWaitFor([] { return ScreenCursor() == Qt::ArrowCursor; }, kWait));
+    EXPECT_EQ(dialogs.messageTexts().size(), boxes);
+    EXPECT_EQ(QDir(GetTempDir() + u"Tutorvale/Docs"_s).entryList({u"Tutorvale FTP Transfer Test *.txt"_s}),
+              QStringList());
 }
 
 TEST_F(MDTDefinitionTest, PathsComeFromTheServersFoldersUnlessTheSessionIsHosted)

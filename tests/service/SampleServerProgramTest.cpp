@@ -62,8 +62,10 @@ struct ServiceAsk {
     int Method;
     QStringList Headers;
     QByteArray Body;
-    // What the service reads of a good answer.
+    // What the service reads of the answer.
     bool (*Understood)(const QByteArray& Body);
+    // Any other status is a failure to the service: the line or file that asked fails.
+    long Status = 200;
 };
 
 void PrintTo(const ServiceAsk& Ask, std::ostream* Out)
@@ -73,12 +75,17 @@ void PrintTo(const ServiceAsk& Ask, std::ostream* Out)
 
 // A master record created or changed for the batch and Upload sources: the ID alone.
 const ServiceAsk kAsks[] = {
-    {"CreateMasterRecordForItsID", 110, {"ReturnID: 1"}, ",0,\"101\r\n000200\r\n\"",
+    {"CreateMasterRecordForItsID", 110, {"ReturnID: 1"}, ",0,\"202\r\n000200\r\n\"",
      [](const QByteArray& Body) { return IsNumberAtLeast(Body, 1); }},
-    {"ModifyMasterRecordForItsID", 112, {"ReturnID: 1"}, "1001,0,\"106\r\nLee\r\n\"",
+    {"ModifyMasterRecordForItsID", 112, {"ReturnID: 1"}, "1001,0,\"203\r\n60\r\n\"",
      [](const QByteArray& Body) { return Body == "1001"; }},
+    // A batch line deleting a record the server does not hold must fail.
+    {"DeleteOfAMasterRecordItDoesNotHoldFails", 113, {}, "999", [](const QByteArray&) { return true; }, 499},
+    {"DeleteOfARecordItDoesNotHoldFails", 69, {}, "999", [](const QByteArray&) { return true; }, 499},
+    {"DeleteOfAMasterRecordItHolds", 113, {}, "1005", [](const QByteArray& Body) { return Body == "1005"; }},
+    {"DeleteOfARecordItHolds", 69, {}, "1000", [](const QByteArray& Body) { return Body == "1000"; }},
     // The client sources read the ID from the first field of the reply's second line.
-    {"CreateMasterRecordForItsRow", 110, {}, ",0,\"31\r\n99999\r\n\"",
+    {"CreateMasterRecordForItsRow", 110, {}, ",0,\"202\r\n99999\r\n\"",
      [](const QByteArray& Body) {
          return IsNumberAtLeast(ReadCommaText(ReadCommaText(QString::fromLatin1(Body)).value(1)).value(0).toLatin1(), 1);
      }},
@@ -92,7 +99,8 @@ const ServiceAsk kAsks[] = {
      [](const QByteArray&) { return true; }},
 };
 
-class SampleServerProgramTest : public ::testing::TestWithParam<ServiceAsk> {
+// The program on a port of its own, fresh for each test.
+class SampleServerProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -114,15 +122,41 @@ protected:
     int port = 0;
 };
 
+class SampleServerProgramTest : public SampleServerProgram, public ::testing::WithParamInterface<ServiceAsk> {};
+
 TEST_P(SampleServerProgramTest, AnswersWhatTheServiceReads)
 {
     const ServiceAsk& ask = GetParam();
     const Answer answer = Post(port, ask.Method, ask.Headers, ask.Body);
-    EXPECT_EQ(answer.Status, 200);
+    EXPECT_EQ(answer.Status, ask.Status);
     EXPECT_TRUE(ask.Understood(answer.Body)) << answer.Body.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(ServiceAsks, SampleServerProgramTest, ::testing::ValuesIn(kAsks),
                          [](const ::testing::TestParamInfo<ServiceAsk>& Info) { return std::string(Info.param.Name); });
+
+// A student the service creates with the master fields the server lists is the one the client's
+// MDT records window shows by name.
+TEST_F(SampleServerProgram, AStudentMadeWithTheListedMasterFieldsIsListedByName)
+{
+    const Answer fields = Post(port, 10, {"FilterToType: 2"}, "");
+    QString nameField;
+    for (const QString& row : ReadCommaText(QString::fromLatin1(fields.Body))) {
+        const QStringList field = ReadCommaText(row);
+        if (field.value(1) == u"Name")
+            nameField = field.value(0);
+    }
+    ASSERT_FALSE(nameField.isEmpty()) << fields.Body.constData();
+
+    const Answer made = Post(port, 110, {"ReturnID: 1"}, ",0,\"" + nameField.toLatin1() + "\r\nMary Somerville\r\n\"");
+    ASSERT_EQ(made.Status, 200);
+    const Answer listed = Post(port, 114, {}, "");
+    QStringList row;
+    for (const QString& line : ReadCommaText(QString::fromLatin1(listed.Body))) {
+        if (ReadCommaText(line).value(0).section(u',', 0, 0) == QString::fromLatin1(made.Body))
+            row = ReadCommaText(line);
+    }
+    EXPECT_EQ(row.value(1), u"Mary Somerville") << listed.Body.constData();
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SampleBatchImport.h"
 
 #include "FakeServer.h"
+#include "SampleDeletes.h"
 
 #include <cstdio>
 
@@ -17,7 +18,7 @@ constexpr int kSyncStudentDoc = 262;
 FakeReply Deleted(const FakeRequest& Request)
 {
     if (Request.postParams().value(0) == u"0")
-        return FakeReply::status("HTTP/1.1 499 Record Not Found");
+        return SampleRecordNotFound();
     return FakeReply::ok("1");
 }
 

@@ -136,6 +136,14 @@ void Keep(QStringList& Items, const QStringList& Lines)
 
 }  // namespace
 
+QList<QStringList> SampleMDTFieldRows()
+{
+    QList<QStringList> rows;
+    for (const SampleField& field : kFields)
+        rows.append({field.ID, field.Name, field.Format, field.Min, field.Max, field.Default});
+    return rows;
+}
+
 QStringList SampleMDTDefinitionItems()
 {
     QStringList items(64);

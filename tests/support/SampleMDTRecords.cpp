@@ -1,6 +1,8 @@
 #include "SampleMDTRecords.h"
 
 #include "FakeServer.h"
+#include "SampleDeletes.h"
+#include "SampleMDTDefinition.h"
 
 #include "CommaText.h"
 #include "SVTKWDecs.h"
@@ -9,7 +11,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -27,7 +31,8 @@ struct SampleStudent {
     bool Linked = true;   // documents are filed under the record
 };
 
-// The search form's fields and the records' columns share their field IDs.
+// The search form's fields and the records' columns share their field IDs: the master document
+// type's (SampleMDTFieldRows), which the import service's master-field pickers list too.
 enum Field { FieldName = 201, FieldNumber, FieldCredits, FieldEnrolled, FieldActive, FieldStatus };
 
 QList<SampleStudent> InitialStudents()
@@ -245,8 +250,10 @@ FakeReply ChangedReply(const FakeRequest& Request, const SampleStudent& Student)
 
 QList<QStringList> SampleMDTSearchForm()
 {
-    return {{"201", "Name", "0"},    {"202", "Student Number", "0"}, {"203", "Credits", "1"},
-            {"204", "Enrolled", "2"}, {"205", "Active", "3"},        {"206", "Status", "4"}};
+    QList<QStringList> form;
+    for (const QStringList& field : SampleMDTFieldRows())
+        form.append(field.mid(0, 3));
+    return form;
 }
 
 QString SampleMDTColumnConfig()
@@ -298,6 +305,12 @@ void ServeSampleMDTRecords(FakeServer& Server, SampleMoreStudents MoreStudents)
     });
     Server.respond(M::MethodDeleteMDTRecord, [state](const FakeRequest& Request) {
         const QMutexLocker locker(&state->lock);
+        const auto held = [&](const QString& ID) {
+            return std::any_of(state->students.begin(), state->students.end(),
+                               [&](const SampleStudent& student) { return student.ID == ID; });
+        };
+        if (std::optional<FakeReply> refused = RefuseUnheldRecords(Request.postParams(), held))
+            return *refused;
         return FakeReply::ok(Removed(state->students, Request.postParams()));
     });
     Server.respond(M::MethodConsolidateMDTRecords, [state](const FakeRequest& Request) {

@@ -12,7 +12,8 @@ class FakeServer;
 // them: the search form (108: a field of every kind), the records query (114: by the criteria,
 // all without any, the unlinked, the duplicates by name and those of a list of student numbers;
 // with "OnlyReturnIDs: 1" only [ID, name] rows, for the custom search form's lookup), the
-// records by display name (182), deleting (113) and consolidating (309) records, and the entry
+// records by display name (182), deleting (113: a student it does not hold refuses the request
+// whole, see SampleDeletes) and consolidating (309) records, and the entry
 // form: its definition (107), a record's values for modifying (111), creating (110) and modifying
 // (112) a student (with "ReturnID: 1", as the import service asks, only the student's ID), and
 // two record workflows (135); the next query shows the changes.

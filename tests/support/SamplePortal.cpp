@@ -1,11 +1,14 @@
 #include "SamplePortal.h"
 
 #include "FakeServer.h"
+#include "SampleDeletes.h"
+#include "SampleRecordCommands.h"
 
 #include "CommaText.h"
 #include "SVTKWDecs.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <memory>
 
@@ -39,6 +42,7 @@ FakeReply WithPortalKeys(FakeReply Reply)
 // Only the server's thread reads and changes it.
 struct PortalState {
     QMap<QString, QString> PortalRecordOf;  // local record ID -> portal record ID
+    QSet<QString> PortalRecords;            // made on the portal and not deleted there
     int NextPortalRecord = 9001;
 };
 
@@ -113,10 +117,26 @@ void ServeSamplePortal(FakeServer& Server)
         const FakeReply reply = FakeReply::ok(WriteCommaText(rows));
         return OnPortal(Request) ? WithPortalKeys(reply) : reply;
     });
+    // The portal deletes its own records; the document server's are the record commands'.
+    Server.respond(M::MethodDeleteRecord, [state](const FakeRequest& Request) {
+        if (!OnPortal(Request))
+            return SampleDeleteRecords(Request);
+        const QStringList ids = Request.postParams();
+        if (std::optional<FakeReply> refused =
+                RefuseUnheldRecords(ids, [&](const QString& ID) { return state->PortalRecords.contains(ID); }))
+            return *refused;
+        QStringList deleted;
+        for (const QString& id : ids) {
+            state->PortalRecords.remove(id.trimmed());
+            deleted << id.trimmed();
+        }
+        return FakeReply::ok(WriteCommaText(deleted));
+    });
     Server.respond(M::MethodCreateRemoteRecord, [state](const FakeRequest& Request) {
         QStringList made;
         for (qsizetype n = 0; n < Request.postParams().size(); ++n)
             made << QString::number(state->NextPortalRecord++);
+        state->PortalRecords.unite(QSet<QString>(made.begin(), made.end()));
         return FakeReply::ok(WriteCommaText(made));
     });
     // Each transferred document becomes a new revision of its own record.

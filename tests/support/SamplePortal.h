@@ -17,7 +17,9 @@ class FakeServer;
 //   records 9001, 9002 ... (255), uploads into them and publishes them on the portal (240 under
 //   "Portal", which answers the portal's key "RemoteKey" and "Company"), then tells the document
 //   server which records belong together (240 with "PortalRecIDs"). Removing a remotely published
-//   document names its portal record, which the client deletes on the portal (69).
+//   document names its portal record, which the client deletes on the portal (69; a record the
+//   portal does not hold is refused, and deletes under any other database are the record
+//   commands').
 // - A login to the database "Portal" (File > "Login to Portal") is a portal session with the same
 //   rights, whose "Transfer to DMS" files each document as a revision of its own record (256).
 // The login's items for these users; nothing for any other login.

@@ -1,6 +1,7 @@
 #include "SampleRecordCommands.h"
 
 #include "FakeServer.h"
+#include "SampleDeletes.h"
 #include "SampleSearchData.h"
 
 #include "CommaText.h"
@@ -187,6 +188,22 @@ FakeReply ModifyFontStyle(const FakeRequest& Request)
 
 }  // namespace
 
+FakeReply SampleDeleteRecords(const FakeRequest& Request)
+{
+    QList<SampleStoredRecord>& records = SampleSearchStore().Records;
+    const auto held = [&](const QString& ID) {
+        return std::any_of(records.begin(), records.end(), [&](const SampleStoredRecord& R) { return QString::number(R.ID) == ID; });
+    };
+    if (std::optional<FakeReply> refused = RefuseUnheldRecords(Request.postParams(), held))
+        return *refused;
+    QStringList deleted;
+    for (const QString& id : Request.postParams()) {
+        if (records.removeIf([&](const SampleStoredRecord& R) { return QString::number(R.ID) == id.trimmed(); }) > 0)
+            deleted << id.trimmed();
+    }
+    return FakeReply::ok(WriteCommaText(deleted));
+}
+
 void AddSampleRecordCommands(FakeServer& Server)
 {
     Server.respond(M::MethodCreateContainer, [](const FakeRequest& Request) {
@@ -206,14 +223,7 @@ void AddSampleRecordCommands(FakeServer& Server)
         return FakeReply::status("HTTP/1.1 499 Container Not Found");
     });
     Server.respond(M::MethodDeleteContainer, DeleteContainers);
-    Server.respond(M::MethodDeleteRecord, [](const FakeRequest& Request) {
-        QStringList deleted;
-        for (const QString& id : Request.postParams()) {
-            if (SampleSearchStore().Records.removeIf([&](const SampleStoredRecord& R) { return QString::number(R.ID) == id; }) > 0)
-                deleted << id;
-        }
-        return FakeReply::ok(WriteCommaText(deleted));
-    });
+    Server.respond(M::MethodDeleteRecord, SampleDeleteRecords);
     Server.respond(M::MethodCopyRecord, CopyRecord);
     Server.reply(M::MethodEnumRSs, FakeReply::ok([] {
         QStringList rows;

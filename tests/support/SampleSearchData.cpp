@@ -1,5 +1,6 @@
 #include "SampleSearchData.h"
 #include "SampleAlerts.h"
+#include "SampleMDTDefinition.h"
 
 #include "FakeServer.h"
 
@@ -558,10 +559,15 @@ void ServeSampleSearchData(FakeServer& Server, SampleUptime Uptime)
 {
     using M = TKWMethod;
     const auto ok = [](const QString& Text) { return FakeReply::ok(Text); };
-    QStringList fields;
-    for (const QStringList& field : SampleFieldRows())
-        fields << WriteCommaText(field);
-    Server.reply(M::MethodEnumUDFs, ok(WriteCommaText(fields)));
+    // A list of master-document-type fields names the students' fields, which the MDT samples
+    // share; every other list the ten record fields.
+    Server.respond(M::MethodEnumUDFs, [](const FakeRequest& Request) {
+        const bool master = Request.header(u"FilterToType").value_or(QString()).trimmed() == u"2";
+        QStringList fields;
+        for (const QStringList& field : master ? SampleMDTFieldRows() : SampleFieldRows())
+            fields << WriteCommaText(field);
+        return FakeReply::ok(WriteCommaText(fields));
+    });
     Server.respond(M::MethodGetSF, [](const FakeRequest& Request) {
         const SampleType* type = Data().Types.value(Request.postParams().value(0).toInt());
         QStringList items;

@@ -16,7 +16,8 @@ class FakeServer;
 // The sample records the fake server program serves to the client's searches: four document types
 // with their search forms and icons, ten fields, some three hundred records in cabinets and drawers
 // (some without a document, some held or checked out, fields that do not apply to a type). It
-// answers the types' icons (6, 7), the field list (10), the search forms (54), every result and
+// answers the types' icons (6, 7), the field list (10; a list of master-document-type fields
+// names the students' fields of SampleMDTDefinition), the search forms (54), every result and
 // folder search (71 to 74, 83, 104, 105, 184) and the source-documents chain (257, 115, 188).
 // What a query asks that the sample does not look at is printed. The records' documents are
 // served by SampleDocuments, the document-type lists by SampleDocumentTypes. Alert queries find

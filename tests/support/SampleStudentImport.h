@@ -3,8 +3,8 @@
 class FakeServer;
 
 // What the import service's student-record sources (FN LN, eTranscript, ISIR) ask of the server.
-// Registered after the client sources, whose lookups of the same methods it hands on. Its fields
-// are the search data's (SampleFieldRows): any master field finds the students.
+// Registered after the client sources, whose lookups of the same methods it hands on. Any master
+// field (the students' fields, SampleMDTFieldRows) finds the students.
 //   students: "Byron, Ada" (student ID 000123) master record 701, "Gauss, Carl" (000124) 702,
 //     "Smith, Mary Ann" (000125) 703; "Smith, John" is two students (000126 and 000127), so a
 //     lookup that refuses ambiguous matches fails; any other value finds no student ("0")

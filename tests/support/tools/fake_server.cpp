@@ -21,7 +21,9 @@
 // them into the archive folder named by --archive-root, for the second the server writes them there.
 // The students, the session's master records, are searched, listed, deleted and consolidated in
 // the MDT search and records windows (SampleMDTRecords; its records query also answers the custom
-// search form's lookup). One more student, "Nova Daily", enrols on every day she is asked about
+// search form's lookup); a list of master fields names their fields, so a student the import
+// service makes through them shows by name. A delete of a record or student the server does not
+// hold is refused, as the document server refuses it (SampleDeletes). One more student, "Nova Daily", enrols on every day she is asked about
 // (SampleMDTSavedSearches), so a student saved search of today's enrolments finds her every day.
 // The user "publisher" publishes to the server's own web portal, "remote-publisher" to a remote
 // portal that is the server itself under the database "Portal" (SamplePortal). The master document

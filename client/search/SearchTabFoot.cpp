@@ -1,0 +1,60 @@
+#include "SearchTabFoot.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSearchTabFoot MakeSearchTabFoot(QWidget* Page, const QString& SearchName, const QString& Suffix,
+                                 const QString& StatusSuffix)
+{
+    const auto button = [Page](const QString& Name, const QString& Caption) {
+        auto* made = new QPushButton(Caption, Page);
+        made->setObjectName(Name);
+        return made;
+    };
+    const auto check = [Page, &Suffix](const char* Name, const QString& Caption) {
+        auto* made = new QCheckBox(Caption, Page);
+        made->setObjectName(QLatin1String(Name) + Suffix);
+        return made;
+    };
+    TSearchTabFoot foot;
+    foot.Search = button(SearchName, QStringLiteral("Search"));
+    foot.Refresh = button(QStringLiteral("RefreshBtn") + Suffix, QStringLiteral("Refresh"));
+    foot.SearchOptions = button(QStringLiteral("SearchOptionsBtn") + Suffix, QStringLiteral("Options"));
+    foot.ClearResults = button(QStringLiteral("ClearResultsBtn") + Suffix, QStringLiteral("Clear Results"));
+    foot.ClearSearch = button(QStringLiteral("ClearSearchBtn") + Suffix, QStringLiteral("Clear Search"));
+    foot.MyDocs = check("MyDocsChk", QStringLiteral("My Docs"));
+    foot.MissingDocs = check("MissingDocsChk", QStringLiteral("Missing Docs"));
+    foot.BCScan = check("BCScanChk", QStringLiteral("BC Scan"));
+    foot.StatusLbl = new QLabel(QStringLiteral("Idle..."), Page);
+    foot.StatusLbl->setObjectName(QStringLiteral("StatusLbl") + StatusSuffix);
+    // A long running text is cut, not let to widen the left panel.
+    foot.StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    foot.StatusPB = new QProgressBar(Page);
+    foot.StatusPB->setObjectName(QStringLiteral("StatusPB") + StatusSuffix);
+    return foot;
+}
+
+void LayOutSearchTabFoot(QVBoxLayout* Layout, const TSearchTabFoot& Foot)
+{
+    auto* checks = new QGridLayout;
+    checks->addWidget(Foot.MyDocs, 0, 0);
+    checks->addWidget(Foot.BCScan, 0, 1);
+    checks->addWidget(Foot.MissingDocs, 1, 0);
+    Layout->addLayout(checks);
+    Layout->addWidget(Foot.Search);
+    Layout->addWidget(Foot.ClearResults);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Foot.SearchOptions);
+    buttons->addWidget(Foot.Refresh);
+    buttons->addWidget(Foot.ClearSearch);
+    Layout->addLayout(buttons);
+    auto* status = new QHBoxLayout;
+    status->addWidget(Foot.StatusLbl, 1);
+    status->addWidget(Foot.StatusPB);
+    Layout->addLayout(status);
+}
