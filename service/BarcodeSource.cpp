@@ -3,7 +3,6 @@
 #include "CommaText.h"
 #include "ServiceUtils.h"
 #include "SVTKWFiles.h"
-#include "SVTKWRegistry.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 
@@ -32,11 +31,6 @@ QRadioButton* NewRadioButton(QWidget* Parent, const char* Name, const QString& C
     button->setObjectName(QLatin1String(Name));
     button->setChecked(Checked);
     return button;
-}
-
-QString SettingOf(const TSourceTab& Tab, const QString& Name)
-{
-    return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
 }
 
 }  // namespace
@@ -178,10 +172,10 @@ void TBarcodeSource::LoadSettings(TSourceTab& Tab)
 {
     LoadDTIDList(Tab, *BCDTsLB, kDTs);
     // A stored number outside the choices leaves the buttons as they are.
-    const int handling = SettingOf(Tab, QStringLiteral("BCDHMode")).toInt();
+    const int handling = ReadTabSetting(Tab, QStringLiteral("BCDHMode")).toInt();
     if (handling >= 0 && handling <= 4)
         HandlingButtons()[qMax(handling, 1) - 1]->setChecked(true);
-    const int types = SettingOf(Tab, QStringLiteral("BCDTMode")).toInt();
+    const int types = ReadTabSetting(Tab, QStringLiteral("BCDTMode")).toInt();
     if (types >= 0 && types <= 2)
         (types == 2 ? BCDTRB2 : BCDTRB1)->setChecked(true);
     LoadFlag(Tab, BCDocStatusMatchChk, QStringLiteral("DocStatusMatch"));
@@ -192,11 +186,8 @@ void TBarcodeSource::LoadSettings(TSourceTab& Tab)
 void TBarcodeSource::SaveSettings(TSourceTab& Tab)
 {
     SaveDTIDList(Tab, *BCDTsLB, kDTs);
-    const auto write = [&Tab](const QString& Name, int Value) {
-        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name, QString::number(Value));
-    };
-    write(QStringLiteral("BCDHMode"), static_cast<int>(Handling()));
-    write(QStringLiteral("BCDTMode"), BCDTRB2->isChecked() ? 2 : 1);
+    WriteTabSetting(Tab, QStringLiteral("BCDHMode"), QString::number(static_cast<int>(Handling())));
+    WriteTabSetting(Tab, QStringLiteral("BCDTMode"), BCDTRB2->isChecked() ? QStringLiteral("2") : QStringLiteral("1"));
     SaveFlag(Tab, BCDocStatusMatchChk, QStringLiteral("DocStatusMatch"));
 }
 

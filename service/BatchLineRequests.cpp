@@ -58,6 +58,8 @@ private:
     bool FilenameColumn(const QString& Value);
     bool SyncStudentDocument();
     bool MDTRecord();
+    // 110 or 112 with "ReturnID: 1" after the previous request's header lines.
+    bool SendMDTRecord(bool Create, const QStringList& Params);
     bool RecordSteps();
     bool MDTStep();
     bool RecordLookup();
@@ -71,7 +73,6 @@ private:
     bool Require(TSent Sent, const QString& What);
     bool Fail(const QString& Reason);
     bool End(TBatchLineOutcome Outcome, const QString& Reason);
-    void UseLineCredentials();
     QString Progress(const QString& Action) const;
     QString LineDT() const;
     QString WorkflowParam() const;
@@ -80,8 +81,9 @@ private:
     // them rather than start afresh.
     QStringList PreviousHeaders() const { return tab_.TP->Server.RequestHeaders; }
     bool RecordType() const;
-    // The value blocks of the columns whose codes Wanted accepts, in column order, then the
-    // blocks no column owns (the record lookup value a student document adds).
+    // The value blocks of the columns whose codes Wanted accepts, in column order.
+    QStringList ColumnBlocksOf(bool (*Wanted)(qint64 Code)) const;
+    // Those, then the blocks no column owns (the record lookup value a student document adds).
     QStringList BlocksOf(bool (*Wanted)(qint64 Code)) const;
 
     TSourceTab& tab_;
@@ -154,12 +156,6 @@ QString TBatchLine::LookupBlock() const
     return QString::number(map_.MDTLookup_UDF) + QStringLiteral("\r\n") + mdtLookupValue_ + QStringLiteral("\r\n");
 }
 
-void TBatchLine::UseLineCredentials()
-{
-    tab_.TP->Login.UN = vars_.UserName;
-    tab_.TP->Login.Pwd = vars_.Password;
-}
-
 TSent TBatchLine::Send(TKWMethod Method, const QString& MethodText, const QString& Action, const QStringList& Params,
                        const QStringList& Headers)
 {
@@ -192,7 +188,7 @@ bool TBatchLine::End(TBatchLineOutcome Outcome, const QString& Reason)
 
 bool TBatchLine::Delete()
 {
-    UseLineCredentials();
+    tab_.UseVarsLogin();
     const bool record = type_ == itDeleteRecord;
     return Require(Send(record ? TKWMethod::MethodDeleteRecord : TKWMethod::MethodDeleteMDTRecord,
                         record ? QStringLiteral("DeleteRecord") : QStringLiteral("DeleteMDTRecord"),
@@ -342,24 +338,27 @@ bool TBatchLine::SyncStudentDocument()
 
 bool TBatchLine::MDTRecord()
 {
-    UseLineCredentials();
+    tab_.UseVarsLogin();
     if (type_ == itModifyMDTRecord && !PositiveID(vars_.MDTID)) {
         type_ = itCreateMDTRecord;
         blocks_.append(LookupBlock());
     }
     const bool create = type_ == itCreateMDTRecord;
-    const QStringList params =
-        QStringList{create ? QString() : vars_.MDTID, WorkflowParam()} + blocks_;
-    return Require(Send(create ? TKWMethod::MethodCreateMDTRecord : TKWMethod::MethodModifyMDTRecord,
-                        create ? QStringLiteral("CreateMDTRecord") : QStringLiteral("ModifyMDTRecord"),
-                        create ? QStringLiteral("Creating MDT Record ") : QStringLiteral("Modifying MDT Record "),
-                        params, PreviousHeaders() + QStringList{kReturnID}),
-                   create ? QStringLiteral("creating the MDT record") : QStringLiteral("modifying the MDT record"));
+    return SendMDTRecord(create, QStringList{create ? QString() : vars_.MDTID, WorkflowParam()} + blocks_);
+}
+
+bool TBatchLine::SendMDTRecord(bool Create, const QStringList& Params)
+{
+    return Require(Send(Create ? TKWMethod::MethodCreateMDTRecord : TKWMethod::MethodModifyMDTRecord,
+                        Create ? QStringLiteral("CreateMDTRecord") : QStringLiteral("ModifyMDTRecord"),
+                        Create ? QStringLiteral("Creating MDT Record ") : QStringLiteral("Modifying MDT Record "),
+                        Params, PreviousHeaders() + QStringList{kReturnID}),
+                   Create ? QStringLiteral("creating the MDT record") : QStringLiteral("modifying the MDT record"));
 }
 
 bool TBatchLine::RecordSteps()
 {
-    UseLineCredentials();
+    tab_.UseVarsLogin();
     if ((type_ == itCreateRecord || (type_ == itCampusVueDocument && !PositiveID(vars_.MDTID))) && !MDTStep())
         return false;
     if (!vars_.RecLookupValue.isEmpty() && !RecordLookup())
@@ -367,16 +366,19 @@ bool TBatchLine::RecordSteps()
     return CreateOrModifyRecord();
 }
 
-QStringList TBatchLine::BlocksOf(bool (*Wanted)(qint64 Code)) const
+QStringList TBatchLine::ColumnBlocksOf(bool (*Wanted)(qint64 Code)) const
 {
     QStringList blocks;
     for (qsizetype p = 0; p < columnBlocks_.size(); ++p) {
         if (Wanted(map_.RecFields[p].toLongLong()))
             blocks += blocks_.mid(columnBlocks_[p].first, columnBlocks_[p].second - columnBlocks_[p].first);
     }
-    if (ownerlessFrom_ >= 0)
-        blocks += blocks_.mid(ownerlessFrom_);
     return blocks;
+}
+
+QStringList TBatchLine::BlocksOf(bool (*Wanted)(qint64 Code)) const
+{
+    return ColumnBlocksOf(Wanted) + (ownerlessFrom_ >= 0 ? blocks_.mid(ownerlessFrom_) : QStringList());
 }
 
 bool MDTFieldCode(qint64 Code)
@@ -394,17 +396,9 @@ bool TBatchLine::MDTStep()
 {
     const bool modify = PositiveID(vars_.MDTID);
     QStringList params{modify ? vars_.MDTID : QString(), WorkflowParam(), LookupBlock()};
-    if (type_ == itCreateRecord) {
-        for (qsizetype p = 0; p < columnBlocks_.size(); ++p) {
-            if (MDTFieldCode(map_.RecFields[p].toLongLong()))
-                params += blocks_.mid(columnBlocks_[p].first, columnBlocks_[p].second - columnBlocks_[p].first);
-        }
-    }
-    return Require(Send(modify ? TKWMethod::MethodModifyMDTRecord : TKWMethod::MethodCreateMDTRecord,
-                        modify ? QStringLiteral("ModifyMDTRecord") : QStringLiteral("CreateMDTRecord"),
-                        modify ? QStringLiteral("Modifying MDT Record ") : QStringLiteral("Creating MDT Record "),
-                        params, PreviousHeaders() + QStringList{kReturnID}),
-                   modify ? QStringLiteral("modifying the MDT record") : QStringLiteral("creating the MDT record"));
+    if (type_ == itCreateRecord)
+        params += ColumnBlocksOf(MDTFieldCode);
+    return SendMDTRecord(!modify, params);
 }
 
 bool TBatchLine::RecordLookup()

@@ -3,7 +3,6 @@
 #include "IndexSources.h"
 #include "ServiceUtils.h"
 #include "SourceControls.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include "CommaText.h"
@@ -30,8 +29,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
 namespace {
 
-// A writer holding the file open blocks the read for as long as that.
-constexpr int kReadTimeoutMs = 30000;
 const QString kSkipModifiedText = QStringLiteral("The server has reported an error - 'SkipModifiedRecs'");
 const QString kUnavailableText = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
 const QString kMetadataOption = QStringLiteral("Monitor for Files with Metadata-Encoded Filenames instead of Batch Files");
@@ -186,18 +183,9 @@ bool TBatchSource::Waits(const TSourceTab&, const QString& Path) const
     return kept != kept_.cend() && *kept == StampOf(Path);
 }
 
-void TBatchSource::Write(const QString& Name, const QString& Value) const
-{
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, tab_->SettingsKey(), Name, Value);
-}
-
 void TBatchSource::LoadSettings(TSourceTab& Tab)
 {
-    const QString key = Tab.SettingsKey();
-    const auto read = [&key](const char* Name) {
-        return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QString::fromLatin1(Name));
-    };
-    QString errors = read("ErrDir");
+    QString errors = ReadTabSetting(Tab, QStringLiteral("ErrDir"));
     const QString batchFolder = Tab.DirLE->text();
     if (errors.isEmpty() && !batchFolder.isEmpty() && QFileInfo(batchFolder).isDir())
         errors = batchFolder;
@@ -205,11 +193,12 @@ void TBatchSource::LoadSettings(TSourceTab& Tab)
     LoadFlag(Tab, BatchMapNameFromSubfolderNameChk, QStringLiteral("MapNameFromSubfolderName"));
     ShowBatchControls(true);
     LoadFlag(Tab, NoBatchFiles_EnabledChk, QStringLiteral("NoBatchFiles_Enabled"));
-    const int map = NoBatchFiles_MapCB->findText(read("NoBatchFiles_Map"), Qt::MatchExactly);
+    const int map = NoBatchFiles_MapCB->findText(ReadTabSetting(Tab, QStringLiteral("NoBatchFiles_Map")), Qt::MatchExactly);
     if (map >= 0)
         NoBatchFiles_MapCB->setCurrentIndex(map);
-    NoBatchFiles_DelimiterCB->setCurrentIndex(
-        std::max(NoBatchFiles_DelimiterCB->findText(read("NoBatchFiles_Delimiter"), Qt::MatchExactly), 0));
+    NoBatchFiles_DelimiterCB->setCurrentIndex(std::max(
+        NoBatchFiles_DelimiterCB->findText(ReadTabSetting(Tab, QStringLiteral("NoBatchFiles_Delimiter")), Qt::MatchExactly),
+        0));
     LoadFlag(Tab, NoBatchFiles_SuppressOFNChk, QStringLiteral("NoBatchFiles_SuppressOFN"));
     // Stored so by hand: the metadata option wins, as when it is checked last.
     if (NoBatchFiles_EnabledChk->isChecked() && BatchMapNameFromSubfolderNameChk->isChecked())
@@ -223,48 +212,51 @@ void TBatchSource::BatchErrDirBtnClick()
     if (folder.isEmpty())
         return;
     BatchErrDirLE->setText(folder);
-    Write(QStringLiteral("ErrDir"), folder);
+    WriteTabSetting(*tab_, QStringLiteral("ErrDir"), folder);
     tab_->DirLEChange();
+}
+
+void TBatchSource::ClearExcludedOption(const QCheckBox* Checked, const QString& CheckedOption, QCheckBox* Other,
+                                       const QString& OtherOption, void (TBatchSource::*OtherClick)())
+{
+    if (!Checked->isChecked() || !Other->isChecked())
+        return;
+    platform::Dialogs::warnTopMost(u'\'' + OtherOption + QStringLiteral("' cannot be enabled when '") + CheckedOption
+                                   + QStringLiteral("' is enabled"));
+    Other->setChecked(false);
+    (this->*OtherClick)();
 }
 
 void TBatchSource::BatchMapNameFromSubfolderNameChkClick()
 {
-    if (BatchMapNameFromSubfolderNameChk->isChecked() && NoBatchFiles_EnabledChk->isChecked()) {
-        platform::Dialogs::warnTopMost(u'\'' + kMetadataOption + QStringLiteral("' cannot be enabled when '")
-                                       + kSubfolderOption + QStringLiteral("' is enabled"));
-        NoBatchFiles_EnabledChk->setChecked(false);
-        NoBatchFiles_EnabledChkClick();
-    }
-    Write(QStringLiteral("MapNameFromSubfolderName"), BatchMapNameFromSubfolderNameChk->isChecked() ? "1" : "0");
+    ClearExcludedOption(BatchMapNameFromSubfolderNameChk, kSubfolderOption, NoBatchFiles_EnabledChk, kMetadataOption,
+                        &TBatchSource::NoBatchFiles_EnabledChkClick);
+    SaveFlag(*tab_, BatchMapNameFromSubfolderNameChk, QStringLiteral("MapNameFromSubfolderName"));
 }
 
 void TBatchSource::NoBatchFiles_EnabledChkClick()
 {
-    if (NoBatchFiles_EnabledChk->isChecked() && BatchMapNameFromSubfolderNameChk->isChecked()) {
-        platform::Dialogs::warnTopMost(u'\'' + kSubfolderOption + QStringLiteral("' cannot be enabled when '")
-                                       + kMetadataOption + QStringLiteral("' is enabled"));
-        BatchMapNameFromSubfolderNameChk->setChecked(false);
-        BatchMapNameFromSubfolderNameChkClick();
-    }
-    Write(QStringLiteral("NoBatchFiles_Enabled"), NoBatchFiles_EnabledChk->isChecked() ? "1" : "0");
+    ClearExcludedOption(NoBatchFiles_EnabledChk, kMetadataOption, BatchMapNameFromSubfolderNameChk, kSubfolderOption,
+                        &TBatchSource::BatchMapNameFromSubfolderNameChkClick);
+    SaveFlag(*tab_, NoBatchFiles_EnabledChk, QStringLiteral("NoBatchFiles_Enabled"));
     EnableMetadataControls();
     tab_->DirLEChange();
 }
 
 void TBatchSource::NoBatchFiles_SuppressOFNChkClick()
 {
-    Write(QStringLiteral("NoBatchFiles_SuppressOFN"), NoBatchFiles_SuppressOFNChk->isChecked() ? "1" : "0");
+    SaveFlag(*tab_, NoBatchFiles_SuppressOFNChk, QStringLiteral("NoBatchFiles_SuppressOFN"));
 }
 
 void TBatchSource::NoBatchFiles_MapCBChange()
 {
-    Write(QStringLiteral("NoBatchFiles_Map"), NoBatchFiles_MapCB->currentText());
+    WriteTabSetting(*tab_, QStringLiteral("NoBatchFiles_Map"), NoBatchFiles_MapCB->currentText());
     tab_->DirLEChange();
 }
 
 void TBatchSource::NoBatchFiles_DelimiterCBChange()
 {
-    Write(QStringLiteral("NoBatchFiles_Delimiter"), NoBatchFiles_DelimiterCB->currentText());
+    WriteTabSetting(*tab_, QStringLiteral("NoBatchFiles_Delimiter"), NoBatchFiles_DelimiterCB->currentText());
 }
 
 // A map deleted in the wizard is no longer offered; a tab that watched for it stops.
@@ -321,23 +313,17 @@ void TBatchSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int 
 
 void TBatchSource::ResetLineState(const QString& Path)
 {
+    tab_->StartFile(NoBatchFiles_EnabledChk->isChecked() ? Path : QString());
     Hopperly_Vars& vars = tab_->Vars;
-    vars.UserName = tab_->Context().LoginUserName();
-    vars.Password = tab_->Context().LoginPassword();
     vars.DTID = QStringLiteral("0");
-    vars.MDTID = QStringLiteral("-1");
-    vars.RecordID.clear();
-    vars.ClassPath.clear();
     vars.RecLookupValue.clear();
     vars.CVID.clear();
     vars.ErrorText.clear();
     vars.SyncMethod = 0;
-    vars.FilePath = NoBatchFiles_EnabledChk->isChecked() ? Path : QString();
     SkipModifiedHit = false;
     // Each line starts as the service's own user with no header lines left from the line before:
     // only the line's own user column changes whom it acts for.
-    tab_->TP->Login.UN = vars.UserName;
-    tab_->TP->Login.Pwd = vars.Password;
+    tab_->UseVarsLogin();
     tab_->TP->Server.RequestHeaders.clear();
 }
 
@@ -376,7 +362,7 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     QStringList lines{QString()};
     if (!metadata) {
-        lines = ReadIndexLines(path, kReadTimeoutMs);
+        lines = ReadIndexLines(path);
         if (lines.isEmpty())
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }
@@ -410,8 +396,6 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
                 continue;
             SplitCSVLine(lines[i], fields);
         }
-        if (i == 0 && !fields.isEmpty() && fields[0].startsWith(QChar(0xFEFF)))
-            fields[0].remove(0, 1);
         if (!subfolderMap.isEmpty())
             fields.prepend(subfolderMap);
         const TBatchLineResult result = RunLine(fields, i, count, path);

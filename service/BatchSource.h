@@ -68,8 +68,11 @@ private:
         QStringList ErrorLines;
     };
 
-    void Write(const QString& Name, const QString& Value) const;
     void ShowBatchControls(bool Show);
+    // The two options exclude each other: Checked, just checked, clears Other with a warning and
+    // runs Other's handler.
+    void ClearExcludedOption(const QCheckBox* Checked, const QString& CheckedOption, QCheckBox* Other,
+                             const QString& OtherOption, void (TBatchSource::*OtherClick)());
     void EnableMetadataControls();
     // The maps offered for metadata-encoded names, keeping the chosen one when it is still there.
     void FillMapList();

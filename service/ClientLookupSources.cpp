@@ -149,9 +149,8 @@ QString TClientLookupSource::ProcessFile(TSourceTab& Tab)
 QString TClientLookupSource::ProcessLacerte(TSourceTab& Tab)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
     const QString name = QFileInfo(vars.FilePath).fileName();
     const QString clientID = LacerteClientID(name);
     if (clientID.isEmpty())
@@ -164,8 +163,7 @@ QString TClientLookupSource::ProcessLacerte(TSourceTab& Tab)
                 return failure;
         }
     }
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::Title, ExtractFileNameNoExt(vars.FilePath));
     return Tab.CreateRecordAndUpload(entry, {});
@@ -174,9 +172,8 @@ QString TClientLookupSource::ProcessLacerte(TSourceTab& Tab)
 QString TClientLookupSource::ProcessAP(TSourceTab& Tab)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
     const QFileInfo file(vars.FilePath);
     const TAPName name = ReadAPName(file.fileName());
     if (name.UDF1.isEmpty() || name.UDF2.isEmpty())
@@ -189,8 +186,7 @@ QString TClientLookupSource::ProcessAP(TSourceTab& Tab)
         || !Tab.Context().AddUDFValue(blocks, LUSFieldID(UDFLUS2), name.UDF2))
         return QStringLiteral("the values ") + name.UDF1 + QStringLiteral(" and ") + name.UDF2
                + QStringLiteral(" do not fit their fields");
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     if (!vars.PendingUploads.contains(vars.FilePath)) {
         if (QString failure = LookUpClient(Tab, client); !failure.isEmpty())
             return failure;

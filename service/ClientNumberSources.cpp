@@ -287,23 +287,24 @@ void TClientNumberSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QS
 void TClientNumberSource::LoadSettings(TSourceTab& Tab)
 {
     LoadLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        LoadFlag(Tab, box, setting);
+    LoadFlags(Tab, flags_);
 }
 
 void TClientNumberSource::SaveSettings(TSourceTab& Tab)
 {
     SaveLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        SaveFlag(Tab, box, setting);
+    SaveFlags(Tab, flags_);
 }
 
 // Fills MDTID: the client's master record, a new one, or "0" where a record may go without.
 QString TClientNumberSource::FindClient(TSourceTab& Tab, const TClientNumberName& Name)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    const QString ignoreDashes =
-        DisregardDashesDuringMDTLookupChk ? QString(DisregardDashesDuringMDTLookupChk->isChecked() ? u'1' : u'0') : QString();
+    const QStringList ignoreDashes =
+        DisregardDashesDuringMDTLookupChk
+            ? QStringList{QStringLiteral("Hopperly_IgnoreDashes: ")
+                          + (DisregardDashesDuringMDTLookupChk->isChecked() ? u'1' : u'0')}
+            : QStringList();
     TSVLUS* lookupField = MDTUDFLUS;
     if (!LookUpMDTByUDF(Tab, LUSFieldID(MDTUDFLUS), Name.ClientNumber, ignoreDashes))
         return QStringLiteral("the client lookup failed: ") + vars.ErrorText;
@@ -360,11 +361,9 @@ QString TClientNumberSource::ProcessFile(TSourceTab& Tab)
         kind_, QFileInfo(vars.FilePath).fileName(), ParenthesisFormatChk && ParenthesisFormatChk->isChecked(), YearShown());
     if (!name.Reason.isEmpty())
         return name.Reason;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
+    Tab.UseVarsLogin();
     vars.LUIName.clear();
     // A record made already, whose upload failed, needs no lookups again.
     const bool pending = vars.PendingUploads.contains(vars.FilePath);

@@ -77,7 +77,7 @@ private:
     TClientNumberKind kind_;
     // The settings rows in the loader's order.
     TLookupPairs pairs_;
-    QList<std::pair<QCheckBox*, QString>> flags_;
+    TFlagSettings flags_;
 };
 
 }  // namespace service

@@ -5,6 +5,7 @@
 #include "Poller.h"
 #include "SVStatusPanel.h"
 #include "SVTKWRegistry.h"
+#include "ServiceDecs.h"
 #include "ServiceUtils.h"
 #include "SourceTab.h"
 
@@ -32,14 +33,8 @@ Q_LOGGING_CATEGORY(lcRenamer, "stavlin.service.renamer")
 namespace {
 
 const QString kSrcPathValue = QStringLiteral("Src_Path");
-const QString kIdle = QStringLiteral("Idle...");
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
-
-QStringList IndexExtensions()
-{
-    return {QStringLiteral(".txt"), QStringLiteral(".csv"), QStringLiteral(".idx")};
-}
 
 QStringList FilesBelow(const QString& Folder, const QStringList& Include)
 {
@@ -162,7 +157,7 @@ bool TFileRenamerFrm::StopNow() const
 
 void TFileRenamerFrm::Run()
 {
-    const QStringList indexFiles = FilesBelow(state_.SrcPath, IndexExtensions());
+    const QStringList indexFiles = FilesBelow(state_.SrcPath, IndexFileExtensions());
     if (indexFiles.isEmpty())
         return;
     QStringList pdfs = FilesBelow(state_.SrcPath, {QStringLiteral(".pdf")});
@@ -240,7 +235,7 @@ void TFileRenamerFrm::EndRun()
 {
     state_.Running = false;
     state_.StopRequested = false;
-    StatusLbl->setText(kIdle);
+    StatusLbl->setText(kIdleText);
     StartBtn->setText(kStart);
     SrcDirLEChange();
 }

@@ -4,7 +4,6 @@
 #include "ServiceUtils.h"
 #include "SourceControls.h"
 #include "SVTKWFiles.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include <QComboBox>
@@ -19,14 +18,6 @@ namespace {
 
 constexpr int kSecurityObjectFirst = 1;
 constexpr int kSecurityFlag = 1;
-
-int ItemIndexSetting(const TSourceTab& Tab, const QString& Name, int Count)
-{
-    bool isNumber = false;
-    const int index =
-        TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name).toInt(&isNumber);
-    return isNumber && index >= 0 && index < Count ? index : 0;
-}
 
 }  // namespace
 
@@ -91,10 +82,8 @@ void TFileSource::LoadSettings(TSourceTab& Tab)
 
 void TFileSource::SaveSettings(TSourceTab& Tab)
 {
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("Order"),
-                         QString::number(FileOrderCB->currentIndex()));
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("Security"),
-                         QString::number(FileSecurityCB->currentIndex()));
+    WriteTabSetting(Tab, QStringLiteral("Order"), QString::number(FileOrderCB->currentIndex()));
+    WriteTabSetting(Tab, QStringLiteral("Security"), QString::number(FileSecurityCB->currentIndex()));
 }
 
 // Fills DTName and SGName or SFName from the folders between the tab's folder and the file.
@@ -150,16 +139,14 @@ QString TFileSource::ProcessFile(TSourceTab& Tab)
     Hopperly_Vars& vars = Tab.Vars;
     if (QString failure = TakeFolderNames(Tab); !failure.isEmpty())
         return failure;
-    vars.DTID = Tab.Context().DTIDByName(vars.DTName);
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + vars.DTName;
+    if (QString failure = TakeDocumentType(Tab, vars.DTName); !failure.isEmpty())
+        return failure;
     // A record made already, whose upload failed, needs no second lookup.
     if (!vars.PendingUploads.contains(vars.FilePath)) {
         if (QString failure = LookUpSecurity(Tab); !failure.isEmpty())
             return failure;
     }
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     TRecordEntryList entry = RecordUnder(vars.DTID, vars.MDTID);
     entry.Set(TEntryPos::SecurityFlags, vars.SFID);
     entry.Set(TEntryPos::SecurityGroups, vars.SGID);

@@ -17,8 +17,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
 namespace {
 
-// A writer holding the file open blocks the read for as long as that.
-constexpr int kReadTimeoutMs = 30000;
 constexpr int kReadRetryMs = 100;
 
 bool CopyReplacing(const QString& From, const QString& To)
@@ -83,9 +81,8 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
     const QString errorPath = IndexErrorPath(path);
-    const QStringList lines = ReadIndexLines(path, kReadTimeoutMs);
-    Tab.TP->Login.UN = Tab.Vars.UserName;
-    Tab.TP->Login.Pwd = Tab.Vars.Password;
+    const QStringList lines = ReadIndexLines(path);
+    Tab.UseVarsLogin();
     bool kept = true;
     if (lines.isEmpty()) {
         kept = CopyReplacing(path, errorPath);

@@ -27,8 +27,12 @@ private:
     TIndexKind kind_;
 };
 
+// How long an index or batch file that cannot be read is tried again: a writer holding the file
+// open blocks the read for as long as that.
+constexpr int kIndexReadTimeoutMs = 30000;
+
 // The lines of an index file (ReadIndexFile); a file that cannot be read is tried again until
 // TimeoutMs have passed. Empty when it stayed unreadable or holds no lines.
-QStringList ReadIndexLines(const QString& Path, int TimeoutMs);
+QStringList ReadIndexLines(const QString& Path, int TimeoutMs = kIndexReadTimeoutMs);
 
 }  // namespace service

@@ -39,7 +39,6 @@ Q_LOGGING_CATEGORY(lcSession, "stavlin.service.session")
 
 namespace {
 
-const QString kIdle = QStringLiteral("Idle...");
 // The login reply is read up to item 59, the document-status restriction.
 constexpr int kLoginReplyItems = 60;
 constexpr int kDocPortItem = 34;
@@ -114,7 +113,7 @@ void TMainFrm::BuildStatusPanel()
     StatusPanel = new QWidget(this);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     auto* layout = new QVBoxLayout(StatusPanel);
-    StatusLbl = new QLabel(kIdle, StatusPanel);
+    StatusLbl = new QLabel(kIdleText, StatusPanel);
     StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
     StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB = new QProgressBar(StatusPanel);
@@ -156,7 +155,7 @@ void TMainFrm::SetUpComponents()
         List.UI.Hourglass = false;
         List.UI.Parent.StatusLabel = StatusLbl;
         List.UI.Parent.PB = StatusPB;
-        List.UI.Parent.IdleMsg = kIdle;
+        List.UI.Parent.IdleMsg = kIdleText;
     };
     UDFs = new TSVUDFs(this);
     UDFs->setObjectName(QStringLiteral("UDFs"));

@@ -10,6 +10,8 @@ namespace service {
 // Fixed text of the product: the login window's and folder picker's captions and the login's user
 // agent. The program file's name, not this, names the settings and the windows.
 inline const QString kProductName = QStringLiteral("Hopperly Enterprise");
+// The status text of every status panel while no request runs.
+inline const QString kIdleText = QStringLiteral("Idle...");
 
 // What the worker saw of a queued file when the folder scan queued it: a file that changed since
 // is still being written.

@@ -115,6 +115,11 @@ QStringList ReadIndexFile(const QString& Path, bool& Read)
     return lines;
 }
 
+QStringList IndexFileExtensions()
+{
+    return {QStringLiteral(".txt"), QStringLiteral(".csv"), QStringLiteral(".idx")};
+}
+
 QString IndexErrorPath(const QString& IndexPath)
 {
     const QFileInfo index(IndexPath);

@@ -24,6 +24,8 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields);
 // rather than beginning an empty one. A byte-order mark goes before the first line is split, so
 // that a quoted first field stays quoted. Read tells whether the file could be opened.
 QStringList ReadIndexFile(const QString& Path, bool& Read);
+// The endings an index file (or a batch file) is known by.
+QStringList IndexFileExtensions();
 // "<folder>/<name without extension>.err"
 QString IndexErrorPath(const QString& IndexPath);
 // The failed lines of an index file, one a line, replacing an earlier error file whole.

@@ -55,57 +55,77 @@ TSVLUS* AddSourceLUS(TSourceTab& Tab, TLookupPairs& Pairs, const QString& Part, 
 
 namespace {
 
-void LoadLookupPair(TSourceTab& Tab, TSVLUS* Lookup, const TLookupPair& Pair)
+void LoadLookupPair(const TSourceTab& Tab, TSVLUS* Lookup, const TLookupPair& Pair)
 {
     if (!Lookup->isVisibleTo(&Tab))
         return;
-    const auto read = [&Tab](const QString& Name) {
-        return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
-    };
     Lookup->SetValue({});
-    Lookup->SetText(read(Pair.Name));
+    Lookup->SetText(ReadTabSetting(Tab, Pair.Name));
     if (!Lookup->Text().isEmpty())
-        Lookup->SetValue({read(Pair.ID)});
+        Lookup->SetValue({ReadTabSetting(Tab, Pair.ID)});
 }
 
 }  // namespace
 
-void LoadLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs)
+void LoadLookupPairs(const TSourceTab& Tab, const TLookupPairs& Pairs)
 {
     for (const auto& [lookup, pair] : Pairs)
         LoadLookupPair(Tab, lookup, pair);
 }
 
-void SaveLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs)
+void SaveLookupPairs(const TSourceTab& Tab, const TLookupPairs& Pairs)
 {
     for (const auto& [lookup, pair] : Pairs) {
-        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), pair.Name, lookup->Text());
-        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), pair.ID, lookup->Value().value(0));
+        WriteTabSetting(Tab, pair.Name, lookup->Text());
+        WriteTabSetting(Tab, pair.ID, lookup->Value().value(0));
     }
 }
 
-void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name)
+QString ReadTabSetting(const TSourceTab& Tab, const QString& Name)
 {
-    const QString value = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
+    return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name);
+}
+
+void WriteTabSetting(const TSourceTab& Tab, const QString& Name, const QString& Value)
+{
+    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name, Value);
+}
+
+int ItemIndexSetting(const TSourceTab& Tab, const QString& Name, int Count)
+{
+    bool isNumber = false;
+    const int index = ReadTabSetting(Tab, Name).toInt(&isNumber);
+    return isNumber && index >= 0 && index < Count ? index : 0;
+}
+
+void LoadFlag(const TSourceTab& Tab, QCheckBox* Box, const QString& Name)
+{
+    const QString value = ReadTabSetting(Tab, Name);
     if (!value.isEmpty())
         Box->setChecked(value == u"1");
 }
 
-void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name)
+void SaveFlag(const TSourceTab& Tab, const QCheckBox* Box, const QString& Name)
 {
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), Name,
-                         Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteTabSetting(Tab, Name, Box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QString& IgnoreDashes,
+QString TakeDocumentType(TSourceTab& Tab, const QString& Name)
+{
+    Tab.Vars.DTID = Tab.Context().DTIDByName(Name);
+    if (Tab.Vars.DTID == u"0")
+        return QStringLiteral("no document type is named ") + Name;
+    return {};
+}
+
+bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QStringList& ExtraHeaders,
                     const QString& Status)
 {
-    QStringList headers{QStringLiteral("UDFID: ") + QString::number(FieldID),
-                        QStringLiteral("UDFFormat: ") + QString::number(Tab.Context().MDTUDFFormatByID(FieldID)),
-                        QStringLiteral("UDFValue: ") + Value};
-    if (!IgnoreDashes.isEmpty())
-        headers.append(QStringLiteral("Hopperly_IgnoreDashes: ") + IgnoreDashes);
-    return Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"), Status, {}, headers);
+    const QStringList headers{QStringLiteral("UDFID: ") + QString::number(FieldID),
+                              QStringLiteral("UDFFormat: ") + QString::number(Tab.Context().MDTUDFFormatByID(FieldID)),
+                              QStringLiteral("UDFValue: ") + Value};
+    return Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"), Status, {},
+                           headers + ExtraHeaders);
 }
 
 QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
@@ -119,6 +139,18 @@ QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
     if (Tab.Vars.MDTID.isEmpty() || Tab.Vars.MDTID == u"0")
         return QStringLiteral("the server named no new master record");
     return {};
+}
+
+void LoadFlags(const TSourceTab& Tab, const TFlagSettings& Flags)
+{
+    for (const auto& [box, name] : Flags)
+        LoadFlag(Tab, box, name);
+}
+
+void SaveFlags(const TSourceTab& Tab, const TFlagSettings& Flags)
+{
+    for (const auto& [box, name] : Flags)
+        SaveFlag(Tab, box, name);
 }
 
 TRevisionControl NewRevisionControl(TSourceTab& Tab)

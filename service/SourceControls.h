@@ -45,15 +45,31 @@ using TLookupPairs = QList<std::pair<TSVLUS*, TLookupPair>>;
 TSVLUS* AddSourceLUS(TSourceTab& Tab, TLookupPairs& Pairs, const QString& Part, const QString& Caption,
                      TKWSVLUSStyle Style, TKWUDFType FieldType, const QString& Setting);
 // A hidden control is not loaded and keeps what it held.
-void LoadLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs);
-void SaveLookupPairs(TSourceTab& Tab, const TLookupPairs& Pairs);
-// "1" is on, a missing or empty value leaves the box as it is, anything else is off.
-void LoadFlag(TSourceTab& Tab, QCheckBox* Box, const QString& Name);
-void SaveFlag(TSourceTab& Tab, const QCheckBox* Box, const QString& Name);
+void LoadLookupPairs(const TSourceTab& Tab, const TLookupPairs& Pairs);
+void SaveLookupPairs(const TSourceTab& Tab, const TLookupPairs& Pairs);
 
-// Looks up the master record whose field FieldID holds Value into MDTID; IgnoreDashes adds the
-// "Hopperly_IgnoreDashes" line with its flag when given. False when the request failed.
-bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QString& IgnoreDashes = {},
+// A value below the tab's settings key (TSourceTab::SettingsKey); "" when there is none.
+QString ReadTabSetting(const TSourceTab& Tab, const QString& Name);
+void WriteTabSetting(const TSourceTab& Tab, const QString& Name, const QString& Value);
+// A list's item index, stored as its number: 0 when the value is missing, no number, or not
+// below Count.
+int ItemIndexSetting(const TSourceTab& Tab, const QString& Name, int Count);
+// "1" is on, a missing or empty value leaves the box as it is, anything else is off.
+void LoadFlag(const TSourceTab& Tab, QCheckBox* Box, const QString& Name);
+// Stored as "1" or "0".
+void SaveFlag(const TSourceTab& Tab, const QCheckBox* Box, const QString& Name);
+// A source's check boxes with the names of their values.
+using TFlagSettings = QList<std::pair<QCheckBox*, QString>>;
+void LoadFlags(const TSourceTab& Tab, const TFlagSettings& Flags);
+void SaveFlags(const TSourceTab& Tab, const TFlagSettings& Flags);
+
+// Fills DTID with the document type Name names (its name, code or ID); the reason the file stays
+// when none does, or "".
+QString TakeDocumentType(TSourceTab& Tab, const QString& Name);
+
+// Looks up the master record whose field FieldID holds Value into MDTID; ExtraHeaders follow the
+// field's three header lines. False when the request failed.
+bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QStringList& ExtraHeaders = {},
                     const QString& Status = QStringLiteral("Performing MDT Lookup - Waiting on Reply..."));
 // Creates the master record with Value in FieldID; the reply fills MDTID. The reason the file
 // stays, or "".

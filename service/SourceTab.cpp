@@ -8,11 +8,11 @@
 #include "IndexSources.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
+#include "SourceControls.h"
 #include "StudentRecordSources.h"
 #include "SVTKWFiles.h"
 #include "Ultra2Source.h"
 #include "UploadSource.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include "CommaText.h"
@@ -38,16 +38,7 @@ namespace {
 
 const QString kStart = QStringLiteral("Start");
 const QString kStop = QStringLiteral("Stop");
-const QString kIdle = QStringLiteral("Idle...");
 constexpr double kSecondsPerDay = 86400.0;
-
-QStringList Extensions(std::initializer_list<const char*> List)
-{
-    QStringList extensions;
-    for (const char* extension : List)
-        extensions.append(QString::fromLatin1(extension));
-    return extensions;
-}
 
 // Clears Busy however the worker ends.
 class BusyScope {
@@ -83,7 +74,7 @@ TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QP
     tp->UI.Hourglass = false;
     tp->UI.Parent.StatusLabel = StatusLabel;
     tp->UI.Parent.PB = PB;
-    tp->UI.Parent.IdleMsg = kIdle;
+    tp->UI.Parent.IdleMsg = kIdleText;
     tp->UserAgent = kProductName;
     tp->DatabaseRetry = true;
     return tp;
@@ -91,8 +82,8 @@ TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QP
 
 QList<TSourceDescription> SourceDescriptions()
 {
-    const QStringList pdf = Extensions({".pdf"});
-    const QStringList batch = Extensions({".txt", ".csv", ".idx"});
+    const QStringList pdf{QStringLiteral(".pdf")};
+    const QStringList batch = IndexFileExtensions();
     return {
         {"Batch", "&Batch", "", batch, false, [] { return std::make_unique<TBatchSource>(); }},
         {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
@@ -149,7 +140,7 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     StatusPanel->setObjectName(prefix + QStringLiteral("StatusPanel"));
     auto* statusLayout = new QHBoxLayout(StatusPanel);
     statusLayout->setContentsMargins(0, 0, 0, 0);
-    StatusLbl = new QLabel(kIdle, StatusPanel);
+    StatusLbl = new QLabel(kIdleText, StatusPanel);
     StatusLbl->setObjectName(prefix + QStringLiteral("StatusLbl"));
     // A long path in the status text must not widen the window.
     StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -208,7 +199,7 @@ void TSourceTab::Reset()
 
 void TSourceTab::LoadSettings()
 {
-    const QString folder = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("Dir"));
+    const QString folder = ReadTabSetting(*this, QStringLiteral("Dir"));
     DirLE->setText(QFileInfo(folder).isDir() ? folder : QString());
     ShowFolder();
     DirLEChange();
@@ -246,7 +237,7 @@ void TSourceTab::DirBtnClick()
     if (folder.isEmpty())
         return;
     DirLE->setText(folder);
-    TKWRegSetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("Dir"), folder);
+    WriteTabSetting(*this, QStringLiteral("Dir"), folder);
     ShowSourceControls(true);
     MonitorBtn->setVisible(FolderExists() && source_->Ready(*this));
 }
@@ -338,6 +329,12 @@ void TSourceTab::WaitForReply()
     }
 }
 
+void TSourceTab::UseVarsLogin()
+{
+    TP->Login.UN = Vars.UserName;
+    TP->Login.Pwd = Vars.Password;
+}
+
 bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
                              const QStringList& PostParams, const QStringList& HeaderLines)
 {
@@ -346,11 +343,16 @@ bool TSourceTab::SyncRequest(TKWMethod Method, const QString& MethodText, const 
     TP->UI.Parent.ActiveMsg = Status;
     TP->PostParams = PostParams;
     TP->Server.RequestHeaders = HeaderLines;
+    return Await([this] { TP->GetData(); });
+}
+
+bool TSourceTab::Await(const std::function<void()>& Start)
+{
     Vars.Succeeded = true;
     Vars.Waiting = true;
     Vars.ErrorText.clear();
     context_.SetBusyIcon(true);
-    TP->GetData();
+    Start();
     WaitForReply();
     context_.SetBusyIcon(false);
     return Vars.Succeeded;
@@ -404,20 +406,14 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
                                   : (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
                                         + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
                                         + QStringLiteral(" - Waiting on Reply...");
-    TP->UI.Parent.IdleMsg = kIdle;
+    TP->UI.Parent.IdleMsg = kIdleText;
     TP->PostParams.clear();
     TP->Server.RequestHeaders =
         Steps.LeadingUploadHeaders + QStringList{QStringLiteral("ID: ") + Vars.RecordID} + Steps.UploadHeaders;
     TP->DeleteAfterUpload = true;
-    Vars.Succeeded = true;
-    Vars.Waiting = true;
-    Vars.ErrorText.clear();
-    context_.SetBusyIcon(true);
-    TP->PostFile(Vars.FilePath, Steps.UploadName);
-    WaitForReply();
-    context_.SetBusyIcon(false);
+    const bool uploaded = Await([this, &Steps] { TP->PostFile(Vars.FilePath, Steps.UploadName); });
     TP->DeleteAfterUpload = false;
-    if (!Vars.Succeeded)
+    if (!uploaded)
         return QStringLiteral("the upload to record ") + Vars.RecordID + QStringLiteral(" failed: ") + Vars.ErrorText;
     return {};
 }

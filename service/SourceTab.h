@@ -184,6 +184,13 @@ public:
     // The worker: drains the queue, one file at a time.
     void ProcessQueue();
 
+    // The per-file slots as a file starts: the login form's user and password, no master record
+    // ("-1"), no record, type or security object, and Path as FilePath. The batch source starts each
+    // line so.
+    void StartFile(const QString& Path);
+    // The requests from here on go as Vars' UserName and Password; until a source calls it for a
+    // file, they go as the login the session copied in, or as the user it was called for last.
+    void UseVarsLogin();
     // A request awaited in place; false when it failed.
     bool SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
                      const QStringList& PostParams, const QStringList& HeaderLines = {});
@@ -206,9 +213,10 @@ private:
     void UpdateMonitorBtn();
     bool FolderExists() const;
     QString FolderOfTab() const;
-    void StartFile(const QString& Path);
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
+    // Starts a request set up on TP and waits for its reply; false when it failed.
+    bool Await(const std::function<void()>& Start);
     void WaitForReply();
     void EndWait();
 

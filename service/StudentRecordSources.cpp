@@ -3,7 +3,6 @@
 #include "CommaText.h"
 #include "ServiceUtils.h"
 #include "SVLUS.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include <QCheckBox>
@@ -165,8 +164,7 @@ void TStudentRecordSource::LoadSettings(TSourceTab& Tab)
     if (DocStatusUDFLUS) {
         // Only the shown text is kept: the items belong to the server's status set.
         if (DocStatusUDFLUS->isVisibleTo(&Tab))
-            DocStatusUDFLUS->SetText(
-                TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("DS")));
+            DocStatusUDFLUS->SetText(ReadTabSetting(Tab, QStringLiteral("DS")));
         DocStatusUDFLUS->ID = kDocStatusSet;
     }
     if (RevisionControlChk)
@@ -177,16 +175,14 @@ void TStudentRecordSource::SaveSettings(TSourceTab& Tab)
 {
     SaveLookupPairs(Tab, pairs_);
     if (DocStatusUDFLUS)
-        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Tab.SettingsKey(), QStringLiteral("DS"),
-                             DocStatusUDFLUS->Text());
+        WriteTabSetting(Tab, QStringLiteral("DS"), DocStatusUDFLUS->Text());
     if (RevisionControlChk)
         SaveFlag(Tab, RevisionControlChk, QStringLiteral("RevisionControl"));
 }
 
 QString TStudentRecordSource::ProcessFile(TSourceTab& Tab)
 {
-    Tab.TP->Login.UN = Tab.Vars.UserName;
-    Tab.TP->Login.Pwd = Tab.Vars.Password;
+    Tab.UseVarsLogin();
     // A record made already, whose upload failed, only waits for its document.
     if (Tab.Vars.PendingUploads.contains(Tab.Vars.FilePath))
         return Tab.CreateRecordAndUpload(RecordUnder(Tab.Vars.DTID, Tab.Vars.MDTID), {});
@@ -203,14 +199,7 @@ QString TStudentRecordSource::ProcessFile(TSourceTab& Tab)
 
 QString TStudentRecordSource::LookUpStudent(TSourceTab& Tab, const QString& Value, const QStringList& Extra)
 {
-    const int fieldID = LUSFieldID(MDTUDFLUS);
-    const QStringList headers = QStringList{QStringLiteral("UDFID: ") + QString::number(fieldID),
-                                            QStringLiteral("UDFFormat: ")
-                                                + QString::number(Tab.Context().MDTUDFFormatByID(fieldID)),
-                                            QStringLiteral("UDFValue: ") + Value, QStringLiteral("FailOnDupe: 1")}
-                                + Extra;
-    if (!Tab.SyncRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("GetMDTByUDF"),
-                         QStringLiteral("Performing MDT Lookup - Waiting on Reply..."), {}, headers))
+    if (!LookUpMDTByUDF(Tab, LUSFieldID(MDTUDFLUS), Value, QStringList{QStringLiteral("FailOnDupe: 1")} + Extra))
         return QStringLiteral("the lookup of the student ") + Value + QStringLiteral(" failed: ") + Tab.Vars.ErrorText;
     return {};
 }
@@ -263,9 +252,8 @@ QString TStudentRecordSource::ProcessFNLN(TSourceTab& Tab)
 QString TStudentRecordSource::ProcessETranscript(TSourceTab& Tab)
 {
     Hopperly_Vars& vars = Tab.Vars;
-    vars.DTID = Tab.Context().DTIDByName(DTLUS->Text());
-    if (vars.DTID == u"0")
-        return QStringLiteral("no document type is named ") + DTLUS->Text();
+    if (QString failure = TakeDocumentType(Tab, DTLUS->Text()); !failure.isEmpty())
+        return failure;
     const TStudentName name = ReadStudentName(kind_, QFileInfo(vars.FilePath).fileName());
     if (!name.Reason.isEmpty())
         return name.Reason;

@@ -125,8 +125,7 @@ QString TUltra2Source::ProcessFile(TSourceTab& Tab)
         return QStringLiteral("the name has %1 parts where the field map reads %2")
             .arg(parts.size())
             .arg(map.RecFields.size());
-    Tab.TP->Login.UN = vars.UserName;
-    Tab.TP->Login.Pwd = vars.Password;
+    Tab.UseVarsLogin();
     TFinalSteps steps;
     steps.AsRevision = map.RevisionControl;
     steps.StatusNamesFile = true;

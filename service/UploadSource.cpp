@@ -4,7 +4,6 @@
 #include "ServiceUtils.h"
 #include "SVLUS.h"
 #include "SVTKWFiles.h"
-#include "SVTKWRegistry.h"
 #include "SVTP.h"
 
 #include <QButtonGroup>
@@ -234,24 +233,19 @@ void TUploadSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString&
 
 void TUploadSource::LoadSettings(TSourceTab& Tab)
 {
-    const QString key = Tab.SettingsKey();
-    const auto read = [&key](const QString& Name) {
-        return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, Name);
-    };
-    const auto number = [&read](const QString& Name) { return read(Name).toInt(); };
     LoadLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        LoadFlag(Tab, box, setting);
+    LoadFlags(Tab, flags_);
     LoadDTIDList(Tab, *UploadDTsLB, kExclusions);
-    const int delimiter = number(QStringLiteral("Delimiter"));
-    UploadDelimiterCB->setCurrentIndex(delimiter >= 0 && delimiter < UploadDelimiterCB->count() ? delimiter : 0);
-    (number(QStringLiteral("UploadMDTLookupMode")) > 1 ? UploadMDTLookupMode2RB : UploadMDTLookupMode1RB)->setChecked(true);
+    UploadDelimiterCB->setCurrentIndex(ItemIndexSetting(Tab, QStringLiteral("Delimiter"), UploadDelimiterCB->count()));
+    (ReadTabSetting(Tab, QStringLiteral("UploadMDTLookupMode")).toInt() > 1 ? UploadMDTLookupMode2RB
+                                                                             : UploadMDTLookupMode1RB)
+        ->setChecked(true);
     UploadMDTUDF1LUS->setEnabled(ByUDF());
     UploadMDTUDF2LUS->setEnabled(ByUDF());
     LoadFlag(Tab, UploadCreateUponLookupFailureChk, QStringLiteral("CreateUponLookupFailure"));
     UploadCreateUponLookupFailureChkClick();
-    Tab.Vars.RWFID = number(QStringLiteral("RWFID"));
-    Tab.Vars.RWFName = read(QStringLiteral("RWFName"));
+    Tab.Vars.RWFID = ReadTabSetting(Tab, QStringLiteral("RWFID")).toInt();
+    Tab.Vars.RWFName = ReadTabSetting(Tab, QStringLiteral("RWFName"));
     UploadRWFCB->clear();
     Tab.Vars.RWFIDs.clear();
     if (Tab.Vars.RWFID > 0) {
@@ -263,19 +257,14 @@ void TUploadSource::LoadSettings(TSourceTab& Tab)
 
 void TUploadSource::SaveSettings(TSourceTab& Tab)
 {
-    const QString key = Tab.SettingsKey();
-    const auto write = [&key](const QString& Name, const QString& Value) {
-        TKWRegSetValueString(platform::RegistryRoot::CurrentUser, key, Name, Value);
-    };
     SaveLookupPairs(Tab, pairs_);
-    for (const auto& [box, setting] : flags_)
-        SaveFlag(Tab, box, setting);
+    SaveFlags(Tab, flags_);
     SaveDTIDList(Tab, *UploadDTsLB, kExclusions);
-    write(QStringLiteral("Delimiter"), QString::number(UploadDelimiterCB->currentIndex()));
-    write(QStringLiteral("UploadMDTLookupMode"), ByUDF() ? QStringLiteral("1") : QStringLiteral("2"));
+    WriteTabSetting(Tab, QStringLiteral("Delimiter"), QString::number(UploadDelimiterCB->currentIndex()));
+    WriteTabSetting(Tab, QStringLiteral("UploadMDTLookupMode"), ByUDF() ? QStringLiteral("1") : QStringLiteral("2"));
     SaveFlag(Tab, UploadCreateUponLookupFailureChk, QStringLiteral("CreateUponLookupFailure"));
-    write(QStringLiteral("RWFID"), QString::number(Tab.Vars.RWFID));
-    write(QStringLiteral("RWFName"), Tab.Vars.RWFName);
+    WriteTabSetting(Tab, QStringLiteral("RWFID"), QString::number(Tab.Vars.RWFID));
+    WriteTabSetting(Tab, QStringLiteral("RWFName"), Tab.Vars.RWFName);
 }
 
 QString TUploadSource::ProcessFile(TSourceTab& Tab)

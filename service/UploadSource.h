@@ -72,7 +72,7 @@ private:
     void RWFComplete(TSourceTab& Tab, const QString& Reply);
 
     TLookupPairs pairs_;
-    QList<std::pair<QCheckBox*, QString>> flags_;
+    TFlagSettings flags_;
     // When a file was last left in place (days, UTC); it waits a poll interval from then.
     QHash<QString, double> abandonedAt_;
 };

@@ -189,6 +189,9 @@ TEST_F(BatchSourceTest, TheTwoOptionsExcludeEachOtherAndTheMetadataOptionNeedsAM
     subfolder->click();
     EXPECT_FALSE(enabled->isChecked());
     EXPECT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_EQ(dialogs.messageTexts().value(1),
+              QStringLiteral("'Monitor for Files with Metadata-Encoded Filenames instead of Batch Files' cannot be "
+                             "enabled when 'Derive Map Name from Subfolder Name' is enabled"));
     EXPECT_EQ(Setting({}, QStringLiteral("NoBatchFiles_Enabled")), QStringLiteral("0"));
 }
 

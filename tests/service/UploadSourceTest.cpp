@@ -122,6 +122,17 @@ TEST_F(UploadSourceTest, ByIDWithAnExcludedTypeAndADoubleExtension)
     EXPECT_EQ(Setting(QStringLiteral("Upload"), QStringLiteral("UploadMDTLookupMode")), QStringLiteral("2"));
 }
 
+TEST_F(UploadSourceTest, TheDelimiterIsKeptAsItsPlaceInTheList)
+{
+    StoreTab(QStringLiteral("Upload"), {kByPrimary, {{"Delimiter", "1"}}});
+    const QString path = WriteOldFile(QStringLiteral("Upload/Invoices~12345.pdf"));
+    LogInAndPass();
+    EXPECT_EQ(Upload()->findChild<QComboBox*>(QStringLiteral("UploadDelimiterCB"))->currentText(), QStringLiteral("~"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    Stop();
+    EXPECT_EQ(Setting(QStringLiteral("Upload"), QStringLiteral("Delimiter")), QStringLiteral("1"));
+}
+
 TEST_F(UploadSourceTest, AFileLeftInPlaceIsTriedAgainOnlyAPollIntervalAfterItsFailure)
 {
     StoreTab(QStringLiteral("Upload"), {kByPrimary});
