@@ -619,27 +619,30 @@ constexpr quint64 spreadTopBit(quint64 bits)
 // outside quotes, a pair opening within a cell, text after a closing pair, a quote left open at
 // the row's end) is given up (null), and read a cell at a time. The cells whose quotes need
 // undoing go onto doubled (a ListReplyReader's, whose type is its own).
-// What the first pass over a row found in one block: where its cells end (the commas between
-// them) and which of those cells hold quotes of their own.
-struct BlockCellEnds {
-    quint64 separators;
-    quint64 quoteHolders;
-};
-
-// The blocks a row is looked at in before their cells are taken: the looking keeps its state in
-// registers for a run of blocks, and so does the taking after it.
-constexpr int kBlocksPerRun = 16;
-
 template <class Blocks, class Doubled>
 [[gnu::always_inline]] inline const char16_t* readWrittenRowWith(const char16_t* const rowStart, const char16_t* const end,
                                                                  std::vector<QStringView>& cells, Doubled& doubled)
 {
     const std::size_t firstCell = cells.size();
     const std::size_t firstDoubled = doubled.size();
+    // doubled keeps room for a block's cells beyond the ones noted (up to `note`), so each cell is
+    // written there and counted only when its quotes need undoing, without a branch. The places
+    // are kept in locals, which the cells' stores cannot change.
+    auto* note = doubled.data() + firstDoubled;
+    std::size_t cellIndex = firstCell;
     const auto giveUp = [&]() -> const char16_t* {
         cells.resize(firstCell);
         doubled.resize(firstDoubled);
         return nullptr;
+    };
+    const char16_t* cellStart = rowStart;
+    // A quoted cell drops its pairs without a branch, as most rows mix both kinds.
+    const auto addCell = [&](const char16_t* cellEnd, quint64 holdsQuote) {
+        *note = {cellIndex++, 4};
+        note += holdsQuote;
+        const qsizetype pair = *cellStart == kQuote ? 2 : 0;
+        cells.emplace_back(cellStart + pair, cellEnd - pair);
+        cellStart = cellEnd + 1;
     };
 
     // Carried from block to block: whether the quotes so far leave the row open (as they do at its
@@ -652,110 +655,74 @@ template <class Blocks, class Doubled>
     quint64 quoteCarry = 0;
     quint64 closingCarry = 0;
     quint64 ownQuoteCarry = 0;
-    const char16_t* cellStart = rowStart;
-    const char16_t* base = rowStart;
-    BlockCellEnds found[kBlocksPerRun];
-    for (;;) {
-        // First the blocks of a run are looked at, each once; the row's end stops the run.
-        quint64 rowEnd = 0;
-        int blocks = 0;
-        std::size_t separatorCount = 0;
-        // Each block looks at the character after it too, so a row that ends among the body's last
-        // 64 characters is read a cell at a time.
-        for (; blocks < kBlocksPerRun && rowEnd == 0; ++blocks) {
-            const char16_t* const blockBase = base + 64 * blocks;
-            if (end - blockBase <= 64)
-                return giveUp();
-            // Replies are read once, straight through, from well beyond the nearer caches; 2 KB ahead
-            // measured faster than 1 KB, and no slower than 4 KB.
-            __builtin_prefetch(blockBase + 1024);
-            const RowBlockMarks marks = Blocks::marks(blockBase);
-            if (marks.zero)
-                return giveUp();
-            const quint64 quotes = marks.quotes;
-            const quint64 commas = marks.commas;
-            const quint64 quoteFollows = (quotes >> 1) | (quint64(blockBase[64] == kQuote) << 63);
-            const quint64 rowOpenAt = Blocks::runningParity(quotes) ^ rowOpen;
-            const quint64 firstOfPair = quotes & ~rowOpenAt & quoteFollows;
-            const quint64 rowEnds = quotes & ~rowOpenAt & ~quoteFollows;
-            rowEnd = rowEnds & (quint64(0) - rowEnds);
-            const quint64 inRow = rowEnd != 0 ? rowEnd - 1 : ~quint64(0);
-            const quint64 cellOpenAt = Blocks::runningParity(firstOfPair) ^ cellOpen;
-            const quint64 opening = firstOfPair & cellOpenAt;
-            const quint64 closing = firstOfPair & ~cellOpenAt;
-            const quint64 separators = commas & ~cellOpenAt & inRow;
-            const quint64 cellStarts = (separators << 1) | cellStartCarry;
-            // A quote of the cell's own: a pair that opens again right after one that closed.
-            const quint64 ownQuotes = opening & ((closing << 2) | closingCarry) & inRow;
+    // Each block looks at the character after it too, so a row that ends among the body's last 64
+    // characters is read a cell at a time.
+    for (const char16_t* base = rowStart; end - base > 64; base += 64) {
+        // Replies are read once, straight through, from well beyond the nearer caches; 2 KB ahead
+        // measured faster than 1 KB, and no slower than 4 KB.
+        __builtin_prefetch(base + 1024);
+        const RowBlockMarks marks = Blocks::marks(base);
+        if (marks.zero)
+            return giveUp();
+        const quint64 quotes = marks.quotes;
+        const quint64 commas = marks.commas;
+        const quint64 quoteFollows = (quotes >> 1) | (quint64(base[64] == kQuote) << 63);
+        const quint64 rowOpenAt = Blocks::runningParity(quotes) ^ rowOpen;
+        const quint64 firstOfPair = quotes & ~rowOpenAt & quoteFollows;
+        const quint64 rowEnds = quotes & ~rowOpenAt & ~quoteFollows;
+        const quint64 rowEnd = rowEnds & (quint64(0) - rowEnds);
+        const quint64 inRow = rowEnd != 0 ? rowEnd - 1 : ~quint64(0);
+        const quint64 cellOpenAt = Blocks::runningParity(firstOfPair) ^ cellOpen;
+        const quint64 opening = firstOfPair & cellOpenAt;
+        const quint64 closing = firstOfPair & ~cellOpenAt;
+        const quint64 separators = commas & ~cellOpenAt & inRow;
+        const quint64 cellStarts = (separators << 1) | cellStartCarry;
+        // A quote of the cell's own: a pair that opens again right after one that closed.
+        const quint64 ownQuotes = opening & ((closing << 2) | closingCarry) & inRow;
 
-            quint64 unwritten = marks.controls & ~cellOpenAt;
-            unwritten |= opening & ~(cellStarts | ownQuotes);
-            unwritten |= ~quotes & ~commas & ~cellOpenAt & ((quotes << 1) | quoteCarry);
-            if ((unwritten & inRow) != 0 || (cellOpenAt & rowEnd) != 0)
-                return giveUp();
+        quint64 unwritten = marks.controls & ~cellOpenAt;
+        unwritten |= opening & ~(cellStarts | ownQuotes);
+        unwritten |= ~quotes & ~commas & ~cellOpenAt & ((quotes << 1) | quoteCarry);
+        if ((unwritten & inRow) != 0 || (cellOpenAt & rowEnd) != 0)
+            return giveUp();
 
-            // Adding a cell's own quotes to the ones between its ends carries each up to the cell's
-            // end, and out of the block when the cell goes on past it.
-            const quint64 cellEnds = separators | rowEnd;
-            quint64 carried = 0;
-            bool carriedOut = __builtin_add_overflow(~cellEnds, ownQuotes, &carried);
-            // At most one of the two additions carries out: the first leaves less than all ones if it does.
-            carriedOut = __builtin_add_overflow(carried, ownQuoteCarry, &carried) || carriedOut;
-            found[blocks] = {separators, carried & cellEnds};
-            separatorCount += std::size_t(std::popcount(separators));
-            rowOpen = spreadTopBit(rowOpenAt);
-            cellOpen = spreadTopBit(cellOpenAt);
-            cellStartCarry = separators >> 63;
-            quoteCarry = quotes >> 63;
-            closingCarry = closing >> 62;
-            ownQuoteCarry = carriedOut;
+        // Adding a cell's own quotes to the ones between its ends carries each up to the cell's end,
+        // and out of the block when the cell goes on past it.
+        const quint64 cellEnds = separators | rowEnd;
+        quint64 carried = 0;
+        bool carriedOut = __builtin_add_overflow(~cellEnds, ownQuotes, &carried);
+        // At most one of the two additions carries out: the first leaves less than all ones if it does.
+        carriedOut = __builtin_add_overflow(carried, ownQuoteCarry, &carried) || carriedOut;
+        const quint64 endsOfQuoteHolders = carried & cellEnds;
+        if (doubled.data() + doubled.size() - note < 65) {
+            const std::size_t noted = std::size_t(note - doubled.data());
+            doubled.resize(noted + 128);
+            note = doubled.data() + noted;
         }
-
-        // Then their cells are taken, into room made for all of them (and the one the row's end
-        // may close) at once. doubled keeps room for them too beyond the ones noted (up to
-        // `note`), so each cell is written there and counted only when its quotes need undoing,
-        // without a branch. The places are kept in locals, which the stores cannot change.
-        const std::size_t taken = cells.size();
-        cells.resize(taken + separatorCount + 1);
-        QStringView* const cellsData = cells.data();
-        QStringView* out = cellsData + taken;
-        const std::size_t noted = doubled.size();
-        doubled.resize(noted + separatorCount + 1);
-        auto* note = doubled.data() + noted;
-        // A quoted cell drops its pairs without a branch, as most rows mix both kinds.
-        const auto addCell = [&](const char16_t* cellEnd, quint64 holdsQuote) {
-            *note = {std::size_t(out - cellsData), 4};
-            note += holdsQuote;
-            const qsizetype pair = *cellStart == kQuote ? 2 : 0;
-            *out++ = QStringView(cellStart + pair, cellEnd - pair);
-            cellStart = cellEnd + 1;
-        };
-        for (int block = 0; block < blocks; ++block) {
-            const char16_t* const blockBase = base + 64 * block;
-            const quint64 holders = found[block].quoteHolders;
-            for (quint64 ends = found[block].separators; ends != 0; ends &= ends - 1) {
-                const int at = std::countr_zero(ends);
-                addCell(blockBase + at, (holders >> at) & 1);
-            }
+        for (quint64 ends = separators; ends != 0; ends &= ends - 1) {
+            const int at = std::countr_zero(ends);
+            addCell(base + at, (endsOfQuoteHolders >> at) & 1);
         }
         if (rowEnd != 0) {
-            const int last = blocks - 1;
-            const char16_t* const closingQuote = base + 64 * last + std::countr_zero(rowEnd);
+            const char16_t* const closingQuote = base + std::countr_zero(rowEnd);
             if (cellStart != closingQuote) {
-                addCell(closingQuote, (found[last].quoteHolders & rowEnd) != 0);
-            } else if (out != cellsData + firstCell) {
+                addCell(closingQuote, (endsOfQuoteHolders & rowEnd) != 0);
+            } else if (cells.size() != firstCell) {
                 // A comma right before the row's end is one more, empty, cell; a row of nothing
                 // holds none.
-                *out++ = QStringView();
+                cells.emplace_back();
             }
-            cells.resize(std::size_t(out - cellsData));
             doubled.resize(std::size_t(note - doubled.data()));
             return closingQuote;
         }
-        cells.resize(std::size_t(out - cellsData));
-        doubled.resize(std::size_t(note - doubled.data()));
-        base += 64 * blocks;
+        rowOpen = spreadTopBit(rowOpenAt);
+        cellOpen = spreadTopBit(cellOpenAt);
+        cellStartCarry = separators >> 63;
+        quoteCarry = quotes >> 63;
+        closingCarry = closing >> 62;
+        ownQuoteCarry = carriedOut;
     }
+    return giveUp();
 }
 
 template <class Doubled>

@@ -257,9 +257,9 @@ TEST(ListReply, ReadsWrittenRowsAndChangedOnesAlike)
     expectWrittenRowsAndChangedOnesReadAlike(2026, 3000, 40);
 }
 
-// A row is looked at in runs of blocks before its cells are taken: rows of a few thousand
-// characters span several runs, with cells and their quotes across a run's edge.
-TEST(ListReply, ReadsRowsLongerThanARunOfBlocks)
+// Rows of a few thousand characters span many blocks, with cells and their quotes across the
+// blocks' edges.
+TEST(ListReply, ReadsRowsOfManyBlocks)
 {
     expectWrittenRowsAndChangedOnesReadAlike(1024, 300, 600);
 }
