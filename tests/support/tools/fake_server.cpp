@@ -202,11 +202,14 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(
         QStringLiteral("The sample server: a stand-in for the document server on 127.0.0.1, for trying the clients.\n"
                        "A login with any database, user name and password gets a sample session (an ordinary\n"
-                       "user with the everyday rights); the user \"%1\" is refused with \"%2\".\n"
+                       "user with the everyday rights; a few user names, \"admin\" among them, get sessions of their\n"
+                       "own); the user \"%1\" is refused with \"%2\".\n"
                        "The users \"%3\" and \"%4\" may export documents by MDT to an archive: the first\n"
                        "downloads them into the --archive-root folder, for the second the server writes them there.\n"
-                       "Every other request gets an empty \"200 OK\". Each request is printed as one line\n"
-                       "(method number, header names, parameter count), never a header's value.")
+                       "It serves sample data to the client's searches, commands and administration windows and\n"
+                       "to the import service's sources; a method without sample data gets an empty \"200 OK\".\n"
+                       "Each request is printed as one line (method number, header names, parameter count,\n"
+                       "body size), never a header's value.")
             .arg(QLatin1String(kDeniedUser), QString::fromLatin1(kAccessDenied.mid(9)),
                  QLatin1String(kHostedArchiveUser), QLatin1String(kServerArchiveUser)));
     parser.addHelpOption();
@@ -234,7 +237,7 @@ int main(int argc, char** argv)
         server.onRequest([](const FakeRequest& request) { printLine(describe(request)); });
         printLine("listening on 127.0.0.1:" + QByteArray::number(server.port()));
         printLine("serving a sample session to any database, user and password; the user \"" + QByteArray(kDeniedUser)
-                  + "\" gets \"" + kAccessDenied.mid(9) + "\"; every other method an empty 200 OK");
+                  + "\" gets \"" + kAccessDenied.mid(9) + "\"; a method without sample data an empty 200 OK");
         return app.exec();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fake_server: cannot listen on port %u: %s\n", unsigned(port), error.what());
