@@ -78,9 +78,14 @@ TFieldListPage::TFieldListPage(const QString& Prefix, const QString& Title, QWid
     DownBtn = new QToolButton(upDown);
     DownBtn->setObjectName(Prefix + QStringLiteral("UDDown"));
     DownBtn->setArrowType(Qt::DownArrow);
+    // One up-down control: the two arrows touch, level with the middle buttons.
     auto* upDownLayout = new QVBoxLayout(upDown);
+    upDownLayout->setContentsMargins(0, 0, 0, 0);
+    upDownLayout->setSpacing(0);
+    upDownLayout->addStretch();
     upDownLayout->addWidget(UpBtn);
     upDownLayout->addWidget(DownBtn);
+    upDownLayout->addStretch();
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
@@ -92,6 +97,10 @@ TFieldListPage::TFieldListPage(const QString& Prefix, const QString& Title, QWid
     layout->addLayout(middle);
     layout->addWidget(Selected, 1);
     layout->addWidget(upDown);
+    // Left to right, as the controls stand; the lists were made before the buttons between them.
+    const QList<QWidget*> order = {Available, AddBtn, RemoveBtn, Selected, UpBtn, DownBtn};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     auto add = [this] { MoveSelected(Available, Selected, false); };
     auto remove = [this] { MoveSelected(Selected, Available, true); };

@@ -56,7 +56,7 @@ TLoginFrm::TLoginFrm(QWidget* Parent) : QDialog(Parent)
     buttons->addWidget(LoginBtn);
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
-    const QList<QWidget*> order = {ServerTxt, SSLChk, DBTxt, UNTxt, PwdTxt, LoginBtn, CancelBtn};
+    const QList<QWidget*> order = {ServerTxt, SSLChk, DBTxt, UNTxt, PwdTxt, AutoLaunchChk, LoginBtn, CancelBtn};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     for (QLineEdit* edit : {ServerTxt, DBTxt, UNTxt, PwdTxt})

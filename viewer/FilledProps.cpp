@@ -27,6 +27,11 @@ TFilledPropsFrm::TFilledPropsFrm() : TPenPropsFrm(QStringLiteral("FilledPropsFrm
     style->addWidget(styleLbl);
     style->addWidget(BrushStyleCB, 1);
     Extra->addLayout(style);
+    // The brush rows stand between the pen style and the check boxes, but were made after them.
+    setTabOrder(PenStyleCB, BrushPaletteBtn);
+    setTabOrder(BrushPaletteBtn, BrushStyleCB);
+    setTabOrder(BrushStyleCB, TransparentChk);
+    setTabOrder(TransparentChk, RoundedCornersChk);
     connect(BrushStyleCB, &QComboBox::currentIndexChanged, this, [this] { DrawPreview(); });
 }
 

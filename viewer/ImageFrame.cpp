@@ -159,10 +159,15 @@ void TImageFrameFrm::BuildToolBar()
     auto* arrows = new QVBoxLayout(ZoomUD);
     arrows->setContentsMargins(0, 0, 0, 0);
     arrows->setSpacing(0);
-    auto* up = AddButton(QStringLiteral("ZoomUDUp"), QStringLiteral("+"), QString(), false);
-    auto* down = AddButton(QStringLiteral("ZoomUDDown"), QStringLiteral("-"), QString(), false);
-    arrows->addWidget(up);
-    arrows->addWidget(down);
+    auto* up = AddButton(QStringLiteral("ZoomUDUp"), QString(), QString(), false);
+    auto* down = AddButton(QStringLiteral("ZoomUDDown"), QString(), QString(), false);
+    // Two arrows as tall together as the zoom box beside them, so the bar keeps one row's height.
+    const int arrowHeight = ZoomCB->sizeHint().height() / 2;
+    for (auto [button, arrow] : {std::pair{up, Qt::UpArrow}, std::pair{down, Qt::DownArrow}}) {
+        button->setArrowType(arrow);
+        button->setFixedSize(2 * arrowHeight, arrowHeight);
+        arrows->addWidget(button);
+    }
     connect(up, &QToolButton::clicked, this, [this] { ZoomArrowClick(true); });
     connect(down, &QToolButton::clicked, this, [this] { ZoomArrowClick(false); });
     ZoomCB->setEnabled(false);

@@ -219,6 +219,8 @@ void TMainFrm::BuildSearchPanel()
     SBox->setObjectName(QStringLiteral("SBox"));
     SBox->setWidgetResizable(true);
     SBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: Tab goes from field to field, and the box scrolls to the focused one.
+    SBox->setFocusPolicy(Qt::NoFocus);
     SBoxContents = new QWidget(SBox);
     SBoxContents->setObjectName(QStringLiteral("SBoxContents"));
     SBoxContents->installEventFilter(this);

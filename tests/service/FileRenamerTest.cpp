@@ -114,6 +114,17 @@ TEST_F(FileRenamerTest, PairsRenameInTheirOwnFoldersChainAndReportWhatTheyCouldN
     EXPECT_EQ(renamer.StatusPB->maximum(), 24);
 }
 
+TEST_F(FileRenamerTest, ALongFileNameInTheStatusLeavesTheWindowItsWidth)
+{
+    Write(QStringLiteral("invoice-2023-000123-for-the-customer-with-a-very-long-name-signed-and-countersigned-final.pdf"));
+    Write(QStringLiteral("pairs.txt"), "2023,2024\n");
+    TFileRenamerFrm& renamer = Renamer();
+    const int width = renamer.width();
+    RunIn(tree);
+    EXPECT_EQ(Files(), QStringList({"invoice-2024-000123-for-the-customer-with-a-very-long-name-signed-and-countersigned-final.pdf"}));
+    EXPECT_EQ(renamer.width(), width);
+}
+
 TEST_F(FileRenamerTest, ARenameNeverReplacesAnotherFile)
 {
     Write(QStringLiteral("a-1.pdf"), "first");

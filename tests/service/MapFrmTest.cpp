@@ -113,6 +113,26 @@ TEST_F(MapFrmTest, RequiredFieldsStayAndTheUpDownButtonsReorderTheMap)
     EXPECT_EQ(ListCaptions(wizard->TS3->Available), QStringList({"Username", "MDT Lookup", "Filename"}));
 }
 
+// The field page reads left to right, for the eye and for Tab, and its up-down arrows are one
+// control.
+TEST_F(MapFrmTest, TheFieldPageTabsLeftToRightAndItsArrowsTouch)
+{
+    OpenWizard();
+    Next();
+    Click("TS2RB1");
+    Next();
+    ASSERT_EQ(Page(), "TS3");
+    const QStringList stops = TabStops(wizard);
+    const qsizetype first = stops.indexOf(QStringLiteral("TS3FTV1"));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(stops.mid(first, 6),
+              (QStringList{"TS3FTV1", "TS3AddBtn", "TS3RemoveBtn", "TS3FTV2", "TS3UDUp", "TS3UDDown"}));
+    const QRect up = Control<QWidget>("TS3UDUp")->geometry();
+    const QRect down = Control<QWidget>("TS3UDDown")->geometry();
+    EXPECT_EQ(down.top(), up.bottom() + 1);
+    EXPECT_EQ(down.left(), up.left());
+}
+
 TEST_F(MapFrmTest, AModifyStandardRecordMapNeedsExactlyOneIdentifier)
 {
     OpenWizard();

@@ -18,6 +18,16 @@ QStringList ListCaptions(const QTreeWidget* List)
     return captions;
 }
 
+QStringList TabStops(QWidget* Window)
+{
+    QStringList stops;
+    for (QWidget* at = Window->nextInFocusChain(); at != Window; at = at->nextInFocusChain()) {
+        if ((at->focusPolicy() & Qt::TabFocus) && !at->objectName().isEmpty() && !at->objectName().startsWith(u"qt_"))
+            stops.append(at->objectName());
+    }
+    return stops;
+}
+
 platform::KeyringResult MemorySecretStore::store(const QString& service, const QString& key, const QString& secret)
 {
     secrets[{service, key}] = secret;

@@ -15,6 +15,9 @@ class QTreeWidget;
 
 // The texts of a flat list's entries, in order.
 QStringList ListCaptions(const QTreeWidget* List);
+// The names of the named controls Tab stops at in Window, in the order it stops, whether or not
+// they are shown now.
+QStringList TabStops(QWidget* Window);
 
 // Keeps secrets in memory, as the desktop keyring would.
 class MemorySecretStore final : public platform::SecretStore {

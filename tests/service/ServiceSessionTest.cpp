@@ -292,4 +292,8 @@ TEST(ServiceLoginFrmTest, LoginIsEnabledOnlyWithAllFourTextsFilledBesidesBlanks)
     EXPECT_FALSE(login.LoginBtn->isEnabled());
     EXPECT_EQ(login.windowTitle(), QStringLiteral("Hopperly Enterprise - Login"));
     EXPECT_TRUE(login.AutoLaunchChk->isHidden());
+    // Shown outside the service, the launch box is a stop between the password and the buttons,
+    // where it stands.
+    EXPECT_EQ(TabStops(&login), (QStringList{"ServerTxt", "SSLChk", "DBTxt", "UNTxt", "PwdTxt", "AutoLaunchChk",
+                                             "LoginBtn", "CancelBtn"}));
 }

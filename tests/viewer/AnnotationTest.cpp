@@ -217,6 +217,25 @@ TEST_F(AnnotationTest, AWiderPenIsSolidAndOnlyAOnePixelPenCanBeStyled)
     EXPECT_FALSE(props.PenStyleCB->isEnabled());
 }
 
+// Tab follows the rows from top to bottom: the filled window's brush rows come before its check
+// boxes, as they stand.
+TEST_F(AnnotationTest, TabRunsDownThePenWindowsRowByRow)
+{
+    const auto tabStops = [](QWidget* window) {
+        QStringList stops;
+        for (QWidget* at = window->nextInFocusChain(); at != window; at = at->nextInFocusChain()) {
+            if ((at->focusPolicy() & Qt::TabFocus) && !at->objectName().isEmpty() && !at->objectName().startsWith("qt_"))
+                stops.append(at->objectName());
+        }
+        return stops;
+    };
+    const QStringList pen{"PenWidthTxt", "PenWidthUD", "PenPaletteBtn", "PenStyleCB"};
+    const QStringList checks{"TransparentChk", "RoundedCornersChk"};
+    EXPECT_EQ(tabStops(palette->HollowProps), pen + checks);
+    const QStringList brush{"BrushPaletteBtn", "BrushStyleCB"};
+    EXPECT_EQ(tabStops(palette->FilledProps), pen + brush + checks);
+}
+
 TEST_F(AnnotationTest, SwitchingToolsReplacesAnOpenPropertyWindowAndTextJustHidesIt)
 {
     frame->OpenDocument(whitePage());

@@ -213,6 +213,21 @@ TEST_F(ImageFrameTest, ZoomArrowsStopAtTheEndsAndATypedZoomIsAppliedBeyondThem)
     EXPECT_FALSE(child<QWidget>("ZoomUD")->isEnabled());
 }
 
+// The zoom arrows stand as one up-down control beside the zoom box, no taller than it, so both
+// bars keep the height of one row of controls.
+TEST_F(ImageFrameTest, TheZoomArrowsAreNoTallerThanTheZoomBox)
+{
+    frame->show();
+    const QRect box = child<QComboBox>("ZoomCB")->geometry();
+    const QRect up = child<QToolButton>("ZoomUDUp")->geometry();
+    const QRect down = child<QToolButton>("ZoomUDDown")->geometry();
+    EXPECT_LE(child<QWidget>("ZoomUD")->height(), box.height());
+    EXPECT_EQ(down.top(), up.bottom() + 1);
+    EXPECT_EQ(child<QToolButton>("ZoomUDUp")->arrowType(), Qt::UpArrow);
+    EXPECT_EQ(child<QToolButton>("ZoomUDDown")->arrowType(), Qt::DownArrow);
+    EXPECT_LE(child<QWidget>("ToolBar1")->height(), child<QWidget>("ToolBar2")->height() + 2);
+}
+
 TEST_F(ImageFrameTest, TypedPageNumbersOutsideTheDocumentAreRefused)
 {
     open(threePages());

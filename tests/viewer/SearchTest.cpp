@@ -155,6 +155,35 @@ TEST_F(SearchTest, TheDefaultPanelHasOneFieldPerSearchableColumnWithSortedPickLi
     EXPECT_EQ(forms->Main()->SlotList, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// Tab runs down the panel's fields, a stop per field, then to the buttons and the tree and back,
+// also after the panel was made anew.
+TEST_F(SearchTest, TabRunsDownTheFieldsThenToTheButtonsAndTheTree)
+{
+    viewer::TMainFrm& main = openTwelve();
+    const auto tabStops = [&main] {
+        QStringList stops;
+        for (QWidget* at = main.nextInFocusChain(); at != &main; at = at->nextInFocusChain()) {
+            if (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&main) || !at->isEnabled())
+                continue;
+            QWidget* owner = at;
+            while (owner != &main && !qobject_cast<TSVFieldControl*>(owner) && !qobject_cast<QPushButton*>(owner)
+                   && owner != main.FTV && owner != main.SBox)
+                owner = owner->parentWidget();
+            if (owner != &main && (stops.isEmpty() || stops.last() != owner->objectName()))
+                stops.append(owner->objectName());
+        }
+        // The chain is a ring: read it from the first field.
+        const qsizetype first = stops.indexOf(QStringLiteral("TxtTitle"));
+        return first < 0 ? stops : stops.mid(first) + stops.first(first);
+    };
+    const QStringList stops{"TxtTitle", "TxtDocumentFilename", "DTPRecordCreated", "Txt3", "Int1",
+                            "DTP2",     "Bool1",               "RefreshBtn",       "SearchBtn", "FTV"};
+    EXPECT_EQ(tabStops(), stops);
+
+    main.BuildSearchForm();
+    EXPECT_EQ(tabStops(), stops);
+}
+
 TEST_F(SearchTest, EnterInATextFieldSearches)
 {
     openTwelve();
