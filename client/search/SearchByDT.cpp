@@ -79,14 +79,8 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
     LayOutSearchTabFoot(layout, foot);
 
     connect(DTBtn, &QToolButton::clicked, this, &TSearchByDT::DTBtnClick);
-    connect(OKBtn, &QPushButton::clicked, this, &TSearchByDT::OKBtnClick);
-    connect(RefreshBtn, &QPushButton::clicked, this, &TSearchByDT::OKBtnClick);
-    connect(ClearSearchBtn, &QPushButton::clicked, this, &TSearchByDT::ClearSearchBtnClick);
-    connect(SearchOptionsBtn, &QPushButton::clicked, this, [this] { this->Context.ShowSearchOptionsForm(); });
-    connect(ClearResultsBtn, &QPushButton::clicked, this, [this] {
-        if (ClearResults)
-            ClearResults();
-    });
+    ConnectSearchTabFoot(foot, this, Context, [this] { OKBtnClick(); }, [this] { ClearSearchBtnClick(); },
+                         ClearResults);
 }
 
 TSearchByDT::~TSearchByDT() = default;
@@ -259,19 +253,20 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
 
 void TSearchByDT::OKBtnClick()
 {
-    const TKWSearchOptions options = Context.SearchOptions();
-    std::optional<QStringList> slots = Query.NewTabSlots(options);
-    if (!slots)
-        return;
-    QStringList& query = *slots;
-    query[QuerySlot::DocumentType] = QString::number(DTTag);
+    RunSearchTabQuery(Context, Query, TSearchOrigin::ByDT, {MyDocsChk, MissingDocsChk, BCScanChk},
+                      [this](QStringList& Slots) { return FillQuery(Slots); });
+}
+
+bool TSearchByDT::FillQuery(QStringList& Slots)
+{
+    Slots[QuerySlot::DocumentType] = QString::number(DTTag);
     QStringList blocks;
     for (TSVTxt* text : std::as_const(SearchFormTexts)) {
         const QString trimmed = text->Text().trimmed();
         if (trimmed.isEmpty())
             continue;
         if (text->ID == -12)
-            query[QuerySlot::DocumentContents] = trimmed;
+            Slots[QuerySlot::DocumentContents] = trimmed;
         else
             blocks << FieldBlock(text->ID, kBlockText, text->Text());
         text->SaveHistory();
@@ -281,7 +276,7 @@ void TSearchByDT::OKBtnClick()
         if (number->Text().trimmed().isEmpty())
             continue;
         if (!number->Validate(false))
-            return;
+            return false;
         blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
         number->SaveHistory();
         number->LoadHistory();
@@ -290,10 +285,10 @@ void TSearchByDT::OKBtnClick()
         if (range->Text().isEmpty() && range->Text2().isEmpty())
             continue;
         if (!range->Validate(true, false, false))
-            return;
+            return false;
         const QString value = range->Text() + u' ' + range->Text2();
         if (const int slot = DateRangeSlot(range->ID); slot >= 0)
-            query[slot] = value;
+            Slots[slot] = value;
         else
             blocks << FieldBlock(range->ID, kBlockDateRange, value);
     }
@@ -302,24 +297,24 @@ void TSearchByDT::OKBtnClick()
     for (TSVLUS* lookup : std::as_const(SearchFormLookups)) {
         switch (lookup->ID) {
         case -13:
-            query[QuerySlot::PhysicalLocation] = lookup->Value().value(0);
+            Slots[QuerySlot::PhysicalLocation] = lookup->Value().value(0);
             continue;
         case -6:
-            query[QuerySlot::Container] = lookup->Text().trimmed();
+            Slots[QuerySlot::Container] = lookup->Text().trimmed();
             continue;
         case -17:
             if (!lookup->ResolveMDTText())
-                return;
-            query[QuerySlot::MDTRecords] = IDList(lookup->Value());
+                return false;
+            Slots[QuerySlot::MDTRecords] = IDList(lookup->Value());
             continue;
         case -18:
-            query[QuerySlot::Hold] = lookup->Value().value(0);
+            Slots[QuerySlot::Hold] = lookup->Value().value(0);
             continue;
         case -19:
-            query[QuerySlot::RetentionSchedule] = lookup->Value().value(0);
+            Slots[QuerySlot::RetentionSchedule] = lookup->Value().value(0);
             continue;
         case -22:
-            query[QuerySlot::DestroyedBy] = lookup->Value().value(0);
+            Slots[QuerySlot::DestroyedBy] = lookup->Value().value(0);
             continue;
         default:
             break;
@@ -327,13 +322,8 @@ void TSearchByDT::OKBtnClick()
         if (lookup->Style() == TKWSVLUSStyle::LUSStyleUDFLUS && !lookup->Text().trimmed().isEmpty())
             blocks << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
     }
-    query << blocks;
-    Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
-    Query.ResetSearchContext(TSearchOrigin::ByDT);
-    Query.State.MyDocsOnly = MyDocsChk->isChecked();
-    Query.State.MissingDocsOnly = MissingDocsChk->isChecked();
-    Query.State.BCScan = BCScanChk->isChecked();
-    Query.SendTabSearch(query, SearchMethod(options), Query.SearchFlagHeaders());
+    Slots << blocks;
+    return true;
 }
 
 void TSearchByDT::ClearSearchBtnClick()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -72,6 +73,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The tab's criteria into the slots of a new query; false when a field refused its value.
+    bool FillQuery(QStringList& Slots);
     void FreeSearchForm();
     bool AddSearchFormControl(int FieldID, const QString& Caption, int Kind);
 
