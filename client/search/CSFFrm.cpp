@@ -39,7 +39,6 @@ QPointer<TCSFFrm> CSFFrm;
 
 namespace {
 
-constexpr int kDateRangeHeight = 59;
 const QColor kShadeColor(235, 235, 235);
 const char kTagProperty[] = "Tag";
 
@@ -402,8 +401,21 @@ void TCSFFrm::BuildSearch(const QList<QStringList>& Rows)
 
 TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int Kind)
 {
-    TSVFieldControl* control = nullptr;
-    QString caption = Caption;
+    TSVFieldControl* control = NewPlainSearchFormField(SBContents, FormFields(), Kind);
+    // The fixed fields are texts.
+    if (!control && IsFixedField(Kind))
+        control = NewSearchFormField(SBContents, TxtFields, QStringLiteral("Txt"));
+    if (!control)
+        control = NewSearchLookup(ID, Kind);
+    if (!control)
+        return nullptr;
+    SetUpSearchFormField(control, ID, Kind == -17 ? mdtDisplayName() : Caption);
+    SBLayout->addWidget(control);
+    return control;
+}
+
+TSVLUS* TCSFFrm::NewSearchLookup(int ID, int Kind)
+{
     auto lookup = [&](TKWSVLUSStyle Style, bool FieldLookup) {
         auto* lus = new TSVLUS(SBContents);
         lus->SetStyle(Style);
@@ -414,81 +426,39 @@ TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int K
         return lus;
     };
     switch (Kind) {
-    case 0:
-    case -2:
-    case -11:
-    case -12:
-    case -15:
-    case -23:
-    case -24:
-    case -25:
-    case -34:
-    case -35:
-        control = NewSearchFormField(SBContents, TxtFields, QStringLiteral("Txt"));
-        break;
-    case 1:
-        control = NewSearchFormField(SBContents, IntFields, QStringLiteral("Int"));
-        break;
-    case 2:
-    case -7:
-    case -8:
-    case -9:
-    case -10:
-    case -14:
-    case -20:
-    case -21:
-        control = NewSearchFormField(SBContents, DateFields, QStringLiteral("DTP"));
-        control->setMinimumHeight(kDateRangeHeight);
-        break;
-    case 3:
-        control = NewSearchFormField(SBContents, BoolFields, QStringLiteral("Bool"));
-        break;
-    case 4:
-        control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, true);
-        static_cast<TSVLUS*>(control)->SetID(ID);
-        break;
+    case 4: {
+        TSVLUS* field = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, true);
+        field->SetID(ID);
+        return field;
+    }
     case -33:
-        control = lookup(TKWSVLUSStyle::LUSStyleDocumentType, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleDocumentType, false);
     case -22:
-        control = lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, false);
     case -19:
-        control = lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, false);
     case -18:
-        control = lookup(TKWSVLUSStyle::LUSStyleHold, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleHold, false);
     case -13:
-        control = lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, false);
     case -6: {
         TSVLUS* container = lookup(TKWSVLUSStyle::LUSStyleContainer, false);
         container->AllowManualInput = true;
-        control = container;
-        break;
+        return container;
     }
     case -17: {
         TSVLUS* mdt = lookup(TKWSVLUSStyle::LUSStyleMDT, true);
-        caption = mdtDisplayName();
-        mdt->MDTName = caption;
+        mdt->MDTName = mdtDisplayName();
         mdt->AllowManualInput = true;
         mdt->MDTEnumOnFocus = false;
         mdt->setEnabled(CurrentProfile.ViewMDT);
         if (Context && Context->CRCMode())
             mdt->LoadMDTItemsReporting(*StatusLbl);
-        control = mdt;
-        break;
+        return mdt;
     }
     default:
         return nullptr;
     }
-    control->ID = ID;
-    control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
-    control->SetCaption(caption);
-    SBLayout->addWidget(control);
-    LoadFieldHistory(control);
-    return control;
 }
 
 QStringList TCSFFrm::DefinitionParams() const
@@ -576,8 +546,12 @@ void TCSFFrm::RemoveUserDefinedFieldClick()
 
 std::optional<QStringList> TCSFFrm::LookupCriteria()
 {
-    return MDTFieldCriteria({TxtFields, IntFields, DateFields, BoolFields, LookupFields},
-                            [](const TSVFieldControl* Field) { return isMDTCriterion(Field); });
+    return MDTFieldCriteria(FormFields(), [](const TSVFieldControl* Field) { return isMDTCriterion(Field); });
+}
+
+TSearchFormFields TCSFFrm::FormFields()
+{
+    return {TxtFields, IntFields, DateFields, BoolFields, LookupFields};
 }
 
 bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
@@ -660,65 +634,13 @@ void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
 bool TCSFFrm::FillFormQuery(QStringList& Slots)
 {
     QStringList blocks;
-    for (TSVTxt* text : std::as_const(TxtFields)) {
-        const QString trimmed = text->Text().trimmed();
-        if (isMDTCriterion(text) || trimmed.isEmpty())
-            continue;
-        if (text->ID == -12)
-            Slots[QuerySlot::DocumentContents] = trimmed;
-        else
-            blocks << FieldBlock(text->ID, kBlockText, text->Text());
-        text->SaveHistory();
-        text->LoadHistory();
-    }
-    for (TSVInt* number : std::as_const(IntFields)) {
-        if (isMDTCriterion(number) || number->Text().trimmed().isEmpty())
-            continue;
-        if (!number->Validate(false))
-            return false;
-        blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
-        number->SaveHistory();
-        number->LoadHistory();
-    }
-    for (TSVDTP2* range : std::as_const(DateFields)) {
-        if (isMDTCriterion(range) || (range->Text().isEmpty() && range->Text2().isEmpty()))
-            continue;
-        if (!range->Validate(true, false, false))
-            return false;
-        const QString value = range->Text() + u' ' + range->Text2();
-        if (const int slot = DateRangeSlot(range->ID); slot >= 0)
-            Slots[slot] = value;
-        else
-            blocks << FieldBlock(range->ID, kBlockDateRange, value);
-    }
-    for (TSVBool* yesNo : std::as_const(BoolFields)) {
-        if (!isMDTCriterion(yesNo))
-            blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
-    }
+    if (!PutFieldCriteria(FormFields(), Slots, blocks, [](const TSVFieldControl* Field) { return !isMDTCriterion(Field); }))
+        return false;
     for (TSVLUS* lookup : std::as_const(OtherLookups)) {
-        const QString first = lookup->Value().value(0);
-        switch (lookup->ID) {
-        case -13:
-            Slots[QuerySlot::PhysicalLocation] = first;
-            break;
-        case -6:
-            Slots[QuerySlot::Container] = lookup->Text().trimmed();
-            break;
-        case -33:
-            Slots[QuerySlot::DocumentType] = first;
-            break;
-        case -22:
-            Slots[QuerySlot::DestroyedBy] = first;
-            break;
-        case -19:
-            Slots[QuerySlot::RetentionSchedule] = first;
-            break;
-        case -18:
-            Slots[QuerySlot::Hold] = first;
-            break;
-        default:
-            break;
-        }
+        if (lookup->ID == -33)
+            Slots[QuerySlot::DocumentType] = lookup->Value().value(0);
+        else
+            PutBuiltInLookup(*lookup, Slots);
     }
     for (TSVLUS* lookup : std::as_const(LookupFields)) {
         if (lookup->ID == -17) {

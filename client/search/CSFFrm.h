@@ -30,6 +30,7 @@ class TSVUDFs;
 class TSearchQuery;
 class TreeGridView;
 struct TKWTBSS;
+struct TSearchFormFields;
 
 
 // "Custom Search Form": an administrator defines once per database which fields a record search
@@ -124,6 +125,10 @@ private:
     void BuildDesign(const QList<QStringList>& Rows);
     void BuildSearch(const QList<QStringList>& Rows);
     TSVFieldControl* AddSearchControl(int ID, const QString& Caption, int Kind);
+    // The lookup of a field's kind; nullptr for a kind of another control.
+    TSVLUS* NewSearchLookup(int ID, int Kind);
+    // The search page's controls but OtherLookups.
+    TSearchFormFields FormFields();
     void FreeSearchControls();
     void SFPUMPopup(const QPoint& Position);
     void LookupReply(const QString& ResponseText, int ID);

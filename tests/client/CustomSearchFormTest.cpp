@@ -157,6 +157,20 @@ TEST_F(CustomSearchFormTest, AnEmptyFormSearchSendsTheTwentyOneSlots)
     EXPECT_TRUE(sent.callerHeaderLines().isEmpty());
 }
 
+TEST_F(CustomSearchFormTest, AFixedFieldIsATextAndTheDocumentTypeGoesIntoItsSlot)
+{
+    openSearchPage(definition({{"-23", "Fixed", "-23", "0", "1"}, {"-33", "Document Type", "-33", "0", "1"}}));
+    ASSERT_EQ(form->TxtFields.size(), 1);
+    ASSERT_EQ(form->OtherLookups.size(), 1);
+    form->TxtFields[0]->SetText(QStringLiteral("Spring"));
+    form->OtherLookups[0]->SetValue({QStringLiteral("8")});
+    form->OKBtn->click();
+    const QStringList params = waitFor(TKWMethod::MethodGetRecordsList).postParams();
+    ASSERT_EQ(params.size(), 22);
+    EXPECT_EQ(params[0], "8");
+    EXPECT_EQ(params[21], FieldBlock(-23, kBlockText, "Spring"));
+}
+
 TEST_F(CustomSearchFormTest, MasterDocumentTypeCriteriaAreLookedUpFirst)
 {
     openSearchPage(definition({{"21", "Last Name", "0", "1", "1"}, {"-2", "Title", "-2", "0", "1"}}));
