@@ -235,19 +235,17 @@ bool TCSFFrm::eventFilter(QObject* Watched, QEvent* Event)
     return false;
 }
 
-void TCSFFrm::CopyConnection(TSVTP& Target, bool WithUserAgent) const
+// The form's own requests speak as this client; an alert's query goes out as the main window's do.
+void TCSFFrm::CopyMainConnection(TSVTP& Target, bool WithUserAgent) const
 {
     if (!Context)
         return;
     const TSVTP& main = Context->TP();
-    Target.Login = main.Login;
-    Target.Proxy = main.Proxy;
-    Target.Server.Server = main.Server.Server;
-    Target.Server.Port = main.Server.Port;
+    const QString ownUserAgent = Target.UserAgent;
+    CopyConnection(main, Target);
+    if (!WithUserAgent)
+        Target.UserAgent = ownUserAgent;
     Target.Server.DocPort = main.Server.DocPort;
-    Target.Server.SSL = main.Server.SSL;
-    if (WithUserAgent)
-        Target.UserAgent = main.UserAgent;
 }
 
 void TCSFFrm::FormShow()
@@ -256,14 +254,21 @@ void TCSFFrm::FormShow()
         FreeSearchControls();
     MDTRecordIDs.clear();
     DefaultFormPending = false;
-    CopyConnection(*TP, false);
-    TP->UI.Display = false;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Requesting Custom Search Form - Waiting on Reply...");
-    TP->Server.Method = TKWMethod::MethodGetCustomSF;
-    TP->Server.MethodText = QStringLiteral("Get Custom Search Form");
-    TP->Server.RequestHeaders.clear();
+    CopyMainConnection(*TP, false);
     // The definition asks for nothing; parameters of the last request would go out with it.
-    TP->PostParams.clear();
+    SendOnTP(TKWMethod::MethodGetCustomSF, QStringLiteral("Get Custom Search Form"),
+             QStringLiteral("Requesting Custom Search Form - Waiting on Reply..."), {}, {});
+}
+
+void TCSFFrm::SendOnTP(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
+                       const QStringList& Headers, const QStringList& Params)
+{
+    TP->UI.Display = false;
+    TP->UI.Parent.ActiveMsg = ActiveMsg;
+    TP->Server.Method = Method;
+    TP->Server.MethodText = MethodText;
+    TP->Server.RequestHeaders = Headers;
+    TP->PostParams = Params;
     TP->GetData();
 }
 
@@ -481,14 +486,9 @@ void TCSFFrm::OKBtnClick()
         ExecuteSearch(-1, false);
         return;
     }
-    CopyConnection(*TP, false);
-    TP->UI.Display = false;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating Custom Search Form - Waiting on Reply...");
-    TP->Server.Method = TKWMethod::MethodCreateCustomSF;
-    TP->Server.MethodText = QStringLiteral("Create Custom Search Form");
-    TP->Server.RequestHeaders.clear();
-    TP->PostParams = DefinitionParams();
-    TP->GetData();
+    CopyMainConnection(*TP, false);
+    SendOnTP(TKWMethod::MethodCreateCustomSF, QStringLiteral("Create Custom Search Form"),
+             QStringLiteral("Creating Custom Search Form - Waiting on Reply..."), {}, DefinitionParams());
 }
 
 void TCSFFrm::SFPUMPopup(const QPoint& Position)
@@ -578,21 +578,15 @@ bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
         AlertMDTQueryIDs = criteria;
     else if (Query)
         Query->State.MDTQueryIDs = criteria;
-    CopyConnection(*TP, false);
+    CopyMainConnection(*TP, false);
     if (criteria.isEmpty())
         return ExecuteQuery(SavedSearch);
-    TP->UI.Display = false;
     const TKWTBSS* search = SavedSearchOf && SavedSearch >= 0 ? SavedSearchOf(SavedSearch) : nullptr;
-    TP->UI.Parent.ActiveMsg = ForAlert ? QStringLiteral("Executing ") + mdtDisplayName()
-                                             + QStringLiteral(" Lookup for Alert '") + (search ? search->Name : QString())
-                                             + QStringLiteral("' - Waiting on Reply...")
-                                       : QStringLiteral("Executing ") + mdtDisplayName()
-                                             + QStringLiteral(" Query - Waiting on Reply...");
-    TP->Server.Method = TKWMethod::MethodGetMDTRecords;
-    TP->Server.MethodText = QStringLiteral("Get MDT Records");
-    TP->Server.RequestHeaders = {QStringLiteral("OnlyReturnIDs: 1")};
-    TP->PostParams = criteria;
-    TP->GetData();
+    SendOnTP(TKWMethod::MethodGetMDTRecords, QStringLiteral("Get MDT Records"),
+             ForAlert ? QStringLiteral("Executing ") + mdtDisplayName() + QStringLiteral(" Lookup for Alert '")
+                            + (search ? search->Name : QString()) + QStringLiteral("' - Waiting on Reply...")
+                      : QStringLiteral("Executing ") + mdtDisplayName() + QStringLiteral(" Query - Waiting on Reply..."),
+             {QStringLiteral("OnlyReturnIDs: 1")}, criteria);
     if (ForAlert)
         alertLookup_ = SavedSearch;
     else
@@ -727,7 +721,7 @@ bool TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     }
     QStringList headers;
     if (ForAlert) {
-        CopyConnection(Target, true);
+        CopyMainConnection(Target, true);
         ReportOn(Target, Target.UI.Parent.StatusLabel, Target.UI.Parent.PB,
                  QStringLiteral("Executing Alert '") + (search ? search->Name : QString())
                      + QStringLiteral("' - Waiting on Reply..."));
@@ -748,23 +742,17 @@ bool TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     }
     const TKWMethod method =
         ForAlert || state.ListOnly ? TKWMethod::MethodGetRecordsList : SearchMethod(options);
-    if (ForAlert) {
-        Target.Server.Method = method;
-        Target.Server.MethodText = QStringLiteral("Search");
-        Target.Server.RequestHeaders = headers;
-        Target.PostParams = params;
-        Target.GetData();
-        return true;
-    }
-    if (FromForm) {
+    if (FromForm && !ForAlert) {
         Query->SendTabSearch(params, method, headers);
         return true;
     }
-    // A saved search's run keeps LastQueryParams as stored; the expansions read the request's
-    // parameters.
-    *state.QueryParams = params;
-    state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
-    Query->ClearDynaSubfolderPath();
+    if (!ForAlert) {
+        // A saved search's run keeps LastQueryParams as stored; the expansions read the request's
+        // parameters.
+        *state.QueryParams = params;
+        state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
+        Query->ClearDynaSubfolderPath();
+    }
     Target.Server.Method = method;
     Target.Server.MethodText = QStringLiteral("Search");
     Target.Server.RequestHeaders = headers;

@@ -121,7 +121,10 @@ protected:
 private:
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
-    void CopyConnection(TSVTP& Target, bool WithUserAgent) const;
+    void CopyMainConnection(TSVTP& Target, bool WithUserAgent) const;
+    // A request of the form's own on TP, without the transfer window.
+    void SendOnTP(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Headers,
+                  const QStringList& Params);
     void BuildDesign(const QList<QStringList>& Rows);
     void BuildSearch(const QList<QStringList>& Rows);
     TSVFieldControl* AddSearchControl(int ID, const QString& Caption, int Kind);
