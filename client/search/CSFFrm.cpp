@@ -39,7 +39,6 @@ QPointer<TCSFFrm> CSFFrm;
 
 namespace {
 
-constexpr int kDateRangeHeight = 59;
 const QColor kShadeColor(235, 235, 235);
 const char kTagProperty[] = "Tag";
 
@@ -236,19 +235,17 @@ bool TCSFFrm::eventFilter(QObject* Watched, QEvent* Event)
     return false;
 }
 
-void TCSFFrm::CopyConnection(TSVTP& Target, bool WithUserAgent) const
+// The form's own requests speak as this client; an alert's query goes out as the main window's do.
+void TCSFFrm::CopyMainConnection(TSVTP& Target, bool WithUserAgent) const
 {
     if (!Context)
         return;
     const TSVTP& main = Context->TP();
-    Target.Login = main.Login;
-    Target.Proxy = main.Proxy;
-    Target.Server.Server = main.Server.Server;
-    Target.Server.Port = main.Server.Port;
+    const QString ownUserAgent = Target.UserAgent;
+    CopyConnection(main, Target);
+    if (!WithUserAgent)
+        Target.UserAgent = ownUserAgent;
     Target.Server.DocPort = main.Server.DocPort;
-    Target.Server.SSL = main.Server.SSL;
-    if (WithUserAgent)
-        Target.UserAgent = main.UserAgent;
 }
 
 void TCSFFrm::FormShow()
@@ -257,14 +254,21 @@ void TCSFFrm::FormShow()
         FreeSearchControls();
     MDTRecordIDs.clear();
     DefaultFormPending = false;
-    CopyConnection(*TP, false);
-    TP->UI.Display = false;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Requesting Custom Search Form - Waiting on Reply...");
-    TP->Server.Method = TKWMethod::MethodGetCustomSF;
-    TP->Server.MethodText = QStringLiteral("Get Custom Search Form");
-    TP->Server.RequestHeaders.clear();
+    CopyMainConnection(*TP, false);
     // The definition asks for nothing; parameters of the last request would go out with it.
-    TP->PostParams.clear();
+    SendOnTP(TKWMethod::MethodGetCustomSF, QStringLiteral("Get Custom Search Form"),
+             QStringLiteral("Requesting Custom Search Form - Waiting on Reply..."), {}, {});
+}
+
+void TCSFFrm::SendOnTP(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
+                       const QStringList& Headers, const QStringList& Params)
+{
+    TP->UI.Display = false;
+    TP->UI.Parent.ActiveMsg = ActiveMsg;
+    TP->Server.Method = Method;
+    TP->Server.MethodText = MethodText;
+    TP->Server.RequestHeaders = Headers;
+    TP->PostParams = Params;
     TP->GetData();
 }
 
@@ -402,8 +406,21 @@ void TCSFFrm::BuildSearch(const QList<QStringList>& Rows)
 
 TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int Kind)
 {
-    TSVFieldControl* control = nullptr;
-    QString caption = Caption;
+    TSVFieldControl* control = NewPlainSearchFormField(SBContents, FormFields(), Kind);
+    // The fixed fields are texts.
+    if (!control && IsFixedField(Kind))
+        control = NewSearchFormField(SBContents, TxtFields, QStringLiteral("Txt"));
+    if (!control)
+        control = NewSearchLookup(ID, Kind);
+    if (!control)
+        return nullptr;
+    SetUpSearchFormField(control, ID, Kind == -17 ? mdtDisplayName() : Caption);
+    SBLayout->addWidget(control);
+    return control;
+}
+
+TSVLUS* TCSFFrm::NewSearchLookup(int ID, int Kind)
+{
     auto lookup = [&](TKWSVLUSStyle Style, bool FieldLookup) {
         auto* lus = new TSVLUS(SBContents);
         lus->SetStyle(Style);
@@ -414,81 +431,39 @@ TSVFieldControl* TCSFFrm::AddSearchControl(int ID, const QString& Caption, int K
         return lus;
     };
     switch (Kind) {
-    case 0:
-    case -2:
-    case -11:
-    case -12:
-    case -15:
-    case -23:
-    case -24:
-    case -25:
-    case -34:
-    case -35:
-        control = NewSearchFormField(SBContents, TxtFields, QStringLiteral("Txt"));
-        break;
-    case 1:
-        control = NewSearchFormField(SBContents, IntFields, QStringLiteral("Int"));
-        break;
-    case 2:
-    case -7:
-    case -8:
-    case -9:
-    case -10:
-    case -14:
-    case -20:
-    case -21:
-        control = NewSearchFormField(SBContents, DateFields, QStringLiteral("DTP"));
-        control->setMinimumHeight(kDateRangeHeight);
-        break;
-    case 3:
-        control = NewSearchFormField(SBContents, BoolFields, QStringLiteral("Bool"));
-        break;
-    case 4:
-        control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, true);
-        static_cast<TSVLUS*>(control)->SetID(ID);
-        break;
+    case 4: {
+        TSVLUS* field = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, true);
+        field->SetID(ID);
+        return field;
+    }
     case -33:
-        control = lookup(TKWSVLUSStyle::LUSStyleDocumentType, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleDocumentType, false);
     case -22:
-        control = lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, false);
     case -19:
-        control = lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, false);
     case -18:
-        control = lookup(TKWSVLUSStyle::LUSStyleHold, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleHold, false);
     case -13:
-        control = lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, false);
-        break;
+        return lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, false);
     case -6: {
         TSVLUS* container = lookup(TKWSVLUSStyle::LUSStyleContainer, false);
         container->AllowManualInput = true;
-        control = container;
-        break;
+        return container;
     }
     case -17: {
         TSVLUS* mdt = lookup(TKWSVLUSStyle::LUSStyleMDT, true);
-        caption = mdtDisplayName();
-        mdt->MDTName = caption;
+        mdt->MDTName = mdtDisplayName();
         mdt->AllowManualInput = true;
         mdt->MDTEnumOnFocus = false;
         mdt->setEnabled(CurrentProfile.ViewMDT);
         if (Context && Context->CRCMode())
             mdt->LoadMDTItemsReporting(*StatusLbl);
-        control = mdt;
-        break;
+        return mdt;
     }
     default:
         return nullptr;
     }
-    control->ID = ID;
-    control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
-    control->SetCaption(caption);
-    SBLayout->addWidget(control);
-    LoadFieldHistory(control);
-    return control;
 }
 
 QStringList TCSFFrm::DefinitionParams() const
@@ -511,14 +486,9 @@ void TCSFFrm::OKBtnClick()
         ExecuteSearch(-1, false);
         return;
     }
-    CopyConnection(*TP, false);
-    TP->UI.Display = false;
-    TP->UI.Parent.ActiveMsg = QStringLiteral("Creating Custom Search Form - Waiting on Reply...");
-    TP->Server.Method = TKWMethod::MethodCreateCustomSF;
-    TP->Server.MethodText = QStringLiteral("Create Custom Search Form");
-    TP->Server.RequestHeaders.clear();
-    TP->PostParams = DefinitionParams();
-    TP->GetData();
+    CopyMainConnection(*TP, false);
+    SendOnTP(TKWMethod::MethodCreateCustomSF, QStringLiteral("Create Custom Search Form"),
+             QStringLiteral("Creating Custom Search Form - Waiting on Reply..."), {}, DefinitionParams());
 }
 
 void TCSFFrm::SFPUMPopup(const QPoint& Position)
@@ -576,8 +546,12 @@ void TCSFFrm::RemoveUserDefinedFieldClick()
 
 std::optional<QStringList> TCSFFrm::LookupCriteria()
 {
-    return MDTFieldCriteria({TxtFields, IntFields, DateFields, BoolFields, LookupFields},
-                            [](const TSVFieldControl* Field) { return isMDTCriterion(Field); });
+    return MDTFieldCriteria(FormFields(), [](const TSVFieldControl* Field) { return isMDTCriterion(Field); });
+}
+
+TSearchFormFields TCSFFrm::FormFields()
+{
+    return {TxtFields, IntFields, DateFields, BoolFields, LookupFields};
 }
 
 bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
@@ -604,21 +578,15 @@ bool TCSFFrm::ExecuteSearch(int SavedSearch, bool Alert)
         AlertMDTQueryIDs = criteria;
     else if (Query)
         Query->State.MDTQueryIDs = criteria;
-    CopyConnection(*TP, false);
+    CopyMainConnection(*TP, false);
     if (criteria.isEmpty())
         return ExecuteQuery(SavedSearch);
-    TP->UI.Display = false;
     const TKWTBSS* search = SavedSearchOf && SavedSearch >= 0 ? SavedSearchOf(SavedSearch) : nullptr;
-    TP->UI.Parent.ActiveMsg = ForAlert ? QStringLiteral("Executing ") + mdtDisplayName()
-                                             + QStringLiteral(" Lookup for Alert '") + (search ? search->Name : QString())
-                                             + QStringLiteral("' - Waiting on Reply...")
-                                       : QStringLiteral("Executing ") + mdtDisplayName()
-                                             + QStringLiteral(" Query - Waiting on Reply...");
-    TP->Server.Method = TKWMethod::MethodGetMDTRecords;
-    TP->Server.MethodText = QStringLiteral("Get MDT Records");
-    TP->Server.RequestHeaders = {QStringLiteral("OnlyReturnIDs: 1")};
-    TP->PostParams = criteria;
-    TP->GetData();
+    SendOnTP(TKWMethod::MethodGetMDTRecords, QStringLiteral("Get MDT Records"),
+             ForAlert ? QStringLiteral("Executing ") + mdtDisplayName() + QStringLiteral(" Lookup for Alert '")
+                            + (search ? search->Name : QString()) + QStringLiteral("' - Waiting on Reply...")
+                      : QStringLiteral("Executing ") + mdtDisplayName() + QStringLiteral(" Query - Waiting on Reply..."),
+             {QStringLiteral("OnlyReturnIDs: 1")}, criteria);
     if (ForAlert)
         alertLookup_ = SavedSearch;
     else
@@ -660,65 +628,13 @@ void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
 bool TCSFFrm::FillFormQuery(QStringList& Slots)
 {
     QStringList blocks;
-    for (TSVTxt* text : std::as_const(TxtFields)) {
-        const QString trimmed = text->Text().trimmed();
-        if (isMDTCriterion(text) || trimmed.isEmpty())
-            continue;
-        if (text->ID == -12)
-            Slots[QuerySlot::DocumentContents] = trimmed;
-        else
-            blocks << FieldBlock(text->ID, kBlockText, text->Text());
-        text->SaveHistory();
-        text->LoadHistory();
-    }
-    for (TSVInt* number : std::as_const(IntFields)) {
-        if (isMDTCriterion(number) || number->Text().trimmed().isEmpty())
-            continue;
-        if (!number->Validate(false))
-            return false;
-        blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
-        number->SaveHistory();
-        number->LoadHistory();
-    }
-    for (TSVDTP2* range : std::as_const(DateFields)) {
-        if (isMDTCriterion(range) || (range->Text().isEmpty() && range->Text2().isEmpty()))
-            continue;
-        if (!range->Validate(true, false, false))
-            return false;
-        const QString value = range->Text() + u' ' + range->Text2();
-        if (const int slot = DateRangeSlot(range->ID); slot >= 0)
-            Slots[slot] = value;
-        else
-            blocks << FieldBlock(range->ID, kBlockDateRange, value);
-    }
-    for (TSVBool* yesNo : std::as_const(BoolFields)) {
-        if (!isMDTCriterion(yesNo))
-            blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
-    }
+    if (!PutFieldCriteria(FormFields(), Slots, blocks, [](const TSVFieldControl* Field) { return !isMDTCriterion(Field); }))
+        return false;
     for (TSVLUS* lookup : std::as_const(OtherLookups)) {
-        const QString first = lookup->Value().value(0);
-        switch (lookup->ID) {
-        case -13:
-            Slots[QuerySlot::PhysicalLocation] = first;
-            break;
-        case -6:
-            Slots[QuerySlot::Container] = lookup->Text().trimmed();
-            break;
-        case -33:
-            Slots[QuerySlot::DocumentType] = first;
-            break;
-        case -22:
-            Slots[QuerySlot::DestroyedBy] = first;
-            break;
-        case -19:
-            Slots[QuerySlot::RetentionSchedule] = first;
-            break;
-        case -18:
-            Slots[QuerySlot::Hold] = first;
-            break;
-        default:
-            break;
-        }
+        if (lookup->ID == -33)
+            Slots[QuerySlot::DocumentType] = lookup->Value().value(0);
+        else
+            PutBuiltInLookup(*lookup, Slots);
     }
     for (TSVLUS* lookup : std::as_const(LookupFields)) {
         if (lookup->ID == -17) {
@@ -805,7 +721,7 @@ bool TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     }
     QStringList headers;
     if (ForAlert) {
-        CopyConnection(Target, true);
+        CopyMainConnection(Target, true);
         ReportOn(Target, Target.UI.Parent.StatusLabel, Target.UI.Parent.PB,
                  QStringLiteral("Executing Alert '") + (search ? search->Name : QString())
                      + QStringLiteral("' - Waiting on Reply..."));
@@ -826,23 +742,17 @@ bool TCSFFrm::SendQuery(TSVTP& Target, int SavedSearch, bool FromForm)
     }
     const TKWMethod method =
         ForAlert || state.ListOnly ? TKWMethod::MethodGetRecordsList : SearchMethod(options);
-    if (ForAlert) {
-        Target.Server.Method = method;
-        Target.Server.MethodText = QStringLiteral("Search");
-        Target.Server.RequestHeaders = headers;
-        Target.PostParams = params;
-        Target.GetData();
-        return true;
-    }
-    if (FromForm) {
+    if (FromForm && !ForAlert) {
         Query->SendTabSearch(params, method, headers);
         return true;
     }
-    // A saved search's run keeps LastQueryParams as stored; the expansions read the request's
-    // parameters.
-    *state.QueryParams = params;
-    state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
-    Query->ClearDynaSubfolderPath();
+    if (!ForAlert) {
+        // A saved search's run keeps LastQueryParams as stored; the expansions read the request's
+        // parameters.
+        *state.QueryParams = params;
+        state.DynaFolderQueryParams = std::make_shared<QStringList>(params);
+        Query->ClearDynaSubfolderPath();
+    }
     Target.Server.Method = method;
     Target.Server.MethodText = QStringLiteral("Search");
     Target.Server.RequestHeaders = headers;

@@ -30,6 +30,7 @@ class TSVUDFs;
 class TSearchQuery;
 class TreeGridView;
 struct TKWTBSS;
+struct TSearchFormFields;
 
 
 // "Custom Search Form": an administrator defines once per database which fields a record search
@@ -120,10 +121,17 @@ protected:
 private:
     void TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
-    void CopyConnection(TSVTP& Target, bool WithUserAgent) const;
+    void CopyMainConnection(TSVTP& Target, bool WithUserAgent) const;
+    // A request of the form's own on TP, without the transfer window.
+    void SendOnTP(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Headers,
+                  const QStringList& Params);
     void BuildDesign(const QList<QStringList>& Rows);
     void BuildSearch(const QList<QStringList>& Rows);
     TSVFieldControl* AddSearchControl(int ID, const QString& Caption, int Kind);
+    // The lookup of a field's kind; nullptr for a kind of another control.
+    TSVLUS* NewSearchLookup(int ID, int Kind);
+    // The search page's controls but OtherLookups.
+    TSearchFormFields FormFields();
     void FreeSearchControls();
     void SFPUMPopup(const QPoint& Position);
     void LookupReply(const QString& ResponseText, int ID);

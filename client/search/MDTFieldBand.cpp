@@ -1,6 +1,10 @@
 #include "MDTFieldBand.h"
 
-#include <QAbstractButton>
+#include "SVMDTRecs.h"
+#include "SVTP.h"
+
+#include <QLabel>
+#include <QPushButton>
 #include <QKeySequence>
 #include <QPainter>
 #include <QResizeEvent>
@@ -23,16 +27,6 @@ void TMDTFieldBand::Place(QWidget* Field, int Top, int Height)
 {
     Field->setGeometry(kFieldLeft, Top, qMax(0, width() - kFieldMargin), Height);
     Field->show();
-}
-
-void LayOutFieldWindow(QWidget* Window, QScrollArea* Box, QLayout* Bottom, QWidget* StatusPanel)
-{
-    auto* layout = new QVBoxLayout(Window);
-    layout->setContentsMargins(7, 8, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Box, 1);
-    layout->addLayout(Bottom);
-    layout->addWidget(StatusPanel);
 }
 
 void TMDTFieldBand::ClearFields()
@@ -60,13 +54,60 @@ QPixmap MDTLookupGlyph()
     return glyph;
 }
 
-void ClickOnShiftEnter(QWidget* Window, QAbstractButton* Button)
+TMDTFieldWindow::TMDTFieldWindow(const QString& Name, const QString& Caption)
+    : TSVFamilyForm(MDTRecordsFamily(), Name, QSize(305, 276))
 {
+    setWindowTitle(Caption);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    SetMinimumWindowSize(QSize(0, 276));
+    fields_ = TMDTFieldBand::InScrollBox(this, SB);
+}
+
+TMDTFieldWindow::~TMDTFieldWindow()
+{
+    TP->Abort();
+}
+
+QPushButton* TMDTFieldWindow::MakeButtons(const char* Name, const QString& Caption)
+{
+    auto* send = new QPushButton(Caption, this);
+    send->setObjectName(QLatin1String(Name));
+    send->setToolTip(QStringLiteral("(Shift-Enter)"));
+    send->setFixedSize(78, 25);
+    send->setEnabled(false);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setFixedSize(78, 25);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     for (const QKeySequence& keys : {QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(keys, Window);
-        QObject::connect(shortcut, &QShortcut::activated, Button, [Button] {
-            if (Button->isEnabled())
-                Button->click();
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, send, [send] {
+            if (send->isEnabled())
+                send->click();
         });
     }
+    return send;
+}
+
+void TMDTFieldWindow::LayOut(QLayout* Bottom)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(7, 8, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(SB, 1);
+    layout->addLayout(Bottom);
+    layout->addWidget(StatusPanel);
+    StatusLbl->setText(QStringLiteral("Idle..."));
+}
+
+void TMDTFieldWindow::reject()
+{
+    done(mrCancel);
+}
+
+void TMDTFieldWindow::done(int result)
+{
+    if (RemembersPlacement() && isVisible())
+        SavePlacement();
+    TSVFamilyForm::done(result);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SVFamilyForm.h"
+
 #include <QPixmap>
 #include <QWidget>
 
-class QAbstractButton;
 class QLayout;
+class QPushButton;
 class QScrollArea;
 
 // What the MDT windows whose fields the server defines share: the band inside the scroll box
@@ -31,12 +33,31 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-// Window's layout: the scroll box Box taking the spare height, the row Bottom of its buttons under
-// it, then the status panel.
-void LayOutFieldWindow(QWidget* Window, QScrollArea* Box, QLayout* Bottom, QWidget* StatusPanel);
-
 // Three dots on the lookup-set fields' buttons.
 QPixmap MDTLookupGlyph();
 
-// Shift+Enter anywhere in Window clicks Button while it is enabled.
-void ClickOnShiftEnter(QWidget* Window, QAbstractButton* Button);
+// The window of a master-document-type form whose fields the server defines: the band in its
+// scroll box SB, the button that sends the fields (disabled until a form has arrived; Shift+Enter
+// anywhere in the window clicks it) beside Cancel, the status panel under them, and the placement
+// saved as the window closes.
+class TMDTFieldWindow : public TSVFamilyForm {
+public:
+    QScrollArea* SB;
+    QPushButton* CancelBtn = nullptr;
+
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    TMDTFieldWindow(const QString& Name, const QString& Caption);
+    ~TMDTFieldWindow() override;
+
+    // The sending button Name captioned Caption, then Cancel: made in this order, the order the
+    // focus takes.
+    QPushButton* MakeButtons(const char* Name, const QString& Caption);
+    // The band taking the spare height, the row Bottom of the buttons under it, then the status
+    // panel.
+    void LayOut(QLayout* Bottom);
+
+    TMDTFieldBand* fields_ = nullptr;
+};

@@ -54,14 +54,8 @@ bool HasOptional(const QStringList& Line)
 }  // namespace
 
 TSVMDTCIUIFrm::TSVMDTCIUIFrm()
-    : TSVFamilyForm(MDTRecordsFamily(), QStringLiteral("SVMDTCIUIFrm"), QSize(305, 276))
+    : TMDTFieldWindow(QStringLiteral("SVMDTCIUIFrm"), QStringLiteral("Master Document Type Record"))
 {
-    setWindowTitle(QStringLiteral("Master Document Type Record"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    SetMinimumWindowSize(QSize(0, 276));
-
-    fields_ = TMDTFieldBand::InScrollBox(this, SB);
-
     RWFLbl = new QLabel(QGuiApplication::applicationDisplayName() == u"Tutorvale" ? QStringLiteral("Document List:")
                                                                                    : QStringLiteral("Record Workflow:"),
                         this);
@@ -71,16 +65,8 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
     RWFCB = workflows;
     RWFCB->setObjectName(QStringLiteral("RWFCB"));
     RWFCB->setMinimumWidth(149);
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setToolTip(QStringLiteral("(Shift-Enter)"));
-    OKBtn->setFixedSize(78, 25);
-    OKBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setFixedSize(78, 25);
+    OKBtn = MakeButtons("OKBtn", QStringLiteral("&OK"));
     connect(OKBtn, &QPushButton::clicked, this, &TSVMDTCIUIFrm::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(1, 8, 6, 8);
@@ -88,11 +74,8 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
     bottom->addWidget(RWFCB, 1);
     bottom->addWidget(OKBtn);
     bottom->addWidget(CancelBtn);
-    LayOutFieldWindow(this, SB, bottom, StatusPanel);
-    StatusLbl->setText(QStringLiteral("Idle..."));
+    LayOut(bottom);
     resize(409, 565);
-
-    ClickOnShiftEnter(this, OKBtn);
 
     TP->OnComplete = [this](const QString& text, const QStringList& headers, int id) { TPComplete(text, headers, id); };
     TP->OnCancelled = [this](int id) { TPCancelled(id); };
@@ -106,7 +89,6 @@ TSVMDTCIUIFrm::TSVMDTCIUIFrm()
 
 TSVMDTCIUIFrm::~TSVMDTCIUIFrm()
 {
-    TP->Abort();
     RWFTP->Abort();
 }
 
@@ -417,16 +399,4 @@ void TSVMDTCIUIFrm::Send(const QStringList& Params)
     }
     TP->PostParams = Params;
     TP->GetData();
-}
-
-void TSVMDTCIUIFrm::reject()
-{
-    done(mrCancel);
-}
-
-void TSVMDTCIUIFrm::done(int result)
-{
-    if (RemembersPlacement() && isVisible())
-        SavePlacement();
-    TSVFamilyForm::done(result);
 }

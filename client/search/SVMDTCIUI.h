@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SVFamilyForm.h"
+#include "MDTFieldBand.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,8 +11,6 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class TMDTFieldBand;
 class TSVBool;
 class TSVDTP;
 class TSVFieldControl;
@@ -24,18 +22,16 @@ class TSVTxt;
 // The window of a master-document-type record entry: the MDT's entry form built at run time from
 // the server's definition (empty, or with the record's values to modify), the record workflow
 // to run on the record, OK and Cancel.
-class TSVMDTCIUIFrm : public TSVFamilyForm {
+class TSVMDTCIUIFrm : public TMDTFieldWindow {
     Q_OBJECT
 
 public:
     TSVMDTCIUIFrm();
     ~TSVMDTCIUIFrm() override;
 
-    QScrollArea* SB;
     QLabel* RWFLbl;
     QComboBox* RWFCB;
     QPushButton* OKBtn;
-    QPushButton* CancelBtn;
 
     QString MDTName;
     // Empty while creating.
@@ -59,8 +55,6 @@ public:
 
     void OKBtnClick();
     void RWFCBDropDown();
-    void done(int result) override;
-    void reject() override;
 
 protected:
     void FormShow() override;
@@ -79,6 +73,5 @@ private:
     bool CheckLookup(TSVLUS* Lookup);
     void Send(const QStringList& Params);
 
-    TMDTFieldBand* fields_ = nullptr;
     bool completed_ = false;
 };

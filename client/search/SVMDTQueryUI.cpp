@@ -37,44 +37,21 @@ enum FieldKind { KindText, KindInteger, KindDateRange, KindYesNo, KindLookupSet 
 }  // namespace
 
 TSVMDTQueryUIFrm::TSVMDTQueryUIFrm()
-    : TSVFamilyForm(MDTRecordsFamily(), QStringLiteral("SVMDTQueryUIFrm"), QSize(305, 276))
+    : TMDTFieldWindow(QStringLiteral("SVMDTQueryUIFrm"), QStringLiteral("Master Document Type Record Search"))
 {
-    setWindowTitle(QStringLiteral("Master Document Type Record Search"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    SetMinimumWindowSize(QSize(0, 276));
-
-    fields_ = TMDTFieldBand::InScrollBox(this, SB);
-
-    SearchBtn = new QPushButton(QStringLiteral("&Search"), this);
-    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
-    SearchBtn->setToolTip(QStringLiteral("(Shift-Enter)"));
-    SearchBtn->setFixedSize(78, 25);
-    SearchBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setFixedSize(78, 25);
+    SearchBtn = MakeButtons("SearchBtn", QStringLiteral("&Search"));
     connect(SearchBtn, &QPushButton::clicked, this, &TSVMDTQueryUIFrm::SearchBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 6, 4);
     buttons->addStretch(1);
     buttons->addWidget(SearchBtn);
     buttons->addWidget(CancelBtn);
-    LayOutFieldWindow(this, SB, buttons, StatusPanel);
-    StatusLbl->setText(QStringLiteral("Idle..."));
+    LayOut(buttons);
     resize(409, 419);
-
-    // Shift+Enter searches from any field, as long as a search form is there.
-    ClickOnShiftEnter(this, SearchBtn);
 
     TP->OnComplete = [this](const QString& text, const QStringList&, int) { TPComplete(text); };
     TP->OnFailure = [this](const QString& text, int code, int id) { TPFailure(text, code, id); };
-}
-
-TSVMDTQueryUIFrm::~TSVMDTQueryUIFrm()
-{
-    TP->Abort();
 }
 
 void TSVMDTQueryUIFrm::FormShow()
@@ -224,16 +201,4 @@ void TSVMDTQueryUIFrm::SearchBtnClick()
         close();
     else
         done(mrOk);
-}
-
-void TSVMDTQueryUIFrm::reject()
-{
-    done(mrCancel);
-}
-
-void TSVMDTQueryUIFrm::done(int result)
-{
-    if (RemembersPlacement() && isVisible())
-        SavePlacement();
-    TSVFamilyForm::done(result);
 }

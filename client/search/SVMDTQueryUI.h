@@ -1,13 +1,11 @@
 #pragma once
 
-#include "SVFamilyForm.h"
+#include "MDTFieldBand.h"
 
 #include <QList>
 #include <QPointer>
 
 class QPushButton;
-class QScrollArea;
-class TMDTFieldBand;
 class TSVBool;
 class TSVDTP2;
 class TSVFieldControl;
@@ -19,16 +17,13 @@ class TSVTxt;
 
 // The window of the master-document-type record search: the search form's fields built from the
 // server's reply, Search and Cancel.
-class TSVMDTQueryUIFrm : public TSVFamilyForm {
+class TSVMDTQueryUIFrm : public TMDTFieldWindow {
     Q_OBJECT
 
 public:
     TSVMDTQueryUIFrm();
-    ~TSVMDTQueryUIFrm() override;
 
-    QScrollArea* SB;
     QPushButton* SearchBtn;
-    QPushButton* CancelBtn;
 
     QString MDTName;
     QPointer<TSVMDTRecs> MDTRecs;
@@ -43,8 +38,6 @@ public:
     QList<TSVLUS*> UDFLUSFields;
 
     void SearchBtnClick();
-    void done(int result) override;
-    void reject() override;
 
 protected:
     void FormShow() override;
@@ -57,6 +50,4 @@ private:
     TSVFieldControl* AddField(int Kind, int ID, const QString& Caption, int Top);
     // One criterion per filled field; none when a field's check refused its text.
     std::optional<QStringList> Criteria();
-
-    TMDTFieldBand* fields_ = nullptr;
 };

@@ -30,12 +30,6 @@
 
 bool SkipNextDTEnter = false;
 
-namespace {
-
-constexpr int kDateRangeHeight = 59;
-
-}  // namespace
-
 TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Page)
     : QObject(Page), Context(Context), Query(Query)
 {
@@ -79,14 +73,8 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
     LayOutSearchTabFoot(layout, foot);
 
     connect(DTBtn, &QToolButton::clicked, this, &TSearchByDT::DTBtnClick);
-    connect(OKBtn, &QPushButton::clicked, this, &TSearchByDT::OKBtnClick);
-    connect(RefreshBtn, &QPushButton::clicked, this, &TSearchByDT::OKBtnClick);
-    connect(ClearSearchBtn, &QPushButton::clicked, this, &TSearchByDT::ClearSearchBtnClick);
-    connect(SearchOptionsBtn, &QPushButton::clicked, this, [this] { this->Context.ShowSearchOptionsForm(); });
-    connect(ClearResultsBtn, &QPushButton::clicked, this, [this] {
-        if (ClearResults)
-            ClearResults();
-    });
+    ConnectSearchTabFoot(foot, this, Context, [this] { OKBtnClick(); }, [this] { ClearSearchBtnClick(); },
+                         ClearResults);
 }
 
 TSearchByDT::~TSearchByDT() = default;
@@ -184,7 +172,18 @@ void TSearchByDT::BuildSearchForm(const QString& ResponseText)
 
 bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int Kind)
 {
-    TSVFieldControl* control = nullptr;
+    TSVFieldControl* control = NewPlainSearchFormField(FormBox, FormFields(), Kind);
+    if (!control)
+        control = NewSearchFormLookup(Kind);
+    if (!control)
+        return false;
+    SetUpSearchFormField(control, FieldID, Caption);
+    FormLayout->insertWidget(FormLayout->count() - 1, control);
+    return true;
+}
+
+TSVLUS* TSearchByDT::NewSearchFormLookup(int Kind)
+{
     const auto lookup = [&](TKWSVLUSStyle Style, const QString& Prefix) {
         auto* lus = new TSVLUS(FormBox);
         lus->SetStyle(Style);
@@ -195,145 +194,63 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
         return lus;
     };
     switch (Kind) {
-    case 0:
-    case -2:
-    case -11:
-    case -12:
-    case -15:
-        control = NewSearchFormField(FormBox, SearchFormTexts, QStringLiteral("Txt"));
-        break;
-    case 1:
-        control = NewSearchFormField(FormBox, SearchFormIntegers, QStringLiteral("Int"));
-        break;
-    case 3:
-        control = NewSearchFormField(FormBox, SearchFormBools, QStringLiteral("Bool"));
-        break;
     case 4:
-        control = lookup(TKWSVLUSStyle::LUSStyleUDFLUS, QStringLiteral("UDFLUS"));
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleUDFLUS, QStringLiteral("UDFLUS"));
     case -22:
-        control = lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, QStringLiteral("LUS"));
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleSecurityGroup, QStringLiteral("LUS"));
     case -19:
-        control = lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, QStringLiteral("LUS"));
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleRetentionSchedule, QStringLiteral("LUS"));
     case -18:
-        control = lookup(TKWSVLUSStyle::LUSStyleHold, QStringLiteral("LUS"));
-        break;
+        return lookup(TKWSVLUSStyle::LUSStyleHold, QStringLiteral("LUS"));
     case -17: {
         TSVLUS* mdt = lookup(TKWSVLUSStyle::LUSStyleMDT, QStringLiteral("UDFLUS"));
         LoadCachedMDTRecords(Context, *mdt);
         mdt->AllowManualInput = true;
-        control = mdt;
-        break;
+        return mdt;
     }
     case -13:
-        control = lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, QStringLiteral("LUS"));
-        break;
+        return lookup(TKWSVLUSStyle::LUSStylePhysicalLocation, QStringLiteral("LUS"));
     case -6: {
         TSVLUS* container = lookup(TKWSVLUSStyle::LUSStyleContainer, QStringLiteral("LUS"));
         container->AllowManualInput = true;
-        control = container;
-        break;
+        return container;
     }
-    case -16:
-    case -5:
-    case -4:
-    case -3:
-    case -1:
-        return false;
     default:
-        if (Kind < -22 || Kind > 4)
-            return false;
-        control = NewSearchFormField(FormBox, SearchFormDateRanges, QStringLiteral("DTP"));
-        control->setMinimumHeight(kDateRangeHeight);
-        break;
+        return nullptr;
     }
-    control->ID = FieldID;
-    control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
-    control->SetCaption(Caption);
-    FormLayout->insertWidget(FormLayout->count() - 1, control);
-    LoadFieldHistory(control);
-    return true;
 }
 
 void TSearchByDT::OKBtnClick()
 {
-    const TKWSearchOptions options = Context.SearchOptions();
-    std::optional<QStringList> slots = Query.NewTabSlots(options);
-    if (!slots)
-        return;
-    QStringList& query = *slots;
-    query[QuerySlot::DocumentType] = QString::number(DTTag);
+    RunSearchTabQuery(Context, Query, TSearchOrigin::ByDT, {MyDocsChk, MissingDocsChk, BCScanChk},
+                      [this](QStringList& Slots) { return FillQuery(Slots); });
+}
+
+bool TSearchByDT::FillQuery(QStringList& Slots)
+{
+    Slots[QuerySlot::DocumentType] = QString::number(DTTag);
     QStringList blocks;
-    for (TSVTxt* text : std::as_const(SearchFormTexts)) {
-        const QString trimmed = text->Text().trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        if (text->ID == -12)
-            query[QuerySlot::DocumentContents] = trimmed;
-        else
-            blocks << FieldBlock(text->ID, kBlockText, text->Text());
-        text->SaveHistory();
-        text->LoadHistory();
-    }
-    for (TSVInt* number : std::as_const(SearchFormIntegers)) {
-        if (number->Text().trimmed().isEmpty())
-            continue;
-        if (!number->Validate(false))
-            return;
-        blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
-        number->SaveHistory();
-        number->LoadHistory();
-    }
-    for (TSVDTP2* range : std::as_const(SearchFormDateRanges)) {
-        if (range->Text().isEmpty() && range->Text2().isEmpty())
-            continue;
-        if (!range->Validate(true, false, false))
-            return;
-        const QString value = range->Text() + u' ' + range->Text2();
-        if (const int slot = DateRangeSlot(range->ID); slot >= 0)
-            query[slot] = value;
-        else
-            blocks << FieldBlock(range->ID, kBlockDateRange, value);
-    }
-    for (TSVBool* yesNo : std::as_const(SearchFormBools))
-        blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
+    if (!PutFieldCriteria(FormFields(), Slots, blocks))
+        return false;
     for (TSVLUS* lookup : std::as_const(SearchFormLookups)) {
-        switch (lookup->ID) {
-        case -13:
-            query[QuerySlot::PhysicalLocation] = lookup->Value().value(0);
+        if (PutBuiltInLookup(*lookup, Slots))
             continue;
-        case -6:
-            query[QuerySlot::Container] = lookup->Text().trimmed();
-            continue;
-        case -17:
+        if (lookup->ID == -17) {
             if (!lookup->ResolveMDTText())
-                return;
-            query[QuerySlot::MDTRecords] = IDList(lookup->Value());
+                return false;
+            Slots[QuerySlot::MDTRecords] = IDList(lookup->Value());
             continue;
-        case -18:
-            query[QuerySlot::Hold] = lookup->Value().value(0);
-            continue;
-        case -19:
-            query[QuerySlot::RetentionSchedule] = lookup->Value().value(0);
-            continue;
-        case -22:
-            query[QuerySlot::DestroyedBy] = lookup->Value().value(0);
-            continue;
-        default:
-            break;
         }
         if (lookup->Style() == TKWSVLUSStyle::LUSStyleUDFLUS && !lookup->Text().trimmed().isEmpty())
             blocks << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
     }
-    query << blocks;
-    Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
-    Query.ResetSearchContext(TSearchOrigin::ByDT);
-    Query.State.MyDocsOnly = MyDocsChk->isChecked();
-    Query.State.MissingDocsOnly = MissingDocsChk->isChecked();
-    Query.State.BCScan = BCScanChk->isChecked();
-    Query.SendTabSearch(query, SearchMethod(options), Query.SearchFlagHeaders());
+    Slots << blocks;
+    return true;
+}
+
+TSearchFormFields TSearchByDT::FormFields()
+{
+    return {SearchFormTexts, SearchFormIntegers, SearchFormDateRanges, SearchFormBools, SearchFormLookups};
 }
 
 void TSearchByDT::ClearSearchBtnClick()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,7 @@ class TSVInt;
 class TSVLUS;
 class TSVTxt;
 class TSearchQuery;
+struct TSearchFormFields;
 
 // The document-type box swallows the one Enter key release that the login dialog leaves on it:
 // set at start and whenever the login dialog shows, cleared when the login is cancelled.
@@ -72,8 +74,13 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The tab's criteria into the slots of a new query; false when a field refused its value.
+    bool FillQuery(QStringList& Slots);
+    TSearchFormFields FormFields();
     void FreeSearchForm();
     bool AddSearchFormControl(int FieldID, const QString& Caption, int Kind);
+    // The lookup of a search form's field kind; nullptr for a kind of another control.
+    TSVLUS* NewSearchFormLookup(int Kind);
 
     TMainContext& Context;
     TSearchQuery& Query;

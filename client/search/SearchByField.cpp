@@ -181,14 +181,8 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
 
     connect(FieldCB, &QComboBox::activated, this, [this](int Item) { FieldCBClick(Item); });
     connect(FieldBtn, &QToolButton::clicked, this, &TSearchByField::FieldBtnClick);
-    connect(SearchBtn2, &QPushButton::clicked, this, &TSearchByField::SearchBtn2Click);
-    connect(RefreshBtn2, &QPushButton::clicked, this, &TSearchByField::SearchBtn2Click);
-    connect(ClearSearchBtn2, &QPushButton::clicked, this, &TSearchByField::ClearSearchBtn2Click);
-    connect(SearchOptionsBtn2, &QPushButton::clicked, this, [this] { this->Context.ShowSearchOptionsForm(); });
-    connect(ClearResultsBtn2, &QPushButton::clicked, this, [this] {
-        if (ClearResults)
-            ClearResults();
-    });
+    ConnectSearchTabFoot(foot, this, Context, [this] { SearchBtn2Click(); }, [this] { ClearSearchBtn2Click(); },
+                         ClearResults);
     ClearSearchBtn2Click();
 }
 
@@ -623,29 +617,25 @@ bool TSearchByField::ReadCurrentForSearch(QStringList& Slots)
 
 void TSearchByField::SearchBtn2Click()
 {
-    const TKWSearchOptions options = Context.SearchOptions();
-    std::optional<QStringList> slots = Query.NewTabSlots(options);
-    if (!slots)
-        return;
-    QStringList& query = *slots;
+    RunSearchTabQuery(Context, Query, TSearchOrigin::ByField, {MyDocsChk2, MissingDocsChk2, BCScanChk2},
+                      [this](QStringList& Slots) { return FillQuery(Slots); });
+}
+
+bool TSearchByField::FillQuery(QStringList& Slots)
+{
     if (!DTLUS->Text().trimmed().isEmpty())
-        query[QuerySlot::DocumentType] = DTLUS->Value().value(0);
+        Slots[QuerySlot::DocumentType] = DTLUS->Value().value(0);
     for (int item = 0; item < kStockFields; ++item) {
         if (kStock[item].Slot >= 0 && ByFieldStockCriteria.contains(item))
-            query[kStock[item].Slot] = ByFieldStockCriteria.value(item);
+            Slots[kStock[item].Slot] = ByFieldStockCriteria.value(item);
     }
-    if (!ReadCurrentForSearch(query))
-        return;
+    if (!ReadCurrentForSearch(Slots))
+        return false;
     for (const QString& block : std::as_const(ByFieldCriteria)) {
         if (!block.isEmpty())
-            query << block;
+            Slots << block;
     }
-    Query.State.MyDocsOnly = MyDocsChk2->isChecked();
-    Query.State.MissingDocsOnly = MissingDocsChk2->isChecked();
-    Query.State.BCScan = BCScanChk2->isChecked();
-    Query.ResetSearchContext(TSearchOrigin::ByField);
-    Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
-    Query.SendTabSearch(query, SearchMethod(options), Query.SearchFlagHeaders());
+    return true;
 }
 
 void TSearchByField::ClearSearchBtn2Click()

@@ -108,6 +108,9 @@ private:
     void SetLastLine(const QString& Line);
     QString FieldCaption() const;
     bool ReadCurrentForSearch(QStringList& Slots);
+    // The committed criteria and the current editor's into the slots of a new query; false when
+    // the editor refused its value.
+    bool FillQuery(QStringList& Slots);
 
     TMainContext& Context;
     TSearchQuery& Query;

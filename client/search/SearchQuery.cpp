@@ -98,7 +98,7 @@ QString FieldBlock(int FieldID, const char* Kind, const QString& Value)
     return QString::number(FieldID) + lineEnd + QLatin1String(Kind) + lineEnd + Value + lineEnd;
 }
 
-std::optional<QStringList> MDTFieldCriteria(const TMDTCriteriaFields& Fields,
+std::optional<QStringList> MDTFieldCriteria(const TSearchFormFields& Fields,
                                             const std::function<bool(const TSVFieldControl*)>& Takes)
 {
     const auto takes = [&Takes](const TSVFieldControl* Field) { return !Takes || Takes(Field); };
@@ -135,6 +135,113 @@ std::optional<QStringList> MDTFieldCriteria(const TMDTCriteriaFields& Fields,
             criteria << FieldBlock(lookup->ID, kBlockLookup, lookup->Text());
     }
     return criteria;
+}
+
+bool PutFieldCriteria(const TSearchFormFields& Fields, QStringList& Slots, QStringList& Blocks,
+                      const std::function<bool(const TSVFieldControl*)>& Takes)
+{
+    const auto takes = [&Takes](const TSVFieldControl* Field) { return !Takes || Takes(Field); };
+    for (TSVTxt* text : std::as_const(Fields.Texts)) {
+        const QString trimmed = text->Text().trimmed();
+        if (!takes(text) || trimmed.isEmpty())
+            continue;
+        if (text->ID == -12)
+            Slots[QuerySlot::DocumentContents] = trimmed;
+        else
+            Blocks << FieldBlock(text->ID, kBlockText, text->Text());
+        text->SaveHistory();
+        text->LoadHistory();
+    }
+    for (TSVInt* number : std::as_const(Fields.Integers)) {
+        if (!takes(number) || number->Text().trimmed().isEmpty())
+            continue;
+        if (!number->Validate(false))
+            return false;
+        Blocks << FieldBlock(number->ID, kBlockInteger, number->Text());
+        number->SaveHistory();
+        number->LoadHistory();
+    }
+    for (TSVDTP2* range : std::as_const(Fields.DateRanges)) {
+        if (!takes(range) || (range->Text().isEmpty() && range->Text2().isEmpty()))
+            continue;
+        if (!range->Validate(true, false, false))
+            return false;
+        const QString value = range->Text() + u' ' + range->Text2();
+        if (const int slot = DateRangeSlot(range->ID); slot >= 0)
+            Slots[slot] = value;
+        else
+            Blocks << FieldBlock(range->ID, kBlockDateRange, value);
+    }
+    for (TSVBool* yesNo : std::as_const(Fields.YesNos)) {
+        if (takes(yesNo))
+            Blocks << FieldBlock(yesNo->ID, kBlockYesNo, FlagText(yesNo->Checked()));
+    }
+    return true;
+}
+
+bool PutBuiltInLookup(const TSVLUS& Lookup, QStringList& Slots)
+{
+    int slot = -1;
+    switch (Lookup.ID) {
+    case -6:
+        Slots[QuerySlot::Container] = Lookup.Text().trimmed();
+        return true;
+    case -13:
+        slot = QuerySlot::PhysicalLocation;
+        break;
+    case -18:
+        slot = QuerySlot::Hold;
+        break;
+    case -19:
+        slot = QuerySlot::RetentionSchedule;
+        break;
+    case -22:
+        slot = QuerySlot::DestroyedBy;
+        break;
+    default:
+        return false;
+    }
+    Slots[slot] = Lookup.Value().value(0);
+    return true;
+}
+
+TSVFieldControl* NewPlainSearchFormField(QWidget* Parent, const TSearchFormFields& Fields, int Kind)
+{
+    switch (Kind) {
+    case 0:
+    case -2:
+    case -11:
+    case -12:
+    case -15:
+        return NewSearchFormField(Parent, Fields.Texts, QStringLiteral("Txt"));
+    case 1:
+        return NewSearchFormField(Parent, Fields.Integers, QStringLiteral("Int"));
+    case 2:
+    case -7:
+    case -8:
+    case -9:
+    case -10:
+    case -14:
+    case -20:
+    case -21: {
+        TSVDTP2* range = NewSearchFormField(Parent, Fields.DateRanges, QStringLiteral("DTP"));
+        // From and to under the caption.
+        range->setMinimumHeight(59);
+        return range;
+    }
+    case 3:
+        return NewSearchFormField(Parent, Fields.YesNos, QStringLiteral("Bool"));
+    default:
+        return nullptr;
+    }
+}
+
+void SetUpSearchFormField(TSVFieldControl* Control, int FieldID, const QString& Caption)
+{
+    Control->ID = FieldID;
+    Control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
+    Control->SetCaption(Caption);
+    LoadFieldHistory(Control);
 }
 
 int DateRangeSlot(int FieldID)

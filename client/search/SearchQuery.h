@@ -63,19 +63,28 @@ inline constexpr char kBlockLookup[] = "4";
 // One criterion that travels after the slots: ID, kind and value, each ended by CR LF.
 QString FieldBlock(int FieldID, const char* Kind, const QString& Value);
 
-// The fields of a master-document-type search form, each kind in the order it was built.
-struct TMDTCriteriaFields {
-    const QList<TSVTxt*>& Texts;
-    const QList<TSVInt*>& Integers;
-    const QList<TSVDTP2*>& DateRanges;
-    const QList<TSVBool*>& YesNos;
-    const QList<TSVLUS*>& Lookups;
+// The fields of a search form the server defines, each kind in the order it was built.
+struct TSearchFormFields {
+    QList<TSVTxt*>& Texts;
+    QList<TSVInt*>& Integers;
+    QList<TSVDTP2*>& DateRanges;
+    QList<TSVBool*>& YesNos;
+    QList<TSVLUS*>& Lookups;
 };
 // One block per filled field that Takes accepts (every field without it), kind by kind: texts
 // (as typed, then kept in their histories), integers and date ranges (checked first), every
 // yes/no, lookups by their text. None when a field's check refused it: its box has been shown.
-std::optional<QStringList> MDTFieldCriteria(const TMDTCriteriaFields& Fields,
+std::optional<QStringList> MDTFieldCriteria(const TSearchFormFields& Fields,
                                             const std::function<bool(const TSVFieldControl*)>& Takes = {});
+// A record query's criteria from the texts, integers, date ranges and yes/nos that Takes accepts
+// (every field without it): Document Contents and the built-in dates into their slots, the rest
+// as blocks, kind by kind; texts kept in their histories, integers and date ranges checked first.
+// The lookups are the caller's. False when a field's check refused it: its box has been shown.
+bool PutFieldCriteria(const TSearchFormFields& Fields, QStringList& Slots, QStringList& Blocks,
+                      const std::function<bool(const TSVFieldControl*)>& Takes = {});
+// A built-in lookup's value into its slot: the container's text, or the first chosen physical
+// location, hold, retention schedule or destroyer. False for any other lookup.
+bool PutBuiltInLookup(const TSVLUS& Lookup, QStringList& Slots);
 
 // A field control of a search form the server defines, of class T on Parent: appended to List and
 // named after its place there (Prefix "Txt": "Txt1", "Txt2" ...); a number or a date range starts
@@ -92,6 +101,13 @@ T* NewSearchFormField(QWidget* Parent, QList<T*>& List, const QString& Prefix)
 }
 // What was typed into a text or number field before is offered again; other fields keep none.
 void LoadFieldHistory(TSVFieldControl* Control);
+// A record search form's control of a text (0, -2, -11, -12, -15), integer (1), date range (2 and
+// the built-in dates) or yes/no (3) field, made on Parent into its list of Fields; nullptr for a
+// kind of another control.
+TSVFieldControl* NewPlainSearchFormField(QWidget* Parent, const TSearchFormFields& Fields, int Kind);
+// A search form's control takes its field's ID, its caption on top and what was typed into it
+// before.
+void SetUpSearchFormField(TSVFieldControl* Control, int FieldID, const QString& Caption);
 
 // The slot of a built-in date field's range (-7, -8, -9, -10, -14, -20, -21), else -1.
 int DateRangeSlot(int FieldID);

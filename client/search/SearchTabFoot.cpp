@@ -1,5 +1,8 @@
 #include "SearchTabFoot.h"
 
+#include "MainContext.h"
+#include "SearchOptions.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,4 +60,34 @@ void LayOutSearchTabFoot(QVBoxLayout* Layout, const TSearchTabFoot& Foot)
     status->addWidget(Foot.StatusLbl, 1);
     status->addWidget(Foot.StatusPB);
     Layout->addLayout(status);
+}
+
+void ConnectSearchTabFoot(const TSearchTabFoot& Foot, QObject* Tab, TMainContext& Context,
+                          const std::function<void()>& Search, const std::function<void()>& ClearSearch,
+                          const std::function<void()>& ClearResults)
+{
+    QObject::connect(Foot.Search, &QPushButton::clicked, Tab, Search);
+    QObject::connect(Foot.Refresh, &QPushButton::clicked, Tab, Search);
+    QObject::connect(Foot.ClearSearch, &QPushButton::clicked, Tab, ClearSearch);
+    QObject::connect(Foot.SearchOptions, &QPushButton::clicked, Tab, [&Context] { Context.ShowSearchOptionsForm(); });
+    // The tab is given its ClearResults after it is made.
+    QObject::connect(Foot.ClearResults, &QPushButton::clicked, Tab, [&ClearResults] {
+        if (ClearResults)
+            ClearResults();
+    });
+}
+
+void RunSearchTabQuery(TMainContext& Context, TSearchQuery& Query, TSearchOrigin Origin,
+                       const TSearchTabChecks& Checks, const std::function<bool(QStringList&)>& Fill)
+{
+    const TKWSearchOptions options = Context.SearchOptions();
+    std::optional<QStringList> slots = Query.NewTabSlots(options);
+    if (!slots || !Fill(*slots))
+        return;
+    Query.State.MyDocsOnly = Checks.MyDocs->isChecked();
+    Query.State.MissingDocsOnly = Checks.MissingDocs->isChecked();
+    Query.State.BCScan = Checks.BCScan->isChecked();
+    Query.ResetSearchContext(Origin);
+    Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
+    Query.SendTabSearch(*slots, SearchMethod(options), Query.SearchFlagHeaders());
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "SearchQuery.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
+class QObject;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+class TMainContext;
 
 // What the By DT and By Field tabs end with, under their own controls: the checks My Docs, BC Scan
 // and Missing Docs, the Search and Clear Results buttons, a row of Options, Refresh and Clear
@@ -32,3 +39,21 @@ TSearchTabFoot MakeSearchTabFoot(QWidget* Page, const QString& SearchName, const
                                  const QString& StatusSuffix);
 // Adds the foot at the end of the tab's Layout.
 void LayOutSearchTabFoot(QVBoxLayout* Layout, const TSearchTabFoot& Foot);
+// The foot's buttons: Search and Refresh run Search, Clear Search runs ClearSearch, Options shows
+// the search options, Clear Results runs the tab's ClearResults when it has been given one.
+void ConnectSearchTabFoot(const TSearchTabFoot& Foot, QObject* Tab, TMainContext& Context,
+                          const std::function<void()>& Search, const std::function<void()>& ClearSearch,
+                          const std::function<void()>& ClearResults);
+
+// The checks of a tab's foot, read as its search goes out.
+struct TSearchTabChecks {
+    const QCheckBox* MyDocs;
+    const QCheckBox* MissingDocs;
+    const QCheckBox* BCScan;
+};
+// A tab's search: the slots of a new query (none when its grouping cannot be chosen), which Fill
+// completes (false: a field refused its value, and nothing goes out), go by the search mode; the
+// checks become the search's flags and its header lines, and the search context is reset for
+// Origin.
+void RunSearchTabQuery(TMainContext& Context, TSearchQuery& Query, TSearchOrigin Origin,
+                       const TSearchTabChecks& Checks, const std::function<bool(QStringList&)>& Fill);

@@ -125,6 +125,32 @@ TEST_F(CustomSearchFormTest, TheDefinitionRequestSendsNoLeftoverParameters)
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetCustomSF).front().postParams().isEmpty());
 }
 
+// The form's own requests speak as this client, whatever the main window's component says; an
+// alert's query goes out on the alerts window's component as the main window's requests do.
+TEST_F(CustomSearchFormTest, OnlyAnAlertsQueryTakesTheMainWindowsUserAgent)
+{
+    const QString mainAgent = QStringLiteral("\"Stavlin Standard Client\"\x01" "7.2.15.3001");
+    context->TPComponent.UserAgent = mainAgent;
+    openSearchPage(definition({{"21", "Last Name", "0", "1", "1"}}));
+    form->TxtFields[0]->SetText(QStringLiteral("Quinn"));
+    server.reply(TKWMethod::MethodGetMDTRecords, FakeReply::ok(kNone));
+    form->OKBtn->click();
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetCustomSF).front().header(u"User-Agent"), "Stavlin Standard Client");
+    EXPECT_EQ(waitFor(TKWMethod::MethodGetMDTRecords).header(u"User-Agent"), "Stavlin Standard Client");
+    // The lookup found nothing: no longer out, it leaves the component to the alert.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+
+    TSVTP alertTP;
+    alertTP.UI.Display = false;
+    form->AlertTP = [&alertTP] { return &alertTP; };
+    saved.Name = QStringLiteral("Mine");
+    saved.Criteria = {WriteCommaText({"3", "", "", "", "", "", "", "", "", "9", "", "", "", "", "", "", "", "", "", ""})};
+    ASSERT_TRUE(form->ExecuteSearch(0, true));
+    const FakeRequest alertQuery = waitFor(TKWMethod::MethodGetRecordsList);
+    EXPECT_EQ(alertQuery.callerHeaderLines().value(0), "Alert: 1");
+    EXPECT_EQ(alertQuery.header(u"User-Agent"), mainAgent);
+}
+
 TEST_F(CustomSearchFormTest, OnlyFieldsOnTheFormGetControlsAndASecondOpeningReplacesThem)
 {
     openSearchPage(definition({{"-15", "Any Word", "-15", "0", "1"},
@@ -155,6 +181,20 @@ TEST_F(CustomSearchFormTest, AnEmptyFormSearchSendsTheTwentyOneSlots)
     expected << FieldBlock(14, kBlockYesNo, QStringLiteral("0"));
     EXPECT_EQ(sent.postParams(), expected);
     EXPECT_TRUE(sent.callerHeaderLines().isEmpty());
+}
+
+TEST_F(CustomSearchFormTest, AFixedFieldIsATextAndTheDocumentTypeGoesIntoItsSlot)
+{
+    openSearchPage(definition({{"-23", "Fixed", "-23", "0", "1"}, {"-33", "Document Type", "-33", "0", "1"}}));
+    ASSERT_EQ(form->TxtFields.size(), 1);
+    ASSERT_EQ(form->OtherLookups.size(), 1);
+    form->TxtFields[0]->SetText(QStringLiteral("Spring"));
+    form->OtherLookups[0]->SetValue({QStringLiteral("8")});
+    form->OKBtn->click();
+    const QStringList params = waitFor(TKWMethod::MethodGetRecordsList).postParams();
+    ASSERT_EQ(params.size(), 22);
+    EXPECT_EQ(params[0], "8");
+    EXPECT_EQ(params[21], FieldBlock(-23, kBlockText, "Spring"));
 }
 
 TEST_F(CustomSearchFormTest, MasterDocumentTypeCriteriaAreLookedUpFirst)

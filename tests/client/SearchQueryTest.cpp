@@ -171,6 +171,15 @@ TEST_F(SearchQueryTest, ChoosingADocumentTypeAsksForItsSearchFormAndTheReplyBuil
     EXPECT_EQ(lookups, (QStringList{"LUS1", "UDFLUS2", "LUS3"}));
 }
 
+// The kinds only the custom search form builds, its fixed texts and the document type's lookup,
+// get no control on the tab, which has its document type already.
+TEST_F(SearchQueryTest, TheCustomSearchFormsOwnKindsGetNoControlOnTheTab)
+{
+    showForm({{"-23", "Fixed", "-23"}, {"-33", "Document Type", "-33"}, {"31", "Student", "0"}});
+    EXPECT_EQ(search->ByDT->SearchFormTexts.size(), 1);
+    EXPECT_TRUE(search->ByDT->SearchFormLookups.isEmpty());
+}
+
 TEST_F(SearchQueryTest, TheEnterReleaseTheLoginLeftOnTheTypeBoxOpensNoPicker)
 {
     SkipNextDTEnter = true;
