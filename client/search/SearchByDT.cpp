@@ -11,6 +11,7 @@
 #include "SVDTs.h"
 #include "SVInt.h"
 #include "SVLUS.h"
+#include "SVTKWTabOrder.h"
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
@@ -253,6 +254,7 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
     control->SetCaptionAlign(TKWSVCaptionAlign::CATop);
     control->SetCaption(Caption);
     FormLayout->insertWidget(FormLayout->count() - 1, control);
+    TKWFollowInTabOrder(SBox, FormBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     LoadFieldHistory(control);
     return true;
 }
