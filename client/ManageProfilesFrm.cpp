@@ -50,22 +50,20 @@ TManageProfilesFrm::TManageProfilesFrm(QWidget* Parent)
         edit->setObjectName(QString::fromLatin1(name));
         return edit;
     };
-    ServerTxt = makeEdit("ServerTxt");
-    DBTxt = makeEdit("DBTxt");
-    UNTxt = makeEdit("UNTxt");
-    SSLChk = new QCheckBox(QStringLiteral("This Server Requires a Secure Connection (SSL)"), this);
-    SSLChk->setObjectName(QStringLiteral("SSLChk"));
     const auto makeButton = [this](const QString& caption, const char* name) {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoDefault(false);
         return button;
     };
+    // Made from top to bottom as the window lays them out, which is the order Tab visits them.
     AddNewBtn = makeButton(QStringLiteral("&Add New"), "AddNewBtn");
     DeleteBtn = makeButton(QStringLiteral("De&lete"), "DeleteBtn");
-    OKBtn = makeButton(QStringLiteral("OK"), "OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = makeButton(QStringLiteral("Cancel"), "CancelBtn");
+    ServerTxt = makeEdit("ServerTxt");
+    DBTxt = makeEdit("DBTxt");
+    UNTxt = makeEdit("UNTxt");
+    SSLChk = new QCheckBox(QStringLiteral("This Server Requires a Secure Connection (SSL)"), this);
+    SSLChk->setObjectName(QStringLiteral("SSLChk"));
 
     auto* proxyGroup = new QGroupBox(QStringLiteral("Proxy Server"), this);
     ProxyServerTxt = makeEdit("ProxyServerTxt");
@@ -79,6 +77,9 @@ TManageProfilesFrm::TManageProfilesFrm(QWidget* Parent)
     ProxyPwdTxt->setEchoMode(QLineEdit::Password);
     ProxyBAChk = new QCheckBox(QStringLiteral("This server uses &Basic Authentication"), this);
     ProxyBAChk->setObjectName(QStringLiteral("ProxyBAChk"));
+    OKBtn = makeButton(QStringLiteral("OK"), "OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = makeButton(QStringLiteral("Cancel"), "CancelBtn");
 
     auto* portLbl = new QLabel(QStringLiteral("Por&t"), this);
     portLbl->setBuddy(PortEdit);

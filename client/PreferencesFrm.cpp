@@ -95,6 +95,9 @@ QComboBox* comboBox(QWidget* parent, const char* name)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
+    // Two of the lists are filled at every show (the edition's close choice, the drawers): each
+    // widens to its longest item then, not just to what it held when first shown.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }
 
@@ -154,16 +157,18 @@ void TPreferencesFrm::BuildControls()
     AutoLaunchChk = checkBox(general, "AutoLaunchChk", QString());
     AutoLoginChk = checkBox(general, "AutoLoginChk", QStringLiteral("Automatically Login to last &Profile used"));
     AutoHideChk = checkBox(general, "AutoHideChk", QStringLiteral("&Hide to System Tray when Launched"));
-    CloseBtnBehaviorCB = comboBox(general, "CloseBtnBehaviorCB");
-    DocDLNamingConventionCB = comboBox(general, "DocDLNamingConventionCB");
-    DocDLNamingConventionCB->addItems({QStringLiteral("Original Filename"), QStringLiteral("Document ID")});
     ViewDocNotifyChk = checkBox(general, "ViewDocNotifyChk", QStringLiteral("&Warn on View Document"));
     DisplayEFFollowingChangeDTChk = checkBox(general, "DisplayEFFollowingChangeDTChk",
                                              QStringLiteral("Display Entry Form following Change Document &Type"));
-    DefaultDocumentRetrievalBehaviorCB = comboBox(general, "DefaultDocumentRetrievalBehaviorCB");
     HideCDRWEFChk = checkBox(general, "HideCDRWEFChk",
                              QStringLiteral("Hide Create Descendant Record Without Entry Form Function"));
     TBKWSChk = checkBox(general, "TBKWSChk", QStringLiteral("Enable ToolBar Keyword Search"));
+    // The lists come after the checks, as the form lays them out: Tab visits the controls in the
+    // order they are made.
+    CloseBtnBehaviorCB = comboBox(general, "CloseBtnBehaviorCB");
+    DocDLNamingConventionCB = comboBox(general, "DocDLNamingConventionCB");
+    DocDLNamingConventionCB->addItems({QStringLiteral("Original Filename"), QStringLiteral("Document ID")});
+    DefaultDocumentRetrievalBehaviorCB = comboBox(general, "DefaultDocumentRetrievalBehaviorCB");
     EnumMDTChk = checkBox(general, "EnumMDTChk", QStringLiteral("Populate During Login"));
     OSCCRChk = checkBox(general, "OSCCRChk", QStringLiteral("Override Server's 'Client Record Caching' Restriction"));
     DLCoUDChk = checkBox(general, "DLCoUDChk", QStringLiteral("Delete Local Copy of Uploaded Documents"));
@@ -198,6 +203,8 @@ void TPreferencesFrm::BuildControls()
 
     OKBtn = button(this, "OKBtn", QStringLiteral("&OK"));
     CancelBtn = button(this, "CancelBtn", QStringLiteral("&Cancel"));
+    // Enter keeps the preferences; without a default the dialog would make the Glimsave button it.
+    OKBtn->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OKBtn);
@@ -210,8 +217,11 @@ void TPreferencesFrm::BuildControls()
 void TPreferencesFrm::showEvent(QShowEvent* Event)
 {
     // A window the desktop shows again (after minimising) keeps what the user changed.
-    if (!Event->spontaneous())
+    if (!Event->spontaneous()) {
         FormShow();
+        // The window was sized before its lists were filled.
+        resize(size().expandedTo(sizeHint()));
+    }
     QDialog::showEvent(Event);
 }
 

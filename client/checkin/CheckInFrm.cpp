@@ -14,6 +14,7 @@
 #include "SVTKWCaches.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWTabOrder.h"
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
@@ -978,8 +979,10 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
         // A line without a control still takes its row.
         TabNextTop[tab] += kRowStep;
     }
-    for (int tab = 0; tab < tabBoxes_.size(); ++tab)
+    for (int tab = 0; tab < tabBoxes_.size(); ++tab) {
         TabBox(tab)->setMinimumHeight(std::max(TabNextTop.value(tab), filterTop_) + kRowStep);
+        TKWFollowInTabOrder(tabBoxes_[tab], TabBox(tab)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    }
 
     for (TSVTxt* text : TxtFields) {
         text->SetSizingCaption(longestCaption);

@@ -15,6 +15,7 @@
 #include "MitchellResample.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWShellOpen.h"
+#include "SVTKWTabOrder.h"
 #include "SVTP.h"
 
 #include <QAbstractButton>
@@ -225,8 +226,15 @@ void TSavedSearches::HookWindowParts()
         if (auto* layout = qobject_cast<QVBoxLayout*>(tab->layout()))
             layout->insertWidget(0, area, 1);
         tab->installEventFilter(this);
-        if (auto* create = tab->findChild<QPushButton*>(QStringLiteral("SavedSearchBtn")))
+        if (auto* create = tab->findChild<QPushButton*>(QStringLiteral("SavedSearchBtn"))) {
             connect(create, &QPushButton::clicked, this, &TSavedSearches::SavedSearchBtnClick);
+            // Made after the window's other controls, the box would come last to Tab: it stands
+            // above the button, so Tab reaches it just before the button.
+            QWidget* before = create->previousInFocusChain();
+            while (before != create && !(before->focusPolicy() & Qt::TabFocus))
+                before = before->previousInFocusChain();
+            TKWFollowInTabOrder(before, {area, create});
+        }
     }
     QToolBar* toolbar = Context.SavedSearchToolbar();
     if (toolbar && HookedToolbar != toolbar) {

@@ -11,6 +11,7 @@
 #include "SVDTs.h"
 #include "SVInt.h"
 #include "SVLUS.h"
+#include "SVTKWTabOrder.h"
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
@@ -179,6 +180,7 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
         return false;
     SetUpSearchFormField(control, FieldID, Caption);
     FormLayout->insertWidget(FormLayout->count() - 1, control);
+    TKWFollowInTabOrder(SBox, FormBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     return true;
 }
 

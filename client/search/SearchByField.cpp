@@ -12,6 +12,7 @@
 #include "SVInt.h"
 #include "SVList.h"
 #include "SVLUS.h"
+#include "SVTKWTabOrder.h"
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "SVUDFs.h"
@@ -325,6 +326,7 @@ void TSearchByField::ShowEditor(TSVFieldControl* Editor, int ID, bool Focus)
 {
     Editor->ID = ID;
     SB2->widget()->layout()->addWidget(Editor);
+    TKWFollowInTabOrder(SB2, {Editor});
     if (ByFieldTxt)
         ByFieldTxt->LoadHistory();
     if (ByFieldInt)

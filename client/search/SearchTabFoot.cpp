@@ -24,15 +24,16 @@ TSearchTabFoot MakeSearchTabFoot(QWidget* Page, const QString& SearchName, const
         made->setObjectName(QLatin1String(Name) + Suffix);
         return made;
     };
+    // Made in the order the foot lays them out, which is the order Tab visits them.
     TSearchTabFoot foot;
-    foot.Search = button(SearchName, QStringLiteral("Search"));
-    foot.Refresh = button(QStringLiteral("RefreshBtn") + Suffix, QStringLiteral("Refresh"));
-    foot.SearchOptions = button(QStringLiteral("SearchOptionsBtn") + Suffix, QStringLiteral("Options"));
-    foot.ClearResults = button(QStringLiteral("ClearResultsBtn") + Suffix, QStringLiteral("Clear Results"));
-    foot.ClearSearch = button(QStringLiteral("ClearSearchBtn") + Suffix, QStringLiteral("Clear Search"));
     foot.MyDocs = check("MyDocsChk", QStringLiteral("My Docs"));
-    foot.MissingDocs = check("MissingDocsChk", QStringLiteral("Missing Docs"));
     foot.BCScan = check("BCScanChk", QStringLiteral("BC Scan"));
+    foot.MissingDocs = check("MissingDocsChk", QStringLiteral("Missing Docs"));
+    foot.Search = button(SearchName, QStringLiteral("Search"));
+    foot.ClearResults = button(QStringLiteral("ClearResultsBtn") + Suffix, QStringLiteral("Clear Results"));
+    foot.SearchOptions = button(QStringLiteral("SearchOptionsBtn") + Suffix, QStringLiteral("Options"));
+    foot.Refresh = button(QStringLiteral("RefreshBtn") + Suffix, QStringLiteral("Refresh"));
+    foot.ClearSearch = button(QStringLiteral("ClearSearchBtn") + Suffix, QStringLiteral("Clear Search"));
     foot.StatusLbl = new QLabel(QStringLiteral("Idle..."), Page);
     foot.StatusLbl->setObjectName(QStringLiteral("StatusLbl") + StatusSuffix);
     // A long running text is cut, not let to widen the left panel.

@@ -18,6 +18,7 @@
 #include "SVTxt.h"
 #include "SampleCheckInData.h"
 #include "StavlinTest.h"
+#include "TabOrder.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -120,6 +122,33 @@ TEST_F(CheckInTest, CreateWithAFilePostsTheListUploadsTheDocumentAndAddsTheRow)
     EXPECT_EQ(context.rows[100].Cells[ResultsColumn::Filename], "scan.pdf");
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(form->RecordIDs, QStringList{"100"});
+}
+
+// The entry form's fields come from the server after the window's own controls: Tab still walks
+// them where they stand, between the document type and the closing buttons.
+TEST_F(CheckInTest, TabWalksTheEntryFormsFieldsBeforeTheClosingButtons)
+{
+    server.reply(52, FakeReply::ok(EntryForm(kSimpleForm)));
+    auto form = NewForm(writeFile("in/scan.pdf", "x"));
+    form->DTID = QStringLiteral("5");
+    form->DTName = QStringLiteral("Invoice");
+    form->RequestEntryForm(form->DTID, form->DTName, nullptr, nullptr);
+    QString stepBack = QStringLiteral("not shown");
+    qsizetype field = -1;
+    qsizetype ok = -1;
+    WhenReady([&] { return form->OKBtn->isEnabled() && form->isVisible(); }, [&] {
+        stepBack = TabStepBack(form.get());
+        const QList<QWidget*> chain = TabChain(form.get());
+        auto* invoiceNo = form->findChild<TSVTxt*>(QStringLiteral("Txt12"));
+        field = std::find_if(chain.cbegin(), chain.cend(), [&](QWidget* c) { return invoiceNo->isAncestorOf(c); }) -
+                chain.cbegin();
+        ok = chain.indexOf(form->OKBtn);
+        form->reject();
+    });
+    form->exec();
+    EXPECT_EQ(stepBack, "");
+    EXPECT_GE(ok, 0);
+    EXPECT_LT(field, ok);
 }
 
 TEST_F(CheckInTest, ATextFileWithAContentsFieldGoesUpTwiceAndIsDeletedOnlyAfterTheContents)

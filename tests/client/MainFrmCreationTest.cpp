@@ -1,8 +1,12 @@
 #include "MainFrmFixture.h"
 
+#include "CommaText.h"
+#include "MainSearch.h"
 #include "PageScroller.h"
 #include "Registry.h"
 #include "SVTKWShellIcons.h"
+
+#include "TabOrder.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -143,6 +147,26 @@ TEST_F(MainFrmTest, EveryToolbarButtonHandsMouseMovesToTheWindow)
     QMouseEvent elsewhere(QEvent::MouseMove, QPointF(3, 4), QPointF(5, 6), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(main.KeyWordSearchTxt, &elsewhere);
     EXPECT_EQ(moves.size(), buttons.size());
+}
+
+// Tab walks each search page as it reads: the field controls, then the fields of the search form or
+// the value editor made later in their box, the checks, then the buttons row by row.
+TEST_F(MainFrmTest, TabWalksTheSearchPagesFromTopToBottom)
+{
+    TMainFrm& main = createWindow();
+    main.resize(900, 900);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.Search().ByDT->BuildSearchForm(WriteCommaText({WriteCommaText({"101", "Student ID", "0"}),
+                                                        WriteCommaText({"-7", "Record Created", "-7"}),
+                                                        WriteCommaText({"-2", "Title", "-2"})}));
+    main.Search().ByField->FieldCBClick(2, false);
+    for (QWidget* page : {main.ByDocumentTypeTS, main.ByFieldTS}) {
+        main.SearchPC->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TabStepBack(page), "") << page->objectName().toStdString();
+        EXPECT_GE(TabChain(page).size(), 10) << page->objectName().toStdString();
+    }
 }
 
 TEST_F(MainFrmTest, AToolbarWiderThanTheWindowScrollsInItsPageScroller)

@@ -3,6 +3,7 @@
 #include "LoginFixture.h"
 
 #include "CaseName.h"
+#include "TabOrder.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -122,6 +123,16 @@ TEST_F(ManageProfilesFrmTest, DeletedEntryShowsEmptyAndReadOnly)
     Select(0);
     EXPECT_EQ(manager->UNTxt->text(), "ann");
     EXPECT_FALSE(manager->UNTxt->isReadOnly());
+}
+
+TEST_F(ManageProfilesFrmTest, TabWalksTheWindowFromTheListDownToItsClosingButtons)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.get()));
+    EXPECT_EQ(TabStepBack(manager.get()), "");
+    const QList<QWidget*> chain = TabChain(manager.get());
+    ASSERT_FALSE(chain.isEmpty());
+    EXPECT_EQ(chain.first(), manager->ProfileLB);
+    EXPECT_EQ(chain.last(), manager->CancelBtn);
 }
 
 TEST_F(ManageProfilesFrmTest, CancelSavesNothing)

@@ -10,6 +10,7 @@
 
 #include "FakeServer.h"
 #include "StavlinTest.h"
+#include "TabOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -228,6 +229,27 @@ TEST_F(PreferencesFrmTest, FormShowsTheEditionsChoices)
     EXPECT_EQ(Find<QComboBox>("CloseBtnBehaviorCB")->itemText(0), "Minimize Application");
     EXPECT_FALSE(Checked("ViewDocNotifyChk"));
     EXPECT_TRUE(Find<QGroupBox>("CampusVueGB")->isVisible());
+}
+
+// The lists are filled at each show, the edition's close choice and the drawers among them: each
+// shows its longest item whole, Tab reads the form from top to bottom, and Enter means OK.
+TEST_F(PreferencesFrmTest, TheFormShowsItsChoicesWholeAndTabAndEnterGoWhereTheyRead)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+    host.drawers = {QStringLiteral("Incoming scans of the admissions office")};
+    Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    for (const char* name : {"CloseBtnBehaviorCB", "DocDLNamingConventionCB", "DefaultDocumentRetrievalBehaviorCB"}) {
+        auto* list = Find<QComboBox>(name);
+        for (int item = 0; item < list->count(); ++item) {
+            list->setCurrentIndex(item);
+            QCoreApplication::processEvents();
+            EXPECT_GE(list->width(), list->sizeHint().width()) << name << ": " << list->currentText().toStdString();
+        }
+    }
+    EXPECT_EQ(TabStepBack(form.data()), "");
+    EXPECT_TRUE(Find<QPushButton>("OKBtn")->isDefault());
+    EXPECT_FALSE(Find<QPushButton>("GlimsaveBtn")->isDefault());
 }
 
 TEST_F(PreferencesFrmTest, RetrievalChoiceBeyondTheDrawersLeftFallsBackToViewing)
