@@ -5,6 +5,7 @@
 #include "SVRecordWire.h"
 
 #include "SVCC.h"
+#include "SVTKWText.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -172,7 +173,7 @@ void SetRemoveCaption(QAction* Item, const TreeGridView* List, int NameColumn, c
         Item->setText(Caption.Many + QString::number(checked) + Caption.Noun +
                       Ending(checked, Caption.SingularEnding, Caption.PluralEnding) + QStringLiteral(" (Del)"));
     else
-        Item->setText(Caption.One + QStringLiteral(" ") + Quoted(FocusedCell(List, NameColumn)) +
+        Item->setText(Caption.One + QStringLiteral(" ") + SingleQuoted(FocusedCell(List, NameColumn)) +
                       QStringLiteral(" (Del)"));
     Item->setVisible(checked > 0 || HasFocusedRow(List));
 }
@@ -203,11 +204,6 @@ void RemoveRowsByTag(TreeGridView* List, const QStringList& Tags)
 void Empty(TreeGridView* List)
 {
     List->grid()->clear();
-}
-
-QString Quoted(const QString& Text)
-{
-    return QStringLiteral("'") + Text + QStringLiteral("'");
 }
 
 }  // namespace SVCheckList

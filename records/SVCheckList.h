@@ -84,8 +84,6 @@ void RemoveRowsByTag(TreeGridView* List, const QStringList& Tags);
 // Empties the list (its checked count with it).
 void Empty(TreeGridView* List);
 
-QString Quoted(const QString& Text);
-
 }  // namespace SVCheckList
 
 // One check list of an editor window whose popup holds the list's add and remove commands when it

@@ -17,6 +17,7 @@
 #include "SVLUS.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
@@ -59,11 +60,6 @@ constexpr int kDefaultInterval = 90;
 const QString kDefaultFTPPort = u"21"_s;
 
 enum UDFsColumn { kUDFCheck, kUDFName, kUDFFormat, kUDFMin, kUDFMax, kUDFDefault };
-
-bool IsFlag(const QString& Text)
-{
-    return Text == u"1";
-}
 
 QColor ToQColor(TColor Color)
 {

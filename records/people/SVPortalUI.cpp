@@ -72,11 +72,6 @@ QString Flag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-bool IsFlag(const QString& text)
-{
-    return text == u"1";
-}
-
 QLineEdit* NewEdit(QWidget* Parent, const char* Name)
 {
     auto* edit = Named(new QLineEdit(Parent), Name);
