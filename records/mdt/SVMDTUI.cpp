@@ -707,24 +707,18 @@ QList<TSVMDTUIFrm::Fault> TSVMDTUIFrm::CheckMDT()
     return faults;
 }
 
-void TSVMDTUIFrm::OKBtnClick()
+bool TSVMDTUIFrm::CheckInput()
 {
     const QList<Fault> faults = CheckMDT();
     if (!faults.isEmpty()) {
         const Fault& shown = faults.constLast();
         RefuseOnPage(PC, shown.Place, shown.Focus, shown.Message);
-        return;
+        return false;
     }
-    SetCancelRole(u"Close"_s, mrIgnore);
-    TP->PostParams.clear();
-    TP->Server.RequestHeaders.clear();
-    if (TP->Action != TSVAction::ActionModify)
-        return;
-    const QStringList fields = MDTFields();
+    // The KDX field names are remembered as they are sent, whatever the server answers.
     for (TSVTxt* text : {KDXNameTxt, KDXNumberTxt, KDXGroupTxt, KDXFYETxt, KDXEntityTxt})
         text->SaveHistory();
-    SendRecord(TKWMethod::MethodModifyMDT, MDTFamily().MethodText("Modify"), fields, MDTFamily().ModifyingMsg(),
-               MDTHeaders());
+    return true;
 }
 
 QStringList TSVMDTUIFrm::MDTFields() const
@@ -800,7 +794,7 @@ QStringList TSVMDTUIFrm::MDTFields() const
             nextIsDate ? nextExpiration_ : QString()};
 }
 
-QStringList TSVMDTUIFrm::MDTHeaders() const
+QStringList TSVMDTUIFrm::ModifyHeaders() const
 {
     const bool nowEnabled = !PwdExpWasEnabled && Pwd_ExpChk->isChecked();
     return {u"Pwd_Exp_NowEnabled: "_s + BoolToFlag(nowEnabled),
