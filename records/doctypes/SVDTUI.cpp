@@ -520,10 +520,7 @@ QWidget* TSVDTUIFrm::CreateEntryFormTab()
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(fields, 2);
     layout->addWidget(tabs, 1);
-    for (TreeGridView* grid : {EFFTV, DEFTabsFTV})
-        grid->grid()->setCellStyle([this, grid](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-            style.bold = grid == EFFTV && column == kNameCell && row.tag > 0;
-        });
+    SVCheckList::BoldUserFields(EFFTV, kNameCell);
     return tab;
 }
 
@@ -534,9 +531,7 @@ QWidget* TSVDTUIFrm::CreateSearchFormTab()
     SFList = new TSVCheckList(this, "SFFTV", {QStringLiteral("Field")}, {});
     SFFTV = SFList->FTV;
     SFFTV->setParent(tab);
-    SFFTV->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-        style.bold = column == kNameCell && row.tag > 0;
-    });
+    SVCheckList::BoldUserFields(SFFTV, kNameCell);
     SFSBtn = NewOrderButtons(tab, "SFSBtn", SFFTV);
     auto* layout = new QHBoxLayout(tab);
     layout->addWidget(SFFTV, 1);
@@ -555,9 +550,7 @@ QWidget* TSVDTUIFrm::CreateDocRenameTab()
             grid->grid()->addColumn(caption);
         grid->grid()->setCheckColumn(-1);
         grid->setSortOrder([](int column, int direction) { return TreeGridTextOrder(column, direction == 1); });
-        grid->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-            style.bold = column == 0 && row.tag > 0;
-        });
+        SVCheckList::BoldUserFields(grid, 0);
         return grid;
     };
     TS5FTV1 = newGrid("TS5FTV1", {QStringLiteral("Available")});

@@ -58,6 +58,8 @@ constexpr int kFTPLength = 255;
 constexpr int kMaxHeight = 700;
 constexpr int kDefaultInterval = 90;
 const QString kDefaultFTPPort = u"21"_s;
+// The one column of the field lists after their check column.
+constexpr int kFieldColumn = 1;
 
 enum UDFsColumn { kUDFCheck, kUDFName, kUDFFormat, kUDFMin, kUDFMax, kUDFDefault };
 
@@ -69,15 +71,6 @@ QColor ToQColor(TColor Color)
 TColor FromQColor(const QColor& Color)
 {
     return TColor(Color.red()) | (TColor(Color.green()) << 8) | (TColor(Color.blue()) << 16);
-}
-
-// User-defined fields (ID above 0) stand out in bold among the built-in ones.
-void BoldUserFields(TreeGridView* List)
-{
-    List->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-        if (column > 0 && row.tag > 0)
-            style.bold = true;
-    });
 }
 
 // "Days (Next:  <date>)", or "Days" without a date.
@@ -345,15 +338,9 @@ QWidget* TSVMDTUIFrm::CreateGeneralTab()
 QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSVSpinButton* Spin,
                                       const char* SpinName)
 {
-    auto* tab = new QWidget(this);
-    auto* layout = new QHBoxLayout(tab);
-    List = SVCheckList::Make(tab, Name, {{u"Field"_s, 408}});
-    layout->addWidget(List, 1);
-    *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
-                           (QByteArray(SpinName) + "Down").constData());
-    layout->addLayout(Spin->Layout);
-    BoldUserFields(List);
-    return tab;
+    List = SVCheckList::Make(this, Name, {{u"Field"_s, 408}});
+    SVCheckList::BoldUserFields(List, kFieldColumn);
+    return SVCheckList::MakeListPage(this, List, Spin, SpinName);
 }
 
 QWidget* TSVMDTUIFrm::CreateUDFsTab()
@@ -431,7 +418,7 @@ QWidget* TSVMDTUIFrm::CreateWebMethodsTab()
     auto* list = new QHBoxLayout;
     WMFTV = SVCheckList::Make(tab, "WMFTV", {{u"Field"_s, 491}});
     WMFTV->setColumnVisible(0, false);
-    BoldUserFields(WMFTV);
+    SVCheckList::BoldUserFields(WMFTV, kFieldColumn);
     list->addWidget(WMFTV, 1);
     WMSBtn = MakeSpinButton(WMFTV, tab, "WMSBtnUp", "WMSBtnDown");
     list->addLayout(WMSBtn.Layout);

@@ -249,19 +249,11 @@ QWidget* TSVPortalUIFrm::CreateGeneralTab()
 QWidget* TSVPortalUIFrm::CreateListTab(TreeGridView*& List, const char* Name, const char* Caption,
                                        TSVSpinButton* Spin, const char* SpinName)
 {
-    auto* tab = new QWidget(this);
-    auto* layout = new QHBoxLayout(tab);
-    List = SVCheckList::Make(tab, Name, {{QString::fromLatin1(Caption), 480}}, SVCheckList::HeaderSort::DescendingFirst);
+    List = SVCheckList::Make(this, Name, {{QString::fromLatin1(Caption), 480}}, SVCheckList::HeaderSort::DescendingFirst);
     List->installEventFilter(this);
     List->viewport()->installEventFilter(this);
-    layout->addWidget(List, 1);
     // The rows go to the server in the order the list shows them.
-    if (Spin) {
-        *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
-                               (QByteArray(SpinName) + "Down").constData());
-        layout->addLayout(Spin->Layout);
-    }
-    return tab;
+    return SVCheckList::MakeListPage(this, List, Spin, SpinName);
 }
 
 QWidget* TSVPortalUIFrm::CreateNotificationsTab()
