@@ -5,10 +5,13 @@
 #include "SVRecordWire.h"
 
 #include "SVCC.h"
+#include "SVSpinButton.h"
+#include "SVTKWText.h"
 #include "TreeGridView.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -74,6 +77,19 @@ TreeGridView* Make(QWidget* Parent, const char* Name, const QList<Column>& Colum
     if (Sort == HeaderSort::Never)
         list->header()->setSectionsClickable(false);
     return list;
+}
+
+QWidget* MakeListPage(QWidget* Parent, TreeGridView* List, TSVSpinButton* Spin, const char* SpinName)
+{
+    auto* page = new QWidget(Parent);
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(List, 1);
+    if (Spin) {
+        const QByteArray name(SpinName);
+        *Spin = MakeSpinButton(List, page, (name + "Up").constData(), (name + "Down").constData());
+        layout->addLayout(Spin->Layout);
+    }
+    return page;
 }
 
 void OnKeys(TreeGridView* List, std::function<void()> Remove, std::function<void()> Add)
@@ -172,7 +188,7 @@ void SetRemoveCaption(QAction* Item, const TreeGridView* List, int NameColumn, c
         Item->setText(Caption.Many + QString::number(checked) + Caption.Noun +
                       Ending(checked, Caption.SingularEnding, Caption.PluralEnding) + QStringLiteral(" (Del)"));
     else
-        Item->setText(Caption.One + QStringLiteral(" ") + Quoted(FocusedCell(List, NameColumn)) +
+        Item->setText(Caption.One + QStringLiteral(" ") + SingleQuoted(FocusedCell(List, NameColumn)) +
                       QStringLiteral(" (Del)"));
     Item->setVisible(checked > 0 || HasFocusedRow(List));
 }
@@ -200,14 +216,16 @@ void RemoveRowsByTag(TreeGridView* List, const QStringList& Tags)
     RemoveTagged(List, tags);
 }
 
+void BoldUserFields(TreeGridView* List, int NameColumn)
+{
+    List->grid()->setCellStyle([NameColumn](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
+        style.bold = column == NameColumn && row.tag > 0;
+    });
+}
+
 void Empty(TreeGridView* List)
 {
     List->grid()->clear();
-}
-
-QString Quoted(const QString& Text)
-{
-    return QStringLiteral("'") + Text + QStringLiteral("'");
 }
 
 }  // namespace SVCheckList

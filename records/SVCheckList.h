@@ -13,6 +13,7 @@ class QModelIndex;
 class QWidget;
 class TSVCC;
 class TreeGridView;
+struct TSVSpinButton;
 
 // The check lists of the record windows: a tree-grid whose column 0 is the 24-pixel check column,
 // the popup's selection items, the commands that act on the checked rows or else on the focused
@@ -34,6 +35,11 @@ enum class HeaderSort { AscendingFirst, DescendingFirst, Never };
 // NumericColumns sort as numbers, the others as upper-cased text.
 TreeGridView* Make(QWidget* Parent, const char* Name, const QList<Column>& Columns,
                    HeaderSort Sort = HeaderSort::AscendingFirst, const QList<int>& NumericColumns = {});
+
+// A page of its own for a list, which takes the page's width; with a Spin, the spin button that
+// orders the list's rows stands beside it, its arrows named SpinName + "Up" and SpinName + "Down".
+QWidget* MakeListPage(QWidget* Parent, TreeGridView* List, TSVSpinButton* Spin = nullptr,
+                      const char* SpinName = nullptr);
 
 // Del runs Remove, Ctrl+N runs Add, while the list has the focus; either may be empty, and then
 // the key goes on as if the list had none.
@@ -77,14 +83,16 @@ void SetRemoveCaption(QAction* Item, const TreeGridView* List, int NameColumn, c
 // Count + noun ending: the ending for one, else the plural.
 QString Ending(qint64 Count, const QString& Singular, const QString& Plural);
 
+// A field list's user-defined fields (tag above 0) show their name in bold among the built-in
+// ones. The list's cell style is replaced.
+void BoldUserFields(TreeGridView* List, int NameColumn);
+
 // Removes the rows of the tags as one batch; tags without a row are skipped.
 void RemoveTagged(TreeGridView* List, const QList<qint64>& Tags);
 // The same for the tags the reply lines name; lines that are no number are skipped.
 void RemoveRowsByTag(TreeGridView* List, const QStringList& Tags);
 // Empties the list (its checked count with it).
 void Empty(TreeGridView* List);
-
-QString Quoted(const QString& Text);
 
 }  // namespace SVCheckList
 

@@ -160,16 +160,16 @@ void TSVListUIFrm::UpdatePopup()
     PUMCreate->setVisible(right);
     PUMModify->setVisible(right && focused);
     if (focused)
-        PUMModify->setText(QStringLiteral("&Modify ") + name + QStringLiteral(" '") + FocusedName() +
-                           QStringLiteral("' (Enter)"));
+        PUMModify->setText(QStringLiteral("&Modify ") + name + u' ' + SingleQuoted(FocusedName()) +
+                           QStringLiteral(" (Enter)"));
     const int checked = CheckedCount();
     PUMDelete->setVisible(right && (checked > 0 || focused));
     if (checked > 0)
         PUMDelete->setText(QStringLiteral("&Delete ") + QString::number(checked) + QStringLiteral(" Selected ") + name +
-                           PluralSuffix(checked, false, false, false) + QStringLiteral(" (Del)"));
+                           PluralSuffix(checked) + QStringLiteral(" (Del)"));
     else if (focused)
-        PUMDelete->setText(QStringLiteral("&Delete ") + name + QStringLiteral(" '") + FocusedName() +
-                           QStringLiteral("' (Del)"));
+        PUMDelete->setText(QStringLiteral("&Delete ") + name + u' ' + SingleQuoted(FocusedName()) +
+                           QStringLiteral(" (Del)"));
 }
 
 TSVRecord* TSVListUIFrm::NewRecordWindow(const QString& Caption)
@@ -196,7 +196,7 @@ void TSVListUIFrm::ModifyClick()
     const QModelIndex focused = FTV->currentIndex();
     if (!HasConfigurationRight() || !focused.isValid())
         return;
-    TSVRecord* record = NewRecordWindow(QStringLiteral("Modify '") + FocusedName() + QStringLiteral("'"));
+    TSVRecord* record = NewRecordWindow(QStringLiteral("Modify ") + SingleQuoted(FocusedName()));
     record->Get(QString::number(FTV->grid()->tag(focused)), TP, true, false);
 }
 
@@ -207,12 +207,12 @@ void TSVListUIFrm::DeleteClick()
     if (!HasConfigurationRight() || (checked == 0 && !focused.isValid()))
         return;
     const QString& name = Family().DisplayName;
-    const QString plural = PluralSuffix(checked, false, false, false);
+    const QString plural = PluralSuffix(checked);
     const QString question = checked > 0 ? QStringLiteral("Delete Selected ") + name + plural + QStringLiteral(" (") +
                                                QString::number(checked) + QStringLiteral(" Selected Item") + plural +
                                                QStringLiteral(")")
-                                         : QStringLiteral("Delete ") + name + QStringLiteral(" '") + FocusedName() +
-                                               QStringLiteral("'?");
+                                         : QStringLiteral("Delete ") + name + u' ' + SingleQuoted(FocusedName()) +
+                                               u'?';
     TreeGridModel* grid = FTV->grid();
     // The question is modal: replies of other record windows may remove rows while it waits.
     const qint64 focusedTag = focused.isValid() ? grid->tag(focused) : 0;

@@ -159,7 +159,8 @@ void TSVRecordUIFrm::OKBtnClick()
         TP->GetData();
     } else if (TP->Action == TSVAction::ActionModify) {
         const QStringList id = Family().SingleRecord ? QStringList() : QStringList{idText_};
-        SendRecord(Family().MethodModify, Family().MethodText("Modify"), id + WireFields(), Family().ModifyingMsg());
+        SendRecord(Family().MethodModify, Family().MethodText("Modify"), id + WireFields(), Family().ModifyingMsg(),
+                   ModifyHeaders());
     }
 }
 

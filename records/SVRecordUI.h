@@ -56,6 +56,8 @@ protected:
     virtual bool InputComplete() const;
     // The record's fields in wire order; a modify sends them after the record's ID.
     virtual QStringList WireFields() const;
+    // The header lines a modify sends with its fields; a family whose server reads none sends none.
+    virtual QStringList ModifyHeaders() const { return {}; }
     virtual void LoadReply(const QStringList& Fields);
     // The reply of a view as it came; a family whose reply is not one line of fields reads it here.
     virtual void LoadReplyText(const QString& ResponseText);

@@ -1,6 +1,7 @@
 #include "SVEntryForm.h"
 
 #include "CommaText.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 
 #include <QLoggingCategory>
@@ -16,11 +17,6 @@ constexpr int kHeadLines = 5;
 QString ItemAt(const QStringList& Items, int Index)
 {
     return Index < Items.size() ? Items[Index] : QString();
-}
-
-bool IsFlagOn(const QString& Item)
-{
-    return Item == QLatin1String("1");
 }
 
 int IntOrZero(const QString& Text)
@@ -100,8 +96,8 @@ void ReadTypeItems(const QStringList& Items, TEFField& Field)
     switch (Field.Type) {
     case EFType::Text:
         Field.Value = item(3);
-        Field.Required = IsFlagOn(item(4));
-        Field.InheritFileName = IsFlagOn(item(5));
+        Field.Required = IsFlag(item(4));
+        Field.InheritFileName = IsFlag(item(5));
         break;
     case EFType::Title:
         Field.Value = item(3);
@@ -110,20 +106,20 @@ void ReadTypeItems(const QStringList& Items, TEFField& Field)
         Field.Value = item(3);
         Field.Minimum = item(4);
         Field.Maximum = item(5);
-        Field.Required = IsFlagOn(item(6));
+        Field.Required = IsFlag(item(6));
         break;
     case EFType::Date:
         Field.Value = item(3);
-        Field.Required = IsFlagOn(item(4));
+        Field.Required = IsFlag(item(4));
         Field.DrivenFieldID = IntOrZero(item(5));
         Field.OffsetDays = IntOrZero(item(6));
         break;
     case EFType::YesNo:
-        Field.Value = IsFlagOn(item(3)) ? QStringLiteral("1") : QStringLiteral("0");
+        Field.Value = IsFlag(item(3)) ? QStringLiteral("1") : QStringLiteral("0");
         break;
     case EFType::LookupSet: {
         Field.Value = item(3);
-        Field.Required = IsFlagOn(item(4));
+        Field.Required = IsFlag(item(4));
         Field.TriggerValue = item(5);
         Field.TriggerFieldID = IntOrZero(item(6));
         Field.TriggerSetValue = item(7);
@@ -234,7 +230,7 @@ bool ReadEntryForm(QStringView Body, const QStringList& ResponseHeaders, TEntryF
         return false;
     for (int i = kHeadLines; i < lines.size(); ++i)
         form.Fields.append(ReadFieldLine(lines[i], i));
-    form.TempDT = IsFlagOn(ResponseHeaderValue(ResponseHeaders, u"TempDT").trimmed());
+    form.TempDT = IsFlag(ResponseHeaderValue(ResponseHeaders, u"TempDT").trimmed());
     Out = std::move(form);
     return true;
 }

@@ -75,6 +75,11 @@ bool FlagToBoolDef(const QString& Text, bool Default)
 {
     if (Text.isEmpty())
         return Default;
+    return IsFlag(Text);
+}
+
+bool IsFlag(const QString& Text)
+{
     return Text == u"1";
 }
 
@@ -177,6 +182,11 @@ QString AppendListItem(const QString& Item, const QString& List)
     if (List.isEmpty())
         return Item;
     return List + QStringLiteral(", ") + Item;
+}
+
+QString SingleQuoted(const QString& Text)
+{
+    return u'\'' + Text + u'\'';
 }
 
 QString FormatByteSize(qint64 N)

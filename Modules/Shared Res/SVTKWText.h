@@ -14,6 +14,8 @@
 
 // Default for "", true for "1", false for anything else.
 bool FlagToBoolDef(const QString& Text, bool Default);
+// True exactly for "1", as the server writes a set flag; blanks around it make no flag.
+bool IsFlag(const QString& Text);
 // True exactly when the byte is 1; any other byte, even one that is not 0, is false.
 bool IntToBool(std::uint8_t B);
 bool BoolToInt(std::uint8_t B);
@@ -37,12 +39,14 @@ bool IsValidDate(const QString& Text);
 // verb gives "".
 QString PluralVerb(qint64 Count, const QString& Verb);
 // The ending of a noun: "y"/"ies" for a YWord ("entry"), "es" for a word that takes it, else "s";
-// "" for a Count of 1 (except a YWord's "y").
-QString PluralSuffix(qint64 Count, bool YWord, bool EsWord1, bool EsWord2);
+// "" for a Count of 1 (except a YWord's "y"). Without the flags: "s" unless Count is 1.
+QString PluralSuffix(qint64 Count, bool YWord = false, bool EsWord1 = false, bool EsWord2 = false);
 // "an" before a, e, i, o or u in either case; "a" otherwise, the empty word included.
 QString IndefiniteArticle(const QString& Word);
 // List + ", " + Item when both hold text; otherwise whichever does.
 QString AppendListItem(const QString& Item, const QString& List);
+// The text in single quotes, as captions, boxes and status texts name a record or a file.
+QString SingleQuoted(const QString& Text);
 
 // Sizes and durations.
 

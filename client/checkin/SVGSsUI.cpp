@@ -5,6 +5,7 @@
 #include "SVGS.h"
 #include "SVGSs.h"
 #include "SVTKWPlacement.h"
+#include "SVTKWText.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -18,11 +19,6 @@
 namespace {
 
 enum Column { CheckColumn = 0, NameColumn, DirColumn, DTColumn, ActiveColumn };
-
-QString Plural(int Count)
-{
-    return Count == 1 ? QString() : QStringLiteral("s");
-}
 
 bool ReadsActive(const QString& Cell)
 {
@@ -192,9 +188,9 @@ void TSVGSsUIFrm::PreparePopup()
     PUMModifyGS->setVisible(focused);
     PUMModifyGS->setText(QStringLiteral("&Modify Glimsave '%1' (Enter)").arg(name));
     if (checked > 0) {
-        PUMDeleteGS->setText(QStringLiteral("&Delete %1 Selected Glimsave Instance%2 (Del)").arg(checked).arg(Plural(checked)));
-        PUMEnableInstance->setText(QStringLiteral("Enable %1 Selected Glimsave Instance%2").arg(checked).arg(Plural(checked)));
-        PUMDisableInstance->setText(QStringLiteral("Disable %1 Selected Glimsave Instance%2").arg(checked).arg(Plural(checked)));
+        PUMDeleteGS->setText(QStringLiteral("&Delete %1 Selected Glimsave Instance%2 (Del)").arg(checked).arg(PluralSuffix(checked)));
+        PUMEnableInstance->setText(QStringLiteral("Enable %1 Selected Glimsave Instance%2").arg(checked).arg(PluralSuffix(checked)));
+        PUMDisableInstance->setText(QStringLiteral("Disable %1 Selected Glimsave Instance%2").arg(checked).arg(PluralSuffix(checked)));
         PUMDeleteGS->setVisible(true);
         PUMEnableInstance->setVisible(true);
         PUMDisableInstance->setVisible(true);
@@ -230,7 +226,7 @@ void TSVGSsUIFrm::PUMDeleteGSClick()
         return;
     platform::MessageBoxRequest box;
     box.title = QGuiApplication::applicationDisplayName();
-    box.text = checked > 0 ? QStringLiteral("Delete Selected Glimsave Instance%1 (%2 Selected Item%1)").arg(Plural(checked)).arg(checked)
+    box.text = checked > 0 ? QStringLiteral("Delete Selected Glimsave Instance%1 (%2 Selected Item%1)").arg(PluralSuffix(checked)).arg(checked)
                            : QStringLiteral("Delete Glimsave Instance '%1'?").arg(FocusedName());
     box.icon = platform::DialogIcon::Question;
     box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;

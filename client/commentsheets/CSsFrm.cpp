@@ -7,6 +7,7 @@
 #include "SVLUS.h"
 #include "SVStatusPanel.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -34,11 +35,6 @@ QPushButton* AddButton(QWidget* Page, QVBoxLayout* Column, const char* Name, con
     button->setObjectName(QString::fromLatin1(Name));
     Column->addWidget(button);
     return button;
-}
-
-QString Plural(int Count)
-{
-    return Count == 1 ? QString() : QStringLiteral("s");
 }
 
 }  // namespace
@@ -223,7 +219,7 @@ void TCSsFrm::PUMPopup()
     PUMModifyCommentSheet->setText(QStringLiteral("&Modify Comment Sheet '") + title + u'\'');
     PUMDeleteCommentSheet->setVisible(CurrentProfile.DeleteCommentSheets && (focused || checked > 0) && pageControl);
     PUMDeleteCommentSheet->setText(checked > 0
-                                       ? QStringLiteral("&Delete %1 Selected Comment Sheet%2").arg(checked).arg(Plural(checked))
+                                       ? QStringLiteral("&Delete %1 Selected Comment Sheet%2").arg(checked).arg(PluralSuffix(checked))
                                        : QStringLiteral("&Delete Comment Sheet '") + title + u'\'');
 }
 
@@ -402,12 +398,12 @@ void TCSsFrm::PUMDeleteCommentSheetClick()
     if (sheets.isEmpty())
         return;
     const QString question = checked > 0
-        ? QStringLiteral("Delete %1 Selected Comment Sheet%2?").arg(checked).arg(Plural(checked))
+        ? QStringLiteral("Delete %1 Selected Comment Sheet%2?").arg(checked).arg(PluralSuffix(checked))
         : QStringLiteral("Delete Comment Sheet '") + title + QStringLiteral("'?");
     if (!platform::Dialogs::askYesNo(question, this))
         return;
     TP->Server.RequestHeaders.clear();
-    Send(checked > 0 ? QStringLiteral("Deleting %1 Comment Sheet%2 - Waiting On Reply...").arg(checked).arg(Plural(checked))
+    Send(checked > 0 ? QStringLiteral("Deleting %1 Comment Sheet%2 - Waiting On Reply...").arg(checked).arg(PluralSuffix(checked))
                      : QStringLiteral("Deleting Comment Sheet '") + title + QStringLiteral("' - Waiting On Reply..."),
          TKWMethod::MethodDeleteCS, sheets);
 }

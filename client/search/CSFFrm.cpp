@@ -15,6 +15,7 @@
 #include "SVStatusPanel.h"
 #include "SVTKWCodes.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "SVUDFs.h"
@@ -41,11 +42,6 @@ namespace {
 
 const QColor kShadeColor(235, 235, 235);
 const char kTagProperty[] = "Tag";
-
-bool flag(const QString& Text)
-{
-    return Text == QLatin1String("1");
-}
 
 QString mdtDisplayName()
 {
@@ -333,7 +329,7 @@ void TCSFFrm::BuildDesign(const QList<QStringList>& Rows)
             qCWarning(lcSearch) << "a custom search form row without a field ID was left out:" << row.value(0);
             continue;
         }
-        const bool checked = flag(row.value(4)) && id < 1 && !IsFixedField(id);
+        const bool checked = IsFlag(row.value(4)) && id < 1 && !IsFixedField(id);
         grid.addRow({}, id, {checked ? QStringLiteral("1") : QStringLiteral("0"), row.value(1)});
     }
     for (const int id : BuiltInFieldIDs()) {
@@ -382,7 +378,7 @@ void TCSFFrm::BuildSearch(const QList<QStringList>& Rows)
     SBContents->setUpdatesEnabled(false);
     TSVFieldControl* first = nullptr;
     for (const QStringList& row : Rows) {
-        if (!flag(row.value(4)))
+        if (!IsFlag(row.value(4)))
             continue;
         const int id = row.value(0).toInt();
         TSVFieldControl* control = AddSearchControl(id, row.value(1), row.value(2).toInt());
@@ -392,7 +388,7 @@ void TCSFFrm::BuildSearch(const QList<QStringList>& Rows)
             continue;
         }
         const bool builtInLookup = qobject_cast<TSVLUS*>(control) && id < 0;
-        control->setProperty(kTagProperty, flag(row.value(3)) && !builtInLookup ? 1 : 0);
+        control->setProperty(kTagProperty, IsFlag(row.value(3)) && !builtInLookup ? 1 : 0);
         if (!first)
             first = control;
     }

@@ -33,11 +33,6 @@ namespace {
 
 constexpr int kMarkedGuest = 1;
 
-QString Plural(qint64 Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
 QString Title()
 {
     return QGuiApplication::applicationDisplayName();
@@ -51,7 +46,7 @@ QString ClientKey()
 // "... for 3 Selected Records" or "... for Record #12".
 QString ForChosen(const QString& Lead, qint64 Count, const QString& ID)
 {
-    return Count > 0 ? Lead + QString::number(Count) + QStringLiteral(" Selected Record") + Plural(Count)
+    return Count > 0 ? Lead + QString::number(Count) + QStringLiteral(" Selected Record") + PluralSuffix(Count)
                      : Lead.chopped(1) + QStringLiteral(" Record #") + ID;
 }
 
@@ -306,7 +301,7 @@ void TSVMDTRecsCommands::PUMMergeToRavelbookSubmenuClick2(qint64 RavelbookID)
         return;
     const qsizetype n = selection.size();
     host_.SendCommand(QStringLiteral("Requesting Ravelbind for ") + QString::number(n) + u' ' + host_.MDTName()
-                          + Plural(n) + QStringLiteral(" - Waiting On Reply..."),
+                          + PluralSuffix(n) + QStringLiteral(" - Waiting On Reply..."),
                       TKWMethod::MethodMergeToRavelbook, QStringLiteral("Merge To Ravelbook"),
                       {QStringLiteral("ID: ") + QString::number(RavelbookID),
                        QStringLiteral("MDTIDs: ") + WriteCommaText(selection)},

@@ -58,11 +58,6 @@ const QColor kOtherDuplicate(Qt::red);
 
 const QString kIdle = QStringLiteral("Idle...");
 
-QString Plural(qint64 Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
 QAction* NamedAction(QMenu* Menu, const char* Name, const QString& Caption)
 {
     QAction* action = Menu->addAction(Caption);
@@ -443,7 +438,7 @@ void TSVMDTRecsUIFrm::RecordsReply(const QString& ResponseText, const QStringLis
     bool dupeOK = false;
     const int dupeCol = ResponseHeaderValue(ResponseHeaders, u"DupeCol").trimmed().toInt(&dupeOK);
     DupeCol = dupeOK ? dupeCol : -1;
-    ShowStatus(QString::number(records) + QStringLiteral(" Result") + Plural(records) + QStringLiteral(" Returned in ")
+    ShowStatus(QString::number(records) + QStringLiteral(" Result") + PluralSuffix(records) + QStringLiteral(" Returned in ")
                + FormatFloat(QStringLiteral("#,##0.000"), Seconds) + u's');
 }
 
@@ -615,7 +610,7 @@ void TSVMDTRecsUIFrm::PUMPopup()
     PUMModifyRecord->setText(QStringLiteral("&Modify Record #") + id + QStringLiteral(" (Enter)"));
     PUMDeleteRecord->setVisible(CurrentProfile.DeleteMDT && (focused || count > 0));
     PUMDeleteRecord->setText(count > 0 ? QStringLiteral("&Delete ") + QString::number(count) + QStringLiteral(" Selected Record")
-                                             + Plural(count) + QStringLiteral(" (Del)")
+                                             + PluralSuffix(count) + QStringLiteral(" (Del)")
                                        : QStringLiteral("&Delete Record #") + id + QStringLiteral(" (Del)"));
     Commands->PUMPopup();
     PUMExporttoCSV->setVisible(rows);
@@ -637,7 +632,7 @@ void TSVMDTRecsUIFrm::PUMPopup()
     }
     const qsizetype n = ConsolidationList.size();
     PUMConsolidateDuplicateRecords->setText(QStringLiteral("Consolidate ") + QString::number(n)
-                                            + QStringLiteral(" Duplicate Record") + Plural(n)
+                                            + QStringLiteral(" Duplicate Record") + PluralSuffix(n)
                                             + QStringLiteral(" into Record #") + id);
 }
 
@@ -668,13 +663,13 @@ void TSVMDTRecsUIFrm::PUMDeleteRecordClick()
     if (checked.isEmpty() && id.isEmpty())
         return;
     const qsizetype count = checked.size();
-    const QString question = count > 0 ? QStringLiteral("Delete Selected Record") + Plural(count) + QStringLiteral(" (")
-                                              + QString::number(count) + QStringLiteral(" Selected Item") + Plural(count)
+    const QString question = count > 0 ? QStringLiteral("Delete Selected Record") + PluralSuffix(count) + QStringLiteral(" (")
+                                              + QString::number(count) + QStringLiteral(" Selected Item") + PluralSuffix(count)
                                               + QStringLiteral(")?")
                                         : QStringLiteral("Delete Record #") + id + u'?';
     if (!platform::Dialogs::askYesNo(question, this))
         return;
-    SendCommand(count > 0 ? QStringLiteral("Deleting ") + QString::number(count) + QStringLiteral(" Record") + Plural(count)
+    SendCommand(count > 0 ? QStringLiteral("Deleting ") + QString::number(count) + QStringLiteral(" Record") + PluralSuffix(count)
                                 + QStringLiteral(" - Waiting On Reply...")
                           : QStringLiteral("Deleting Record #") + id + QStringLiteral(" - Waiting On Reply..."),
                 TKWMethod::MethodDeleteMDTRecord, QStringLiteral("Delete MDT Record"), {},
@@ -688,13 +683,13 @@ void TSVMDTRecsUIFrm::PUMConsolidateDuplicateRecordsClick()
     if (id.isEmpty() || n == 0)
         return;
     QString question = QStringLiteral("Consolidate the following ") + QString::number(n)
-                     + QStringLiteral(" Duplicate Record") + Plural(n) + QStringLiteral(" into Record #") + id
+                     + QStringLiteral(" Duplicate Record") + PluralSuffix(n) + QStringLiteral(" into Record #") + id
                      + QStringLiteral("?:\r\n\r\n");
     for (const QString& duplicate : std::as_const(ConsolidationList))
         question += duplicate + QStringLiteral("\r\n");
     if (!platform::Dialogs::askYesNo(question, this))
         return;
-    SendCommand(QStringLiteral("Consolidating ") + QString::number(n) + QStringLiteral(" Duplicate Record") + Plural(n)
+    SendCommand(QStringLiteral("Consolidating ") + QString::number(n) + QStringLiteral(" Duplicate Record") + PluralSuffix(n)
                     + QStringLiteral(" into Record #") + id + QStringLiteral(" - Waiting On Reply..."),
                 TKWMethod::MethodConsolidateMDTRecords, QStringLiteral("Consolidate MDT Records"),
                 {QStringLiteral("RecID: ") + id}, ConsolidationList);

@@ -82,11 +82,6 @@ const SystemField kViewedFields[] = {
     {-14, "Document Deleted"}, {-15, "Any Word"},        {-17, "Master Document Type"}, {-18, "Hold"},
     {-19, "Retention Schedule"}, {-20, "Destruction Due"}, {-21, "Destroyed"},      {-22, "Destroyed By"}};
 
-bool IsFlag(const QString& Text)
-{
-    return Text == u"1";
-}
-
 QString SystemFieldName(qint64 ID, bool NewType)
 {
     if (NewType && ID == -5)
@@ -525,10 +520,7 @@ QWidget* TSVDTUIFrm::CreateEntryFormTab()
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(fields, 2);
     layout->addWidget(tabs, 1);
-    for (TreeGridView* grid : {EFFTV, DEFTabsFTV})
-        grid->grid()->setCellStyle([this, grid](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-            style.bold = grid == EFFTV && column == kNameCell && row.tag > 0;
-        });
+    SVCheckList::BoldUserFields(EFFTV, kNameCell);
     return tab;
 }
 
@@ -539,9 +531,7 @@ QWidget* TSVDTUIFrm::CreateSearchFormTab()
     SFList = new TSVCheckList(this, "SFFTV", {QStringLiteral("Field")}, {});
     SFFTV = SFList->FTV;
     SFFTV->setParent(tab);
-    SFFTV->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-        style.bold = column == kNameCell && row.tag > 0;
-    });
+    SVCheckList::BoldUserFields(SFFTV, kNameCell);
     SFSBtn = NewOrderButtons(tab, "SFSBtn", SFFTV);
     auto* layout = new QHBoxLayout(tab);
     layout->addWidget(SFFTV, 1);
@@ -560,9 +550,7 @@ QWidget* TSVDTUIFrm::CreateDocRenameTab()
             grid->grid()->addColumn(caption);
         grid->grid()->setCheckColumn(-1);
         grid->setSortOrder([](int column, int direction) { return TreeGridTextOrder(column, direction == 1); });
-        grid->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-            style.bold = column == 0 && row.tag > 0;
-        });
+        SVCheckList::BoldUserFields(grid, 0);
         return grid;
     };
     TS5FTV1 = newGrid("TS5FTV1", {QStringLiteral("Available")});
@@ -1209,7 +1197,7 @@ void TSVDTUIFrm::UpdateTabCommands()
     if (checked > 0)
         DEFTabsPUMDelete->setText(QStringLiteral("&Delete %1 Selected Data Entry Form Tab%2 (Del)")
                                       .arg(checked)
-                                      .arg(checked == 1 ? QString() : QStringLiteral("s")));
+                                      .arg(PluralSuffix(checked)));
     else
         DEFTabsPUMDelete->setText(QStringLiteral("&Delete Data Entry Form Tab '") + name + QStringLiteral("' (Del)"));
     DEFTabsPUMDelete->setVisible(checked > 0 || focused.isValid());
@@ -1345,7 +1333,7 @@ void TSVDTUIFrm::DeleteTabClick()
         for (int row = 0; row < tabs->rowCount(); ++row)
             if (tabs->isChecked(tabs->index(row, 0)))
                 ids << QString::number(tabs->tag(tabs->index(row, 0)));
-        const QString plural = checked == 1 ? QString() : QStringLiteral("s");
+        const QString plural = PluralSuffix(checked);
         question = QStringLiteral("Delete Data Entry Form Tab%1 (%2 Selected Item%1)?").arg(plural).arg(checked);
         status = QStringLiteral("Deleting %1 Data Entry Form Tab%2 - Waiting On Reply...").arg(checked).arg(plural);
     } else {

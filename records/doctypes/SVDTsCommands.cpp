@@ -21,16 +21,6 @@
 
 namespace {
 
-QString Plural(int Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
-QString Quoted(const QString& Name)
-{
-    return u'\'' + Name + u'\'';
-}
-
 QString KindWord(TSVDTRowKind Kind)
 {
     return Kind == TSVDTRowKind::Classification ? QStringLiteral("Classification") : QStringLiteral("Document Type");
@@ -102,10 +92,10 @@ std::optional<TSVDTsCommands::TypesAtHand> TSVDTsCommands::TypesToChange() const
     types.Checked = int(checked.size());
     for (const QModelIndex& row : types.Checked > 0 ? checked : QModelIndexList{focused})
         types.IDs.append(QString::number(DTRowKey(*form_.FTV->grid(), row).ID));
-    types.Plural = Plural(types.Checked);
+    types.Plural = PluralSuffix(types.Checked);
     types.Named = types.Checked > 0
                       ? QString::number(types.Checked) + QStringLiteral(" Selected Document Type") + types.Plural
-                      : QStringLiteral("Document Type ") + Quoted(NameOf(focused));
+                      : QStringLiteral("Document Type ") + SingleQuoted(NameOf(focused));
     return types;
 }
 
@@ -136,7 +126,7 @@ void TSVDTsCommands::PreparePopup(const QModelIndex& Row)
     form_.PUMCreateDocumentType->setVisible(right);
     form_.PUMCreateDocumentType->setText(
         popupRow_ && popupRow_->Kind == TSVDTRowKind::Classification
-            ? QStringLiteral("&Create Document Type within Classification ") + Quoted(NameOf(row))
+            ? QStringLiteral("&Create Document Type within Classification ") + SingleQuoted(NameOf(row))
             : QStringLiteral("&Create Document Type (Ctrl+N)"));
     PrepareDocumentTypeItems(FocusedDocumentType());
     PrepareClassificationItems(row);
@@ -147,13 +137,13 @@ void TSVDTsCommands::PrepareDocumentTypeItems(const QModelIndex& Focused)
 {
     const bool right = HasConfigurationRight();
     const int checked = int(CheckedDocumentTypes().size());
-    const QString name = Quoted(NameOf(Focused));
+    const QString name = SingleQuoted(NameOf(Focused));
     form_.PUMModifyDocumentType->setText(QStringLiteral("&Modify Document Type ") + name + QStringLiteral(" (Enter)"));
     form_.PUMCopyDocumentType->setText(QStringLiteral("C&opy Document Type ") + name);
     form_.PUMModifyDocumentType->setVisible(right && Focused.isValid());
     form_.PUMCopyDocumentType->setVisible(right && Focused.isValid());
 
-    const QString target = checked > 0 ? QString::number(checked) + QStringLiteral(" Selected Document Type") + Plural(checked)
+    const QString target = checked > 0 ? QString::number(checked) + QStringLiteral(" Selected Document Type") + PluralSuffix(checked)
                                        : QStringLiteral("Document Type ") + name;
     form_.PUMDeleteDocumentType->setText(QStringLiteral("&Delete ") + target + QStringLiteral(" (Del)"));
     form_.PUMHopperlyCVDocDefaultStatus->setText(QStringLiteral("Set Hopperly CV Doc Default Status of ") + target +
@@ -170,7 +160,7 @@ void TSVDTsCommands::PrepareClassificationItems(const QModelIndex& Row)
     const bool classification = Row.isValid() && DTRowKey(*form_.FTV->grid(), Row).Kind == TSVDTRowKind::Classification;
     form_.PUMClassifications->setVisible(HasConfigurationRight() && form_.GroupByClassificationsChk->isChecked());
     form_.PUMClassificationsCreate->setVisible(true);
-    const QString name = Quoted(NameOf(Row));
+    const QString name = SingleQuoted(NameOf(Row));
     form_.PUMClassificationsModifyName->setText(QStringLiteral("&Modify Name of ") + name);
     form_.PUMClassificationsModifyModuleID->setText(QStringLiteral("&Modify Module ID (CampusVue) of ") + name);
     form_.PUMClassificationsDelete->setText(QStringLiteral("&Delete ") + name);
@@ -246,7 +236,7 @@ void TSVDTsCommands::ModifyDocumentTypeClick()
     const QModelIndex focused = FocusedDocumentType();
     if (!HasConfigurationRight() || !focused.isValid())
         return;
-    TSVDT* record = NewRecordWindow(QStringLiteral("Modify ") + Quoted(NameOf(focused)), QString());
+    TSVDT* record = NewRecordWindow(QStringLiteral("Modify ") + SingleQuoted(NameOf(focused)), QString());
     record->GetDT(QString::number(DTRowKey(*form_.FTV->grid(), focused).ID), form_.TP, true, false);
 }
 
@@ -257,7 +247,7 @@ void TSVDTsCommands::DeleteDocumentTypeClick()
     if (!types)
         return;
     const QString items = QString::number(types->Checked) + QStringLiteral(" Selected Item") + types->Plural;
-    const QString name = Quoted(NameOf(FocusedDocumentType()));
+    const QString name = SingleQuoted(NameOf(FocusedDocumentType()));
     const QString question = types->Checked > 0 ? QStringLiteral("Delete Selected Document Type") + types->Plural +
                                                       QStringLiteral(" (") + items + QStringLiteral(")?")
                                                 : QStringLiteral("Delete Document Type ") + name + u'?';
@@ -310,7 +300,7 @@ void TSVDTsCommands::SetTypesFlag(const QString& Setting, const QString& Label, 
     const std::optional<TypesAtHand> types = TypesToChange();
     if (!types)
         return;
-    const QString change = Setting + QStringLiteral(" of ") + types->Named + QStringLiteral(" to ") + Quoted(Label);
+    const QString change = Setting + QStringLiteral(" of ") + types->Named + QStringLiteral(" to ") + SingleQuoted(Label);
     TSVDTsRequest request;
     request.Method = Method;
     request.MethodText = MethodText;
@@ -394,7 +384,7 @@ void TSVDTsCommands::ClassificationsDeleteClick()
     if (!HasConfigurationRight() || !popupRow_ || popupRow_->Kind != TSVDTRowKind::Classification || !row.isValid())
         return;
     const QString id = QString::number(popupRow_->ID);
-    if (platform::Dialogs::askYesNo(QStringLiteral("Delete Classification ") + Quoted(NameOf(row)) + u'?', &form_))
+    if (platform::Dialogs::askYesNo(QStringLiteral("Delete Classification ") + SingleQuoted(NameOf(row)) + u'?', &form_))
         form_.SendCommand({.Method = TKWMethod::MethodDeleteClassification, .PostParams = {id}});
 }
 
@@ -596,7 +586,7 @@ void TSVDTsCommands::Drop(const QModelIndex& Target)
     QModelIndex destination;
     if (target.isValid())
         destination = DTRowKey(*grid, target).Kind == TSVDTRowKind::Classification ? target : target.parent();
-    const QString name = Quoted(NameOf(source));
+    const QString name = SingleQuoted(NameOf(source));
     const QString kind = KindWord(dragged->Kind);
     if (dragged->Kind == TSVDTRowKind::Classification) {
         for (QModelIndex above = target.parent(); above.isValid(); above = above.parent()) {
@@ -609,7 +599,7 @@ void TSVDTsCommands::Drop(const QModelIndex& Target)
             }
         }
     }
-    const QString destinationName = Quoted(NameOf(destination));
+    const QString destinationName = SingleQuoted(NameOf(destination));
     const QString where = destination.isValid() ? QStringLiteral("into Classification ") + destinationName
                                                 : QStringLiteral("to Root");
     TSVDTsRequest move;

@@ -48,16 +48,6 @@ constexpr int kLookupSetFormat = 4;
 constexpr int kDateFormat = 2;
 constexpr int kFirstItemPosition = 14;
 
-QString Plural(qint64 count)
-{
-    return PluralSuffix(count, false, false, false);
-}
-
-QString Quoted(const QString& text)
-{
-    return QStringLiteral("'") + text + QStringLiteral("'");
-}
-
 bool IsAdministrator()
 {
     return CurrentProfile.Role == 0;
@@ -781,26 +771,26 @@ void TSVUDFLUSUIFrm::UpdateItemPopup()
         for (QAction* entry : menu->actions())
             entry->setEnabled(entry->data().toInt() == 0 ? activeTab > 0 : entry->data().toInt() != activeTab);
     }
-    PUMRemoveTrigger->setText(QStringLiteral("Remove Trigger from ") + Quoted(triggerLUI_));
+    PUMRemoveTrigger->setText(QStringLiteral("Remove Trigger from ") + SingleQuoted(triggerLUI_));
     PUMRemoveTrigger->setVisible(mayModify && mayChange && !triggerLUI_.isEmpty() && OutsidePicker());
 
     const bool focused = FTV->currentIndex().isValid();
     const QString name = FocusedItemName();
-    PUMModifyLookupItem->setText(QStringLiteral("&Modify Lookup Item ") + Quoted(name) + QStringLiteral(" (Enter)"));
-    PUMSetAsDefault->setText(QStringLiteral("Set ") + Quoted(name) + QStringLiteral(" as Default"));
-    PUMAssignTrigger->setTitle(QStringLiteral("Assign Trigger to ") + Quoted(name) + QStringLiteral("..."));
+    PUMModifyLookupItem->setText(QStringLiteral("&Modify Lookup Item ") + SingleQuoted(name) + QStringLiteral(" (Enter)"));
+    PUMSetAsDefault->setText(QStringLiteral("Set ") + SingleQuoted(name) + QStringLiteral(" as Default"));
+    PUMAssignTrigger->setTitle(QStringLiteral("Assign Trigger to ") + SingleQuoted(name) + QStringLiteral("..."));
     PUMModifyLookupItem->setVisible(focused && mayModify && mayChange);
     PUMSetAsDefault->setVisible(focused && mayModify && mayChange);
     PUMAssignTrigger->menuAction()->setVisible(focused && mayModify && mayChange && OutsidePicker());
 
     const int checked = CheckedCount();
     if (checked > 0) {
-        const QString items = QString::number(checked) + QStringLiteral(" Selected Lookup Item") + Plural(checked);
+        const QString items = QString::number(checked) + QStringLiteral(" Selected Lookup Item") + PluralSuffix(checked);
         PUMDeleteLookupItem->setText(QStringLiteral("&Delete  ") + items + QStringLiteral(" (Del)"));
         PUMMoveToTab->setTitle(QStringLiteral("&Move ") + items + QStringLiteral(" to Tab..."));
         PUMCopyToTab->setTitle(QStringLiteral("&Copy ") + items + QStringLiteral(" to Tab..."));
     } else {
-        const QString item = QStringLiteral("Lookup Item ") + Quoted(name);
+        const QString item = QStringLiteral("Lookup Item ") + SingleQuoted(name);
         PUMDeleteLookupItem->setText(QStringLiteral("&Delete ") + item + QStringLiteral(" (Del)"));
         PUMMoveToTab->setTitle(QStringLiteral("&Move ") + item + QStringLiteral(" to Tab..."));
         PUMCopyToTab->setTitle(QStringLiteral("&Copy ") + item + QStringLiteral(" to Tab..."));
@@ -903,8 +893,8 @@ void TSVUDFLUSUIFrm::PUMDeleteLookupItemClick()
         return;
     const QString name = FocusedItemName();
     if (!Ask(checked > 0 ? QStringLiteral("Delete ") + QString::number(checked) + QStringLiteral(" Selected Lookup Item") +
-                               Plural(checked) + QStringLiteral("?")
-                         : QStringLiteral("Delete Lookup Item ") + Quoted(name) + QStringLiteral("?"),
+                               PluralSuffix(checked) + QStringLiteral("?")
+                         : QStringLiteral("Delete Lookup Item ") + SingleQuoted(name) + QStringLiteral("?"),
              false))
         return;
     TreeGridModel* grid = FTV->grid();
@@ -921,8 +911,8 @@ void TSVUDFLUSUIFrm::PUMDeleteLookupItemClick()
         ids << QString::number(tag);
     Send(TKWMethod::MethodDeleteUDFLUSItem, ids, {},
          checked > 0 ? QStringLiteral("Deleting ") + QString::number(checked) + QStringLiteral(" Selected Lookup Item") +
-                           Plural(checked) + QStringLiteral(" - Waiting on Reply...")
-                     : QStringLiteral("Deleting Lookup Item ") + Quoted(name) + QStringLiteral(" - Waiting on Reply..."));
+                           PluralSuffix(checked) + QStringLiteral(" - Waiting on Reply...")
+                     : QStringLiteral("Deleting Lookup Item ") + SingleQuoted(name) + QStringLiteral(" - Waiting on Reply..."));
 }
 
 void TSVUDFLUSUIFrm::ItemCreated(const QStringList& Fields)
@@ -987,7 +977,7 @@ QStringList TSVUDFLUSUIFrm::ImportLines(bool& Stopped)
     if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
         lines.removeLast();
     if (lines.isEmpty()) {
-        ShowBox(Quoted(importFileName_) + QStringLiteral(" does not contain any items to import"),
+        ShowBox(SingleQuoted(importFileName_) + QStringLiteral(" does not contain any items to import"),
                 int(platform::DialogIcon::Critical));
         Stopped = true;
         return {};
@@ -1002,7 +992,7 @@ QStringList TSVUDFLUSUIFrm::ImportLines(bool& Stopped)
             continue;
         if (line.size() > kMaxItemLength) {
             grid->endBatch();
-            ShowBox(QStringLiteral("Lookup Item #") + QString::number(n + 1) + QStringLiteral(" ") + Quoted(line) +
+            ShowBox(QStringLiteral("Lookup Item #") + QString::number(n + 1) + QStringLiteral(" ") + SingleQuoted(line) +
                         QStringLiteral(" exceeds the maximum length of 50 characters"),
                     int(platform::DialogIcon::Critical));
             Stopped = true;
@@ -1018,8 +1008,8 @@ QStringList TSVUDFLUSUIFrm::ImportLines(bool& Stopped)
 
 void TSVUDFLUSUIFrm::ShowImportedBox(int Count)
 {
-    ShowBox(QString::number(Count) + QStringLiteral(" item") + Plural(Count) + QStringLiteral(" imported from ") +
-                Quoted(importFileName_),
+    ShowBox(QString::number(Count) + QStringLiteral(" item") + PluralSuffix(Count) + QStringLiteral(" imported from ") +
+                SingleQuoted(importFileName_),
             int(platform::DialogIcon::Information));
 }
 
@@ -1174,8 +1164,8 @@ void TSVUDFLUSUIFrm::PlaceTrigger(TriggerKind Kind)
 void TSVUDFLUSUIFrm::UpdateTriggerLbl(TriggerKind Kind)
 {
     const QString kind = Kind == TriggerKind::Date ? QStringLiteral(" Triggers Date ") : QStringLiteral(" Triggers LUS ");
-    TriggerLbl->setText(QStringLiteral("LUI ") + Quoted(triggerLUI_) + kind + Quoted(triggerUDFName_) +
-                        QStringLiteral(" --> ") + (triggerVal_.isEmpty() ? QStringLiteral("[Undefined]") : Quoted(triggerVal_)));
+    TriggerLbl->setText(QStringLiteral("LUI ") + SingleQuoted(triggerLUI_) + kind + SingleQuoted(triggerUDFName_) +
+                        QStringLiteral(" --> ") + (triggerVal_.isEmpty() ? QStringLiteral("[Undefined]") : SingleQuoted(triggerVal_)));
 }
 
 void TSVUDFLUSUIFrm::TriggerDTPValueChange()
@@ -1311,7 +1301,7 @@ void TSVUDFLUSUIFrm::PCMouseUp(const QPoint& Where)
 void TSVUDFLUSUIFrm::UpdateTabPopup()
 {
     const int index = PC->currentIndex();
-    const QString caption = Quoted(PC->tabText(index));
+    const QString caption = SingleQuoted(PC->tabText(index));
     PCPUMRenameTab->setText(QStringLiteral("&Rename ") + caption + QStringLiteral(" Tab"));
     PCPUMSetasDefault->setText(QStringLiteral("&Set ") + caption + QStringLiteral(" as Default Tab"));
     PCPUMDeleteTab->setText(QStringLiteral("&Delete ") + caption + QStringLiteral(" Tab"));
@@ -1387,7 +1377,7 @@ void TSVUDFLUSUIFrm::PCPUMDeleteTabClick()
 {
     const int index = PC->currentIndex();
     if (index <= 0 || !MayModifyLookupSets() ||
-        !Ask(QStringLiteral("Delete Tab ") + Quoted(PC->tabText(index)) + QStringLiteral("?"), false))
+        !Ask(QStringLiteral("Delete Tab ") + SingleQuoted(PC->tabText(index)) + QStringLiteral("?"), false))
         return;
     Send(TKWMethod::MethodDeleteUDFLUSTab, {QString::number(Page(index).TabID)}, {},
          QStringLiteral("Deleting Tab - Waiting On Reply..."));
@@ -1416,10 +1406,10 @@ void TSVUDFLUSUIFrm::SendItemTabMove(TKWMethod Method, int TabID, const QString&
     if (checked > 0) {
         for (qint64 tag : CheckedItemTags())
             params << QString::number(tag);
-        message = Verb + QString::number(checked) + QStringLiteral(" Selected Lookup Item") + Plural(checked);
+        message = Verb + QString::number(checked) + QStringLiteral(" Selected Lookup Item") + PluralSuffix(checked);
     } else {
         params << QString::number(FTV->grid()->tag(focused));
-        message = Verb + QStringLiteral("Lookup Item ") + Quoted(FocusedItemName());
+        message = Verb + QStringLiteral("Lookup Item ") + SingleQuoted(FocusedItemName());
     }
     Send(Method, params, {}, message + QStringLiteral(" - Waiting on Reply..."));
 }
@@ -1452,10 +1442,10 @@ void TSVUDFLUSUIFrm::UpdateAssocPopup()
     const QModelIndex focused = AssocFTV->currentIndex();
     if (checked > 0)
         AssocPUMRemovePeople->setText(QStringLiteral("&Remove ") + QString::number(checked) +
-                                      QStringLiteral(" Selected People") + Plural(checked) + QStringLiteral(" (Del)"));
+                                      QStringLiteral(" Selected People") + PluralSuffix(checked) + QStringLiteral(" (Del)"));
     else if (focused.isValid())
         AssocPUMRemovePeople->setText(QStringLiteral("&Remove Person ") +
-                                      Quoted(AssocFTV->grid()->cell(focused, 1)) + QStringLiteral(" (Del)"));
+                                      SingleQuoted(AssocFTV->grid()->cell(focused, 1)) + QStringLiteral(" (Del)"));
     AssocPUMRemovePeople->setVisible(checked > 0 || focused.isValid());
 }
 

@@ -36,11 +36,6 @@ const QStringList kConditions = {
 
 constexpr int kDTName = 1;
 
-QString Plural(qint64 Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
 QString Waiting()
 {
     return QStringLiteral(" - Waiting on Reply...");
@@ -259,7 +254,7 @@ void TSVMDTRWFs::PrepareRWFsPUM()
                      {QStringLiteral("&Delete "), QStringLiteral(" Selected Record Workflow"), QStringLiteral("s"), {},
                       QStringLiteral("&Delete Record Workflow")});
     const bool focused = HasFocusedRow(RWFsFTV);
-    const QString name = Quoted(FocusedCell(RWFsFTV, kName));
+    const QString name = SingleQuoted(FocusedCell(RWFsFTV, kName));
     PUMCopyRWF->setText(QStringLiteral("C&opy Record Workflow ") + name);
     PUMModifyRWF->setText(QStringLiteral("&Modify Record Workflow ") + name);
     PUMCopyRWF->setVisible(focused);
@@ -273,11 +268,11 @@ void TSVMDTRWFs::SelectWorkflow(qint64 ID)
         return;
     clickedID_ = ID;
     const QString name = RWFsFTV->grid()->cell(row, kName);
-    RWFDTsGB->setTitle(QStringLiteral("Document Types assigned to ") + Quoted(name));
+    RWFDTsGB->setTitle(QStringLiteral("Document Types assigned to ") + SingleQuoted(name));
     RWFDTsActionCB->setCurrentIndex(IndexOrZero(RWFsFTV->grid()->cell(row, kAction), kActions.size()));
     RWFDTsPermittedCB->setCurrentIndex(IndexOrZero(RWFsFTV->grid()->cell(row, kCondition), kConditions.size()));
     Send(TKWMethod::MethodGetRWFDTs, QStringLiteral("Get RWF DTs"), {IDText(ID)},
-         QStringLiteral("Requesting Record Workflow ") + Quoted(name) + QStringLiteral(" Document Types") + Waiting());
+         QStringLiteral("Requesting Record Workflow ") + SingleQuoted(name) + QStringLiteral(" Document Types") + Waiting());
 }
 
 void TSVMDTRWFs::DTsListed(const QString& ResponseText)
@@ -298,7 +293,7 @@ void TSVMDTRWFs::CreateClick()
     if (!name)
         return;
     Send(TKWMethod::MethodCreateRWF, QStringLiteral("Create RWF"), {*name},
-         QStringLiteral("Creating Record Workflow ") + Quoted(*name) + Waiting());
+         QStringLiteral("Creating Record Workflow ") + SingleQuoted(*name) + Waiting());
 }
 
 void TSVMDTRWFs::CopyClick()
@@ -311,7 +306,7 @@ void TSVMDTRWFs::CopyClick()
     if (!name)
         return;
     Send(TKWMethod::MethodCopyRWF, QStringLiteral("Copy RWF"), {IDText(source), *name},
-         QStringLiteral("Creating Record Workflow ") + Quoted(*name) + Waiting());
+         QStringLiteral("Creating Record Workflow ") + SingleQuoted(*name) + Waiting());
 }
 
 void TSVMDTRWFs::Created(const QStringList& Items)
@@ -334,7 +329,7 @@ void TSVMDTRWFs::ModifyClick()
     if (!name || name->trimmed() == current)
         return;
     Send(TKWMethod::MethodModifyRWF, QStringLiteral("Modify RWF"), {IDText(id), *name},
-         QStringLiteral("Modifying Record Workflow ") + Quoted(current) + Waiting());
+         QStringLiteral("Modifying Record Workflow ") + SingleQuoted(current) + Waiting());
 }
 
 // The drop-down lists show the workflow clicked last, so that is the one they change, wherever
@@ -346,7 +341,7 @@ void TSVMDTRWFs::SettingsChanged()
     Send(TKWMethod::MethodModifyRWF, QStringLiteral("Modify RWF"),
          {IDText(clickedID_), QString(), QString::number(RWFDTsActionCB->currentIndex()),
           QString::number(RWFDTsPermittedCB->currentIndex())},
-         QStringLiteral("Modifying Record Workflow ") + Quoted(WorkflowName(clickedID_)) + Waiting());
+         QStringLiteral("Modifying Record Workflow ") + SingleQuoted(WorkflowName(clickedID_)) + Waiting());
 }
 
 // A reply with a name is a rename; without one it carries the new action and condition.
@@ -360,7 +355,7 @@ void TSVMDTRWFs::Modified(const QStringList& Items)
     if (!Items.value(1).isEmpty()) {
         grid->setCell(row, kName, Items.value(1));
         if (id == clickedID_)
-            RWFDTsGB->setTitle(QStringLiteral("Document Types assigned to ") + Quoted(Items.value(1)));
+            RWFDTsGB->setTitle(QStringLiteral("Document Types assigned to ") + SingleQuoted(Items.value(1)));
         return;
     }
     grid->setCell(row, kAction, Items.value(2));
@@ -373,17 +368,17 @@ void TSVMDTRWFs::DeleteClick()
     if (ids.isEmpty())
         return;
     const int checked = CheckedCount(RWFsFTV);
-    const QString name = Quoted(FocusedCell(RWFsFTV, kName));
+    const QString name = SingleQuoted(FocusedCell(RWFsFTV, kName));
     const QString question =
-        checked > 0 ? QStringLiteral("Delete Record Workflow") + Plural(checked) + QStringLiteral(" (") +
-                          QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked) +
+        checked > 0 ? QStringLiteral("Delete Record Workflow") + PluralSuffix(checked) + QStringLiteral(" (") +
+                          QString::number(checked) + QStringLiteral(" Selected Item") + PluralSuffix(checked) +
                           QStringLiteral(")?")
                     : QStringLiteral("Delete Record Workflow ") + name + QStringLiteral("?");
     if (!Ask(question))
         return;
     Send(TKWMethod::MethodDeleteRWF, QStringLiteral("Delete RWF"), IDTexts(ids),
          checked > 0 ? QStringLiteral("Deleting ") + QString::number(checked) + QStringLiteral(" Record Workflow") +
-                           Plural(checked) + QStringLiteral(" - Waiting On Reply...")
+                           PluralSuffix(checked) + QStringLiteral(" - Waiting On Reply...")
                      : QStringLiteral("Deleting Record Workflow ") + name + QStringLiteral(" - Waiting On Reply..."));
 }
 
@@ -421,10 +416,10 @@ void TSVMDTRWFs::AddDTsClick()
     for (const TSVDTChosenRow& row : chosen)
         params.append(WriteCommaText({IDText(row.Tag), row.Cells.value(1)}));
     const QString what = chosen.size() == 1
-                             ? QStringLiteral("Document Type ") + Quoted(chosen.first().Cells.value(1))
+                             ? QStringLiteral("Document Type ") + SingleQuoted(chosen.first().Cells.value(1))
                              : QString::number(chosen.size()) + QStringLiteral(" Document Types");
     Send(TKWMethod::MethodCreateRWFDT, QStringLiteral("Create RWF DT"), params,
-         QStringLiteral("Adding ") + what + QStringLiteral(" to Record Workflow ") + Quoted(WorkflowName(workflow)) +
+         QStringLiteral("Adding ") + what + QStringLiteral(" to Record Workflow ") + SingleQuoted(WorkflowName(workflow)) +
              Waiting());
 }
 
@@ -448,16 +443,16 @@ void TSVMDTRWFs::RemoveDTsClick()
     if (ids.isEmpty())
         return;
     const int checked = CheckedCount(RWFDTsFTV);
-    const QString name = Quoted(FocusedCell(RWFDTsFTV, kDTName));
-    const QString workflow = Quoted(WorkflowName(clickedID_));
+    const QString name = SingleQuoted(FocusedCell(RWFDTsFTV, kDTName));
+    const QString workflow = SingleQuoted(WorkflowName(clickedID_));
     const QString question =
-        checked > 0 ? QStringLiteral("Remove Document Type") + Plural(checked) + QStringLiteral(" (") +
-                          QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked) +
+        checked > 0 ? QStringLiteral("Remove Document Type") + PluralSuffix(checked) + QStringLiteral(" (") +
+                          QString::number(checked) + QStringLiteral(" Selected Item") + PluralSuffix(checked) +
                           QStringLiteral(")?")
                     : QStringLiteral("Remove Document Type ") + name + QStringLiteral("?");
     if (!Ask(question))
         return;
-    const QString what = checked > 0 ? QString::number(checked) + QStringLiteral(" Document Type") + Plural(checked)
+    const QString what = checked > 0 ? QString::number(checked) + QStringLiteral(" Document Type") + PluralSuffix(checked)
                                      : QStringLiteral("Document Type ") + name;
     Send(TKWMethod::MethodDeleteRWFDT, QStringLiteral("Delete RWF DT"), IDTexts(ids),
          QStringLiteral("Removing ") + what + QStringLiteral(" from Record Workflow ") + workflow +

@@ -163,7 +163,7 @@ std::optional<QString> TSVMDTRavelbooks::AskCategoryName(const QString& Default)
 
 void TSVMDTRavelbooks::PrepareCatPUM()
 {
-    PUMModifyCat->setText(QStringLiteral("&Modify Ravelbook Category ") + Quoted(FocusedCell(CatFTV, kCatName)));
+    PUMModifyCat->setText(QStringLiteral("&Modify Ravelbook Category ") + SingleQuoted(FocusedCell(CatFTV, kCatName)));
     PUMModifyCat->setVisible(HasFocusedRow(CatFTV));
     SetRemoveCaption(PUMDeleteCat, CatFTV, kCatName,
                      {QStringLiteral("&Delete "), QStringLiteral(" Selected Ravelbook Categor"), QStringLiteral("ies"),
@@ -176,7 +176,7 @@ void TSVMDTRavelbooks::CreateCatClick()
     if (!name)
         return;
     Send(TKWMethod::MethodCreateRavelbookCat, QStringLiteral("Create Ravelbook Category"), {*name}, {},
-         QStringLiteral("Creating Ravelbook Category ") + Quoted(*name) + QStringLiteral(" - Waiting On Reply..."));
+         QStringLiteral("Creating Ravelbook Category ") + SingleQuoted(*name) + QStringLiteral(" - Waiting On Reply..."));
 }
 
 void TSVMDTRavelbooks::ModifyCatClick()
@@ -190,7 +190,7 @@ void TSVMDTRavelbooks::ModifyCatClick()
         return;
     Send(TKWMethod::MethodModifyRavelbookCat, QStringLiteral("Modify Ravelbook Category"), {*name},
          {QStringLiteral("ID: ") + QString::number(id)},
-         QStringLiteral("Modifying Ravelbook Category ") + Quoted(current) + QStringLiteral(" - Waiting On Reply..."));
+         QStringLiteral("Modifying Ravelbook Category ") + SingleQuoted(current) + QStringLiteral(" - Waiting On Reply..."));
 }
 
 void TSVMDTRavelbooks::DeleteCatClick()
@@ -199,7 +199,7 @@ void TSVMDTRavelbooks::DeleteCatClick()
     if (ids.isEmpty())
         return;
     const int checked = CheckedCount(CatFTV);
-    const QString name = Quoted(FocusedCell(CatFTV, kCatName));
+    const QString name = SingleQuoted(FocusedCell(CatFTV, kCatName));
     if (!Ask(checked > 0 ? QStringLiteral("Delete ") + QString::number(checked) +
                                QStringLiteral(" Selected Ravelbook Categor") + CategoryEnding(checked) +
                                QStringLiteral("?")
@@ -265,7 +265,7 @@ void TSVMDTRavelbooks::SetCategoryOf(const QStringList& RVIDs, const QString& Ca
 
 void TSVMDTRavelbooks::PrepareRavelbookPUM()
 {
-    PUMModifyRavelbook->setText(QStringLiteral("&Modify Ravelbook ") + Quoted(FocusedCell(RavelbookFTV, kName)));
+    PUMModifyRavelbook->setText(QStringLiteral("&Modify Ravelbook ") + SingleQuoted(FocusedCell(RavelbookFTV, kName)));
     PUMModifyRavelbook->setVisible(HasFocusedRow(RavelbookFTV));
     SetRemoveCaption(PUMDeleteRavelbook, RavelbookFTV, kName,
                      {QStringLiteral("&Delete "), QStringLiteral(" Selected Ravelbook"), QStringLiteral("s"), {},
@@ -319,8 +319,8 @@ void TSVMDTRavelbooks::DeleteRavelbookClick()
     if (ids.isEmpty())
         return;
     const int checked = CheckedCount(RavelbookFTV);
-    const QString name = Quoted(FocusedCell(RavelbookFTV, kName));
-    const QString plural = PluralSuffix(checked, false, false, false);
+    const QString name = SingleQuoted(FocusedCell(RavelbookFTV, kName));
+    const QString plural = PluralSuffix(checked);
     if (!Ask(checked > 0 ? QStringLiteral("Delete ") + QString::number(checked) + QStringLiteral(" Selected Ravelbook") +
                                plural + QStringLiteral("?")
                          : QStringLiteral("Delete Ravelbook ") + name + QStringLiteral("?")))

@@ -17,6 +17,7 @@
 #include "SVLUS.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
@@ -57,13 +58,10 @@ constexpr int kFTPLength = 255;
 constexpr int kMaxHeight = 700;
 constexpr int kDefaultInterval = 90;
 const QString kDefaultFTPPort = u"21"_s;
+// The one column of the field lists after their check column.
+constexpr int kFieldColumn = 1;
 
 enum UDFsColumn { kUDFCheck, kUDFName, kUDFFormat, kUDFMin, kUDFMax, kUDFDefault };
-
-bool IsFlag(const QString& Text)
-{
-    return Text == u"1";
-}
 
 QColor ToQColor(TColor Color)
 {
@@ -73,15 +71,6 @@ QColor ToQColor(TColor Color)
 TColor FromQColor(const QColor& Color)
 {
     return TColor(Color.red()) | (TColor(Color.green()) << 8) | (TColor(Color.blue()) << 16);
-}
-
-// User-defined fields (ID above 0) stand out in bold among the built-in ones.
-void BoldUserFields(TreeGridView* List)
-{
-    List->grid()->setCellStyle([](const TreeGridRow& row, int column, TreeGridCellStyle& style) {
-        if (column > 0 && row.tag > 0)
-            style.bold = true;
-    });
 }
 
 // "Days (Next:  <date>)", or "Days" without a date.
@@ -349,15 +338,9 @@ QWidget* TSVMDTUIFrm::CreateGeneralTab()
 QWidget* TSVMDTUIFrm::CreateFieldsTab(TreeGridView*& List, const char* Name, TSVSpinButton* Spin,
                                       const char* SpinName)
 {
-    auto* tab = new QWidget(this);
-    auto* layout = new QHBoxLayout(tab);
-    List = SVCheckList::Make(tab, Name, {{u"Field"_s, 408}});
-    layout->addWidget(List, 1);
-    *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
-                           (QByteArray(SpinName) + "Down").constData());
-    layout->addLayout(Spin->Layout);
-    BoldUserFields(List);
-    return tab;
+    List = SVCheckList::Make(this, Name, {{u"Field"_s, 408}});
+    SVCheckList::BoldUserFields(List, kFieldColumn);
+    return SVCheckList::MakeListPage(this, List, Spin, SpinName);
 }
 
 QWidget* TSVMDTUIFrm::CreateUDFsTab()
@@ -435,7 +418,7 @@ QWidget* TSVMDTUIFrm::CreateWebMethodsTab()
     auto* list = new QHBoxLayout;
     WMFTV = SVCheckList::Make(tab, "WMFTV", {{u"Field"_s, 491}});
     WMFTV->setColumnVisible(0, false);
-    BoldUserFields(WMFTV);
+    SVCheckList::BoldUserFields(WMFTV, kFieldColumn);
     list->addWidget(WMFTV, 1);
     WMSBtn = MakeSpinButton(WMFTV, tab, "WMSBtnUp", "WMSBtnDown");
     list->addLayout(WMSBtn.Layout);
@@ -711,24 +694,18 @@ QList<TSVMDTUIFrm::Fault> TSVMDTUIFrm::CheckMDT()
     return faults;
 }
 
-void TSVMDTUIFrm::OKBtnClick()
+bool TSVMDTUIFrm::CheckInput()
 {
     const QList<Fault> faults = CheckMDT();
     if (!faults.isEmpty()) {
         const Fault& shown = faults.constLast();
         RefuseOnPage(PC, shown.Place, shown.Focus, shown.Message);
-        return;
+        return false;
     }
-    SetCancelRole(u"Close"_s, mrIgnore);
-    TP->PostParams.clear();
-    TP->Server.RequestHeaders.clear();
-    if (TP->Action != TSVAction::ActionModify)
-        return;
-    const QStringList fields = MDTFields();
+    // The KDX field names are remembered as they are sent, whatever the server answers.
     for (TSVTxt* text : {KDXNameTxt, KDXNumberTxt, KDXGroupTxt, KDXFYETxt, KDXEntityTxt})
         text->SaveHistory();
-    SendRecord(TKWMethod::MethodModifyMDT, MDTFamily().MethodText("Modify"), fields, MDTFamily().ModifyingMsg(),
-               MDTHeaders());
+    return true;
 }
 
 QStringList TSVMDTUIFrm::MDTFields() const
@@ -804,7 +781,7 @@ QStringList TSVMDTUIFrm::MDTFields() const
             nextIsDate ? nextExpiration_ : QString()};
 }
 
-QStringList TSVMDTUIFrm::MDTHeaders() const
+QStringList TSVMDTUIFrm::ModifyHeaders() const
 {
     const bool nowEnabled = !PwdExpWasEnabled && Pwd_ExpChk->isChecked();
     return {u"Pwd_Exp_NowEnabled: "_s + BoolToFlag(nowEnabled),

@@ -177,14 +177,11 @@ public:
     // lookup set.
     QString CVDocStatusFieldID() const;
 
-    // The 66 lines and the two header lines OK sends.
+    // The 66 lines OK sends.
     QStringList MDTFields() const;
-    QStringList MDTHeaders() const;
     // The colours of the two panels of the Web Methods tab.
     TColor PanelColor(const QFrame* Panel) const;
     void SetPanelColor(QFrame* Panel, TColor Color);
-
-    void OKBtnClick() override;
 
     // Controls' own behaviour, reachable for the keys and tests.
     void SGIEnabledChkClick();
@@ -215,6 +212,11 @@ Q_SIGNALS:
 
 protected:
     bool TakeReply(const QString& ResponseText, const QStringList& ResponseHeaders, int ID) override;
+    // Runs every check and shows the last that fails.
+    bool CheckInput() override;
+    QStringList WireFields() const override { return MDTFields(); }
+    // "Pwd_Exp_NowEnabled" and "AssignedUDFsModified".
+    QStringList ModifyHeaders() const override;
     void LoadReply(const QStringList& Fields) override;
     void LoadReplyText(const QString& ResponseText) override;
     void showEvent(QShowEvent* event) override;

@@ -38,11 +38,6 @@ QPointer<TSVMDT_RavelbookFrm> TheRavelbookFrm;
 constexpr int kMaxText = 50;
 constexpr int kNameColumn = 1;
 
-bool IsFlag(const QString& Text)
-{
-    return Text.trimmed() == u"1";
-}
-
 QStringList ColumnTexts(const TreeGridView* List, int Column)
 {
     QStringList texts;
@@ -438,13 +433,13 @@ void TSVMDT_RavelbookFrm::Loaded(const QString& ResponseText)
     LoadLookupPair(RestrictToUDFLUS, items.value(5));
     ApplyRestrictVisibility();
     RestrictToUDFTxt->setText(items.value(6));
-    IncRevsChk->setChecked(IsFlag(items.value(7)));
-    CopyJobEnabledChk->setChecked(IsFlag(items.value(8)));
+    IncRevsChk->setChecked(IsFlag(items.value(7).trimmed()));
+    CopyJobEnabledChk->setChecked(IsFlag(items.value(8).trimmed()));
     bool ok = false;
     const int path = items.value(9).trimmed().toInt(&ok);
     CopyJobPathCB->setCurrentIndex(ok && path >= 0 && path < CopyJobPathCB->count() ? path : 0);
-    CopyJobZipResultsChk->setChecked(IsFlag(items.value(10)));
-    AutoInsertEnabledChk->setChecked(IsFlag(items.value(11)));
+    CopyJobZipResultsChk->setChecked(IsFlag(items.value(10).trimmed()));
+    AutoInsertEnabledChk->setChecked(IsFlag(items.value(11).trimmed()));
     LoadLookupPair(AutoInsertDTLUS, items.value(12));
     ApplyCopyJob();
     ApplyAutoInsert();

@@ -513,7 +513,7 @@ void TSVGuestUIFrm::UpdatePopup()
     if (checked > 0)
         PUMRemoveMDTAssociation->setText(QStringLiteral("&Remove ") + QString::number(checked)
                                          + QStringLiteral(" Selected MDT Association")
-                                         + PluralSuffix(checked, false, false, false) + QStringLiteral(" (Del)"));
+                                         + PluralSuffix(checked) + QStringLiteral(" (Del)"));
     else if (focused.isValid())
         PUMRemoveMDTAssociation->setText(QStringLiteral("&Remove MDT Association '")
                                          + AssocFTV->grid()->cell(focused, 1) + QStringLiteral("' (Del)"));

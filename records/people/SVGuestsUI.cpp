@@ -42,11 +42,6 @@ bool MayManageGuests()
     return CurrentProfile.PortalManagement;
 }
 
-QString Plural(qint64 Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
 QPixmap GuestPicture()
 {
     QPixmap picture(16, 16);
@@ -58,6 +53,12 @@ QPixmap GuestPicture()
     painter.drawEllipse(5, 1, 6, 6);
     painter.drawRoundedRect(2, 8, 12, 7, 3, 3);
     return picture;
+}
+
+// How a question or status text names one guest: 'name' (e-mail).
+QString NamedGuest(const TreeGridModel* Grid, const QModelIndex& Row)
+{
+    return SingleQuoted(Grid->cell(Row, kNameColumn)) + QStringLiteral(" (") + Grid->cell(Row, kEMailColumn) + u')';
 }
 
 bool StartsWithFilter(const QString& Cell, const QString& Filter)
@@ -180,8 +181,8 @@ void TSVGuestsUIFrm::UpdateGuestPopup()
     const QModelIndex focused = FTV->currentIndex();
     const int checked = CheckedCount();
     const bool rowChosen = right && (focused.isValid() || checked > 0);
-    const QString name = QStringLiteral("'") + FocusedCell(kNameColumn) + QStringLiteral("'");
-    const QString selected = QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked);
+    const QString name = SingleQuoted(FocusedCell(kNameColumn));
+    const QString selected = QString::number(checked) + QStringLiteral(" Selected Item") + PluralSuffix(checked);
     PUMCreate->setVisible(right);
     PUMModify->setText(QStringLiteral("&Modify Guest ") + name + QStringLiteral(" (Enter)"));
     PUMDelete->setText(checked > 0 ? QStringLiteral("&Delete ") + selected + QStringLiteral(" (Del)")
@@ -228,7 +229,7 @@ void TSVGuestsUIFrm::ModifyGuestClick()
     const QModelIndex focused = FTV->currentIndex();
     if (!MayManageGuests() || !focused.isValid())
         return;
-    TSVGuest& guest = KeptGuest(QStringLiteral("Modify '") + FocusedCell(kNameColumn) + QStringLiteral("'"));
+    TSVGuest& guest = KeptGuest(QStringLiteral("Modify ") + SingleQuoted(FocusedCell(kNameColumn)));
     guest.UI.Parent.ActiveMsg.clear();
     guest.GetGuest(QString::number(FTV->grid()->tag(focused)), TP, true, false);
 }
@@ -240,20 +241,18 @@ void TSVGuestsUIFrm::DeleteGuestClick()
     if (!MayManageGuests() || (checked == 0 && !focused.isValid()))
         return;
     const QString question = checked > 0
-                                 ? QStringLiteral("Delete Selected Guest") + Plural(checked) + QStringLiteral(" (")
-                                       + QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked)
+                                 ? QStringLiteral("Delete Selected Guest") + PluralSuffix(checked) + QStringLiteral(" (")
+                                       + QString::number(checked) + QStringLiteral(" Selected Item") + PluralSuffix(checked)
                                        + QStringLiteral(")")
-                                 : QStringLiteral("Delete Guest '") + FocusedCell(kNameColumn) + QStringLiteral("' (")
-                                       + FocusedCell(kEMailColumn) + QStringLiteral(")?");
+                                 : QStringLiteral("Delete Guest ") + NamedGuest(FTV->grid(), focused) + u'?';
     TreeGridModel* grid = FTV->grid();
     // The question is modal: replies of the guest window may remove rows while it waits.
     const qint64 focusedTag = focused.isValid() ? grid->tag(focused) : 0;
     if (!platform::Dialogs::askYesNo(question, this))
         return;
-    TSVGuest& guest = KeptGuest(QStringLiteral("Delete Guest") + (checked > 0 ? Plural(checked) : QString()));
+    TSVGuest& guest = KeptGuest(QStringLiteral("Delete Guest") + (checked > 0 ? PluralSuffix(checked) : QString()));
     DeleteRows(checked > 0, focusedTag, [this, grid, &guest](const QModelIndex& row, qint64 tag) {
-        guest.UI.Parent.ActiveMsg = QStringLiteral("Deleting '") + grid->cell(row, kNameColumn) + QStringLiteral("' (")
-                                    + grid->cell(row, kEMailColumn) + QStringLiteral(") - Waiting On Reply...");
+        guest.UI.Parent.ActiveMsg = QStringLiteral("Deleting ") + NamedGuest(grid, row) + QStringLiteral(" - Waiting On Reply...");
         return guest.DeleteGuest(QString::number(tag), TP, true, true);
     });
 }
@@ -297,7 +296,7 @@ void TSVGuestsUIFrm::AccountsClick(bool Enable)
     TP->PostParams.clear();
     const TreeGridModel* grid = FTV->grid();
     if (checked > 0) {
-        TP->UI.Parent.ActiveMsg = verb + QString::number(checked) + QStringLiteral(" Guest") + Plural(checked)
+        TP->UI.Parent.ActiveMsg = verb + QString::number(checked) + QStringLiteral(" Guest") + PluralSuffix(checked)
                                   + QStringLiteral(" - Waiting On Reply...");
         for (int row = grid->rowCount() - 1; row >= 0; --row) {
             const QModelIndex index = grid->index(row, 0);
@@ -305,8 +304,7 @@ void TSVGuestsUIFrm::AccountsClick(bool Enable)
                 TP->PostParams.append(QString::number(grid->tag(index)));
         }
     } else {
-        TP->UI.Parent.ActiveMsg = verb + QStringLiteral("'") + FocusedCell(kNameColumn) + QStringLiteral("' (")
-                                  + FocusedCell(kEMailColumn) + QStringLiteral(") - Waiting On Reply...");
+        TP->UI.Parent.ActiveMsg = verb + NamedGuest(grid, focused) + QStringLiteral(" - Waiting On Reply...");
         TP->PostParams.append(QString::number(grid->tag(focused)));
     }
     TP->GetData();
@@ -321,11 +319,10 @@ void TSVGuestsUIFrm::AccountsReplied(const QString& ResponseText, bool Enabled)
         const QString errors = items.takeFirst();
         const qint64 count = items.size();
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
-                QStringLiteral("The Guest") + Plural(count) + QLatin1Char(' ')
+                QStringLiteral("The Guest") + PluralSuffix(count) + QLatin1Char(' ')
                     + PluralVerb(count, QStringLiteral("was"))
                     + (Enabled ? QStringLiteral(" successfully enabled.") : QStringLiteral(" successfully disabled."))
-                    + QStringLiteral("  However, the following notification errors were encountered:  '") + errors
-                    + QStringLiteral("'"),
+                    + QStringLiteral("  However, the following notification errors were encountered:  ") + SingleQuoted(errors),
                 this);
     }
     TreeGridModel* grid = FTV->grid();

@@ -34,7 +34,7 @@ QList<qint64> Tags(const QList<TSVChosenRow>& Rows)
 
 QString NotAPersonText(const QString& Name)
 {
-    return u'\'' + Name + QStringLiteral("' is not a Person.");
+    return SingleQuoted(Name) + QStringLiteral(" is not a Person.");
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ QString TSVPeople2Bulk::ManyOrOne(const TSVPeopleTargets& Targets, const QString
 {
     if (Targets.Checked)
         return Many + QString::number(form_.ShownCheckedCount()) + QStringLiteral(" Selected People");
-    return One + u'\'' + form_.FTV->grid()->cell(form_.FocusedRow(), kPeopleNameColumn) + u'\'';
+    return One + SingleQuoted(form_.FTV->grid()->cell(form_.FocusedRow(), kPeopleNameColumn));
 }
 
 QString TSVPeople2Bulk::Whom(const TSVPeopleTargets& Targets) const
@@ -141,7 +141,7 @@ void TSVPeople2Bulk::SendPicked(TKWMethod Method, const QString& MethodText, con
     TSVPeopleCommand command;
     command.Method = Method;
     command.MethodText = MethodText;
-    command.ActiveMsg = Doing + PluralSuffix(Picked.size(), false, false, false) +
+    command.ActiveMsg = Doing + PluralSuffix(Picked.size()) +
                         QStringLiteral(" - Waiting On Reply...");
     command.PostParams = {IDTexts(Targets.IDs).join(u','), WriteCommaText(IDTexts(Picked))};
     form_.SendCommand(command);

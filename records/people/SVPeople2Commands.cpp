@@ -28,16 +28,6 @@ QString KindWord(int Kind)
     }
 }
 
-QString Plural(int Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
-QString Quoted(const QString& Name)
-{
-    return u'\'' + Name + u'\'';
-}
-
 int GetRecord(TSVRecord& Record, int Kind, const QString& IDText, TSVTP* CallerTP)
 {
     switch (Kind) {
@@ -140,11 +130,11 @@ void TSVPeople2Commands::PreparePopup(const QModelIndex& PopupRow)
     const QModelIndex focused = form_.FocusedRow();
     const int checked = form_.ShownCheckedCount();
     if (kind == kPeoplePersonKind) {
-        const QString name = Quoted(FocusedName());
+        const QString name = SingleQuoted(FocusedName());
         form_.PUMCopyPerson->setText(QStringLiteral("C&opy Person ") + name);
         form_.PUMSaveLoginProfile->setText(QStringLiteral("Save Login &Profile of ") + name);
         form_.PUMEMailLoginProfile->setText(QStringLiteral("E-Mail Login P&rofile of ") + name);
-        form_.PUMCloneSettings->setText(QStringLiteral("Clone Settings of ") + Quoted(form_.TP->Login.UN) +
+        form_.PUMCloneSettings->setText(QStringLiteral("Clone Settings of ") + SingleQuoted(form_.TP->Login.UN) +
                                         QStringLiteral(" to ") + name + QStringLiteral("..."));
         for (QAction* item : {form_.PUMCopyPerson, form_.PUMSaveLoginProfile, form_.PUMEMailLoginProfile})
             item->setVisible(true);
@@ -163,17 +153,17 @@ void TSVPeople2Commands::PreparePopup(const QModelIndex& PopupRow)
 
 void TSVPeople2Commands::SetKindCaptions(const QModelIndex& Focused, int Checked)
 {
-    const QString name = Quoted(form_.FTV->grid()->cell(Focused, kPeopleNameColumn));
+    const QString name = SingleQuoted(form_.FTV->grid()->cell(Focused, kPeopleNameColumn));
     form_.PUMModifyPerson->setText(QStringLiteral("&Modify ") + kindWord_ + u' ' + name + QStringLiteral(" (Enter)"));
     if (Checked == 0) {
         form_.PUMDeletePerson->setText(QStringLiteral("&Delete ") + kindWord_ + u' ' + name + QStringLiteral(" (Del)"));
         return;
     }
-    const QString items = QString::number(Checked) + QStringLiteral(" Selected Item") + Plural(Checked);
+    const QString items = QString::number(Checked) + QStringLiteral(" Selected Item") + PluralSuffix(Checked);
     form_.PUMDeletePerson->setText(QStringLiteral("&Delete ") + items + QStringLiteral(" (Del)"));
     form_.PUMSaveLoginProfile->setText(QStringLiteral("Save Login &Profiles of ") + items);
     form_.PUMEMailLoginProfile->setText(QStringLiteral("E-Mail Login P&rofiles of ") + items);
-    form_.PUMCloneSettings->setText(QStringLiteral("Clone Settings of ") + Quoted(form_.TP->Login.UN) +
+    form_.PUMCloneSettings->setText(QStringLiteral("Clone Settings of ") + SingleQuoted(form_.TP->Login.UN) +
                                     QStringLiteral(" to ") + items + QStringLiteral("..."));
     form_.PUMSaveLoginProfile->setVisible(true);
     form_.PUMEMailLoginProfile->setVisible(true);
@@ -274,7 +264,7 @@ void TSVPeople2Commands::ModifyClick()
     const QModelIndex focused = form_.FocusedRow();
     if (!IsPeopleAdministrator() || !focused.isValid())
         return;
-    TSVRecord* record = NewRecordWindow(targetKind_, QStringLiteral("Modify ") + Quoted(FocusedName()));
+    TSVRecord* record = NewRecordWindow(targetKind_, QStringLiteral("Modify ") + SingleQuoted(FocusedName()));
     record->UI.Parent.ActiveMsg.clear();
     GetRecord(*record, targetKind_, QString::number(form_.FTV->grid()->tag(focused)), form_.TP);
 }
@@ -293,9 +283,9 @@ void TSVPeople2Commands::DeleteClick()
         return;
     const QString word = KindWord(targetKind_);
     const QString question =
-        checked > 0 ? QStringLiteral("Delete Selected ") + word + Plural(checked) + QStringLiteral(" (") +
-                          QString::number(checked) + QStringLiteral(" Selected Item") + Plural(checked) + u')'
-                    : QStringLiteral("Delete ") + word + u' ' + Quoted(FocusedName()) + u'?';
+        checked > 0 ? QStringLiteral("Delete Selected ") + word + PluralSuffix(checked) + QStringLiteral(" (") +
+                          QString::number(checked) + QStringLiteral(" Selected Item") + PluralSuffix(checked) + u')'
+                    : QStringLiteral("Delete ") + word + u' ' + SingleQuoted(FocusedName()) + u'?';
     if (!platform::Dialogs::askYesNo(question, &form_))
         return;
     if (checked > 0) {
@@ -314,7 +304,7 @@ void TSVPeople2Commands::DeleteClick()
 void TSVPeople2Commands::DeleteChecked(const QString& KindWord, int Checked)
 {
     TreeGridModel* grid = form_.FTV->grid();
-    const QString caption = QStringLiteral("Delete ") + KindWord + Plural(Checked);
+    const QString caption = QStringLiteral("Delete ") + KindWord + PluralSuffix(Checked);
     TSVRecord* records[] = {NewRecordWindow(kPeoplePersonKind, caption),
                             NewRecordWindow(kPeopleDepartmentKind, caption),
                             NewRecordWindow(kPeopleOrganizationKind, caption)};
@@ -341,7 +331,7 @@ int TSVPeople2Commands::DeleteRecord(TSVRecord& Record, qint64 Tag)
 {
     TreeGridModel* grid = form_.FTV->grid();
     const QModelIndex row = grid->find(Tag);
-    Record.UI.Parent.ActiveMsg = QStringLiteral("Deleting ") + Quoted(grid->cell(row, kPeopleNameColumn)) +
+    Record.UI.Parent.ActiveMsg = QStringLiteral("Deleting ") + SingleQuoted(grid->cell(row, kPeopleNameColumn)) +
                                  QStringLiteral(" - Waiting On Reply...");
     return DeleteRecordOfKind(Record, grid->row(row).imageIndex, QString::number(Tag), form_.TP);
 }
@@ -480,9 +470,9 @@ void TSVPeople2Commands::DropPerson(const QModelIndex& DropRow)
         destination = target;
     else if (target.isValid())
         destination = target.parent();
-    const QString sourceName = Quoted(grid->cell(source, kPeopleNameColumn));
+    const QString sourceName = SingleQuoted(grid->cell(source, kPeopleNameColumn));
     const QString destinationName =
-        destination.isValid() ? Quoted(grid->cell(destination, kPeopleNameColumn)) : QStringLiteral("Root");
+        destination.isValid() ? SingleQuoted(grid->cell(destination, kPeopleNameColumn)) : QStringLiteral("Root");
     const QString question = QStringLiteral("Move the Person ") + sourceName + u' ' +
                              (destination.isValid() ? QStringLiteral("into ") + destinationName
                                                     : QStringLiteral("to Root")) +

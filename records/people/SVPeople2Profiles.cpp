@@ -137,7 +137,7 @@ void TSVPeople2Profiles::EMailLoginProfileClick()
     const int checked = form_.ShownCheckedCount();
     command.ActiveMsg = persons->Checked ? QStringLiteral("E-Mailing ") + QString::number(checked) +
                                                QStringLiteral(" Login Profile") +
-                                               PluralSuffix(checked, false, false, false)
+                                               PluralSuffix(checked)
                                          : QStringLiteral("E-Mailing Login Profile of Person #") +
                                                QString::number(persons->IDs.first());
     command.ActiveMsg += QStringLiteral(" - Waiting On Reply...");

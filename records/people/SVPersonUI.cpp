@@ -38,11 +38,6 @@ constexpr int kCheckImage = 0;
 constexpr int kEditLength = 100;
 const QString kFormName = QStringLiteral("SVPersonUIFrm");
 
-bool IsFlag(const QString& text)
-{
-    return text == u"1";
-}
-
 QLineEdit* NewEdit(QWidget* Parent, const char* Name, bool Masked = false)
 {
     auto* edit = Named(new QLineEdit(Parent), Name);

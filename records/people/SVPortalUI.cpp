@@ -72,11 +72,6 @@ QString Flag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-bool IsFlag(const QString& text)
-{
-    return text == u"1";
-}
-
 QLineEdit* NewEdit(QWidget* Parent, const char* Name)
 {
     auto* edit = Named(new QLineEdit(Parent), Name);
@@ -194,8 +189,12 @@ TSVPortalUIFrm::TSVPortalUIFrm() : TSVRecordUIFrm(PortalFamily())
     // The tabs are the configuration: out of sight until the view has answered.
     AddField(new QLabel(this), PC);
 
-    StyleFieldList(EFFTV);
-    StyleFieldList(SFFTV);
+    for (TreeGridView* list : {EFFTV, SFFTV}) {
+        StyleFieldList(list);
+        // A user-defined field's check stays as it is: the window sees the lists' keys and clicks first.
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
     CreateDFsMenu();
     CreateFieldsMenu();
     CreateDTsMenu();
@@ -254,19 +253,9 @@ QWidget* TSVPortalUIFrm::CreateGeneralTab()
 QWidget* TSVPortalUIFrm::CreateListTab(TreeGridView*& List, const char* Name, const char* Caption,
                                        TSVSpinButton* Spin, const char* SpinName)
 {
-    auto* tab = new QWidget(this);
-    auto* layout = new QHBoxLayout(tab);
-    List = SVCheckList::Make(tab, Name, {{QString::fromLatin1(Caption), 480}}, SVCheckList::HeaderSort::DescendingFirst);
-    List->installEventFilter(this);
-    List->viewport()->installEventFilter(this);
-    layout->addWidget(List, 1);
+    List = SVCheckList::Make(this, Name, {{QString::fromLatin1(Caption), 480}}, SVCheckList::HeaderSort::DescendingFirst);
     // The rows go to the server in the order the list shows them.
-    if (Spin) {
-        *Spin = MakeSpinButton(List, tab, (QByteArray(SpinName) + "Up").constData(),
-                               (QByteArray(SpinName) + "Down").constData());
-        layout->addLayout(Spin->Layout);
-    }
-    return tab;
+    return SVCheckList::MakeListPage(this, List, Spin, SpinName);
 }
 
 QWidget* TSVPortalUIFrm::CreateNotificationsTab()
@@ -308,10 +297,8 @@ void TSVPortalUIFrm::CreateDFsMenu()
     DFsPUMRemove = DFsPUM->addAction(QStringLiteral("&Remove Field (Del)"), this, [this] { RemoveRows(DFsFTV); });
     DFsPUM->addSeparator();
     AddSelectionEntries(DFsPUM, [this] { return DFsFTV; });
-    connect(DFsFTV, &TreeGridView::popupRequested, this, [this](const QPoint& where) {
-        UpdateDFsPopup();
-        DFsPUM->popup(where);
-    });
+    SVCheckList::OnPopup(DFsFTV, DFsPUM, [this] { UpdateDFsPopup(); });
+    SVCheckList::OnKeys(DFsFTV, [this] { RemoveRows(DFsFTV); }, nullptr);
 }
 
 void TSVPortalUIFrm::CreateFieldsMenu()
@@ -322,10 +309,7 @@ void TSVPortalUIFrm::CreateFieldsMenu()
     FieldsPUMRemove = FieldsPUM->addAction(QStringLiteral("&Remove User-Defined Field"), this,
                                            &TSVPortalUIFrm::RemoveFocusedField);
     for (TreeGridView* list : {EFFTV, SFFTV})
-        connect(list, &TreeGridView::popupRequested, this, [this, list](const QPoint& where) {
-            UpdateFieldsPopup(list);
-            FieldsPUM->popup(where);
-        });
+        SVCheckList::OnPopup(list, FieldsPUM, [this, list] { UpdateFieldsPopup(list); });
 }
 
 void TSVPortalUIFrm::CreateDTsMenu()
@@ -336,11 +320,10 @@ void TSVPortalUIFrm::CreateDTsMenu()
                                      [this] { RemoveRows(ShownDTList()); });
     DTsPUM->addSeparator();
     AddSelectionEntries(DTsPUM, [this] { return ShownDTList(); });
-    for (TreeGridView* list : {DTsFTV, GDTsFTV})
-        connect(list, &TreeGridView::popupRequested, this, [this](const QPoint& where) {
-            UpdateDTsPopup();
-            DTsPUM->popup(where);
-        });
+    for (TreeGridView* list : {DTsFTV, GDTsFTV}) {
+        SVCheckList::OnPopup(list, DTsPUM, [this] { UpdateDTsPopup(); });
+        SVCheckList::OnKeys(list, [this, list] { RemoveRows(list); }, [this] { AddDTs(); });
+    }
 }
 
 void TSVPortalUIFrm::CreateNotificationMenu()
@@ -614,21 +597,6 @@ bool TSVPortalUIFrm::FieldListKeyPress(TreeGridView* List, const QKeyEvent& Key)
     return selection || Key.key() == Qt::Key_Delete;
 }
 
-bool TSVPortalUIFrm::ListKeyPress(TreeGridView* List, const QKeyEvent& Key)
-{
-    if (List == EFFTV || List == SFFTV)
-        return FieldListKeyPress(List, Key);
-    if (Key.key() == Qt::Key_Delete) {
-        RemoveRows(List);
-        return true;
-    }
-    if (Key.key() == Qt::Key_N && Key.modifiers() == Qt::ControlModifier && (List == DTsFTV || List == GDTsFTV)) {
-        AddDTs();
-        return true;
-    }
-    return false;
-}
-
 bool TSVPortalUIFrm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == NotificationRE->viewport() && Event->type() == QEvent::MouseButtonRelease &&
@@ -637,9 +605,9 @@ bool TSVPortalUIFrm::eventFilter(QObject* Watched, QEvent* Event)
         NotificationPUM->popup(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
         return true;
     }
-    for (TreeGridView* list : {DFsFTV, EFFTV, SFFTV, DTsFTV, GDTsFTV}) {
+    for (TreeGridView* list : {EFFTV, SFFTV}) {
         if (Watched == list && Event->type() == QEvent::KeyPress)
-            return ListKeyPress(list, *static_cast<QKeyEvent*>(Event));
+            return FieldListKeyPress(list, *static_cast<QKeyEvent*>(Event));
         if (Watched == list->viewport() && Event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(Event);
             const QModelIndex index = list->indexAt(mouse->position().toPoint());

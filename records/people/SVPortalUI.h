@@ -119,7 +119,6 @@ private:
     void PCChange(int Index);
 
     bool FieldListKeyPress(TreeGridView* List, const QKeyEvent& Key);
-    bool ListKeyPress(TreeGridView* List, const QKeyEvent& Key);
     bool ToggleRefused(TreeGridView* List, const QModelIndex& Row) const;
     TreeGridView* ShownDTList() const;
     void RemoveRows(TreeGridView* List);

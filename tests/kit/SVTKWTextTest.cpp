@@ -13,6 +13,10 @@ TEST(TextHelpers, FlagsAndWords)
     EXPECT_TRUE(FlagToBoolDef("1", false));
     EXPECT_FALSE(FlagToBoolDef("-1", true));
     EXPECT_FALSE(FlagToBoolDef("true", true));
+    // A set flag is "1" to the letter: the server's replies are read without trimming.
+    EXPECT_TRUE(IsFlag("1"));
+    for (const char* notSet : {"", "0", " 1", "1 ", "01", "-1", "true"})
+        EXPECT_FALSE(IsFlag(notSet)) << notSet;
 
     EXPECT_TRUE(IntToBool(1));
     EXPECT_FALSE(IntToBool(2));
@@ -75,6 +79,10 @@ TEST(TextHelpers, Plurals)
     for (const SuffixCase& c : kCases)
         EXPECT_EQ(PluralSuffix(c.count, c.yWord, c.esWord1, c.esWord2), c.suffix)
             << c.count << c.yWord << c.esWord1 << c.esWord2;
+    // A count alone: "s" for every count but one, none and negative ones included.
+    for (const qint64 count : {0, 2, -1})
+        EXPECT_EQ(PluralSuffix(count), u"s") << count;
+    EXPECT_EQ(PluralSuffix(1), u"");
 
     EXPECT_EQ(IndefiniteArticle("Entry"), u"an");
     EXPECT_EQ(IndefiniteArticle("user"), u"an");

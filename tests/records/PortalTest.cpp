@@ -299,6 +299,9 @@ TEST_F(PortalTest, RemoveCaptionsCountCheckedRowsAndDeleteRemovesThem)
     f.DFsFTV->selectAllChecks();
     f.UpdateDFsPopup();
     EXPECT_EQ(f.DFsPUMRemove->text(), u"&Remove 2 Selected Fields (Del)"_s);
+    // Del alone removes, as in every check list; with Shift held it is no command.
+    QTest::keyClick(f.DFsFTV, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(f.DFsFTV->grid()->rowCount(), 2);
     QTest::keyClick(f.DFsFTV, Qt::Key_Delete);
     EXPECT_EQ(f.DFsFTV->grid()->rowCount(), 0);
 
