@@ -22,7 +22,8 @@ inline constexpr QStringView kIgnoredExtension = u".Ignored";
 bool MoveFileSafely(const QString& Source, const QString& Target);
 
 // The File Mover's step: the last file listed in SrcDir whose name does not begin with "~$" moves
-// into DestDir under its own name, but only when DestDir holds no such file yet.
+// into DestDir under its own name, but only when DestDir holds no file yet (those whose names
+// begin with "~$" aside), so the program that takes the files from there has one at a time.
 void FileMoverStep(const QString& SrcDir, const QString& DestDir);
 
 // The File Mover's settings; the five numbers are kept for the dialog that fills them.

@@ -212,7 +212,7 @@ TEST_F(ResultsPopupTest, AClickOnAShownItemGoesToItsRouteAndAnUnroutedOneIsOnlyL
     // The selection items are the tree's own.
     item("PUMSelectAll")->trigger();
     EXPECT_EQ(grid().checkCounts().rows, 3);
-    item("PUMPrintRecord")->trigger();  // no unit carries it out yet
+    item("PUMPrintRecord")->trigger();  // no route of this fixture's takes it
     EXPECT_EQ(ran, QStringList{"PUMHistory"});
 }
 
