@@ -166,6 +166,7 @@ void TSearchByDT::BuildSearchForm(const QString& ResponseText)
         }
         AddSearchFormControl(id, field.value(1), kind);
     }
+    TKWFollowInTabOrder(SBox, FormBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     SBox->setUpdatesEnabled(true);
     OKBtn->setEnabled(true);
     RefreshBtn->setEnabled(true);
@@ -180,7 +181,6 @@ bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int 
         return false;
     SetUpSearchFormField(control, FieldID, Caption);
     FormLayout->insertWidget(FormLayout->count() - 1, control);
-    TKWFollowInTabOrder(SBox, FormBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     return true;
 }
 
