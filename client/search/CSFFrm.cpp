@@ -371,7 +371,9 @@ void TCSFFrm::FreeSearchControls()
 void TCSFFrm::BuildSearch(const QList<QStringList>& Rows)
 {
     FreeSearchControls();
-    SBContents = new QWidget;
+    // Inside the form, though not shown, before any field is made: a field reads its history
+    // under its form's name, which is where its searches store it.
+    SBContents = new QWidget(SB);
     SBContents->setObjectName(QStringLiteral("SBContents"));
     SBLayout = new QVBoxLayout(SBContents);
     SBLayout->setContentsMargins(15, 10, 15, 10);

@@ -4,19 +4,24 @@
 #include "SearchFixture.h"
 
 #include "SVBool.h"
+#include "SVInt.h"
 #include "SVLUS.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWRegistry.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
 
 #include "CaseName.h"
 #include "SampleSavedSearches.h"
 
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
 
 namespace {
 
 using namespace searchtest;
+using platform::RegistryRoot;
 
 const QString kNone = QString(QChar(0x01));
 
@@ -26,6 +31,23 @@ QString definition(const QList<QStringList>& Rows)
     for (const QStringList& row : Rows)
         rows << WriteCommaText(row);
     return WriteCommaText(rows);
+}
+
+// Where the form keeps what was typed into a field; earlier builds stored it there too.
+QString historyKey(int FieldID)
+{
+    return QStringLiteral("Software\\Tolvaine\\%1\\CSFFrm\\%2")
+        .arg(QGuiApplication::applicationDisplayName())
+        .arg(FieldID);
+}
+
+QStringList offered(const QWidget* Field)
+{
+    const auto* combo = Field->findChild<QComboBox*>();
+    QStringList items;
+    for (int index = 0; index < combo->count(); ++index)
+        items << combo->itemText(index);
+    return items;
 }
 
 class CustomSearchFormTest : public SearchTest {
@@ -163,6 +185,25 @@ TEST_F(CustomSearchFormTest, OnlyFieldsOnTheFormGetControlsAndASecondOpeningRepl
     EXPECT_TRUE(form->TxtFields.isEmpty());
     ASSERT_EQ(form->BoolFields.size(), 1);
     EXPECT_EQ(form->findChildren<TSVBool*>().size(), 1);
+}
+
+TEST_F(CustomSearchFormTest, EveryOpeningOffersWhatItsFieldsWereSearchedForBefore)
+{
+    TKWRegSetValueString(RegistryRoot::CurrentUser, historyKey(-2), QStringLiteral("1"), QStringLiteral("Harbour"));
+    const QString page = definition({{"-2", "Title", "-2", "0", "1"}, {"30", "Year", "1", "0", "1"}});
+    openSearchPage(page);
+    ASSERT_EQ(form->TxtFields.size(), 1);
+    ASSERT_EQ(form->IntFields.size(), 1);
+    EXPECT_EQ(offered(form->TxtFields[0]), QStringList{"Harbour"});
+
+    form->TxtFields[0]->SetText(QStringLiteral("Essay"));
+    form->IntFields[0]->SetText(QStringLiteral("2024"));
+    form->OKBtn->click();
+    waitFor(TKWMethod::MethodGetRecordsList);
+    openSearchPage(page);
+    EXPECT_EQ(offered(form->TxtFields[0]), (QStringList{"Harbour", "Essay"}));
+    EXPECT_EQ(offered(form->IntFields[0]), QStringList{"2024"});
+    EXPECT_EQ(TKWRegGetValueString(RegistryRoot::CurrentUser, historyKey(30), QStringLiteral("1")), "2024");
 }
 
 TEST_F(CustomSearchFormTest, AnEmptyFormSearchSendsTheTwentyOneSlots)
