@@ -5,6 +5,7 @@
 #include "SVTKWProfiles.h"
 #include "SVTKWText.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
@@ -64,6 +65,20 @@ std::optional<QString> MissingDisplayHint(const QProcessEnvironment& Environment
         return std::nullopt;
     return QStringLiteral("stavdesk: no graphical session here (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                           "to try it without one: xvfb-run -a stavdesk\n");
+}
+
+TKWStartArgument StartArgumentOf(const QString& FirstArgument)
+{
+    if (FirstArgument.isEmpty())
+        return TKWStartArgument::None;
+    const QString extension = QFileInfo(FirstArgument).suffix().toLower();
+    if (extension == u"svl" || extension == u"svlp")
+        return TKWStartArgument::ConfigurationFile;
+    if (FirstArgument == u"MSO")
+        return TKWStartArgument::OfficeCheckIn;
+    if (FirstArgument == u"-stb")
+        return TKWStartArgument::CompactToolbar;
+    return TKWStartArgument::CheckInFile;
 }
 
 std::optional<QString> SampleProfileCommandServer(const QStringList& Arguments)

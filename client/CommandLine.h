@@ -17,6 +17,16 @@ std::optional<QString> CommandLineAnswer(const QStringList& Arguments);
 // a platform of Qt's own (QT_QPA_PLATFORM, or the argument -platform).
 std::optional<QString> MissingDisplayHint(const QProcessEnvironment& Environment, const QStringList& Arguments);
 
+// What the first argument the window gets asks of it; each argument asks exactly one thing.
+enum class TKWStartArgument {
+    None,               // no argument
+    ConfigurationFile,  // ".svl", or a saved login profile ".svlp", in any case: applied at start
+    OfficeCheckIn,      // "MSO": the files the office programs left, checked in after the login
+    CompactToolbar,     // "-stb"
+    CheckInFile,        // anything else: a document checked in after the login
+};
+TKWStartArgument StartArgumentOf(const QString& FirstArgument);
+
 // The profile the run command points at the sample server program, known by its database.
 inline constexpr char kSampleProfileDB[] = "Sample Server";
 inline constexpr char kSampleProfileUN[] = "sample";

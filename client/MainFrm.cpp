@@ -3,6 +3,7 @@
 #include "BrowserTab.h"
 #include "ClientConfig.h"
 #include "ClientFolders.h"
+#include "CommandLine.h"
 #include "CommaText.h"
 #include "DesktopIntegration.h"
 #include "Dialogs.h"
@@ -279,12 +280,6 @@ QString DemoServerAddress()
     const QString configured = ReadValue(ClientKey(), QStringLiteral("DemoServer")).trimmed();
     const QString server = configured.isEmpty() ? QString::fromLatin1(kDefaultDemoServer) : configured;
     return server.endsWith(u'/') ? server : server + u'/';
-}
-
-bool IsConfigurationFileArgument(const QString& Argument)
-{
-    const QString extension = QFileInfo(Argument).suffix().toLower();
-    return extension == QLatin1String("svl") || extension == QLatin1String("svlp");
 }
 
 TMainFrm::TMainFrm(QWidget* Parent)
@@ -916,7 +911,7 @@ void TMainFrm::FormCreate()
     if (FirstRun)
         WriteFirstRunColumnDefaults();
     const QString argument = QCoreApplication::arguments().value(1);
-    if (IsConfigurationFileArgument(argument))
+    if (StartArgumentOf(argument) == TKWStartArgument::ConfigurationFile)
         ReadCommandLineConfig(argument);
     if (FlagToBoolDef(ReadValue(PreferencesKey(), QStringLiteral("AutoLaunch")), false))
         ApplyAutoLaunch(true);

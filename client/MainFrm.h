@@ -488,10 +488,6 @@ private:
     QList<platform::WindowMessage> heldMessages_;
 };
 
-// True for a command-line argument naming a configuration file (".svl", or a saved login profile
-// ".svlp"), in any case.
-bool IsConfigurationFileArgument(const QString& Argument);
-
 // True when the program file is the edition's demonstration build: "<title> Demo Client".
 bool IsDemoProgram(const QString& ProgramFile);
 

@@ -2,6 +2,7 @@
 
 #include "ClientConfig.h"
 #include "ClientFolders.h"
+#include "CommandLine.h"
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "GlimhookLookup.h"
@@ -770,15 +771,20 @@ TKWStartAction ChooseStartAction(bool HandoffFound, bool TransferPending, const 
         return TKWStartAction::HandoffSearch;
     if (TransferPending)
         return TKWStartAction::TransferToDMS;
-    const QString argument = Arguments.value(0);
-    const bool checkInArgument =
-        !argument.isEmpty() && ExtractFileExtNoDot(argument).toLower() != QLatin1String("svl") && MayCheckIn;
-    if (checkInArgument) {
-        if (argument == QLatin1String("MSO"))
+    if (MayCheckIn) {
+        switch (StartArgumentOf(Arguments.value(0))) {
+        case TKWStartArgument::OfficeCheckIn:
             return TKWStartAction::OfficeCheckIn;
-        if (argument == QLatin1String("-stb"))
+        case TKWStartArgument::CheckInFile:
+            return TKWStartAction::CheckInFile;
+        // The toolbar mode answers "-stb"; as a start action it is none, and the login's saved
+        // search does not run either.
+        case TKWStartArgument::CompactToolbar:
             return TKWStartAction::None;
-        return TKWStartAction::CheckInFile;
+        case TKWStartArgument::None:
+        case TKWStartArgument::ConfigurationFile:
+            break;
+        }
     }
     return LoginSavedSearchIndex >= 0 ? TKWStartAction::RunSavedSearch : TKWStartAction::None;
 }
@@ -858,7 +864,8 @@ void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, con
     // session has none and leaves the check alone.
     Window.ShowByFieldPage(systemAdministration ? std::nullopt : std::optional<bool>(placement.LeftPanel.value_or(true)));
     Window.LayoutKeywordBox(CurrentProfile.MDTName, CurrentProfile.ViewMDT);
-    Window.ApplyToolbarMode(Settings.Arguments.value(0) == QLatin1String("-stb") && !ClientConfig.Active);
+    Window.ApplyToolbarMode(StartArgumentOf(Settings.Arguments.value(0)) == TKWStartArgument::CompactToolbar &&
+                            !ClientConfig.Active);
     Window.UseMainStatusOutputs();
     applyStartAction(Window, handoffFound, Settings);
 }

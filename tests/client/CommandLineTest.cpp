@@ -77,6 +77,28 @@ TEST(CommandLineAnswerTest, HelpAndVersionAnswerAndEveryOtherArgumentRunsOn)
         EXPECT_FALSE(CommandLineAnswer(runsOn).has_value()) << runsOn.join(u' ').toStdString();
 }
 
+struct StartArgumentCase {
+    const char* argument;
+    TKWStartArgument expected;
+};
+const StartArgumentCase kStartArguments[] = {
+    {"", TKWStartArgument::None},
+    {"/home/u/Campus.SVL", TKWStartArgument::ConfigurationFile},
+    {"profile.Svlp", TKWStartArgument::ConfigurationFile},
+    {"MSO", TKWStartArgument::OfficeCheckIn},
+    {"-stb", TKWStartArgument::CompactToolbar},
+    {"report.pdf", TKWStartArgument::CheckInFile},
+    {"/home/u/svl", TKWStartArgument::CheckInFile},
+    {"mso", TKWStartArgument::CheckInFile},
+    {"notes.svl.txt", TKWStartArgument::CheckInFile},
+};
+
+TEST(StartArgumentTest, EachFirstArgumentAsksOneThing)
+{
+    for (const StartArgumentCase& c : kStartArguments)
+        EXPECT_EQ(StartArgumentOf(QString::fromLatin1(c.argument)), c.expected) << c.argument;
+}
+
 // The client's settings and profiles as a fresh start has them.
 class SampleProfileTest : public mainfrmtest::MainFrmTest {
 protected:

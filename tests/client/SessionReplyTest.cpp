@@ -656,6 +656,9 @@ const StartCase kStartCases[] = {
     {false, false, "report.pdf", true, 0, TKWStartAction::CheckInFile},
     {false, false, "report.pdf", false, 0, TKWStartAction::RunSavedSearch},
     {false, false, "Profile.SVL", true, 2, TKWStartAction::RunSavedSearch},
+    // A saved login profile is applied as a configuration file, never checked in as well.
+    {false, false, "/home/ann/Campus.svlp", true, 2, TKWStartAction::RunSavedSearch},
+    {false, false, "Campus.SVLP", true, -1, TKWStartAction::None},
     {false, false, "", true, -1, TKWStartAction::None},
 };
 

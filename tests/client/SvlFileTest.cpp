@@ -67,12 +67,3 @@ TEST_F(SvlFileTest, AShortFileIsRefusedWithAMessageAndChangesNothing)
     EXPECT_EQ(preference("AutoLaunch"), "");
     EXPECT_EQ(CommandLineProfile.Server, "");
 }
-
-TEST(ConfigurationFileArgument, IsReadByItsExtensionInAnyCase)
-{
-    EXPECT_TRUE(IsConfigurationFileArgument("/home/u/Campus.SVL"));
-    EXPECT_TRUE(IsConfigurationFileArgument("profile.Svlp"));
-    EXPECT_FALSE(IsConfigurationFileArgument("report.pdf"));
-    EXPECT_FALSE(IsConfigurationFileArgument("MSO"));
-    EXPECT_FALSE(IsConfigurationFileArgument(""));
-}
