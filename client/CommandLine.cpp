@@ -55,6 +55,17 @@ std::optional<QString> CommandLineAnswer(const QStringList& Arguments)
     return std::nullopt;
 }
 
+std::optional<QString> CommandLineError(const QStringList& Arguments)
+{
+    // Each of these takes exactly one value; without it the option would be taken for a document
+    // to check in after the login.
+    const QString option = Arguments.value(1);
+    if ((option == kCheckInOption || option == kSampleProfileOption) && Arguments.size() != 3)
+        return QStringLiteral("stavdesk: %1 takes exactly one %2\nTry 'stavdesk --help'.\n")
+            .arg(option, option == kCheckInOption ? QStringLiteral("FILE") : QStringLiteral("HOST:PORT/"));
+    return std::nullopt;
+}
+
 std::optional<QString> MissingDisplayHint(const QProcessEnvironment& Environment, const QStringList& Arguments)
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {

@@ -12,6 +12,13 @@
 // nothing when it is to run on. Neither needs a display.
 std::optional<QString> CommandLineAnswer(const QStringList& Arguments);
 
+// Hands a file to the client already running, for check-in (see ProcessMessages).
+inline constexpr QStringView kCheckInOption = u"--checkin";
+
+// The message for an option of the program's own given without its value (or with more than
+// one), for standard error; none when the arguments are sound.
+std::optional<QString> CommandLineError(const QStringList& Arguments);
+
 // The one line that says the program cannot open a window here, and how to try it without a
 // desktop; nothing when the environment names a graphical session (DISPLAY, WAYLAND_DISPLAY) or
 // a platform of Qt's own (QT_QPA_PLATFORM, or the argument -platform).

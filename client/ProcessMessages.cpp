@@ -1,6 +1,7 @@
 #include "ProcessMessages.h"
 
 #include "CommaText.h"
+#include "CommandLine.h"
 #include "SVTKWFiles.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
@@ -21,7 +22,6 @@ using platform::WindowMessage;
 
 namespace {
 
-constexpr QStringView kCheckInOption = u"--checkin";
 constexpr QStringView kUploadFolder = u"MSO/Upload";
 constexpr int kSourceDocsLayout = -1;
 

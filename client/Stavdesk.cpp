@@ -132,6 +132,10 @@ std::optional<int> RunWithoutWindow(int argc, char** argv)
         Print(stdout, *answer);
         return 0;
     }
+    if (const std::optional<QString> error = CommandLineError(arguments)) {
+        Print(stderr, *error);
+        return 2;
+    }
     if (const std::optional<QString> file = CheckInCommandFile(arguments)) {
         const QCoreApplication application(argc, argv);
         return HandCheckInToRunningClient(*file) ? 0 : 1;

@@ -77,6 +77,24 @@ TEST(CommandLineAnswerTest, HelpAndVersionAnswerAndEveryOtherArgumentRunsOn)
         EXPECT_FALSE(CommandLineAnswer(runsOn).has_value()) << runsOn.join(u' ').toStdString();
 }
 
+TEST(CommandLineErrorTest, AnOptionOfTheProgramsOwnWithoutItsValueIsAnErrorNotADocument)
+{
+    const auto arguments = [](std::initializer_list<const char*> words) {
+        QStringList list{QStringLiteral("stavdesk")};
+        for (const char* word : words)
+            list.append(QLatin1String(word));
+        return list;
+    };
+    const std::optional<QString> noFile = CommandLineError(arguments({"--checkin"}));
+    ASSERT_TRUE(noFile.has_value());
+    EXPECT_EQ(*noFile, QStringLiteral("stavdesk: --checkin takes exactly one FILE\nTry 'stavdesk --help'.\n"));
+    EXPECT_TRUE(CommandLineError(arguments({"--sample-profile"})).has_value());
+    EXPECT_TRUE(CommandLineError(arguments({"--checkin", "a.pdf", "b.pdf"})).has_value());
+    for (const QStringList& sound : {arguments({}), arguments({"--checkin", "a.pdf"}),
+                                     arguments({"--sample-profile", "127.0.0.1:8080/"}), arguments({"report.pdf"})})
+        EXPECT_FALSE(CommandLineError(sound).has_value()) << sound.join(u' ').toStdString();
+}
+
 struct StartArgumentCase {
     const char* argument;
     TKWStartArgument expected;
