@@ -176,6 +176,8 @@ TLoginFrm::TLoginFrm(TSVTP& TP, TLoginWindow& Window)
     ProfileCB = new QComboBox(this);
     ProfileCB->setObjectName(QStringLiteral("ProfileCB"));
     ProfileCB->setMaxVisibleItems(kVisibleProfileLines);
+    // The box is as wide as the longest profile each time the profiles are filled in.
+    ProfileCB->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const auto makeEdit = [this](const char* name) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
@@ -196,6 +198,10 @@ TLoginFrm::TLoginFrm(TSVTP& TP, TLoginWindow& Window)
     WindowsLoginLbl->setObjectName(QStringLiteral("WindowsLoginLbl"));
     WindowsLoginLbl->setWordWrap(true);
     WindowsLoginLbl->setVisible(false);
+    // Made in the order they stand, left to right, which is the order Tab visits them.
+    ManageProfilesBtn = new QPushButton(QStringLiteral("&Manage Profiles"), this);
+    ManageProfilesBtn->setObjectName(QStringLiteral("ManageProfilesBtn"));
+    ManageProfilesBtn->setAutoDefault(false);
     LoginBtn = new QPushButton(QStringLiteral("&Login"), this);
     LoginBtn->setObjectName(QStringLiteral("LoginBtn"));
     LoginBtn->setDefault(true);
@@ -203,9 +209,6 @@ TLoginFrm::TLoginFrm(TSVTP& TP, TLoginWindow& Window)
     CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
-    ManageProfilesBtn = new QPushButton(QStringLiteral("&Manage Profiles"), this);
-    ManageProfilesBtn->setObjectName(QStringLiteral("ManageProfilesBtn"));
-    ManageProfilesBtn->setAutoDefault(false);
     StatusLbl = new QLabel(QStringLiteral("Idle..."), this);
     StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
     StatusPB = new QProgressBar(this);
@@ -288,6 +291,9 @@ void TLoginFrm::FillProfiles()
         edit->clear();
     for (int i = 1; i <= Profiles.Count; ++i)
         ProfileCB->addItem(ProfileListText(Profiles.Items[i]));
+    // The dialog took its size before the profiles were known: it grows until the longest shows.
+    layout()->activate();
+    resize(size().expandedTo(sizeHint()));
     if (ProfileCB->count() == 0)
         return;
     ProfileCB->setCurrentIndex(Profiles.CProfile < 1 ? ProfileCB->count() - 1

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,10 +80,9 @@ void TBatchSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     BatchErrDirBtn = new QToolButton(&Tab);
     BatchErrDirBtn->setObjectName(QStringLiteral("BatchErrDirBtn"));
     BatchErrDirBtn->setText(QStringLiteral("..."));
-    errorRow->addWidget(BatchErrDirLbl);
     errorRow->addWidget(BatchErrDirLE, 1);
     errorRow->addWidget(BatchErrDirBtn);
-    Layout.addLayout(errorRow);
+    Tab.FolderRows->addRow(BatchErrDirLbl, errorRow);
 
     BatchMapNameFromSubfolderNameChk = new QCheckBox(kSubfolderOption, &Tab);
     BatchMapNameFromSubfolderNameChk->setObjectName(QStringLiteral("BatchMapNameFromSubfolderNameChk"));
@@ -91,7 +90,7 @@ void TBatchSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
 
     NoBatchFilesGB = new QGroupBox(kMetadataOption, &Tab);
     NoBatchFilesGB->setObjectName(QStringLiteral("NoBatchFilesGB"));
-    auto* group = new QGridLayout(NoBatchFilesGB);
+    auto* group = new QFormLayout(NoBatchFilesGB);
     NoBatchFiles_EnabledChk = new QCheckBox(QStringLiteral("Enabled"), NoBatchFilesGB);
     NoBatchFiles_EnabledChk->setObjectName(QStringLiteral("NoBatchFiles_EnabledChk"));
     NoBatchFiles_MapCB = new QComboBox(NoBatchFilesGB);
@@ -105,12 +104,10 @@ void TBatchSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     delimiterLabel->setBuddy(NoBatchFiles_DelimiterCB);
     NoBatchFiles_SuppressOFNChk = new QCheckBox(QStringLiteral("Suppress Original Filename"), NoBatchFilesGB);
     NoBatchFiles_SuppressOFNChk->setObjectName(QStringLiteral("NoBatchFiles_SuppressOFNChk"));
-    group->addWidget(NoBatchFiles_EnabledChk, 0, 0, 1, 2);
-    group->addWidget(mapLabel, 1, 0);
-    group->addWidget(NoBatchFiles_MapCB, 1, 1);
-    group->addWidget(delimiterLabel, 2, 0);
-    group->addWidget(NoBatchFiles_DelimiterCB, 2, 1);
-    group->addWidget(NoBatchFiles_SuppressOFNChk, 3, 0, 1, 2);
+    group->addRow(NoBatchFiles_EnabledChk);
+    group->addRow(mapLabel, NoBatchFiles_MapCB);
+    group->addRow(delimiterLabel, NoBatchFiles_DelimiterCB);
+    group->addRow(NoBatchFiles_SuppressOFNChk);
     Layout.addWidget(NoBatchFilesGB);
 
     BatchMapsBtn = new QPushButton(QStringLiteral("Maps"), &Tab);

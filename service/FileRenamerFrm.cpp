@@ -102,8 +102,6 @@ TFileRenamerFrm::TFileRenamerFrm(TServiceContext& Context, QWidget* Parent)
     layout->addWidget(StartBtn, 0, Qt::AlignRight);
     const TSVStatusPanel status = MakeStatusPanel(this);
     StatusLbl = status.Label;
-    // The status names each PDF in turn: a long name must not widen the window file by file.
-    StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB = status.PB;
     layout->addWidget(status.Panel);
 

@@ -22,13 +22,29 @@ TSVInt* AddField(QWidget& Owner, QLayout& Layout, const char* Name, const char* 
     return field;
 }
 
+// The inputs start at one left edge, after the widest of the captions.
+void LineUpInputs(const TIntervalFields& Fields)
+{
+    const QList<TSVInt*> fields{Fields.Hours, Fields.Minutes, Fields.Seconds};
+    const QFontMetrics metrics = Fields.Hours->fontMetrics();
+    QString widest;
+    for (const TSVInt* field : fields) {
+        if (metrics.horizontalAdvance(field->Caption()) > metrics.horizontalAdvance(widest))
+            widest = field->Caption();
+    }
+    for (TSVInt* field : fields)
+        field->SetSizingCaption(widest);
+}
+
 }  // namespace
 
 TIntervalFields AddIntervalFields(QWidget& Owner, QLayout& Layout, int Seconds)
 {
-    return {AddField(Owner, Layout, "HoursInt", "Hours", 24, Seconds / 3600),
-            AddField(Owner, Layout, "MinutesInt", "Minutes", 59, Seconds / 60 % 60),
-            AddField(Owner, Layout, "SecondsInt", "Seconds", 59, Seconds % 60)};
+    const TIntervalFields fields{AddField(Owner, Layout, "HoursInt", "Hours", 24, Seconds / 3600),
+                                 AddField(Owner, Layout, "MinutesInt", "Minutes", 59, Seconds / 60 % 60),
+                                 AddField(Owner, Layout, "SecondsInt", "Seconds", 59, Seconds % 60)};
+    LineUpInputs(fields);
+    return fields;
 }
 
 bool ValidIntervalFields(const TIntervalFields& Fields)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,7 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     setObjectName(prefix + QStringLiteral("TS"));
     auto* layout = new QVBoxLayout(this);
 
+    FolderRows = new QFormLayout;
     auto* folderRow = new QHBoxLayout;
     auto* dirLabel = new QLabel(QStringLiteral("Directory:"), this);
     DirLE = new QLineEdit(this);
@@ -122,10 +124,10 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     DirBtn = new QToolButton(this);
     DirBtn->setObjectName(prefix + QStringLiteral("DirBtn"));
     DirBtn->setText(QStringLiteral("..."));
-    folderRow->addWidget(dirLabel);
     folderRow->addWidget(DirLE, 1);
     folderRow->addWidget(DirBtn);
-    layout->addLayout(folderRow);
+    FolderRows->addRow(dirLabel, folderRow);
+    layout->addLayout(FolderRows);
     dirLabel->setVisible(false);
     DirLE->setVisible(false);
     DirBtn->setVisible(false);

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QEventLoop;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -155,6 +156,8 @@ public:
     TSVTP* TP = nullptr;
     QLineEdit* DirLE = nullptr;
     QToolButton* DirBtn = nullptr;
+    // The folder's row and the captioned rows a source adds under it, their fields lined up.
+    QFormLayout* FolderRows = nullptr;
     QPushButton* MonitorBtn = nullptr;
     QWidget* StatusPanel = nullptr;
     QLabel* StatusLbl = nullptr;

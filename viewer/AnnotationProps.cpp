@@ -220,6 +220,8 @@ TPenPropsFrm::TPenPropsFrm(const QString& Name, const QString& Caption) : TAnnot
     PenWidthUD->setValue(3);
     PenWidthUD->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     PenWidthUD->setMaximumWidth(20);
+    // Only its arrows show; the width is typed into PenWidthTxt, so Tab passes the box by.
+    PenWidthUD->setFocusPolicy(Qt::NoFocus);
     PenWidthUnitsLbl = new QLabel(QStringLiteral("Pixels"), this);
     PenWidthUnitsLbl->setObjectName(QStringLiteral("PenWidthUnitsLbl"));
     width->addWidget(PenWidthTxt);

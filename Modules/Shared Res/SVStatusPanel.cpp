@@ -12,6 +12,9 @@ TSVStatusPanel MakeStatusPanel(QWidget* Owner)
     panel->setFixedHeight(42);
     auto* label = new QLabel(QStringLiteral("Idle..."), panel);
     label->setObjectName(QStringLiteral("StatusLbl"));
+    // The status names files, paths and servers as a request goes on: a long text is cut at the
+    // window's edge instead of widening the window.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* bar = new QProgressBar(panel);
     bar->setObjectName(QStringLiteral("StatusPB"));
     bar->setTextVisible(false);

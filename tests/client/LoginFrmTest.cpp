@@ -5,6 +5,7 @@
 #include "SVTKWRegistry.h"
 
 #include "CaseName.h"
+#include "TabOrder.h"
 #include "TlsServer.h"
 
 #include <QCheckBox>
@@ -257,6 +258,28 @@ TEST_F(LoginFrmTest, ChoosingAProfileClearsThePasswordAndCancelGivesTheWindowBac
     EXPECT_FALSE(login->isVisible());
     EXPECT_TRUE(window.widget.isEnabled());
     EXPECT_FALSE(window.skipNextDTEnter);
+}
+
+// --- Layout -------------------------------------------------------------------------------------
+
+// The profiles fill the box as the dialog shows, after it first took its size.
+TEST_F(LoginFrmTest, TheProfileBoxIsWideEnoughForTheLongestProfile)
+{
+    SaveProfile("records.office.administrator.of.the.north.campus", "Student Records Archive 2026");
+    SaveProfile("ann", "Records");
+    CreateLogin();
+    login->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString longest = ProfileListText(Profiles.Items[1]);
+    EXPECT_GT(login->ProfileCB->width(), login->ProfileCB->fontMetrics().horizontalAdvance(longest));
+}
+
+TEST_F(LoginFrmTest, TabGoesDownTheFieldsThenAlongTheButtonsAsTheyStand)
+{
+    SaveProfile("ann", "Records");
+    CreateLogin();
+    login->show();
+    EXPECT_EQ(TabStepBack(login.get()), "");
 }
 
 // --- Failures -----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -241,4 +242,16 @@ TEST(BatchErrorLineTest, MarksTheFailingColumnOrTheMapNameAndAddsTheNotes)
     EXPECT_EQ(BatchErrorLine(fields, 1, false, {}), QStringLiteral("\"Map\",\"a\",*\"b\"*"));
     EXPECT_EQ(BatchErrorLine(fields, -1, true, QStringLiteral("why")),
               QStringLiteral("*\"Map\"*,\"a\",\"b\" *Modification Prevented by 'Skip Modified Records'* *why*"));
+}
+
+TEST_F(BatchSourceTest, TheErrorFolderLinesUpWithTheBatchFolder)
+{
+    LogIn();
+    window->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    TSourceTab& tab = BatchTab();
+    const auto left = [&tab](const QWidget* Control) { return Control->mapTo(&tab, QPoint(0, 0)).x(); };
+    ASSERT_TRUE(Control<QLineEdit>("BatchErrDirLE")->isVisible());
+    EXPECT_EQ(left(Control<QLineEdit>("BatchErrDirLE")), left(tab.DirLE));
+    EXPECT_EQ(left(Control<QComboBox>("NoBatchFiles_DelimiterCB")), left(Control<QComboBox>("NoBatchFiles_MapCB")));
 }

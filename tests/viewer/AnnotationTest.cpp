@@ -218,7 +218,7 @@ TEST_F(AnnotationTest, AWiderPenIsSolidAndOnlyAOnePixelPenCanBeStyled)
 }
 
 // Tab follows the rows from top to bottom: the filled window's brush rows come before its check
-// boxes, as they stand.
+// boxes, as they stand. The width's arrows are no stop of their own: their text box is hidden.
 TEST_F(AnnotationTest, TabRunsDownThePenWindowsRowByRow)
 {
     const auto tabStops = [](QWidget* window) {
@@ -229,7 +229,7 @@ TEST_F(AnnotationTest, TabRunsDownThePenWindowsRowByRow)
         }
         return stops;
     };
-    const QStringList pen{"PenWidthTxt", "PenWidthUD", "PenPaletteBtn", "PenStyleCB"};
+    const QStringList pen{"PenWidthTxt", "PenPaletteBtn", "PenStyleCB"};
     const QStringList checks{"TransparentChk", "RoundedCornersChk"};
     EXPECT_EQ(tabStops(palette->HollowProps), pen + checks);
     const QStringList brush{"BrushPaletteBtn", "BrushStyleCB"};
