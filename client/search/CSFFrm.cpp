@@ -237,10 +237,10 @@ void TCSFFrm::CopyMainConnection(TSVTP& Target, bool WithUserAgent) const
     if (!Context)
         return;
     const TSVTP& main = Context->TP();
-    const QString ownUserAgent = Target.UserAgent;
-    CopyConnection(main, Target);
-    if (!WithUserAgent)
-        Target.UserAgent = ownUserAgent;
+    if (WithUserAgent)
+        CopyConnection(main, Target);
+    else
+        CopyConnectionKeepingUserAgent(main, Target);
     Target.Server.DocPort = main.Server.DocPort;
 }
 
