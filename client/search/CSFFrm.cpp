@@ -121,7 +121,7 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     SFFTV->setSortOrder(designOrder);
     connect(SFFTV, &TreeGridView::columnSorted, this, [this](int Column) { SortColumn = Column; });
     design->addWidget(SFFTV, 1);
-    const TSVSpinButton spin = MakeSpinButton(SFFTV, TS1, "SFSBtnUp", "SFSBtnDown");
+    const TSVSpinButton spin = MakeSpinButton(SFFTV, TS1, QStringLiteral("SFSBtn"));
     SFSBtnUp = spin.UpBtn;
     SFSBtnDown = spin.DownBtn;
     design->addLayout(spin.Layout);
