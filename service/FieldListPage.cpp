@@ -71,7 +71,7 @@ TFieldListPage::TFieldListPage(const QString& Prefix, const QString& Title, QWid
     AddBtn->setObjectName(Prefix + QStringLiteral("AddBtn"));
     RemoveBtn = new QPushButton(QStringLiteral("<<"), this);
     RemoveBtn->setObjectName(Prefix + QStringLiteral("RemoveBtn"));
-    const TSVUpDown upDown = MakeUpDown(this, Prefix + QStringLiteral("UD"));
+    const TSVUpDownArrows upDown = MakeUpDown(this, Prefix + QStringLiteral("UD"));
     UpBtn = upDown.UpBtn;
     DownBtn = upDown.DownBtn;
 

@@ -155,7 +155,7 @@ void TImageFrameFrm::BuildToolBar()
     ZoomCB->setCurrentIndex(ZoomMenuIndex);
     ZoomCB->lineEdit()->installEventFilter(this);
     connect(ZoomCB, &QComboBox::activated, this, [this](int Index) { ApplyZoomText(ZoomCB->itemText(Index), false); });
-    const TSVUpDown zoomArrows = MakeUpDown(this, QStringLiteral("ZoomUD"));
+    const TSVUpDownArrows zoomArrows = MakeUpDown(this, QStringLiteral("ZoomUD"));
     ZoomUD = zoomArrows.Control;
     // Two arrows as tall together as the zoom box beside them, so the bar keeps one row's height.
     const int arrowHeight = ZoomCB->sizeHint().height() / 2;

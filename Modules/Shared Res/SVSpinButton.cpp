@@ -17,13 +17,10 @@ QToolButton* arrow(QWidget* Parent, const QString& Name, Qt::ArrowType Type)
 
 }  // namespace
 
-TSVUpDown MakeUpDown(QWidget* Parent, const QString& Name)
+TSVUpDownArrows AddUpDownArrows(QWidget* Control, const QString& UpName, const QString& DownName)
 {
-    auto* control = new QWidget(Parent);
-    control->setObjectName(Name);
-    const TSVUpDown upDown{control, arrow(control, Name + QStringLiteral("Up"), Qt::UpArrow),
-                           arrow(control, Name + QStringLiteral("Down"), Qt::DownArrow)};
-    auto* arrows = new QVBoxLayout(control);
+    const TSVUpDownArrows upDown{Control, arrow(Control, UpName, Qt::UpArrow), arrow(Control, DownName, Qt::DownArrow)};
+    auto* arrows = new QVBoxLayout(Control);
     arrows->setContentsMargins(0, 0, 0, 0);
     arrows->setSpacing(0);
     arrows->addWidget(upDown.UpBtn);
@@ -31,9 +28,16 @@ TSVUpDown MakeUpDown(QWidget* Parent, const QString& Name)
     return upDown;
 }
 
+TSVUpDownArrows MakeUpDown(QWidget* Parent, const QString& Name)
+{
+    auto* control = new QWidget(Parent);
+    control->setObjectName(Name);
+    return AddUpDownArrows(control, Name + QStringLiteral("Up"), Name + QStringLiteral("Down"));
+}
+
 TSVSpinButton MakeSpinButton(TreeGridView* List, QWidget* Parent, const QString& Name)
 {
-    const TSVUpDown upDown = MakeUpDown(Parent, Name);
+    const TSVUpDownArrows upDown = MakeUpDown(Parent, Name);
     QObject::connect(upDown.UpBtn, &QToolButton::clicked, List, [List] { List->moveCurrentRow(-1); });
     QObject::connect(upDown.DownBtn, &QToolButton::clicked, List, [List] { List->moveCurrentRow(1); });
     auto* layout = new QVBoxLayout;
