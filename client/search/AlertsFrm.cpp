@@ -592,7 +592,7 @@ void TAlertsFrm::PreparePopup()
     PUMExecute->setVisible(owned && alertEnabled(*owned->Alert));
     if (!owned)
         return;
-    const QString quoted = u'\'' + owned->Name + u'\'';
+    const QString quoted = SingleQuoted(owned->Name);
     const bool schedules = PC->currentWidget() == TS1;
     PUMModify->setText(QStringLiteral("&Modify Alert ") + quoted + (schedules ? QStringLiteral(" (Enter)") : QString()));
     PUMExecute->setText(QStringLiteral("&Execute ") + quoted + (schedules ? QString() : QStringLiteral(" (Enter)")));
