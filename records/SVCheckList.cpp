@@ -85,8 +85,7 @@ QWidget* MakeListPage(QWidget* Parent, TreeGridView* List, TSVSpinButton* Spin, 
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(List, 1);
     if (Spin) {
-        const QByteArray name(SpinName);
-        *Spin = MakeSpinButton(List, page, (name + "Up").constData(), (name + "Down").constData());
+        *Spin = MakeSpinButton(List, page, QString::fromLatin1(SpinName));
         layout->addLayout(Spin->Layout);
     }
     return page;

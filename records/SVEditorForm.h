@@ -15,6 +15,11 @@ public:
 
     QPushButton* CancelBtn = nullptr;  // made by each window in its place
 
+    // The record component hears of every request's end before the window reacts itself.
+    TOnCompleteActionEvent OwnerComplete;
+    TOnCancelledActionEvent OwnerCancelled;
+    TOnFailureActionEvent OwnerFailure;
+
     // The result that pressing Cancel, or closing the window, gives.
     int CancelResult() const { return cancelResult_; }
 

@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVTKWText.h"
 
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -15,7 +16,7 @@ QString QuotedField(const QString& Field)
 {
     if (Field == QString(kEmptyListReply))
         return QStringLiteral("\"\"");
-    return u'"' + QString(Field).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return DoubleQuoted(Field);
 }
 
 }  // namespace

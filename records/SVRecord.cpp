@@ -4,15 +4,76 @@
 
 #include "SVTP.h"
 
-TSVRecord::TSVRecord(QWidget* Owner, const TSVRecordFamily& Family)
-    : QObject(Owner), UI(FamilyUIDefaults(Owner)), family_(Family)
-{
-}
+TSVRecordComponent::TSVRecordComponent(QWidget* Owner) : QObject(Owner), UI(FamilyUIDefaults(Owner)) {}
 
-TSVRecord::~TSVRecord()
+TSVRecordComponent::~TSVRecordComponent()
 {
     Abort();
 }
+
+int TSVRecordComponent::Show(bool Modal)
+{
+    return EnsureEditor().ShowForm(Modal);
+}
+
+void TSVRecordComponent::Abort()
+{
+    if (editor_)
+        editor_->TP->Abort();
+}
+
+TSVEditorForm& TSVRecordComponent::EnsureEditor()
+{
+    if (!editor_) {
+        editor_ = NewEditor();
+        editor_->OwnerComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
+            RelayComplete(text, headers, id, action);
+        };
+        editor_->OwnerCancelled = [this](int, TSVAction action) { RelayCancelled(action); };
+        editor_->OwnerFailure = [this](const QString& text, int code, int, TSVAction action) {
+            RelayFailure(text, code, action);
+        };
+    }
+    PrepareEditor(*editor_);
+    return *editor_;
+}
+
+void TSVRecordComponent::Address(const QString& IDText)
+{
+    bool ok = false;
+    const int id = IDText.toInt(&ok);
+    ID = ok ? id : -1;
+    editor_->TP->ID = ID;
+}
+
+int TSVRecordComponent::Present(bool Show, bool Modal)
+{
+    return Show ? editor_->ShowForm(Modal) : 0;
+}
+
+void TSVRecordComponent::RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID,
+                                       TSVAction Action)
+{
+    editor_->ShowStatus(editor_->TP->UI.Parent.IdleMsg);
+    if (OnComplete)
+        OnComplete(ResponseText, JoinHeaderNames(ResponseHeaders), ID, Action);
+}
+
+void TSVRecordComponent::RelayCancelled(TSVAction Action)
+{
+    editor_->ShowStatus(editor_->TP->UI.Parent.IdleMsg);
+    if (OnCancelled)
+        OnCancelled(ID, Action);
+}
+
+void TSVRecordComponent::RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action)
+{
+    editor_->ShowStatus(editor_->TP->UI.Parent.IdleMsg);
+    if (OnFailure)
+        OnFailure(StatusText, StatusCode, ID, Action);
+}
+
+TSVRecord::TSVRecord(QWidget* Owner, const TSVRecordFamily& Family) : TSVRecordComponent(Owner), family_(Family) {}
 
 void TSVRecord::OpenFromList(const QString& Caption, const QString& RegKeyPath, TOnCompleteActionEvent Changed)
 {
@@ -23,36 +84,16 @@ void TSVRecord::OpenFromList(const QString& Caption, const QString& RegKeyPath, 
     UI.Settings.RegKeyPath = RegKeyPath;
 }
 
-void TSVRecord::Abort()
+void TSVRecord::PrepareEditor(TSVEditorForm& Editor)
 {
-    if (form_)
-        form_->TP->Abort();
-}
-
-TSVRecordUIFrm& TSVRecord::EnsureForm()
-{
-    if (!form_) {
-        form_ = NewForm();
-        form_->OwnerComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
-            RelayComplete(text, headers, id, action);
-        };
-        form_->OwnerCancelled = [this](int, TSVAction action) { RelayCancelled(action); };
-        form_->OwnerFailure = [this](const QString& text, int code, int, TSVAction action) {
-            RelayFailure(text, code, action);
-        };
-    }
-    form_->Prepare(UI, family_.DisplayName,
+    Editor.Prepare(UI, family_.DisplayName,
                    QStringLiteral("Requesting ") + family_.DisplayName + QStringLiteral(" - Waiting On Reply..."));
-    PrepareForm(*form_);
-    return *form_;
+    PrepareForm(static_cast<TSVRecordUIFrm&>(Editor));
 }
 
 void TSVRecord::Address(TSVRecordUIFrm& form, const QString& IDText, TSVAction Action)
 {
-    bool ok = false;
-    const int id = IDText.toInt(&ok);
-    ID = ok ? id : -1;
-    form.TP->ID = ID;
+    TSVRecordComponent::Address(IDText);
     form.TP->Action = Action;
 }
 
@@ -62,11 +103,6 @@ void TSVRecord::Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, con
     form.TP->Server.RequestHeaders.clear();
     form.TP->Server.Method = Method;
     form.TP->Server.MethodText = MethodText;
-}
-
-int TSVRecord::Present(bool Show, bool Modal)
-{
-    return Show ? form_->ShowForm(Modal) : 0;
 }
 
 int TSVRecord::Get(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
@@ -108,33 +144,6 @@ int TSVRecord::Delete(const QString& IDText, TSVTP* CallerTP, bool Show, bool Mo
     form.TP->PostParams = ID >= 0 ? QStringList{QString::number(ID)} : ReadCommaText(IDText);
     form.TP->GetData();
     return Present(Show, Modal);
-}
-
-int TSVRecord::Show(bool Modal)
-{
-    return EnsureForm().ShowForm(Modal);
-}
-
-void TSVRecord::RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID,
-                              TSVAction Action)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnComplete)
-        OnComplete(ResponseText, JoinHeaderNames(ResponseHeaders), ID, Action);
-}
-
-void TSVRecord::RelayCancelled(TSVAction Action)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnCancelled)
-        OnCancelled(ID, Action);
-}
-
-void TSVRecord::RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnFailure)
-        OnFailure(StatusText, StatusCode, ID, Action);
 }
 
 QStringList JoinHeaderNames(QStringList ResponseHeaders)

@@ -9,22 +9,52 @@
 
 class TSVTP;
 
-// The record component of a family: views, creates or deletes one record by driving its own record
-// window, which talks to the caller's server, and reports the end of every request with the
-// record's ID and what was being done. A family names its form and its methods; nothing else.
-class TSVRecord : public QObject {
+// What every record component shares, whatever its window: the window made on first use and
+// prepared before every command and showing, the record's ID taken from the caller's text, and the
+// end of every request reported with that ID and what was being done.
+class TSVRecordComponent : public QObject {
     Q_OBJECT
 
 public:
-    // The owner is the form the record windows are placed on; none gives no placement parent.
-    TSVRecord(QWidget* Owner, const TSVRecordFamily& Family);
-    ~TSVRecord() override;
-
     TSVSimpleUI UI;
     int ID = -1;
     TOnCompleteActionEvent OnComplete;
     TOnCancelledActionEvent OnCancelled;
     TOnFailureActionEvent OnFailure;
+
+    // The window's modal result when shown modally, else 0.
+    int Show(bool Modal);
+    void Abort();
+
+protected:
+    // The owner is the form the record windows are placed on; none gives no placement parent.
+    explicit TSVRecordComponent(QWidget* Owner);
+    ~TSVRecordComponent() override;
+
+    TSVEditorForm& EnsureEditor();
+    TSVEditorForm* Editor() const { return editor_.get(); }
+    // The record's ID from IDText, -1 when it is no number, on the component and its request.
+    void Address(const QString& IDText);
+    int Present(bool Show, bool Modal);
+
+private:
+    virtual std::unique_ptr<TSVEditorForm> NewEditor() const = 0;
+    // The component's settings, caption and waiting text handed to its window.
+    virtual void PrepareEditor(TSVEditorForm& Editor) = 0;
+    void RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
+    void RelayCancelled(TSVAction Action);
+    void RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action);
+
+    std::unique_ptr<TSVEditorForm> editor_;
+};
+
+// The record component of a family: views, creates or deletes one record by driving its own record
+// window, which talks to the caller's server. A family names its form and its methods; nothing else.
+class TSVRecord : public TSVRecordComponent {
+    Q_OBJECT
+
+public:
+    TSVRecord(QWidget* Owner, const TSVRecordFamily& Family);
 
     // A record window a list opens: kept on top, captioned, the family's idle text, its placement
     // under RegKeyPath, its completions to the list's handler.
@@ -34,12 +64,10 @@ public:
     int Get(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal);
     int Create(TSVTP* CallerTP, bool Show, bool Modal);
     int Delete(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal);
-    int Show(bool Modal);
-    void Abort();
 
     const TSVRecordFamily& Family() const { return family_; }
     // The record window; none before the first command.
-    TSVRecordUIFrm* Form() const { return form_.get(); }
+    TSVRecordUIFrm* Form() const { return static_cast<TSVRecordUIFrm*>(Editor()); }
 
 protected:
     virtual std::unique_ptr<TSVRecordUIFrm> NewForm() const = 0;
@@ -52,16 +80,13 @@ protected:
              bool Show, bool Modal);
 
 private:
-    TSVRecordUIFrm& EnsureForm();
+    std::unique_ptr<TSVEditorForm> NewEditor() const override { return NewForm(); }
+    void PrepareEditor(TSVEditorForm& Editor) override;
+    TSVRecordUIFrm& EnsureForm() { return static_cast<TSVRecordUIFrm&>(EnsureEditor()); }
     void Address(TSVRecordUIFrm& form, const QString& IDText, TSVAction Action);
     void Aim(TSVRecordUIFrm& form, TSVTP* CallerTP, TKWMethod Method, const QString& MethodText);
-    int Present(bool Show, bool Modal);
-    void RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
-    void RelayCancelled(TSVAction Action);
-    void RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action);
 
     const TSVRecordFamily& family_;
-    std::unique_ptr<TSVRecordUIFrm> form_;
 };
 
 // Reply headers reach the events as "Name:Value" lines.

@@ -23,10 +23,6 @@ public:
     QLineEdit* NameTxt;
     QPushButton* OKBtn;
 
-    TOnCompleteActionEvent OwnerComplete;
-    TOnCancelledActionEvent OwnerCancelled;
-    TOnFailureActionEvent OwnerFailure;
-
     QString IDText() const { return idText_; }
 
     // The window's state for each of its component's commands.

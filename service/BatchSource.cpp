@@ -7,6 +7,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVTKWText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,11 +37,6 @@ const QString kSubfolderOption = QStringLiteral("Derive Map Name from Subfolder 
 // Every reply of the server carries a status; without one the server was never heard from.
 constexpr int kFirstStatusCode = 100;
 
-QString Quoted(QString Field)
-{
-    return u'"' + Field.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 }  // namespace
 
 QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipModifiedHit, const QString& ErrorText)
@@ -50,7 +46,7 @@ QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipMo
         const bool marked = FailingColumn < 0 ? k == 0 : k == FailingColumn + 1;
         if (k > 0)
             line += u',';
-        line += marked ? u'*' + Quoted(Fields[k]) + u'*' : Quoted(Fields[k]);
+        line += marked ? u'*' + DoubleQuoted(Fields[k]) + u'*' : DoubleQuoted(Fields[k]);
     }
     if (SkipModifiedHit)
         line += QStringLiteral(" *Modification Prevented by 'Skip Modified Records'*");

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "ImportMaps.h"
 #include "ServiceLookups.h"
+#include "SVSpinButton.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -70,22 +71,9 @@ TFieldListPage::TFieldListPage(const QString& Prefix, const QString& Title, QWid
     AddBtn->setObjectName(Prefix + QStringLiteral("AddBtn"));
     RemoveBtn = new QPushButton(QStringLiteral("<<"), this);
     RemoveBtn->setObjectName(Prefix + QStringLiteral("RemoveBtn"));
-    auto* upDown = new QWidget(this);
-    upDown->setObjectName(Prefix + QStringLiteral("UD"));
-    UpBtn = new QToolButton(upDown);
-    UpBtn->setObjectName(Prefix + QStringLiteral("UDUp"));
-    UpBtn->setArrowType(Qt::UpArrow);
-    DownBtn = new QToolButton(upDown);
-    DownBtn->setObjectName(Prefix + QStringLiteral("UDDown"));
-    DownBtn->setArrowType(Qt::DownArrow);
-    // One up-down control: the two arrows touch, level with the middle buttons.
-    auto* upDownLayout = new QVBoxLayout(upDown);
-    upDownLayout->setContentsMargins(0, 0, 0, 0);
-    upDownLayout->setSpacing(0);
-    upDownLayout->addStretch();
-    upDownLayout->addWidget(UpBtn);
-    upDownLayout->addWidget(DownBtn);
-    upDownLayout->addStretch();
+    const TSVUpDownArrows upDown = MakeUpDown(this, Prefix + QStringLiteral("UD"));
+    UpBtn = upDown.UpBtn;
+    DownBtn = upDown.DownBtn;
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
@@ -96,7 +84,8 @@ TFieldListPage::TFieldListPage(const QString& Prefix, const QString& Title, QWid
     layout->addWidget(Available, 1);
     layout->addLayout(middle);
     layout->addWidget(Selected, 1);
-    layout->addWidget(upDown);
+    // The arrows stand level with the middle buttons.
+    layout->addWidget(upDown.Control, 0, Qt::AlignVCenter);
     // Left to right, as the controls stand; the lists were made before the buttons between them.
     const QList<QWidget*> order = {Available, AddBtn, RemoveBtn, Selected, UpBtn, DownBtn};
     for (qsizetype i = 1; i < order.size(); ++i)

@@ -1,11 +1,13 @@
 #include "FileMoverFrm.h"
 
 #include "DirFrm.h"
+#include "SVButtonRow.h"
 #include "SVInt.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -31,7 +33,7 @@ TFileMoverFrm::TFileMoverFrm(const TKWHopperly_FileMover& Settings, QWidget* Par
     SrcDirLE->setText(Settings.SrcDir);
     DestDirLE->setText(Settings.DestDir);
     layout->addLayout(folders);
-    AddOKCancelButtons(*this, *layout, [this] { OKBtnClick(); });
+    layout->addLayout(MakeOKCancelRow(this, [this] { OKBtnClick(); }).Row);
 }
 
 TKWHopperly_FileMover TFileMoverFrm::Settings() const

@@ -1,9 +1,9 @@
 #include "IntervalFrm.h"
 
+#include "SVButtonRow.h"
 #include "SVInt.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace service {
@@ -57,18 +57,6 @@ int IntervalSeconds(const TIntervalFields& Fields)
     return Fields.Hours->Value() * 3600 + Fields.Minutes->Value() * 60 + Fields.Seconds->Value();
 }
 
-void AddOKCancelButtons(QDialog& Dialog, QLayout& Layout, std::function<void()> OnOK)
-{
-    auto* buttons = new QDialogButtonBox(&Dialog);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-    Layout.addWidget(buttons);
-    QObject::connect(ok, &QPushButton::clicked, &Dialog, std::move(OnOK));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
-}
-
 TIntervalFrm::TIntervalFrm(int Seconds, QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("IntervalFrm"));
@@ -79,7 +67,7 @@ TIntervalFrm::TIntervalFrm(int Seconds, QWidget* Parent) : QDialog(Parent)
     HoursInt = fields.Hours;
     MinutesInt = fields.Minutes;
     SecondsInt = fields.Seconds;
-    AddOKCancelButtons(*this, *layout, [this] { OKBtnClick(); });
+    layout->addLayout(MakeOKCancelRow(this, [this] { OKBtnClick(); }).Row);
 }
 
 int TIntervalFrm::Seconds() const

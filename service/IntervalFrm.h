@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class TSVInt;
 
 namespace service {
@@ -33,8 +31,6 @@ struct TIntervalFields {
     TSVInt* Seconds = nullptr;
 };
 TIntervalFields AddIntervalFields(QWidget& Owner, class QLayout& Layout, int Seconds);
-// "&OK" (the default, calling OnOK) and "&Cancel" at the bottom of a dialog.
-void AddOKCancelButtons(class QDialog& Dialog, QLayout& Layout, std::function<void()> OnOK);
 bool ValidIntervalFields(const TIntervalFields& Fields);
 int IntervalSeconds(const TIntervalFields& Fields);
 

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace viewer {
@@ -90,24 +89,12 @@ TCSFFrm::TCSFFrm(QWidget* Owner) : QDialog(Owner)
     invert->setObjectName(QStringLiteral("SFPUMInvertSelection"));
     connect(SFFTV, &TreeGridView::popupRequested, SFPUM, [this](const QPoint& At) { SFPUM->popup(At); });
 
-    auto* up = new QToolButton(this);
-    up->setObjectName(QStringLiteral("SFSBtnUp"));
-    up->setArrowType(Qt::UpArrow);
-    auto* down = new QToolButton(this);
-    down->setObjectName(QStringLiteral("SFSBtnDown"));
-    down->setArrowType(Qt::DownArrow);
-    connect(up, &QToolButton::clicked, this, &TCSFFrm::SFSBtnUpClick);
-    connect(down, &QToolButton::clicked, this, &TCSFFrm::SFSBtnDownClick);
+    SFSBtn = MakeSpinButton(SFFTV, this, QStringLiteral("SFSBtn"));
     const TSVOKCancelRow buttons = MakeOKCancelRow(this, [this] { OKBtnClick(); });
 
-    auto* spin = new QVBoxLayout;
-    spin->addStretch(1);
-    spin->addWidget(up);
-    spin->addWidget(down);
-    spin->addStretch(1);
     auto* list = new QHBoxLayout;
     list->addWidget(SFFTV, 1);
-    list->addLayout(spin);
+    list->addLayout(SFSBtn.Layout);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(list, 1);
     layout->addLayout(buttons.Row);
@@ -157,36 +144,6 @@ void TCSFFrm::OKBtnClick()
     if (BuildSearchForm)
         BuildSearchForm();
     accept();
-}
-
-void TCSFFrm::SFSBtnUpClick()
-{
-    MoveSelected(-1);
-}
-
-void TCSFFrm::SFSBtnDownClick()
-{
-    MoveSelected(1);
-}
-
-// The grid appends rows only, so a move writes the list again in its new order.
-void TCSFFrm::MoveSelected(int Delta)
-{
-    TreeGridModel* grid = SFFTV->grid();
-    const int from = SFFTV->currentIndex().isValid() ? SFFTV->currentIndex().row() : -1;
-    const int to = from + Delta;
-    if (from < 0 || to < 0 || to >= grid->rowCount())
-        return;
-    QList<TreeGridRow> rows;
-    for (int row = 0; row < grid->rowCount(); ++row)
-        rows.append(grid->row(grid->index(row, 0)));
-    rows.move(from, to);
-    grid->clear();
-    grid->beginBatch();
-    for (const TreeGridRow& row : std::as_const(rows))
-        grid->addRow({}, row.tag, row.cells);
-    grid->endBatch();
-    SFFTV->setCurrentIndex(grid->index(to, 0));
 }
 
 }  // namespace viewer

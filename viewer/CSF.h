@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SVSpinButton.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -48,17 +50,16 @@ public:
     // Fills the list anew; unsaved changes of an earlier showing are gone.
     void FormShow();
     void OKBtnClick();
-    void SFSBtnUpClick();
-    void SFSBtnDownClick();
 
     TreeGridView* SFFTV;
+    // Moves the focused field up or down the form.
+    TSVSpinButton SFSBtn;
 
 protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
     void AddRow(int Code, bool Shown, const QString& Caption, int Column);
-    void MoveSelected(int Delta);
 
     QMenu* SFPUM;
 };

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Print.h"
 #include "ViewerNumbers.h"
+#include "SVSpinButton.h"
 #include "SVTKWFiles.h"
 #include "Save.h"
 
@@ -154,22 +155,16 @@ void TImageFrameFrm::BuildToolBar()
     ZoomCB->setCurrentIndex(ZoomMenuIndex);
     ZoomCB->lineEdit()->installEventFilter(this);
     connect(ZoomCB, &QComboBox::activated, this, [this](int Index) { ApplyZoomText(ZoomCB->itemText(Index), false); });
-    ZoomUD = new QWidget(this);
-    ZoomUD->setObjectName(QStringLiteral("ZoomUD"));
-    auto* arrows = new QVBoxLayout(ZoomUD);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    auto* up = AddButton(QStringLiteral("ZoomUDUp"), QString(), QString(), false);
-    auto* down = AddButton(QStringLiteral("ZoomUDDown"), QString(), QString(), false);
+    const TSVUpDownArrows zoomArrows = MakeUpDown(this, QStringLiteral("ZoomUD"));
+    ZoomUD = zoomArrows.Control;
     // Two arrows as tall together as the zoom box beside them, so the bar keeps one row's height.
     const int arrowHeight = ZoomCB->sizeHint().height() / 2;
-    for (auto [button, arrow] : {std::pair{up, Qt::UpArrow}, std::pair{down, Qt::DownArrow}}) {
-        button->setArrowType(arrow);
+    for (QToolButton* button : {zoomArrows.UpBtn, zoomArrows.DownBtn}) {
+        button->setAutoRaise(true);
         button->setFixedSize(2 * arrowHeight, arrowHeight);
-        arrows->addWidget(button);
     }
-    connect(up, &QToolButton::clicked, this, [this] { ZoomArrowClick(true); });
-    connect(down, &QToolButton::clicked, this, [this] { ZoomArrowClick(false); });
+    connect(zoomArrows.UpBtn, &QToolButton::clicked, this, [this] { ZoomArrowClick(true); });
+    connect(zoomArrows.DownBtn, &QToolButton::clicked, this, [this] { ZoomArrowClick(false); });
     ZoomCB->setEnabled(false);
     ZoomUD->setEnabled(false);
 

@@ -1,5 +1,6 @@
 #include "SVCCUI.h"
 
+#include "SVSpinButton.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWRegistry.h"
 #include "TreeGridView.h"
@@ -55,19 +56,11 @@ void TSVCCUIFrm::CreateControls()
 
     UD = new QWidget(this);
     UD->setObjectName(QStringLiteral("UD"));
-    UpBtn = new QToolButton(UD);
-    UpBtn->setObjectName(QStringLiteral("UpBtn"));
-    UpBtn->setArrowType(Qt::UpArrow);
-    DownBtn = new QToolButton(UD);
-    DownBtn->setObjectName(QStringLiteral("DownBtn"));
-    DownBtn->setArrowType(Qt::DownArrow);
+    const TSVUpDownArrows arrows = AddUpDownArrows(UD, QStringLiteral("UpBtn"), QStringLiteral("DownBtn"));
+    UpBtn = arrows.UpBtn;
+    DownBtn = arrows.DownBtn;
     for (QToolButton* button : {UpBtn, DownBtn})
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto* arrows = new QVBoxLayout(UD);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    arrows->addWidget(UpBtn);
-    arrows->addWidget(DownBtn);
     connect(UpBtn, &QToolButton::clicked, this, &TSVCCUIFrm::MoveUpClick);
     connect(DownBtn, &QToolButton::clicked, this, &TSVCCUIFrm::MoveDownClick);
 

@@ -1,5 +1,7 @@
 #include "SVInt.h"
 
+#include "SVSpinButton.h"
+
 #include <QBoxLayout>
 #include <QToolButton>
 
@@ -12,30 +14,20 @@ constexpr int kUpDownWidth = 21;
 constexpr int kLowestPosition = -32767;
 constexpr int kHighestPosition = 32767;
 
-QToolButton* arrowButton(QWidget* Parent, const QString& Name, Qt::ArrowType Arrow)
-{
-    auto* button = new QToolButton(Parent);
-    button->setObjectName(Name);
-    button->setArrowType(Arrow);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRepeat(true);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    return button;
-}
-
 }  // namespace
 
-TSVUpDown::TSVUpDown(QWidget* Parent)
-    : QWidget(Parent),
-      UpButton(arrowButton(this, QStringLiteral("UpButton"), Qt::UpArrow)),
-      DownButton(arrowButton(this, QStringLiteral("DownButton"), Qt::DownArrow))
+// The field's text keeps the focus; a held arrow keeps stepping.
+TSVUpDown::TSVUpDown(QWidget* Parent) : QWidget(Parent)
 {
+    const TSVUpDownArrows arrows = AddUpDownArrows(this, QStringLiteral("UpButton"), QStringLiteral("DownButton"));
+    UpButton = arrows.UpBtn;
+    DownButton = arrows.DownBtn;
+    for (QToolButton* button : {UpButton, DownButton}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
     setFixedWidth(kUpDownWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(UpButton);
-    layout->addWidget(DownButton);
     connect(UpButton, &QToolButton::clicked, this, [this] { Step(1); });
     connect(DownButton, &QToolButton::clicked, this, [this] { Step(-1); });
 }

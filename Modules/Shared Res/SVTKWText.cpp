@@ -189,6 +189,11 @@ QString SingleQuoted(const QString& Text)
     return u'\'' + Text + u'\'';
 }
 
+QString DoubleQuoted(const QString& Text)
+{
+    return u'"' + QString(Text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 QString FormatByteSize(qint64 N)
 {
     if (N >= kGB)

@@ -47,6 +47,9 @@ QString IndefiniteArticle(const QString& Word);
 QString AppendListItem(const QString& Item, const QString& List);
 // The text in single quotes, as captions, boxes and status texts name a record or a file.
 QString SingleQuoted(const QString& Text);
+// The text in double quotes with each double quote in it doubled: a field of the CSV files and
+// error lines the programs write, whatever characters it holds.
+QString DoubleQuoted(const QString& Text);
 
 // Sizes and durations.
 

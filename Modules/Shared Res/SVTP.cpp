@@ -51,6 +51,11 @@ QString WindowsLoginSentinel()
 void CopyConnection(const TSVTP& From, TSVTP& To)
 {
     To.UserAgent = From.UserAgent;
+    CopyConnectionKeepingUserAgent(From, To);
+}
+
+void CopyConnectionKeepingUserAgent(const TSVTP& From, TSVTP& To)
+{
     To.Server.Server = From.Server.Server;
     To.Server.Port = From.Server.Port;
     To.Server.SSL = From.Server.SSL;

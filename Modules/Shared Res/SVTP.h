@@ -39,6 +39,9 @@ QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name
 // layout or retry choice. (Windows that upload take the document server too.)
 class TSVTP;
 void CopyConnection(const TSVTP& From, TSVTP& To);
+// The same without the user agent: a window that speaks as this client whoever's connection it
+// borrows keeps its own.
+void CopyConnectionKeepingUserAgent(const TSVTP& From, TSVTP& To);
 
 // How a window tells the user that its request failed: a top-most warning box titled with the
 // application's title that reads "<code> (<ID>):  <text>".

@@ -258,9 +258,7 @@ bool TCVFrm::ConfirmDelete(bool DeleteAllExceptInvalidDTFailed, bool DeleteRecor
 void TCVFrm::CopyMainConnection()
 {
     // The window speaks as this client, whoever's connection it borrows.
-    const QString ownUserAgent = TP->UserAgent;
-    CopyConnection(*MainFrm->TP, *TP);
-    TP->UserAgent = ownUserAgent;
+    CopyConnectionKeepingUserAgent(*MainFrm->TP, *TP);
     TP->Server.DocPort = MainFrm->TP->Server.DocPort;
 }
 

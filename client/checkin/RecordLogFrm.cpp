@@ -132,9 +132,7 @@ void TRecordLogFrm::RequestRows(const TSVTP& CallerTP, TKWMethod Method, const Q
 void TRecordLogFrm::CopyCallerConnection(const TSVTP& CallerTP)
 {
     // The log windows always speak as this client, whoever opened them.
-    const QString ownUserAgent = TP->UserAgent;
-    CopyConnection(CallerTP, *TP);
-    TP->UserAgent = ownUserAgent;
+    CopyConnectionKeepingUserAgent(CallerTP, *TP);
     TP->Server.DocPort = CallerTP.Server.DocPort;
 }
 

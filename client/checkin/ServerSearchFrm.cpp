@@ -196,9 +196,7 @@ void TServerSearchFrm::Send(TKWMethod Method, const QString& MethodText, const Q
     }
     // The window speaks as this client over the session the main window holds now, so a changed
     // password or a new login is always the one used.
-    const QString ownUserAgent = TP->UserAgent;
-    CopyConnection(*MainFrm->TP, *TP);
-    TP->UserAgent = ownUserAgent;
+    CopyConnectionKeepingUserAgent(*MainFrm->TP, *TP);
     TP->UI.Parent.ActiveMsg = ActiveMsg;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
     TP->Server.Method = Method;

@@ -586,9 +586,7 @@ void TWorkTraysFrm::Send(int DocIndex)
         return;
     }
     const TKWTrayDoc& doc = drawer->Docs.at(DocIndex - 1);
-    const QString ownUserAgent = TP->UserAgent;
-    CopyConnection(*session, *TP);
-    TP->UserAgent = ownUserAgent;
+    CopyConnectionKeepingUserAgent(*session, *TP);
     TP->Server.DocServer = session->Server.DocServer;
     TP->Server.DocPort = session->Server.DocPort;
     sentDrawer_ = ActiveDrawer();

@@ -59,11 +59,6 @@ bool StageRuns(TStage Stage, const TPopupFacts& F)
     }
 }
 
-QString S(int N)
-{
-    return PluralSuffix(N, false, false, false);
-}
-
 QString Number(qint64 N)
 {
     return QString::number(N);
@@ -146,7 +141,7 @@ TFactsText Counted(int (*Count)(const TPopupFacts&), QString Prefix, QString Nou
     return [=](const TPopupFacts& F) {
         const int n = Count(F);
         if (n > 0)
-            return Prefix + Number(n) + QStringLiteral(" Selected ") + Noun + S(n) + Suffix;
+            return Prefix + Number(n) + QStringLiteral(" Selected ") + Noun + PluralSuffix(n) + Suffix;
         return Prefix + Single(F);
     };
 }
@@ -173,7 +168,7 @@ TFactsText ChangeField(QString TKWProfileItem::*Name)
         const int n = Records(F);
         if (n > 0)
             return QStringLiteral("Change ") + name + QStringLiteral(" of ") + Number(n) + QStringLiteral(" Selected Record")
-                + S(n);
+                + PluralSuffix(n);
         return QStringLiteral("Change ") + name + QStringLiteral(" of Record #") + ID(F);
     };
 }
@@ -281,7 +276,7 @@ std::vector<TGatingRow> PopupTable()
                          const int n = Records(F);
                          if (n > 0)
                              return F.Session.ChangeSFName + QStringLiteral(" (") + Number(n) + QStringLiteral(" Selected Record")
-                                 + S(n) + QStringLiteral(")...");
+                                 + PluralSuffix(n) + QStringLiteral(")...");
                          return F.Session.ChangeSFName + QStringLiteral(" (Record #") + ID(F) + QStringLiteral(")...");
                      }});
     table.push_back({TStage::RecordRow, "PUMCommentSheets", nullptr,
@@ -328,7 +323,7 @@ std::vector<TGatingRow> PopupTable()
     table.push_back({TStage::RecordRow, "PUMRenameDocumentToOriginalFilename", nullptr, nullptr, [](const TPopupFacts& F) {
                          const int n = Documents(F);
                          if (n > 0)
-                             return QStringLiteral("...and ") + Number(n - 1) + QStringLiteral(" other Document") + S(n - 1)
+                             return QStringLiteral("...and ") + Number(n - 1) + QStringLiteral(" other Document") + PluralSuffix(n - 1)
                                  + QStringLiteral(" to Original Filename");
                          return QStringLiteral("...to Original Filename");
                      }});
@@ -412,7 +407,7 @@ std::vector<TGatingRow> PopupTable()
                          const QString target = QStringLiteral(" to '") + F.Session.FTPTargetName + u'\'';
                          const int n = Documents(F);
                          if (n > 0)
-                             return QStringLiteral("Transfer ") + Number(n) + QStringLiteral(" Selected Document") + S(n) + target;
+                             return QStringLiteral("Transfer ") + Number(n) + QStringLiteral(" Selected Document") + PluralSuffix(n) + target;
                          return QStringLiteral("Transfer Document '") + File(F) + u'\'' + target;
                      }});
     table.push_back({TStage::EveryRow, "PUMExportDocuments", nullptr, DocsOrDoc, nullptr});

@@ -18,22 +18,17 @@ void SendCommand(TMainContext& Context, QLabel* StatusLabel, QProgressBar* Statu
     TP.GetData();
 }
 
-QString Plural(qint64 Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
 QString Named(const TResultsSelection& Selection)
 {
-    return u'\'' + Selection.Title() + QStringLiteral("' (#") + Selection.ID() + u')';
+    return SingleQuoted(Selection.Title()) + QStringLiteral(" (#") + Selection.ID() + u')';
 }
 
 QString SelectedItems(int Count)
 {
-    return QString::number(Count) + QStringLiteral(" Selected Item") + Plural(Count);
+    return QString::number(Count) + QStringLiteral(" Selected Item") + PluralSuffix(Count);
 }
 
 QString RecordCount(int Count)
 {
-    return QString::number(Count) + QStringLiteral(" Record") + Plural(Count);
+    return QString::number(Count) + QStringLiteral(" Record") + PluralSuffix(Count);
 }

@@ -17,9 +17,6 @@ class TResultsSelection;
 void SendCommand(TMainContext& Context, QLabel* StatusLabel, QProgressBar* StatusBar, const QString& ActiveText,
                  TKWMethod Method, const QStringList& Params, const QStringList& Headers = {});
 
-// "s" unless Count is 1: the plural ending of the commands' texts.
-QString Plural(qint64 Count);
-
 // The texts the commands name their rows with: "'TITLE' (#ID)" for the selected row, "n Selected
 // Item(s)", and "n Record(s)".
 QString Named(const TResultsSelection& Selection);

@@ -38,19 +38,9 @@ namespace {
 const QString kWaiting = QStringLiteral(" - Waiting on Reply...");
 const QString kWaitingOn = QStringLiteral(" - Waiting On Reply...");
 
-QString Quoted(const QString& Text)
-{
-    return u'\'' + Text + u'\'';
-}
-
-QString Plural(qint64 Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
 QString ForRecord(const QString& Title, const QString& ID)
 {
-    return QStringLiteral("Record ") + Quoted(Title) + QStringLiteral(" (#") + ID + u')';
+    return QStringLiteral("Record ") + SingleQuoted(Title) + QStringLiteral(" (#") + ID + u')';
 }
 
 // The revision's local copies live in the client's working folder, which goes when it closes.
@@ -248,7 +238,7 @@ void TDocumentCommands::PUMCreateDocumentClick(const QString& Sender)
     if (!UploadTarget(false, record, file))
         return;
     TUpload how{TKWMethod::MethodCreateDocument, QStringLiteral("Create Document"),
-                QStringLiteral("Creating Document ") + Quoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
+                QStringLiteral("Creating Document ") + SingleQuoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
                     + QStringLiteral(" for ") + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID))
                     + kWaiting};
     if (statusMatch && ItemTag(Sender) == 1)
@@ -339,8 +329,8 @@ void TDocumentCommands::PUMModifyDocumentAsReplacementClick()
     const QString recordFile = StripAddressSuffix(Cell(record, ResultsColumn::Filename));
     const QString dropped = Context.Commands().Popup.DroppedFile;
     if (!dropped.isEmpty()
-        && !platform::Dialogs::askYesNo(QStringLiteral("Replace Document ") + Quoted(recordFile) + QStringLiteral(" with ")
-                                            + Quoted(QFileInfo(dropped).fileName()) + u'?',
+        && !platform::Dialogs::askYesNo(QStringLiteral("Replace Document ") + SingleQuoted(recordFile) + QStringLiteral(" with ")
+                                            + SingleQuoted(QFileInfo(dropped).fileName()) + u'?',
                                         Context.Owner()))
         return;
     const QString file = CommandFile(false);
@@ -348,8 +338,8 @@ void TDocumentCommands::PUMModifyDocumentAsReplacementClick()
         return;
     Upload(record, file,
            {TKWMethod::MethodModifyDocument, QStringLiteral("Modify Document"),
-            QStringLiteral("Replacing Document ") + Quoted(recordFile) + QStringLiteral(" with ")
-                + Quoted(QFileInfo(file).fileName()) + kWaiting});
+            QStringLiteral("Replacing Document ") + SingleQuoted(recordFile) + QStringLiteral(" with ")
+                + SingleQuoted(QFileInfo(file).fileName()) + kWaiting});
 }
 
 void TDocumentCommands::PUMRevisionsAddClick()
@@ -360,7 +350,7 @@ void TDocumentCommands::PUMRevisionsAddClick()
         return;
     KeepRevisionCopy(file);
     TUpload how{TKWMethod::MethodCreateRevision, QStringLiteral("Create Revision"),
-                QStringLiteral("Adding Revision for Document ") + Quoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
+                QStringLiteral("Adding Revision for Document ") + SingleQuoted(StripAddressSuffix(Cell(record, ResultsColumn::Filename)))
                     + QStringLiteral(" for ") + ForRecord(Cell(record, ResultsColumn::Title), Cell(record, ResultsColumn::ID))
                     + kWaiting};
     how.Hourglass = false;
@@ -542,14 +532,14 @@ void TDocumentCommands::PUMDeleteDocumentClick()
     // The question counts what is sent: checked rows inside closed rows are not.
     const qsizetype n = ids.size();
     const QString question = checked > 0
-        ? QStringLiteral("Delete Selected Document") + Plural(n) + QStringLiteral(" (") + QString::number(n)
-            + QStringLiteral(" Selected Item") + Plural(n) + QStringLiteral(")?")
-        : QStringLiteral("Delete Document ") + Quoted(file) + QStringLiteral(" for ") + record + u'?';
+        ? QStringLiteral("Delete Selected Document") + PluralSuffix(n) + QStringLiteral(" (") + QString::number(n)
+            + QStringLiteral(" Selected Item") + PluralSuffix(n) + QStringLiteral(")?")
+        : QStringLiteral("Delete Document ") + SingleQuoted(file) + QStringLiteral(" for ") + record + u'?';
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
     Send(TKWMethod::MethodDeleteDocument, QStringLiteral("Delete Document"),
-         checked > 0 ? QStringLiteral("Deleting ") + QString::number(n) + QStringLiteral(" Document") + Plural(n) + kWaitingOn
-                     : QStringLiteral("Deleting Document ") + Quoted(file) + QStringLiteral(" for ") + record + kWaitingOn,
+         checked > 0 ? QStringLiteral("Deleting ") + QString::number(n) + QStringLiteral(" Document") + PluralSuffix(n) + kWaitingOn
+                     : QStringLiteral("Deleting Document ") + SingleQuoted(file) + QStringLiteral(" for ") + record + kWaitingOn,
          ids);
 }
 
@@ -586,7 +576,7 @@ void TDocumentCommands::PUMModifyPhysicalLocationClick()
         return;
     const int n = Context.ResultsTree().grid()->checkCounts().records;
     Send(TKWMethod::MethodModifyRecordPL, QStringLiteral("Modify Physical Location"),
-         n > 0 ? QStringLiteral("Modifying Physical Location for ") + QString::number(n) + QStringLiteral(" Record") + Plural(n)
+         n > 0 ? QStringLiteral("Modifying Physical Location for ") + QString::number(n) + QStringLiteral(" Record") + PluralSuffix(n)
                      + kWaitingOn
                : QStringLiteral("Modifying Physical Location for ")
                      + ForRecord(Cell(selected, ResultsColumn::Title), Cell(selected, ResultsColumn::ID)) + kWaitingOn,
@@ -628,15 +618,15 @@ void TDocumentCommands::PUMRenameDocumentToOriginalFilenameClick()
     const qsizetype n = ids.size();
     const QString record = ForRecord(Cell(selected, ResultsColumn::Title), Cell(selected, ResultsColumn::ID));
     const QString question = checked > 0
-        ? QStringLiteral("Rename Document") + Plural(n) + QStringLiteral(" of ") + QString::number(n)
-            + QStringLiteral(" Selected Record") + Plural(n) + u'?'
-        : QStringLiteral("Rename Document from ") + Quoted(StripAddressSuffix(Cell(selected, ResultsColumn::Filename)))
+        ? QStringLiteral("Rename Document") + PluralSuffix(n) + QStringLiteral(" of ") + QString::number(n)
+            + QStringLiteral(" Selected Record") + PluralSuffix(n) + u'?'
+        : QStringLiteral("Rename Document from ") + SingleQuoted(StripAddressSuffix(Cell(selected, ResultsColumn::Filename)))
             + QStringLiteral(" to Original Filename for ") + record + u'?';
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
     Send(TKWMethod::MethodRenameDocument2, QStringLiteral("Rename Document"),
          checked > 0 ? QStringLiteral("Renaming Document for ") + QString::number(n) + QStringLiteral(" Selected Record")
-                           + Plural(n) + kWaiting
+                           + PluralSuffix(n) + kWaiting
                      : QStringLiteral("Renaming Document for ") + record + kWaiting,
          {WriteCommaText(ids), QString()});
 }

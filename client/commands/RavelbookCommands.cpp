@@ -14,6 +14,7 @@
 #include "SVTKWShellOpen.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
+#include "SVTKWText.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -42,7 +43,7 @@ QStringList SortedRavelbookFiles(const QStringList& Files)
 QString AutoInsertText(const QString& Size)
 {
     const bool one = Size.trimmed().toLongLong() == 1;
-    return Size.trimmed() + QStringLiteral(" merged PDF") + Plural(Size.trimmed().toLongLong())
+    return Size.trimmed() + QStringLiteral(" merged PDF") + PluralSuffix(Size.trimmed().toLongLong())
          + (one ? QStringLiteral(" was") : QStringLiteral(" were")) + QStringLiteral(" successfully compiled");
 }
 
@@ -92,7 +93,7 @@ void TRavelbookCommands::PUMRavelbookSubmenuClick2(qint64 RavelbookID)
     const int checked = Context.ResultsTree().grid()->checkCounts().documents;
     SendCommand(Context, Context.ActiveStatusLabel(), Context.ActiveStatusBar(),
                 QStringLiteral("Requesting Ravelbook from ") + QString::number(checked) + QStringLiteral(" Document")
-                    + Plural(checked) + QStringLiteral(" - Waiting On Reply..."),
+                    + PluralSuffix(checked) + QStringLiteral(" - Waiting On Reply..."),
                 TKWMethod::MethodMergeToRavelbook, {},
                 {QStringLiteral("ID: ") + QString::number(RavelbookID), QStringLiteral("RecIDs: ") + WriteCommaText(IDs)});
 }

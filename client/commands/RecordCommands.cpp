@@ -194,13 +194,13 @@ void TRecordCommands::DeleteRows(TResultsRowKind Kind)
     if (n == 0)
         return;
     const QString question = rows.Checked()
-        ? QStringLiteral("Delete Selected ") + noun + Plural(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?")
+        ? QStringLiteral("Delete Selected ") + noun + PluralSuffix(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?")
         : QStringLiteral("Delete ") + noun + u' ' + Named(rows) + u'?';
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
     const QString single = records ? QStringLiteral("Deleting Record ") + Named(rows)
                                    : QStringLiteral("Deleting '") + rows.Title() + u'\'';
-    const QString running = rows.Checked() ? QStringLiteral("Deleting %1 ").arg(n) + noun + Plural(n) : single;
+    const QString running = rows.Checked() ? QStringLiteral("Deleting %1 ").arg(n) + noun + PluralSuffix(n) : single;
     Send(running + QStringLiteral(" - Waiting On Reply..."),
          records ? TKWMethod::MethodDeleteRecord : TKWMethod::MethodDeleteContainer, rows.IDs());
 }
@@ -345,7 +345,7 @@ void TRecordCommands::PUMModifyDTClick()
         return;
     const int n = records.Count();
     const QString running = records.Checked()
-        ? QStringLiteral("Modifying Document Type of %1 Record").arg(n) + Plural(n) + QStringLiteral(" - Waiting On Reply...")
+        ? QStringLiteral("Modifying Document Type of %1 Record").arg(n) + PluralSuffix(n) + QStringLiteral(" - Waiting On Reply...")
         : QStringLiteral("Modifying Document Type of Record #") + records.ID() + QStringLiteral(" - Waiting On Reply...");
     Send(running, TKWMethod::MethodModifyRecordDT, {WriteCommaText(records.IDs()), QString::number(*type)});
 }
@@ -401,7 +401,7 @@ void TRecordCommands::PUMModifyMDTClick()
         files.append(StripAddressSuffix(Grid().cell(row, ResultsColumn::Filename)));
     const int n = records.Count();
     const QString running = records.Checked()
-        ? QStringLiteral("Changing MDT of %1 Record").arg(n) + Plural(n) + QStringLiteral(" - Waiting On Reply...")
+        ? QStringLiteral("Changing MDT of %1 Record").arg(n) + PluralSuffix(n) + QStringLiteral(" - Waiting On Reply...")
         : QStringLiteral("Changing MDT of Record #") + records.ID() + QStringLiteral(" - Waiting On Reply...");
     Send(running, TKWMethod::MethodModifyRecordMDT, {WriteCommaText(records.IDs()), WriteCommaText(files), chosen});
 }
@@ -423,9 +423,9 @@ void TRecordCommands::PUMModifySFClick(bool Apply)
     QString running;
     if (records.Checked()) {
         const QString direction = Apply ? QStringLiteral(":  Apply to Selected Record") : QStringLiteral(":  Remove from Selected Record");
-        question = flag + direction + Plural(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?");
+        question = flag + direction + PluralSuffix(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?");
         running = flag + (Apply ? QStringLiteral(":  Applying to ") : QStringLiteral(":  Removing from ")) +
-                  QString::number(n) + QStringLiteral(" Record") + Plural(n) + QStringLiteral(" - Waiting On Reply...");
+                  QString::number(n) + QStringLiteral(" Record") + PluralSuffix(n) + QStringLiteral(" - Waiting On Reply...");
     } else {
         question = flag + (Apply ? QStringLiteral(": Apply to Record ") : QStringLiteral(":  Remove from Record ")) +
                    Named(records) + u'?';
@@ -471,7 +471,7 @@ void TRecordCommands::PUMCustomizeFontStyleClick(int Tag)
             flags[tag - 1] = item->isChecked() ? u'1' : u'0';
     }
     const QString running = records.Checked()
-        ? QStringLiteral("Customizing Font for %1 Record").arg(n) + Plural(n) + QStringLiteral(" - Waiting On Reply...")
+        ? QStringLiteral("Customizing Font for %1 Record").arg(n) + PluralSuffix(n) + QStringLiteral(" - Waiting On Reply...")
         : QStringLiteral("Customizing Font for Record ") + Named(records) + QStringLiteral(" - Waiting On Reply...");
     Send(running, TKWMethod::MethodModifyRecordFontStyle, QStringList{flags} + records.IDs());
 }

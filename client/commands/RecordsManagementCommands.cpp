@@ -15,6 +15,7 @@
 #include "SVRecordFamily.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
+#include "SVTKWText.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void TRecordsManagementCommands::PUMRecordHoldsRemovefromHoldClick()
     if (n == 0)
         return;
     const QString question = records.Checked()
-        ? QStringLiteral("Remove Selected Record") + Plural(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(") from Hold?")
+        ? QStringLiteral("Remove Selected Record") + PluralSuffix(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(") from Hold?")
         : QStringLiteral("Remove Record ") + Named(records) + QStringLiteral(" from Hold?");
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
@@ -127,13 +128,13 @@ void TRecordsManagementCommands::PUMApplyRetentionUsingDocumentTypesDefaultClick
     if (n == 0)
         return;
     const QString question = records.Checked()
-        ? QStringLiteral("Apply Retention Schedule") + Plural(n) + QStringLiteral(" (") + SelectedItems(n) +
-              QStringLiteral(") using the Document Type default") + Plural(n) + u'?'
+        ? QStringLiteral("Apply Retention Schedule") + PluralSuffix(n) + QStringLiteral(" (") + SelectedItems(n) +
+              QStringLiteral(") using the Document Type default") + PluralSuffix(n) + u'?'
         : QStringLiteral("Apply Retention Schedule to ") + Named(records) + QStringLiteral(" using the Document Type default?");
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;
     const QString running = records.Checked()
-        ? QStringLiteral("Applying Document Type Retention Schedule Default") + Plural(n) + QStringLiteral(" to ") + RecordCount(n) + kWaiting
+        ? QStringLiteral("Applying Document Type Retention Schedule Default") + PluralSuffix(n) + QStringLiteral(" to ") + RecordCount(n) + kWaiting
         : QStringLiteral("Applying Document Type Retention Schedule Default to Record ") + Named(records) + kWaiting;
     // Schedule "0": each record takes its own document type's default.
     Send(running, TKWMethod::MethodAssignRS, {WriteCommaText(records.IDs()), QStringLiteral("0")});
@@ -181,7 +182,7 @@ void TRecordsManagementCommands::PUMValidateDestructionClick()
     if (n == 0)
         return;
     const QString question = records.Checked()
-        ? QStringLiteral("Validate the Destruction of Selected Record") + Plural(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?")
+        ? QStringLiteral("Validate the Destruction of Selected Record") + PluralSuffix(n) + QStringLiteral(" (") + SelectedItems(n) + QStringLiteral(")?")
         : QStringLiteral("Validate the Destruction of Record ") + Named(records) + u'?';
     if (!platform::Dialogs::askYesNo(question, Context.Owner()))
         return;

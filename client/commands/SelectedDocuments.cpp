@@ -8,6 +8,7 @@
 #include "ResultsTree.h"
 
 #include "Dialogs.h"
+#include "SVTKWText.h"
 #include "TreeGridView.h"
 
 namespace {
@@ -49,7 +50,7 @@ QString DescribedDocuments(TMainContext& Context, const TSelectedDocuments& Docu
     // The question counts what is sent: a checked row inside a collapsed row is neither.
     if (Documents.Checked) {
         const int count = Documents.Count();
-        return Verb + u' ' + QString::number(count) + QStringLiteral(" Selected Document") + Plural(count) + Ending;
+        return Verb + u' ' + QString::number(count) + QStringLiteral(" Selected Document") + PluralSuffix(count) + Ending;
     }
     const TreeGridModel& grid = *Context.ResultsTree().grid();
     const QModelIndex row = grid.find(Documents.IDs.value(0).toLongLong());
@@ -75,7 +76,7 @@ QString RunningDocuments(TMainContext& Context, const TSelectedDocuments& Docume
 
 QString Counted(qsizetype Count, const QString& Noun)
 {
-    return QString::number(Count) + u' ' + Noun + Plural(Count);
+    return QString::number(Count) + u' ' + Noun + PluralSuffix(Count);
 }
 
 void MarkDocumentRows(TMainContext& Context, const QStringList& IDs, std::optional<bool> Published)

@@ -35,18 +35,13 @@ QString Title()
     return QGuiApplication::applicationDisplayName();
 }
 
-QString S(qint64 Count)
-{
-    return PluralSuffix(Count, false, false, false);
-}
-
 QString CountsText(int Documents, int Revisions, const QString& Folder)
 {
     return QStringLiteral("%1 Document%2 and %3 Revision%4 successfully exported to '%5'")
         .arg(Documents)
-        .arg(S(Documents))
+        .arg(PluralSuffix(Documents))
         .arg(Revisions)
-        .arg(S(Revisions))
+        .arg(PluralSuffix(Revisions))
         .arg(Folder);
 }
 
@@ -459,7 +454,7 @@ void TArchiveExport::TellCompleted()
             counts + QStringLiteral(", but %1 item%2 could not be exported: the server named a folder outside "
                                     "'%3' or a name that cannot be a file there.")
                          .arg(refused_)
-                         .arg(S(refused_))
+                         .arg(PluralSuffix(refused_))
                          .arg(ArchiveRoot),
             Context.Owner());
     }

@@ -17,6 +17,7 @@
 #include "SVFormats.h"
 #include "SVTKWShellOpen.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -185,11 +186,6 @@ QString FileNamePart(QString Name)
     return Name == u"." || Name == u".." ? QString(Name).fill(u'_') : Name;
 }
 
-QString QuotedItem(const QString& Item)
-{
-    return u'"' + QString(Item).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 QString EventLine(const QString& Row)
 {
     QStringList items = ReadCommaText(Row);
@@ -204,7 +200,7 @@ QString EventLine(const QString& Row)
     }
     QStringList quoted;
     for (const QString& item : std::as_const(items))
-        quoted.append(QuotedItem(item));
+        quoted.append(DoubleQuoted(item));
     return QStringLiteral("\r\n") + quoted.join(u',');
 }
 

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -27,11 +28,6 @@ namespace {
 
 const QString kDefaultMark = QStringLiteral(" (Default)");
 const QString kResults = QStringLiteral("Results");
-
-QString Quoted(const QString& Text)
-{
-    return u'\'' + Text + u'\'';
-}
 
 std::optional<int> StrictInt(const QString& Text)
 {
@@ -277,7 +273,7 @@ void TResultLayouts::ResultsPUMPopup()
         action->setVisible(changeable);
     if (!current)
         return;
-    const QString caption = Quoted(current->Caption());
+    const QString caption = SingleQuoted(current->Caption());
     ResultsPUMSetasDefault->setText(QStringLiteral("Set ") + caption + QStringLiteral(" as D&efault"));
     ResultsPUMModifyLayout->setText(QStringLiteral("&Update Layout ") + caption);
     ResultsPUMDefineDynafoldering->setText(QStringLiteral("Define ") + caption + QStringLiteral(" Dynafoldering"));
@@ -315,7 +311,7 @@ void TResultLayouts::SaveLayout()
     const QString name = PendingLayoutName;
     PendingLayoutName.clear();
     SendOnTP(TKWMethod::MethodSaveLayout, QStringLiteral("Save Layout"),
-             QStringLiteral("Saving Layout ") + Quoted(name) + QStringLiteral(" - Waiting on Reply..."),
+             QStringLiteral("Saving Layout ") + SingleQuoted(name) + QStringLiteral(" - Waiting on Reply..."),
              {name, LayoutColumnList(Context.ResultsTree())});
 }
 
@@ -328,7 +324,7 @@ void TResultLayouts::ResultsPUMModifyLayoutClick()
     if (!name || name->trimmed().isEmpty())
         return;
     SendOnTP(TKWMethod::MethodModifyLayout, QStringLiteral("Modify Layout"),
-             QStringLiteral("Modifying Layout ") + Quoted(*name) + QStringLiteral(" - Waiting on Reply..."),
+             QStringLiteral("Modifying Layout ") + SingleQuoted(*name) + QStringLiteral(" - Waiting on Reply..."),
              {QString::number(current->ID), *name, LayoutColumnList(Context.ResultsTree())});
 }
 
@@ -343,7 +339,7 @@ void TResultLayouts::ResultsPUMDefineDynafolderingClick()
     }
     const int id = current->ID;
     const int result =
-        ShowLayoutDFs(QString::number(id), Quoted(current->Caption()) + QStringLiteral(" Layout Dynasubfolders"));
+        ShowLayoutDFs(QString::number(id), SingleQuoted(current->Caption()) + QStringLiteral(" Layout Dynasubfolders"));
     if (result != mrCancel)
         LoadLayout(id);
 }
@@ -406,7 +402,7 @@ void TResultLayouts::SendGetLayout()
     const TResultLayout* current = Find(CurrentLayoutID);
     const QString caption = current ? current->Caption() : QString();
     SendOnTP(TKWMethod::MethodGetLayout, QStringLiteral("Get Layout"),
-             QStringLiteral("Loading Layout ") + Quoted(caption) + QStringLiteral(" - Waiting on Reply..."),
+             QStringLiteral("Loading Layout ") + SingleQuoted(caption) + QStringLiteral(" - Waiting on Reply..."),
              {QString::number(CurrentLayoutID)});
 }
 
@@ -442,7 +438,7 @@ std::optional<int> ReplyLayoutID(const TMainReply& Reply, QWidget* Owner)
     const std::optional<int> id = StrictInt(Reply.Items.value(0));
     if (!id) {
         const QString message = QStringLiteral("The server's reply about the layout cannot be read: ")
-            + Quoted(Reply.Items.value(0)) + QStringLiteral(" is not a layout ID.");
+            + SingleQuoted(Reply.Items.value(0)) + QStringLiteral(" is not a layout ID.");
         qCWarning(lcLayouts).noquote() << message;
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, message, Owner);
     }

@@ -13,6 +13,7 @@
 #include "Dialogs.h"
 #include "SVFormats.h"
 #include "SVTKWShellIcons.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -35,10 +36,11 @@ std::optional<qint64> ReadID(QStringView Text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-QString Quoted(QStringView Text)
+// A faulty item names at most its first 40 characters.
+QString QuotedStart(QStringView Text)
 {
     constexpr int kShown = 40;
-    return u'\'' + Text.left(kShown).toString() + u'\'';
+    return SingleQuoted(Text.left(kShown).toString());
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ QString JoinTypeCell(const QStringList& Items)
         const QString& item = Items.at(index);
         const bool isName = index == 1 || index == 2;
         if (isName || item.isEmpty())
-            cell += u'"' + QString(item).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            cell += DoubleQuoted(item);
         else
             cell += item;
     }
@@ -137,14 +139,14 @@ std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderRe
     TResultsReply reply;
     const std::optional<qint64> container = ReadID(items.front());
     if (!container) {
-        Error = QStringLiteral("item 0 %1 is no container ID").arg(Quoted(items.front()));
+        Error = QStringLiteral("item 0 %1 is no container ID").arg(QuotedStart(items.front()));
         return std::nullopt;
     }
     reply.Container = *container;
     reply.UDFConfig = items.at(1).toString();
     reply.SecondsText = items.back().toString();
     if (!TryStrToFloat(reply.SecondsText.trimmed(), reply.Seconds)) {
-        Error = QStringLiteral("item %1 %2 is no number of seconds").arg(items.size() - 1).arg(Quoted(items.back()));
+        Error = QStringLiteral("item %1 %2 is no number of seconds").arg(items.size() - 1).arg(QuotedStart(items.back()));
         return std::nullopt;
     }
     reply.Rows.reserve(items.size() - 3);
@@ -155,7 +157,7 @@ std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderRe
         }
         QStringList fields = ReadCommaText(items.at(index));
         if (fields.size() < kContainerFields || !ReadID(fields.front())) {
-            Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(Quoted(items.at(index)));
+            Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(QuotedStart(items.at(index)));
             return std::nullopt;
         }
         reply.Rows.append(std::move(fields));

@@ -11,6 +11,7 @@
 #include "SVFamilyForm.h"
 #include "SVStatusPanel.h"
 #include "SVTKWProfiles.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 
 #include <QAction>
@@ -43,8 +44,6 @@ const QString kIdle = QStringLiteral("Idle...");
 
 enum ScheduleColumn { SCheck, SName, SDescription, SCondition, SSchedule, SNextRun, SLastRun };
 enum NotificationColumn { NCheck, NName, NDescription, NNotifiedOn, NResult };
-
-QString plural(int Count) { return Count == 1 ? QString() : QStringLiteral("s"); }
 
 QString dateTimeText(TDateTime Value) { return DateToStr(Value) + u' ' + TimeToStr(Value); }
 
@@ -157,7 +156,7 @@ QString AlertScheduleText(const TKWAlert& Alert)
         if (Alert.RepeatEvery > 1)
             text += u' ' + QString::number(Alert.RepeatEvery);
         text += (Alert.RepeatUnit == AlertRepeatMinutes ? QStringLiteral(" minute") : QStringLiteral(" hour"))
-                + plural(Alert.RepeatEvery);
+                + PluralSuffix(Alert.RepeatEvery);
         if (Alert.EveryNDays == 2)
             text += QStringLiteral(" on every other day");
         else if (Alert.EveryNDays > 2)
@@ -593,7 +592,7 @@ void TAlertsFrm::PreparePopup()
     PUMExecute->setVisible(owned && alertEnabled(*owned->Alert));
     if (!owned)
         return;
-    const QString quoted = u'\'' + owned->Name + u'\'';
+    const QString quoted = SingleQuoted(owned->Name);
     const bool schedules = PC->currentWidget() == TS1;
     PUMModify->setText(QStringLiteral("&Modify Alert ") + quoted + (schedules ? QStringLiteral(" (Enter)") : QString()));
     PUMExecute->setText(QStringLiteral("&Execute ") + quoted + (schedules ? QString() : QStringLiteral(" (Enter)")));

@@ -121,7 +121,7 @@ TCSFFrm::TCSFFrm(QWidget* Owner)
     SFFTV->setSortOrder(designOrder);
     connect(SFFTV, &TreeGridView::columnSorted, this, [this](int Column) { SortColumn = Column; });
     design->addWidget(SFFTV, 1);
-    const TSVSpinButton spin = MakeSpinButton(SFFTV, TS1, "SFSBtnUp", "SFSBtnDown");
+    const TSVSpinButton spin = MakeSpinButton(SFFTV, TS1, QStringLiteral("SFSBtn"));
     SFSBtnUp = spin.UpBtn;
     SFSBtnDown = spin.DownBtn;
     design->addLayout(spin.Layout);
@@ -237,10 +237,10 @@ void TCSFFrm::CopyMainConnection(TSVTP& Target, bool WithUserAgent) const
     if (!Context)
         return;
     const TSVTP& main = Context->TP();
-    const QString ownUserAgent = Target.UserAgent;
-    CopyConnection(main, Target);
-    if (!WithUserAgent)
-        Target.UserAgent = ownUserAgent;
+    if (WithUserAgent)
+        CopyConnection(main, Target);
+    else
+        CopyConnectionKeepingUserAgent(main, Target);
     Target.Server.DocPort = main.Server.DocPort;
 }
 

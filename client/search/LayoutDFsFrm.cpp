@@ -58,7 +58,7 @@ TLayoutDFsFrm::TLayoutDFsFrm(QWidget* Owner)
     DFsFTV->grid()->addColumn(QStringLiteral("Name"));
     DFsFTV->grid()->setCheckColumn(0);
     list->addWidget(DFsFTV, 1);
-    const TSVSpinButton spin = MakeSpinButton(DFsFTV, this, "SpinUp", "SpinDown");
+    const TSVSpinButton spin = MakeSpinButton(DFsFTV, this, QStringLiteral("Spin"));
     SpinUp = spin.UpBtn;
     SpinDown = spin.DownBtn;
     list->addLayout(spin.Layout);

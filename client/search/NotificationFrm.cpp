@@ -1,5 +1,6 @@
 #include "NotificationFrm.h"
 
+#include "SVTKWText.h"
 #include "Sound.h"
 
 #include <QEvent>
@@ -29,8 +30,6 @@ const QColor kBlinkColor(255, 128, 0);
 const QString kSound = QStringLiteral("message-new-instant");
 const QString kRightClick = QStringLiteral("Right-click to Dismiss or Snooze");
 
-QString plural(int Count) { return Count == 1 ? QString() : QStringLiteral("s"); }
-
 QString hintFor(const TKWAlert& Alert, const QString& Name)
 {
     if (Alert.Index == kCommentsAlertIndex)
@@ -55,19 +54,19 @@ QLabel* label(QWidget* Parent, const char* Name, int Top, int PixelSize, bool Bo
 
 QString NotificationText(const TKWAlert& Alert, const QString& Name)
 {
-    const QString quoted = QStringLiteral(" in '") + Name + u'\'';
+    const QString quoted = QStringLiteral(" in ") + SingleQuoted(Name);
     if (Alert.Index == kCommentsAlertIndex)
         return QStringLiteral("%1 New Open Comment%2 (%3 Total)")
             .arg(Alert.NewCount)
-            .arg(plural(Alert.NewCount))
+            .arg(PluralSuffix(Alert.NewCount))
             .arg(Alert.ResultCount);
     if (Alert.Condition == 1) {
-        QString text = QStringLiteral("%1 New Item%2").arg(Alert.NewCount).arg(plural(Alert.NewCount)) + quoted;
+        QString text = QStringLiteral("%1 New Item%2").arg(Alert.NewCount).arg(PluralSuffix(Alert.NewCount)) + quoted;
         if (Alert.NewCount != Alert.ResultCount)
             text += QStringLiteral(" (%1 Total)").arg(Alert.ResultCount);
         return text;
     }
-    return QStringLiteral("%1 Item%2").arg(Alert.ResultCount).arg(plural(Alert.ResultCount)) + quoted;
+    return QStringLiteral("%1 Item%2").arg(Alert.ResultCount).arg(PluralSuffix(Alert.ResultCount)) + quoted;
 }
 
 const QList<std::pair<QString, int>>& TNotificationFrm::SnoozeItems()
@@ -177,7 +176,7 @@ void TNotificationFrm::ShowTexts()
         AlertDescripLbl->setText(alertDescriptions_.first());
         return;
     }
-    const QString notifications = QStringLiteral("%1 Notification%2").arg(count).arg(plural(int(count)));
+    const QString notifications = QStringLiteral("%1 Notification%2").arg(count).arg(PluralSuffix(int(count)));
     AlertImg->setToolTip(kRightClick + QStringLiteral("\nClick here to view ") + notifications + QStringLiteral(":\n")
                          + alertTexts_.join(u'\n'));
     AlertNameLbl->setText(QStringLiteral("You have ") + notifications);

@@ -41,7 +41,7 @@ TSVMSFUIFrm::TSVMSFUIFrm() : TSVRecordUIFrm(MSFFamily())
     SFFTV->header()->setStretchLastSection(true);
     SFFTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     row->addWidget(SFFTV, 1);
-    const TSVSpinButton spin = MakeSpinButton(SFFTV, list, "SFSBtnUp", "SFSBtnDown");
+    const TSVSpinButton spin = MakeSpinButton(SFFTV, list, QStringLiteral("SFSBtn"));
     SFSBtnUp = spin.UpBtn;
     SFSBtnDown = spin.DownBtn;
     row->addLayout(spin.Layout);

@@ -149,7 +149,7 @@ void LoadPairs(TSVCheckList* List, const QString& Pairs)
 QWidget* NewOrderButtons(QWidget* Parent, const char* Name, TreeGridView* Grid)
 {
     auto* box = Named(new QWidget(Parent), Name);
-    const TSVSpinButton spin = MakeSpinButton(Grid, box, "Up", "Down");
+    const TSVSpinButton spin = MakeSpinButton(Grid, box, QString());
     spin.Layout->setContentsMargins(0, 0, 0, 0);
     box->setLayout(spin.Layout);
     return box;

@@ -1,6 +1,5 @@
 #include "SVUDFLUS.h"
 
-#include "SVRecord.h"
 #include "SVTP.h"
 #include "SVUDFLUSUI.h"
 
@@ -27,56 +26,41 @@ const TSVRecordFamily& UDFLUSFamily()
     return family;
 }
 
-TSVUDFLUS::TSVUDFLUS(QWidget* Owner) : QObject(Owner), UI(FamilyUIDefaults(Owner)) {}
+TSVUDFLUS::TSVUDFLUS(QWidget* Owner) : TSVRecordComponent(Owner) {}
 
-TSVUDFLUS::~TSVUDFLUS()
+TSVUDFLUSUIFrm* TSVUDFLUS::Form() const
 {
-    Abort();
+    return static_cast<TSVUDFLUSUIFrm*>(Editor());
 }
 
 TreeGridView* TSVUDFLUS::Items() const
 {
-    return form_ ? form_->FTV : nullptr;
+    return Form() ? Form()->FTV : nullptr;
 }
 
-void TSVUDFLUS::Abort()
+std::unique_ptr<TSVEditorForm> TSVUDFLUS::NewEditor() const
 {
-    if (form_)
-        form_->TP->Abort();
+    return std::make_unique<TSVUDFLUSUIFrm>();
+}
+
+void TSVUDFLUS::PrepareEditor(TSVEditorForm& Editor)
+{
+    Editor.Prepare(UI, UDFLUSFamily().DisplayName, QStringLiteral("Requesting User-Defined Field - Waiting On Reply..."));
+    auto& form = static_cast<TSVUDFLUSUIFrm&>(Editor);
+    form.NameLbl->show();
+    form.NameTxt->show();
+    form.RequiredChk->show();
 }
 
 TSVUDFLUSUIFrm& TSVUDFLUS::EnsureForm()
 {
-    if (!form_) {
-        form_ = std::make_unique<TSVUDFLUSUIFrm>();
-        form_->OwnerComplete = [this](const QString& text, const QStringList& headers, int id, TSVAction action) {
-            RelayComplete(text, headers, id, action);
-        };
-        form_->OwnerCancelled = [this](int, TSVAction action) { RelayCancelled(action); };
-        form_->OwnerFailure = [this](const QString& text, int code, int, TSVAction action) {
-            RelayFailure(text, code, action);
-        };
-    }
-    const TSVRecordFamily& family = UDFLUSFamily();
-    form_->Prepare(UI, family.DisplayName, QStringLiteral("Requesting User-Defined Field - Waiting On Reply..."));
-    form_->NameLbl->show();
-    form_->NameTxt->show();
-    form_->RequiredChk->show();
-    return *form_;
+    return static_cast<TSVUDFLUSUIFrm&>(EnsureEditor());
 }
 
 void TSVUDFLUS::Address(TSVUDFLUSUIFrm& form, const QString& IDText)
 {
-    bool ok = false;
-    const int id = IDText.toInt(&ok);
-    ID = ok ? id : -1;
-    form.TP->ID = ID;
+    TSVRecordComponent::Address(IDText);
     form.SetIDText(IDText);
-}
-
-int TSVUDFLUS::Present(bool Show, bool Modal)
-{
-    return Show ? form_->ShowForm(Modal) : 0;
 }
 
 int TSVUDFLUS::GetUDFLUS(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
@@ -132,31 +116,4 @@ int TSVUDFLUS::DeleteUDFLUS(const QString& IDText, TSVTP* CallerTP, bool Show, b
     form.TP->PostParams = {QString::number(ID)};
     form.TP->GetData();
     return Present(Show, Modal);
-}
-
-int TSVUDFLUS::Show(bool Modal)
-{
-    return EnsureForm().ShowForm(Modal);
-}
-
-void TSVUDFLUS::RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID,
-                              TSVAction Action)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnComplete)
-        OnComplete(ResponseText, JoinHeaderNames(ResponseHeaders), ID, Action);
-}
-
-void TSVUDFLUS::RelayCancelled(TSVAction Action)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnCancelled)
-        OnCancelled(ID, Action);
-}
-
-void TSVUDFLUS::RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action)
-{
-    form_->ShowStatus(form_->TP->UI.Parent.IdleMsg);
-    if (OnFailure)
-        OnFailure(StatusText, StatusCode, ID, Action);
 }

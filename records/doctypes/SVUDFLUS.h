@@ -1,10 +1,6 @@
 #pragma once
 
-#include "SVRecordFamily.h"
-
-#include <QObject>
-
-#include <memory>
+#include "SVRecord.h"
 
 class TSVTP;
 class TSVUDFLUSUIFrm;
@@ -16,18 +12,11 @@ class TreeGridView;
 // a set, and as a picker lets the user choose items of one set.
 const TSVRecordFamily& UDFLUSFamily();
 
-class TSVUDFLUS : public QObject {
+class TSVUDFLUS : public TSVRecordComponent {
     Q_OBJECT
 
 public:
     explicit TSVUDFLUS(QWidget* Owner);
-    ~TSVUDFLUS() override;
-
-    TSVSimpleUI UI;
-    int ID = -1;
-    TOnCompleteActionEvent OnComplete;
-    TOnCancelledActionEvent OnCancelled;
-    TOnFailureActionEvent OnFailure;
 
     // The editor's item grid; none before the first command.
     TreeGridView* Items() const;
@@ -38,20 +27,15 @@ public:
     int GetUDFLUSItems(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal, const QString& CVMDTID);
     int CreateUDFLUS(TSVTP* CallerTP, bool Show, bool Modal);
     int DeleteUDFLUS(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal);
-    int Show(bool Modal);
-    void Abort();
 
-    TSVUDFLUSUIFrm* Form() const { return form_.get(); }
+    // The editor; none before the first command.
+    TSVUDFLUSUIFrm* Form() const;
 
 private:
+    std::unique_ptr<TSVEditorForm> NewEditor() const override;
+    void PrepareEditor(TSVEditorForm& Editor) override;
     TSVUDFLUSUIFrm& EnsureForm();
     void Address(TSVUDFLUSUIFrm& form, const QString& IDText);
-    int Present(bool Show, bool Modal);
     // Asks for the set; Headers replace whatever lines an earlier request left.
     void View(const QString& IDText, TSVTP* CallerTP, const QStringList& Headers, TSVUDFLUSState State);
-    void RelayComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
-    void RelayCancelled(TSVAction Action);
-    void RelayFailure(const QString& StatusText, int StatusCode, TSVAction Action);
-
-    std::unique_ptr<TSVUDFLUSUIFrm> form_;
 };

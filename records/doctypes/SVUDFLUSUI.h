@@ -101,10 +101,6 @@ public:
     TSVCC* CC;
     TSVCC* AssocCC;
 
-    TOnCompleteActionEvent OwnerComplete;
-    TOnCancelledActionEvent OwnerCancelled;
-    TOnFailureActionEvent OwnerFailure;
-
     TSVUDFLUSState State() const { return state_; }
     QString IDText() const { return idText_; }
     int DefaultTabID() const { return defaultTabID_; }

@@ -56,7 +56,7 @@ void TSVMDTRavelbooks::CreateControls(QWidget* Sheet)
     ravelbookLayout->addWidget(RavelbookFTV, 1);
     // The order stays in the window: the server keeps none.
     ravelbookLayout->addLayout(
-        MakeSpinButton(RavelbookFTV, ravelbooks, "RavelbookSpinUp", "RavelbookSpinDown").Layout);
+        MakeSpinButton(RavelbookFTV, ravelbooks, QStringLiteral("RavelbookSpin")).Layout);
     RavelbookPC->addTab(categories, QStringLiteral("Categories"));
     RavelbookPC->addTab(ravelbooks, QStringLiteral("Ravelbooks"));
     auto* layout = new QVBoxLayout(Sheet);

@@ -420,7 +420,7 @@ QWidget* TSVMDTUIFrm::CreateWebMethodsTab()
     WMFTV->setColumnVisible(0, false);
     SVCheckList::BoldUserFields(WMFTV, kFieldColumn);
     list->addWidget(WMFTV, 1);
-    WMSBtn = MakeSpinButton(WMFTV, tab, "WMSBtnUp", "WMSBtnDown");
+    WMSBtn = MakeSpinButton(WMFTV, tab, QStringLiteral("WMSBtn"));
     list->addLayout(WMSBtn.Layout);
     layout->addLayout(list, 1);
 

@@ -147,7 +147,7 @@ void TSVMDT_RavelbookFrm::CreateLists()
         list->setColumnVisible(kIDColumn, false);
     auto* dts = new QHBoxLayout(DTsTS);
     dts->addWidget(RavelbookFTV, 1);
-    dts->addLayout(MakeSpinButton(RavelbookFTV, DTsTS, "DTsSpinUp", "DTsSpinDown").Layout);
+    dts->addLayout(MakeSpinButton(RavelbookFTV, DTsTS, QStringLiteral("DTsSpin")).Layout);
     auto* statuses = new QHBoxLayout(DSTS);
     statuses->addWidget(DSFTV);
     PC->addTab(DTsTS, QStringLiteral("Include Document Types"));

@@ -31,7 +31,7 @@ constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
 const QChar kMark(0x01);
 
 // The comments window on the sample comment sheets of a fake server: sheet 1 holds comment 101
-// (open, assigned to Dana Whitfield) and 102 (closed, no assignee), sheet 2 comment 103 (open, no
+// (open, assigned to Ben Okafor) and 102 (closed, no assignee), sheet 2 comment 103 (open, no
 // assignee), sheet 3 none.
 class CommentsTest : public StavlinTest {
 protected:
@@ -102,8 +102,8 @@ TEST_F(CommentsTest, TheSheetsCommentsAreListedWithTheAssigneesNameAndEmptyMarks
     EXPECT_EQ(listed(), (QList<qint64>{101, 102}));
     const QModelIndex first = list().find(101);
     EXPECT_EQ(list().cell(first, CommentColumn::Check), "0");
-    EXPECT_EQ(list().cell(first, CommentColumn::Assignee), QStringLiteral("12") + kMark + "Dana Whitfield");
-    EXPECT_EQ(list().data(first.siblingAtColumn(CommentColumn::Assignee)).toString(), "Dana Whitfield");
+    EXPECT_EQ(list().cell(first, CommentColumn::Assignee), QStringLiteral("12") + kMark + "Ben Okafor");
+    EXPECT_EQ(list().data(first.siblingAtColumn(CommentColumn::Assignee)).toString(), "Ben Okafor");
     EXPECT_EQ(list().data(first.siblingAtColumn(CommentColumn::ClearedBy)).toString(), "");
     EXPECT_EQ(list().columnCaption(CommentColumn::Notes), "Notes for Next Period/Step");
     EXPECT_FALSE(window->Editing());
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommentMenuTest, ::testing::ValuesIn(kMenuCases)
 TEST_F(CommentsTest, AClosedCommentWithAnAssigneeCanNeitherBeModifiedNorCleared)
 {
     open(QStringLiteral("1"));
-    list().setCell(list().find(102), CommentColumn::Assignee, QStringLiteral("12") + kMark + "Dana Whitfield");
+    list().setCell(list().find(102), CommentColumn::Assignee, QStringLiteral("12") + kMark + "Ben Okafor");
     focus(102);
     window->PUMPopup();
     EXPECT_FALSE(window->PUMClearComment->isVisible());
@@ -216,18 +216,18 @@ TEST_F(CommentsTest, CreatingSendsTheSheetTheFieldsAndTheAssigneeWithoutQuotes)
 
     window->CommentMemo->setPlainText("Call the registrar");
     window->AssigneeLUS->SetValue({"12"});
-    window->AssigneeLUS->SetText("\"Dana Whitfield\"");
+    window->AssigneeLUS->SetText("\"Ben Okafor\"");
     window->ReferenceMemo->setPlainText("Form 7");
     window->CreateModifyBtn->click();
 
     EXPECT_EQ(sent(TKWMethod::MethodCreateComment).value(0).postParams(),
-              (QStringList{"3", "Call the registrar", "12", "Dana Whitfield", "Form 7", ""}));
+              (QStringList{"3", "Call the registrar", "12", "Ben Okafor", "Form 7", ""}));
     EXPECT_EQ(window->TP->UI.Parent.ActiveMsg, "Creating Comment - Waiting on Reply...");
     waitForIdle();
     ASSERT_EQ(list().rowCount(), 1);
     const QModelIndex row = list().index(0, 0);
     EXPECT_EQ(list().cell(row, CommentColumn::Comment), "Call the registrar");
-    EXPECT_EQ(list().data(row.siblingAtColumn(CommentColumn::Assignee)).toString(), "Dana Whitfield");
+    EXPECT_EQ(list().data(row.siblingAtColumn(CommentColumn::Assignee)).toString(), "Ben Okafor");
     EXPECT_FALSE(window->Editing());
 }
 
@@ -241,7 +241,7 @@ TEST_F(CommentsTest, ModifyingFillsTheEditorAndTheReplyWritesTheRow)
     EXPECT_EQ(window->PC->tabText(0), "Modify Comment");
     EXPECT_EQ(window->CommentMemo->toPlainText(), "The recommendation letter is missing its second page.");
     EXPECT_EQ(window->AssigneeLUS->Value(), QStringList{"12"});
-    EXPECT_EQ(window->AssigneeLUS->Text(), "Dana Whitfield");
+    EXPECT_EQ(window->AssigneeLUS->Text(), "Ben Okafor");
     EXPECT_EQ(window->NotesMemo->toPlainText(), "Ask the school to send it again");
 
     window->CommentMemo->setPlainText("Second page arrived");
@@ -339,8 +339,8 @@ TEST_F(CommentsTest, ExportToCSVWritesTheCheckedCommentsAndOpensTheFile)
     EXPECT_EQ(readFile(target),
               "\"Created On\",\"Created By\",Comment,\"Follow-up Assignee\",Status,\"Cleared By\",\"Cleared On\","
               "\"Notes for Next Period/Step\"\r\n"
-              "\"12/2/2026 2:40 PM\",\"Dana Whitfield\",\"Test scores checked against the board's report.\",,Closed,"
-              "\"Dana Whitfield\",\"12/3/2026 8:05 AM\",\r\n");
+              "\"12/2/2026 2:40 PM\",\"Ben Okafor\",\"Test scores checked against the board's report.\",,Closed,"
+              "\"Ben Okafor\",\"12/3/2026 8:05 AM\",\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return opener.opened == QStringList{target}; }, kWait));
 }
 

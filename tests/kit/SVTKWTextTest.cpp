@@ -94,6 +94,13 @@ TEST(TextHelpers, Plurals)
     EXPECT_EQ(AppendListItem("b", ""), u"b");
 }
 
+TEST(TextHelpers, Quoting)
+{
+    EXPECT_EQ(DoubleQuoted("a, b"), u"\"a, b\"");
+    // An inner quote is doubled, so the field still ends where it should.
+    EXPECT_EQ(DoubleQuoted("say \"hi\""), u"\"say \"\"hi\"\"\"");
+}
+
 TEST(TextHelpers, ByteSizes)
 {
     struct SizeCase {

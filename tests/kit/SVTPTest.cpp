@@ -222,6 +222,34 @@ const HeaderCase kHeaderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Order, SVTPHeaderTest, ::testing::ValuesIn(kHeaderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A window that borrows the main window's connection reaches its server and database as the main
+// window would; only a window that keeps its user agent speaks as itself, and neither takes the
+// caller's header lines.
+TEST_F(SVTPTest, ABorrowedConnectionKeepsTheUserAgentOnlyWhenAskedTo)
+{
+    tp->UserAgent = QStringLiteral("Main Window");
+    tp->Login.DB = QStringLiteral("Main");
+    tp->Server.RequestHeaders = {QStringLiteral("CRC: 7")};
+    for (const bool keep : {false, true}) {
+        TSVTP window;
+        window.UserAgent = QStringLiteral("Check-In Window");
+        window.Server.Method = TKWMethod::MethodGetRecord;
+        window.UI.Display = false;
+        Record(window);
+        if (keep)
+            CopyConnectionKeepingUserAgent(*tp, window);
+        else
+            CopyConnection(*tp, window);
+        window.GetData();
+        ASSERT_TRUE(WaitForEvents(events.size() + 1));
+    }
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().at(0).header(u"User-Agent"), u"Main Window");
+    EXPECT_EQ(server.requests().at(1).header(u"User-Agent"), u"Check-In Window");
+    for (const FakeRequest& request : server.requests())
+        EXPECT_EQ(OwnHeaderLines(request), QStringList({"DB: Main", "LOID: 0"}));
+}
+
 TEST_F(SVTPTest, SentinelPasswordStillGoesAsTheBasicAuthenticationPassword)
 {
     tp->Login.UN = QStringLiteral("me");

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -231,11 +232,11 @@ TEST_F(SearchTest, AReorderedLayoutOrdersThePanelAndHiddenFieldsKeepTheirPlace)
     TreeGridModel& grid = *csf.SFFTV->grid();
     // Customer up above Record Created; Amount hidden; Paid moved down to the end: nothing.
     csf.SFFTV->setCurrentIndex(grid.index(3, 0));
-    csf.SFSBtnUpClick();
+    csf.SFSBtn.UpBtn->click();
     csf.SFFTV->setCurrentIndex(grid.index(4, 0));
     grid.toggleChecked(grid.index(4, 0));
     csf.SFFTV->setCurrentIndex(grid.index(6, 0));
-    csf.SFSBtnDownClick();
+    csf.SFSBtn.DownBtn->click();
     ASSERT_EQ(customiserRows(), (QStringList{"Title=1", "Document Filename=1", "Customer=1", "Record Created=1",
                                              "Amount=0", "Due=1", "Paid=1"}));
     csf.OKBtnClick();
