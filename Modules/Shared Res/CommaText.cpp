@@ -337,6 +337,29 @@ char16_t* UnquotedItems::newBlock(qsizetype size, qsizetype rest)
     return free_;
 }
 
+CellViews::~CellViews()
+{
+    std::allocator<QStringView>().deallocate(begin_, std::size_t(roomEnd_ - begin_));
+}
+
+void CellViews::reserve(std::size_t count)
+{
+    if (count > std::size_t(roomEnd_ - begin_))
+        grow(count - size());
+}
+
+void CellViews::grow(std::size_t count)
+{
+    const std::size_t cells = size();
+    const std::size_t room = std::max(cells + count, 2 * std::size_t(roomEnd_ - begin_));
+    QStringView* const moved = std::allocator<QStringView>().allocate(room);
+    std::uninitialized_copy(begin_, end_, moved);
+    std::allocator<QStringView>().deallocate(begin_, std::size_t(roomEnd_ - begin_));
+    begin_ = moved;
+    end_ = moved + cells;
+    roomEnd_ = moved + room;
+}
+
 QStringList ReadCommaText(QStringView text)
 {
     QStringList items;
@@ -621,7 +644,7 @@ constexpr quint64 spreadTopBit(quint64 bits)
 // undoing go onto doubled (a ListReplyReader's, whose type is its own).
 template <class Blocks, class Doubled>
 [[gnu::always_inline]] inline const char16_t* readWrittenRowWith(const char16_t* const rowStart, const char16_t* const end,
-                                                                 std::vector<QStringView>& cells, Doubled& doubled)
+                                                                 CellViews& cells, Doubled& doubled)
 {
     const std::size_t firstCell = cells.size();
     const std::size_t firstDoubled = doubled.size();
@@ -630,8 +653,10 @@ template <class Blocks, class Doubled>
     // are kept in locals, which the cells' stores cannot change.
     auto* note = doubled.data() + firstDoubled;
     std::size_t cellIndex = firstCell;
+    // The same for the cells: room for a block's cells is made before the block is read.
+    QStringView* out = cells.end();
     const auto giveUp = [&]() -> const char16_t* {
-        cells.resize(firstCell);
+        cells.truncate(firstCell);
         doubled.resize(firstDoubled);
         return nullptr;
     };
@@ -641,7 +666,7 @@ template <class Blocks, class Doubled>
         *note = {cellIndex++, 4};
         note += holdsQuote;
         const qsizetype pair = *cellStart == kQuote ? 2 : 0;
-        cells.emplace_back(cellStart + pair, cellEnd - pair);
+        std::construct_at(out++, cellStart + pair, cellEnd - pair);
         cellStart = cellEnd + 1;
     };
 
@@ -699,6 +724,8 @@ template <class Blocks, class Doubled>
             doubled.resize(noted + 128);
             note = doubled.data() + noted;
         }
+        if (cells.roomAfter(out) < 65)
+            out = cells.room(out, 65);
         for (quint64 ends = separators; ends != 0; ends &= ends - 1) {
             const int at = std::countr_zero(ends);
             addCell(base + at, (endsOfQuoteHolders >> at) & 1);
@@ -707,11 +734,12 @@ template <class Blocks, class Doubled>
             const char16_t* const closingQuote = base + std::countr_zero(rowEnd);
             if (cellStart != closingQuote) {
                 addCell(closingQuote, (endsOfQuoteHolders & rowEnd) != 0);
-            } else if (cells.size() != firstCell) {
+            } else if (out != cells.data() + firstCell) {
                 // A comma right before the row's end is one more, empty, cell; a row of nothing
                 // holds none.
-                cells.emplace_back();
+                std::construct_at(out++);
             }
+            cells.keep(out);
             doubled.resize(std::size_t(note - doubled.data()));
             return closingQuote;
         }
@@ -726,14 +754,14 @@ template <class Blocks, class Doubled>
 }
 
 template <class Doubled>
-const char16_t* readWrittenRowNarrow(const char16_t* rowStart, const char16_t* end, std::vector<QStringView>& cells, Doubled& doubled)
+const char16_t* readWrittenRowNarrow(const char16_t* rowStart, const char16_t* end, CellViews& cells, Doubled& doubled)
 {
     return readWrittenRowWith<NarrowBlocks>(rowStart, end, cells, doubled);
 }
 
 #if defined(__x86_64__)
 template <class Doubled>
-STAVLIN_WIDE const char16_t* readWrittenRowWide(const char16_t* rowStart, const char16_t* end, std::vector<QStringView>& cells, Doubled& doubled)
+STAVLIN_WIDE const char16_t* readWrittenRowWide(const char16_t* rowStart, const char16_t* end, CellViews& cells, Doubled& doubled)
 {
     return readWrittenRowWith<WideBlocks>(rowStart, end, cells, doubled);
 }
@@ -741,7 +769,7 @@ STAVLIN_WIDE const char16_t* readWrittenRowWide(const char16_t* rowStart, const 
 
 }  // namespace
 
-const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, std::vector<QStringView>& cells)
+const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, CellViews& cells)
 {
 #if defined(__x86_64__)
     if (useWide())
@@ -755,14 +783,14 @@ const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, 
 // quotes as two pairs, and an unquoted cell holds each of its quotes as one pair.
 // Every cell of a large reply comes through here, so its usual course (a cell without quotes of
 // its own, a comma, the next cell right after it) takes as few branches as it can.
-const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, std::vector<QStringView>& cells)
+const char16_t* ListReplyReader::readQuotedRow(const char16_t* p, CellViews& cells)
 {
     if (const char16_t* const rowEnd = readWrittenRow(p, cells))
         return rowEnd;
     return readRowByCells(p, cells);
 }
 
-const char16_t* ListReplyReader::readRowByCells(const char16_t* p, std::vector<QStringView>& cells)
+const char16_t* ListReplyReader::readRowByCells(const char16_t* p, CellViews& cells)
 {
     const char16_t* const end = end_;
     const auto isPair = [end](const char16_t* q) { return q + 1 < end && q[0] == kQuote && q[1] == kQuote; };
@@ -776,13 +804,13 @@ const char16_t* ListReplyReader::readRowByCells(const char16_t* p, std::vector<Q
             // pair follow: those are taken in a loop of their own, with nothing else to decide.
             while (end - close >= 5 && close[0] == kQuote && close[1] == kQuote && close[2] == kComma && close[3] == kQuote
                    && close[4] == kQuote) {
-                cells.emplace_back(p + 2, close);
+                cells.append(QStringView(p + 2, close));
                 p = close + 3;
                 close = nextMarked<true>(p + 2);
             }
             // Usually the first quote found is the cell's closing pair, with no third one after it.
             if (end - close >= 3 && close[0] == kQuote && close[1] == kQuote && close[2] != kQuote) [[likely]] {
-                cells.emplace_back(p + 2, close);
+                cells.append(QStringView(p + 2, close));
                 after = close + 2;
             } else {
                 while (isPair(close) && isPair(close + 2)) {
@@ -791,7 +819,7 @@ const char16_t* ListReplyReader::readRowByCells(const char16_t* p, std::vector<Q
                 }
                 if (quotesPerQuote != 1)
                     doubled_.push_back({cells.size(), quotesPerQuote});
-                cells.emplace_back(p + 2, close);
+                cells.append(QStringView(p + 2, close));
                 after = isPair(close) ? close + 2 : close;
             }
         } else {
@@ -799,7 +827,7 @@ const char16_t* ListReplyReader::readRowByCells(const char16_t* p, std::vector<Q
             const char16_t* itemEnd = nextMarked<false>(p);
             // The same for unquoted cells, each ended by a comma and followed by an unquoted one.
             while (end - itemEnd >= 2 && itemEnd[0] == kComma && itemEnd[1] > 32 && itemEnd[1] != kQuote) {
-                cells.emplace_back(p, itemEnd);
+                cells.append(QStringView(p, itemEnd));
                 p = itemEnd + 1;
                 itemEnd = nextMarked<false>(p);
             }
@@ -809,7 +837,7 @@ const char16_t* ListReplyReader::readRowByCells(const char16_t* p, std::vector<Q
             }
             if (quotesPerQuote != 1) [[unlikely]]
                 doubled_.push_back({cells.size(), quotesPerQuote});
-            cells.emplace_back(p, itemEnd);
+            cells.append(QStringView(p, itemEnd));
             after = itemEnd;
         }
         // A comma and then a cell that starts at once: no blanks to skip, and the row goes on (the
@@ -822,7 +850,7 @@ const char16_t* ListReplyReader::readRowByCells(const char16_t* p, std::vector<Q
         bool trailingEmpty = false;
         p = stepOverSeparator(after, end, trailingEmpty, [end](const char16_t* q) { return endsQuotedRow(q, end); });
         if (trailingEmpty)
-            cells.emplace_back();
+            cells.append(QStringView());
     }
     return p;
 }
@@ -836,7 +864,7 @@ bool ListReplyReader::nextRow()
     return found;
 }
 
-bool ListReplyReader::nextRowInto(std::vector<QStringView>& cells)
+bool ListReplyReader::nextRowInto(CellViews& cells)
 {
     doubled_.clear();
     if (trailingEmpty_) {
@@ -855,7 +883,7 @@ bool ListReplyReader::nextRowInto(std::vector<QStringView>& cells)
         // An unquoted row ends at its first blank or comma, so it holds one cell at most.
         rowEnd = findUnquotedItemEnd(pos_, end_);
         if (rowEnd != pos_)
-            cells.emplace_back(pos_, rowEnd);
+            cells.append(QStringView(pos_, rowEnd));
     }
     pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
     return true;

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // Comma text: how post parameters, reply bodies and many local files carry a list of strings on
@@ -105,6 +108,73 @@ private:
     const QStringView* end_;
 };
 
+// The cell views of list replies, in a growing array as std::vector's, for the readers to write
+// into through a pointer of their own: a reader makes room for a block's cells at once and then
+// stores each cell, without checking the room and storing the array's end at every cell, which a
+// vector's emplace_back does (the store of a view may change the vector's end, as far as the
+// compiler can tell).
+class CellViews {
+public:
+    CellViews() = default;
+    CellViews(CellViews&& other) noexcept { swap(other); }
+    CellViews& operator=(CellViews&& other) noexcept
+    {
+        CellViews(std::move(other)).swap(*this);
+        return *this;
+    }
+    CellViews(const CellViews&) = delete;
+    CellViews& operator=(const CellViews&) = delete;
+    ~CellViews();
+
+    std::size_t size() const { return std::size_t(end_ - begin_); }
+    bool empty() const { return begin_ == end_; }
+    QStringView* data() { return begin_; }
+    QStringView* begin() { return begin_; }
+    QStringView* end() { return end_; }
+    const QStringView* begin() const { return begin_; }
+    const QStringView* end() const { return end_; }
+    QStringView& operator[](std::size_t index) { return begin_[index]; }
+
+    void clear() { end_ = begin_; }
+    // Keeps the first `count` cells, at most as many as there are.
+    void truncate(std::size_t count) { end_ = begin_ + std::min(count, size()); }
+    void reserve(std::size_t count);
+    void append(QStringView cell)
+    {
+        if (end_ == roomEnd_) [[unlikely]]
+            grow(1);
+        std::construct_at(end_++, cell);
+    }
+
+    // For writing cells straight into the array: the cells up to `written` (within the room given
+    // before) are kept, and room is made for `count` more after them; gives where the next cell
+    // goes, which moves when the array does.
+    QStringView* room(QStringView* written, std::size_t count)
+    {
+        keep(written);
+        if (std::size_t(roomEnd_ - end_) < count) [[unlikely]]
+            grow(count);
+        return end_;
+    }
+    // The cells up to `written` (within the room given) are kept.
+    void keep(QStringView* written) { end_ = written; }
+    // How many more cells fit after `written` without making room.
+    std::size_t roomAfter(const QStringView* written) const { return std::size_t(roomEnd_ - written); }
+
+private:
+    void grow(std::size_t count);
+    void swap(CellViews& other) noexcept
+    {
+        std::swap(begin_, other.begin_);
+        std::swap(end_, other.end_);
+        std::swap(roomEnd_, other.roomEnd_);
+    }
+
+    QStringView* begin_ = nullptr;
+    QStringView* end_ = nullptr;
+    QStringView* roomEnd_ = nullptr;
+};
+
 // A list reply read whole: it keeps the reply's text (shared, not copied) and gives every cell as a
 // view into it, or into one buffer of its own for the cells whose quotes had to be undone. Moving
 // it keeps every view; it is not copied, since its rows point into it.
@@ -129,7 +199,7 @@ public:
 private:
     QString body_;
     UnquotedItems unquoted_;
-    std::vector<QStringView> cells_;
+    CellViews cells_;
     std::vector<ListReplyRow> rows_;
 };
 
@@ -163,15 +233,15 @@ private:
 
     // Reads the next row's cells as they stand in the body onto the end of cells; the ones whose
     // quotes need undoing are listed in doubled_ (by their place in cells).
-    bool nextRowInto(std::vector<QStringView>& cells);
+    bool nextRowInto(CellViews& cells);
     // Reads the cells of a quoted row in place, where each of its quotes still stands doubled,
     // from p (past the row's opening quote and blanks); gives where the row's cells end. Rows as
     // the server writes them are read 64 characters at a time (readWrittenRow); any other row, or
     // one that ends within 64 characters of the body's end, a cell at a time (readRowByCells).
-    const char16_t* readQuotedRow(const char16_t* p, std::vector<QStringView>& cells);
+    const char16_t* readQuotedRow(const char16_t* p, CellViews& cells);
     // The row's end, or null when the row is not one a writer makes; then nothing was added.
-    const char16_t* readWrittenRow(const char16_t* p, std::vector<QStringView>& cells);
-    const char16_t* readRowByCells(const char16_t* p, std::vector<QStringView>& cells);
+    const char16_t* readWrittenRow(const char16_t* p, CellViews& cells);
+    const char16_t* readRowByCells(const char16_t* p, CellViews& cells);
 
     // A cell whose quotes need undoing: where it is among the row's cells, and how many of its
     // characters stand for one quote.
@@ -195,7 +265,7 @@ private:
     // stand as found (the most there is else), so a row's quotes are undone in one go as its first
     // cell is taken, and no later cell takes a branch of its own. The vectors keep their room from
     // row to row.
-    std::vector<QStringView> cells_;
+    CellViews cells_;
     std::vector<DoubledCell> doubled_;
     std::size_t next_ = 0;
     std::size_t undoAt_ = std::size_t(-1);
