@@ -10,6 +10,7 @@
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
+#include "SVTKWText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,12 +52,6 @@ QString realisticReply()
     return WriteListReply(rows);
 }
 
-QString quoted(const QString& item)
-{
-    QString doubled = item;
-    return u'"' + doubled.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // Quoted whether they need it or not, as some servers write them.
 QString heavilyQuotedReply()
 {
@@ -69,9 +64,9 @@ QString heavilyQuotedReply()
             QString cell = realisticCell(column, row, random).remove(u'"');
             if (random() % 8 == 0)
                 cell += QStringLiteral(" 3\" wide");
-            cells.append(quoted(cell));
+            cells.append(DoubleQuoted(cell));
         }
-        rows.append(quoted(cells.join(u',')));
+        rows.append(DoubleQuoted(cells.join(u',')));
     }
     return rows.join(u',');
 }
