@@ -15,16 +15,31 @@ cmake -S . -B build -G Ninja
 cmake --build build
 build_seconds=$((SECONDS - build_started))
 
-tests_started=$SECONDS
+# A lane that fails has its failed tests named again at the very end, where a long run's last lines
+# show them.
 tests_status=0
-ctest --test-dir build -L default --output-on-failure -j "$(nproc)" || tests_status=$?
+failed_tests=""
+run_lane() {  # run_lane LANE BUILD_FOLDER COMMAND...
+  local lane=$1 list="$2/Testing/Temporary/LastTestsFailed.log" status=0
+  shift 2
+  rm -f "$list"
+  "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    tests_status=$status
+    failed_tests+="failed in the $lane lane (exit $status):"$'\n'
+    if [ -s "$list" ]; then failed_tests+="$(sed 's/^/  /' "$list")"$'\n'; fi
+  fi
+}
+
+tests_started=$SECONDS
+run_lane default build ctest --test-dir build -L default --output-on-failure -j "$(nproc)"
 # The edit-field hook's tests drive a real X display and accessibility bus of their own.
-dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build -L hook --output-on-failure || tests_status=$?
+run_lane hook build dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build -L hook --output-on-failure
 # The Browser tab's page engine runs for real on a display of its own (its test sets the engine's
 # own environment).
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build -L webengine --output-on-failure || tests_status=$?
+run_lane webengine build xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build -L webengine --output-on-failure
 tests_seconds=$((SECONDS - tests_started))
 
 # The sanitizer lane: the same tests built with AddressSanitizer (leak detection on) and
@@ -34,9 +49,9 @@ lane_started=$SECONDS
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTAVLIN_SANITIZE=address,undefined \
       -DSTAVLIN_BENCH=OFF
 cmake --build build-asan
-ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-UBSAN_OPTIONS="print_stacktrace=1" \
-  ctest --test-dir build-asan -L default --output-on-failure -j "$(nproc)" || tests_status=$?
+run_lane sanitizer build-asan env ASAN_OPTIONS="detect_leaks=1" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS="print_stacktrace=1" \
+  ctest --test-dir build-asan -L default --output-on-failure -j "$(nproc)"
 lane_seconds=$((SECONDS - lane_started))
 read -r hits_after misses_after < <(ccache_counts)
 
@@ -54,7 +69,8 @@ if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then
     mkdir -p "$work/$name"
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     ./build-fuzz/fuzz/"${name}_fuzz" -max_total_time="${STAVLIN_FUZZ_SECONDS:-30}" -max_len=4096 -timeout=25 \
-          -artifact_prefix=build-fuzz/findings/"${name}-" "$work/$name" "$corpus" || tests_status=$?
+          -artifact_prefix=build-fuzz/findings/"${name}-" "$work/$name" "$corpus" ||
+      { tests_status=$?; failed_tests+="fuzz target ${name} found a fault (build-fuzz/findings)"$'\n'; }
   done
 fi
 
@@ -68,4 +84,5 @@ if [ "$compiled" -gt 0 ]; then
 else
   echo "compiler cache: nothing compiled"
 fi
+printf '%s' "$failed_tests"
 exit "$tests_status"
