@@ -136,7 +136,6 @@ void BM_ViewReader(benchmark::State& state)
 
 // The plain comma-text reader on the same reply: each row's quotes undone into a copy, then its
 // cells read from the copy, with views that stay valid as long as their reader.
-// The same with views that stay valid as long as their reader.
 void BM_KeptViewReader(benchmark::State& state)
 {
     againstDecode(state, [](const QString& text) {

@@ -724,8 +724,7 @@ template <class Blocks, class Doubled>
             doubled.resize(noted + 128);
             note = doubled.data() + noted;
         }
-        if (cells.roomAfter(out) < 65)
-            out = cells.room(out, 65);
+        out = cells.room(out, 65);
         for (quint64 ends = separators; ends != 0; ends &= ends - 1) {
             const int at = std::countr_zero(ends);
             addCell(base + at, (endsOfQuoteHolders >> at) & 1);

@@ -158,8 +158,6 @@ public:
     }
     // The cells up to `written` (within the room given) are kept.
     void keep(QStringView* written) { end_ = written; }
-    // How many more cells fit after `written` without making room.
-    std::size_t roomAfter(const QStringView* written) const { return std::size_t(roomEnd_ - written); }
 
 private:
     void grow(std::size_t count);
