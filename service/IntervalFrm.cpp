@@ -25,14 +25,9 @@ TSVInt* AddField(QWidget& Owner, QLayout& Layout, const char* Name, const char* 
 // The inputs start at one left edge, after the widest of the captions.
 void LineUpInputs(const TIntervalFields& Fields)
 {
-    const QList<TSVInt*> fields{Fields.Hours, Fields.Minutes, Fields.Seconds};
-    const QFontMetrics metrics = Fields.Hours->fontMetrics();
-    QString widest;
-    for (const TSVInt* field : fields) {
-        if (metrics.horizontalAdvance(field->Caption()) > metrics.horizontalAdvance(widest))
-            widest = field->Caption();
-    }
-    for (TSVInt* field : fields)
+    const QString widest = WidestCaption(Fields.Hours->fontMetrics(),
+                                         {Fields.Hours->Caption(), Fields.Minutes->Caption(), Fields.Seconds->Caption()});
+    for (TSVInt* field : {Fields.Hours, Fields.Minutes, Fields.Seconds})
         field->SetSizingCaption(widest);
 }
 

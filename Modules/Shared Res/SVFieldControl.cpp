@@ -61,6 +61,20 @@ void TSVFieldControl::SetSizingCaption(const QString& SizingCaption)
     SizeCaptionLabel();
 }
 
+QString WidestCaption(const QFontMetrics& Metrics, const QStringList& Captions)
+{
+    QString widest;
+    int widestWidth = 0;
+    for (const QString& caption : Captions) {
+        const int width = Metrics.horizontalAdvance(caption);
+        if (width > widestWidth) {
+            widest = caption;
+            widestWidth = width;
+        }
+    }
+    return widest;
+}
+
 // A caption on top spans the control, whatever its text.
 void TSVFieldControl::SizeCaptionLabel()
 {

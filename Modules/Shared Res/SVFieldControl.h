@@ -11,6 +11,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QFontMetrics;
 class QHBoxLayout;
 class QLabel;
 
@@ -106,6 +107,10 @@ private:
     QString SizingCaption_;
     TKWSVCaptionAlign CaptionAlign_ = TKWSVCaptionAlign::CALeft;
 };
+
+// The caption of greatest width in Metrics (the first of equals; empty for none): the sizing caption
+// of a column of fields.
+QString WidestCaption(const QFontMetrics& Metrics, const QStringList& Captions);
 
 // A whole decimal integer of 32 bits, with an optional sign and leading blanks.
 std::optional<int> FieldTextToInt(const QString& Text);

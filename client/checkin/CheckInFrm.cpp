@@ -948,14 +948,12 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
 
     const bool filtering = FieldFiltering();
     const QStringList filter = context_.SavedSearchFieldFilter();
-    QString longestCaption;
-    const QFontMetrics metrics(font());
+    QStringList captions;
     for (const TEFField& field : form.Fields) {
         if (ModifyUDFMode && field.IDText != CurrentProfile.ChangeUDFID)
             continue;
         const int tab = filtering ? 0 : EnsureTab(field.Tab);
-        if (metrics.horizontalAdvance(field.Caption) > metrics.horizontalAdvance(longestCaption))
-            longestCaption = field.Caption;
+        captions.append(field.Caption);
         TSVFieldControl* control = field.HasControl ? CreateFieldControl(field, TabBox(tab), ForRecord) : nullptr;
         if (control) {
             const int width = std::max(kBoxWidth - 20, TabBox(tab)->width()) - 30;
@@ -984,6 +982,7 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
         TKWFollowInTabOrder(tabBoxes_[tab], TabBox(tab)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     }
 
+    const QString longestCaption = WidestCaption(QFontMetrics(font()), captions);
     for (TSVTxt* text : TxtFields) {
         text->SetSizingCaption(longestCaption);
         text->LoadHistory();

@@ -216,13 +216,11 @@ void TSVMDTCIUIFrm::BuildFields(const QString& ResponseText)
     fields_->setUpdatesEnabled(false);
     ClearFields();
     QList<TSVFieldControl*> built;
-    QString widest;
-    const QFontMetrics metrics(font());
+    QStringList captions;
     int top = kFirstTop;
     for (const QString& text : ReadCommaText(ResponseText)) {
         const QStringList line = ReadCommaText(text);
-        if (metrics.horizontalAdvance(line.value(1)) > metrics.horizontalAdvance(widest))
-            widest = line.value(1);
+        captions.append(line.value(1));
         if (TSVFieldControl* control = AddField(line, top))
             built.append(control);
         else
@@ -230,6 +228,7 @@ void TSVMDTCIUIFrm::BuildFields(const QString& ResponseText)
         top += kBandHeight;
     }
     // All inputs start at the same left edge.
+    const QString widest = WidestCaption(QFontMetrics(font()), captions);
     for (TSVFieldControl* control : std::as_const(built))
         control->SetSizingCaption(widest);
     fields_->setMinimumHeight(top);

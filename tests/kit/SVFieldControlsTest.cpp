@@ -9,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -563,6 +564,15 @@ TEST_F(SVFieldControlsTest, ASharedSizingCaptionLinesUpTheInputs)
     longField->SetSizingCaption(u"Date of the last review"_s);
     EXPECT_EQ(labelWidth(shortField), labelWidth(longField));
     EXPECT_GT(labelWidth(shortField), 0);
+}
+
+TEST_F(SVFieldControlsTest, TheWidestCaptionIsMeasuredNotCounted)
+{
+    const QFontMetrics metrics(QGuiApplication::font());
+    ASSERT_GT(metrics.horizontalAdvance(u"WWW"_s), metrics.horizontalAdvance(u"iiii"_s));
+    EXPECT_EQ(WidestCaption(metrics, {u"iiii"_s, u"WWW"_s, u"ii"_s}), u"WWW"_s);
+    EXPECT_EQ(WidestCaption(metrics, {}), QString());
+    EXPECT_EQ(WidestCaption(metrics, {QString(), QString()}), QString());
 }
 
 TEST_F(SVFieldControlsTest, ACaptionOnTopMakesTheControlTaller)
