@@ -1,6 +1,7 @@
 #include "CommaText.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include <cstdlib>
@@ -15,9 +16,10 @@
 namespace {
 
 #if defined(__x86_64__)
-// What the wide builds below are compiled for: 512-bit compares into mask registers, the 16-bit
-// compress, and the carry-less multiplication. They run only where the CPU has all of it.
-#define STAVLIN_WIDE [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi2,pclmul,bmi,bmi2,popcnt")]]
+// What the wide builds below are compiled for: 512-bit compares into mask registers, the compress
+// and permute of bytes and words, the carry-less multiplication and the bit extract. They run only
+// where the CPU has all of it.
+#define STAVLIN_WIDE [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,pclmul,bmi,bmi2,popcnt")]]
 
 // Chosen once. STAVLIN_NO_AVX512 (set to anything) keeps to the SSE2 build every x86-64 has, so
 // the tests can run both.
@@ -25,8 +27,8 @@ bool useWide()
 {
     static const bool wide = std::getenv("STAVLIN_NO_AVX512") == nullptr && __builtin_cpu_supports("avx512f")
         && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
-        && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("bmi2")
-        && __builtin_cpu_supports("popcnt");
+        && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("pclmul")
+        && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     return wide;
 }
 #endif
@@ -415,7 +417,7 @@ ListReply::ListReply(const QString& body) : body_(body)
     // are rewritten after.
     while (reader.nextRowInto(cells_)) {
         for (const ListReplyReader::DoubledCell& doubled : reader.doubled_)
-            cells_[doubled.index] = reader.unquoted(doubled, cells_[doubled.index], unquoted_);
+            cells_[doubled.index()] = reader.unquoted(doubled, cells_[doubled.index()], unquoted_);
         if (rowEnds.empty()) {
             // The rows of a reply are much alike: the first one tells how many cells each holds and
             // roughly how many rows there are; a very short first row is not trusted that far. Room
@@ -583,6 +585,28 @@ RowBlockMarks rowBlockMarks(const char16_t* base)
     return marks;
 }
 
+// Where a quoted row's cells go as its blocks are read: their views, each written at out (room for
+// a block's cells is made before the block is read), and the notes of those whose quotes need
+// undoing, each written at note and kept by moving past it (room made the same way).
+template <class Note>
+struct RowCells {
+    QStringView* out;
+    Note* note;
+    std::size_t cellIndex;
+    const char16_t* cellStart;
+
+    // The cell from cellStart to end; a quoted one is given without its pairs, without a branch,
+    // as most rows mix both kinds.
+    void add(const char16_t* end, quint64 holdsQuote)
+    {
+        *note = {cellIndex++, 4};
+        note += holdsQuote;
+        const qsizetype pair = *cellStart == kQuote ? 2 : 0;
+        std::construct_at(out++, cellStart + pair, end - pair);
+        cellStart = end + 1;
+    }
+};
+
 // The classification of a block in the SSE2 every x86-64 has (plain code elsewhere).
 struct NarrowBlocks {
     static RowBlockMarks marks(const char16_t* base) { return rowBlockMarks(base); }
@@ -593,6 +617,17 @@ struct NarrowBlocks {
         for (int shift = 1; shift < 64; shift *= 2)
             bits ^= bits << shift;
         return bits;
+    }
+
+    // The cells that end in the block at ends (bit i: at base + i); holderEnds marks the ends of
+    // those that hold a quote of their own.
+    template <class Note>
+    static void addCells(RowCells<Note>& row, const char16_t* base, quint64 ends, quint64 holderEnds, quint64 /*pairAfter*/)
+    {
+        for (; ends != 0; ends &= ends - 1) {
+            const int at = std::countr_zero(ends);
+            row.add(base + at, (holderEnds >> at) & 1);
+        }
     }
 };
 
@@ -622,6 +657,69 @@ struct WideBlocks {
         const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(qint64(bits)), _mm_set1_epi8(char(0xff)), 0);
         return quint64(_mm_cvtsi128_si64(product));
     }
+
+    // The same, eight cells at a time, whatever number the block holds: the ends' places are packed
+    // into bytes by one compress, each cell starts right after the end before it, and the notes of
+    // the eight are packed by another. pairAfter marks the ends after which a quoted cell begins.
+    // Up to seven views and eight notes are written past the last, within the room made for the
+    // block.
+    template <class Note>
+    STAVLIN_WIDE static void addCells(RowCells<Note>& row, const char16_t* base, quint64 ends, quint64 holderEnds, quint64 pairAfter)
+    {
+        // A view is a size and then the address of its first character, as Qt lays it out
+        // throughout its major version 6; a note is one word.
+        static_assert(QT_VERSION_MAJOR == 6 && sizeof(QStringView) == 16);
+        static_assert(sizeof(Note) == 8);
+        alignas(64) static constexpr std::array<quint8, 64> kPlaces = [] {
+            std::array<quint8, 64> places{};
+            for (std::size_t i = 0; i < places.size(); ++i)
+                places[i] = quint8(i);
+            return places;
+        }();
+        const int count = std::popcount(ends);
+        if (count == 0)
+            return;
+        const quint64 pairs = quint64(*row.cellStart == kQuote) | _pext_u64(pairAfter, ends) << 1;
+        const quint64 holders = _pext_u64(holderEnds, ends);
+        const __m512i endPlaces = _mm512_maskz_compress_epi8(ends, _mm512_load_si512(kPlaces.data()));
+        // Byte 8j of the picker is where the j-th end of the eight is found among the places.
+        __m512i picker = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+        constexpr __mmask64 kLowBytes = 0x0101010101010101;
+        // The end before each of the eight: the last of the eight before them, then theirs.
+        const __m512i endBeforeEach = _mm512_set_epi64(14, 13, 12, 11, 10, 9, 8, 7);
+        __m512i endsBefore = _mm512_set1_epi64(row.cellStart - base - 1);
+        // The notes of the eight cells, as if each needed one.
+        __m512i notes = _mm512_add_epi64(_mm512_set1_epi64(qint64(Note(row.cellIndex, 4).bits)), _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0));
+        const __m512i one = _mm512_set1_epi64(1);
+        const __m512i two = _mm512_set1_epi64(2);
+        const __m512i eight = _mm512_set1_epi64(8);
+        const __m512i sixteen = _mm512_set1_epi64(16);
+        const __m512i address = _mm512_set1_epi64(qint64(base));
+        const __m512i firstFour = _mm512_set_epi64(11, 3, 10, 2, 9, 1, 8, 0);
+        const __m512i lastFour = _mm512_set_epi64(15, 7, 14, 6, 13, 5, 12, 4);
+        for (int done = 0; done < count; done += 8) {
+            const __m512i cellEnd = _mm512_maskz_permutexvar_epi8(kLowBytes, picker, endPlaces);
+            const __mmask8 paired = __mmask8(pairs >> done);
+            __m512i start = _mm512_add_epi64(_mm512_permutex2var_epi64(endsBefore, endBeforeEach, cellEnd), one);
+            start = _mm512_mask_add_epi64(start, paired, start, two);
+            __m512i size = _mm512_sub_epi64(cellEnd, start);
+            size = _mm512_mask_sub_epi64(size, paired, size, two);
+            const __m512i data = _mm512_add_epi64(address, _mm512_add_epi64(start, start));
+            _mm512_storeu_si512(row.out + done, _mm512_permutex2var_epi64(size, firstFour, data));
+            _mm512_storeu_si512(row.out + done + 4, _mm512_permutex2var_epi64(size, lastFour, data));
+
+            const __mmask8 held = __mmask8(holders >> done);
+            _mm512_storeu_si512(row.note, _mm512_maskz_compress_epi64(held, notes));
+            row.note += std::popcount(unsigned(held));
+
+            endsBefore = cellEnd;
+            picker = _mm512_add_epi64(picker, eight);
+            notes = _mm512_add_epi64(notes, sixteen);
+        }
+        row.out += count;
+        row.cellIndex += std::size_t(count);
+        row.cellStart = base + 64 - std::countl_zero(ends);
+    }
 };
 #endif
 
@@ -648,26 +746,13 @@ template <class Blocks, class Doubled>
 {
     const std::size_t firstCell = cells.size();
     const std::size_t firstDoubled = doubled.size();
-    // doubled keeps room for a block's cells beyond the ones noted (up to `note`), so each cell is
-    // written there and counted only when its quotes need undoing, without a branch. The places
-    // are kept in locals, which the cells' stores cannot change.
-    auto* note = doubled.data() + firstDoubled;
-    std::size_t cellIndex = firstCell;
-    // The same for the cells: room for a block's cells is made before the block is read.
-    QStringView* out = cells.end();
+    // doubled keeps room for a block's cells beyond the ones noted, as cells does. The places are
+    // kept in locals, which the cells' stores cannot change.
+    RowCells<typename Doubled::value_type> row{cells.end(), doubled.data() + firstDoubled, firstCell, rowStart};
     const auto giveUp = [&]() -> const char16_t* {
         cells.truncate(firstCell);
         doubled.resize(firstDoubled);
         return nullptr;
-    };
-    const char16_t* cellStart = rowStart;
-    // A quoted cell drops its pairs without a branch, as most rows mix both kinds.
-    const auto addCell = [&](const char16_t* cellEnd, quint64 holdsQuote) {
-        *note = {cellIndex++, 4};
-        note += holdsQuote;
-        const qsizetype pair = *cellStart == kQuote ? 2 : 0;
-        std::construct_at(out++, cellStart + pair, cellEnd - pair);
-        cellStart = cellEnd + 1;
     };
 
     // Carried from block to block: whether the quotes so far leave the row open (as they do at its
@@ -719,27 +804,24 @@ template <class Blocks, class Doubled>
         // At most one of the two additions carries out: the first leaves less than all ones if it does.
         carriedOut = __builtin_add_overflow(carried, ownQuoteCarry, &carried) || carriedOut;
         const quint64 endsOfQuoteHolders = carried & cellEnds;
-        if (doubled.data() + doubled.size() - note < 65) {
-            const std::size_t noted = std::size_t(note - doubled.data());
+        if (doubled.data() + doubled.size() - row.note < 65) {
+            const std::size_t noted = std::size_t(row.note - doubled.data());
             doubled.resize(noted + 128);
-            note = doubled.data() + noted;
+            row.note = doubled.data() + noted;
         }
-        out = cells.room(out, 65);
-        for (quint64 ends = separators; ends != 0; ends &= ends - 1) {
-            const int at = std::countr_zero(ends);
-            addCell(base + at, (endsOfQuoteHolders >> at) & 1);
-        }
+        row.out = cells.room(row.out, 65);
+        Blocks::addCells(row, base, separators, endsOfQuoteHolders, quoteFollows);
         if (rowEnd != 0) {
             const char16_t* const closingQuote = base + std::countr_zero(rowEnd);
-            if (cellStart != closingQuote) {
-                addCell(closingQuote, (endsOfQuoteHolders & rowEnd) != 0);
-            } else if (out != cells.data() + firstCell) {
+            if (row.cellStart != closingQuote) {
+                row.add(closingQuote, (endsOfQuoteHolders & rowEnd) != 0);
+            } else if (row.out != cells.data() + firstCell) {
                 // A comma right before the row's end is one more, empty, cell; a row of nothing
                 // holds none.
-                std::construct_at(out++);
+                std::construct_at(row.out++);
             }
-            cells.keep(out);
-            doubled.resize(std::size_t(note - doubled.data()));
+            cells.keep(row.out);
+            doubled.resize(std::size_t(row.note - doubled.data()));
             return closingQuote;
         }
         rowOpen = spreadTopBit(rowOpenAt);
@@ -893,13 +975,13 @@ void ListReplyReader::undoRowQuotes(QString& scratch)
     undoAt_ = std::size_t(-1);
     qsizetype size = 0;
     for (const DoubledCell& doubled : doubled_)
-        size += cells_[doubled.index].size();
+        size += cells_[doubled.index()].size();
     // Each cell is written right after the one before, over what the one before may have written
     // beyond its end.
     char16_t* out = scratchRoom(scratch, size);
     for (const DoubledCell& doubled : doubled_) {
-        QStringView& cell = cells_[doubled.index];
-        char16_t* const end = undoDoubledQuotes(cell, out, end_, doubled.quotesPerQuote);
+        QStringView& cell = cells_[doubled.index()];
+        char16_t* const end = undoDoubledQuotes(cell, out, end_, doubled.quotesPerQuote());
         cell = QStringView(out, end);
         out = end;
     }
@@ -908,7 +990,7 @@ void ListReplyReader::undoRowQuotes(QString& scratch)
 QStringView ListReplyReader::unquoted(const DoubledCell& doubled, QStringView found, UnquotedItems& kept) const
 {
     char16_t* const start = kept.room(found.size() + kUndoSlack, end_ - found.utf16() + kUndoSlack);
-    char16_t* const end = undoDoubledQuotes(found, start, end_, doubled.quotesPerQuote);
+    char16_t* const end = undoDoubledQuotes(found, start, end_, doubled.quotesPerQuote());
     kept.keep(end);
     return QStringView(start, end);
 }

@@ -246,9 +246,13 @@ private:
     struct DoubledCell {
         // Left unset: room is made for a row's cells before it is known which of them need undoing.
         DoubledCell() {}
-        DoubledCell(std::size_t at, qsizetype perQuote) : index(at), quotesPerQuote(perQuote) {}
-        std::size_t index;
-        qsizetype quotesPerQuote;
+        DoubledCell(std::size_t at, qsizetype perQuote) : bits(at << 1 | std::size_t(perQuote == 4)) {}
+        std::size_t index() const { return bits >> 1; }
+        // Four in a quoted cell of a quoted row read in place, two in an unquoted one.
+        qsizetype quotesPerQuote() const { return bits & 1 ? 4 : 2; }
+        // The index, shifted up by one to make room for whether each quote stands four times: one
+        // word, so that the notes of a block's cells are written eight at a time.
+        std::size_t bits;
     };
     // A cell of doubled_ with its quotes undone, kept.
     QStringView unquoted(const DoubledCell& doubled, QStringView found, UnquotedItems& kept) const;

@@ -220,14 +220,16 @@ QList<QStringList> rowsOfViewReader(const QString& body)
     return rows;
 }
 
+// Cells of every kind a writer quotes or leaves plain.
+const QStringList kWrittenCells = {u""_s, u"12"_s, u"Invoice 7"_s, u"a,b"_s, u"12\" binder"_s, u"\""_s,
+                                   u"\"\""_s, u","_s, u" lead"_s, u"x\""_s, u"C:\\Dept 4\\File.pdf"_s};
+
 // Rows as a writer makes them are read many characters at a time, any other row a cell at a time:
 // long written rows, and the same with one character changed (most of those no writer makes),
 // must read as each row's comma text does, through the reply and through the view reader.
-void expectWrittenRowsAndChangedOnesReadAlike(unsigned seed, int rounds, int mostCells)
+void expectWrittenRowsAndChangedOnesReadAlike(unsigned seed, int rounds, int mostCells, const QStringList& cells = kWrittenCells)
 {
     std::mt19937 random(seed);
-    const QStringList cells = {u""_s, u"12"_s, u"Invoice 7"_s, u"a,b"_s, u"12\" binder"_s, u"\""_s,
-                               u"\"\""_s, u","_s, u" lead"_s, u"x\""_s, u"C:\\Dept 4\\File.pdf"_s};
     const char16_t changes[] = {u'"', u',', u' ', u'\0', u'a', u'\1'};
     for (int round = 0; round < rounds; ++round) {
         QList<QStringList> rows;
@@ -262,6 +264,13 @@ TEST(ListReply, ReadsWrittenRowsAndChangedOnesAlike)
 TEST(ListReply, ReadsRowsOfManyBlocks)
 {
     expectWrittenRowsAndChangedOnesReadAlike(1024, 300, 600);
+}
+
+// Short cells put dozens in a block, more than one pass over a block's cells takes, with quotes of
+// their own in any of them.
+TEST(ListReply, ReadsBlocksOfManyCells)
+{
+    expectWrittenRowsAndChangedOnesReadAlike(4096, 600, 300, {u""_s, u"7"_s, u"\""_s, u"a\"b"_s, u","_s});
 }
 
 TEST(ListReply, AReaderSkipsTheCellsLeftUnread)
