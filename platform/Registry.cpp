@@ -585,7 +585,11 @@ std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& 
         return nullptr;
     }
     // The store's own mutex already serializes every use of the connection, so SQLite need not lock
-    // it again on each call: that was a tenth of a batched write's time.
+    // it again on each call: that was a tenth of a batched write's time. Nothing here reads SQLite's
+    // memory statistics, whose upkeep took a global lock at every allocation (a batched write 10 to
+    // 20% slower); it can only be turned off before SQLite's first use in the process.
+    static const int memoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(memoryStatistics);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
