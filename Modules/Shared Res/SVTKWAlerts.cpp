@@ -271,6 +271,15 @@ QString logged(const QString& error)
     return error;
 }
 
+// Without the folder of saved searches, an alert's file name would be taken relative to whatever
+// folder the program was started in.
+std::optional<QString> noFolderFor(const QString& SavedSearchFolder)
+{
+    if (!SavedSearchFolder.isEmpty())
+        return std::nullopt;
+    return logged(QStringLiteral("There is no folder for saved searches, so the alert is not kept on disk."));
+}
+
 template <std::size_t N>
 QString flagsText(const std::array<bool, N>& flags)
 {
@@ -389,6 +398,8 @@ QString AlertFileName(const QString& SavedSearchFolder, int Index, const QString
 QString UpdateAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName,
                         bool WriteLastRun, bool WriteResults, bool WriteSeen)
 {
+    if (const auto error = noFolderFor(SavedSearchFolder))
+        return *error;
     const QString fileName = AlertFileName(SavedSearchFolder, Alert.Index, SavedSearchName);
     QByteArray bytes;
     if (const auto reason = readFailure(fileName, bytes))
@@ -425,6 +436,8 @@ QStringList AlertFileLines(const TKWAlert& Alert)
 
 QString WriteAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName)
 {
+    if (const auto error = noFolderFor(SavedSearchFolder))
+        return *error;
     const QString fileName = AlertFileName(SavedSearchFolder, Alert.Index, SavedSearchName);
     if (const auto failure = platform::writeWholeFile(fileName, platform::ToAnsi(TextOfLines(AlertFileLines(Alert)))))
         return logged(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, failure->reason));
@@ -434,6 +447,8 @@ QString WriteAlertFile(const TKWAlert& Alert, const QString& SavedSearchFolder, 
 QString ReadAlertFile(TKWAlert& Alert, const QString& SavedSearchFolder, const QString& SavedSearchName,
                       TDateTime CurrentTime)
 {
+    if (const auto error = noFolderFor(SavedSearchFolder))
+        return *error;
     const QString fileName = AlertFileName(SavedSearchFolder, Alert.Index, SavedSearchName);
     QByteArray bytes;
     if (const auto reason = readFailure(fileName, bytes))

@@ -23,7 +23,7 @@ QString LoadCommentsAlert(const QString& SavedSearchFolder, TDateTime CurrentTim
 {
     CommentsAlert = DefaultCommentsAlert(CurrentTime);
     const QFileInfo file(AlertFileName(SavedSearchFolder, kCommentsAlertIndex, QString()));
-    if (file.exists() && file.size() > 0)
+    if (!SavedSearchFolder.isEmpty() && file.exists() && file.size() > 0)
         return ReadAlertFile(CommentsAlert, SavedSearchFolder, QString(), CurrentTime);
     ComputeAlertNextRun(CommentsAlert, NeverDateTime, CurrentTime);
     return WriteAlertFile(CommentsAlert, SavedSearchFolder, QString());

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -505,6 +506,26 @@ TEST_F(AlertsTest, TheDefaultCommentsAlertFileAndItsDueTime)
     EXPECT_EQ(CommentsAlert.Description, "Mine");
     EXPECT_EQ(CommentsAlert.Kind, AlertKindDaily);
     EXPECT_EQ(CommentsAlert.LastRun, NeverDateTime);
+}
+
+// A login whose folder of saved searches could not be made leaves the alert in memory: its file
+// would otherwise land in whatever folder the client was started in.
+TEST_F(AlertsTest, WithoutAFolderTheBuiltInAlertIsKeptInMemoryOnly)
+{
+    struct StartedIn {
+        ~StartedIn() { QDir::setCurrent(folder); }
+        const QString folder = QDir::currentPath();
+    } restore;
+    const QString elsewhere = makeFolder(QStringLiteral("Started Here"));
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    writeFile(QStringLiteral("Started Here/Comments_svssa"), "Mine\r\n");
+
+    EXPECT_FALSE(LoadCommentsAlert(QString(), kNow).isEmpty());
+    EXPECT_EQ(CommentsAlert.Description, "Built-in Comments Alert");  // the stray file is not read
+    EXPECT_EQ(CommentsAlert.NextRun, kNow);
+    EXPECT_FALSE(UpdateAlertFile(CommentsAlert, QString(), QString(), true, true, true).isEmpty());
+    EXPECT_EQ(readFile(elsewhere + QStringLiteral("/Comments_svssa")), "Mine\r\n");
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("Comments_svssa")});
 }
 
 // The editor: what OK accepts, and what it refuses with which message.
