@@ -7,10 +7,9 @@
 #include "SVTP.h"
 
 #include <QComboBox>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace service {
 
@@ -21,9 +20,9 @@ constexpr int kSecurityFlag = 1;
 
 }  // namespace
 
-void TFileSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
+// The two choices line up with the tab's folder rows.
+void TFileSource::BuildControls(TSourceTab& Tab, QVBoxLayout&)
 {
-    auto* grid = new QGridLayout;
     FileOrderLbl = new QLabel(QStringLiteral("Order:"), &Tab);
     FileOrderLbl->setObjectName(QStringLiteral("FileOrderLbl"));
     FileOrderCB = new QComboBox(&Tab);
@@ -37,11 +36,8 @@ void TFileSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     FileSecurityCB->addItems({QStringLiteral("Security Group"), QStringLiteral("Security Flag")});
     FileOrderLbl->setBuddy(FileOrderCB);
     FileSecurityLbl->setBuddy(FileSecurityCB);
-    grid->addWidget(FileOrderLbl, 0, 0);
-    grid->addWidget(FileOrderCB, 0, 1);
-    grid->addWidget(FileSecurityLbl, 1, 0);
-    grid->addWidget(FileSecurityCB, 1, 1);
-    Layout.addLayout(grid);
+    Tab.FolderRows->addRow(FileOrderLbl, FileOrderCB);
+    Tab.FolderRows->addRow(FileSecurityLbl, FileSecurityCB);
     ShowControls(Tab, false);
 }
 
