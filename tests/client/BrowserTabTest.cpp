@@ -7,6 +7,7 @@
 #include "CaseName.h"
 #include "SessionReply.h"
 
+#include "ComboItems.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 
@@ -139,10 +140,7 @@ protected:
 
     QStringList dropDown() const
     {
-        QStringList items;
-        for (int n = 0; n < tab->WBCB->count(); ++n)
-            items << tab->WBCB->itemText(n);
-        return items;
+        return ComboItems(tab->WBCB);
     }
 
     std::unique_ptr<TBrowserTab> tab;

@@ -12,6 +12,7 @@
 #include "TreeGridView.h"
 
 #include "CaseName.h"
+#include "ComboItems.h"
 #include "SampleSavedSearches.h"
 
 #include <QComboBox>
@@ -43,11 +44,7 @@ QString historyKey(int FieldID)
 
 QStringList offered(const QWidget* Field)
 {
-    const auto* combo = Field->findChild<QComboBox*>();
-    QStringList items;
-    for (int index = 0; index < combo->count(); ++index)
-        items << combo->itemText(index);
-    return items;
+    return ComboItems(Field->findChild<QComboBox*>());
 }
 
 class CustomSearchFormTest : public SearchTest {

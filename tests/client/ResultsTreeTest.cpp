@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "ComboItems.h"
 #include "IcoBytes.h"
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
@@ -296,10 +297,7 @@ TEST_F(ResultsTreeTest, AFilterHidesRecordsWhoseValueDiffersIgnoringCaseAndLeave
     ASSERT_EQ(search->Filters.FilterCombos.size(), 1);
     QComboBox* term = search->Filters.FilterCombos.front();
     EXPECT_EQ(term->objectName(), "Filter1");
-    QStringList items;
-    for (int item = 0; item < term->count(); ++item)
-        items << term->itemText(item);
-    EXPECT_EQ(items, (QStringList{"", "Fall", "Spring"}));
+    EXPECT_EQ(ComboItems(term), (QStringList{"", "Fall", "Spring"}));
 
     term->setCurrentIndex(1);
     search->Filters.ApplyFilters();

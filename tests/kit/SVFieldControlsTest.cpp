@@ -4,6 +4,8 @@
 #include "SVInt.h"
 #include "SVTKWRegistry.h"
 #include "SVTxt.h"
+
+#include "ComboItems.h"
 #include "StavlinTest.h"
 
 #include <QCalendarWidget>
@@ -77,11 +79,7 @@ protected:
     }
     static QStringList listed(const QWidget* control)
     {
-        const auto* combo = control->findChild<QComboBox*>(u"ComboBox"_s);
-        QStringList items;
-        for (int index = 0; index < combo->count(); ++index)
-            items << combo->itemText(index);
-        return items;
+        return ComboItems(control->findChild<QComboBox*>(u"ComboBox"_s));
     }
     static QStringList numbered(int from, int to)
     {

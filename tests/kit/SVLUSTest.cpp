@@ -5,6 +5,7 @@
 #include "SVTKWCaches.h"
 #include "SVTP.h"
 
+#include "ComboItems.h"
 #include "FakeServer.h"
 #include "StavlinTest.h"
 
@@ -93,10 +94,7 @@ protected:
 
     static QStringList Rows(const TSVLUS* control)
     {
-        QStringList rows;
-        for (int row = 0; row < control->ComboBox->count(); ++row)
-            rows << control->ComboBox->itemText(row);
-        return rows;
+        return ComboItems(control->ComboBox);
     }
 
     FakeServer server;

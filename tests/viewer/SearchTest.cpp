@@ -1,5 +1,6 @@
 #include "ViewerTest.h"
 
+#include "ComboItems.h"
 #include "CSF.h"
 #include "ModalWindows.h"
 #include "Registry.h"
@@ -143,10 +144,7 @@ TEST_F(SearchTest, TheDefaultPanelHasOneFieldPerSearchableColumnWithSortedPickLi
     EXPECT_EQ(panelFields(), (QStringList{"TxtTitle:Title", "TxtDocumentFilename:Document Filename",
                                           "DTPRecordCreated:Record Created", "Txt3:Customer", "Int1:Amount",
                                           "DTP2:Due", "Bool1:Paid"}));
-    const auto* title = field<TSVTxt>("TxtTitle")->findChild<QComboBox*>();
-    QStringList picks;
-    for (int i = 0; i < title->count(); ++i)
-        picks.append(title->itemText(i));
+    const QStringList picks = ComboItems(field<TSVTxt>("TxtTitle")->findChild<QComboBox*>());
     // One entry per spelling met first, whatever its case.
     EXPECT_EQ(picks.first(), QStringLiteral("Invoice"));
     EXPECT_FALSE(picks.contains("invoice"));
