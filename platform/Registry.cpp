@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -70,7 +71,9 @@ class KeyPath {
 public:
     explicit KeyPath(QStringView path)
     {
-        const bool hasEmptyComponent = path.startsWith(u'\\') || path.endsWith(u'\\') || path.contains(u"\\\\");
+        const bool hasEmptyComponent = path.startsWith(u'\\') || path.endsWith(u'\\')
+            || std::adjacent_find(path.begin(), path.end(), [](QChar a, QChar b) { return a == u'\\' && b == a; })
+                != path.end();
         if (hasEmptyComponent) {
             for (QStringView component : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
                 if (!joined_.isEmpty())
@@ -190,7 +193,9 @@ private:
 };
 
 // One use of a prepared statement, reset for the next use when it ends. A failed prepare or bind
-// is kept and given back by step(), so a caller checks once, after stepping.
+// is kept and given back by step(), so a caller checks once, after stepping. Bound text is not
+// copied by SQLite: the statement keeps a share of each byte array, and value data is bound from
+// the caller's characters where they are already in the stored byte order.
 class Statement {
 public:
     Statement(StatementCache& cache, const char* sql) { statement_ = cache.get(sql, rc_); }
@@ -212,14 +217,20 @@ public:
     Statement& bind(int index, RegistryRoot root) { return bind(index, qint64(root)); }
     Statement& bind(int index, const QByteArray& text)
     {
-        keep(sqlite3_bind_text(statement_, index, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+        const QByteArray& kept = keptBytes(index, text);
+        keep(sqlite3_bind_text(statement_, index, kept.constData(), int(kept.size()), SQLITE_STATIC));
         return *this;
     }
+    // The characters must outlive the statement.
     Statement& bindData(int index, QStringView data)
     {
-        const QByteArray bytes = encodeData(data);
-        keep(sqlite3_bind_blob64(statement_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                 SQLITE_TRANSIENT));
+        const void* bytes;
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            bytes = data.isEmpty() ? "" : static_cast<const void*>(data.utf16());  // null would bind NULL
+        else
+            bytes = keptBytes(index, encodeData(data)).constData();
+        keep(sqlite3_bind_blob64(statement_, index, bytes, sqlite3_uint64(data.size()) * sizeof(char16_t),
+                                 SQLITE_STATIC));
         return *this;
     }
 
@@ -239,14 +250,25 @@ public:
     }
 
 private:
+    // Every statement here has at most five parameters.
+    static constexpr int kMaxParameters = 5;
+
     void keep(int rc)
     {
         if (rc_ == SQLITE_OK)
             rc_ = rc;
     }
 
+    const QByteArray& keptBytes(int index, const QByteArray& bytes)
+    {
+        Q_ASSERT(index >= 1 && index <= kMaxParameters);
+        return kept_[index - 1] = bytes;
+    }
+
     sqlite3_stmt* statement_ = nullptr;
     int rc_ = SQLITE_OK;
+    // Released after the bindings are cleared.
+    std::array<QByteArray, kMaxParameters> kept_;
 };
 
 }  // namespace
@@ -318,6 +340,7 @@ public:
         // The subtree is the key itself and every folded path that starts with the key's path and
         // a '\'; ']' is the character after '\', so the range stops before the key's next sibling.
         bool deleted = false;
+        forgetWrittenKey();  // its id may be in the subtree, and ids of deleted keys are given again
         inWriteTransaction([&] {
             Statement removeValues(statements_, "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE root = ?1"
                                                 " AND (folded = ?2 OR (folded >= ?2 || '\\' AND folded < ?2 || ']')))");
@@ -378,7 +401,20 @@ public:
     }
 
 private:
-    Connection(sqlite3* db, QString path) : db_(db), statements_(db), path_(std::move(path)) {}
+    Connection(sqlite3* db, QString path) : db_(db), statements_(db), path_(std::move(path))
+    {
+        // Every end of a transaction, a rollback after an error included, ends the write lock.
+        sqlite3_commit_hook(
+            db_,
+            [](void* self) {
+                static_cast<Connection*>(self)->forgetWrittenKey();
+                return 0;  // let the commit go on
+            },
+            this);
+        sqlite3_rollback_hook(db_, [](void* self) { static_cast<Connection*>(self)->forgetWrittenKey(); }, this);
+    }
+
+    void forgetWrittenKey() { writtenKey_.reset(); }
 
     void recordFailure()
     {
@@ -454,6 +490,7 @@ private:
             return true;
         // The failure recorded first is the one worth reporting, not the rollback's. An error that
         // made SQLite roll back the whole batch leaves nothing to undo here.
+        forgetWrittenKey();  // a key it created may be undone
         if (!sqlite3_get_autocommit(db_)) {
             const char* undo = inBatch ? "ROLLBACK TO write; RELEASE write" : "ROLLBACK";
             sqlite3_exec(db_, undo, nullptr, nullptr, nullptr);
@@ -465,22 +502,37 @@ private:
     // when the store failed. Called with the write lock held, so nothing comes between the steps.
     std::optional<bool> putValue(RegistryRoot root, const KeyPath& key, QStringView name, QStringView data)
     {
+        const std::optional<qint64> id = writtenKeyId(root, key);
+        if (!id)
+            return failure_.isEmpty() ? std::optional(false) : std::nullopt;
         // Most writes replace a value that is there, which a plain update of its row does with
         // the least work; only a new value is inserted.
         const QByteArray folded = foldedUtf8(name);
-        Statement update(statements_, "UPDATE vals SET data = ?4 WHERE folded = ?3"
-                                      " AND key = (SELECT id FROM keys WHERE root = ?1 AND folded = ?2)");
-        update.bind(1, root).bind(2, key.folded()).bind(3, folded).bindData(4, data);
+        Statement update(statements_, "UPDATE vals SET data = ?3 WHERE key = ?1 AND folded = ?2");
+        update.bind(1, *id).bind(2, folded).bindData(3, data);
         if (!finish(update))
             return std::nullopt;
         if (sqlite3_changes(db_) > 0)
             return true;
-        Statement insert(statements_, "INSERT INTO vals (key, folded, name, data)"
-                                      " SELECT id, ?3, ?4, ?5 FROM keys WHERE root = ?1 AND folded = ?2");
-        insert.bind(1, root).bind(2, key.folded()).bind(3, folded).bind(4, name.toUtf8()).bindData(5, data);
+        Statement insert(statements_, "INSERT INTO vals (key, folded, name, data) VALUES (?1, ?2, ?3, ?4)");
+        insert.bind(1, *id).bind(2, folded).bind(3, name.toUtf8()).bindData(4, data);
         if (!finish(insert))
             return std::nullopt;
-        return sqlite3_changes(db_) > 0;
+        return true;
+    }
+
+    // The id of the key written to; nothing when it is missing or the store failed. While the
+    // write lock is held no other process changes keys, so the id found for one key holds until
+    // the transaction ends or this connection deletes keys or undoes a write: a batch writing a
+    // window's placement and columns one value after another looks their key up once.
+    std::optional<qint64> writtenKeyId(RegistryRoot root, const KeyPath& key)
+    {
+        if (writtenKey_ && writtenKey_->root == root && writtenKey_->folded == key.folded())
+            return writtenKey_->id;
+        const std::optional<qint64> id = keyId(root, key.folded());
+        if (id)
+            writtenKey_ = WrittenKey{root, key.folded(), *id};
+        return id;
     }
 
     std::optional<qint64> keyId(RegistryRoot root, const QByteArray& folded)
@@ -563,10 +615,17 @@ private:
         return useWriteAheadLog() && execute("PRAGMA synchronous = NORMAL") && createSchema();
     }
 
+    struct WrittenKey {
+        RegistryRoot root;
+        QByteArray folded;
+        qint64 id;
+    };
+
     sqlite3* db_;
     StatementCache statements_;
     QString path_;
     QString failure_;
+    std::optional<WrittenKey> writtenKey_;
 };
 
 std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& path)

@@ -292,6 +292,25 @@ TEST_F(RegistryTest, ABatchEndedByAnExceptionKeepsWhatItWrote)
     EXPECT_TRUE(elsewhere.setValue(kUser, u"Software\\Batch", u"After", u"2"));
 }
 
+// A write finds its key once for a whole batch: a key deleted meanwhile, by this process or
+// another, is created again.
+TEST_F(RegistryTest, AWriteAfterItsKeyWasDeletedCreatesTheKeyAgain)
+{
+    Registry elsewhere;
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Window", u"Left", u"1"));
+    ASSERT_TRUE(elsewhere.deleteKey(kUser, u"Software\\Window"));
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Window", u"Top", u"2"));
+    EXPECT_EQ(elsewhere.valueNames(kUser, u"Software\\Window"), QStringList{u"Top"_s});
+    {
+        const Registry::Batch batch;
+        ASSERT_TRUE(registry.setValue(kUser, u"Software\\Window", u"Width", u"3"));
+        ASSERT_TRUE(registry.deleteKey(kUser, u"Software\\Window"));
+        ASSERT_TRUE(registry.setValue(kUser, u"Software\\WINDOW", u"Height", u"4"));
+    }
+    EXPECT_EQ(elsewhere.valueNames(kUser, u"Software\\Window"), QStringList{u"Height"_s});
+    EXPECT_EQ(elsewhere.value(kUser, u"Software\\Window", u"Height"), u"4"_s);
+}
+
 // Another thread waits for the batch instead of slipping its write into it or failing.
 TEST_F(RegistryTest, AnotherThreadWritesAfterTheBatch)
 {
