@@ -20,16 +20,38 @@ namespace {
 // and permute of bytes and words, the carry-less multiplication and the bit extract. They run only
 // where the CPU has all of it.
 #define STAVLIN_WIDE [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,pclmul,bmi,bmi2,popcnt")]]
+// The middle build, for the many CPUs with 256-bit compares and the carry-less multiplication but
+// without the wide build's instructions.
+#define STAVLIN_MIDDLE [[gnu::target("avx2,pclmul,popcnt")]]
 
-// Chosen once. STAVLIN_NO_AVX512 (set to anything) keeps to the SSE2 build every x86-64 has, so
-// the tests can run both.
+enum class Build { Narrow, Middle, Wide };
+
+// Chosen once. STAVLIN_NO_AVX512 (set to anything) keeps to the middle build at most, and
+// STAVLIN_NO_AVX2 to the SSE2 build every x86-64 has, so the tests can run all three.
+Build build()
+{
+    static const Build chosen = [] {
+        const bool middle = std::getenv("STAVLIN_NO_AVX2") == nullptr && __builtin_cpu_supports("avx2")
+            && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("popcnt");
+        const bool wide = middle && std::getenv("STAVLIN_NO_AVX512") == nullptr && __builtin_cpu_supports("avx512f")
+            && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+            && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")
+            && __builtin_cpu_supports("bmi2");
+        return wide ? Build::Wide : middle ? Build::Middle : Build::Narrow;
+    }();
+    return chosen;
+}
+
 bool useWide()
 {
-    static const bool wide = std::getenv("STAVLIN_NO_AVX512") == nullptr && __builtin_cpu_supports("avx512f")
-        && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
-        && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("pclmul")
-        && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    return wide;
+    return build() == Build::Wide;
+}
+
+// Bit i of the result is the parity of bits 0..i of bits: a carry-less multiplication by all ones.
+[[gnu::target("pclmul")]] inline quint64 carrylessRunningParity(quint64 bits)
+{
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(qint64(bits)), _mm_set1_epi8(char(0xff)), 0);
+    return quint64(_mm_cvtsi128_si64(product));
 }
 #endif
 
@@ -632,8 +654,37 @@ struct NarrowBlocks {
 };
 
 #if defined(__x86_64__)
+// The same with 256-bit compares of 32 characters packed into bytes, and the parity as one
+// carry-less multiplication; the cells are added as the SSE2 build adds them.
+struct MiddleBlocks : NarrowBlocks {
+    STAVLIN_MIDDLE static RowBlockMarks marks(const char16_t* base)
+    {
+        const __m256i quote = _mm256_set1_epi8(char(kQuote));
+        const __m256i comma = _mm256_set1_epi8(char(kComma));
+        const __m256i blankLimit = _mm256_set1_epi8(32);
+        // Packing saturates as the SSE2 build's does (see rowBlockMarks), and works within each
+        // 128-bit half: the four quarters of eight characters are put back in order after it.
+        __m256i lowest = _mm256_set1_epi8(char(0xff));
+        RowBlockMarks marks;
+        for (int i = 0; i < 64; i += 32) {
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + 16));
+            const __m256i chars = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11'01'10'00);
+            marks.quotes |= quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chars, quote)))) << i;
+            marks.commas |= quint64(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chars, comma)))) << i;
+            const __m256i control = _mm256_cmpeq_epi8(_mm256_max_epu8(chars, blankLimit), blankLimit);
+            marks.controls |= quint64(unsigned(_mm256_movemask_epi8(control))) << i;
+            lowest = _mm256_min_epu8(lowest, chars);
+        }
+        marks.zero = _mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, _mm256_setzero_si256())) != 0;
+        return marks;
+    }
+
+    STAVLIN_MIDDLE static quint64 runningParity(quint64 bits) { return carrylessRunningParity(bits); }
+};
+
 // The same with 512-bit compares, each of 32 characters straight into a mask, and the parity as one
-// carry-less multiplication by all ones.
+// carry-less multiplication.
 struct WideBlocks {
     STAVLIN_WIDE static RowBlockMarks marks(const char16_t* base)
     {
@@ -652,11 +703,7 @@ struct WideBlocks {
         return marks;
     }
 
-    STAVLIN_WIDE static quint64 runningParity(quint64 bits)
-    {
-        const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(qint64(bits)), _mm_set1_epi8(char(0xff)), 0);
-        return quint64(_mm_cvtsi128_si64(product));
-    }
+    STAVLIN_WIDE static quint64 runningParity(quint64 bits) { return carrylessRunningParity(bits); }
 
     // The same, eight cells at a time, whatever number the block holds: the ends' places are packed
     // into bytes by one compress, each cell starts right after the end before it, and the notes of
@@ -842,6 +889,12 @@ const char16_t* readWrittenRowNarrow(const char16_t* rowStart, const char16_t* e
 
 #if defined(__x86_64__)
 template <class Doubled>
+STAVLIN_MIDDLE const char16_t* readWrittenRowMiddle(const char16_t* rowStart, const char16_t* end, CellViews& cells, Doubled& doubled)
+{
+    return readWrittenRowWith<MiddleBlocks>(rowStart, end, cells, doubled);
+}
+
+template <class Doubled>
 STAVLIN_WIDE const char16_t* readWrittenRowWide(const char16_t* rowStart, const char16_t* end, CellViews& cells, Doubled& doubled)
 {
     return readWrittenRowWith<WideBlocks>(rowStart, end, cells, doubled);
@@ -853,8 +906,11 @@ STAVLIN_WIDE const char16_t* readWrittenRowWide(const char16_t* rowStart, const 
 const char16_t* ListReplyReader::readWrittenRow(const char16_t* const rowStart, CellViews& cells)
 {
 #if defined(__x86_64__)
-    if (useWide())
-        return readWrittenRowWide(rowStart, end_, cells, doubled_);
+    switch (build()) {
+    case Build::Wide: return readWrittenRowWide(rowStart, end_, cells, doubled_);
+    case Build::Middle: return readWrittenRowMiddle(rowStart, end_, cells, doubled_);
+    case Build::Narrow: break;
+    }
 #endif
     return readWrittenRowNarrow(rowStart, end_, cells, doubled_);
 }
