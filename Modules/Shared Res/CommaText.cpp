@@ -42,11 +42,6 @@ Build build()
     return chosen;
 }
 
-bool useWide()
-{
-    return build() == Build::Wide;
-}
-
 // Bit i of the result is the parity of bits 0..i of bits: a carry-less multiplication by all ones.
 [[gnu::target("pclmul")]] inline quint64 carrylessRunningParity(quint64 bits)
 {
@@ -273,7 +268,7 @@ STAVLIN_WIDE char16_t* undoDoubledQuotesWide(QStringView quoted, char16_t* out, 
 char16_t* undoDoubledQuotes(QStringView quoted, char16_t* out, const char16_t* readableEnd, qsizetype quotesPerQuote = 2)
 {
 #if defined(__x86_64__)
-    if (useWide())
+    if (build() == Build::Wide)
         return undoDoubledQuotesWide(quoted, out, quotesPerQuote);
 #endif
     const char16_t* p = quoted.utf16();
