@@ -467,6 +467,18 @@ void TImageFrameFrm::ShowPage()
         const double dpi = DPICB->currentText().chopped(3).toDouble();
         const QSize size(std::max(1, RoundEven(bitmap.width() * dpi / xResolution)),
                          std::max(1, RoundEven(bitmap.height() * dpi / yResolution)));
+        if (qint64(size.width()) * size.height() > kPagePixelLimit) {
+            Fail(QStringLiteral("At %1 page %2 would be %3 x %4 pixels, more than the %5 megapixels a page may have; "
+                                "it is shown at its own resolution.")
+                     .arg(DPICB->currentText())
+                     .arg(CurrentPage())
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(kPagePixelLimit >> 20));
+            DPICB->setCurrentIndex(0);
+            ShowPage();
+            return;
+        }
         SetScreenCursor(Qt::WaitCursor);
         bitmap = bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         SetScreenCursor(Qt::ArrowCursor);

@@ -59,7 +59,11 @@ TiffFile openTiff(const QString& Path, const char* Mode, QString& Error)
     }();
     Q_UNUSED(handlersSet);
     lastTiffError.clear();
-    TiffFile tiff(TIFFOpen(QFile::encodeName(Path).constData(), Mode));
+    // libtiff sizes its own buffers by what the file claims; none needs more than the largest page.
+    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
+                                                                                   TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kPagePixelLimit * 4));
+    TiffFile tiff(TIFFOpenExt(QFile::encodeName(Path).constData(), Mode, options.get()));
     if (!tiff)
         Error = lastTiffError.isEmpty() ? QStringLiteral("The file cannot be opened.") : lastTiffError;
     return tiff;
@@ -77,12 +81,18 @@ T tiffField(TIFF* Tiff, uint32_t Tag, T Default)
     return TIFFGetField(Tiff, Tag, &value) ? value : Default;
 }
 
+// Below one dot per inch a page of a few pixels would be yards across, and shown or printed at a
+// chosen resolution it would take more pixels than any page may have.
+double takenResolution(double DotsPerInch)
+{
+    return std::isfinite(DotsPerInch) && DotsPerInch >= 1.0 ? DotsPerInch : kDefaultResolution;
+}
+
 double dotsPerInch(TIFF* Tiff, uint32_t Tag)
 {
-    const float value = tiffField<float>(Tiff, Tag, 0.0F);
-    if (!(value > 0.0F))
-        return kDefaultResolution;
-    return tiffField<uint16_t>(Tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == RESUNIT_CENTIMETER ? value * 2.54 : value;
+    const double value = tiffField<float>(Tiff, Tag, 0.0F);
+    return takenResolution(
+        tiffField<uint16_t>(Tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) == RESUNIT_CENTIMETER ? value * 2.54 : value);
 }
 
 bool readBilevel(TIFF* Tiff, uint32_t Width, uint32_t Height, QImage& Image)
@@ -179,6 +189,21 @@ void copyPageTags(TIFF* In, TIFF* Out)
         TIFFSetField(Out, TIFFTAG_JPEGTABLES, tablesSize, tables);
 }
 
+uint64_t fileSize(TIFF* Tiff)
+{
+    return uint64_t(TIFFGetSizeProc(Tiff)(TIFFClientdata(Tiff)));
+}
+
+// The strip (or tile) lies within the file: its byte count, which sizes the copy's buffer, is
+// taken from the file and so may claim anything.
+bool partInFile(TIFF* In, uint32_t Part)
+{
+    const uint64_t size = fileSize(In);
+    const uint64_t offset = TIFFGetStrileOffset(In, Part);
+    const uint64_t count = TIFFGetStrileByteCount(In, Part);
+    return offset <= size && count <= size - offset;
+}
+
 bool copyRawPage(TIFF* In, TIFF* Out)
 {
     copyPageTags(In, Out);
@@ -186,10 +211,12 @@ bool copyRawPage(TIFF* In, TIFF* Out)
     const uint32_t count = tiled ? TIFFNumberOfTiles(In) : TIFFNumberOfStrips(In);
     std::vector<uint8_t> buffer;
     for (uint32_t part = 0; part < count; ++part) {
-        const uint64_t* sizes = nullptr;
-        if (!TIFFGetField(In, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &sizes) || !sizes)
+        if (!partInFile(In, part)) {
+            lastTiffError = QStringLiteral("Page %1 of the document is damaged: it claims more data than the file holds.")
+                                .arg(TIFFCurrentDirectory(In) + 1);
             return false;
-        buffer.resize(sizes[part]);
+        }
+        buffer.resize(TIFFGetStrileByteCount(In, part));
         const tmsize_t got = tiled ? TIFFReadRawTile(In, part, buffer.data(), tmsize_t(buffer.size()))
                                    : TIFFReadRawStrip(In, part, buffer.data(), tmsize_t(buffer.size()));
         if (got < 0)
@@ -350,6 +377,20 @@ bool replaceWithTemporary(QTemporaryFile& Reserved, const QString& Target, QStri
     return true;
 }
 
+bool fitsInMemory(qint64 Width, qint64 Height)
+{
+    return Width >= 0 && Height >= 0 && (Width == 0 || Height <= kPagePixelLimit / Width);
+}
+
+QString tooLarge(int Index, qint64 Width, qint64 Height)
+{
+    return QStringLiteral("Page %1 is %2 x %3 pixels, more than the %4 megapixels a page may have.")
+        .arg(Index + 1)
+        .arg(Width)
+        .arg(Height)
+        .arg(kPagePixelLimit >> 20);
+}
+
 }  // namespace
 
 bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
@@ -384,14 +425,18 @@ bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error) const
 {
     if (!IsTIFF_) {
         QImageReader reader(Path_);
+        if (const QSize size = reader.size(); size.isValid() && !fitsInMemory(size.width(), size.height())) {
+            Error = tooLarge(Index, size.width(), size.height());
+            return false;
+        }
         QImage image = reader.read();
         if (image.isNull()) {
             Error = reader.errorString();
             return false;
         }
         Page.BitsPerPixel = image.format() == QImage::Format_Grayscale8 ? 8 : 24;
-        Page.XResolution = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : kDefaultResolution;
-        Page.YResolution = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() * 0.0254 : kDefaultResolution;
+        Page.XResolution = takenResolution(image.dotsPerMeterX() * 0.0254);
+        Page.YResolution = takenResolution(image.dotsPerMeterY() * 0.0254);
         Page.Image = image.convertToFormat(QImage::Format_RGB32);
         return true;
     }
@@ -404,6 +449,10 @@ bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error) const
     }
     const uint32_t width = tiffField<uint32_t>(tiff.get(), TIFFTAG_IMAGEWIDTH, 0);
     const uint32_t height = tiffField<uint32_t>(tiff.get(), TIFFTAG_IMAGELENGTH, 0);
+    if (!fitsInMemory(width, height)) {
+        Error = tooLarge(Index, width, height);
+        return false;
+    }
     const bool read = isBilevel(tiff.get()) ? readBilevel(tiff.get(), width, height, Page.Image)
                                             : readAnyDepth(tiff.get(), width, height, Page.Image);
     if (!read || width == 0 || height == 0) {

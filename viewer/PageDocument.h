@@ -17,6 +17,12 @@ namespace viewer {
 // What a TIFF file without a resolution, or a JPEG without a density, is taken to have.
 inline constexpr double kDefaultResolution = 96.0;
 
+// The most pixels a page may have: 256 megapixels (16384 x 16384). The page is read whole, and as
+// a colour page it takes four bytes a pixel, again for each copy the frame shows (turned,
+// resampled); its size is read from the file before any of its memory is taken, so a small file
+// cannot claim gigabytes. A JPEG page meets Qt's reader's own limit first: 256 MB of decoded image.
+inline constexpr qint64 kPagePixelLimit = qint64(256) << 20;
+
 struct TPage {
     QImage Image;
     double XResolution = kDefaultResolution;  // dots per inch

@@ -1,10 +1,12 @@
 #include "ViewerTest.h"
 
 #include "ImageFrameFixture.h"
+#include "HandMadeTiff.h"
 #include "StoredPages.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
@@ -384,6 +386,102 @@ TEST_F(ImageFrameTest, NarrowingTheFrameKeepsTheModeButtonInViewAndThePageAcross
     EXPECT_TRUE(frame->rect().contains(modeInFrame)) << frame->width() << " wide, the button ends at " << modeInFrame.right();
     const QSize box = frame->SBox->size();
     EXPECT_EQ(frame->Image->width(), box.width() - 20) << "Fit Width is applied again at the new width";
+}
+
+// Files whose few bytes claim a page or a strip of gigabytes. The claim is refused before any of
+// its memory is taken: the box names it, the file stays as it was, and the page before it (and
+// an annotation on that page) is kept.
+struct HostileCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    bool tiff;
+    // On 1 the claim is met as the document opens; on 2 as the viewer pages on from page 1, with
+    // page 1 annotated when `annotated` is set.
+    int hostilePage;
+    bool annotated;
+    const char* namedInBox;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostilePageTest : public ImageFrameTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// A JPEG of 8 x 8 pixels whose frame header claims 65000 x 65000.
+QByteArray jpegClaimingFourGigapixels()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPEG");
+    const qsizetype frame = bytes.indexOf("\xFF\xC0");
+    qToBigEndian(quint16(65000), bytes.data() + frame + 5);
+    qToBigEndian(quint16(65000), bytes.data() + frame + 7);
+    return bytes;
+}
+
+using handmade::Page;
+using handmade::Tiff;
+
+const HostileCase kHostileFiles[] = {
+    {"StripOfFourGigabytesInTheNextPage", [] { return Tiff({Page(64, 64), Page(8, 8, 1, 32773, 0xFFFFFFF0)}); },
+     true, 2, true, "Page 2 of the document is damaged: it claims more data than the file holds."},
+    {"GreyPageOf400Megapixels", [] { return Tiff({Page(64, 64), Page(20000, 20000, 8)}); }, true, 2, false,
+     "Page 2 is 20000 x 20000 pixels, more than the 256 megapixels a page may have."},
+    {"GreyPageOf105Gigabytes", [] { return Tiff({Page(64, 64), Page(162000, 162000, 8)}); }, true, 2, false,
+     "Page 2 is 162000 x 162000 pixels"},
+    {"BilevelPageJustOverTheLimit", [] { return Tiff({Page(64, 64), Page(16384, 16385)}); }, true, 2, false,
+     "Page 2 is 16384 x 16385 pixels, more than the 256 megapixels"},
+    {"JpegOfFourGigapixels", jpegClaimingFourGigapixels, false, 1, false, "Page 1 is 65000 x 65000 pixels"},
+};
+
+TEST_P(HostilePageTest, TheClaimIsRefusedNamedAndTheFileAndThePageBeforeItKept)
+{
+    const HostileCase& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    const QString path = writeFile(QStringLiteral("docs/hostile.") + (c.tiff ? "tif" : "jpg"), bytes);
+    open(path, c.tiff);
+    if (c.annotated)
+        frame->BurnIntoPage(annotated());
+    if (c.hostilePage == 2)
+        click("NextPageBtn");
+
+    const QStringList boxes = dialogs.messageTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.first().contains(QString::fromLatin1(c.namedInBox))) << boxes.first().toStdString();
+    EXPECT_EQ(readFile(path), bytes);
+    if (c.annotated) {
+        EXPECT_EQ(frame->CurrentPage(), 1);
+        EXPECT_TRUE(frame->PageAnnotated());
+        EXPECT_EQ(qGray(frame->Page().Image.pixel(20, 20)), 0) << "the annotation is still on the page";
+    } else if (c.hostilePage == 2) {
+        click("PreviousPageBtn");
+        EXPECT_EQ(dialogs.messageTexts().size(), 1) << "page 1 is still shown";
+        EXPECT_EQ(frame->Page().Image.size(), QSize(64, 64));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostilePageTest, ::testing::ValuesIn(kHostileFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImageFrameTest, AResolutionThatWouldMakeThePageHugeIsNotTaken)
+{
+    // Page 1 at 1 dot per inch, page 2 at a millionth of one.
+    const QString path = writeFile("docs/coarse.tif", handmade::Tiff({handmade::Page(64, 64, 1, 1, 512, 1),
+                                                                      handmade::Page(64, 64, 1, 1, 512, 1, 1000000)}));
+    open(path);
+
+    chooseResolution("600DPI");
+
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().startsWith(
+        "At 600DPI page 1 would be 38400 x 38400 pixels, more than the 256 megapixels a page may have"));
+    EXPECT_EQ(child<QComboBox>("DPICB")->currentText(), QStringLiteral("DPI"));
+    EXPECT_EQ(frame->Bitmap().size(), QSize(64, 64));
+    click("NextPageBtn");
+    EXPECT_EQ(frame->Page().XResolution, viewer::kDefaultResolution);
 }
 
 TEST_F(ImageFrameTest, ADocumentThatCannotBeReadSaysSoAndStaysHidden)
