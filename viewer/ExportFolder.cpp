@@ -4,6 +4,7 @@
 #include "CommaText.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
+#include "SVTKWText.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,9 @@ constexpr auto kExportIDName = "Export.ID";
 constexpr auto kImagesName = "Images";
 constexpr auto kDocsName = "Docs";
 
+// An icon file describes no picture larger; the client writes its document-type icons far smaller.
+constexpr int kLargestIcon = 256;
+
 QString countedRecords(int Count)
 {
     return Count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(Count);
@@ -36,10 +40,18 @@ std::optional<QStringList> readList(TExportData& Data, const char* Name)
         Data.Problems.append(QStringLiteral("The export list '%1' is missing from '%2'.").arg(Name, Data.Folder));
         return std::nullopt;
     }
-    QStringList lines;
-    if (const TKWCipherResult loaded = LoadEncryptedList(lines, path); !loaded) {
+    QString text;
+    if (const TKWCipherResult loaded = LoadEncryptedText(text, path); !loaded) {
         Data.Problems.append(QStringLiteral("The export list '%1' could not be read.  %2").arg(path, loaded.Error));
         return std::nullopt;
+    }
+    QStringList lines = LinesOfText(text);
+    // The client ends every line with CR LF, so a last line without it is one cut short (a copy
+    // broken off, a disk full): its record would load with its last fields shortened or empty.
+    if (!text.isEmpty() && !text.endsWith(u"\r\n")) {
+        lines.removeLast();
+        Data.Problems.append(
+            QStringLiteral("The last line of the export list '%1' is cut short and was left out.").arg(Name));
     }
     return lines;
 }
@@ -52,6 +64,13 @@ void loadIcons(TExportData& Data)
     const QDir dir(images);
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         QImageReader reader(dir.filePath(name));
+        if (const QSize size = reader.size(); size.width() > kLargestIcon || size.height() > kLargestIcon) {
+            Data.Problems.append(QStringLiteral("'%1' in '%2' is %3 x %4 pixels, larger than an icon, and was skipped.")
+                                     .arg(name, images)
+                                     .arg(size.width())
+                                     .arg(size.height()));
+            continue;
+        }
         const QImage icon = reader.read();
         if (icon.isNull()) {
             Data.Problems.append(QStringLiteral("'%1' in '%2' is not an icon and was skipped.").arg(name, images));

@@ -232,7 +232,7 @@ void DecryptStream(QByteArray& Stream, const QByteArray& PassPhrase)
         Stream = std::move(*plain);
 }
 
-TKWCipherResult LoadEncryptedList(QStringList& List, const QString& FileName, const QByteArray& PassPhrase)
+TKWCipherResult LoadEncryptedText(QString& Text, const QString& FileName, const QByteArray& PassPhrase)
 {
     QString error;
     const std::optional<QByteArray> enciphered = readWhole(FileName, error);
@@ -241,8 +241,17 @@ TKWCipherResult LoadEncryptedList(QStringList& List, const QString& FileName, co
     const std::optional<QByteArray> plain = rc4(*enciphered, effectivePassPhrase(PassPhrase));
     if (!plain)
         return cipherUnavailable(FileName, QStringLiteral("deciphered"));
-    List = LinesOfText(platform::FromAnsi(*plain));
+    Text = platform::FromAnsi(*plain);
     return {};
+}
+
+TKWCipherResult LoadEncryptedList(QStringList& List, const QString& FileName, const QByteArray& PassPhrase)
+{
+    QString text;
+    const TKWCipherResult loaded = LoadEncryptedText(text, FileName, PassPhrase);
+    if (loaded)
+        List = LinesOfText(text);
+    return loaded;
 }
 
 TKWCipherResult SaveEncryptedList(const QStringList& List, const QString& FileName, const QByteArray& PassPhrase)

@@ -52,6 +52,10 @@ TKWCipherResult EncryptFileInPlace(const QString& FileName);
 // Deciphers the bytes in place; an empty PassPhrase means the setting's pass phrase.
 void DecryptStream(QByteArray& Stream, const QByteArray& PassPhrase = {});
 
+// The text becomes the deciphered file, as Windows-1252 text; an empty PassPhrase means the
+// setting's pass phrase. On failure the text is left as it was.
+TKWCipherResult LoadEncryptedText(QString& Text, const QString& FileName, const QByteArray& PassPhrase = {});
+
 // The list becomes the lines of the deciphered file (split at CR LF, LF or CR; a final line
 // break ends the last line); an empty PassPhrase means the setting's pass phrase. On failure the
 // list is left as it was.

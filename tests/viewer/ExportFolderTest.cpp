@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QHeaderView>
 #include <QAction>
 #include <QLabel>
@@ -86,6 +87,18 @@ void PrintTo(const ProblemCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Deciphers the list, cuts its text and enciphers what is left, as a copy broken off would leave it.
+void cutList(const QString& path, const std::function<QString(const QString&)>& cut)
+{
+    QString text;
+    ASSERT_TRUE(LoadEncryptedText(text, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(cut(text).toLatin1());
+    file.close();
+    ASSERT_TRUE(EncryptFileInPlace(path));
+}
+
 class ExportProblemTest : public ExportFolderTest, public ::testing::WithParamInterface<ProblemCase> {};
 
 TEST_P(ExportProblemTest, TheBoxNamesWhatCouldNotBeReadAndTheRestLoads)
@@ -126,6 +139,20 @@ const ProblemCase kProblems[] = {
      },
      "'0.ico'", 3, 10, 2},
     {"MissingExportID", [](const QString& f) { QFile::remove(QDir(f).filePath("Export.ID")); }, "Export.ID", 3, 10, 2},
+    // Inside the last record's quoted type cell, and between its CR and LF.
+    {"RecsCutInAQuotedField",
+     [](const QString& f) {
+         cutList(QDir(f).filePath("Recs.dat"), [](const QString& text) {
+             return text.left(text.lastIndexOf("\r\n", -3) + 2 + QStringLiteral("102,\"1\x01I").size());
+         });
+     },
+     "The last line of the export list 'Recs.Dat' is cut short and was left out.", 2, 10, 2},
+    {"RecsCutBeforeTheLastLineFeed",
+     [](const QString& f) { cutList(QDir(f).filePath("Recs.dat"), [](const QString& text) { return text.chopped(1); }); },
+     "The last line of the export list 'Recs.Dat' is cut short", 2, 10, 2},
+    {"IconOfAPageSize",
+     [](const QString& f) { ASSERT_TRUE(QImage(300, 300, QImage::Format_RGB32).save(QDir(f).filePath("Images/3.ico"), "PNG")); },
+     "'3.ico' in '", 3, 10, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportProblemTest, ::testing::ValuesIn(kProblems),
