@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <QSet>
@@ -26,6 +27,21 @@ constexpr auto kDocsName = "Docs";
 
 // An icon file describes no picture larger; the client writes its document-type icons far smaller.
 constexpr int kLargestIcon = 256;
+// The client writes an identifier of a few dozen characters; a longer file is none of its.
+constexpr qint64 kLargestExportID = 1024;
+
+// A regular file reached without a link. The client writes no links into an export: one may lead
+// to a private file, a device that never ends or a pipe that never answers.
+bool isPlainFile(const QString& Path)
+{
+    const QFileInfo entry(Path);
+    return !entry.isSymLink() && entry.isFile();
+}
+
+QString notPlainFile(const QString& Path)
+{
+    return QStringLiteral("'%1' is a link or not a plain file and was not read.").arg(Path);
+}
 
 QString countedRecords(int Count)
 {
@@ -38,6 +54,10 @@ std::optional<QStringList> readList(TExportData& Data, const char* Name)
     const QString path = FindEntry(Data.Folder, QString::fromLatin1(Name));
     if (path.isEmpty()) {
         Data.Problems.append(QStringLiteral("The export list '%1' is missing from '%2'.").arg(Name, Data.Folder));
+        return std::nullopt;
+    }
+    if (!isPlainFile(path)) {
+        Data.Problems.append(notPlainFile(path));
         return std::nullopt;
     }
     QString text;
@@ -61,8 +81,16 @@ void loadIcons(TExportData& Data)
     const QString images = FindEntry(Data.Folder, QString::fromLatin1(kImagesName));
     if (images.isEmpty())
         return;
+    if (QFileInfo(images).isSymLink()) {
+        Data.Problems.append(notPlainFile(images));
+        return;
+    }
     const QDir dir(images);
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (!isPlainFile(dir.filePath(name))) {
+            Data.Problems.append(notPlainFile(dir.filePath(name)));
+            continue;
+        }
         QImageReader reader(dir.filePath(name));
         if (const QSize size = reader.size(); size.width() > kLargestIcon || size.height() > kLargestIcon) {
             Data.Problems.append(QStringLiteral("'%1' in '%2' is %3 x %4 pixels, larger than an icon, and was skipped.")
@@ -173,17 +201,30 @@ void loadRows(TExportData& Data, const TExportProgress& Progress)
     }
 }
 
+QString withoutExportID(const QString& Why)
+{
+    return QStringLiteral("The export identifier %1, so the search form cannot be customised.").arg(Why);
+}
+
 void loadExportID(TExportData& Data)
 {
     const QString path = FindEntry(Data.Folder, QString::fromLatin1(kExportIDName));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        Data.Problems.append(
-            QStringLiteral("The export identifier '%1' could not be read, so the search form cannot be customised.")
-                .arg(kExportIDName));
+    if (!path.isEmpty() && !isPlainFile(path)) {
+        Data.Problems.append(withoutExportID(QStringLiteral("'%1' is a link or not a plain file").arg(path)));
         return;
     }
-    Data.ExportID = platform::FromAnsi(file.readAll());
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        Data.Problems.append(withoutExportID(QStringLiteral("'%1' could not be read").arg(kExportIDName)));
+        return;
+    }
+    const QByteArray id = file.read(kLargestExportID + 1);
+    if (id.size() > kLargestExportID) {
+        Data.Problems.append(
+            withoutExportID(QStringLiteral("'%1' is longer than %2 bytes").arg(path).arg(kLargestExportID)));
+        return;
+    }
+    Data.ExportID = platform::FromAnsi(id);
 }
 
 }  // namespace
@@ -237,6 +278,21 @@ QString TExportData::DocumentPath(qint64 RecordID, const QString& FileName) cons
         docs = QDir(Folder).filePath(QString::fromLatin1(kDocsName));
     const QString found = FindEntry(docs, documentName);
     return found.isEmpty() ? QDir(docs).filePath(documentName) : found;
+}
+
+QString TExportData::DocumentRefusal(qint64 RecordID, const QString& Path) const
+{
+    const QFileInfo document(Path);
+    if (Path.isEmpty() || (!document.exists() && !document.isSymLink()))
+        return {};
+    // The document's folder as found by DocumentPath, and the document, reached without a link.
+    const QString inside = QDir(QFileInfo(Folder).canonicalFilePath())
+                               .filePath(QFileInfo(document.absolutePath()).fileName() + u'/' + document.fileName());
+    if (isPlainFile(Path) && document.canonicalFilePath() == inside)
+        return {};
+    return QStringLiteral("The document of record #%1, '%2', is a link or not a plain file in the export's \"%3\" "
+                          "folder, so it is neither opened nor attached.")
+        .arg(QString::number(RecordID), Path, QString::fromLatin1(kDocsName));
 }
 
 TExportData LoadExportFolder(const QString& Folder, const TExportProgress& Progress)

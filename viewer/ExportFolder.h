@@ -63,6 +63,10 @@ struct TExportData {
     // regard to case; "" when the file name names no document. The extension is that of the file
     // name's last component, so a name from the export can never point outside "Docs".
     QString DocumentPath(qint64 RecordID, const QString& FileName) const;
+    // Why the record's document at Path is neither opened nor attached: it is a link, no regular
+    // file, or not inside the folder's own "Docs" (a "Docs" that is a link leads elsewhere); ""
+    // when it may be used or does not exist (the commands name a missing document their own way).
+    QString DocumentRefusal(qint64 RecordID, const QString& Path) const;
 };
 
 // Reports the loading of record `Done` of `Total`.

@@ -640,12 +640,20 @@ void TMainFrm::PUMPopup()
     }
 }
 
+bool TMainFrm::DocumentRefused(qint64 RecordID, const QString& Path)
+{
+    const QString refusal = Data.DocumentRefusal(RecordID, Path);
+    if (!refusal.isEmpty())
+        Fail(this, refusal);
+    return !refusal.isEmpty();
+}
+
 void TMainFrm::PUMViewDocumentClick()
 {
-    const QModelIndex current = FTV->currentIndex();
+    const qint64 recordID = FTV->grid()->tag(FTV->currentIndex());
     const QString fileName = SelectedFileName();
-    const QString path = Data.DocumentPath(FTV->grid()->tag(current), fileName);
-    if (path.isEmpty())
+    const QString path = Data.DocumentPath(recordID, fileName);
+    if (path.isEmpty() || DocumentRefused(recordID, path))
         return;
     const QString extension = QStringLiteral(".") + QFileInfo(PlainFileName(fileName)).suffix().toLower();
     if (extension != u".tif" && extension != u".jpg") {
@@ -672,9 +680,10 @@ void TMainFrm::PUMEMailClick()
     bool cancelled = false;
     TreeGridModel* grid = FTV->grid();
     if (CheckedCount() < 2) {
+        const qint64 recordID = grid->tag(FTV->currentIndex());
         const QString fileName = SelectedFileName();
-        const QString path = Data.DocumentPath(grid->tag(FTV->currentIndex()), fileName);
-        if (path.isEmpty()) {
+        const QString path = Data.DocumentPath(recordID, fileName);
+        if (path.isEmpty() || DocumentRefused(recordID, path)) {
             SetScreenCursor(Qt::ArrowCursor);
             return;
         }
@@ -692,14 +701,15 @@ void TMainFrm::PUMEMailClick()
             if (!grid->isChecked(index) || fileName.isEmpty())
                 continue;
             const QString path = Data.DocumentPath(grid->tag(index), fileName);
-            if (QFileInfo(path).isFile()) {
+            const QString refusal = Data.DocumentRefusal(grid->tag(index), path);
+            if (refusal.isEmpty() && QFileInfo(path).isFile()) {
                 paths.append(path);
                 names.append(fileName);
                 continue;
             }
             platform::MessageBoxRequest missing;
             missing.title = QGuiApplication::applicationDisplayName();
-            missing.text = QStringLiteral("'%1' could not be located for attaching.").arg(path);
+            missing.text = refusal.isEmpty() ? QStringLiteral("'%1' could not be located for attaching.").arg(path) : refusal;
             missing.buttons = platform::DialogButton::Ok | platform::DialogButton::Cancel;
             missing.icon = platform::DialogIcon::Warning;
             missing.parent = this;

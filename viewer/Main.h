@@ -94,6 +94,8 @@ private:
     void ClearSearchFields();
     QList<int> SearchedRows(bool& Filtered) const;
     QString SelectedFileName() const;
+    // Names the record's document to the user when it is a link or lies outside "Docs"; true then.
+    bool DocumentRefused(qint64 RecordID, const QString& Path);
     void ShowRowHint(const QPoint& Position);
     void ClearRowHint();
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QHeaderView>
 #include <QAction>
@@ -99,6 +100,15 @@ void cutList(const QString& path, const std::function<QString(const QString&)>& 
     ASSERT_TRUE(EncryptFileInPlace(path));
 }
 
+// Moves the entry of the export folder out of it and leaves a link to it in its place.
+void linkOut(const QString& folder, const QString& entry)
+{
+    const QString path = QDir(folder).filePath(entry);
+    const QString outside = QFileInfo(folder).absolutePath() + "/outside-" + QFileInfo(path).fileName();
+    ASSERT_TRUE(QFile::rename(path, outside));
+    ASSERT_TRUE(QFile::link(outside, path));
+}
+
 class ExportProblemTest : public ExportFolderTest, public ::testing::WithParamInterface<ProblemCase> {};
 
 TEST_P(ExportProblemTest, TheBoxNamesWhatCouldNotBeReadAndTheRestLoads)
@@ -153,6 +163,27 @@ const ProblemCase kProblems[] = {
     {"IconOfAPageSize",
      [](const QString& f) { ASSERT_TRUE(QImage(300, 300, QImage::Format_RGB32).save(QDir(f).filePath("Images/3.ico"), "PNG")); },
      "'3.ico' in '", 3, 10, 2},
+    // An export holds no links: one may lead to a private file, a device without end or a pipe.
+    {"RecsLinkedOut",
+     [](const QString& f) { linkOut(f, "Recs.dat"); },
+     "Recs.dat' is a link or not a plain file and was not read.", 0, 10, 2},
+    {"ExportIDLinkedOut",
+     [](const QString& f) { linkOut(f, "Export.ID"); },
+     "Export.ID' is a link or not a plain file, so the search form cannot be customised.", 3, 10, 2},
+    {"ExportIDOfAMegabyte",
+     [](const QString& f) {
+         QFile file(QDir(f).filePath("Export.ID"));
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(1 << 20, '7')) == 1 << 20);
+     },
+     "Export.ID' is longer than 1024 bytes, so the search form cannot be customised.", 3, 10, 2},
+    {"IconLinkedOut",
+     [](const QString& f) {
+         ASSERT_TRUE(exportwriter::WriteIcon(f, "3", Qt::red));
+         linkOut(f, "Images/3.ico");
+     },
+     "3.ico' is a link or not a plain file and was not read.", 3, 10, 2},
+    {"ImagesLinkedOut", [](const QString& f) { linkOut(f, "Images"); },
+     "Images' is a link or not a plain file and was not read.", 3, 10, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportProblemTest, ::testing::ValuesIn(kProblems),

@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -243,6 +246,78 @@ TEST_F(ResultsListTest, TheMenuKeyOpensThePopupAndADoubleClickViews)
     QTest::mouseDClick(main.FTV->viewport(), Qt::LeftButton, {}, onRow);
     EXPECT_TRUE(main.ImageFrame->isVisible());
     EXPECT_EQ(main.ImageFrame->PageCount(), 1);
+}
+
+struct LinkedDocumentCase {
+    const char* name;
+    // Leaves the document of record 100 in the export folder reachable only through a link.
+    std::function<void(const QString& folder)> link;
+};
+
+void PrintTo(const LinkedDocumentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Record 100's document "Docs/100.tif" as the loader names it, and the box that refuses it.
+QString refusalOfRecord100(const QString& folder)
+{
+    return QStringLiteral("The document of record #100, '%1', is a link or not a plain file in the export's \"Docs\" "
+                          "folder, so it is neither opened nor attached.")
+        .arg(QDir(folder).absoluteFilePath("Docs/100.tif"));
+}
+
+class LinkedDocumentTest : public ResultsListTest, public ::testing::WithParamInterface<LinkedDocumentCase> {
+protected:
+    // Two records whose documents would open as TIFF pages, record 100's through the case's link.
+    viewer::TMainFrm& openLinked(const LinkedDocumentCase& c)
+    {
+        writeExport(rows(2));
+        for (const char* document : {"Docs/101.tif", "../secret.tif"})
+            EXPECT_TRUE(exportwriter::WriteG4Tiff(QDir(exportFolder).filePath(document), {{100, 150, 300}}));
+        c.link(exportFolder);
+        return openViewer();
+    }
+};
+
+TEST_P(LinkedDocumentTest, IsNeitherViewedNorMailedAndTheRecordIsNamed)
+{
+    viewer::TMainFrm& main = openLinked(GetParam());
+    select(0);
+
+    QTest::keyClick(main.FTV, Qt::Key_Return);
+    EXPECT_FALSE(main.ImageFrame->isVisible());
+    main.PUMEMailClick();
+    EXPECT_TRUE(mails().isEmpty());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList(2, refusalOfRecord100(exportFolder)));
+}
+
+const LinkedDocumentCase kLinkedDocuments[] = {
+    {"ToAFileOutside", [](const QString& f) { ASSERT_TRUE(QFile::link(f + "/../secret.tif", f + "/Docs/100.tif")); }},
+    {"ToAnotherDocument", [](const QString& f) { ASSERT_TRUE(QFile::link("101.tif", f + "/Docs/100.tif")); }},
+    {"DocsToAFolderOutside",
+     [](const QString& f) {
+         ASSERT_TRUE(QFile::rename(f + "/Docs", f + "/../OutsideDocs"));
+         ASSERT_TRUE(QFile::rename(f + "/../secret.tif", f + "/../OutsideDocs/100.tif"));
+         ASSERT_TRUE(QFile::link(f + "/../OutsideDocs", f + "/Docs"));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedDocumentTest, ::testing::ValuesIn(kLinkedDocuments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkedDocumentTest, AmongCheckedRowsIsSkippedOnOkWithTheOthersMailed)
+{
+    openLinked(kLinkedDocuments[0]);
+    check(0);
+    check(1);
+
+    dialogs.answer(platform::Answer::Ok);
+    forms->Main()->PUMEMailClick();
+
+    EXPECT_EQ(mails(), (QList<QStringList>{{"doc1.tif"}}));
+    ASSERT_EQ(dialogs.messageTexts(), QStringList{refusalOfRecord100(exportFolder)});
+    EXPECT_EQ(dialogs.calls().last().messageBox.buttons, platform::DialogButton::Ok | platform::DialogButton::Cancel);
 }
 
 struct ProgramCase {
