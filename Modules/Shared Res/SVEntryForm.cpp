@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcEntryForm, "stavlin.entryform")
 
@@ -180,6 +181,13 @@ TEFField ReadFieldLine(const QStringList& Items, int LineNumber)
     return field;
 }
 
+// A container row that does not read names at most the first 40 characters of itself.
+QString NoContainerIDError(const QString& Row)
+{
+    constexpr int kShown = 40;
+    return QStringLiteral("The reply's container row %1 does not start with a container ID.").arg(SingleQuoted(Row.left(kShown)));
+}
+
 bool IsReducedType(int Type)
 {
     switch (Type) {
@@ -333,13 +341,25 @@ QString DefaultValuesHeader()
     return QStringLiteral("DefaultValues: 1");
 }
 
-TResultsRowText ReadResultsRow(QStringView Row)
+std::optional<qint64> ContainerTag(QStringView ContainerID)
+{
+    bool ok = false;
+    const qint64 id = ContainerID.trimmed().toLongLong(&ok);
+    if (!ok || id > std::numeric_limits<qint64>::max() - kContainerTagOffset)
+        return std::nullopt;
+    return id + kContainerTagOffset;
+}
+
+std::optional<TResultsRowText> ReadResultsRow(QStringView Row)
 {
     const QStringList items = ReadCommaText(Row);
     TResultsRowText row;
     if (items.size() == 3) {
+        const std::optional<qint64> tag = ContainerTag(items[0]);
+        if (!tag)
+            return std::nullopt;
         row.IsContainer = true;
-        row.Tag = items[0].toLongLong() + kContainerTagOffset;
+        row.Tag = *tag;
         row.Cells = {QStringLiteral("0"), QStringLiteral("0"), items[0], items[1]};
         return row;
     }
@@ -379,8 +399,14 @@ bool ReadCreateRecordReply(QStringView Body, TCreateRecordReply& Out, QString& E
     }
     reply.UDFColConfig = ItemAt(lines, 2);
     reply.UpdatesResults = lines.size() != 4;
-    for (int i = 3; i < lines.size(); ++i)
-        reply.Rows.append(ReadResultsRow(lines[i]));
+    for (int i = 3; i < lines.size(); ++i) {
+        std::optional<TResultsRowText> row = ReadResultsRow(lines[i]);
+        if (!row) {
+            Error = NoContainerIDError(lines[i]);
+            return false;
+        }
+        reply.Rows.append(std::move(*row));
+    }
     Out = std::move(reply);
     return true;
 }
@@ -399,7 +425,12 @@ bool ReadModifyRecordReply(QStringView Body, QList<TModifiedRecord>& Out, QStrin
         record.RecordID = items[1];
         record.RemovesRow = items.size() == 4;
         record.UDFColConfig = items[2];
-        record.Row = ReadResultsRow(items[3]);
+        std::optional<TResultsRowText> row = ReadResultsRow(items[3]);
+        if (!row) {
+            Error = NoContainerIDError(items[3]);
+            return false;
+        }
+        record.Row = std::move(*row);
         records.append(record);
     }
     Out = std::move(records);

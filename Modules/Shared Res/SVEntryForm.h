@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 // The two texts that carry a record's metadata between client and server, free of any window:
 // the entry form definition the server sends for a document type or a record (replies 52, 70 and,
 // read reduced, 90), and the record entry parameter list the client posts to create (53) or
@@ -163,6 +165,9 @@ QString DefaultValuesHeader();
 // container's unloaded contents by the tag -2.
 inline constexpr qint64 kContainerTagOffset = 2'000'000'000;
 inline constexpr qint64 kPlaceholderTag = -2;
+// The tag of a container's row from the container ID a reply names; nothing when the text is no
+// whole number or the ID too large for a tag.
+std::optional<qint64> ContainerTag(QStringView ContainerID);
 namespace ResultsColumn {
 inline constexpr int Check = 0;
 inline constexpr int DocumentType = 1;
@@ -189,8 +194,9 @@ struct TResultsRowText {
     qint64 Tag = 0;
     QStringList Cells;  // by results column; the check cell "0"
 };
-// A row of exactly three items is a container [ID, name, -]; any other is a record.
-TResultsRowText ReadResultsRow(QStringView Row);
+// A row of exactly three items is a container [ID, name, -]; any other is a record. Nothing when
+// a container row's ID gives no tag.
+std::optional<TResultsRowText> ReadResultsRow(QStringView Row);
 
 struct TUDFColumn {
     QString Format;

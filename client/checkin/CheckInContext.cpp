@@ -7,21 +7,27 @@ void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainer
 {
     // Checked by the row's own tag: a record and a container may share a number.
     const bool shown = Context.HasResultsRow(Row.Tag);
-    const qint64 parentTag = ParentContainerID.toLongLong() + kContainerTagOffset;
-    if (!Context.HasResultsRow(parentTag)) {
+    const std::optional<qint64> parent = ContainerTag(ParentContainerID);
+    if (!parent || !Context.HasResultsRow(*parent)) {
         const bool topLevel = Unshown == TUnshownContainer::TopLevel || ParentContainerID.toLongLong() == 0;
         if (topLevel && !shown)
             Context.AddResultsRow(0, Row);
         return;
     }
-    const QList<qint64> children = Context.ChildTags(parentTag);
+    const QList<qint64> children = Context.ChildTags(*parent);
     if (children.isEmpty()) {
-        Context.AddPlaceholderRow(parentTag);
+        Context.AddPlaceholderRow(*parent);
         return;
     }
     if (children.first() == kPlaceholderTag || shown)
         return;
-    Context.AddResultsRow(parentTag, Row);
+    Context.AddResultsRow(*parent, Row);
+}
+
+bool HasContainerRow(const TCheckInContext& Context, const QString& ContainerID)
+{
+    const std::optional<qint64> tag = ContainerTag(ContainerID);
+    return tag && Context.HasResultsRow(*tag);
 }
 
 void ApplyUploadedDocuments(TCheckInContext& Context, const QList<TUploadedDocument>& Documents, QWidget* WarnOwner)

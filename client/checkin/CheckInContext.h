@@ -91,6 +91,8 @@ enum class TUnshownContainer {
 // where Unshown says when the container row is not in the tree; never twice.
 void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row,
                         TUnshownContainer Unshown);
+// Whether the row of the container a reply names is in the tree.
+bool HasContainerRow(const TCheckInContext& Context, const QString& ContainerID);
 
 // The reply to a document upload written into the results rows it names: file name, dates,
 // revision and document status. A portal notification's errors are shown over WarnOwner.

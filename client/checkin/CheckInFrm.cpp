@@ -1445,7 +1445,7 @@ bool TCheckInFrm::CreateReply(const QString& ResponseText, QString& Error)
     if (!reply.UpdatesResults)
         return true;
     context_.ApplyUDFColumns(reply.UDFColConfig);
-    const bool hasParent = context_.HasResultsRow(reply.ParentContainerID.toLongLong() + kContainerTagOffset);
+    const bool hasParent = HasContainerRow(context_, reply.ParentContainerID);
     for (const TResultsRowText& row : reply.Rows)
         PlaceNewResultsRow(context_, reply.ParentContainerID, row, TUnshownContainer::TopLevelWhenNone);
     context_.RecordsCreated(hasParent);
@@ -1466,7 +1466,7 @@ bool TCheckInFrm::ModifyReply(const QString& ResponseText, QString& Error)
         context_.ApplyUDFColumns(record.UDFColConfig);
         if (context_.HasResultsRow(tag))
             context_.ChangeResultsRow(record.Row);
-        context_.SyncTypeIcons(context_.HasResultsRow(record.ParentContainerID.toLongLong() + kContainerTagOffset));
+        context_.SyncTypeIcons(HasContainerRow(context_, record.ParentContainerID));
     }
     if (FileName.isEmpty())
         chain_.ContentsIDs = RecordID;

@@ -78,7 +78,10 @@ TMainReplyEnd TPendingInsert::CopyReply(const TMainReply& Reply)
     const QStringList& items = Reply.Items;
     if (items.size() >= 4 && items.size() != 4) {
         context_.ApplyUDFColumns(items[2]);
-        PlaceNewResultsRow(context_, items[0], ReadResultsRow(items[3]), TUnshownContainer::TopLevel);
+        if (const std::optional<TResultsRowText> row = ReadResultsRow(items[3]))
+            PlaceNewResultsRow(context_, items[0], *row, TUnshownContainer::TopLevel);
+        else
+            qCWarning(lcPendingInsert) << "The copy's row names no container ID:" << items[3];
     }
     const QString newRecord = items.value(1).trimmed();
     if (newRecord.isEmpty() || PendingInsertFile.isEmpty()) {

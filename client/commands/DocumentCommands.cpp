@@ -444,10 +444,13 @@ TMainReplyEnd TDocumentCommands::MoveDocumentAndMetadataReply(const TMainReply& 
         const QString config = fields.value(2);
         if (config != Context.Columns().UDFColConfig)
             Search.Results.RebuildUDFColumns(config);
-        if (const QModelIndex row = RowOf(fields.value(1)); row.isValid()) {
-            const TResultsRowText text = ReadResultsRow(fields.value(3));
-            Search.Results.FillRow(row, text.Cells);
-        }
+        const QModelIndex row = RowOf(fields.value(1));
+        if (!row.isValid())
+            continue;
+        if (const std::optional<TResultsRowText> text = ReadResultsRow(fields.value(3)))
+            Search.Results.FillRow(row, text->Cells);
+        else
+            qCWarning(lcCommands) << "The moved record's row names no container ID:" << fields.value(3);
     }
     grid.endBatch();
     return TMainReplyEnd::SharedEnd;

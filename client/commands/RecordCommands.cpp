@@ -51,10 +51,11 @@ std::optional<qint64> ReadID(const QString& Text)
     return isNumber ? std::optional<qint64>(id) : std::nullopt;
 }
 
-QModelIndex RowOf(TreeGridModel& Grid, const QString& ID, qint64 Offset = 0)
+// The row of the record or container a reply names; none when the ID gives no tag.
+QModelIndex RowOf(TreeGridModel& Grid, const QString& ID, TResultsRowKind Kind = TResultsRowKind::Record)
 {
-    const std::optional<qint64> id = ReadID(ID);
-    return id ? Grid.find(*id + Offset) : QModelIndex();
+    const std::optional<qint64> tag = Kind == TResultsRowKind::Container ? ContainerTag(ID) : ReadID(ID);
+    return tag ? Grid.find(*tag) : QModelIndex();
 }
 
 // Writes a type cell's items back after one reply changed some of them.
@@ -115,8 +116,9 @@ void TRecordCommands::RegisterReplies()
     Context.RegisterReply(M::MethodCreateContainer, branch(&TRecordCommands::CreateContainerReply));
     Context.RegisterReply(M::MethodModifyContainer, branch(&TRecordCommands::ModifyContainerReply));
     Context.RegisterReply(M::MethodDeleteContainer,
-                          [this](const TMainReply& Reply) { return RemoveRows(Reply, kContainerTagOffset); });
-    Context.RegisterReply(M::MethodDeleteRecord, [this](const TMainReply& Reply) { return RemoveRows(Reply, 0); });
+                          [this](const TMainReply& Reply) { return RemoveRows(Reply, TResultsRowKind::Container); });
+    Context.RegisterReply(M::MethodDeleteRecord,
+                          [this](const TMainReply& Reply) { return RemoveRows(Reply, TResultsRowKind::Record); });
     Context.RegisterReply(M::MethodModifyRecordDT, branch(&TRecordCommands::ModifyRecordDTReply));
     Context.RegisterReply(M::MethodModifyRecordFontStyle, branch(&TRecordCommands::ModifyRecordFontStyleReply));
     Context.RegisterReply(M::MethodModifyRecordMDT, branch(&TRecordCommands::ModifyRecordMDTReply));
@@ -205,13 +207,13 @@ void TRecordCommands::DeleteRows(TResultsRowKind Kind)
          records ? TKWMethod::MethodDeleteRecord : TKWMethod::MethodDeleteContainer, rows.IDs());
 }
 
-// Every reply item names a deleted record (Offset 0) or container; its row goes with its children.
-TMainReplyEnd TRecordCommands::RemoveRows(const TMainReply& Reply, qint64 Offset)
+// Every reply item names a deleted record or container; its row goes with its children.
+TMainReplyEnd TRecordCommands::RemoveRows(const TMainReply& Reply, TResultsRowKind Kind)
 {
     TreeGridModel& grid = Grid();
     grid.beginBatch();
     for (const QString& id : Reply.Items) {
-        if (const QModelIndex row = RowOf(grid, id, Offset); row.isValid())
+        if (const QModelIndex row = RowOf(grid, id, Kind); row.isValid())
             grid.removeRow(row);
     }
     grid.endBatch();
@@ -234,19 +236,21 @@ void TRecordCommands::PUMCreateContainerClick()
 // only its placeholder, and shows the container when it is opened.
 TMainReplyEnd TRecordCommands::CreateContainerReply(const TMainReply& Reply)
 {
-    const std::optional<qint64> id = ReadID(Reply.Items.value(0));
-    if (!id) {
+    const std::optional<qint64> tag = ContainerTag(Reply.Items.value(0));
+    if (!tag) {
         qCWarning(lcRecordCommands) << "The new container's reply names no container:" << Reply.Text;
         return TMainReplyEnd::SharedEnd;
     }
     TreeGridModel& grid = Grid();
-    const QModelIndex parent = RowOf(grid, Reply.Items.value(2), kContainerTagOffset);
+    const QModelIndex parent = RowOf(grid, Reply.Items.value(2), TResultsRowKind::Container);
     if (parent.isValid() && grid.rowCount(parent) == 0) {
         grid.addPlaceholder(parent);
         return TMainReplyEnd::SharedEnd;
     }
-    Search.Results.AddRow(parent, *id + kContainerTagOffset,
-                          {QStringLiteral("0"), QStringLiteral("0"), QString::number(*id), Reply.Items.value(1)}, true);
+    Search.Results.AddRow(parent, *tag,
+                          {QStringLiteral("0"), QStringLiteral("0"), QString::number(*tag - kContainerTagOffset),
+                           Reply.Items.value(1)},
+                          true);
     return TMainReplyEnd::SharedEnd;
 }
 
@@ -266,7 +270,7 @@ void TRecordCommands::PUMModifyContainerClick()
 
 TMainReplyEnd TRecordCommands::ModifyContainerReply(const TMainReply& Reply)
 {
-    if (const QModelIndex row = RowOf(Grid(), Reply.Items.value(0), kContainerTagOffset); row.isValid())
+    if (const QModelIndex row = RowOf(Grid(), Reply.Items.value(0), TResultsRowKind::Container); row.isValid())
         Grid().setCell(row, ResultsColumn::Title, Reply.Items.value(1));
     return TMainReplyEnd::SharedEnd;
 }

@@ -45,7 +45,7 @@ public:
     // The main request component's replies.
     TMainReplyEnd CreateContainerReply(const TMainReply& Reply);
     TMainReplyEnd ModifyContainerReply(const TMainReply& Reply);
-    TMainReplyEnd RemoveRows(const TMainReply& Reply, qint64 Offset);
+    TMainReplyEnd RemoveRows(const TMainReply& Reply, TResultsRowKind Kind);
     TMainReplyEnd ModifyRecordDTReply(const TMainReply& Reply);
     TMainReplyEnd ModifyRecordFontStyleReply(const TMainReply& Reply);
     TMainReplyEnd ModifyRecordMDTReply(const TMainReply& Reply);

@@ -36,6 +36,14 @@ std::optional<qint64> ReadID(QStringView Text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// A row of two fields is a container, a longer one a record; nothing when its ID gives no tag.
+std::optional<qint64> RowTag(const QStringList& Fields)
+{
+    if (Fields.size() < kContainerFields)
+        return std::nullopt;
+    return Fields.size() == kContainerFields ? ContainerTag(Fields.front()) : ReadID(Fields.front());
+}
+
 // A faulty item names at most its first 40 characters.
 QString QuotedStart(QStringView Text)
 {
@@ -137,12 +145,12 @@ std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderRe
         return std::nullopt;
     }
     TResultsReply reply;
-    const std::optional<qint64> container = ReadID(items.front());
+    const std::optional<qint64> container = ContainerTag(items.front());
     if (!container) {
         Error = QStringLiteral("item 0 %1 is no container ID").arg(QuotedStart(items.front()));
         return std::nullopt;
     }
-    reply.Container = *container;
+    reply.ParentTag = *container;
     reply.UDFConfig = items.at(1).toString();
     reply.SecondsText = items.back().toString();
     if (!TryStrToFloat(reply.SecondsText.trimmed(), reply.Seconds)) {
@@ -156,7 +164,7 @@ std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderRe
             continue;
         }
         QStringList fields = ReadCommaText(items.at(index));
-        if (fields.size() < kContainerFields || !ReadID(fields.front())) {
+        if (!RowTag(fields)) {
             Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(QuotedStart(items.at(index)));
             return std::nullopt;
         }
@@ -249,7 +257,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
 
-    QModelIndex parent = grid.find(reply.Container + kContainerTagOffset);
+    QModelIndex parent = grid.find(reply.ParentTag);
     if (parent.isValid() && grid.isPlaceholder(parent))
         parent = {};
     if (parent.isValid() && reply.Rows.isEmpty()) {
@@ -347,7 +355,7 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
     if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
     grid.beginBatch();
-    if (!grid.find(reply.Container + kContainerTagOffset).isValid())
+    if (!grid.find(reply.ParentTag).isValid())
         Clear();
     if (reply.UDFConfig != Context.Columns().UDFColConfig) {
         RebuildUDFColumns(reply.UDFConfig);
@@ -400,21 +408,20 @@ void TResultsTree::RebuildUDFColumns(const QString& Config)
     columns.UDFFormats.clear();
     columns.UDFNames.clear();
     const QFontMetrics metrics(view.font());
-    for (const QString& entry : ReadCommaText(Config)) {
-        const QStringList field = ReadCommaText(entry);
-        const QString name = field.value(1);
-        columns.UDFFormats.append(field.value(0));
-        columns.UDFNames.append(name);
-        const int column = view.grid()->addColumn(name);
-        view.setStoredColumnWidth(column, metrics.horizontalAdvance(name) + 8);
+    for (const TUDFColumn& field : ReadUDFColumnConfig(Config)) {
+        columns.UDFFormats.append(field.Format);
+        columns.UDFNames.append(field.Name);
+        const int column = view.grid()->addColumn(field.Name);
+        view.setStoredColumnWidth(column, metrics.horizontalAdvance(field.Name) + 8);
     }
 }
 
 void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival)
 {
-    const qint64 id = ReadID(Fields.front()).value_or(0);
+    // The reply was read whole: every row has its tag.
+    const qint64 tag = *RowTag(Fields);
     if (Fields.size() == kContainerFields) {
-        AddRow(Parent, id + kContainerTagOffset, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)}, true);
+        AddRow(Parent, tag, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)}, true);
         return;
     }
     QStringList cells;
@@ -422,7 +429,7 @@ void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fi
     cells << QStringLiteral("0") << Fields.at(1) << Fields.at(0);
     for (qsizetype field = 2; field < Fields.size(); ++field)
         cells << Fields.at(field);
-    const QModelIndex row = AddRow(Parent, id, cells, false);
+    const QModelIndex row = AddRow(Parent, tag, cells, false);
     if (row.isValid() && CheckOnArrival)
         Context.ResultsTree().grid()->setChecked(row, true);
 }

@@ -42,8 +42,8 @@ TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row);
 
 // One result or folder reply, read and checked whole before any of it is applied.
 struct TResultsReply {
-    qint64 Container = 0;  // item 0
-    QString UDFConfig;     // item 1
+    qint64 ParentTag = 0;  // the row tag of item 0, the container filled
+    QString UDFConfig;  // item 1
     // Rows as their fields (one field a folder row); records and containers have an integer ID.
     QList<QStringList> Rows;
     double Seconds = 0;

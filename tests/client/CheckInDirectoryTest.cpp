@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(SameType, InsertDirectoryFailedUploadTest, ::testing::B
 
 TEST_F(InsertDirectoryTest, InheritingMetadataCopiesTheFocusedRecordForEachFile)
 {
-    context.rows.insert(100, ReadResultsRow(WriteCommaText({"100", "Invoice", "Original", ""})));
+    context.rows.insert(100, *ReadResultsRow(WriteCommaText({"100", "Invoice", "Original", ""})));
     context.focused = 100;
     window.OfferInheritFrom("100");
     window.InheritMetadataChk->setChecked(true);
@@ -195,7 +195,7 @@ TEST_F(InsertDirectoryTest, InheritingMetadataCopiesTheFocusedRecordForEachFile)
 
 TEST_F(InsertDirectoryTest, ACopySupersededByAnotherRequestEndsTheWaitAsAFailure)
 {
-    context.rows.insert(100, ReadResultsRow(WriteCommaText({"100", "Invoice", "Original", ""})));
+    context.rows.insert(100, *ReadResultsRow(WriteCommaText({"100", "Invoice", "Original", ""})));
     server.reply(84, FakeReply::ok(WriteCommaText({"0", "201", ""})).delay(std::chrono::milliseconds(300)));
     insert.CopyRecord("100", "Original", "a", "0", filePath("docs/a.pdf"), false, false);
     // Another command takes the session's component before the copy's reply is back.
@@ -232,7 +232,7 @@ TEST_F(InsertDirectoryTest, TheCopysAncestorRowShowsUnderlinedWithItsOtherItemsK
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         context.rows.clear();
-        context.rows.insert(100, ReadResultsRow(WriteCommaText({"100", test.cell, "Original", ""})));
+        context.rows.insert(100, *ReadResultsRow(WriteCommaText({"100", test.cell, "Original", ""})));
         const QString text = WriteCommaText({"0", "201", ""});
         const QStringList items = ReadCommaText(text);
         const QStringList headers{QStringLiteral("Ancestor:") + test.ancestor};

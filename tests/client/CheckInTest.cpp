@@ -210,8 +210,8 @@ TEST_F(CheckInTest, AModifyAppliedToTwoOtherRecordsNamesEachOnceAlsoAfterARetry)
     server.replyOnce(68, FakeReply::status("HTTP/1.1 500 Busy"));
     server.reply(68, FakeReply::ok(WriteCommaText({Line({"0", "100", "", Line({"100", "Invoice", "x", ""})}),
                                                    Line({"0", "101", "", Line({"101", "Invoice", "New", ""}), ""})})));
-    context.rows.insert(100, ReadResultsRow(Line({"100", "Invoice", "Old"})));
-    context.rows.insert(101, ReadResultsRow(Line({"101", "Invoice", "Old"})));
+    context.rows.insert(100, *ReadResultsRow(Line({"100", "Invoice", "Old"})));
+    context.rows.insert(101, *ReadResultsRow(Line({"101", "Invoice", "Old"})));
     context.checked = {101, 102, 100};
     context.focused = 100;
     context.applyToSelected = true;
@@ -290,7 +290,7 @@ TEST_F(CheckInTest, FieldFilteringShowsTheSavedSearchsFieldsOnOneTabUntilTheUser
                                               {"13,Other", "B", "0", "y", "0", "0"},
                                               {"14,Other", "C", "0", "z", "0", "0"}})));
     context.filter = {"14"};
-    context.rows.insert(100, ReadResultsRow(Line({"100", "Invoice", "Old", ""})));
+    context.rows.insert(100, *ReadResultsRow(Line({"100", "Invoice", "Old", ""})));
     context.checked = {101, 100};
     context.focused = 100;
     context.applyToSelected = true;
@@ -591,7 +591,7 @@ TEST_F(CheckInTest, HandOffsOpenOneFormAtATimeInTheOrderTheyCame)
 TEST_F(CheckInTest, AFileDroppedOnAContainerRowOpensTheFormIntoThatContainer)
 {
     const qint64 box = 40 + kContainerTagOffset;
-    context.rows.insert(box, ReadResultsRow(Line({"40", "Box 40", ""})));
+    context.rows.insert(box, *ReadResultsRow(Line({"40", "Box 40", ""})));
     TCheckInOpenings openings(context);
     QString caption;
     qint64 target = 0;

@@ -21,7 +21,7 @@ FakeCheckInContext Tree()
 {
     FakeCheckInContext tree;
     const auto add = [&tree](qint64 Parent, const QStringList& Row) {
-        tree.AddResultsRow(Parent, ReadResultsRow(WriteCommaText(Row)));
+        tree.AddResultsRow(Parent, *ReadResultsRow(WriteCommaText(Row)));
     };
     add(0, {"5", "Unopened", ""});
     tree.AddPlaceholderRow(Box(5));
@@ -53,6 +53,7 @@ const PlacementCase kCases[] = {
     {"container not yet opened", "5", kRecord, kNotAdded, kNotAdded},
     {"record sharing a shown containers number", "7", {"30", "1\x01Memo", "New", ""}, Box(7), Box(7)},
     {"new container into an opened one", "7", {"40", "Box 40", ""}, Box(7), Box(7)},
+    {"container past the tags", "9223372036854775000", kRecord, 0, kNotAdded},
     {"container already shown", "0", {"30", "Same number", ""}, kNotAdded, kNotAdded},
 };
 
@@ -63,7 +64,7 @@ protected:
     {
         const PlacementCase& c = GetParam();
         FakeCheckInContext tree = Tree();
-        const TResultsRowText row = ReadResultsRow(WriteCommaText(c.row));
+        const TResultsRowText row = *ReadResultsRow(WriteCommaText(c.row));
         const bool before = tree.HasResultsRow(row.Tag);
         PlaceNewResultsRow(tree, QString::fromLatin1(c.container), row, Unshown);
         if (before || !tree.HasResultsRow(row.Tag))
@@ -90,7 +91,7 @@ TEST(ResultsPlacement, AnEmptyOpenedContainerGainsOnlyAPlaceholder)
 {
     for (const TUnshownContainer unshown : {TUnshownContainer::TopLevel, TUnshownContainer::TopLevelWhenNone}) {
         FakeCheckInContext tree = Tree();
-        PlaceNewResultsRow(tree, QStringLiteral("6"), ReadResultsRow(WriteCommaText(kRecord)), unshown);
+        PlaceNewResultsRow(tree, QStringLiteral("6"), *ReadResultsRow(WriteCommaText(kRecord)), unshown);
         EXPECT_FALSE(tree.HasResultsRow(31));
         EXPECT_EQ(tree.ChildTags(Box(6)), QList<qint64>{kPlaceholderTag});
     }

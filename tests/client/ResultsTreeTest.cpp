@@ -121,7 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      "item 3"},
                       MalformedReply{"SecondsNotANumber", ResultsReply("0", {}, {RecordRow("5", "Memo", "A")}, "soon"),
                                      "item 3 'soon'"},
-                      MalformedReply{"TooShort", WriteCommaText({"0", ""}), "fewer than the 3"}),
+                      MalformedReply{"TooShort", WriteCommaText({"0", ""}), "fewer than the 3"},
+                      // Its tag would wrap over to another row's.
+                      MalformedReply{"ContainerPastTheTags", ResultsReply("9223372036854775000", {}, {{"5", "Box"}}),
+                                     "item 0 '9223372036854775000'"},
+                      MalformedReply{"ContainerRowPastTheTags",
+                                     ResultsReply("0", {}, {RecordRow("5", "Memo", "Fine"), {"9223372036854775000", "Box"}}),
+                                     "item 3"}),
     [](const ::testing::TestParamInfo<MalformedReply>& Info) { return std::string(Info.param.name); });
 
 TEST_F(ResultsTreeTest, ANewFieldConfigurationRebuildsTheColumnsAndTheSameOneKeepsWhereTheUserPutThem)

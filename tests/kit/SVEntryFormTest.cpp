@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
@@ -254,6 +257,46 @@ TEST(CreateRecordReply, WithoutARecordIDIsAFailure)
     EXPECT_FALSE(ReadCreateRecordReply(Reply({"0"}), reply, error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+struct ContainerIDCase {
+    const char* name;
+    friend void PrintTo(const ContainerIDCase& c, std::ostream* os) { *os << c.name; }
+    QString id;
+    std::optional<qint64> tag;
+};
+
+class ContainerRow : public ::testing::TestWithParam<ContainerIDCase> {};
+
+// A container's tag is its ID + 2,000,000,000: an ID past the largest tag would wrap over to
+// another row's tag, so the row is refused as a row whose ID is no number is.
+TEST_P(ContainerRow, IsTaggedOnlyWhenItsIDGivesATag)
+{
+    const ContainerIDCase& c = GetParam();
+    EXPECT_EQ(ContainerTag(c.id), c.tag);
+    const QString row = Line({c.id, "Box", ""});
+    const std::optional<TResultsRowText> read = ReadResultsRow(row);
+    ASSERT_EQ(read.has_value(), c.tag.has_value());
+    if (read)
+        EXPECT_EQ(read->Tag, *c.tag);
+
+    TCreateRecordReply created;
+    QList<TModifiedRecord> modified;
+    QString error;
+    EXPECT_EQ(ReadCreateRecordReply(Reply({"0", "100", "", row}), created, error), c.tag.has_value());
+    EXPECT_EQ(ReadModifyRecordReply(Reply({Line({"0", "100", "", row, ""})}), modified, error), c.tag.has_value());
+    if (!c.tag)
+        EXPECT_TRUE(error.contains(c.id.trimmed().left(20))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IDs, ContainerRow,
+    ::testing::Values(ContainerIDCase{"plain", "41", 41 + kContainerTagOffset},
+                      ContainerIDCase{"largest", "9223372034854775807", std::numeric_limits<qint64>::max()},
+                      ContainerIDCase{"one_past_the_largest", "9223372034854775808", std::nullopt},
+                      ContainerIDCase{"near_the_64_bit_end", "9223372036854775000", std::nullopt},
+                      ContainerIDCase{"past_64_bits", "99999999999999999999", std::nullopt},
+                      ContainerIDCase{"not_a_number", "Box 41", std::nullopt}),
+    [](const ::testing::TestParamInfo<ContainerIDCase>& info) { return std::string(info.param.name); });
 
 TEST(ModifyRecordReply, AFourItemLineRemovesTheRowAndALongerOneUpdatesIt)
 {
