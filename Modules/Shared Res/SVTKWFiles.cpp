@@ -386,13 +386,32 @@ QString PlainFileName(const QString& Name)
     return last;
 }
 
+namespace {
+
+TKWFileStamp StampOfRegularFile(const struct stat& Info)
+{
+    if (!S_ISREG(Info.st_mode))
+        return {};
+    return {static_cast<quint64>(Info.st_dev), static_cast<quint64>(Info.st_ino), static_cast<qint64>(Info.st_size),
+            static_cast<qint64>(Info.st_mtim.tv_sec) * 1000000000LL + Info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 TKWFileStamp FileStampOf(const QString& Path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(Path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(QFile::encodeName(Path).constData(), &info) != 0)
         return {};
-    return {static_cast<qint64>(info.st_size),
-            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    return StampOfRegularFile(info);
+}
+
+TKWFileStamp OpenFileStampOf(int Descriptor)
+{
+    struct stat info {};
+    if (::fstat(Descriptor, &info) != 0)
+        return {};
+    return StampOfRegularFile(info);
 }
 
 QDateTime FileTimeToLocalDateTime(const QDateTime& FileTime)

@@ -37,8 +37,12 @@ QString PlainFileName(const QString& Name);
 
 QDateTime FileTimeToLocalDateTime(const QDateTime& FileTime);
 
-// A regular file's size and last modification (nanoseconds): enough to tell that it changed.
+// Which regular file it is (device and inode) with its size and last modification (nanoseconds):
+// enough to tell that it changed or that another file took its name, even one of the same size
+// and time.
 struct TKWFileStamp {
+    quint64 Device = 0;
+    quint64 Inode = 0;
     qint64 Size = -1;
     qint64 MTimeNs = -1;
 
@@ -47,6 +51,8 @@ struct TKWFileStamp {
 };
 // The stamp of a regular file; an unset one when Path is none.
 TKWFileStamp FileStampOf(const QString& Path);
+// The stamp of the regular file open on the descriptor; an unset one when it is none.
+TKWFileStamp OpenFileStampOf(int Descriptor);
 
 // The size of the first entry (by name) matching Path, whose last part may hold the wildcards
 // "*" and "?"; 0 for a folder and when nothing matches.

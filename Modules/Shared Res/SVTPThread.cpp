@@ -27,7 +27,6 @@
 
 #include <pthread.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -38,8 +37,6 @@
 #include <limits>
 #include <memory>
 #include <thread>
-
-#include <sys/stat.h>
 #include <type_traits>
 
 using namespace std::chrono_literals;
@@ -220,7 +217,7 @@ struct TSVTPThread::Attempt {
     bool failed = false;
     bool emptyUpload = false;
     // The uploaded file as it was opened: only that file, unchanged, is deleted after the upload.
-    struct stat uploaded {};
+    TKWFileStamp uploaded;
     QString errorText;
 
     void reset()
@@ -634,8 +631,7 @@ void TSVTPThread::RunUpload(Attempt& A)
         OnMainThread([folder] { ShellOpenFolder(folder); });
         return;
     }
-    if (::fstat(A.file->handle(), &A.uploaded) != 0)
-        A.uploaded = {};
+    A.uploaded = OpenFileStampOf(A.file->handle());
     curl_easy_setopt(A.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(A.curl, CURLOPT_READFUNCTION, &Attempt::OnUploadRead);
     curl_easy_setopt(A.curl, CURLOPT_READDATA, &A);
@@ -812,24 +808,10 @@ void TSVTPThread::FinishFailure(Attempt& A)
         QFile::remove(partial);
 }
 
-namespace {
-
-// The same file (device and inode) with the size and last change it had when the upload opened it.
-bool IsUploadedFile(const QString& Path, const struct stat& Uploaded)
-{
-    struct stat now {};
-    if (::stat(QFile::encodeName(Path).constData(), &now) != 0)
-        return false;
-    return now.st_dev == Uploaded.st_dev && now.st_ino == Uploaded.st_ino && now.st_size == Uploaded.st_size
-           && now.st_mtim.tv_sec == Uploaded.st_mtim.tv_sec && now.st_mtim.tv_nsec == Uploaded.st_mtim.tv_nsec;
-}
-
-}  // namespace
-
 void TSVTPThread::DeleteUploadedFile(const Attempt& A)
 {
     const QString path = request_.DeleteFilename.isEmpty() ? request_.FileName : request_.DeleteFilename;
-    if (request_.DeleteFilename.isEmpty() && !IsUploadedFile(path, A.uploaded)) {
+    if (request_.DeleteFilename.isEmpty() && (!A.uploaded.IsSet() || FileStampOf(path) != A.uploaded)) {
         qCWarning(lcRequest) << "The uploaded file was replaced or changed during the upload and is kept:" << path;
         return;
     }
