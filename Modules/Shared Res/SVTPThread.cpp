@@ -33,6 +33,7 @@
 #endif
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -84,6 +85,12 @@ constexpr long kReceiveBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 512 * 1024;
 constexpr auto kDeleteRetryPause = 100ms;
 constexpr auto kIdleCancelCheck = 200ms;
+
+// Qt leaves a write refused by the system as "Unknown error"; the system's own reason says more.
+QString WriteFailure(const QFile& File, int Error)
+{
+    return Error != 0 ? QString::fromLocal8Bit(std::strerror(Error)) : File.errorString();
+}
 
 QString LocalError(const QString& Message)
 {
@@ -211,6 +218,7 @@ struct TSVTPThread::Attempt {
     QByteArray postBody;
     int socketBuffer = 0;
     std::unique_ptr<QFile> file;  // the download's temporary file, or the upload's source
+    QString writeError;           // why the download's file could not take the bytes
     QString target;               // the download's final name
     qint64 done = 0;
     qint64 total = 0;
@@ -230,6 +238,7 @@ struct TSVTPThread::Attempt {
         body.clear();
         postBody.clear();
         file.reset();
+        writeError.clear();
         done = 0;
         total = 0;
         failed = false;
@@ -262,10 +271,16 @@ struct TSVTPThread::Attempt {
         return Size * Count;
     }
 
+    // A short count stops the transfer.
     static size_t OnFileBody(char* Data, size_t Size, size_t Count, void* Self)
     {
-        const qint64 written = static_cast<Attempt*>(Self)->file->write(Data, qint64(Size * Count));
-        return written < 0 ? 0 : size_t(written);
+        auto* a = static_cast<Attempt*>(Self);
+        errno = 0;
+        const qint64 written = a->file->write(Data, qint64(Size * Count));
+        if (written == qint64(Size * Count))
+            return Size * Count;
+        a->writeError = WriteFailure(*a->file, errno);
+        return 0;
     }
 
     static size_t OnUploadRead(char* Buffer, size_t Size, size_t Count, void* Self)
@@ -613,8 +628,18 @@ void TSVTPThread::RunDownload(Attempt& A)
         curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
     }
     A.code = curl_easy_perform(A.curl);
+    // The last bytes wait in the file's buffer: a full disk may refuse them only now.
+    errno = 0;
+    if (A.writeError.isEmpty() && !A.file->flush())
+        A.writeError = WriteFailure(*A.file, errno);
     A.total = A.file->size();
     A.file->close();
+    if (!A.writeError.isEmpty() && !Cancelled() && !Stopped()) {
+        A.failed = true;
+        A.errorText = QStringLiteral("The download could not be written to '%1': %2.  Any earlier file of that name "
+                                     "is kept as it was.")
+                          .arg(target, A.writeError);
+    }
 }
 
 void TSVTPThread::RunUpload(Attempt& A)
