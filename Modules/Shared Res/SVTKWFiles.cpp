@@ -547,21 +547,29 @@ QString InputFileName(const QString& Caption, const QString& Prompt, const QStri
     }
 }
 
-bool CreateShortcut(const QString& LinkFile, const QString& Target, const QString& Description,
-                    const QString& Arguments, const QString& WorkingFolder, const QString& IconFile)
+std::optional<QString> WriteLauncher(const QString& LinkFile, const QString& Target, const QString& Description,
+                                     const QString& Arguments, const QString& WorkingFolder, const QString& IconFile)
 {
     const QString path = WithLauncherSuffix(LinkFile);
     const QByteArray text = LauncherText(path, Target, Description, Arguments, WorkingFolder, IconFile).toUtf8();
     if (const std::optional<platform::WholeFileFailure> failure = platform::writeWholeFile(path, text)) {
         qCWarning(lcFiles) << "Cannot write the launcher" << path << ":" << failure->reason;
-        return false;
+        return std::nullopt;
     }
     if (!QFile::setPermissions(path, kLauncherPermissions)) {
         qCWarning(lcFiles) << "Cannot make the launcher" << path << "executable";
-        return false;
+        return std::nullopt;
     }
-    MarkLauncherTrusted(path);
-    return true;
+    return path;
+}
+
+bool CreateShortcut(const QString& LinkFile, const QString& Target, const QString& Description,
+                    const QString& Arguments, const QString& WorkingFolder, const QString& IconFile)
+{
+    const std::optional<QString> path = WriteLauncher(LinkFile, Target, Description, Arguments, WorkingFolder, IconFile);
+    if (path)
+        MarkLauncherTrusted(*path);
+    return path.has_value();
 }
 
 QStringList GetDroppedFileNames(const QMimeData* Data)

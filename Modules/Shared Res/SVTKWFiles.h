@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <Qt>
 
+#include <optional>
+
 class QMimeData;
 
 // Folders, names and file operations shared by the client, the import service and the viewer.
@@ -100,10 +102,15 @@ QString InputFileName(const QString& Caption, const QString& Prompt, const QStri
 // Shortcuts, drops and the program.
 
 // Writes a desktop launcher for Target at LinkFile (with the suffix ".desktop", which launchers
-// need), executable for its owner. Arguments are split as a command line; each is quoted for the
-// launcher, so no shell ever reads them.
+// need), executable for its owner, and has the desktop mark it trusted (gio, started detached),
+// as a launcher on the desktop needs to start. Arguments are split as a command line; each is
+// quoted for the launcher, so no shell ever reads them.
 bool CreateShortcut(const QString& LinkFile, const QString& Target, const QString& Description,
                     const QString& Arguments, const QString& WorkingFolder, const QString& IconFile);
+// The same launcher without the mark, for launchers the desktop starts without one (autostart
+// entries): no program is started. Its path, or nothing when it could not be written.
+std::optional<QString> WriteLauncher(const QString& LinkFile, const QString& Target, const QString& Description,
+                                     const QString& Arguments, const QString& WorkingFolder, const QString& IconFile);
 
 // The local files of a drop or paste, one name each; empty when it holds none.
 QStringList GetDroppedFileNames(const QMimeData* Data);
