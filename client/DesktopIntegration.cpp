@@ -126,11 +126,13 @@ bool RegisterProfileMimeType(const QString& Program)
     return packageWritten && entryWritten;
 }
 
+// The session starts its autostart entries unmarked, so writing one starts no program: reading a
+// configuration file that turns the autostart on must not.
 bool WriteAutostartEntry(const QString& Program)
 {
-    return MakeFolderOf(AutostartEntryPath()) &&
-           CreateShortcut(AutostartEntryPath(), Program, Title() + QStringLiteral(" Client"), QString(), QString(),
-                          QString());
+    return MakeFolderOf(AutostartEntryPath())
+           && WriteLauncher(AutostartEntryPath(), Program, Title() + QStringLiteral(" Client"), QString(), QString(),
+                            QString());
 }
 
 bool RemoveAutostartEntry()

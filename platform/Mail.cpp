@@ -122,13 +122,37 @@ OrError<AttachmentCopies> copyAttachments(const QList<MailAttachment>& attachmen
     return copies;
 }
 
-// xdg-email reads any argument that begins with "-" as an option, so such an "address" (it may
-// come from a server) could make it attach a local file instead of addressing the mail.
+// The characters of an address's local part: RFC 5322's atoms and dots, less "?" and "&", which
+// would start or join a mail link's fields.
+bool isLocalPartCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || QStringView(u"!#$%'*+-/=^_`{|}~.").contains(c);
+}
+
+bool isDomainCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'-' || c == u'.';
+}
+
+// xdg-email takes an argument that begins with "-" for an option and one that begins with
+// "mailto:" for the whole mail link, whose fields may attach any file the user can read; anything
+// but a plain address (it may come from a server) could do either.
+bool isPlainAddress(const QString& address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at == address.size() - 1 || address.startsWith(u'-'))
+        return false;
+    const QStringView local = QStringView(address).left(at);
+    const QStringView domain = QStringView(address).mid(at + 1);
+    return std::all_of(local.begin(), local.end(), isLocalPartCharacter)
+           && std::all_of(domain.begin(), domain.end(), isDomainCharacter);
+}
+
 Outcome checkRecipients(const MailMessage& message)
 {
     for (const QStringList* list : {&message.to, &message.cc, &message.bcc}) {
         for (const QString& address : *list) {
-            if (address.startsWith(u'-'))
+            if (!address.isEmpty() && !isPlainAddress(address))
                 return failure(MailError::Kind::RecipientRefused,
                                QStringLiteral("\"%1\" is not a mail address.").arg(address));
         }

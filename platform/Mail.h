@@ -34,7 +34,7 @@ struct MailError {
         AttachmentMissing,     // an attachment's file does not exist
         AttachmentNotCopied,   // the private folder or a copy in it could not be made
         DisplayNameRefused,    // a display name without a usable last component
-        RecipientRefused,      // an address the mail program would take for an option
+        RecipientRefused,      // a recipient that is not a plain address (local@domain)
     };
     Kind kind;
     QString text;
@@ -53,7 +53,9 @@ QString mailProgram();
 std::optional<QString> attachmentFileName(const QString& displayName);
 
 // Opens the message in the user's mail program through xdg-email's command line, never through a
-// shell. xdg-email cannot rename an attachment, so each one is first copied under its display name
+// shell. Every recipient must be a plain address, local@domain: no scheme, no ":", "?", "&",
+// white space or control character, no leading "-"; otherwise nothing is composed and the error
+// names the address. xdg-email cannot rename an attachment, so each one is first copied under its display name
 // into a new folder (mode 0700) of the message's own inside privateFolder, a folder only the user
 // can enter (empty when there is none: then a message with attachments fails). The copies stay,
 // because the mail program reads them after this returns.

@@ -386,13 +386,32 @@ QString PlainFileName(const QString& Name)
     return last;
 }
 
+namespace {
+
+TKWFileStamp StampOfRegularFile(const struct stat& Info)
+{
+    if (!S_ISREG(Info.st_mode))
+        return {};
+    return {static_cast<quint64>(Info.st_dev), static_cast<quint64>(Info.st_ino), static_cast<qint64>(Info.st_size),
+            static_cast<qint64>(Info.st_mtim.tv_sec) * 1000000000LL + Info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 TKWFileStamp FileStampOf(const QString& Path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(Path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(QFile::encodeName(Path).constData(), &info) != 0)
         return {};
-    return {static_cast<qint64>(info.st_size),
-            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    return StampOfRegularFile(info);
+}
+
+TKWFileStamp OpenFileStampOf(int Descriptor)
+{
+    struct stat info {};
+    if (::fstat(Descriptor, &info) != 0)
+        return {};
+    return StampOfRegularFile(info);
 }
 
 QDateTime FileTimeToLocalDateTime(const QDateTime& FileTime)
@@ -528,21 +547,29 @@ QString InputFileName(const QString& Caption, const QString& Prompt, const QStri
     }
 }
 
-bool CreateShortcut(const QString& LinkFile, const QString& Target, const QString& Description,
-                    const QString& Arguments, const QString& WorkingFolder, const QString& IconFile)
+std::optional<QString> WriteLauncher(const QString& LinkFile, const QString& Target, const QString& Description,
+                                     const QString& Arguments, const QString& WorkingFolder, const QString& IconFile)
 {
     const QString path = WithLauncherSuffix(LinkFile);
     const QByteArray text = LauncherText(path, Target, Description, Arguments, WorkingFolder, IconFile).toUtf8();
     if (const std::optional<platform::WholeFileFailure> failure = platform::writeWholeFile(path, text)) {
         qCWarning(lcFiles) << "Cannot write the launcher" << path << ":" << failure->reason;
-        return false;
+        return std::nullopt;
     }
     if (!QFile::setPermissions(path, kLauncherPermissions)) {
         qCWarning(lcFiles) << "Cannot make the launcher" << path << "executable";
-        return false;
+        return std::nullopt;
     }
-    MarkLauncherTrusted(path);
-    return true;
+    return path;
+}
+
+bool CreateShortcut(const QString& LinkFile, const QString& Target, const QString& Description,
+                    const QString& Arguments, const QString& WorkingFolder, const QString& IconFile)
+{
+    const std::optional<QString> path = WriteLauncher(LinkFile, Target, Description, Arguments, WorkingFolder, IconFile);
+    if (path)
+        MarkLauncherTrusted(*path);
+    return path.has_value();
 }
 
 QStringList GetDroppedFileNames(const QMimeData* Data)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <Qt>
 
+#include <optional>
+
 class QMimeData;
 
 // Folders, names and file operations shared by the client, the import service and the viewer.
@@ -37,8 +39,12 @@ QString PlainFileName(const QString& Name);
 
 QDateTime FileTimeToLocalDateTime(const QDateTime& FileTime);
 
-// A regular file's size and last modification (nanoseconds): enough to tell that it changed.
+// Which regular file it is (device and inode) with its size and last modification (nanoseconds):
+// enough to tell that it changed or that another file took its name, even one of the same size
+// and time.
 struct TKWFileStamp {
+    quint64 Device = 0;
+    quint64 Inode = 0;
     qint64 Size = -1;
     qint64 MTimeNs = -1;
 
@@ -47,6 +53,8 @@ struct TKWFileStamp {
 };
 // The stamp of a regular file; an unset one when Path is none.
 TKWFileStamp FileStampOf(const QString& Path);
+// The stamp of the regular file open on the descriptor; an unset one when it is none.
+TKWFileStamp OpenFileStampOf(int Descriptor);
 
 // The size of the first entry (by name) matching Path, whose last part may hold the wildcards
 // "*" and "?"; 0 for a folder and when nothing matches.
@@ -94,10 +102,15 @@ QString InputFileName(const QString& Caption, const QString& Prompt, const QStri
 // Shortcuts, drops and the program.
 
 // Writes a desktop launcher for Target at LinkFile (with the suffix ".desktop", which launchers
-// need), executable for its owner. Arguments are split as a command line; each is quoted for the
-// launcher, so no shell ever reads them.
+// need), executable for its owner, and has the desktop mark it trusted (gio, started detached),
+// as a launcher on the desktop needs to start. Arguments are split as a command line; each is
+// quoted for the launcher, so no shell ever reads them.
 bool CreateShortcut(const QString& LinkFile, const QString& Target, const QString& Description,
                     const QString& Arguments, const QString& WorkingFolder, const QString& IconFile);
+// The same launcher without the mark, for launchers the desktop starts without one (autostart
+// entries): no program is started. Its path, or nothing when it could not be written.
+std::optional<QString> WriteLauncher(const QString& LinkFile, const QString& Target, const QString& Description,
+                                     const QString& Arguments, const QString& WorkingFolder, const QString& IconFile);
 
 // The local files of a drop or paste, one name each; empty when it holds none.
 QStringList GetDroppedFileNames(const QMimeData* Data);

@@ -10,13 +10,23 @@ using platform::MailMessage;
 
 namespace {
 
+QStringList Addresses(const QString& Recipients)
+{
+    QStringList addresses;
+    for (const QString& part : Recipients.split(u';')) {
+        const QString address = part.trimmed();
+        if (!address.isEmpty())
+            addresses.append(address);
+    }
+    return addresses;
+}
+
 MailMessage Message(const QString& Subject, const QString& Body, const QString& RecipientAddress)
 {
     MailMessage message;
     message.subject = Subject;
     message.body = Body;
-    if (!RecipientAddress.isEmpty())
-        message.to.append(RecipientAddress);
+    message.to = Addresses(RecipientAddress);
     return message;
 }
 
@@ -54,17 +64,6 @@ QList<MailAttachment> Attachments(const QStringList& Paths, const QStringList& N
         attachments.append({Paths[i], name.isEmpty() ? QFileInfo(Paths[i]).fileName() : name});
     }
     return attachments;
-}
-
-QStringList Addresses(const QString& Recipients)
-{
-    QStringList addresses;
-    for (const QString& part : Recipients.split(u';')) {
-        const QString address = part.trimmed();
-        if (!address.isEmpty())
-            addresses.append(address);
-    }
-    return addresses;
 }
 
 }  // namespace

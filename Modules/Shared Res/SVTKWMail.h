@@ -20,9 +20,11 @@ inline constexpr int MAPI_E_ATTACHMENT_NOT_FOUND = 11;
 inline constexpr int MAPI_E_ATTACHMENT_WRITE_FAILURE = 13;
 inline constexpr int MAPI_E_INVALID_RECIPS = 25;
 
-// One attachment, AttachmentPath shown as AttachmentName, only when AttachmentName is not empty; a
-// recipient only when RecipientAddress is not empty. The mail program sends from the user's own
-// account, so the sender is not passed on, nor is a recipient's name (mail links carry addresses).
+// One attachment, AttachmentPath shown as AttachmentName, only when AttachmentName is not empty.
+// RecipientAddress may hold several addresses separated by ";", as a server's list of them does;
+// each must be a plain address (platform::composeMail), else nothing is composed and the result is
+// MAPI_E_INVALID_RECIPS. The mail program sends from the user's own account, so the sender is not
+// passed on, nor is a recipient's name (mail links carry addresses).
 int SendMailMAPI(const QString& Subject, const QString& Body, const QString& AttachmentPath,
                  const QString& AttachmentName, const QString& SenderName, const QString& SenderAddress,
                  const QString& RecipientName, const QString& RecipientAddress);

@@ -27,19 +27,17 @@
 
 #include <pthread.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <thread>
-
-#include <sys/stat.h>
 #include <type_traits>
 
 using namespace std::chrono_literals;
@@ -87,6 +85,12 @@ constexpr long kReceiveBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 512 * 1024;
 constexpr auto kDeleteRetryPause = 100ms;
 constexpr auto kIdleCancelCheck = 200ms;
+
+// Qt leaves a write refused by the system as "Unknown error"; the system's own reason says more.
+QString WriteFailure(const QFile& File, int Error)
+{
+    return Error != 0 ? QString::fromLocal8Bit(std::strerror(Error)) : File.errorString();
+}
 
 QString LocalError(const QString& Message)
 {
@@ -214,13 +218,14 @@ struct TSVTPThread::Attempt {
     QByteArray postBody;
     int socketBuffer = 0;
     std::unique_ptr<QFile> file;  // the download's temporary file, or the upload's source
+    QString writeError;           // why the download's file could not take the bytes
     QString target;               // the download's final name
     qint64 done = 0;
     qint64 total = 0;
     bool failed = false;
     bool emptyUpload = false;
     // The uploaded file as it was opened: only that file, unchanged, is deleted after the upload.
-    struct stat uploaded {};
+    TKWFileStamp uploaded;
     QString errorText;
 
     void reset()
@@ -233,6 +238,7 @@ struct TSVTPThread::Attempt {
         body.clear();
         postBody.clear();
         file.reset();
+        writeError.clear();
         done = 0;
         total = 0;
         failed = false;
@@ -265,10 +271,16 @@ struct TSVTPThread::Attempt {
         return Size * Count;
     }
 
+    // A short count stops the transfer.
     static size_t OnFileBody(char* Data, size_t Size, size_t Count, void* Self)
     {
-        const qint64 written = static_cast<Attempt*>(Self)->file->write(Data, qint64(Size * Count));
-        return written < 0 ? 0 : size_t(written);
+        auto* a = static_cast<Attempt*>(Self);
+        errno = 0;
+        const qint64 written = a->file->write(Data, qint64(Size * Count));
+        if (written == qint64(Size * Count))
+            return Size * Count;
+        a->writeError = WriteFailure(*a->file, errno);
+        return 0;
     }
 
     static size_t OnUploadRead(char* Buffer, size_t Size, size_t Count, void* Self)
@@ -616,8 +628,18 @@ void TSVTPThread::RunDownload(Attempt& A)
         curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
     }
     A.code = curl_easy_perform(A.curl);
+    // The last bytes wait in the file's buffer: a full disk may refuse them only now.
+    errno = 0;
+    if (A.writeError.isEmpty() && !A.file->flush())
+        A.writeError = WriteFailure(*A.file, errno);
     A.total = A.file->size();
     A.file->close();
+    if (!A.writeError.isEmpty() && !Cancelled() && !Stopped()) {
+        A.failed = true;
+        A.errorText = QStringLiteral("The download could not be written to '%1': %2.  Any earlier file of that name "
+                                     "is kept as it was.")
+                          .arg(target, A.writeError);
+    }
 }
 
 void TSVTPThread::RunUpload(Attempt& A)
@@ -634,8 +656,7 @@ void TSVTPThread::RunUpload(Attempt& A)
         OnMainThread([folder] { ShellOpenFolder(folder); });
         return;
     }
-    if (::fstat(A.file->handle(), &A.uploaded) != 0)
-        A.uploaded = {};
+    A.uploaded = OpenFileStampOf(A.file->handle());
     curl_easy_setopt(A.curl, CURLOPT_POST, 1L);
     curl_easy_setopt(A.curl, CURLOPT_READFUNCTION, &Attempt::OnUploadRead);
     curl_easy_setopt(A.curl, CURLOPT_READDATA, &A);
@@ -812,24 +833,10 @@ void TSVTPThread::FinishFailure(Attempt& A)
         QFile::remove(partial);
 }
 
-namespace {
-
-// The same file (device and inode) with the size and last change it had when the upload opened it.
-bool IsUploadedFile(const QString& Path, const struct stat& Uploaded)
-{
-    struct stat now {};
-    if (::stat(QFile::encodeName(Path).constData(), &now) != 0)
-        return false;
-    return now.st_dev == Uploaded.st_dev && now.st_ino == Uploaded.st_ino && now.st_size == Uploaded.st_size
-           && now.st_mtim.tv_sec == Uploaded.st_mtim.tv_sec && now.st_mtim.tv_nsec == Uploaded.st_mtim.tv_nsec;
-}
-
-}  // namespace
-
 void TSVTPThread::DeleteUploadedFile(const Attempt& A)
 {
     const QString path = request_.DeleteFilename.isEmpty() ? request_.FileName : request_.DeleteFilename;
-    if (request_.DeleteFilename.isEmpty() && !IsUploadedFile(path, A.uploaded)) {
+    if (request_.DeleteFilename.isEmpty() && (!A.uploaded.IsSet() || FileStampOf(path) != A.uploaded)) {
         qCWarning(lcRequest) << "The uploaded file was replaced or changed during the upload and is kept:" << path;
         return;
     }

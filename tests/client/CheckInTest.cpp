@@ -30,8 +30,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -652,19 +656,53 @@ TEST_F(GlimsaveRoadsTest, FormlessRoadUploadsTheCopyAndDeletesTheUnchangedOrigin
     EXPECT_TRUE(QFile::exists(job.Copy)) << "the copy is the cleanup list's";
 }
 
-TEST_F(GlimsaveRoadsTest, OriginalChangedAfterItsCopyStaysAfterTheUpload)
+namespace {
+
+// What may happen to a watched file between its copy and the end of the upload; the file then
+// under the original's name is not the one uploaded and stays.
+void AppendToFile(const QString& Path)
 {
+    QFile original(Path);
+    ASSERT_TRUE(original.open(QIODevice::Append));
+    original.write(" and a later page");
+}
+
+// Another file of the same size and modification time takes the original's name.
+void ReplaceWithTwin(const QString& Path)
+{
+    struct stat original {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path).constData(), &original), 0);
+    const QString twin = Path + ".twin";
+    QFile file(twin);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(qsizetype(original.st_size), 'T'));
+    file.close();
+    const timespec times[2] = {original.st_atim, original.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(twin).constData(), times, 0), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(twin).constData(), QFile::encodeName(Path).constData()), 0);
+}
+
+}  // namespace
+
+TEST_F(GlimsaveRoadsTest, AnOriginalChangedOrReplacedAfterItsCopyStaysAfterTheUpload)
+{
+    const struct {
+        const char* name;
+        void (*change)(const QString&);
+    } kChanges[] = {{"appended", AppendToFile}, {"replaced by a twin", ReplaceWithTwin}};
     server.reply(53, FakeReply::ok(WriteCommaText({"0", "77", ""})));
-    TGSCheckInJob job = Job(5);
-    {
-        QFile original(job.Original);
-        ASSERT_TRUE(original.open(QIODevice::Append));
-        original.write(" and a later page");
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        TGSCheckInJob job = Job(5);
+        ASSERT_NO_FATAL_FAILURE(c.change(job.Original));
+        const QByteArray there = readFile(job.Original);
+        const qsizetype uploads = server.requestsFor(1).size();
+        QString error;
+        ASSERT_TRUE(roads.CheckInWithoutForm(job, error)) << error.toStdString();
+        ASSERT_EQ(server.requestsFor(1).size(), uploads + 1);
+        EXPECT_EQ(server.requestsFor(1).last().body, "%PDF invoice");
+        EXPECT_EQ(readFile(job.Original), there);
     }
-    QString error;
-    ASSERT_TRUE(roads.CheckInWithoutForm(job, error)) << error.toStdString();
-    ASSERT_EQ(server.requestsFor(1).size(), 1);
-    EXPECT_TRUE(QFile::exists(job.Original));
 }
 
 TEST_F(GlimsaveRoadsTest, FailedFormlessCheckInNamesTheReasonAndKeepsTheOriginal)

@@ -20,6 +20,7 @@
 #include "SampleExports.h"
 #include "SampleSearchData.h"
 #include "SampleTreeExport.h"
+#include "SearchFixture.h"
 #include "SVEntryForm.h"
 #include "SVTKWCodes.h"
 #include "SVTKWCipher.h"
@@ -359,6 +360,26 @@ TEST_F(ExportsTest, MetadataAndTheReportShowTheShownColumnsAfterTheCheckColumnWi
     ASSERT_EQ(mail.values("--attach").size(), 1);
     EXPECT_EQ(QFileInfo(mail.values("--attach").front()).fileName(), "Report.html");
     EXPECT_EQ(mail.recipients(), QStringList{"boss@example.com"});
+}
+
+// The report's recipients come from the search's reply: one that is a mail link would have the
+// mail program attach a file of the server's choosing.
+TEST_F(ExportsTest, AReportRecipientTheServerSentAsAMailLinkIsNamedInABoxAndNothingIsComposed)
+{
+    ASSERT_TRUE(mailrecorder::UseMailProgram());
+    const QString link = "mailto:x@y?attach=/etc/passwd";
+    TSearchState& state = window->Search().Query.State;
+    state.EmailReport = state.ListOnly = true;
+
+    window->Search().Results.ResultReply(TKWMethod::MethodGetRecordsList,
+                                         searchtest::ResultsReply("0", {}, {searchtest::RecordRow("7", "Memo", "One")}),
+                                         {"EMailReportAddies: " + link});
+
+    EXPECT_FALSE(state.EmailReport) << "the reply asked for the report";
+    EXPECT_TRUE(mailrecorder::Calls().isEmpty());
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              "The report could not be handed to the mail program.  \"" + link + "\" is not a mail address.");
 }
 
 TEST_F(ExportsTest, TheCsvFilesAreWrittenWhereTheUserChose)

@@ -3,7 +3,11 @@
 #include "DesktopIntegration.h"
 #include "LoginFrm.h"
 #include "SVTKWCipher.h"
+#include "SVTKWFiles.h"
 
+#include "LogCatcher.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 using namespace mainfrmtest;
@@ -66,4 +70,30 @@ TEST_F(SvlFileTest, AShortFileIsRefusedWithAMessageAndChangesNothing)
     EXPECT_TRUE(dialogs.messageTexts()[0].contains("has 11 lines; it needs 12")) << dialogs.messageTexts()[0].toStdString();
     EXPECT_EQ(preference("AutoLaunch"), "");
     EXPECT_EQ(CommandLineProfile.Server, "");
+}
+
+// Reading a file from outside the program starts no program. The stand-in gio cannot run (its
+// interpreter is missing), so any attempt to start it is refused at once and logged, which a
+// program started detached would not be.
+TEST_F(SvlFileTest, ReadingAFileThatTurnsTheAutostartOnStartsNoProgram)
+{
+    const QString programs = makeFolder("programs");
+    QFile gio(programs + "/gio");
+    ASSERT_TRUE(gio.open(QIODevice::WriteOnly));
+    gio.write("#!/no/such/interpreter\n");
+    gio.close();
+    ASSERT_TRUE(gio.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(programs) + ':' + qgetenv("PATH"));
+    TMainFrm& main = createWindow();
+    const LogCatcher log("stavlin.files");
+
+    ASSERT_TRUE(main.ReadCommandLineConfig(
+        writeSvl("on.svl", {"0", "0", "1", "0", "0", "0", "h", "9000", "D", "u", "", "0"})));
+
+    EXPECT_TRUE(QFileInfo::exists(AutostartEntryPath()));
+    EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join(' ').toStdString();
+    // The desktop's own launcher still asks gio to mark it trusted: the stand-in sees that.
+    ASSERT_TRUE(CreateShortcut(makeFolder("Desktop") + "/Client", "/bin/true", "", "", "", ""));
+    ASSERT_EQ(log.texts().size(), 1);
+    EXPECT_TRUE(log.texts()[0].contains("Cannot mark the launcher")) << log.texts()[0].toStdString();
 }

@@ -176,16 +176,57 @@ TEST_F(SVTKWMailTest, TheRecipientIsAddedOnlyWithAnAddress)
     EXPECT_EQ(recorded[2].recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
 }
 
-TEST_F(SVTKWMailTest, AnAddressThatReadsAsAnOptionIsRefused)
+// Only plain addresses reach the mail program: xdg-email takes a "mailto:" argument for the whole
+// mail link, whose "attach" field would attach any file the user can read, and an argument that
+// begins with "-" for an option.
+TEST_F(SVTKWMailTest, OnlyPlainAddressesReachTheMailProgramAndARefusedOneIsNamed)
 {
     const QString secret = writeFile("secret.txt", "secret");
-
-    const std::optional<MailError> error = ComposeOutlookMail("", std::nullopt, {}, {}, "--attach;" + secret);
-
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind, MailError::Kind::RecipientRefused);
-    EXPECT_EQ(SendMailMAPI("", "", "", "", "", "", "", "--attach"), MAPI_E_INVALID_RECIPS);
+    const QString refused[] = {
+        "mailto:x@y?attach=" + secret,
+        "x@y?attach=" + secret,
+        "x@y&attach=" + secret,
+        "MAILTO:boss@example.com",
+        "boss@example.com?cc=eve@example.org",
+        "--attach",
+        "-boss@example.com",
+        "boss @example.com",
+        "boss@example.com\nattach=/etc/passwd",
+        "boss\x07@example.com",
+        "boss@exa:mple.com",
+        "boss@example.com/x",
+        "boss@@example.com",
+        "@example.com",
+        "boss@",
+        "boss",
+        "Boss <boss@example.com>",
+    };
+    for (const QString& address : refused) {
+        SCOPED_TRACE(address.toStdString());
+        const std::optional<MailError> error = ComposeOutlookMail("", std::nullopt, {}, {}, address);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind, MailError::Kind::RecipientRefused);
+        EXPECT_TRUE(error->text.contains(address)) << error->text.toStdString();
+        EXPECT_EQ(SendMailMAPI("", "", "", "", "", "", "", address), MAPI_E_INVALID_RECIPS);
+        QString text;
+        EXPECT_EQ(SendMailMAPIList("", "", {}, {}, "", "", "", address, &text), MAPI_E_INVALID_RECIPS);
+        EXPECT_EQ(text, error->text);
+    }
+    // One refused address stops the message with its good ones.
+    EXPECT_TRUE(ComposeOutlookMail("", std::nullopt, {}, {}, "ann@example.org;mailto:x@y").has_value());
     EXPECT_TRUE(calls().isEmpty());
+
+    const QStringList accepted = {"ann@example.org", "o'brien+reports@mail.example.co.uk", "jürgen@bücher.example",
+                                  "a.b_c-d@x-y.example"};
+    for (const QString& address : accepted)
+        EXPECT_EQ(SendMailMAPI("", "", "", "", "", "", "", address), SUCCESS_SUCCESS) << address.toStdString();
+    // A server's list of addresses gives each its own argument.
+    EXPECT_EQ(SendMailMAPIList("", "", {}, {}, "", "", "", "ann@example.org; bob@example.org"), SUCCESS_SUCCESS);
+    QList<QStringList> recipients;
+    for (const MailCall& call : calls())
+        recipients.append(call.recipients());
+    EXPECT_EQ(recipients, (QList<QStringList>{{accepted[0]}, {accepted[1]}, {accepted[2]}, {accepted[3]},
+                                              {"ann@example.org", "bob@example.org"}}));
 }
 
 TEST_F(SVTKWMailTest, AMissingMailProgramGivesMinusOneAndIsLoggedWithoutABox)

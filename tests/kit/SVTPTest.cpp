@@ -9,6 +9,7 @@
 
 #include "CaseName.h"
 #include "FakeServer.h"
+#include "FileSizeLimit.h"
 #include "OpenRecorder.h"
 #include "StavlinTest.h"
 #include "TlsServer.h"
@@ -652,6 +653,34 @@ const BadDownloadCase kBadDownloadCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Replies, SVTPBadDownloadTest, ::testing::ValuesIn(kBadDownloadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk (a file-size limit stands in for it) refuses the bytes in the middle of the reply,
+// or only the last ones, which wait in the file's buffer until the reply has ended: either way
+// the user learns that the file could not be written, not that the server sent nothing.
+TEST_F(SVTPDownloadTest, ADiskThatRefusesTheBytesSaysTheFileCouldNotBeWritten)
+{
+    const struct {
+        const char* name;
+        qsizetype bytes;
+    } kReplies[] = {{"last bytes", 10'000}, {"middle", 2'000'000}};
+    const QString expected = "The download could not be written to '" + target
+                             + "': File too large.  Any earlier file of that name is kept as it was.";
+    for (const auto& c : kReplies) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(QByteArray(c.bytes, 'x')));
+        RequestEvent event{};
+        {
+            const FileSizeLimit full(4096);
+            tp->GetFile();
+            event = RunToEvent();
+        }
+        EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+        EXPECT_EQ(event.text, expected);
+        EXPECT_EQ(readFile(target), "old copy");
+        EXPECT_EQ(Folder(), QStringList{"a.pdf"});
+    }
+}
 
 TEST_F(SVTPDownloadTest, PartialCopyStaysWhenDeleteOnErrorIsOff)
 {
