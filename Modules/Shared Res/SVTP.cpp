@@ -243,7 +243,9 @@ void TSVTP::EndRequest(const TSVTPResult& Result)
     if (!Result.ErrorText.isEmpty()) {
         qCInfo(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
         // Closed before the event: a handler may start the next request and show the window again.
-        if (Result.CloseWindowFirst && transferWindow_)
+        // The user's "close when the transfer completes" holds for a failed transfer too, whose
+        // box tells what happened.
+        if (transferWindow_ && (Result.CloseWindowFirst || transferWindow_->CloseOnComplete()))
             transferWindow_->close();
         ShowIdleStatus();
         if (OnFailure)
