@@ -379,8 +379,9 @@ bool ReadCreateRecordReply(QStringView Body, TCreateRecordReply& Out, QString& E
     }
     reply.UDFColConfig = ItemAt(lines, 2);
     reply.UpdatesResults = lines.size() != 4;
-    for (int i = 3; i < lines.size(); ++i)
-        reply.Rows.append(ReadResultsRow(lines[i]));
+    // One row per record named; a line past them (servers end the reply with an empty one) is none.
+    for (qsizetype i = 0; i < reply.RecordIDs.size() && 3 + i < lines.size(); ++i)
+        reply.Rows.append(ReadResultsRow(lines[3 + i]));
     Out = std::move(reply);
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 
+#include <algorithm>
+
 void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row,
                         TUnshownContainer Unshown)
 {
@@ -22,6 +24,24 @@ void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainer
     if (children.first() == kPlaceholderTag || shown)
         return;
     Context.AddResultsRow(parentTag, Row);
+}
+
+void FitUDFCells(TResultsRowText& Row, const QList<TUDFColumn>& ReplyColumns, const QStringList& TreeNames)
+{
+    if (Row.IsContainer)
+        return;
+    QStringList cells = Row.Cells.mid(0, ResultsColumn::FirstUDF);
+    while (cells.size() < ResultsColumn::FirstUDF)
+        cells.append(QString());
+    for (const QString& name : TreeNames) {
+        const auto column = std::find_if(ReplyColumns.begin(), ReplyColumns.end(), [&name](const TUDFColumn& Column) {
+            return Column.Name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        cells.append(column == ReplyColumns.end()
+                         ? QString()
+                         : Row.Cells.value(ResultsColumn::FirstUDF + int(column - ReplyColumns.begin())));
+    }
+    Row.Cells = cells;
 }
 
 void ApplyUploadedDocuments(TCheckInContext& Context, const QList<TUploadedDocument>& Documents, QWidget* WarnOwner)

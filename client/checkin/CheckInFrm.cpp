@@ -1444,7 +1444,7 @@ bool TCheckInFrm::CreateReply(const QString& ResponseText, QString& Error)
     chain_.ContentsIDs = chain_.DocumentIDs;
     if (!reply.UpdatesResults)
         return true;
-    context_.ApplyUDFColumns(reply.UDFColConfig);
+    context_.FitUDFColumns(reply.UDFColConfig, reply.Rows);
     const bool hasParent = context_.HasResultsRow(reply.ParentContainerID.toLongLong() + kContainerTagOffset);
     for (const TResultsRowText& row : reply.Rows)
         PlaceNewResultsRow(context_, reply.ParentContainerID, row, TUnshownContainer::TopLevelWhenNone);
@@ -1457,15 +1457,16 @@ bool TCheckInFrm::ModifyReply(const QString& ResponseText, QString& Error)
     QList<TModifiedRecord> records;
     if (!ReadModifyRecordReply(ResponseText, records, Error))
         return false;
-    for (const TModifiedRecord& record : records) {
+    for (TModifiedRecord& record : records) {
         const qint64 tag = record.RecordID.toLongLong();
         if (record.RemovesRow) {
             context_.RemoveResultsRow(tag);
             continue;
         }
-        context_.ApplyUDFColumns(record.UDFColConfig);
+        QList<TResultsRowText> rows{record.Row};
+        context_.FitUDFColumns(record.UDFColConfig, rows);
         if (context_.HasResultsRow(tag))
-            context_.ChangeResultsRow(record.Row);
+            context_.ChangeResultsRow(rows.first());
         context_.SyncTypeIcons(context_.HasResultsRow(record.ParentContainerID.toLongLong() + kContainerTagOffset));
     }
     if (FileName.isEmpty())

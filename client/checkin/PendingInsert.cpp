@@ -77,8 +77,9 @@ TMainReplyEnd TPendingInsert::CopyReply(const TMainReply& Reply)
         UnderlineAncestor(context_, ancestor);
     const QStringList& items = Reply.Items;
     if (items.size() >= 4 && items.size() != 4) {
-        context_.ApplyUDFColumns(items[2]);
-        PlaceNewResultsRow(context_, items[0], ReadResultsRow(items[3]), TUnshownContainer::TopLevel);
+        QList<TResultsRowText> rows{ReadResultsRow(items[3])};
+        context_.FitUDFColumns(items[2], rows);
+        PlaceNewResultsRow(context_, items[0], rows.first(), TUnshownContainer::TopLevel);
     }
     const QString newRecord = items.value(1).trimmed();
     if (newRecord.isEmpty() || PendingInsertFile.isEmpty()) {
