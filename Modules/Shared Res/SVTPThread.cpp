@@ -4,6 +4,7 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "FileInUse.h"
+#include "WholeFile.h"
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
 #include "SVTKWShellOpen.h"
@@ -712,6 +713,10 @@ void TSVTPThread::FinishDownload(Attempt& A)
         if (!name.isEmpty())
             target = QFileInfo(A.target).absoluteDir().filePath(name);
     }
+    // A download is the user's file like any other, shared as the user's files are (an export
+    // folder is carried to others), not owner-only as its temporary file was.
+    if (!platform::giveTargetPermissions(A.file->fileName(), target))
+        qCWarning(lcRequest) << "The downloaded file keeps the permissions of its temporary file:" << target;
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(A.file->fileName()).toStdString(),
                             QFile::encodeName(target).toStdString(), error);

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -559,6 +561,31 @@ TEST_F(SVTPDownloadTest, WholeDownloadReplacesTheTargetAndIsOpened)
     EXPECT_EQ(readFile(target), "%PDF new");
     EXPECT_EQ(Folder(), QStringList{"a.pdf"});
     EXPECT_EQ(desktop.opened, QStringList{target});
+}
+
+// A downloaded file is the user's like any other: a new one gets the mode the user's new files
+// get, one it replaces keeps that file's mode; never the temporary file's owner-only mode.
+TEST_F(SVTPDownloadTest, ADownloadedFileTakesTheModeOfTheUsersFiles)
+{
+    const mode_t mask = ::umask(022);
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("%PDF new"));
+    tp->SaveAs.Filename = filePath(QStringLiteral("out/new.pdf"));
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(QFile::permissions(tp->SaveAs.Filename),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    events.clear();
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                  | QFileDevice::WriteUser | QFileDevice::ReadGroup
+                                                  | QFileDevice::WriteGroup));
+    tp->SaveAs.Filename = target;
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_TRUE(QFile::permissions(target) & QFileDevice::WriteGroup);
+    EXPECT_FALSE(QFile::permissions(target) & QFileDevice::ReadOther);
+    ::umask(mask);
 }
 
 TEST_F(SVTPDownloadTest, DownloadWithoutContentLengthCompletesButIsNeitherRenamedNorOpened)
