@@ -2262,11 +2262,10 @@ void TMainFrm::LoadAlerts()
         return;
     ConnectAlertWindows(*AlertsFrm, NotificationFrm, *context_);
     features_->ConnectSavedSearchAlerts(*AlertsFrm);
-    if (AlertsFrm->LoadAlerts()) {
-        if (auto* button = findChild<QAction*>(QStringLiteral("AlertsTBtn")))
-            button->trigger();
-        AlertsFrm->PC->setCurrentWidget(AlertsFrm->TS2);
-    }
+    // A notification left unacknowledged comes back as its pop-up, which leads to the alerts
+    // window; the window does not open over the main window by itself.
+    if (AlertsFrm->LoadAlerts())
+        AlertsFrm->RemindPending();
 }
 
 void TMainFrm::CreateBrowserControls()
