@@ -128,6 +128,21 @@ QString MyDocumentsDrawerDir()
            + QStringLiteral("/Check-Out Drawer/") + CurrentProfile.Host + u'/' + CurrentProfile.DB + u'/';
 }
 
+// A first start opens at this share of the screen's free area, centred: room for the whole
+// toolbar and the results. A placement stored at the last close takes its place at login.
+constexpr double kFirstStartScreenShare = 0.8;
+
+void PlaceAtFirstStart(QWidget& Window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QSize size = free.size() * kFirstStartScreenShare;
+    Window.resize(size);
+    Window.move(free.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 QString AppKey(const QString& Sub = {})
 {
     const QString root = QStringLiteral("Software\\Tolvaine\\") + Title();
@@ -306,6 +321,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
     HookSessionHandlers();
     ConnectSessionCommands();
     qApp->installEventFilter(this);
+    PlaceAtFirstStart(*this);
 }
 
 TMainFrm::~TMainFrm()

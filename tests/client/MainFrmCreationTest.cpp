@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
+
+#include <cstdlib>
 
 using namespace mainfrmtest;
 
@@ -36,6 +39,20 @@ QList<QToolButton*> ToolbarButtons(const TMainFrm& main)
 }
 
 }  // namespace
+
+// Before any placement is stored the window opens large enough for its toolbar and results,
+// centred on the screen's free area.
+TEST_F(MainFrmTest, AFirstStartOpensCentredOnMostOfTheScreen)
+{
+    TMainFrm& main = createWindow();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(main.width(), free.width() * 3 / 4);
+    EXPECT_GE(main.height(), free.height() * 3 / 4);
+    EXPECT_LE(std::abs(main.geometry().center().x() - free.center().x()), 1);
+    EXPECT_LE(std::abs(main.geometry().center().y() - free.center().y()), 1);
+}
 
 TEST_F(MainFrmTest, OnlyTheEditionsDemoClientIsTheDemonstrationBuild)
 {
