@@ -54,6 +54,18 @@ TEST_F(MainFrmTest, AFirstStartOpensCentredOnMostOfTheScreen)
     EXPECT_LE(std::abs(main.geometry().center().y() - free.center().y()), 1);
 }
 
+// The path of a drill-down reads as its levels, without the separator the saved searches keep.
+TEST_F(MainFrmTest, TheDrillDownPathShowsItsLevelsInFull)
+{
+    TMainFrm& main = createWindow();
+    main.show();
+    main.DynaSubfolderPathPanel->show();
+    main.Search().Query.ShowPathText(QStringLiteral("\\Transcript\\Fall 2025"));
+    EXPECT_EQ(main.DynaSubfoldersPathLbl->text(), QStringLiteral("Transcript \u203A Fall 2025"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(main.DynaSubfoldersPathLbl->width(), main.DynaSubfoldersPathLbl->sizeHint().width());
+}
+
 TEST_F(MainFrmTest, OnlyTheEditionsDemoClientIsTheDemonstrationBuild)
 {
     EXPECT_TRUE(IsDemoProgram("/opt/tolvaine/Tutorvale Demo Client"));
