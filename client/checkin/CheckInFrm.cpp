@@ -932,6 +932,8 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
     PC->setVisible(true);
     PC->setUpdatesEnabled(false);
     ClearEntryForm();
+    // The fields the entry form names no tab for are the document type's own.
+    PC->setTabText(PC->indexOf(TS0), DTName.isEmpty() ? QStringLiteral("General") : DTName);
 
     SLID = form.Head.SLID;
     SFNames.clear();
