@@ -128,6 +128,28 @@ QString MyDocumentsDrawerDir()
            + QStringLiteral("/Check-Out Drawer/") + CurrentProfile.Host + u'/' + CurrentProfile.DB + u'/';
 }
 
+// The drill-down path keeps its levels behind backslashes, as saved searches store it; the user
+// reads the levels one after the other.
+QString DrillDownPathShown(const QString& Path)
+{
+    return Path.split(u'\\', Qt::SkipEmptyParts).join(QStringLiteral(" \u203A "));
+}
+
+// A first start opens at this share of the screen's free area, centred: room for the whole
+// toolbar and the results. A placement stored at the last close takes its place at login.
+constexpr double kFirstStartScreenShare = 0.8;
+
+void PlaceAtFirstStart(QWidget& Window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QSize size = free.size() * kFirstStartScreenShare;
+    Window.resize(size);
+    Window.move(free.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 QString AppKey(const QString& Sub = {})
 {
     const QString root = QStringLiteral("Software\\Tolvaine\\") + Title();
@@ -306,6 +328,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
     HookSessionHandlers();
     ConnectSessionCommands();
     qApp->installEventFilter(this);
+    PlaceAtFirstStart(*this);
 }
 
 TMainFrm::~TMainFrm()
@@ -618,7 +641,7 @@ void TMainFrm::BuildPanels()
     DynaSubfoldersPathLbl = new QLabel(DynaSubfolderPathPanel);
     DynaSubfoldersPathLbl->setObjectName(QStringLiteral("DynaSubfoldersPathLbl"));
     (new QHBoxLayout(DynaSubfolderPathPanel))->addWidget(DynaSubfoldersPathLbl);
-    DynaSubfolderPathPanel->layout()->setContentsMargins(10, 0, 0, 0);
+    DynaSubfolderPathPanel->layout()->setContentsMargins(10, 0, 10, 0);
     MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
     DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
@@ -826,7 +849,11 @@ void TMainFrm::BuildSearchFeatures()
     connect(SourceDocsTBtn, &QAction::triggered, this, [this] { search_->SourceDocs.SourceDocsTBtnClick(); });
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
-    search_->Query.ShowPathText = [this](const QString& Path) { DynaSubfoldersPathLbl->setText(Path); };
+    search_->Query.ShowPathText = [this](const QString& Path) {
+        DynaSubfoldersPathLbl->setText(DrillDownPathShown(Path));
+        // The tab bar's corner makes room for the path as it grows.
+        DynaSubfolderPathPanel->updateGeometry();
+    };
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
     TCheckOutCommands& checkOut = features_->CheckOut();
     connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });
@@ -2262,11 +2289,10 @@ void TMainFrm::LoadAlerts()
         return;
     ConnectAlertWindows(*AlertsFrm, NotificationFrm, *context_);
     features_->ConnectSavedSearchAlerts(*AlertsFrm);
-    if (AlertsFrm->LoadAlerts()) {
-        if (auto* button = findChild<QAction*>(QStringLiteral("AlertsTBtn")))
-            button->trigger();
-        AlertsFrm->PC->setCurrentWidget(AlertsFrm->TS2);
-    }
+    // A notification left unacknowledged comes back as its pop-up, which leads to the alerts
+    // window; the window does not open over the main window by itself.
+    if (AlertsFrm->LoadAlerts())
+        AlertsFrm->RemindPending();
 }
 
 void TMainFrm::CreateBrowserControls()

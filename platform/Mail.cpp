@@ -1,5 +1,6 @@
 #include "Mail.h"
 
+#include "DesktopOpener.h"
 #include "Registry.h"
 
 #include <QDir>
@@ -34,31 +35,12 @@ MailError failure(MailError::Kind kind, const QString& text)
     return MailError{kind, text};
 }
 
-// The meanings xdg-email gives its exit codes.
-QString exitCodeMeaning(int code)
-{
-    switch (code) {
-    case 1:
-        return QStringLiteral("error in the command line");
-    case 2:
-        return QStringLiteral("a file passed to it does not exist");
-    case 3:
-        return QStringLiteral("a required tool could not be found");
-    case 4:
-        return QStringLiteral("the action failed");
-    case 5:
-        return QStringLiteral("no permission to read a file passed to it");
-    default:
-        return QString();
-    }
-}
-
 MailError programFailure(const QString& program, QProcess::ExitStatus status, int code)
 {
     if (status == QProcess::CrashExit)
         return failure(MailError::Kind::ProgramFailed,
                        QStringLiteral("The mail program \"%1\" ended abnormally.").arg(program));
-    const QString meaning = exitCodeMeaning(code);
+    const QString meaning = xdgExitCodeMeaning(code);
     const QString explained = meaning.isEmpty() ? QString() : QStringLiteral(": ") + meaning;
     return failure(MailError::Kind::ProgramFailed, QStringLiteral("The mail program \"%1\" ended with exit code %2%3.")
                                                        .arg(program, QString::number(code), explained));

@@ -17,4 +17,10 @@ struct WholeFileFailure {
 // Nothing when the file was written.
 std::optional<WholeFileFailure> writeWholeFile(const QString& fileName, QByteArrayView bytes);
 
+// A temporary file is readable by its owner alone; before it is renamed over target it takes the
+// permissions of the file it replaces, or those any new file of the user gets (0666 less the
+// umask), so a written file is shared as the user's files are. Safe on any thread: the umask is
+// read, never set. False when the permissions could not be changed.
+bool giveTargetPermissions(const QString& temporary, const QString& target);
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "PageDocument.h"
 
+#include "WholeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -347,19 +349,6 @@ bool syncFile(const QString& Path)
     return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
 }
 
-// A temporary file is made readable by its owner alone; the file it becomes takes the permissions
-// of the file it replaces, or those of any new file.
-void givePermissions(const QString& Temporary, const QString& Target)
-{
-    if (QFile::exists(Target)) {
-        QFile::setPermissions(Temporary, QFile::permissions(Target));
-        return;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(Temporary).constData(), 0666 & ~mask);
-}
-
 // Puts the whole temporary file in the target's place.
 bool replaceWithTemporary(QTemporaryFile& Reserved, const QString& Target, QString& Error)
 {
@@ -368,7 +357,7 @@ bool replaceWithTemporary(QTemporaryFile& Reserved, const QString& Target, QStri
         Error = QStringLiteral("The new file could not be written to the disk.");
         return false;
     }
-    givePermissions(temporary, Target);
+    platform::giveTargetPermissions(temporary, Target);
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(Target).constData()) != 0) {
         Error = QString::fromLocal8Bit(std::strerror(errno));
         return false;

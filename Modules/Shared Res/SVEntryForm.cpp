@@ -399,10 +399,11 @@ bool ReadCreateRecordReply(QStringView Body, TCreateRecordReply& Out, QString& E
     }
     reply.UDFColConfig = ItemAt(lines, 2);
     reply.UpdatesResults = lines.size() != 4;
-    for (int i = 3; i < lines.size(); ++i) {
-        std::optional<TResultsRowText> row = ReadResultsRow(lines[i]);
+    // One row per record named; a line past them (servers end the reply with an empty one) is none.
+    for (qsizetype i = 0; i < reply.RecordIDs.size() && 3 + i < lines.size(); ++i) {
+        std::optional<TResultsRowText> row = ReadResultsRow(lines[3 + i]);
         if (!row) {
-            Error = NoContainerIDError(lines[i]);
+            Error = NoContainerIDError(lines[3 + i]);
             return false;
         }
         reply.Rows.append(std::move(*row));

@@ -1,12 +1,11 @@
 #include "SVTKWShellOpen.h"
 
+#include "DesktopOpener.h"
 #include "Dialogs.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeDatabase>
-#include <QUrl>
 
 bool IsProgramFile(const QString& Path)
 {
@@ -23,6 +22,27 @@ bool IsProgramFile(const QString& Path)
     }
     return QFileInfo(Path).isExecutable();
 }
+
+namespace {
+
+// The file is on this computer even though nothing showed it: the user is told where, and may
+// open its folder to take it from there.
+void TellNotOpened(const QString& Path, const QString& Reason)
+{
+    const QFileInfo file(Path);
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    box.text = QStringLiteral("'%1' could not be opened: %2.\r\n\r\nIt is saved in the folder '%3'.  Open that folder?")
+                   .arg(file.fileName(), Reason, file.absolutePath());
+    box.buttons = platform::DialogButton::Yes | platform::DialogButton::No;
+    box.icon = platform::DialogIcon::Warning;
+    box.defaultAnswer = platform::Answer::Yes;
+    box.topMost = true;
+    if (platform::Dialogs::messageBox(box) == platform::Answer::Yes)
+        ShellOpenFolder(file.absolutePath());
+}
+
+}  // namespace
 
 void ShellOpenFile(const QString& Path, bool AlwaysAsk)
 {
@@ -47,18 +67,16 @@ void ShellOpenFile(const QString& Path, bool AlwaysAsk)
         if (platform::Dialogs::messageBox(ask) != platform::Answer::Yes)
             return;
     }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(Path)))
-        return;
     if (info.isDir()) {
-        platform::Dialogs::warnTopMost(QStringLiteral("The folder '%1' could not be opened.").arg(Path));
+        ShellOpenFolder(Path);
         return;
     }
-    platform::Dialogs::warnTopMost(
-        QStringLiteral("No program is associated with '%1'.  Its folder is opened instead.").arg(name));
-    ShellOpenFolder(QFileInfo(Path).absolutePath());
+    platform::openPath(Path, [Path](const QString& Reason) { TellNotOpened(Path, Reason); });
 }
 
 void ShellOpenFolder(const QString& Path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+    platform::openPath(Path, [Path](const QString& Reason) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The folder '%1' could not be opened: %2.").arg(Path, Reason));
+    });
 }

@@ -9,9 +9,9 @@
 // True for programs, scripts and desktop launchers, and for any file marked executable.
 bool IsProgramFile(const QString& Path);
 
-// Opens the file or folder; when no program takes a file, says so and opens its folder instead.
-// A path that does not exist is reported. AlwaysAsk asks before any file or folder that another
-// person may have chosen (one shared through the server). Main thread.
+// Opens the file or folder; when the desktop's opener fails on a file, a box names the file and its
+// folder and offers that folder (once the opener has ended). A missing path is reported. AlwaysAsk
+// asks before anything another person may have chosen (one shared through the server). Main thread.
 void ShellOpenFile(const QString& Path, bool AlwaysAsk = false);
 
 // Shows the folder in the file manager; a folder runs nothing, so nobody is asked. Main thread.

@@ -2,6 +2,7 @@
 
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "SVTPStatus.h"
 #include "SVTPThread.h"
 #include "SVTPUI.h"
 
@@ -206,6 +207,8 @@ void TSVTP::PrepareTransferWindow(bool Upload)
 void TSVTP::ShowActiveStatus()
 {
     const TSVUIParent& parent = UI.Parent;
+    if (parent.StatusLabel)
+        DropRestingStatus(*parent.StatusLabel, *this);
     if (parent.StatusPanel)
         parent.StatusPanel->setText(parent.ActiveMsg);
     if (parent.StatusLabel) {
@@ -226,7 +229,7 @@ void TSVTP::ShowIdleStatus()
     if (parent.StatusPanel)
         parent.StatusPanel->setText(parent.IdleMsg);
     if (parent.StatusLabel) {
-        parent.StatusLabel->setText(parent.IdleMsg);
+        parent.StatusLabel->setText(StatusAfterRequest(*parent.StatusLabel, parent.IdleMsg));
         parent.StatusLabel->setToolTip(parent.IdleMsg);
     }
 }
@@ -243,7 +246,9 @@ void TSVTP::EndRequest(const TSVTPResult& Result)
     if (!Result.ErrorText.isEmpty()) {
         qCInfo(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
         // Closed before the event: a handler may start the next request and show the window again.
-        if (Result.CloseWindowFirst && transferWindow_)
+        // The user's "close when the transfer completes" holds for a failed transfer too, whose
+        // box tells what happened.
+        if (transferWindow_ && (Result.CloseWindowFirst || transferWindow_->CloseOnComplete()))
             transferWindow_->close();
         ShowIdleStatus();
         if (OnFailure)

@@ -3,6 +3,8 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "FileInUse.h"
+#include "WholeFile.h"
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
 #include "SVTKWShellOpen.h"
@@ -73,6 +75,8 @@ const QString kLockedFileText =
     QStringLiteral("The file is currently in use and cannot be opened for uploading.  ")
     + QStringLiteral("After closing this message, attempts to read the file will continue for the next 10 seconds.  "
                      "Please close the file within the allotted time to allow upload.");
+const QString kStillInUseText = QStringLiteral(
+    "The file is still in use by another program and was not uploaded.  Close it and try again.");
 
 // Sockets to servers on the local network get large buffers; across the internet large buffers
 // only queue more data behind a slow link.
@@ -84,6 +88,7 @@ constexpr int kRemoteSocketBuffer = 102'400;
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 512 * 1024;
 constexpr auto kDeleteRetryPause = 100ms;
+constexpr std::chrono::milliseconds kInUseRetryPause = 100ms;
 constexpr auto kIdleCancelCheck = 200ms;
 
 // Qt leaves a write refused by the system as "Unknown error"; the system's own reason says more.
@@ -667,17 +672,29 @@ void TSVTPThread::RunUpload(Attempt& A)
     A.file->close();
 }
 
+// A file that cannot be opened (gone, unreadable) fails at once with the system's reason: only a
+// file another program is still writing is in use, and worth the user's time to close.
 bool TSVTPThread::OpenUpload(Attempt& A)
 {
     A.file = std::make_unique<QFile>(request_.FileName);
-    if (A.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!A.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        A.failed = true;
+        A.errorText = LocalError(A.file->errorString());
+        return false;
+    }
+    if (!platform::fileInUse(request_.FileName))
         return true;
     OnMainThread([] { platform::Dialogs::warnTopMost(kLockedFileText); });
-    if (WaitUnlessStopped(request_.FileWaitTime) && A.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return true;
-    A.failed = true;
-    A.errorText = LocalError(A.file->errorString());
-    return false;
+    const auto deadline = std::chrono::steady_clock::now() + request_.FileWaitTime;
+    while (platform::fileInUse(request_.FileName)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero() || !WaitUnlessStopped(std::min(left, kInUseRetryPause))) {
+            A.failed = true;
+            A.errorText = kStillInUseText;
+            return false;
+        }
+    }
+    return true;
 }
 
 void TSVTPThread::ApplySuccessTest(Attempt& A)
@@ -717,6 +734,10 @@ void TSVTPThread::FinishDownload(Attempt& A)
         if (!name.isEmpty())
             target = QFileInfo(A.target).absoluteDir().filePath(name);
     }
+    // A download is the user's file like any other, shared as the user's files are (an export
+    // folder is carried to others), not owner-only as its temporary file was.
+    if (!platform::giveTargetPermissions(A.file->fileName(), target))
+        qCWarning(lcRequest) << "The downloaded file keeps the permissions of its temporary file:" << target;
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(A.file->fileName()).toStdString(),
                             QFile::encodeName(target).toStdString(), error);

@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 
+#include <algorithm>
+
 void PlaceNewResultsRow(TCheckInContext& Context, const QString& ParentContainerID, const TResultsRowText& Row,
                         TUnshownContainer Unshown)
 {
@@ -28,6 +30,24 @@ bool HasContainerRow(const TCheckInContext& Context, const QString& ContainerID)
 {
     const std::optional<qint64> tag = ContainerTag(ContainerID);
     return tag && Context.HasResultsRow(*tag);
+}
+
+void FitUDFCells(TResultsRowText& Row, const QList<TUDFColumn>& ReplyColumns, const QStringList& TreeNames)
+{
+    if (Row.IsContainer)
+        return;
+    QStringList cells = Row.Cells.mid(0, ResultsColumn::FirstUDF);
+    while (cells.size() < ResultsColumn::FirstUDF)
+        cells.append(QString());
+    for (const QString& name : TreeNames) {
+        const auto column = std::find_if(ReplyColumns.begin(), ReplyColumns.end(), [&name](const TUDFColumn& Column) {
+            return Column.Name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        cells.append(column == ReplyColumns.end()
+                         ? QString()
+                         : Row.Cells.value(ResultsColumn::FirstUDF + int(column - ReplyColumns.begin())));
+    }
+    Row.Cells = cells;
 }
 
 void ApplyUploadedDocuments(TCheckInContext& Context, const QList<TUploadedDocument>& Documents, QWidget* WarnOwner)

@@ -40,8 +40,10 @@ public:
     virtual void RemoveResultsRow(qint64 Tag) = 0;
     // The shell icon of the row's file after its document changed.
     virtual void SetResultsRowFileIcon(qint64 Tag, const QString& FileName) = 0;
-    // A create or modify reply's user-defined column configuration.
-    virtual void ApplyUDFColumns(const QString& Config) = 0;
+    // Rows of a create, copy or modify reply with the user-defined columns of Config joining the
+    // tree: a tree that shows rows keeps its columns and each row's cells move under them (see
+    // FitUDFCells); an empty tree takes Config's columns.
+    virtual void FitUDFColumns(const QString& Config, QList<TResultsRowText>& Rows) = 0;
     // The first user-defined column whose name, upper-cased, is Name; -1 when none.
     virtual int UDFColumnNamed(const QString& UpperName) const = 0;
     // After rows were created: the result layout again, and the document-type icons when the
@@ -85,6 +87,11 @@ enum class TUnshownContainer {
     // A copy: at the top level in any case, next to the rows of the results it was made from.
     TopLevel,
 };
+
+// The row's user-defined cells, given in the order of ReplyColumns, moved under the tree's
+// columns of the same name (compared without regard to case), each empty where the reply has no
+// such column. Container rows have no such cells.
+void FitUDFCells(TResultsRowText& Row, const QList<TUDFColumn>& ReplyColumns, const QStringList& TreeNames);
 
 // A new row as a create or copy reply places it: under its container row when that row shows its
 // children (a container not yet opened gets its placeholder and loads the row when opened), and

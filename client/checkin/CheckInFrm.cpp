@@ -932,6 +932,8 @@ void TCheckInFrm::BuildEntryForm(const QString& ResponseText, const QStringList&
     PC->setVisible(true);
     PC->setUpdatesEnabled(false);
     ClearEntryForm();
+    // The fields the entry form names no tab for are the document type's own.
+    PC->setTabText(PC->indexOf(TS0), DTName.isEmpty() ? QStringLiteral("General") : DTName);
 
     SLID = form.Head.SLID;
     SFNames.clear();
@@ -1444,7 +1446,7 @@ bool TCheckInFrm::CreateReply(const QString& ResponseText, QString& Error)
     chain_.ContentsIDs = chain_.DocumentIDs;
     if (!reply.UpdatesResults)
         return true;
-    context_.ApplyUDFColumns(reply.UDFColConfig);
+    context_.FitUDFColumns(reply.UDFColConfig, reply.Rows);
     const bool hasParent = HasContainerRow(context_, reply.ParentContainerID);
     for (const TResultsRowText& row : reply.Rows)
         PlaceNewResultsRow(context_, reply.ParentContainerID, row, TUnshownContainer::TopLevelWhenNone);
@@ -1457,15 +1459,16 @@ bool TCheckInFrm::ModifyReply(const QString& ResponseText, QString& Error)
     QList<TModifiedRecord> records;
     if (!ReadModifyRecordReply(ResponseText, records, Error))
         return false;
-    for (const TModifiedRecord& record : records) {
+    for (TModifiedRecord& record : records) {
         const qint64 tag = record.RecordID.toLongLong();
         if (record.RemovesRow) {
             context_.RemoveResultsRow(tag);
             continue;
         }
-        context_.ApplyUDFColumns(record.UDFColConfig);
+        QList<TResultsRowText> rows{record.Row};
+        context_.FitUDFColumns(record.UDFColConfig, rows);
         if (context_.HasResultsRow(tag))
-            context_.ChangeResultsRow(record.Row);
+            context_.ChangeResultsRow(rows.first());
         context_.SyncTypeIcons(HasContainerRow(context_, record.ParentContainerID));
     }
     if (FileName.isEmpty())

@@ -1,5 +1,6 @@
 #include "GSCheckIns.h"
 
+#include "FileInUse.h"
 #include "SVGS.h"
 #include "SVTKWFiles.h"
 
@@ -9,10 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcGlimsave)
 
@@ -29,19 +26,6 @@ qint64 SteadyNowMs()
 }
 
 }  // namespace
-
-bool FileOpenForWriting(const QString& Path)
-{
-    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    // A read lease is refused with EAGAIN while any process has the file open for writing.
-    const bool writing = ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN;
-    if (!writing)
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    ::close(fd);
-    return writing;
-}
 
 TGSCheckIns::TGSCheckIns(TGSCheckInRoads& Roads, std::function<qint64()> NowMs, QObject* Owner)
     : QObject(Owner)
@@ -111,7 +95,7 @@ bool TGSCheckIns::Settled(Item& It, qint64 Now) const
     }
     if (Now - It.SeenAt < kSettleMs)
         return false;
-    if (FileOpenForWriting(It.Job.Original)) {
+    if (platform::fileInUse(It.Job.Original)) {
         It.SeenAt = Now;
         return false;
     }

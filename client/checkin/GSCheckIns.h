@@ -84,6 +84,3 @@ private:
     bool anyHandled_ = false;
     QTimer settle_;
 };
-
-// Whether another process has the file open for writing; false when no lease can tell.
-bool FileOpenForWriting(const QString& Path);

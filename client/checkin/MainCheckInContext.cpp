@@ -130,13 +130,20 @@ void TMainCheckInContext::SetResultsRowFileIcon(qint64 Tag, const QString& FileN
         search_.Results.ShowFileIcon(row, FileName);
 }
 
-void TMainCheckInContext::ApplyUDFColumns(const QString& Config)
+void TMainCheckInContext::FitUDFColumns(const QString& Config, QList<TResultsRowText>& Rows)
 {
     // A configuration of the one character 0x00 keeps the columns as they are.
     const QString& shown = context_.Columns().UDFColConfig;
     if (shown == QString(QChar(0)) || Config == shown)
         return;
-    search_.Results.RebuildUDFColumns(Config);
+    // The rows a search or an earlier check-in put there keep the columns they are shown under.
+    if (Grid().rowCount() == 0) {
+        search_.Results.RebuildUDFColumns(Config);
+        return;
+    }
+    const QList<TUDFColumn> columns = ReadUDFColumnConfig(Config);
+    for (TResultsRowText& row : Rows)
+        FitUDFCells(row, columns, context_.Columns().UDFNames);
 }
 
 int TMainCheckInContext::UDFColumnNamed(const QString& UpperName) const

@@ -37,7 +37,7 @@ public:
     void ChangeResultsRow(const TResultsRowText& Row) override;
     void RemoveResultsRow(qint64 Tag) override;
     void SetResultsRowFileIcon(qint64 Tag, const QString& FileName) override;
-    void ApplyUDFColumns(const QString& Config) override;
+    void FitUDFColumns(const QString& Config, QList<TResultsRowText>& Rows) override;
     int UDFColumnNamed(const QString& UpperName) const override;
     void RecordsCreated(bool UnderParentRow) override;
     void SyncTypeIcons(bool UnderParentRow) override;

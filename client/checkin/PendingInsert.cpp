@@ -77,11 +77,13 @@ TMainReplyEnd TPendingInsert::CopyReply(const TMainReply& Reply)
         UnderlineAncestor(context_, ancestor);
     const QStringList& items = Reply.Items;
     if (items.size() >= 4 && items.size() != 4) {
-        context_.ApplyUDFColumns(items[2]);
-        if (const std::optional<TResultsRowText> row = ReadResultsRow(items[3]))
-            PlaceNewResultsRow(context_, items[0], *row, TUnshownContainer::TopLevel);
-        else
+        if (const std::optional<TResultsRowText> row = ReadResultsRow(items[3])) {
+            QList<TResultsRowText> rows{*row};
+            context_.FitUDFColumns(items[2], rows);
+            PlaceNewResultsRow(context_, items[0], rows.first(), TUnshownContainer::TopLevel);
+        } else {
             qCWarning(lcPendingInsert) << "The copy's row names no container ID:" << items[3];
+        }
     }
     const QString newRecord = items.value(1).trimmed();
     if (newRecord.isEmpty() || PendingInsertFile.isEmpty()) {

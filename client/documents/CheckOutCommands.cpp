@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -298,7 +299,9 @@ bool TCheckOutCommands::DrawerStep(TSVTP& Component, const QStringList& Headers)
     const QString typeCell = ResponseHeaderValue(Headers, u"DT");
     doc.DT = DrawerDocType(typeCell);
     doc.Title = ResponseHeaderValue(Headers, u"Title");
-    doc.Filename = ResponseHeaderValue(Headers, u"Filename");
+    // The entry names the file as it was written into the drawer, with the record ID inside its
+    // name; the reply's "Filename" is the document's own name, which no file of the drawer has.
+    doc.Filename = QFileInfo(Component.SaveAs.Filename).fileName();
     doc.MDTUDF = ResponseHeaderValue(Headers, u"MDTUDF");
     drawer->Docs.append(doc);
     UncheckRow(doc.RecordID.toLongLong(), typeCell);

@@ -15,6 +15,7 @@
 #include "SVTKWShellIcons.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
+#include "SVTPStatus.h"
 #include "TreeGridView.h"
 
 #include <QFileInfo>
@@ -238,8 +239,8 @@ bool TResultsTree::ReadReply(const QString& Text, bool FolderReply, TResultsRepl
 void TResultsTree::ShowStatus(int Rows, const TResultsReply& Reply)
 {
     LastQuerySeconds = Reply.SecondsText;
-    if (QLabel* label = Context.SearchTP().UI.Parent.StatusLabel)
-        label->setText(ResultsStatusText(Rows, Reply.Seconds));
+    // The count stays while the requests that follow the search (layout, icons) come and go.
+    SetRestingStatus(Context.SearchTP(), ResultsStatusText(Rows, Reply.Seconds));
 }
 
 void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStringList& Headers)

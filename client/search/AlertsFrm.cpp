@@ -263,14 +263,15 @@ bool TAlertsFrm::LoadAlerts()
     NFTV->clear();
     listing_ = true;
     const TDateTime now = CurrentTime();
-    bool pending = false;
+    pending_.clear();
     const auto list = [&](TKWAlert& alert, const QString& name, int tag) {
         if (name.isEmpty())
             return;
         if (alertEnabled(alert))
             ComputeAlertNextRun(alert, NeverDateTime, now);
         ShowAlertRow(alert, name, tag);
-        pending = pending || (alertEnabled(alert) && hasRun(alert) && !alert.Seen);
+        if (alertEnabled(alert) && hasRun(alert) && !alert.Seen)
+            pending_.append(tag);
     };
     list(CommentsAlert, kCommentsName, kCommentsAlertIndex);
     if (SavedSearches.List)
@@ -286,7 +287,17 @@ bool TAlertsFrm::LoadAlerts()
     listing_ = false;
     loaded_ = true;
     Timer->start();
-    return pending;
+    return !pending_.isEmpty();
+}
+
+void TAlertsFrm::RemindPending()
+{
+    for (const int index : std::as_const(pending_)) {
+        const auto owned = Find(index);
+        if (owned && Notification)
+            Notification->ShowNotification(*owned->Alert, owned->Name, Context && Context->CollapsedToToolbar(),
+                                           Context ? Context->MainWindowRect() : QRect());
+    }
 }
 
 bool TAlertsFrm::ShowAlertRow(TKWAlert& Alert, const QString& Name, int Tag)

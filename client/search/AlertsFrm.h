@@ -81,6 +81,9 @@ public:
 
     // Lists every alert; true when an enabled alert has a notification the user has not seen.
     bool LoadAlerts();
+    // The pop-up again for each notification LoadAlerts found unacknowledged; the window itself
+    // stays where the user left it.
+    void RemindPending();
     bool ShowAlertRow(TKWAlert& Alert, const QString& Name, int Tag);
 
     void TimerTimer();
@@ -137,6 +140,7 @@ private:
 
     bool loaded_ = false;
     bool listing_ = false;  // LoadAlerts is listing every alert
+    QList<int> pending_;    // the alerts LoadAlerts found with a notification not yet acknowledged
     bool busy_ = false;
     bool userRun_ = false;
     bool timerRun_ = false;

@@ -5,16 +5,15 @@
 #include "SVPeople2EMSVLPUI.h"
 #include "SVPeople2UI.h"
 #include "SVTKWFiles.h"
+#include "SVTKWShellOpen.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 
@@ -99,7 +98,7 @@ void TSVPeople2Profiles::DownloadReplied(const QString& ResponseText, const QStr
 {
     ReportUnnamedDownload(ResponseHeaders);
     if (PendingDownloads.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(ProfilesFolder()));
+        ShellOpenFolder(ProfilesFolder());
         return;
     }
     const QString next = PendingDownloads.first();

@@ -307,6 +307,7 @@ TEST_F(CheckInTest, FieldFilteringShowsTheSavedSearchsFieldsOnOneTabUntilTheUser
         auto* c = form->findChild<TSVTxt*>("Txt14");
         EXPECT_TRUE(form->FFChk->isVisible());
         EXPECT_EQ(form->PC->count(), 1);  // every field on the first tab
+        EXPECT_FALSE(form->PC->tabText(0).isEmpty());
         EXPECT_TRUE(a->isHidden());
         EXPECT_FALSE(c->isHidden());
         EXPECT_EQ(c->y(), 20);  // hidden fields take no room

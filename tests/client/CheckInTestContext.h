@@ -50,7 +50,7 @@ public:
     }
     void RemoveResultsRow(qint64 Tag) override { rows.remove(Tag); }
     void SetResultsRowFileIcon(qint64, const QString&) override {}
-    void ApplyUDFColumns(const QString& Config) override { udfConfig = Config; }
+    void FitUDFColumns(const QString& Config, QList<TResultsRowText>&) override { udfConfig = Config; }
     int UDFColumnNamed(const QString& UpperName) const override
     {
         const QList<TUDFColumn> columns = ReadUDFColumnConfig(udfConfig);

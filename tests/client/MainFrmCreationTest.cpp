@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
+
+#include <cstdlib>
 
 using namespace mainfrmtest;
 
@@ -36,6 +39,32 @@ QList<QToolButton*> ToolbarButtons(const TMainFrm& main)
 }
 
 }  // namespace
+
+// Before any placement is stored the window opens large enough for its toolbar and results,
+// centred on the screen's free area.
+TEST_F(MainFrmTest, AFirstStartOpensCentredOnMostOfTheScreen)
+{
+    TMainFrm& main = createWindow();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(main.width(), free.width() * 3 / 4);
+    EXPECT_GE(main.height(), free.height() * 3 / 4);
+    EXPECT_LE(std::abs(main.geometry().center().x() - free.center().x()), 1);
+    EXPECT_LE(std::abs(main.geometry().center().y() - free.center().y()), 1);
+}
+
+// The path of a drill-down reads as its levels, without the separator the saved searches keep.
+TEST_F(MainFrmTest, TheDrillDownPathShowsItsLevelsInFull)
+{
+    TMainFrm& main = createWindow();
+    main.show();
+    main.DynaSubfolderPathPanel->show();
+    main.Search().Query.ShowPathText(QStringLiteral("\\Transcript\\Fall 2025"));
+    EXPECT_EQ(main.DynaSubfoldersPathLbl->text(), QStringLiteral("Transcript \u203A Fall 2025"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(main.DynaSubfoldersPathLbl->width(), main.DynaSubfoldersPathLbl->sizeHint().width());
+}
 
 TEST_F(MainFrmTest, OnlyTheEditionsDemoClientIsTheDemonstrationBuild)
 {

@@ -3,8 +3,10 @@
 
 #include "MainFrmFixture.h"
 
+#include "MainFeatures.h"
 #include "MainSearch.h"
 #include "ProcessMessages.h"
+#include "ResultLayouts.h"
 
 #include "CommaText.h"
 #include "SVTP.h"
@@ -77,4 +79,41 @@ TEST_F(MainSearchWiringTest, RefreshAndTheHistoryButtonsFollowTheSearches)
     main.BackTBtn->trigger();
     EXPECT_TRUE(main.ForwardTBtn->isEnabled());
     EXPECT_EQ(main.FTV->grid()->rowCount(), 1);
+}
+
+// The first search of a session is followed by requests of the main component (the layout among
+// them) that report on the same status label: the count stays until the next search.
+TEST_F(MainSearchWiringTest, TheResultCountStaysThroughTheRequestsThatFollowTheSearch)
+{
+    server.reply(104, FakeReply::ok(WriteCommaText({"0", "", "Memo", "0.532"})));
+    server.reply(TKWMethod::MethodGetLayout, FakeReply::ok(QString()));
+    TMainFrm& main = windowOnServer();
+    main.Features().Layouts().LayoutReloadPending = true;
+    int ended = 0;
+    const auto complete = main.TP->OnComplete;
+    main.TP->OnComplete = [&](const QString& Text, const QStringList& Headers, int ID) {
+        ++ended;
+        complete(Text, Headers, ID);
+    };
+    const auto failure = main.TP->OnFailure;
+    main.TP->OnFailure = [&](const QString& Text, int Code, int ID) {
+        ++ended;
+        failure(Text, Code, ID);
+    };
+    main.OKBtn->setEnabled(true);
+    main.OKBtn->click();
+    waitFor(206);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, kWait));
+    QLabel* label = main.SearchTP->UI.Parent.StatusLabel;
+    ASSERT_TRUE(label);
+    EXPECT_EQ(main.TP->UI.Parent.StatusLabel, label);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "1 Result Returned in 0.532s"; }, kWait))
+        << label->text().toStdString();
+
+    // The next search owns the label again: what it says is its own.
+    server.reply(104, FakeReply::status("HTTP/1.1 499 Gone"));
+    main.RefreshTBtn->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(104).size() == 2; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_EQ(label->text(), "Idle...");
 }

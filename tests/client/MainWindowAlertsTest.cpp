@@ -409,6 +409,30 @@ TEST_F(MainWindowAlertsTest, SavedSearchesReadAnewAtALoginGiveUpTheRunningAlert)
     EXPECT_EQ(main.Features().SavedSearches().SavedSearchButtons[first].Alert.LastRun, NeverDateTime);
 }
 
+// A notification never acknowledged comes back at the next login as its pop-up; the alerts window
+// stays shut.
+TEST_F(MainWindowAlertsTest, AnUnacknowledgedNotificationBringsBackOnlyItsPopUpAtTheNextLogin)
+{
+    TMainFrm& main = logIn();
+    serverMinutes = 2;
+    tick();
+    ASSERT_TRUE(popup->isVisible());
+    popup->DismissClick();
+    ASSERT_FALSE(CommentsAlert.Seen);
+
+    const qsizetype logins = server.requestsFor(TKWMethod::MethodGetClientDetails).size();
+    main.MenuFileRefreshLogin->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requestsFor(TKWMethod::MethodGetClientDetails).size() > logins && CurrentProfile.LoggedIn
+                   && !main.LoginDialog().isVisible();
+        },
+        kWait));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->AlertNameLbl->text(), "2 New Open Comments (2 Total)");
+    EXPECT_FALSE(alerts->isVisible());
+}
+
 TEST_F(MainWindowAlertsTest, TheBuiltInAlertsPopUpLeadsToTheOpenCommentSheetsItFound)
 {
     const auto sheets = std::make_unique<TCSsFrm>();

@@ -150,6 +150,8 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
     const QModelIndex row = grid().find(form->RecordIDs.first().toLongLong());
     ASSERT_TRUE(row.isValid());
     EXPECT_FALSE(row.parent().isValid());
+    // The reply's empty last line is no row of its own.
+    EXPECT_EQ(grid().rowCount(), 1);
     EXPECT_EQ(grid().cell(row, ResultsColumn::Title), "scan");
     EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), "Document Status");
     EXPECT_EQ(window->UDFNames, QStringList{"Document Status"});
@@ -157,6 +159,42 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
     EXPECT_EQ(grid().cell(row, ResultsColumn::Filename), "scan.pdf");
     EXPECT_GT(grid().row(row).stateIndex, 0);
     EXPECT_LT(grid().row(row).stateIndex, window->FTV->images().size());
+}
+
+// A check-in into results a search filled: exactly the new record's row joins them, under the
+// search's columns, whatever columns the server's reply describes.
+TEST_F(MainWindowCheckInTest, ACheckedInRecordJoinsTheSearchsRowsUnderTheirColumns)
+{
+    const QString config = WriteCommaText({Line({"0", "Student"}), Line({"0", "Document Status"})});
+    QStringList searched = {"100", "Invoice", "Old", ""};
+    while (searched.size() < 16)
+        searched << QString();
+    searched << "S-1" << "Closed";
+    window->Search().Results.ResultReply(TKWMethod::MethodGetRootRecordsFull,
+                                         WriteCommaText({"0", config, Line(searched), "0.1"}), {});
+    const QStringList captions = {grid().columnCaption(ResultsColumn::FirstUDF),
+                                  grid().columnCaption(ResultsColumn::FirstUDF + 1)};
+    ASSERT_EQ(captions, (QStringList{"Student", "Document Status"}));
+    server.reply(52, FakeReply::ok(SimpleEntryForm()));
+    auto form = newForm();
+    form->FileName = writeFile("in/scan.pdf", "%PDF-1.4 sample");
+    form->DTID = QStringLiteral("5");
+    form->DTName = QStringLiteral("Invoice");
+    form->RequestEntryForm(form->DTID, form->DTName, nullptr, nullptr);
+
+    ASSERT_EQ(RunForm(*form), QDialog::Accepted);
+
+    ASSERT_EQ(form->RecordIDs.size(), 1);
+    const QModelIndex row = grid().find(form->RecordIDs.first().toLongLong());
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(grid().rowCount(), 2);
+    EXPECT_FALSE(grid().find(0).isValid());
+    EXPECT_EQ(grid().columnCount(), ResultsColumn::FirstUDF + 2);
+    EXPECT_EQ((QStringList{grid().columnCaption(ResultsColumn::FirstUDF), grid().columnCaption(ResultsColumn::FirstUDF + 1)}),
+              captions);
+    EXPECT_EQ(grid().cell(row, ResultsColumn::FirstUDF), "");
+    EXPECT_EQ(grid().cell(row, ResultsColumn::FirstUDF + 1), "Filed");
+    EXPECT_EQ(grid().cell(grid().find(100), ResultsColumn::FirstUDF), "S-1");
 }
 
 // Rows a check-in adds where no search put them may be of a type whose icon the tree never asked

@@ -224,6 +224,13 @@ TEST(CreateRecordReply, MapsRowsToColumnsAndOnlyAReplyOfOtherThanFourLinesUpdate
     ASSERT_TRUE(ReadCreateRecordReply(Reply({"0", "100", config, RecordRow("100", "T", "a.pdf", "Open")}), reply, error));
     EXPECT_FALSE(reply.UpdatesResults);
 
+    // A line past the named records (servers end with an empty one) makes the reply update the
+    // results, and is no row.
+    ASSERT_TRUE(ReadCreateRecordReply(Reply({"0", "100", config, RecordRow("100", "T", "a.pdf", "Open"), ""}), reply, error));
+    EXPECT_TRUE(reply.UpdatesResults);
+    ASSERT_EQ(reply.Rows.size(), 1);
+    EXPECT_EQ(reply.Rows[0].Tag, 100);
+
     ASSERT_TRUE(ReadCreateRecordReply(
         Reply({"40", "100,101", config, RecordRow("100", "T", "a.pdf", "Open"), Line({"41", "Box 41", ""})}), reply, error));
     EXPECT_TRUE(reply.UpdatesResults);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -561,6 +564,31 @@ TEST_F(SVTPDownloadTest, WholeDownloadReplacesTheTargetAndIsOpened)
     EXPECT_EQ(desktop.opened, QStringList{target});
 }
 
+// A downloaded file is the user's like any other: a new one gets the mode the user's new files
+// get, one it replaces keeps that file's mode; never the temporary file's owner-only mode.
+TEST_F(SVTPDownloadTest, ADownloadedFileTakesTheModeOfTheUsersFiles)
+{
+    const mode_t mask = ::umask(022);
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("%PDF new"));
+    tp->SaveAs.Filename = filePath(QStringLiteral("out/new.pdf"));
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(QFile::permissions(tp->SaveAs.Filename),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    events.clear();
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                  | QFileDevice::WriteUser | QFileDevice::ReadGroup
+                                                  | QFileDevice::WriteGroup));
+    tp->SaveAs.Filename = target;
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_TRUE(QFile::permissions(target) & QFileDevice::WriteGroup);
+    EXPECT_FALSE(QFile::permissions(target) & QFileDevice::ReadOther);
+    ::umask(mask);
+}
+
 TEST_F(SVTPDownloadTest, DownloadWithoutContentLengthCompletesButIsNeitherRenamedNorOpened)
 {
     OpenRecorder desktop;
@@ -737,14 +765,59 @@ TEST_F(SVTPTest, EmptyUploadIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(desktop.opened, QStringList{files().path()});
 }
 
-TEST_F(SVTPTest, UploadThatCannotBeOpenedIsWaitedForOnceThenFails)
+TEST_F(SVTPTest, UploadThatCannotBeOpenedFailsAtOnceWithTheSystemsReason)
 {
     tp->PostFile(filePath(QStringLiteral("gone.tif")));
     const RequestEvent event = RunToEvent();
-    EXPECT_TRUE(event.text.startsWith(u"The local system or socket has reported an error - '")) << event.text.toStdString();
+    EXPECT_EQ(event.text, QStringLiteral("The local system or socket has reported an error - 'No such file or directory'"));
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A second program holding the file open for writing makes it in use: the user is asked to close
+// it, and the upload goes up once the writer has let go within the wait, or fails.
+class UploadInUseTest : public SVTPTest {
+protected:
+    void SetUp() override
+    {
+        SVTPTest::SetUp();
+        file = writeFile(QStringLiteral("scan.tif"), "scan");
+        writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$1\"; echo open; exec sleep 60"),
+                                            QStringLiteral("sh"), file});
+        ASSERT_TRUE(writer.waitForReadyRead(kWait));
+    }
+    void TearDown() override
+    {
+        writer.kill();
+        writer.waitForFinished(kWait);
+        SVTPTest::TearDown();
+    }
+    QString file;
+    QProcess writer;
+};
+
+TEST_F(UploadInUseTest, IsWaitedForWhileAnotherProgramWritesItThenFails)
+{
+    tp->PostFile(file);
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(event.text,
+              "The file is still in use by another program and was not uploaded.  Close it and try again.");
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts().first().startsWith(u"The file is currently in use"));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(UploadInUseTest, GoesUpOnceTheWriterClosedItWithinTheWait)
+{
+    tp->FileWaitTime = 10s;
+    tp->PostFile(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(kWait));
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().body, "scan");
 }
 
 struct DeleteCase {
@@ -974,26 +1047,35 @@ TEST_F(SVTPWindowTest, ClosingTheWindowDuringATransferCancelsIt)
     EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Cancelled);
 }
 
-TEST_F(SVTPWindowTest, FailedRequestLeavesTheWindowOpenWithClose)
+// "Close This Window When Transfer Completes" holds for a request that failed as for one that
+// completed: the failure's box says what happened. Unticked, the window stays with "&Close".
+TEST_F(SVTPWindowTest, TheWindowClosesAtTheEndOnlyWhenAskedToWhetherTheRequestCompletedOrFailed)
 {
-    server.reply(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 499 Invalid DB"));
-    tp->GetData();
-    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Failure);
-    EXPECT_TRUE(tp->TransferWindow()->isVisible());
-    EXPECT_EQ(Control<QPushButton>("CancelBtn")->text(), u"&Close");
-}
-
-TEST_F(SVTPWindowTest, CompletedRequestClosesTheWindowOnlyWhenAskedTo)
-{
-    tp->GetData();
-    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
-    EXPECT_FALSE(tp->TransferWindow()->isVisible());  // CloseChk starts ticked
-
-    events.clear();
-    Control<QCheckBox>("CloseChk")->click();
-    tp->GetData();
-    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
-    EXPECT_TRUE(tp->TransferWindow()->isVisible());
+    struct Case {
+        const char* name;
+        const char* statusLine;
+        bool ticked;
+        RequestEvent::Kind kind;
+    };
+    const Case cases[] = {
+        {"completed, ticked", "HTTP/1.1 200 OK", true, RequestEvent::Kind::Complete},
+        {"completed, unticked", "HTTP/1.1 200 OK", false, RequestEvent::Kind::Complete},
+        {"failed, ticked", "HTTP/1.1 499 Invalid DB", true, RequestEvent::Kind::Failure},
+        {"failed, unticked", "HTTP/1.1 499 Invalid DB", false, RequestEvent::Kind::Failure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        server.reply(TKWMethod::MethodGetRecord, FakeReply::status(c.statusLine));
+        TKWRegSaveSetting(platform::RegistryRoot::CurrentUser, tp->UI.Settings.RegKeyPath, QStringLiteral("CloseOnComplete"),
+                          c.ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        tp->GetData();
+        EXPECT_EQ(RunToEvent().kind, c.kind);
+        EXPECT_EQ(tp->TransferWindow()->isVisible(), !c.ticked);
+        if (!c.ticked) {
+            EXPECT_EQ(Control<QPushButton>("CancelBtn")->text(), u"&Close");
+        }
+    }
 }
 
 // A failure handler that tries again shows the window for its new request; closing the window of

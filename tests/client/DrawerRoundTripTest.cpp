@@ -1,0 +1,129 @@
+#include "MainFrmFixture.h"
+
+#include "CommandRoutes.h"
+#include "DocumentRetrieval.h"
+#include "KWTrays.h"
+#include "MainFeatures.h"
+#include "ResultsPopup.h"
+#include "WorkTraysFrm.h"
+
+#include "CommaText.h"
+#include "FakeServer.h"
+#include "OpenRecorder.h"
+#include "SVEntryForm.h"
+#include "SVTP.h"
+#include "SampleDocuments.h"
+#include "SampleDrawers.h"
+#include "SampleSearchData.h"
+#include "TreeGridView.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+using mainfrmtest::MainFrmTest;
+
+constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
+constexpr qint64 kRecord = 1003;  // a sample record whose document is a .docx
+
+// A document checked out of the sample server into the drawer "My Documents" and checked in again
+// from the drawers window, as a user does it: the drawer lives in the user's documents folder
+// under the server and the database.
+class DrawerRoundTripTest : public MainFrmTest {
+protected:
+    void SetUp() override
+    {
+        MainFrmTest::SetUp();
+        ServeSampleDocuments(server);
+        ServeSampleDrawers(server);
+        documents = makeFolder("Documents");
+        writeFile("../config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+        CurrentProfile.Host = QStringLiteral("127.0.0.1");
+        CurrentProfile.DB = QStringLiteral("Sample Server");
+        CurrentProfile.UN = QStringLiteral("ann");
+        CurrentProfile.ModifyDocument = true;
+        CurrentProfile.ReviseDocument = true;
+        TMainFrm& main = createWindowOn(server.port());
+        main.Preferences.ViewDocNotify = false;
+        drawers = std::make_unique<TWorkTraysFrm>();
+        WorkTraysFrm = drawers.get();
+        main.ReloadTrays(filePath("Work Trays/127.0.0.1/Sample Server/ann") + u'/', QStringLiteral("Student"),
+                         makeFolder("PDF Trays") + u'/');
+        const TResultsRowText row = ReadResultsRow(WriteCommaText(SampleRecordRow(kRecord)));
+        main.FTV->grid()->addRow({}, row.Tag, row.Cells);
+    }
+
+    void TearDown() override
+    {
+        drawers.reset();
+        CheckOutTrays = {};
+        PDFTrays = {};
+        MainFrmTest::TearDown();
+    }
+
+    // Checks the record out into "My Documents"; the path of the file the drawer lists.
+    QString checkOut()
+    {
+        TDocumentRetrieval& retrieval = window->Features().Retrieval();
+        QMenu& menu = *window->Features().Popup->Submenu(QStringLiteral("PUMCheckOut"));
+        Q_EMIT menu.aboutToShow();
+        window->Context().Commands().Popup.CommandNode = window->FTV->grid()->find(kRecord);
+        menu.actions().value(0)->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !retrieval.Loop.Running() && !retrieval.DocTP; }, kWait));
+        const TKWTray& drawer = *CheckOutTrays.Tray(1);
+        return drawer.Docs.isEmpty() ? QString() : drawer.Dir + drawer.Docs.last().Filename;
+    }
+
+    // Checks the drawer's one listed document in by Command; the upload the server received.
+    FakeRequest checkIn(void (TWorkTraysFrm::*Command)(), TKWMethod Method)
+    {
+        drawers->show();
+        TreeGridModel& grid = *drawers->FTV->grid();
+        EXPECT_EQ(grid.rowCount(), 1);
+        drawers->FTV->setCurrentIndex(grid.index(0, 0));
+        (drawers.get()->*Command)();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !drawers->isVisible(); }, kWait)) << "the window stays open";
+        EXPECT_EQ(grid.rowCount(), 0);
+        return server.requestsFor(Method).value(0);
+    }
+
+    FakeServer server;
+    OpenRecorder opener;
+    QString documents;
+    std::unique_ptr<TWorkTraysFrm> drawers;
+};
+
+TEST_F(DrawerRoundTripTest, ACheckedOutDocumentGoesBackAsReplacementAndAsNewRevision)
+{
+    const auto document = SampleRecordDocument(QString::number(kRecord));
+    ASSERT_TRUE(document && document->FileName.endsWith(".docx"));
+    const QString name = QFileInfo(document->FileName).completeBaseName();
+    const QString expected =
+        documents + "/Tutorvale/Check-Out Drawer/127.0.0.1/Sample Server/" + name + ".1003.docx";
+
+    ASSERT_EQ(checkOut(), expected);
+    EXPECT_TRUE(QFile::exists(expected));
+    EXPECT_EQ(opener.opened, QStringList{expected});
+    const FakeRequest replacement = checkIn(&TWorkTraysFrm::PUMCheckInAsReplacementClick, TKWMethod::MethodCheckInModify);
+    EXPECT_EQ(replacement.header(u"ID"), "1003");
+    EXPECT_EQ(replacement.header(u"Filename"), document->FileName);
+    EXPECT_EQ(replacement.body, document->Bytes);
+    EXPECT_FALSE(QFile::exists(expected)) << "a replacement's local copy goes";
+
+    ASSERT_EQ(checkOut(), expected);
+    const FakeRequest revision = checkIn(&TWorkTraysFrm::PUMCheckInAsNewRevisionClick, TKWMethod::MethodCheckInRevision);
+    EXPECT_EQ(revision.header(u"Filename"), document->FileName);
+    EXPECT_EQ(revision.body, document->Bytes);
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join("\n").toStdString();
+
+    // Nothing of either stays listed, in the window or in the drawer's file.
+    ASSERT_TRUE(SaveDrawers(0));
+    QStringList lines;
+    ASSERT_TRUE(TrayFiles::Read(CheckOutTrays.Dir + DrawerFileName("My Documents"), lines));
+    EXPECT_EQ(lines, QStringList{CheckOutTrays.Tray(1)->Dir});
+}
+
+}  // namespace
