@@ -827,6 +827,8 @@ void TMainFrm::BuildSearchFeatures()
     // Tutorvale has no Filters tab; other editions' logins show it.
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
     search_->Query.ShowPathText = [this](const QString& Path) { DynaSubfoldersPathLbl->setText(Path); };
+    // The menu item opens the options as the tabs' "Options" buttons do.
+    connect(MenuFileSearchOptions, &QAction::triggered, this, [this] { context_->ShowSearchOptionsForm(); });
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
     TCheckOutCommands& checkOut = features_->CheckOut();
     connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });

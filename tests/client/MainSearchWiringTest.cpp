@@ -5,12 +5,14 @@
 
 #include "MainSearch.h"
 #include "ProcessMessages.h"
+#include "SearchOptionsFrm.h"
 
 #include "CommaText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 
 #include <QAction>
 #include <QLabel>
@@ -77,4 +79,30 @@ TEST_F(MainSearchWiringTest, RefreshAndTheHistoryButtonsFollowTheSearches)
     main.BackTBtn->trigger();
     EXPECT_TRUE(main.ForwardTBtn->isEnabled());
     EXPECT_EQ(main.FTV->grid()->rowCount(), 1);
+}
+
+// File > "&Search Options..." and the tabs' "Options" buttons open the one options window, modally.
+TEST_F(MainSearchWiringTest, TheMenuItemAndEveryTabsOptionsButtonOpenTheSearchOptions)
+{
+    TMainFrm& main = createWindow();
+    TSearchOptionsFrm options(&main);
+    SearchOptionsFrm = &options;
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"MenuFileSearchOptions", [&] { main.MenuFileSearchOptions->trigger(); }},
+        {"SearchOptionsBtn", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn"))->click(); }},
+        {"SearchOptionsBtn2", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn2"))->click(); }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        bool shownModally = false;
+        WhenReady([&] { return options.isVisible(); },
+                  [&] {
+                      shownModally = options.isModal();
+                      options.OKBtn->click();
+                  });
+        open();
+        EXPECT_TRUE(shownModally);
+        EXPECT_FALSE(options.isVisible());
+    }
+    SearchOptionsFrm = nullptr;
 }
