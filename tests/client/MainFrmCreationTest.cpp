@@ -167,6 +167,15 @@ TEST_F(MainFrmTest, TabWalksTheSearchPagesFromTopToBottom)
         EXPECT_EQ(TabStepBack(page), "") << page->objectName().toStdString();
         EXPECT_GE(TabChain(page).size(), 10) << page->objectName().toStdString();
     }
+    // The saved-resource tab: the create button, the box of entries, then "Options" and "Clear
+    // Results" side by side over the status.
+    main.SearchPC->setCurrentWidget(main.SavedSearchTS);
+    QCoreApplication::processEvents();
+    QStringList names;
+    for (QWidget* control : TabChain(main.SavedSearchTS))
+        names << control->objectName();
+    EXPECT_EQ(names, (QStringList{"SavedSearchBtn", "SavedSearchSB", "SearchOptionsBtn3", "ClearResultsBtn3"}));
+    EXPECT_EQ(TabStepBack(main.SavedSearchTS), "");
 }
 
 TEST_F(MainFrmTest, AToolbarWiderThanTheWindowScrollsInItsPageScroller)

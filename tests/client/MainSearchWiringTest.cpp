@@ -91,6 +91,7 @@ TEST_F(MainSearchWiringTest, TheMenuItemAndEveryTabsOptionsButtonOpenTheSearchOp
         {"MenuFileSearchOptions", [&] { main.MenuFileSearchOptions->trigger(); }},
         {"SearchOptionsBtn", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn"))->click(); }},
         {"SearchOptionsBtn2", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn2"))->click(); }},
+        {"SearchOptionsBtn3", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn3"))->click(); }},
     };
     for (const auto& [name, open] : openers) {
         SCOPED_TRACE(name);
@@ -105,4 +106,21 @@ TEST_F(MainSearchWiringTest, TheMenuItemAndEveryTabsOptionsButtonOpenTheSearchOp
         EXPECT_FALSE(options.isVisible());
     }
     SearchOptionsFrm = nullptr;
+}
+
+// The saved-resource tab's "Clear Results" empties the tree and forgets the query, as the other tabs'.
+TEST_F(MainSearchWiringTest, TheSavedResourceTabClearsTheResults)
+{
+    server.reply(104, FakeReply::ok(WriteCommaText({"0", "", "Memo", "0.1"})));
+    TMainFrm& main = windowOnServer();
+    main.show();
+    main.OKBtn->setEnabled(true);
+    main.OKBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.FTV->grid()->rowCount() == 1; }, kWait));
+    main.SearchPC->setCurrentWidget(main.SavedSearchTS);
+    EXPECT_TRUE(main.SavedSearchBtn->isEnabled());
+
+    main.findChild<QPushButton*>(QStringLiteral("ClearResultsBtn3"))->click();
+    EXPECT_EQ(main.FTV->grid()->rowCount(), 0);
+    EXPECT_TRUE(main.Search().Query.State.LastQueryParams->isEmpty());
 }
