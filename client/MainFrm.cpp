@@ -2255,8 +2255,8 @@ void TMainFrm::RebuildRavelbookMenus(const QString& Ravelbooks, const QList<TKWR
         features_->Ravelbooks().RebuildRavelbookMenus(rows);
 }
 
-// A malformed file is logged by the reader; the login goes on with what it held.
-void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
+// A malformed file is told over the window; the login goes on with what it held.
+void TMainFrm::LoadCommentsAlert() { LoadCommentsAlertAtLogin(CurrentProfile.SavedSearchDir, this); }
 
 void TMainFrm::LoadAlerts()
 {
