@@ -618,8 +618,8 @@ void TMainFrm::BuildPanels()
     DynaSubfoldersPathLbl = new QLabel(DynaSubfolderPathPanel);
     DynaSubfoldersPathLbl->setObjectName(QStringLiteral("DynaSubfoldersPathLbl"));
     (new QHBoxLayout(DynaSubfolderPathPanel))->addWidget(DynaSubfoldersPathLbl);
-    DynaSubfolderPathPanel->layout()->setContentsMargins(10, 0, 0, 0);
-    MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
+    DynaSubfolderPathPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    KeepBesideBrowserTab(DynaSubfolderPathPanel, MainPC, WBTS);
     DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
     auto* central = new QWidget(this);

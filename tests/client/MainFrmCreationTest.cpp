@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -176,6 +178,30 @@ TEST_F(MainFrmTest, TabWalksTheSearchPagesFromTopToBottom)
         names << control->objectName();
     EXPECT_EQ(names, (QStringList{"SavedSearchBtn", "SavedSearchSB", "SearchOptionsBtn3", "ClearResultsBtn3"}));
     EXPECT_EQ(TabStepBack(main.SavedSearchTS), "");
+}
+
+// The dynasubfolder path stands beside the Browser tab's header, not in the far corner, and
+// follows it when the results tab's caption changes and the window is resized.
+TEST_F(MainFrmTest, TheDynasubfolderPathStandsBesideTheBrowserTab)
+{
+    TMainFrm& main = createWindow();
+    main.resize(900, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.ShowDynaSubfolderPathPanel(true);
+    const auto besideBrowserTab = [&main] {
+        const QTabBar* tabs = main.MainPC->tabBar();
+        const QRect header = tabs->tabRect(main.MainPC->indexOf(main.WBTS));
+        return QPoint(tabs->mapTo(main.MainPC, header.topRight()).x() + 1 + 10, 3);
+    };
+    EXPECT_EQ(main.DynaSubfolderPathPanel->parentWidget(), main.MainPC);
+    EXPECT_EQ(main.DynaSubfolderPathPanel->pos(), besideBrowserTab());
+    EXPECT_TRUE(main.DynaSubfolderPathPanel->isVisible());
+
+    main.MainPC->setTabText(main.MainPC->indexOf(main.FTVTS), QStringLiteral("Results (Student View)"));
+    main.resize(1000, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.DynaSubfolderPathPanel->pos() == besideBrowserTab(); }, 20'000));
+    EXPECT_EQ(main.DynaSubfolderPathPanel->geometry().right(), main.MainPC->width() - 1);
 }
 
 TEST_F(MainFrmTest, AToolbarWiderThanTheWindowScrollsInItsPageScroller)
