@@ -96,6 +96,7 @@ TMainFeatures::TMainFeatures(TMainContext& Context, TMainSearch& Search)
         OpenSavedSearchSettings(Index, Name, Modal);
     };
     savedSearches_->ChooseLayout = [this](const QString& Tag) { return ChooseSavedLayout(Tag); };
+    savedSearches_->ClearResults = [&Search] { Search.PUMClearResultsClick(); };
     // An address resource goes into the browser's address box as if typed there and Enter pressed.
     savedSearches_->OpenURL = [this](const QString& URL) {
         browser_->ShowAddress(URL);

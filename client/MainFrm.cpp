@@ -641,8 +641,8 @@ void TMainFrm::BuildPanels()
     DynaSubfoldersPathLbl = new QLabel(DynaSubfolderPathPanel);
     DynaSubfoldersPathLbl->setObjectName(QStringLiteral("DynaSubfoldersPathLbl"));
     (new QHBoxLayout(DynaSubfolderPathPanel))->addWidget(DynaSubfoldersPathLbl);
-    DynaSubfolderPathPanel->layout()->setContentsMargins(10, 0, 10, 0);
-    MainPC->setCornerWidget(DynaSubfolderPathPanel, Qt::TopRightCorner);
+    DynaSubfolderPathPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    KeepBesideBrowserTab(DynaSubfolderPathPanel, MainPC, WBTS);
     DynaSubfolderPathPanel->hide();
     splitter->setStretchFactor(1, 1);
     auto* central = new QWidget(this);
@@ -851,9 +851,9 @@ void TMainFrm::BuildSearchFeatures()
     SearchPC->setTabVisible(SearchPC->indexOf(FiltersTS), Title() != QLatin1String("Tutorvale"));
     search_->Query.ShowPathText = [this](const QString& Path) {
         DynaSubfoldersPathLbl->setText(DrillDownPathShown(Path));
-        // The tab bar's corner makes room for the path as it grows.
-        DynaSubfolderPathPanel->updateGeometry();
     };
+    // The menu item opens the options as the tabs' "Options" buttons do.
+    connect(MenuFileSearchOptions, &QAction::triggered, this, [this] { context_->ShowSearchOptionsForm(); });
     features_ = std::make_unique<TMainFeatures>(*context_, *search_);
     TCheckOutCommands& checkOut = features_->CheckOut();
     connect(WorkTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.WorkTraysTBtnClick(); });
@@ -2280,8 +2280,8 @@ void TMainFrm::RebuildRavelbookMenus(const QString& Ravelbooks, const QList<TKWR
         features_->Ravelbooks().RebuildRavelbookMenus(rows);
 }
 
-// A malformed file is logged by the reader; the login goes on with what it held.
-void TMainFrm::LoadCommentsAlert() { (void)::LoadCommentsAlert(CurrentProfile.SavedSearchDir); }
+// A malformed file is told over the window; the login goes on with what it held.
+void TMainFrm::LoadCommentsAlert() { LoadCommentsAlertAtLogin(CurrentProfile.SavedSearchDir, this); }
 
 void TMainFrm::LoadAlerts()
 {

@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEvent>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -69,7 +72,50 @@ QStringList& PaddedQuery(QStringList& Params)
     return Params;
 }
 
+// Places the path panel whenever the page control or its tab bar changes size or layout.
+class TBesideBrowserTab : public QObject {
+public:
+    TBesideBrowserTab(QWidget* Panel, QTabWidget* MainPC, QWidget* BrowserPage)
+        : QObject(Panel), panel_(Panel), mainPC_(MainPC), browserPage_(BrowserPage)
+    {
+        MainPC->installEventFilter(this);
+        MainPC->tabBar()->installEventFilter(this);
+        Place();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        const QEvent::Type type = Event->type();
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::LayoutRequest || type == QEvent::Show)
+            Place();
+        return false;
+    }
+
+private:
+    void Place()
+    {
+        constexpr int kRightOfHeader = 10;
+        constexpr int kBelowTop = 3;
+        const QTabBar* tabs = mainPC_->tabBar();
+        const QRect header = tabs->tabRect(mainPC_->indexOf(browserPage_));
+        const int left = tabs->mapTo(mainPC_, header.topRight()).x() + 1 + kRightOfHeader;
+        const int height = std::max(tabs->height() - kBelowTop, panel_->sizeHint().height());
+        panel_->setGeometry(left, kBelowTop, std::max(0, mainPC_->width() - left), height);
+        panel_->raise();
+    }
+
+    QWidget* panel_;
+    QTabWidget* mainPC_;
+    QWidget* browserPage_;
+};
+
 }  // namespace
+
+void KeepBesideBrowserTab(QWidget* Panel, QTabWidget* MainPC, QWidget* BrowserPage)
+{
+    new TBesideBrowserTab(Panel, MainPC, BrowserPage);
+}
 
 QString DisplayPartOfFolder(const QString& Text)
 {

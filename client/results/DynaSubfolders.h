@@ -13,6 +13,8 @@
 
 class QAction;
 class QMenu;
+class QTabWidget;
+class QWidget;
 class TMainContext;
 class TMainSearch;
 class TSVUDFs;
@@ -105,3 +107,8 @@ private:
     QPointer<QMenu> historyMenu_;
     QPointer<QMenu> viewByMenu_;
 };
+
+// The path panel stands 10 pixels right of the Browser tab's header and 3 pixels below the top of
+// the page control, beside the tabs and not in the control's far corner; it follows the headers as
+// the control resizes and the tabs' captions change.
+void KeepBesideBrowserTab(QWidget* Panel, QTabWidget* MainPC, QWidget* BrowserPage);

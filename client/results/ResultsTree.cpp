@@ -217,7 +217,6 @@ void TResultsTree::SearchTPComplete(const QString& ResponseText, const QStringLi
 void TResultsTree::Clear()
 {
     Context.ResultsTree().grid()->clear();
-    CurrentColumn = 0;
 }
 
 // A reply that cannot be read changes nothing: the tree keeps its rows and the user learns which

@@ -81,7 +81,6 @@ public:
     // A reload of the current layout waits for the next reply; the e-mail report then waits for it.
     std::function<bool()> LayoutReloadPending;
 
-    int CurrentColumn = 0;
     QString LastQuerySeconds;
 
     // Empties the tree and the counters.

@@ -21,6 +21,7 @@
 
 #include <QColor>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -39,6 +40,22 @@ const QColor kPurple(128, 0, 128);
 constexpr int kFolderPointSize = 9;
 constexpr int kClosedFolderImage = 1;
 constexpr int kOpenFolderImage = 2;
+
+// Moving to another row, by key, click or command, keeps the column the user was in: the tree
+// does not scroll back to its first column with each row.
+class TKeepColumnSelection : public QItemSelectionModel {
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+
+    void setCurrentIndex(const QModelIndex& Index, QItemSelectionModel::SelectionFlags Command) override
+    {
+        const QModelIndex current = currentIndex();
+        if (!Index.isValid() || !current.isValid() || Index.siblingAtColumn(0) == current.siblingAtColumn(0))
+            return QItemSelectionModel::setCurrentIndex(Index, Command);
+        const int lastColumn = model()->columnCount(Index.parent()) - 1;
+        QItemSelectionModel::setCurrentIndex(Index.siblingAtColumn(std::min(current.column(), lastColumn)), Command);
+    }
+};
 
 QString Blanks(int Count, const QString& Text)
 {
@@ -220,6 +237,9 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
     view.viewport()->setAcceptDrops(true);
     view.viewport()->setMouseTracking(true);
     QObject::connect(view.header(), &QHeaderView::sectionClicked, &view, [this](int Column) { ClickedColumn = Column; });
+    QItemSelectionModel* plain = view.selectionModel();
+    view.setSelectionModel(new TKeepColumnSelection(view.model(), &view));
+    delete plain;
     RouteItems();
 }
 

@@ -1,5 +1,7 @@
 #include "LoadCommentsAlert.h"
 
+#include "Dialogs.h"
+
 #include <QFileInfo>
 
 TKWAlert DefaultCommentsAlert(TDateTime CurrentTime)
@@ -27,4 +29,11 @@ QString LoadCommentsAlert(const QString& SavedSearchFolder, TDateTime CurrentTim
         return ReadAlertFile(CommentsAlert, SavedSearchFolder, QString(), CurrentTime);
     ComputeAlertNextRun(CommentsAlert, NeverDateTime, CurrentTime);
     return WriteAlertFile(CommentsAlert, SavedSearchFolder, QString());
+}
+
+void LoadCommentsAlertAtLogin(const QString& SavedSearchFolder, QWidget* Owner)
+{
+    const QString problem = LoadCommentsAlert(SavedSearchFolder);
+    if (!problem.isEmpty() && !SavedSearchFolder.isEmpty())
+        platform::Dialogs::tell(platform::DialogIcon::Critical, problem, Owner);
 }

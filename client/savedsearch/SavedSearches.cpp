@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -44,6 +45,8 @@ TSavedSearches::TSavedSearches(TMainContext& Context, TSearchQuery& Query)
 {
     Context.RegisterReply(TKWMethod::MethodPublishSavedSearch, [this](const TMainReply& Reply) { return PublishReply(Reply); });
     Context.RegisterReply(TKWMethod::MethodGetSavedSearches, [this](const TMainReply& Reply) { return DownloadReply(Reply); });
+    // The tab's buttons are there before any login.
+    HookTab();
 }
 
 QString TSavedSearches::Folder()
@@ -168,7 +171,7 @@ void TSavedSearches::LoadSavedResourceButtons()
     QWidget* tab = Context.SavedSearchTab();
     if (!tab || !tab->isVisible())
         return;
-    HookWindowParts();
+    HookTab();
     auto* contents = new QWidget;
     contents->setObjectName(QStringLiteral("SavedSearchSBContents"));
     auto* layout = new QGridLayout(contents);
@@ -216,6 +219,18 @@ void TSavedSearches::SavedSearchTSShow()
 // The tab gets its scroll box of buttons, and the toolbar's empty part the popup, once.
 void TSavedSearches::HookWindowParts()
 {
+    HookTab();
+    QToolBar* toolbar = Context.SavedSearchToolbar();
+    if (toolbar && HookedToolbar != toolbar) {
+        HookedToolbar = toolbar;
+        toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(toolbar, &QWidget::customContextMenuRequested, this,
+                [this, toolbar](const QPoint& At) { PSContextPopup(toolbar, At); });
+    }
+}
+
+void TSavedSearches::HookTab()
+{
     QWidget* tab = Context.SavedSearchTab();
     if (tab && HookedTab != tab) {
         HookedTab = tab;
@@ -223,25 +238,34 @@ void TSavedSearches::HookWindowParts()
         area->setObjectName(QStringLiteral("SavedSearchSB"));
         area->setWidgetResizable(true);
         SavedSearchSB = area;
-        if (auto* layout = qobject_cast<QVBoxLayout*>(tab->layout()))
-            layout->insertWidget(0, area, 1);
-        tab->installEventFilter(this);
-        if (auto* create = tab->findChild<QPushButton*>(QStringLiteral("SavedSearchBtn"))) {
-            connect(create, &QPushButton::clicked, this, &TSavedSearches::SavedSearchBtnClick);
-            // Made after the window's other controls, the box would come last to Tab: it stands
-            // above the button, so Tab reaches it just before the button.
-            QWidget* before = create->previousInFocusChain();
-            while (before != create && !(before->focusPolicy() & Qt::TabFocus))
-                before = before->previousInFocusChain();
-            TKWFollowInTabOrder(before, {area, create});
+        const auto button = [tab](const char* Name, const QString& Caption) {
+            auto* made = new QPushButton(Caption, tab);
+            made->setObjectName(QLatin1String(Name));
+            return made;
+        };
+        QPushButton* options = button("SearchOptionsBtn3", QStringLiteral("Options"));
+        QPushButton* clearResults = button("ClearResultsBtn3", QStringLiteral("Clear Results"));
+        connect(options, &QPushButton::clicked, this, [this] { Context.ShowSearchOptionsForm(); });
+        connect(clearResults, &QPushButton::clicked, this, [this] {
+            if (ClearResults)
+                ClearResults();
+        });
+        auto* create = tab->findChild<QPushButton*>(QStringLiteral("SavedSearchBtn"));
+        // The box fills the tab from below the create button down to the row of "Options" and
+        // "Clear Results", which stands on the tab's status.
+        if (auto* layout = qobject_cast<QVBoxLayout*>(tab->layout())) {
+            layout->insertWidget(create ? layout->indexOf(create) + 1 : 0, area, 1);
+            auto* buttons = new QHBoxLayout;
+            buttons->addWidget(options);
+            buttons->addWidget(clearResults);
+            layout->insertLayout(layout->count() - 1, buttons);
         }
-    }
-    QToolBar* toolbar = Context.SavedSearchToolbar();
-    if (toolbar && HookedToolbar != toolbar) {
-        HookedToolbar = toolbar;
-        toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(toolbar, &QWidget::customContextMenuRequested, this,
-                [this, toolbar](const QPoint& At) { PSContextPopup(toolbar, At); });
+        tab->installEventFilter(this);
+        if (create) {
+            connect(create, &QPushButton::clicked, this, &TSavedSearches::SavedSearchBtnClick);
+            // Made after the window's other controls, these would come last to Tab.
+            TKWFollowInTabOrder(create, {area, options, clearResults});
+        }
     }
 }
 

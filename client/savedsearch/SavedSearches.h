@@ -47,6 +47,8 @@ public:
     std::function<void(const QString& URL)> OpenURL;
     std::function<bool(const QString& LayoutTag)> ChooseLayout;
     std::function<TSVTP*()> AlertTP;
+    // The tab's "Clear Results": the results tree's own command.
+    std::function<void()> ClearResults;
 
     // The folder, ending in a separator ("" without a session).
     static QString Folder();
@@ -126,6 +128,7 @@ private:
     void AddToolbarButton(QToolBar* TB, int Index);
     void ClearToolbarButtons();
     void HookWindowParts();
+    void HookTab();
     void PSContextPopup(QToolBar* TB, const QPoint& Position);
     void ShowLoginMark();
     void ShowPicture(int Index, const QIcon& Picture);

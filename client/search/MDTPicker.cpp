@@ -5,6 +5,8 @@
 #include "SVMDTRecs.h"
 #include "SVMDTRecsUI.h"
 
+#include "MDTRecordSearch.h"
+
 #include "SVLUS.h"
 #include "SVLUSPickers.h"
 #include "SVRecordFamily.h"
@@ -14,28 +16,33 @@
 namespace {
 
 // The search, the records list and the record entry of one pick, made for it and freed after.
+// Their settings are the sub-keys of KeyPath (which ends in "\"); with ConnectionOf the list talks
+// to the server with that component's connection.
 struct TMDTTrio {
-    TMDTTrio(const TKWLUSPickerCall& Call, bool UseSF)
-        : Query(Call.Owner), Records(Call.Owner), Entry(Call.Owner)
+    TMDTTrio(QWidget* Owner, const QString& MDTName, const QString& KeyPath, const TSVTP* ConnectionOf)
+        : Query(Owner), Records(Owner), Entry(Owner)
     {
-        const QString name = Call.Control ? Call.Control->MDTName : QString();
-        Query.MDTName = name;
-        Records.MDTName = name;
-        Entry.MDTName = name;
+        Query.MDTName = MDTName;
+        Records.MDTName = MDTName;
+        Entry.MDTName = MDTName;
         Records.MDTCI = &Entry;
         Query.MDTRecs = &Records;
         Query.ShowRecs = false;
-        // With the search form the pick keeps the main window's placements; without it, the
-        // control's own, and the list talks to the server as the control does.
-        const auto key = [&](const char* component) {
-            const QString end = QString::fromLatin1(component);
-            return UseSF ? ApplicationKey(QStringLiteral("MainFrm"), end) : Call.RegKeyPath + end;
-        };
-        Query.UI.Settings.RegKeyPath = key("MDTQuery");
-        Records.UI.Settings.RegKeyPath = key("MDTRecs");
-        Entry.UI.Settings.RegKeyPath = key("MDTCI");
-        if (!UseSF && Call.TP)
-            CopyConnection(*Call.TP, *Records.TP);
+        Query.UI.Settings.RegKeyPath = KeyPath + QStringLiteral("MDTQuery");
+        Records.UI.Settings.RegKeyPath = KeyPath + QStringLiteral("MDTRecs");
+        Entry.UI.Settings.RegKeyPath = KeyPath + QStringLiteral("MDTCI");
+        if (ConnectionOf)
+            CopyConnection(*ConnectionOf, *Records.TP);
+    }
+
+    // A lookup's pick: with the search form it keeps the main window's placements; without it,
+    // the control's own, and the list talks to the server as the control does.
+    static TMDTTrio ForLookup(const TKWLUSPickerCall& Call, bool UseSF)
+    {
+        const QString name = Call.Control ? Call.Control->MDTName : QString();
+        if (UseSF)
+            return {Call.Owner, name, ApplicationKey(QStringLiteral("MainFrm"), QString()), nullptr};
+        return {Call.Owner, name, Call.RegKeyPath, Call.TP};
     }
 
     // What the records window showed when it closed.
@@ -63,7 +70,7 @@ struct TMDTTrio {
 TKWLUSPick PickMDTRecords(const TKWLUSPickerCall& Call)
 {
     const bool useSF = !Call.Control || Call.Control->MDTUseSF;
-    TMDTTrio trio(Call, useSF);
+    TMDTTrio trio = TMDTTrio::ForLookup(Call, useSF);
     if (useSF && trio.Query.Show(Call.TP, true) == mrCancel)
         return {};
     const TKWMDTRecsChoice choice = trio.Choice(trio.Records.Show(&trio.Query, true, false, !useSF));
@@ -75,8 +82,19 @@ TKWLUSPick PickMDTRecords(const TKWLUSPickerCall& Call)
 
 TKWMDTRecsChoice RecordsByDisplayValue(const TKWLUSPickerCall& Call, const QString& DisplayValue)
 {
-    TMDTTrio trio(Call, false);
+    TMDTTrio trio = TMDTTrio::ForLookup(Call, false);
     return trio.Choice(trio.Records.GetRecordsByDisplayUDF(&trio.Query, DisplayValue, true));
+}
+
+// The search, then its records; what the user took there, each record named by its display field.
+QList<TKWLUSPickedRow> SearchMDTRecords(const TKWMDTRecordSearchCall& Call)
+{
+    TMDTTrio trio(Call.Owner, Call.MDTName, Call.RegKeyPath, nullptr);
+    if (trio.Query.Show(Call.TP, true) == mrCancel)
+        return {};
+    if (trio.Records.Show(&trio.Query, true, false, false) != mrOk || !trio.Records.Items->currentIndex().isValid())
+        return {};
+    return trio.Records.Form()->CheckedOrFocusedRecords(trio.Records.GetDisplayUDFCol());
 }
 
 }  // namespace
@@ -85,4 +103,5 @@ void RegisterMDTPicker()
 {
     RegisterLUSPicker(TKWSVLUSStyle::LUSStyleMDT, PickMDTRecords);
     RegisterMDTRecordsByDisplayValue(RecordsByDisplayValue);
+    RegisterMDTRecordSearch(SearchMDTRecords);
 }

@@ -587,6 +587,19 @@ QString TSVMDTRecsUIFrm::FocusedID() const
     return current.isValid() ? FTV->grid()->cell(current.siblingAtColumn(0), kIDColumn) : QString();
 }
 
+QList<TKWLUSPickedRow> TSVMDTRecsUIFrm::CheckedOrFocusedRecords(int Column) const
+{
+    QList<TKWLUSPickedRow> records;
+    const TreeGridModel* grid = FTV->grid();
+    const QModelIndex focused = FTV->currentIndex().siblingAtColumn(0);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const QModelIndex index = grid->index(row, 0);
+        if (index == focused || grid->isChecked(index))
+            records.append({grid->cell(index, kIDColumn), grid->cell(index, Column)});
+    }
+    return records;
+}
+
 QStringList TSVMDTRecsUIFrm::CheckedIDs() const
 {
     QStringList ids;

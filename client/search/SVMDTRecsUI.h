@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SVFamilyForm.h"
+#include "SVLUSPickers.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -93,6 +94,9 @@ public:
     // The record ID of a row (its column 1) and of the focused row; empty without one.
     QString FocusedID() const;
     QStringList CheckedIDs() const;
+    // Every checked row and the focused one, in the list's order: the record's ID and its text in
+    // Column.
+    QList<TKWLUSPickedRow> CheckedOrFocusedRecords(int Column) const;
 
     void PUMPopup();
     void PUMCreateRecordClick();

@@ -1,5 +1,6 @@
 #include "SelectMDTFrm.h"
 
+#include "Dialogs.h"
 #include "MainFrm.h"
 #include "SVLUS.h"
 #include "SVTP.h"
@@ -64,6 +65,16 @@ void TSelectMDTFrm::OKBtnClick()
     // A choice among records that share the typed name, cancelled, keeps the dialog open.
     if (!MDTLUS->ResolveMDTText()) {
         qCInfo(lcSelectMDT) << "No single record chosen for" << MDTLUS->Text();
+        MDTLUS->SetFocus();
+        return;
+    }
+    // So does a name that names no record: the caller would take an empty choice for none made.
+    const QStringList chosen = MDTLUS->Value();
+    if (!MDTLUS->Text().trimmed().isEmpty() && (chosen.isEmpty() || chosen.first().trimmed() == u"0")) {
+        platform::Dialogs::tell(platform::DialogIcon::Warning,
+                                MDTLUS->Caption() + QStringLiteral(":  '") + MDTLUS->Text()
+                                    + QStringLiteral("' is not a valid value."),
+                                this);
         MDTLUS->SetFocus();
         return;
     }

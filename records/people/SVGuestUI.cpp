@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "MDTRecordSearch.h"
 #include "SVCC.h"
 #include "SVGuest.h"
 #include "SVLUS.h"
@@ -472,9 +473,19 @@ void TSVGuestUIFrm::EMailBtnClick(int Target)
 
 void TSVGuestUIFrm::AddMDTAssociationClick()
 {
-    // The record search, its results and record windows are not part of this version.
-    platform::Dialogs::tell(platform::DialogIcon::Information,
-                            QStringLiteral("The record search is not available in this version."), this);
+    const TKWMDTRecordSearch* search = MDTRecordSearch();
+    if (!search)
+        return;
+    const QList<TKWLUSPickedRow> records =
+        (*search)({this, TP, ApplicationKey(QStringLiteral("GuestUIFrm"), QString()), MDTName});
+    TreeGridModel* grid = AssocFTV->grid();
+    for (const TKWLUSPickedRow& record : records) {
+        bool numeric = false;
+        const qint64 id = record.ID.trimmed().toLongLong(&numeric);
+        // A record already associated stays one row: the list holds a tag once.
+        if (numeric && !grid->find(id).isValid())
+            grid->addRow({}, id, {QStringLiteral("0"), record.Name});
+    }
 }
 
 int TSVGuestUIFrm::CheckedAssociations() const
@@ -507,6 +518,8 @@ void TSVGuestUIFrm::CustomizeColumnsClick()
 
 void TSVGuestUIFrm::UpdatePopup()
 {
+    // A program without the record search (the import service) offers no search for records.
+    PUMAddMDTAssociation->setVisible(MDTRecordSearch() != nullptr);
     const int checked = CheckedAssociations();
     const QModelIndex focused = AssocFTV->currentIndex();
     PUMRemoveMDTAssociation->setVisible(checked > 0 || focused.isValid());

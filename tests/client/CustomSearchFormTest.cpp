@@ -13,8 +13,12 @@
 
 #include "CaseName.h"
 #include "ComboItems.h"
+#include "ModalWindows.h"
 #include "SampleSavedSearches.h"
 
+#include <QAction>
+#include <QHeaderView>
+#include <QToolButton>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -136,6 +140,75 @@ TEST_P(CustomSearchFormDefault, NoDefinitionStoresTheDefaultAndReopensForSearchi
 
 INSTANTIATE_TEST_SUITE_P(Rights, CustomSearchFormDefault, ::testing::ValuesIn(kDefaultForms),
                          [](const auto& info) { return CaseName(info.param.name); });
+
+// An administrator edits the stored definition on the design page: adds two record fields from the
+// popup and removes one again, checks "Title", sorts by the field names and moves the added field
+// up twice. The rows go out in that order, and the next opening reads them back so.
+TEST_F(CustomSearchFormTest, AnEditedDefinitionIsStoredInTheTreesOrderAndReadBack)
+{
+    ServeSampleSavedSearches(server);
+    server.reply(TKWMethod::MethodEnumUDFs, FakeReply::ok(WriteListReply({{"71", "Invoice Number", "0", "", "", ""},
+                                                                          {"72", "Term", "0", "", "", ""}})));
+    const auto openDesign = [this](TCSFFrm& Form) {
+        Form.Context = context.get();
+        Form.ShowDesignPage();
+        Form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form.SFFTV->grid()->rowCount() > 0; }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form.StatusLbl->text() == QLatin1String("Idle..."); }, kWait));
+    };
+    openDesign(*form);
+    TreeGridView& tree = *form->SFFTV;
+    TreeGridModel& rows = *tree.grid();
+    const auto popupItem = [&](const char* Name) -> QAction* {
+        Q_EMIT tree.popupRequested(tree.mapToGlobal(QPoint(5, 5)));
+        QAction* item = form->SFPUM->findChild<QAction*>(QLatin1String(Name));
+        form->SFPUM->hide();
+        return item;
+    };
+    const auto addField = [&](qint64 ID) {
+        WhenGridLoaded(QStringLiteral("SVUDFsUIFrm"), [ID](QWidget& picker, TreeGridView& fields) {
+            fields.setCurrentIndex(fields.grid()->find(ID));
+            picker.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+        });
+        QAction* add = popupItem("SFPUMAddUDF");
+        ASSERT_NE(add, nullptr);
+        add->trigger();
+    };
+    addField(71);
+    addField(72);
+    ASSERT_TRUE(rows.find(71).isValid());
+    tree.setCurrentIndex(rows.find(72));
+    QAction* remove = popupItem("SFPUMRemoveUDF");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), "&Remove User-Defined Field 'Term'");
+    remove->trigger();
+    EXPECT_FALSE(rows.find(72).isValid());
+    tree.setCurrentIndex(rows.find(-2));
+    QTest::keyClick(&tree, Qt::Key_Space);
+    Q_EMIT tree.header()->sectionClicked(1);
+    tree.setCurrentIndex(rows.find(71, 1));
+    form->SFSBtnUp->click();
+    form->SFSBtnUp->click();
+
+    const QStringList expected = {"0,-15", "0,-6", "0,-21", "0,-22", "0,-20", "0,-12", "0,-9", "0,-14", "0,-11",
+                                  "0,-10", "1,71", "0,-33", "0,-18", "0,-13", "0,-7", "0,-8", "0,-19", "1,-2"};
+    form->OKBtn->click();
+    EXPECT_EQ(waitFor(TKWMethod::MethodCreateCustomSF).postParams(), expected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, kWait));
+
+    TCSFFrm reopened;
+    openDesign(reopened);
+    QStringList readBack;
+    TreeGridModel& stored = *reopened.SFFTV->grid();
+    for (int row = 0; row < stored.rowCount(); ++row) {
+        const QModelIndex index = stored.index(row, 0);
+        readBack << stored.cell(index, 0) + u',' + QString::number(stored.tag(index));
+    }
+    // A user-defined field carries no check of its own: it is on the form while it is listed.
+    QStringList shown = expected;
+    shown[10] = QStringLiteral("0,71");
+    EXPECT_EQ(readBack, shown);
+}
 
 TEST_F(CustomSearchFormTest, TheDefinitionRequestSendsNoLeftoverParameters)
 {

@@ -1,4 +1,7 @@
 #include "MDTPicker.h"
+#include "MDTRecordSearch.h"
+#include "SVGuest.h"
+#include "SVGuestUI.h"
 #include "SVMDTCI.h"
 #include "SVMDTCIUI.h"
 #include "SVMDTQuery.h"
@@ -655,6 +658,71 @@ TEST_F(MDTRecordsListTest, TheLookupsButtonSearchesListsAndTakesThePickedRecord)
     EXPECT_EQ(sent.postParams(), (QStringList{FieldBlock(201, kBlockText, "Noether"), FieldBlock(205, kBlockYesNo, "0")}));
     EXPECT_EQ(sent.basicUserName(), "ann");
     EXPECT_EQ(VisibleWindow(QStringLiteral("SVMDTRecsUIFrm")), nullptr);
+}
+
+// ---- The guest's associations ----
+
+// An administrator creating a guest adds its associations through the record search: the student
+// checked in the list and the one focused both join, by their display names, and the guest is
+// created with them.
+TEST_F(MDTRecordsListTest, AGuestIsLinkedToTheStudentsTheSearchFound)
+{
+    RegisterMDTPicker();
+    struct Unregister {
+        ~Unregister()
+        {
+            RegisterLUSPicker(TKWSVLUSStyle::LUSStyleMDT, {});
+            RegisterMDTRecordsByDisplayValue({});
+            RegisterMDTRecordSearch({});
+        }
+    } unregister;
+    server.respond(TKWMethod::MethodCreateGuest, [](const FakeRequest& Request) {
+        return FakeReply::ok(WriteCommaText({"41", Request.postParams().value(0), Request.postParams().value(5), "1"}));
+    });
+    TSVGuest guest(owner.get());
+    guest.MDTName = QStringLiteral("Student");
+    guest.CreateGuest(QStringLiteral("0"), &caller, true, false);
+    TSVGuestUIFrm& window = *guest.GuestForm();
+    window.NameTxt->setText(QStringLiteral("Emmy's Parents"));
+    window.PrimaryMDTAssociationMDTLUS->SetValue({QStringLiteral("1007")});
+    window.PrimaryMDTAssociationMDTLUS->SetText(QStringLiteral("Emmy Noether"));
+    window.UNTxt->setText(QStringLiteral("parents@guest.example"));
+    window.PC->setCurrentWidget(window.MDTAssociationsTS);
+
+    WhenReady([] {
+        auto* search = VisibleWindow<TSVMDTQueryUIFrm>(QStringLiteral("SVMDTQueryUIFrm"));
+        return search && search->SearchBtn->isEnabled();
+    },
+              [] {
+                  auto* search = VisibleWindow<TSVMDTQueryUIFrm>(QStringLiteral("SVMDTQueryUIFrm"));
+                  search->TxtFields.value(0)->SetText(QStringLiteral("Noether"));
+                  search->SearchBtn->click();
+              });
+    WhenReady([] {
+        auto* list = VisibleWindow<TSVMDTRecsUIFrm>(QStringLiteral("SVMDTRecsUIFrm"));
+        return list && list->StatusLbl->text().startsWith("2 Results");
+    },
+              [] {
+                  auto* list = VisibleWindow<TSVMDTRecsUIFrm>(QStringLiteral("SVMDTRecsUIFrm"));
+                  TreeGridModel& rows = *list->FTV->grid();
+                  rows.setChecked(rows.find(1003), true);
+                  list->FTV->setCurrentIndex(rows.find(1007, 2));
+                  list->OKBtn->click();
+              });
+    QTest::keyClick(window.AssocFTV, Qt::Key_N, Qt::ControlModifier);
+
+    TreeGridModel& associations = *window.AssocFTV->grid();
+    ASSERT_EQ(associations.rowCount(), 2);
+    EXPECT_EQ(associations.row(associations.find(1003)).cells, (QStringList{"0", "Emmy Noether"}));
+    EXPECT_EQ(associations.row(associations.find(1007)).cells, (QStringList{"0", "Emmy Noether"}));
+    EXPECT_EQ(waitFor(TKWMethod::MethodGetMDTRecords).basicUserName(), "ann");
+    EXPECT_EQ(VisibleWindow(QStringLiteral("SVMDTRecsUIFrm")), nullptr);
+
+    window.OKBtn->click();
+    const FakeRequest created = waitFor(TKWMethod::MethodCreateGuest);
+    EXPECT_EQ(created.postParams().value(1), "1007");
+    EXPECT_EQ(created.postParams().value(7), "1003,1007");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWait));
 }
 
 TEST_F(MDTRecordsListTest, RecordsByDisplayValueAskWithTheWordsOfTheName)

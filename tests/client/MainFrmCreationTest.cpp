@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -196,6 +198,39 @@ TEST_F(MainFrmTest, TabWalksTheSearchPagesFromTopToBottom)
         EXPECT_EQ(TabStepBack(page), "") << page->objectName().toStdString();
         EXPECT_GE(TabChain(page).size(), 10) << page->objectName().toStdString();
     }
+    // The saved-resource tab: the create button, the box of entries, then "Options" and "Clear
+    // Results" side by side over the status.
+    main.SearchPC->setCurrentWidget(main.SavedSearchTS);
+    QCoreApplication::processEvents();
+    QStringList names;
+    for (QWidget* control : TabChain(main.SavedSearchTS))
+        names << control->objectName();
+    EXPECT_EQ(names, (QStringList{"SavedSearchBtn", "SavedSearchSB", "SearchOptionsBtn3", "ClearResultsBtn3"}));
+    EXPECT_EQ(TabStepBack(main.SavedSearchTS), "");
+}
+
+// The dynasubfolder path stands beside the Browser tab's header, not in the far corner, and
+// follows it when the results tab's caption changes and the window is resized.
+TEST_F(MainFrmTest, TheDynasubfolderPathStandsBesideTheBrowserTab)
+{
+    TMainFrm& main = createWindow();
+    main.resize(900, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.ShowDynaSubfolderPathPanel(true);
+    const auto besideBrowserTab = [&main] {
+        const QTabBar* tabs = main.MainPC->tabBar();
+        const QRect header = tabs->tabRect(main.MainPC->indexOf(main.WBTS));
+        return QPoint(tabs->mapTo(main.MainPC, header.topRight()).x() + 1 + 10, 3);
+    };
+    EXPECT_EQ(main.DynaSubfolderPathPanel->parentWidget(), main.MainPC);
+    EXPECT_EQ(main.DynaSubfolderPathPanel->pos(), besideBrowserTab());
+    EXPECT_TRUE(main.DynaSubfolderPathPanel->isVisible());
+
+    main.MainPC->setTabText(main.MainPC->indexOf(main.FTVTS), QStringLiteral("Results (Student View)"));
+    main.resize(1000, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.DynaSubfolderPathPanel->pos() == besideBrowserTab(); }, 20'000));
+    EXPECT_EQ(main.DynaSubfolderPathPanel->geometry().right(), main.MainPC->width() - 1);
 }
 
 TEST_F(MainFrmTest, AToolbarWiderThanTheWindowScrollsInItsPageScroller)

@@ -7,12 +7,14 @@
 #include "MainSearch.h"
 #include "ProcessMessages.h"
 #include "ResultLayouts.h"
+#include "SearchOptionsFrm.h"
 
 #include "CommaText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "ModalWindows.h"
 
 #include <QAction>
 #include <QLabel>
@@ -116,4 +118,48 @@ TEST_F(MainSearchWiringTest, TheResultCountStaysThroughTheRequestsThatFollowTheS
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(104).size() == 2; }, kWait));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
     EXPECT_EQ(label->text(), "Idle...");
+}
+
+// File > "&Search Options..." and the tabs' "Options" buttons open the one options window, modally.
+TEST_F(MainSearchWiringTest, TheMenuItemAndEveryTabsOptionsButtonOpenTheSearchOptions)
+{
+    TMainFrm& main = createWindow();
+    TSearchOptionsFrm options(&main);
+    SearchOptionsFrm = &options;
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"MenuFileSearchOptions", [&] { main.MenuFileSearchOptions->trigger(); }},
+        {"SearchOptionsBtn", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn"))->click(); }},
+        {"SearchOptionsBtn2", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn2"))->click(); }},
+        {"SearchOptionsBtn3", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn3"))->click(); }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        bool shownModally = false;
+        WhenReady([&] { return options.isVisible(); },
+                  [&] {
+                      shownModally = options.isModal();
+                      options.OKBtn->click();
+                  });
+        open();
+        EXPECT_TRUE(shownModally);
+        EXPECT_FALSE(options.isVisible());
+    }
+    SearchOptionsFrm = nullptr;
+}
+
+// The saved-resource tab's "Clear Results" empties the tree and forgets the query, as the other tabs'.
+TEST_F(MainSearchWiringTest, TheSavedResourceTabClearsTheResults)
+{
+    server.reply(104, FakeReply::ok(WriteCommaText({"0", "", "Memo", "0.1"})));
+    TMainFrm& main = windowOnServer();
+    main.show();
+    main.OKBtn->setEnabled(true);
+    main.OKBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.FTV->grid()->rowCount() == 1; }, kWait));
+    main.SearchPC->setCurrentWidget(main.SavedSearchTS);
+    EXPECT_TRUE(main.SavedSearchBtn->isEnabled());
+
+    main.findChild<QPushButton*>(QStringLiteral("ClearResultsBtn3"))->click();
+    EXPECT_EQ(main.FTV->grid()->rowCount(), 0);
+    EXPECT_TRUE(main.Search().Query.State.LastQueryParams->isEmpty());
 }

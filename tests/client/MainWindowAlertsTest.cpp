@@ -35,6 +35,7 @@
 #include "SampleSession.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -431,6 +432,43 @@ TEST_F(MainWindowAlertsTest, AnUnacknowledgedNotificationBringsBackOnlyItsPopUpA
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->AlertNameLbl->text(), "2 New Open Comments (2 Total)");
     EXPECT_FALSE(alerts->isVisible());
+}
+
+// A comments alert file that reads only in part is told at the login, which goes on with the
+// alert as read: the alerts window lists it.
+TEST_F(MainWindowAlertsTest, AMalformedCommentsAlertIsToldAndTheLoginGoesOnWithWhatWasRead)
+{
+    TMainFrm& main = logIn();
+    const QString file = CurrentProfile.SavedSearchDir + QStringLiteral("Comments_svssa");
+    QStringList lines = QString::fromLatin1(readFile(file)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 20);
+    lines[0] = QStringLiteral("Mine");
+    lines[2] = QStringLiteral("daily");
+    QFile rewritten(file);
+    ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rewritten.write(lines.join(QStringLiteral("\r\n")).toLatin1());
+    rewritten.close();
+    alerts->show();
+
+    const qsizetype boxes = dialogs.calls().size();
+    const qsizetype logins = server.requestsFor(TKWMethod::MethodGetClientDetails).size();
+    main.MenuFileRefreshLogin->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.requestsFor(TKWMethod::MethodGetClientDetails).size() > logins && CurrentProfile.LoggedIn
+                   && !main.LoginDialog().isVisible();
+        },
+        kWait));
+
+    ASSERT_EQ(dialogs.calls().size(), boxes + 1);
+    const platform::MessageBoxRequest box = dialogs.calls().last().messageBox;
+    EXPECT_EQ(box.icon, platform::DialogIcon::Critical);
+    EXPECT_EQ(box.title, "Tutorvale");
+    EXPECT_EQ(box.text, QStringLiteral("Line 3 of the alert file \"%1\" is not valid; the alert keeps its value there.").arg(file));
+    EXPECT_EQ(CommentsAlert.Description, "Mine");
+    EXPECT_EQ(CommentsAlert.Kind, AlertKindDaily);
+    ASSERT_NE(alerts->ScheduleRow(kCommentsAlertIndex), nullptr);
+    EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(1), "Mine");
 }
 
 TEST_F(MainWindowAlertsTest, TheBuiltInAlertsPopUpLeadsToTheOpenCommentSheetsItFound)

@@ -386,6 +386,28 @@ TEST_F(RecordCommandsTest, ChangeMDTAsksAgainWithoutARecordAndSendsTheFilesWithT
     delete SelectMDTFrm;
 }
 
+// The dialog takes a record, not a name: one that names no record keeps it open and says so.
+TEST_F(RecordCommandsTest, ANameThatNamesNoRecordKeepsTheMDTDialogOpen)
+{
+    CurrentProfile.MDTName = QStringLiteral("Student");
+    show("0", {RecordRow("20", "Memo", "A")});
+    select(20);
+    SelectMDTFrm = new TSelectMDTFrm(window.get());
+    bool keptOpen = false;
+    WhenReady([] { return SelectMDTFrm->isVisible(); }, [&] {
+        SelectMDTFrm->MDTLUS->ComboBox->setEditText(QStringLiteral("Nobody"));
+        SelectMDTFrm->OKBtn->click();
+        keptOpen = SelectMDTFrm->isVisible();
+        SelectMDTFrm->CancelBtn->click();
+    });
+
+    runSendingNothing("PUMModifyMDT");
+
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"New MDT Record:  'Nobody' is not a valid value."});
+    delete SelectMDTFrm;
+}
+
 TEST_F(RecordCommandsTest, CancellingTheMDTDialogSendsNothing)
 {
     show("0", {RecordRow("20", "Memo", "A")});

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QUrl>
 
 using namespace searchtest;
@@ -291,6 +292,39 @@ TEST_F(ResultsTreeTest, ADoubleClickOrAnArrowKeyOnAnyCellOpensAndClosesAFolder)
     EXPECT_FALSE(context->tree->isExpanded(row));
     QTest::keyClick(context->tree, Qt::Key_Right);
     EXPECT_TRUE(context->tree->isExpanded(row));
+}
+
+// The column the user moved to stays current from row to row, whether the row changes by key, by
+// a click into another column or by a command, so the tree does not scroll back to the left.
+TEST_F(ResultsTreeTest, MovingThroughTheRowsKeepsTheColumnAndTheHorizontalScroll)
+{
+    deliver(TKWMethod::MethodGetRootRecordsFull,
+            ResultsReply("0", {}, {RecordRow("1", "Memo", "One"), RecordRow("2", "Memo", "Two"),
+                                   RecordRow("3", "Memo", "Three"), RecordRow("4", "Memo", "Four")}));
+    TreeGridView& tree = *context->tree;
+    for (int column = 0; column < grid().columnCount(); ++column)
+        tree.header()->resizeSection(column, 150);
+    context->window.resize(400, 300);
+    tree.resize(400, 300);
+    context->window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&context->window));
+    tree.setCurrentIndex(grid().index(0, 12));
+    const int scrolled = tree.horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QTest::keyClick(&tree, Qt::Key_Down);
+    EXPECT_EQ(tree.currentIndex(), grid().index(1, 12));
+    const QRect otherColumn = tree.visualRect(grid().index(2, 11)).intersected(tree.viewport()->rect());
+    ASSERT_FALSE(otherColumn.isEmpty());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, otherColumn.center());
+    EXPECT_EQ(tree.currentIndex(), grid().index(2, 12));
+    tree.setCurrentIndex(grid().index(3, 0));
+    EXPECT_EQ(tree.currentIndex(), grid().index(3, 12));
+    EXPECT_EQ(tree.horizontalScrollBar()->value(), scrolled);
+    // Within the row the column still moves.
+    tree.setCurrentIndex(grid().index(3, 11));
+    QTest::keyClick(&tree, Qt::Key_Up);
+    EXPECT_EQ(tree.currentIndex(), grid().index(2, 11));
 }
 
 TEST_F(ResultsTreeTest, AFilterHidesRecordsWhoseValueDiffersIgnoringCaseAndLeavesUnloadedContainersAlone)

@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 
 #include "SVBool.h"
+#include "SVDTP2.h"
 #include "SVLUS.h"
 #include "SVTxt.h"
 
@@ -96,6 +97,57 @@ TEST_F(SearchQueryTest, FormFieldsTravelAsBlocksInFormOrderAndDocumentContentsIn
     EXPECT_EQ(params.at(1), "");
     EXPECT_EQ(params.mid(21), (QStringList{Block("31", "0", "Ann Lee "), Block("32", "0", "Fall"), Block("40", "3", "0")}));
     EXPECT_TRUE(search->Query.State.MyDocsOnly);
+}
+
+// Clear Search empties every field of the form, a lookup's chosen values with its text: the hold
+// chosen before goes out no more. The document type stays.
+TEST_F(SearchQueryTest, ClearSearchEmptiesEveryFieldAndTheHoldIsNoLongerSent)
+{
+    showForm({{"31", "Student", "0"}, {"40", "Paid", "3"}, {"-7", "Record Created", "-7"}, {"-18", "Hold", "-18"}});
+    search->ByDT->SearchFormTexts.value(0)->SetText(QStringLiteral("Ann Lee"));
+    search->ByDT->SearchFormBools.value(0)->SetChecked(true);
+    search->ByDT->SearchFormDateRanges.value(0)->SetText(QStringLiteral("1/2/2024"));
+    TSVLUS* hold = search->ByDT->SearchFormLookups.value(0);
+    ASSERT_NE(hold, nullptr);
+    hold->SetValue({QStringLiteral("4")});
+    hold->SetText(QStringLiteral("Litigation"));
+    const QStringList filled = searchByDT().postParams();
+    ASSERT_EQ(filled.size(), 23);
+    EXPECT_EQ(filled.at(15), "4");
+    EXPECT_EQ(filled.at(1), "1/2/2024 1/2/2024");
+
+    search->ByDT->ClearSearchBtn->click();
+    const QStringList cleared = searchByDT().postParams();
+
+    ASSERT_EQ(cleared.size(), 22);
+    EXPECT_EQ(cleared.at(0), "4");
+    EXPECT_EQ(cleared.at(1), "");
+    EXPECT_EQ(cleared.at(15), "");
+    EXPECT_EQ(cleared.at(21), Block("40", "3", "0"));
+    EXPECT_EQ(hold->Text(), "");
+}
+
+// A search the server refuses shows the failure box, forgets the work waiting for its reply and
+// leaves the rows of the last search.
+TEST_F(SearchQueryTest, AFailedSearchShowsTheFailureBoxAndKeepsTheResults)
+{
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("7", "Memo", "One")}));
+    int forgotten = 0;
+    search->Query.ForgetPendingWork = [&forgotten] { ++forgotten; };
+    server.reply(SearchMethod(context->options), FakeReply::status("HTTP/1.1 499 Refused"));
+    showForm({});
+
+    searchByDT();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.calls().size() == 1; }, kWait));
+    const platform::MessageBoxRequest box = dialogs.calls().at(0).messageBox;
+    EXPECT_TRUE(box.text.startsWith("499 (")) << qPrintable(box.text);
+    EXPECT_TRUE(box.text.endsWith("):  The server has reported an error - 'Refused'")) << qPrintable(box.text);
+    EXPECT_EQ(box.icon, platform::DialogIcon::Warning);
+    EXPECT_EQ(box.title, "Tutorvale");
+    EXPECT_TRUE(box.topMost);
+    EXPECT_EQ(forgotten, 1);
+    EXPECT_EQ(grid().rowCount(), 1);
 }
 
 TEST_F(SearchQueryTest, MasterDocumentTypeRecordsGoIntoSlot14AsCommaTextOrOneBareID)

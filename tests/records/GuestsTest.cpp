@@ -4,6 +4,7 @@
 #include "SVGuestsUI.h"
 
 #include "CommaText.h"
+#include "MDTRecordSearch.h"
 #include "SVLUS.h"
 #include "SVPeople2.h"
 #include "SVTKWProfiles.h"
@@ -449,24 +450,58 @@ TEST_F(GuestsTest, ViewLoadsTheGuestAndTheAssociationsGoAsSortedDistinctIDsOrZer
                            "Secret123", "0", "0"}));
 }
 
-TEST_F(GuestsTest, AddingAnAssociationSaysTheRecordSearchIsMissingAndChangesNothing)
+// "&Add MDT Association" takes what the record search the program registered gives: each record
+// once, after the rows the guest has; a program without the search does not offer it.
+TEST_F(GuestsTest, AddingAnAssociationTakesTheRecordsTheSearchGivesOnce)
 {
+    QList<TKWMDTRecordSearchCall> calls;
+    QList<TKWLUSPickedRow> found = {{"12", "Alpha"}, {"31", "Gamma"}, {"30", "Beta"}};
+    struct Unregister {
+        ~Unregister() { RegisterMDTRecordSearch({}); }
+    } unregister;
+    RegisterMDTRecordSearch([&](const TKWMDTRecordSearchCall& Call) {
+        calls.append(Call);
+        return found;
+    });
     server.reply(TKWMethod::MethodGetGuest, FakeReply::ok(GetGuestReply(WriteListReply({{"12", "Alpha"}}))));
     TSVGuest guest(owner.get());
+    guest.MDTName = QStringLiteral("Client");
     bool viewed = false;
     guest.OnComplete = [&](const QString&, const QStringList&, int, TSVAction) { viewed = true; };
     guest.GetGuest(QStringLiteral("3"), &caller, true, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewed; }, kWait));
     TSVGuestUIFrm& window = *guest.GuestForm();
+    window.UpdatePopup();
+    EXPECT_TRUE(window.PUMAddMDTAssociation->isVisible());
+
     QTest::keyClick(window.AssocFTV, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"The record search is not available in this version."});
-    EXPECT_EQ(dialogs.calls().value(0).messageBox.icon, platform::DialogIcon::Information);
-    EXPECT_EQ(dialogs.calls().value(0).messageBox.title, kTitle);
-    EXPECT_EQ(window.AssociationIDs(), "12");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.at(0).Owner, &window);
+    EXPECT_EQ(calls.at(0).TP, window.TP);
+    EXPECT_EQ(calls.at(0).RegKeyPath, "Software\\Tolvaine\\Tutorvale\\GuestUIFrm\\");
+    EXPECT_EQ(calls.at(0).MDTName, "Client");
+    TreeGridModel& rows = *window.AssocFTV->grid();
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.row(rows.find(31)).cells, (QStringList{"0", "Gamma"}));
+    EXPECT_EQ(rows.row(rows.find(30)).cells, (QStringList{"0", "Beta"}));
+    EXPECT_EQ(window.AssociationIDs(), "12,30,31");
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    // A search closed without a choice adds nothing.
+    found.clear();
+    window.PUMAddMDTAssociation->trigger();
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_EQ(rows.rowCount(), 3);
+
+    RegisterMDTRecordSearch({});
+    window.UpdatePopup();
+    EXPECT_FALSE(window.PUMAddMDTAssociation->isVisible());
+    QTest::keyClick(window.AssocFTV, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
     // Nothing checked and nothing focused: Del removes nothing.
     window.AssocFTV->setCurrentIndex({});
     QTest::keyClick(window.AssocFTV, Qt::Key_Delete);
-    EXPECT_EQ(window.AssociationIDs(), "12");
+    EXPECT_EQ(rows.rowCount(), 3);
 }
 
 TEST_F(GuestsTest, ModifyFromTheListUpdatesTheGuestsRowInPlace)
