@@ -104,6 +104,11 @@ QString ApplicationEntryPath()
            EntryBaseName() + QStringLiteral(".desktop");
 }
 
+bool InstalledWithDesktopFiles(const QString& ProgramFolder)
+{
+    return QFileInfo::exists(QDir(ProgramFolder).filePath(QStringLiteral("../share/applications/%1.desktop").arg(kClientDesktopId)));
+}
+
 bool RegisterProfileMimeType(const QString& Program)
 {
     const QByteArray package = QStringLiteral(

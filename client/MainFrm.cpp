@@ -1054,7 +1054,8 @@ void TMainFrm::ReadFirstRunMarker()
 
 void TMainFrm::RegisterProfileFileType()
 {
-    RegisterProfileMimeType(QCoreApplication::applicationFilePath());
+    if (!InstalledWithDesktopFiles(QCoreApplication::applicationDirPath()))
+        RegisterProfileMimeType(QCoreApplication::applicationFilePath());
 }
 
 void TMainFrm::WriteFirstRunColumnDefaults()

@@ -7,6 +7,7 @@
 #include "CVFrm.h"
 #include "CSFFrm.h"
 #include "CommandLine.h"
+#include "DesktopIntegration.h"
 #include "DirFrm.h"
 #include "ExportFrm.h"
 #include "GSConfigFrm.h"
@@ -164,6 +165,7 @@ int RunStavdesk(int argc, char** argv)
     // The Browser tab's page engine draws with OpenGL contexts shared from the start.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(kClientDesktopId.toString());
     // The main window decides itself when closing ends the program: it may only hide or minimise.
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterRecordPickers();

@@ -21,6 +21,8 @@ packages=(
   libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon qt6-qpa-plugins xauth
   # the Browser tab shows web pages in Qt WebEngine (CMake option STAVLIN_WEBENGINE)
   qt6-webengine-dev
+  # the packages: man pages from --help, the package checks, and the desktop files' validators
+  help2man lintian appstream desktop-file-utils dpkg-dev python3
 )
 # The fuzz target needs clang's libFuzzer runtime; install it only when fuzzing is asked for.
 if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then

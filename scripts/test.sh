@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test of the default label (and the
-# hook's and the page engine's tests on displays of their own), then the sanitizer lane. With
+# hook's and the page engine's tests on displays of their own), checks the packages made from the
+# install rules, then the sanitizer lane. With
 # STAVLIN_FUZZ=1 it also builds the fuzz targets with clang and runs each for a few seconds. It
 # ends with how long the builds and the tests took and how well the compiler cache served.
 set -euo pipefail
@@ -40,6 +41,9 @@ run_lane hook build dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" 
 # own environment).
 run_lane webengine build xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build -L webengine --output-on-failure
+# The Debian packages made from the install rules, checked with lintian and run from a temporary
+# root.
+run_lane install build bash scripts/install-check.sh build
 tests_seconds=$((SECONDS - tests_started))
 
 # The sanitizer lane: the same tests built with AddressSanitizer (leak detection on) and

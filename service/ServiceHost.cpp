@@ -154,13 +154,21 @@ TCommandLine ParseCommandLine(const QStringList& Arguments, bool StartedBySystem
     bool install = false;
     bool uninstall = false;
     bool foreground = false;
+    bool help = false;
+    bool version = false;
     for (const QString& argument : Arguments.mid(1)) {
+        help = help || argument == u"--help" || argument == u"-h";
+        version = version || argument == u"--version";
         install = install || IsSwitch(argument, u"INSTALL");
         uninstall = uninstall || IsSwitch(argument, u"UNINSTALL");
         line.Silent = line.Silent || IsSwitch(argument, u"SILENT");
         foreground = foreground || argument == u"--foreground";
     }
-    if (install)
+    if (help)
+        line.Mode = TRunMode::Help;
+    else if (version)
+        line.Mode = TRunMode::Version;
+    else if (install)
         line.Mode = TRunMode::Install;
     else if (uninstall)
         line.Mode = TRunMode::Uninstall;
@@ -169,6 +177,28 @@ TCommandLine ParseCommandLine(const QStringList& Arguments, bool StartedBySystem
     else if (foreground)
         line.Mode = TRunMode::Foreground;
     return line;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: hopperly_enterprise_service --foreground\n"
+        "       hopperly_enterprise_service -INSTALL [-SILENT] | -UNINSTALL [-SILENT]\n"
+        "       hopperly_enterprise_service --help | --version\n"
+        "\n"
+        "The import service: watches the folders its tabs name and feeds the files that land there\n"
+        "into the document server, with the records and fields its settings give them. Started by\n"
+        "systemd it runs as a service, its window offscreen; a person sets it up and logs it in with\n"
+        "its window on the display (--foreground). An installation ships its systemd units; -INSTALL\n"
+        "writes one for a copy run from anywhere else.\n"
+        "\n"
+        "  --foreground  run with the window on the display\n"
+        "  -INSTALL      write and enable a systemd unit that starts this program: run through sudo, a\n"
+        "                system unit run as the account that called sudo; else the user's own unit\n"
+        "  -UNINSTALL    stop, disable and remove that unit\n"
+        "  -SILENT       with -INSTALL or -UNINSTALL: no line when it succeeds\n"
+        "  --help        show this text and exit\n"
+        "  --version     show the version and exit\n");
 }
 
 TUnitPlace UnitPlaceForThisProcess()
@@ -190,26 +220,33 @@ QString UnitFileName(const TServiceNames& Names)
     return SystemdEscape(Names.ServiceName) + QStringLiteral(".service");
 }
 
+QString TemplateUnitFileName(const TServiceNames& Names)
+{
+    return SystemdEscape(Names.ServiceName) + QStringLiteral("@.service");
+}
+
 QString UnitText(const TServiceNames& Names, const QString& ProgramPath, const TUnitPlace& Place)
 {
-    const QString state = SystemdEscape(Names.ServiceName);
+    const QString name = SystemdEscape(Names.ServiceName);
+    const QString state = Place.PerAccount ? name + QStringLiteral("/%i") : name;
+    const QString credential = Place.PerAccount ? name + QStringLiteral("@%i") : name;
     QString text;
     QTextStream out(&text);
     out << "[Unit]\n"
-        << "Description=" << Names.DisplayName << '\n'
+        << "Description=" << Names.DisplayName << (Place.PerAccount ? " for %i" : "") << '\n'
         << "Wants=network-online.target\n"
         << "After=network-online.target\n\n"
         << "[Service]\n"
         << "Type=exec\n"
         << "ExecStart=" << UnitQuoted(ProgramPath) << '\n';
     if (Place.System)
-        out << "User=" << Place.Account << '\n';
+        out << "User=" << (Place.PerAccount ? QStringLiteral("%i") : Place.Account) << '\n';
     out << "Environment=QT_QPA_PLATFORM=offscreen\n"
         // Dates go to the server in the form the login reply sets, whatever the host's language.
         << "Environment=LANG=C.UTF-8\n"
         << "StateDirectory=" << state << '\n'
         << "Environment=XDG_CONFIG_HOME=%S/" << state << '\n'
-        << "LoadCredential=Pwd:%E/credstore/" << state << ".Pwd\n"
+        << "LoadCredential=Pwd:%E/credstore/" << credential << ".Pwd\n"
         << "Restart=on-failure\n"
         // A pass finishes the file it is working before the service ends.
         << "TimeoutStopSec=300\n\n"
@@ -279,7 +316,14 @@ int RunService(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const TServiceNames names = ServiceNamesFor(QCoreApplication::applicationFilePath());
     QTextStream err(stderr);
+    QTextStream out(stdout);
     switch (line.Mode) {
+    case TRunMode::Help:
+        out << UsageText();
+        return 0;
+    case TRunMode::Version:
+        out << names.DisplayName << ' ' << QStringLiteral(STAVLIN_SERVICE_VERSION) << Qt::endl;
+        return 0;
     case TRunMode::Install:
         return InstallService(names, QCoreApplication::applicationFilePath(), UnitPlaceForThisProcess(), line.Silent,
                               err);

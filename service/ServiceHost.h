@@ -26,6 +26,8 @@ enum class TRunMode {
     Uninstall,
     Service,     // started by systemd
     Foreground,  // --foreground: a person runs it, with the window on the display
+    Help,        // --help or -h: the usage, then the program ends
+    Version,     // --version: the version, then the program ends
     NotStarted,  // none of these: the program ends with an error line
 };
 
@@ -34,9 +36,12 @@ struct TCommandLine {
     bool Silent = false;
 };
 
-// Switches are words after "-" or "/" in any case: INSTALL, UNINSTALL, SILENT. StartedBySystemd:
-// the service manager set INVOCATION_ID.
+// Switches are words after "-" or "/" in any case: INSTALL, UNINSTALL, SILENT; --help and
+// --version answer before anything else. StartedBySystemd: the service manager set INVOCATION_ID.
 TCommandLine ParseCommandLine(const QStringList& Arguments, bool StartedBySystemd);
+
+// What --help prints.
+QString UsageText();
 
 // Where INSTALL puts the unit and how it talks to systemd. A system unit runs as the account that
 // asked for it through sudo, never as root; without sudo the unit is the user's own.
@@ -45,11 +50,16 @@ struct TUnitPlace {
     QString UnitFolder;  // "/etc/systemd/system" or "~/.config/systemd/user"
     QString Account;     // the system unit's User=
     QString Systemctl = QStringLiteral("systemctl");
+    // A system unit installed with the program: a template whose instance name is the account it
+    // runs as, each instance with a state folder and a password of its own.
+    bool PerAccount = false;
 };
 // The place for this process: a system unit under root (with SUDO_USER), else the user's.
 TUnitPlace UnitPlaceForThisProcess();
 
 QString UnitFileName(const TServiceNames& Names);
+// "<service name>@.service", the per-account template's name.
+QString TemplateUnitFileName(const TServiceNames& Names);
 QString UnitText(const TServiceNames& Names, const QString& ProgramPath, const TUnitPlace& Place);
 
 // Each writes one line to Err for its result (none for a success under SILENT) and returns the

@@ -308,4 +308,9 @@ TExportData LoadExportFolder(const QString& Folder, const TExportProgress& Progr
     return data;
 }
 
+bool HoldsExport(const QString& Folder)
+{
+    return !FindEntry(Folder, QString::fromLatin1(kRecsName)).isEmpty();
+}
+
 }  // namespace viewer

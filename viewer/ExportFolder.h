@@ -80,4 +80,7 @@ TExportData LoadExportFolder(const QString& Folder, const TExportProgress& Progr
 // spell it either way); "" when there is none.
 QString FindEntry(const QString& Folder, const QString& Name);
 
+// Whether Folder holds an export: its list of records is there.
+bool HoldsExport(const QString& Folder);
+
 }  // namespace viewer

@@ -375,6 +375,7 @@ void TMainFrm::FormResize()
     // Without an identifier the layout would be kept under the program's own settings key.
     CustomizeSearchFormLbl->setEnabled(!Data.ExportID.isEmpty());
     Loaded_ = true;
+    qCInfo(lcExport).noquote() << "showing" << Data.Rows.size() << "records of" << Data.Folder;
     ReportProblems();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace viewer {
@@ -27,12 +28,21 @@ struct TViewerForms {
 // folder of the program itself (the copy the client puts into each export).
 QString ExportFolderOf(const QStringList& Arguments, const QString& ProgramFolder);
 
+// The folder to open: ExportFolderOf's, except that a viewer started without a folder that lies
+// beside no export (the installed one, started from the application menu) asks for one; nothing
+// when the user cancels.
+std::optional<QString> FolderToOpen(const QStringList& Arguments, const QString& ProgramFolder);
+
+// What --help and --version print (the program then ends without a window); nothing for any
+// other command line.
+std::optional<QString> ViewerCommandLineAnswer(const QStringList& Arguments);
+
 // Creates the nine forms, hidden, the main window first, and wires them together. Needs the
 // application object and its title.
 TViewerForms CreateForms(const QString& ExportFolder);
 
-// The viewer's program: names the application "Tutorvale", creates the forms and runs the event
-// loop until the main window closes.
+// The viewer's program: answers --help and --version, else names the application "Tutorvale",
+// creates the forms and runs the event loop until the main window closes.
 int RunStavlinViewer(int argc, char** argv);
 
 }  // namespace viewer

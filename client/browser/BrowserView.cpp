@@ -3,8 +3,11 @@
 #include "DesktopBrowserView.h"
 #include "WebEngineBrowserView.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QLoggingCategory>
 
 #include <unistd.h>
@@ -31,6 +34,28 @@ bool userNamespacesForbidden()
     return false;
 }
 
+#if defined(STAVLIN_WEBENGINE)
+// The page engine's module lies beside the program in the build folder and in the suite's library
+// folder of an installation (STAVLIN_MODULE_FOLDER, relative to the program's folder).
+std::unique_ptr<TBrowserView> loadWebEngineView(QWidget* Parent, QString& Why)
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString name = QString::fromLatin1(kWebEngineModuleName);
+    QString error;
+    for (const QString& path : {programFolder.filePath(name),
+                                programFolder.filePath(QStringLiteral(STAVLIN_MODULE_FOLDER "/") + name)}) {
+        // Never unloaded: the views it makes live as long as the tab.
+        QLibrary module(path);
+        using TMakeView = TBrowserView* (*)(QWidget*);
+        if (const auto make = reinterpret_cast<TMakeView>(module.resolve(kWebEngineViewEntry)))
+            return std::unique_ptr<TBrowserView>(make(Parent));
+        error = module.errorString();
+    }
+    Why = QStringLiteral("the page engine is not installed (%1)").arg(error);
+    return nullptr;
+}
+#endif
+
 }  // namespace
 
 QString PageEngineUnavailableReason()
@@ -51,8 +76,10 @@ std::unique_ptr<TBrowserView> MakeBrowserView(QWidget* Parent, QString& Why)
 {
 #if defined(STAVLIN_WEBENGINE)
     Why = PageEngineUnavailableReason();
-    if (Why.isEmpty())
-        return MakeWebEngineBrowserView(Parent);
+    if (Why.isEmpty()) {
+        if (std::unique_ptr<TBrowserView> view = loadWebEngineView(Parent, Why))
+            return view;
+    }
 #else
     Why = QStringLiteral("this build has no page engine");
 #endif

@@ -6,7 +6,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
+// The module has a category of its own under the client's name for the tab's lines.
+Q_LOGGING_CATEGORY(lcBrowser, "stavlin.client.browser")
 
 namespace {
 
@@ -101,7 +102,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TBrowserView> MakeWebEngineBrowserView(QWidget* Parent)
+extern "C" Q_DECL_EXPORT TBrowserView* StavdeskMakeWebEngineView(QWidget* Parent)
 {
-    return std::make_unique<TWebEngineBrowserView>(Parent);
+    return new TWebEngineBrowserView(Parent);
 }

@@ -65,6 +65,9 @@ const SwitchCase kSwitches[] = {
     {"BySystemd", {}, true, TRunMode::Service, false},
     {"Foreground", {"--foreground"}, false, TRunMode::Foreground, false},
     {"ByHand", {}, false, TRunMode::NotStarted, false},
+    {"HelpBeforeInstall", {"-INSTALL", "--help"}, false, TRunMode::Help, false},
+    {"ShortHelp", {"-h"}, true, TRunMode::Help, false},
+    {"Version", {"--foreground", "--version"}, false, TRunMode::Version, false},
 };
 INSTANTIATE_TEST_SUITE_P(Switches, CommandLineTest, ::testing::ValuesIn(kSwitches),
                          [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
@@ -148,6 +151,25 @@ TEST_F(InstallTest, ASystemUnitRunsAsTheAccountThatAskedAndNeverAsRoot)
     err.clear();
     EXPECT_EQ(Install(true), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("never runs as root")));
+}
+
+// The system unit an installation ships: one instance per account, none sharing another's settings
+// or password.
+TEST(UnitTextTest, TheInstalledSystemUnitIsATemplateOverTheAccount)
+{
+    const TServiceNames names = ServiceNamesFor(QStringLiteral("/usr/bin/hopperly_enterprise_service"));
+    TUnitPlace place;
+    place.System = true;
+    place.PerAccount = true;
+    const QString text = UnitText(names, QStringLiteral("/usr/bin/hopperly_enterprise_service"), place);
+    EXPECT_EQ(TemplateUnitFileName(names), QStringLiteral("hopperly_enterprise_service@.service"));
+    for (const char* line : {"Description=hopperly_enterprise_service for %i\n", "User=%i\n",
+                             "ExecStart=\"/usr/bin/hopperly_enterprise_service\"\n",
+                             "StateDirectory=hopperly_enterprise_service/%i\n",
+                             "Environment=XDG_CONFIG_HOME=%S/hopperly_enterprise_service/%i\n",
+                             "LoadCredential=Pwd:%E/credstore/hopperly_enterprise_service@%i.Pwd\n",
+                             "WantedBy=multi-user.target\n"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 }
 
 TEST_F(InstallTest, UninstallStopsDisablesRemovesAndReloads)

@@ -198,6 +198,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(STAVLIN_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The sample server: a stand-in for the document server on 127.0.0.1, for trying the clients.\n"
@@ -213,6 +214,7 @@ int main(int argc, char** argv)
             .arg(QLatin1String(kDeniedUser), QString::fromLatin1(kAccessDenied.mid(9)),
                  QLatin1String(kHostedArchiveUser), QLatin1String(kServerArchiveUser)));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("0"));

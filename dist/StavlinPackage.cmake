@@ -1,0 +1,44 @@
+# The Debian packages, made by CPack from the install rules (`cpack --config build/CPackConfig.cmake`
+# or the `package` target): "stavlin" holds the programs, the hook library and the desktop files;
+# "stavlin-page-engine" holds the client's page engine module, so that Qt WebEngine, which only the
+# Browser tab uses, is recommended rather than required.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME stavlin)
+set(CPACK_PACKAGE_VENDOR Tolvaine)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "Tolvaine Desktop Team <desktop@tolvaine.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# Dependencies come from the shared libraries each package's programs link.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_COMPONENTS_ALL suite)
+set(CPACK_DEBIAN_SUITE_PACKAGE_NAME "${STAVLIN_PACKAGE}")
+set(CPACK_COMPONENT_SUITE_DESCRIPTION
+    "desktop client, viewer and import service of a document server\n"
+    "Stavdesk logs in to an organisation's document server and finds, checks in and out, revises,\n"
+    "exports and administers its documents and records. The Stavlin Viewer opens the folders its\n"
+    "\"Export All Data\" writes, offline. The import service feeds watched folders into the server\n"
+    "(systemd units for one instance per account, or per user). Also the Glimhook edit-field hook\n"
+    "library and a sample server for trying the clients without a document server.")
+# The hook library is loaded by its SONAME: its shlibs file lets other packages depend on it.
+set(CPACK_DEBIAN_SUITE_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_SUITE_PACKAGE_CONTROL_EXTRA
+    "${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst;${CMAKE_CURRENT_SOURCE_DIR}/debian/postrm")
+
+if(STAVLIN_WEBENGINE)
+  list(APPEND CPACK_COMPONENTS_ALL page-engine)
+  set(CPACK_DEBIAN_SUITE_PACKAGE_RECOMMENDS "${STAVLIN_ENGINE_PACKAGE}")
+  set(CPACK_DEBIAN_PAGE-ENGINE_PACKAGE_NAME "${STAVLIN_ENGINE_PACKAGE}")
+  set(CPACK_DEBIAN_PAGE-ENGINE_PACKAGE_DEPENDS "${STAVLIN_PACKAGE} (= ${PROJECT_VERSION})")
+  set(CPACK_COMPONENT_PAGE-ENGINE_DESCRIPTION
+      "web pages on the Stavdesk client's Browser tab\n"
+      "The page engine module of the Stavdesk client, over Qt WebEngine: the Browser tab shows the\n"
+      "server's pages in the client's own window. Without it the tab hands its pages to the\n"
+      "desktop's web browser.")
+endif()
+
+include(CPack)

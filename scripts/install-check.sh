@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Makes the Debian packages from a build folder's install rules, checks them with lintian (no
+# errors; warnings are listed in docs/architecture.md with their reasons), unpacks them into a
+# temporary root and runs the suite from there on the offscreen platform: the client's and the
+# service's command lines, the viewer on a sample export until its window shows, the hook library
+# loaded by its SONAME, and the desktop files validated.
+#   scripts/install-check.sh BUILD_FOLDER
+set -euo pipefail
+build=$(cd "${1:?usage: install-check.sh BUILD_FOLDER}" && pwd)
+work=$(mktemp -d)
+trap 'kill "${viewer_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+step() { echo "install check: $*"; }
+
+step "making the packages"
+rm -rf "$build/packages"
+(cd "$build" && cpack --config CPackConfig.cmake -B "$build/packages" >"$work/cpack.log") ||
+  { cat "$work/cpack.log"; exit 1; }
+debs=("$build"/packages/*.deb)
+for deb in "${debs[@]}"; do
+  step "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends | cut -c1-100)..."
+done
+
+step "lintian"
+lintian --fail-on error "${debs[@]}"
+
+root="$work/root"
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
+bin="$root/usr/bin"
+libdir=$(cd "$root/usr/lib" && dirname "$(find . -name 'libglimhook.so.1' | head -1)")
+export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+step "stavdesk --version: $("$bin/stavdesk" --version)"
+"$bin/hopperly_enterprise_service" --help | grep -q -- "--foreground"
+step "hopperly_enterprise_service --help answers"
+"$bin/stavlin_sample_server" --version >/dev/null
+step "stavlin_sample_server --version answers"
+
+"$build/tests/support/tools/sample_export" "$work/export" >/dev/null
+QT_LOGGING_RULES="stavlin.viewer.export.info=true" "$bin/stavlin_viewer" "$work/export" 2>"$work/viewer.log" &
+viewer_pid=$!
+for _ in $(seq 1 300); do
+  grep -q "showing .* records of" "$work/viewer.log" && break
+  kill -0 "$viewer_pid" 2>/dev/null || { cat "$work/viewer.log"; echo "the viewer ended before its window showed"; exit 1; }
+  sleep 0.1
+done
+grep -q "showing .* records of" "$work/viewer.log" || { cat "$work/viewer.log"; echo "the viewer's window never showed"; exit 1; }
+kill "$viewer_pid"
+step "stavlin_viewer showed the sample export: $(grep -o 'showing .* records' "$work/viewer.log")"
+
+LD_LIBRARY_PATH="$root/usr/lib/$libdir" python3 -c 'import ctypes; ctypes.CDLL("libglimhook.so.1").CreateHook'
+step "libglimhook.so.1 loads by its SONAME"
+
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+step "desktop entries and metainfo are valid"
+for page in stavdesk stavlin_viewer hopperly_enterprise_service stavlin_sample_server; do
+  test -s "$root/usr/share/man/man1/$page.1.gz" || { echo "no man page for $page"; exit 1; }
+done
+test -s "$root/usr/lib/systemd/system/hopperly_enterprise_service@.service"
+test -s "$root/usr/lib/systemd/user/hopperly_enterprise_service.service"
+step "man pages and the service's units are installed"
