@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MainFrm.h"
 #include "RecordPickers.h"
+#include "SVTKWProgram.h"
 #include "SVUDFs.h"
 
 #include <QApplication>
@@ -271,6 +272,7 @@ int RunService(int argc, char** argv)
     const TCommandLine line = ParseCommandLine(arguments, !qEnvironmentVariableIsEmpty("INVOCATION_ID"));
     if (line.Mode == TRunMode::Service || line.Mode == TRunMode::Foreground) {
         QApplication application(argc, argv);
+        SetProgramVersion();
         const TServiceNames names = ServiceNamesFor(QCoreApplication::applicationFilePath());
         QApplication::setApplicationName(names.ServiceName);
         return RunWindow(names, line.Mode == TRunMode::Service);

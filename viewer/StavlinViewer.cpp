@@ -2,6 +2,7 @@
 
 #include "CSF.h"
 #include "Main.h"
+#include "SVTKWProgram.h"
 #include "ToolForms.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ int RunStavlinViewer(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(STAVLIN_VIEWER_VERSION));
+    SetProgramVersion();
     const TViewerForms forms =
         CreateForms(ExportFolderOf(QCoreApplication::arguments(), QCoreApplication::applicationDirPath()));
     forms.Main()->show();
