@@ -1,6 +1,6 @@
 #include "DesktopIntegration.h"
 
-#include "SVTKWFiles.h"
+#include "SVTKWProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,8 +88,7 @@ void UpdateMimeDatabase(const QString& MimeFolder)
 
 QString AutostartEntryPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/") +
-           EntryBaseName() + QStringLiteral(".desktop");
+    return AutostartEntryPath(EntryBaseName());
 }
 
 QString ProfileMimePackagePath()
@@ -131,20 +130,12 @@ bool RegisterProfileMimeType(const QString& Program)
     return packageWritten && entryWritten;
 }
 
-// The session starts its autostart entries unmarked, so writing one starts no program: reading a
-// configuration file that turns the autostart on must not.
 bool WriteAutostartEntry(const QString& Program)
 {
-    return MakeFolderOf(AutostartEntryPath())
-           && WriteLauncher(AutostartEntryPath(), Program, Title() + QStringLiteral(" Client"), QString(), QString(),
-                            QString());
+    return WriteAutostartEntry(EntryBaseName(), Program, Title() + QStringLiteral(" Client"), QString());
 }
 
 bool RemoveAutostartEntry()
 {
-    QFile entry(AutostartEntryPath());
-    if (!entry.exists() || entry.remove())
-        return true;
-    qCWarning(lcDesktop) << "Cannot remove" << entry.fileName() << entry.errorString();
-    return false;
+    return RemoveAutostartEntry(EntryBaseName());
 }

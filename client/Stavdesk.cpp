@@ -34,6 +34,7 @@
 #include "RecordPickers.h"
 #include "SearchOptionsFrm.h"
 #include "SelectMDTFrm.h"
+#include "SVTKWProgram.h"
 #include "SVUDFs.h"
 
 #include <QApplication>
@@ -159,7 +160,7 @@ std::optional<int> RunWithoutWindow(int argc, char** argv)
 int RunStavdesk(int argc, char** argv)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-    QApplication::setApplicationVersion(QStringLiteral(STAVLIN_VERSION));
+    SetProgramVersion();
     if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv))
         return *exitCode;
     // The Browser tab's page engine draws with OpenGL contexts shared from the start.

@@ -235,12 +235,10 @@ QString TBarcodeSource::ProcessFile(TSourceTab& Tab)
     if (handled)
         lookup.append(QStringLiteral("Electronic: 1"));
     lookup += {QStringLiteral("Revision: 0"), QStringLiteral("SuppressErr: 1")};
-    // A lookup that failed says nothing about the record: a new one could duplicate it, and a
-    // revision or replacement would land in the wrong record. The file waits for the next pass.
-    if (!Tab.SyncRequest(TKWMethod::MethodGetRecordByDTAndMDT, QStringLiteral("GetRecordByDTAndMDT"),
-                         QStringLiteral("Performing Record Lookup - Waiting on Reply..."), {}, lookup))
-        return QStringLiteral("the record lookup failed: ") + vars.ErrorText;
-    if (!vars.RecordID.isEmpty() && vars.RecordID != u"0")
+    // A revision or replacement after a failed lookup would also land in the wrong record.
+    if (QString failure = LookUpRecordByDTAndMDT(Tab, lookup); !failure.isEmpty())
+        return failure;
+    if (!vars.RecordID.isEmpty())
         return AddToRecord(Tab, handled);
     return Tab.CreateRecordAndUpload(RecordUnder(vars.DTID, vars.MDTID), {}, intoNewRecord);
 }
@@ -277,6 +275,8 @@ QString TBarcodeSource::SetAside(TSourceTab& Tab)
                + QStringLiteral(" already holds a document, and the file could not be set aside: ") + failure;
     qCInfo(lcBarcode).noquote() << "BC source: record" << Tab.Vars.RecordID << "already holds a document;" << path
                                 << "was set aside as" << QFileInfo(target).fileName();
+    Tab.Vars.Outcome = QStringLiteral("Set aside as ") + QFileInfo(target).fileName() + QStringLiteral(": record ")
+                       + Tab.Vars.RecordID + QStringLiteral(" already holds a document");
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "BatchSource.h"
 
+#include "DirFrm.h"
 #include "IndexSources.h"
 #include "ServiceUtils.h"
 #include "SourceControls.h"
@@ -69,9 +70,7 @@ void TBatchSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
     tab_ = &Tab;
     auto* errorRow = new QHBoxLayout;
     BatchErrDirLbl = new QLabel(QStringLiteral("Errors:"), &Tab);
-    BatchErrDirLE = new QLineEdit(&Tab);
-    BatchErrDirLE->setObjectName(QStringLiteral("BatchErrDirLE"));
-    BatchErrDirLE->setReadOnly(true);
+    BatchErrDirLE = NewFolderLE(Tab, QStringLiteral("BatchErrDirLE"));
     BatchErrDirLbl->setBuddy(BatchErrDirLE);
     BatchErrDirBtn = new QToolButton(&Tab);
     BatchErrDirBtn->setObjectName(QStringLiteral("BatchErrDirBtn"));

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ServiceDecs.h"
+#include "SVTKWReadOnlyLook.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,12 +21,19 @@ QString TDirFrm::Choose(QWidget* Owner, const QString& Current)
     return platform::Dialogs::fileDialog(request).value(0);
 }
 
+QLineEdit* NewFolderLE(QWidget& Owner, const QString& Name)
+{
+    auto* edit = new QLineEdit(&Owner);
+    edit->setObjectName(Name);
+    edit->setReadOnly(true);
+    KeepReadOnlyLook(edit);
+    return edit;
+}
+
 QLineEdit* AddFolderRow(QWidget& Owner, QFormLayout& Form, const char* Name, const char* Caption)
 {
     auto* row = new QHBoxLayout;
-    auto* edit = new QLineEdit(&Owner);
-    edit->setObjectName(QString::fromLatin1(Name));
-    edit->setReadOnly(true);
+    QLineEdit* edit = NewFolderLE(Owner, QString::fromLatin1(Name));
     auto* button = new QToolButton(&Owner);
     button->setObjectName(QString::fromLatin1(Name).replace(QStringLiteral("LE"), QStringLiteral("Btn")));
     button->setText(QStringLiteral("..."));

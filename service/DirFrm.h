@@ -16,6 +16,9 @@ public:
     static QString Choose(QWidget* Owner, const QString& Current);
 };
 
+// A folder box the user fills only through the picker: read-only, and looking it.
+QLineEdit* NewFolderLE(QWidget& Owner, const QString& Name);
+
 // A row of Form captioned Caption: the read-only edit Name with a button beside it (Name with
 // "LE" made "Btn") that puts the folder chosen with the picker into the edit.
 QLineEdit* AddFolderRow(QWidget& Owner, QFormLayout& Form, const char* Name, const char* Caption);

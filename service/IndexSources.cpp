@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -50,6 +51,8 @@ void TIndexSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
     if (kind_ == TIndexKind::Profile) {
         Tab.Vars.SFID = Reply;
         Tab.Vars.Succeeded = Reply != u"-1";
+        if (!Tab.Vars.Succeeded)
+            Tab.Vars.ErrorText = QStringLiteral("the server answered -1");
         return;
     }
     const QString text = IsEmptyListReply(Reply) ? QString() : Reply;
@@ -57,24 +60,29 @@ void TIndexSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
         Tab.Vars.DTID = ReadCommaText(text).value(1);
 }
 
-bool TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const
+QString TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const
 {
+    const qsizetype needed = kind_ == TIndexKind::DT ? 4 : 2;
+    if (Fields.size() < needed)
+        return QStringLiteral("the line has %1 of the %2 fields it needs").arg(Fields.size()).arg(needed);
     const QString position = QStringLiteral(" (") + QString::number(Line) + u'/' + QString::number(Count)
                              + QStringLiteral(") - Waiting on Reply...");
+    bool sent = false;
     if (kind_ == TIndexKind::DT) {
-        const QString flag = YesNoToFlag(Fields.value(3));
-        if (Fields.size() < 4 || flag.isEmpty())
-            return false;
-        return Tab.SyncRequest(TKWMethod::MethodCopyDT, QStringLiteral("CopyDT"),
+        const QString flag = YesNoToFlag(Fields[3]);
+        if (flag.isEmpty())
+            return QStringLiteral("the flag '") + Fields[3]
+                   + QStringLiteral("' is none of 1, Yes, True, 0, No or False");
+        sent = Tab.SyncRequest(TKWMethod::MethodCopyDT, QStringLiteral("CopyDT"),
                                QStringLiteral("Creating Document Type '") + Fields[0] + u'\'' + position,
                                {Fields[0], Fields[1], Fields[2], flag}, {QStringLiteral("HY_Imp_Mode: 3")});
+    } else {
+        sent = Tab.SyncRequest(TKWMethod::MethodReplaceRecordSCs, QStringLiteral("ReplaceRecordSCs"),
+                               QStringLiteral("Replacing Security Flag of Record #") + Fields[0]
+                                   + QStringLiteral(" with '") + Fields[1] + u'\'' + position,
+                               {Fields[0], Fields[1]});
     }
-    if (Fields.size() < 2)
-        return false;
-    return Tab.SyncRequest(TKWMethod::MethodReplaceRecordSCs, QStringLiteral("ReplaceRecordSCs"),
-                           QStringLiteral("Replacing Security Flag of Record #") + Fields[0] + QStringLiteral(" with '")
-                               + Fields[1] + u'\'' + position,
-                           {Fields[0], Fields[1]});
+    return sent ? QString() : Tab.Vars.ErrorText;
 }
 
 QString TIndexSource::ProcessFile(TSourceTab& Tab)
@@ -94,14 +102,18 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
                 continue;
             QStringList fields;
             SplitCSVLine(lines[i], fields);
-            if (!SendLine(Tab, fields, i, int(lines.size()))) {
+            if (const QString reason = SendLine(Tab, fields, i, int(lines.size())); !reason.isEmpty()) {
                 failed.append(WriteCommaText(fields));
                 qCWarning(lcImport).noquote() << Tab.Description().Prefix << "source: line" << i << "of" << path
-                                              << "failed:" << failed.last() << Tab.Vars.ErrorText;
+                                              << "failed:" << failed.last() << "-" << reason;
             }
         }
-        if (!failed.isEmpty())
+        if (!failed.isEmpty()) {
             kept = WriteIndexErrorFile(errorPath, failed);
+            Tab.Vars.Outcome = QStringLiteral("Read; %1 line(s) failed, ").arg(failed.size())
+                               + (kept ? QStringLiteral("listed in ") : QStringLiteral("and could not be listed in "))
+                               + QFileInfo(errorPath).fileName();
+        }
     }
     // The index file goes even so: read again, its good lines would be sent a second time. The
     // failed lines are in the log.

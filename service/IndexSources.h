@@ -21,8 +21,8 @@ public:
     QString ProcessFile(TSourceTab& Tab) override;
 
 private:
-    // The line's request; false when the line failed.
-    bool SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const;
+    // The line's request; why the line failed, or "".
+    QString SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const;
 
     TIndexKind kind_;
 };

@@ -21,8 +21,8 @@ public:
     QLineEdit* DBTxt = nullptr;
     QLineEdit* UNTxt = nullptr;
     QLineEdit* PwdTxt = nullptr;
-    // Kept in the settings only: there is no start-with-the-desktop entry; systemd starts the
-    // service.
+    // Whether the program starts with the desktop (an autostart entry); hidden until the window
+    // shows it outside systemd, whose unit starts the service.
     QCheckBox* AutoLaunchChk = nullptr;
     QPushButton* LoginBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

@@ -13,6 +13,7 @@
 #include "ServiceSettings.h"
 #include "SVDTs.h"
 #include "SVTKWFiles.h"
+#include "SVTKWProgram.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVUDFs.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +32,9 @@
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace service {
@@ -43,6 +47,10 @@ namespace {
 constexpr int kLoginReplyItems = 60;
 constexpr int kDocPortItem = 34;
 constexpr int kDocStatusRestrictionItem = 59;
+
+// The list of the last files: how many it keeps and about how many rows it shows.
+constexpr int kOutcomesKept = 100;
+constexpr int kOutcomeRowsShown = 7;
 
 // The order of a pass, which differs from the order of the tabs.
 const QStringList kPassOrder = {"Batch", "File",  "Lacerte", "eDocs",       "eTransfer", "Upload",
@@ -89,12 +97,16 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
         tabs_.append(tab);
     }
     PC->setCurrentIndex(0);
-    resize(640, 360);
+    resize(640, 480);
+    BuildOutcomes();
+    layout->addWidget(OutcomesLV);
     BuildStatusPanel();
     layout->addWidget(StatusPanel);
     BuildMenu();
     SetUpComponents();
     LoginFrm = new TLoginFrm(this);
+    // Under systemd the unit starts the service; a person's run starts with the desktop if asked.
+    LoginFrm->AutoLaunchChk->setVisible(!ServiceMode);
 
     if (!headless_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("document-import")), this);
@@ -121,6 +133,32 @@ void TMainFrm::BuildStatusPanel()
     layout->addWidget(StatusLbl);
     layout->addWidget(StatusPB);
     StatusPanel->setVisible(false);
+}
+
+void TMainFrm::BuildOutcomes()
+{
+    OutcomesLV = new QTreeWidget(this);
+    OutcomesLV->setObjectName(QStringLiteral("OutcomesLV"));
+    OutcomesLV->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Tab"), QStringLiteral("File"),
+                                 QStringLiteral("Outcome")});
+    OutcomesLV->setRootIsDecorated(false);
+    OutcomesLV->setUniformRowHeights(true);
+    OutcomesLV->setSelectionMode(QAbstractItemView::NoSelection);
+    OutcomesLV->setFocusPolicy(Qt::NoFocus);
+    OutcomesLV->setFixedHeight(OutcomesLV->fontMetrics().height() * kOutcomeRowsShown);
+}
+
+void TMainFrm::FileDone(const QString& TabCaption, const QString& Path, const QString& Outcome)
+{
+    auto* row = new QTreeWidgetItem({QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), TabCaption,
+                                     QFileInfo(Path).fileName(), Outcome});
+    row->setToolTip(2, Path);
+    row->setToolTip(3, Outcome);
+    OutcomesLV->insertTopLevelItem(0, row);
+    while (OutcomesLV->topLevelItemCount() > kOutcomesKept)
+        delete OutcomesLV->takeTopLevelItem(OutcomesLV->topLevelItemCount() - 1);
+    for (int column = 0; column < 3; ++column)
+        OutcomesLV->resizeColumnToContents(column);
 }
 
 void TMainFrm::BuildMenu()
@@ -352,11 +390,26 @@ void TMainFrm::MainMenuFileLoginClick()
     }
     SaveLoginValues(title_, {LoginFrm->ServerTxt->text(), LoginFrm->SSLChk->isChecked(), LoginFrm->DBTxt->text(),
                              LoginFrm->UNTxt->text(), LoginFrm->AutoLaunchChk->isChecked()});
+    if (!ServiceMode)
+        UpdateAutostartEntry(LoginFrm->AutoLaunchChk->isChecked());
     if (!PrepareLoginRequest())
         return;
     StatusPanel->setVisible(true);
     QCoreApplication::processEvents();
     TP->GetData();
+}
+
+// The entry starts the program with the window, as this run was started: without --foreground it
+// would only say that no service manager started it.
+void TMainFrm::UpdateAutostartEntry(bool Launch)
+{
+    const bool done = Launch ? WriteAutostartEntry(title_, QCoreApplication::applicationFilePath(), title_,
+                                                   QStringLiteral("--foreground"))
+                             : RemoveAutostartEntry(title_);
+    if (!done)
+        Tell(int(platform::DialogIcon::Warning),
+             QStringLiteral("The entry that starts %1 with the desktop could not be %2: %3")
+                 .arg(title_, Launch ? QStringLiteral("written") : QStringLiteral("removed"), AutostartEntryPath(title_)));
 }
 
 // The login goes to the host as typed, so that TLS can check its name; the SSL choice is honoured.

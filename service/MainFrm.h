@@ -12,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTreeWidget;
 class QTimer;
 class TSVDTs;
 class TSVTP;
@@ -41,6 +42,8 @@ public:
     ~TMainFrm() override;
 
     QTabWidget* PC = nullptr;
+    // The last files the tabs worked, newest first, with what became of each.
+    QTreeWidget* OutcomesLV = nullptr;
     QWidget* StatusPanel = nullptr;
     QLabel* StatusLbl = nullptr;
     QProgressBar* StatusPB = nullptr;
@@ -112,6 +115,7 @@ public:
     QString SessionDocStatusRestriction() const override { return DocStatusRestriction; }
     Hopperly_Map Ultra2FieldMap() const override;
     void ShowUltra2FieldFrm() override;
+    void FileDone(const QString& TabCaption, const QString& Path, const QString& Outcome) override;
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -120,6 +124,8 @@ protected:
 private:
     void BuildMenu();
     void BuildStatusPanel();
+    void BuildOutcomes();
+    void UpdateAutostartEntry(bool Launch);
     void SetUpComponents();
     void ResetTabs();
     bool PrepareLoginRequest();

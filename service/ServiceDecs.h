@@ -59,6 +59,9 @@ struct Hopperly_Vars {
     QString ISIRUDFValue;
     bool Electronic = false;
     bool ServerUnavailable = false;
+    // What became of the file, when a source dealt with it otherwise than by importing it whole
+    // ("set aside as ..."); "" for a plain import.
+    QString Outcome;
 
     // Each queued path as the scan saw it.
     QHash<QString, TFileStamp> ScanStamps;

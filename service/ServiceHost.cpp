@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MainFrm.h"
 #include "RecordPickers.h"
+#include "SVTKWProgram.h"
 #include "SVUDFs.h"
 
 #include <QApplication>
@@ -308,6 +309,7 @@ int RunService(int argc, char** argv)
     const TCommandLine line = ParseCommandLine(arguments, !qEnvironmentVariableIsEmpty("INVOCATION_ID"));
     if (line.Mode == TRunMode::Service || line.Mode == TRunMode::Foreground) {
         QApplication application(argc, argv);
+        SetProgramVersion();
         const TServiceNames names = ServiceNamesFor(QCoreApplication::applicationFilePath());
         QApplication::setApplicationName(names.ServiceName);
         return RunWindow(names, line.Mode == TRunMode::Service);
@@ -322,7 +324,8 @@ int RunService(int argc, char** argv)
         out << UsageText();
         return 0;
     case TRunMode::Version:
-        out << names.DisplayName << ' ' << QStringLiteral(STAVLIN_SERVICE_VERSION) << Qt::endl;
+        SetProgramVersion();
+        out << names.DisplayName << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
         return 0;
     case TRunMode::Install:
         return InstallService(names, QCoreApplication::applicationFilePath(), UnitPlaceForThisProcess(), line.Silent,

@@ -166,15 +166,45 @@ TRevisionControl NewRevisionControl(TSourceTab& Tab)
     return control;
 }
 
+namespace {
+
+// How much of a reply that names no record the journal shows.
+constexpr qsizetype kRepliesShown = 40;
+
+// The lookup's reply in RecordID: emptied when it names no record ("0" or nothing); the reason the
+// file stays when it is no record ID at all, or "".
+QString ReadFoundRecord(Hopperly_Vars& Vars, const QString& Lookup)
+{
+    if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0") {
+        Vars.RecordID.clear();
+        return {};
+    }
+    bool isNumber = false;
+    if (Vars.RecordID.toLongLong(&isNumber) > 0 && isNumber)
+        return {};
+    const QString reply = Vars.RecordID.left(kRepliesShown);
+    Vars.RecordID.clear();
+    return QStringLiteral("the ") + Lookup + QStringLiteral(" was answered with no record ID: '") + reply + u'\'';
+}
+
+}  // namespace
+
 QString LookUpRecordToRevise(TSourceTab& Tab, const QStringList& Params)
 {
     Tab.Vars.RecordID.clear();
     if (!Tab.SyncRequest(TKWMethod::MethodGetRecordByUDF, QStringLiteral("GetRecordByUDF"),
                          QStringLiteral("Performing Revision Control Record Lookup - Waiting on Reply..."), Params))
         return QStringLiteral("the revision lookup failed: ") + Tab.Vars.ErrorText;
-    if (Tab.Vars.RecordID == u"0")
-        Tab.Vars.RecordID.clear();
-    return {};
+    return ReadFoundRecord(Tab.Vars, QStringLiteral("revision lookup"));
+}
+
+QString LookUpRecordByDTAndMDT(TSourceTab& Tab, const QStringList& HeaderLines)
+{
+    Tab.Vars.RecordID.clear();
+    if (!Tab.SyncRequest(TKWMethod::MethodGetRecordByDTAndMDT, QStringLiteral("GetRecordByDTAndMDT"),
+                         QStringLiteral("Performing Record Lookup - Waiting on Reply..."), {}, HeaderLines))
+        return QStringLiteral("the record lookup failed: ") + Tab.Vars.ErrorText;
+    return ReadFoundRecord(Tab.Vars, QStringLiteral("record lookup"));
 }
 
 TRecordEntryList RecordUnder(const QString& DTID, const QString& MDTID)

@@ -86,6 +86,11 @@ TRevisionControl NewRevisionControl(TSourceTab& Tab);
 // Asks the server for the record to revise (214) with Params; its reply is the RecordID, which is
 // left empty when the server names none ("0" or nothing). The reason the file stays, or "".
 QString LookUpRecordToRevise(TSourceTab& Tab, const QStringList& Params);
+// Asks the server for the record of a document type under a master record (186) with the lookup's
+// header lines; its reply is the RecordID, left empty when the server answers that there is none
+// ("0" or nothing). The reason the file stays when the lookup itself failed, or "": a lookup
+// without an answer says nothing about the record, and a record made then could be a second one.
+QString LookUpRecordByDTAndMDT(TSourceTab& Tab, const QStringList& HeaderLines);
 
 // A new record of DTID under the master record MDTID (one still "-1" goes as "0"): security level
 // "0", physical location "0", no parent container, retention schedule "-1", the rest empty.

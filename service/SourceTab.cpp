@@ -4,6 +4,7 @@
 #include "BatchSource.h"
 #include "ClientLookupSources.h"
 #include "ClientNumberSources.h"
+#include "DirFrm.h"
 #include "FileSource.h"
 #include "IndexSources.h"
 #include "Poller.h"
@@ -86,25 +87,55 @@ QList<TSourceDescription> SourceDescriptions()
     const QStringList pdf{QStringLiteral(".pdf")};
     const QStringList batch = IndexFileExtensions();
     return {
-        {"Batch", "&Batch", "", batch, false, [] { return std::make_unique<TBatchSource>(); }},
-        {"File", "&File", "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
-        {"Lacerte", "&MDT", "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
-        {"eDocs", "&eDocs", "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
-        {"eTransfer", "e&Transfer", "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
-        {"Upload", "&Upload", "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
-        {"Ultra", "Ult&ra", "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
-        {"Ultra2", "Ultra 2", "Ultra 2", pdf, true, [] { return std::make_unique<TUltra2Source>(); }},
-        {"ProSeries", "&Pro Series", "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
-        {"LT", "LT", "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
-        {"AP", "&AP", "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
-        {"BC", "B&C", "BC", {}, true, [] { return std::make_unique<TBarcodeSource>(); }},
-        {"ISIR", "&ISIR", "ISIR", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::ISIR); }},
-        {"Axcess", "A&xcess", "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
-        {"FNLN", "FN LN", "FNLN", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::FNLN); }},
-        {"eTranscript", "eTranscript", "eTranscript", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::eTranscript); }},
-        {"DT", "DT", "DT", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::DT); }},
-        {"Profile", "Profile", "Profile", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::Profile); }},
+        {"Batch", "&Batch", "Imports records line by line from batch files (.txt, .csv, .idx) through the import maps.",
+         "", batch, false, [] { return std::make_unique<TBatchSource>(); }},
+        {"File", "&File", "Imports every file as a record of the document type its folder names, with its file as the document.",
+         "File", {}, false, [] { return std::make_unique<TFileSource>(); }},
+        {"Lacerte", "&MDT", "Files PDFs named \"<form> for <client>_<year>\" under the client's master record.",
+         "Lacerte", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::Lacerte); }},
+        {"eDocs", "&eDocs", "Files PDFs named \"<year><code>_<client number>\" under the client's master record.",
+         "eDocs", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::eDocs); }},
+        {"eTransfer", "e&Transfer", "Files documents named \"<client><number>\" under that client; the folder names the document type.",
+         "eTransfer", {}, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::eTransfer); }},
+        {"Upload", "&Upload", "Files documents named by a document type and a key into that type's record of the master record the key finds.",
+         "Upload", {}, false, [] { return std::make_unique<TUploadSource>(); }},
+        {"Ultra", "Ult&ra", "Files PDFs named \"<year><code>_<client number>-<year>\" under the client's master record.",
+         "Ultra", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Ultra); }},
+        {"Ultra2", "Ultra 2", "Files PDFs whose name parts, between \"_\", the Ultra 2 field map reads.",
+         "Ultra 2", pdf, true, [] { return std::make_unique<TUltra2Source>(); }},
+        {"ProSeries", "&Pro Series", "Files PDFs named \"<client number>_<year><code>\" under the client's master record.",
+         "ProSeries", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::ProSeries); }},
+        {"LT", "LT", "Files PDFs named \"<year><code><alpha code> for <client number>\" under the client's master record.",
+         "LT", pdf, false, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::LT); }},
+        {"AP", "&AP", "Files PDFs named \"<value>_<value>_...\" under the vendor its folder names.",
+         "AP", pdf, false, [] { return std::make_unique<TClientLookupSource>(TClientLookupKind::AP); }},
+        // "&&" shows the "&" of the name; "&C" keeps C as the tab's accelerator.
+        {"BC", "B&&&C", "Files scanned documents named \"<master record ID>_<document type ID>\" into that record.",
+         "BC", {}, true, [] { return std::make_unique<TBarcodeSource>(); }},
+        {"ISIR", "&ISIR", "Files student-aid records under the student the server reads from the file's name.",
+         "ISIR", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::ISIR); }},
+        {"Axcess", "A&xcess", "Files PDFs named by engagement and client number as revisions of the engagement's record.",
+         "Axcess", pdf, true, [] { return std::make_unique<TClientNumberSource>(TClientNumberKind::Axcess); }},
+        {"FNLN", "FN LN", "Files documents named \"<first name>_<last name>\" under that student; the folder names the type.",
+         "FNLN", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::FNLN); }},
+        {"eTranscript", "eTranscript", "Files transcripts named \"<year>_<student ID>_...\" under that student.",
+         "eTranscript", {}, true, [] { return std::make_unique<TStudentRecordSource>(TStudentRecordKind::eTranscript); }},
+        {"DT", "DT", "Creates document types from the lines of index files (.txt, .csv, .idx).",
+         "DT", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::DT); }},
+        {"Profile", "Profile", "Sets records' security flags from the lines of index files (.txt, .csv, .idx).",
+         "Profile", batch, true, [] { return std::make_unique<TIndexSource>(TIndexKind::Profile); }},
     };
+}
+
+QString TSourceDescription::ShownCaption() const
+{
+    QString shown;
+    for (qsizetype i = 0; i < Caption.size(); ++i) {
+        if (Caption[i] == u'&' && i + 1 < Caption.size())
+            ++i;
+        shown += Caption[i];
+    }
+    return shown;
 }
 
 TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description, QWidget* Parent)
@@ -113,13 +144,15 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     const QString prefix = description_.Prefix;
     setObjectName(prefix + QStringLiteral("TS"));
     auto* layout = new QVBoxLayout(this);
+    auto* purpose = new QLabel(description_.Purpose, this);
+    purpose->setObjectName(prefix + QStringLiteral("PurposeLbl"));
+    purpose->setWordWrap(true);
+    layout->addWidget(purpose);
 
     FolderRows = new QFormLayout;
     auto* folderRow = new QHBoxLayout;
     auto* dirLabel = new QLabel(QStringLiteral("Directory:"), this);
-    DirLE = new QLineEdit(this);
-    DirLE->setObjectName(prefix + QStringLiteral("DirLE"));
-    DirLE->setReadOnly(true);
+    DirLE = NewFolderLE(*this, prefix + QStringLiteral("DirLE"));
     dirLabel->setBuddy(DirLE);
     DirBtn = new QToolButton(this);
     DirBtn->setObjectName(prefix + QStringLiteral("DirBtn"));
@@ -133,11 +166,7 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     DirBtn->setVisible(false);
     dirLabel_ = dirLabel;
 
-    source_ = description_.MakeSource();
-    source_->BuildControls(*this, *layout);
-    layout->addStretch(1);
-
-    auto* bottom = new QHBoxLayout;
+    // Before the source's controls: its lookup controls pick through the tab's request component.
     StatusPanel = new QWidget(this);
     StatusPanel->setObjectName(prefix + QStringLiteral("StatusPanel"));
     auto* statusLayout = new QHBoxLayout(StatusPanel);
@@ -150,16 +179,21 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     StatusPB->setObjectName(prefix + QStringLiteral("StatusPB"));
     statusLayout->addWidget(StatusLbl, 1);
     statusLayout->addWidget(StatusPB);
+    TP = NewServiceTP(this, prefix + QStringLiteral("TP"), StatusLbl, StatusPB);
+    TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
+    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
+
+    source_ = description_.MakeSource();
+    source_->BuildControls(*this, *layout);
+    layout->addStretch(1);
+
+    auto* bottom = new QHBoxLayout;
     MonitorBtn = new QPushButton(kStart, this);
     MonitorBtn->setObjectName(prefix + QStringLiteral("MonitorBtn"));
     MonitorBtn->setVisible(false);
     bottom->addWidget(StatusPanel, 1);
     bottom->addWidget(MonitorBtn);
     layout->addLayout(bottom);
-
-    TP = NewServiceTP(this, prefix + QStringLiteral("TP"), StatusLbl, StatusPB);
-    TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
-    TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };
 
     connect(DirBtn, &QToolButton::clicked, this, &TSourceTab::DirBtnClick);
     connect(DirLE, &QLineEdit::textChanged, this, &TSourceTab::DirLEChange);
@@ -433,6 +467,7 @@ void TSourceTab::StartFile(const QString& Path)
     Vars.DTName.clear();
     Vars.DTID.clear();
     Vars.ClassPath.clear();
+    Vars.Outcome.clear();
     Vars.FilePath = Path;
 }
 
@@ -442,6 +477,7 @@ void TSourceTab::ReportAbandoned(const QString& Path, const QString& Reason)
         return;
     Vars.LastFailure.insert(Path, Reason);
     qCWarning(lcImport).noquote() << description_.Prefix << "source: left" << Path << "in place:" << Reason;
+    context_.FileDone(description_.ShownCaption(), Path, QStringLiteral("Left in place: ") + Reason);
 }
 
 // Whether the head may be worked now: a file younger than the poll interval, or one whose size or
@@ -483,6 +519,8 @@ void TSourceTab::ProcessQueue()
                 if (reason.isEmpty()) {
                     Vars.LastFailure.remove(head);
                     Vars.ScanStamps.remove(head);
+                    context_.FileDone(description_.ShownCaption(), head,
+                                      Vars.Outcome.isEmpty() ? QStringLiteral("Imported") : Vars.Outcome);
                 } else {
                     ReportAbandoned(head, reason);
                 }

@@ -67,6 +67,9 @@ public:
     // The Ultra 2 source's field map (map 1 of the Ultra 2 maps) and its wizard.
     virtual Hopperly_Map Ultra2FieldMap() const = 0;
     virtual void ShowUltra2FieldFrm() = 0;
+
+    // What became of a file a tab worked: imported, or left in place and why.
+    virtual void FileDone(const QString& TabCaption, const QString& Path, const QString& Outcome) = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -124,11 +127,15 @@ struct TFinalSteps {
 // One source as the window lists it.
 struct TSourceDescription {
     QString Prefix;   // of the controls' names: "File" gives FileDirLE, FileMonitorBtn ...
-    QString Caption;  // of the tab sheet
+    QString Caption;  // of the tab sheet, "&" before its accelerator and "&&" for an "&" shown
+    QString Purpose;  // one line at the tab's top saying what it imports
     QString SubKey;   // of its settings below the title's key; "" for the root key
     QStringList Include;  // extensions queued; empty: every file
     bool ExcludeIgnored = false;  // from the barcode source on, ".Ignored" files are left out
     std::function<std::unique_ptr<TSource>()> MakeSource;
+
+    // The caption as the tab shows it: without the accelerator's mark, "&&" as "&".
+    QString ShownCaption() const;
 };
 
 // A request component as the window and every tab set one up: the server's default ports, no

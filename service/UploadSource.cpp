@@ -341,12 +341,11 @@ QString TUploadSource::ProcessUpload(TSourceTab& Tab)
                               QStringLiteral("SuppressErr: 1"), QStringLiteral("NonElectronic: 1")};
     if (!excluded)
         lookupHeaders.append(QStringLiteral("Revision: ") + Flag(UploadCreateAsRevisionChk));
-    if (!Tab.SyncRequest(TKWMethod::MethodGetRecordByDTAndMDT, QStringLiteral("GetRecordByDTAndMDT"),
-                         QStringLiteral("Performing Record Lookup - Waiting on Reply..."), {}, lookupHeaders))
-        return QStringLiteral("the record lookup failed: ") + vars.ErrorText;
+    if (QString failure = LookUpRecordByDTAndMDT(Tab, lookupHeaders); !failure.isEmpty())
+        return failure;
     if (excluded && vars.MDTID == u"0")
         return QStringLiteral("the excluded document type ") + name.DTName + QStringLiteral(" has no master record");
-    if (!vars.RecordID.isEmpty() && vars.RecordID != u"0")
+    if (!vars.RecordID.isEmpty())
         return Tab.UploadToRecord(steps);
     entry.Set(TEntryPos::MDT, vars.MDTID);
     return Tab.CreateRecordAndUpload(entry, {}, steps);

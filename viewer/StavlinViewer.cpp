@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "ExportFolder.h"
 #include "Main.h"
+#include "SVTKWProgram.h"
 #include "ToolForms.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ int RunStavlinViewer(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    QCoreApplication::setApplicationVersion(QStringLiteral(STAVLIN_VIEWER_VERSION));
+    SetProgramVersion();
     // Answered before the application object, which would need a display.
     if (const std::optional<QString> answer = ViewerCommandLineAnswer(arguments)) {
         std::fputs(answer->toLocal8Bit().constData(), stdout);

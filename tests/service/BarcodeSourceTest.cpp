@@ -7,6 +7,7 @@
 #include "CommaText.h"
 #include "ModalWindows.h"
 #include "SampleBarcodeImport.h"
+#include "SVTP.h"
 #include "TreeGridView.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -228,6 +230,121 @@ TEST_F(BarcodeSourceTest, AFailedLookupLeavesTheFileAndAFailedUploadRetriesOnlyT
     ASSERT_EQ(SentOf(1).size(), 2);
     EXPECT_EQ(SentOf(1)[1].callerHeaderLines().mid(0, 2), QStringList({"CV_DS_HY: CV_DS_HY_BC", "ID: 5001"}));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The lookup of a file's record got no answer that says whether the record is there.
+struct LookupFailureCase {
+    const char* name;
+    FakeReply reply;
+};
+
+void PrintTo(const LookupFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarcodeLookupFailureTest : public BarcodeSourceTest, public ::testing::WithParamInterface<LookupFailureCase> {};
+
+TEST_P(BarcodeLookupFailureTest, TheFileWaitsForTheNextPassAndNoRecordIsMadeMeanwhile)
+{
+    StoreTab(QStringLiteral("BC"), {});
+    const QString path = WriteOldFile(QStringLiteral("BC/1043_5.pdf"));
+    server.replyOnce(186, GetParam().reply);
+    LogInAndPass();
+    EXPECT_EQ(SentOf(186).size(), 1);
+    EXPECT_TRUE(SentOf(53).isEmpty());
+    EXPECT_TRUE(Uploads().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    // Answered at the next pass: there is no record, so one is made and takes the file.
+    Pass();
+    EXPECT_EQ(SentOf(186).size(), 2);
+    EXPECT_EQ(SentOf(53).size(), 1);
+    EXPECT_EQ(SentOf(1).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+const LookupFailureCase kLookupFailures[] = {
+    {"ServerError", FakeReply::status("HTTP/1.1 500 Internal Server Error")},
+    {"ConnectionDropped", FakeReply::drop()},
+    {"ReplyOfNoRecordID", FakeReply::ok("<html>Busy</html>")},
+    {"ReplyOfTwoRecords", FakeReply::ok("7301,7302")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, BarcodeLookupFailureTest, ::testing::ValuesIn(kLookupFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The server's answers that there is no record: nothing, the empty list, or record 0.
+class BarcodeNoRecordTest : public BarcodeSourceTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BarcodeNoRecordTest, AnAnswerOfNoRecordMakesTheRecordAtOnce)
+{
+    StoreTab(QStringLiteral("BC"), {{{"BCDHMode", "3"}}});
+    const QString path = WriteOldFile(QStringLiteral("BC/1042_3.pdf"));
+    server.replyOnce(186, FakeReply::ok(GetParam()));
+    LogInAndPass();
+    EXPECT_EQ(SentOf(186).size(), 1);
+    ASSERT_EQ(SentOf(53).size(), 1);
+    ASSERT_EQ(SentOf(1).size(), 1);
+    EXPECT_EQ(SentOf(1)[0].callerHeaderLines().mid(0, 2), QStringList({"CV_DS_HY: CV_DS_HY_BC", "ID: 5001"}));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BarcodeNoRecordTest, ::testing::Values("", "\x01", "0"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Nothing" : info.index == 1 ? "EmptyList" : "Zero"); });
+
+// A server whose database is unavailable (497) is asked again in place: nothing is made on it.
+TEST_F(BarcodeSourceTest, AnUnavailableDatabaseIsAskedAgainBeforeARecordIsMade)
+{
+    StoreTab(QStringLiteral("BC"), {});
+    const QString path = WriteOldFile(QStringLiteral("BC/1042_3.pdf"));
+    server.replyOnce(186, FakeReply::status("HTTP/1.1 497 Database Unavailable"));
+    LogIn();
+    BC()->TP->DatabaseRetryDelay = std::chrono::milliseconds(1);
+    loginRequests = server.requests().size();
+    Pass();
+    EXPECT_EQ(SentOf(186).size(), 2);
+    EXPECT_TRUE(SentOf(53).isEmpty());
+    ASSERT_EQ(SentOf(1).size(), 1);
+    EXPECT_EQ(SentOf(1)[0].callerHeaderLines().value(0), QStringLiteral("ID: 7301"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The window lists what became of each file, newest first; a file left in place again for the
+// same reason is listed once.
+TEST_F(BarcodeSourceTest, TheWindowListsEachFileWithWhatBecameOfIt)
+{
+    const QString folder = StoreTab(QStringLiteral("BC"), {{{"BCDHMode", "4"}}});
+    WriteOldFile(QStringLiteral("BC/1042_3.pdf"));
+    WriteOldFile(QStringLiteral("BC/1043_5.pdf"));
+    WriteOldFile(QStringLiteral("BC/1044_6.pdf"));
+    server.respond(186, [earlier = server.responderOf(186)](const FakeRequest& Request) {
+        return Request.header(u"MDT") == u"1044" ? FakeReply::status("HTTP/1.1 500 Internal Server Error")
+                                                 : earlier(Request);
+    });
+    const auto rows = [this] {
+        QStringList rows;
+        for (int i = 0; i < window->OutcomesLV->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = window->OutcomesLV->topLevelItem(i);
+            rows.append(row->text(1) + u'|' + row->text(2) + u'|' + row->text(3));
+        }
+        return rows;
+    };
+    LogInAndPass();
+    Pass();
+    QStringList listed = rows();
+    ASSERT_EQ(listed.size(), 3) << listed.join(u'\n').toStdString();
+    listed.sort();
+    EXPECT_EQ(listed[0], QStringLiteral("B&C|1042_3.pdf|Set aside as 1042_3.pdf.Ignored: record 7301 already holds a document"));
+    EXPECT_EQ(listed[1], QStringLiteral("B&C|1043_5.pdf|Imported"));
+    EXPECT_TRUE(listed[2].startsWith(QStringLiteral("B&C|1044_6.pdf|Left in place: the record lookup failed: 500")))
+        << listed[2].toStdString();
+
+    WriteOldFile(QStringLiteral("BC/1045_5.pdf"));
+    Pass();
+    ASSERT_EQ(rows().size(), 4);
+    EXPECT_EQ(rows()[0], QStringLiteral("B&C|1045_5.pdf|Imported"));
+    EXPECT_EQ(window->OutcomesLV->topLevelItem(0)->toolTip(2), folder + QStringLiteral("/1045_5.pdf"));
 }
 
 TEST_F(BarcodeSourceTest, DocStatusMatchSendsTheSessionsRestrictionWithEveryUpload)

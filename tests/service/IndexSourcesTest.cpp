@@ -4,6 +4,7 @@
 #include "ServiceFixture.h"
 
 #include "IndexSources.h"
+#include "LogCatcher.h"
 #include "ServiceUtils.h"
 
 #include <QFile>
@@ -15,6 +16,19 @@ QByteArray Contents(const QString& Path)
 {
     QFile file(Path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The journal's lines on failed index lines, in order, each holding its reason.
+void ExpectReasons(const LogCatcher& Log, const QStringList& Reasons)
+{
+    QStringList failed;
+    for (const QString& text : Log.texts()) {
+        if (text.contains(QStringLiteral(" failed: ")))
+            failed.append(text);
+    }
+    ASSERT_EQ(failed.size(), Reasons.size()) << failed.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < Reasons.size(); ++i)
+        EXPECT_TRUE(failed[i].contains(Reasons[i])) << failed[i].toStdString();
 }
 
 }  // namespace
@@ -53,6 +67,7 @@ TEST_F(IndexSourcesTest, DTLinesCopyTypesWithANormalisedFlagAndTheBadOnesGoToThe
                                        "Letters,14,0,true,ignored\r\n"
                                        "\"Smith, Jane\",15,0,Y\r\n"
                                        "Short,1,2\r\n");
+    LogCatcher log("stavlin.service.import");
     LogInAndPass();
     const QList<FakeRequest> copies = PassRequests(103);
     ASSERT_EQ(copies.size(), 2);
@@ -65,6 +80,10 @@ TEST_F(IndexSourcesTest, DTLinesCopyTypesWithANormalisedFlagAndTheBadOnesGoToThe
     // Comma text quotes a field holding a space, as the index line splitter reads it back.
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/Types.err"))),
               QByteArray("\"Receipts 2018\",13,0,maybe\n\"Smith, Jane\",15,0,Y\nShort,1,2\n"));
+    // Each failed line's journal line says why it failed.
+    ExpectReasons(log, {"the flag 'maybe' is none of 1, Yes, True, 0, No or False",
+                        "the flag 'Y' is none of 1, Yes, True, 0, No or False",
+                        "the line has 3 of the 4 fields it needs"});
     EXPECT_FALSE(QFileInfo::exists(index));
     EXPECT_TRUE(window->Tab("DT")->Vars.FileQueue.isEmpty());
     // The error file is not queued as an index file of its own.
@@ -80,6 +99,7 @@ TEST_F(IndexSourcesTest, ProfileLinesReplaceFlagsAndARefusalOrAMissingFlagFailsT
     server.reply(103, FakeReply::status("HTTP/1.1 500 Copy Failed"));
     WriteOldFile(QStringLiteral("Types/one.txt"), "Failing,1,2,no\n");
     const QString index = WriteOldFile(QStringLiteral("Profiles/flags.idx"), "101,Confidential\n102\n\n103,Public\n");
+    LogCatcher log("stavlin.service.import");
     LogInAndPass();
     const QList<FakeRequest> replaces = PassRequests(338);
     ASSERT_EQ(replaces.size(), 2);
@@ -90,6 +110,7 @@ TEST_F(IndexSourcesTest, ProfileLinesReplaceFlagsAndARefusalOrAMissingFlagFailsT
     EXPECT_FALSE(QFileInfo::exists(index));
     // A request the server failed is a failed line too.
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/one.err"))), QByteArray("Failing,1,2,no\n"));
+    ExpectReasons(log, {"500:  ", "the line has 1 of the 2 fields it needs", "the server answered -1"});
 }
 
 TEST_F(IndexSourcesTest, AnIndexFileWhoseLinesAllSucceedLeavesNoErrorFile)

@@ -6,8 +6,10 @@
 #include "StavlinTest.h"
 
 #include "CommaText.h"
+#include "SVTKWProgram.h"
 #include "SVTKWRegistry.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +122,12 @@ TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
     process.start();
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(server.waitForRequests(1)) << process.readAll().constData();
+    // The login names the program by the suite's one version, as every program of it does.
+    const QString testsVersion = QCoreApplication::applicationVersion();
+    SetProgramVersion();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(testsVersion);
+    EXPECT_EQ(server.requests()[0].header(u"User-Agent"), QStringLiteral("\"Hopperly Enterprise\"\x01") + version);
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(20'000)) << process.readAll().constData();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

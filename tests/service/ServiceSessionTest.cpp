@@ -7,13 +7,21 @@
 #include "LogCatcher.h"
 #include "LoginFrm.h"
 #include "Registry.h"
+#include "SVTKWProgram.h"
 #include "SVTP.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 using service::TMainFrm;
@@ -212,6 +220,43 @@ TEST_F(ServiceTest, AnEmptyStoreGetsTheDefaultsOnceLoggedInAndStopped)
     EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Security")), QStringLiteral("0"));
     EXPECT_EQ(Setting({}, QStringLiteral("SSL")), QStringLiteral("0"));
     EXPECT_EQ(Setting({}, QStringLiteral("AutoLaunch")), QStringLiteral("1"));
+    // Under systemd the unit starts the service: no entry starts it with a desktop.
+    EXPECT_FALSE(QFileInfo::exists(AutostartEntryPath(QString::fromLatin1(kTitle))));
+}
+
+// Run by a person, the launch box shows; checked at login it writes the entry that starts the
+// window with the desktop, unchecked it removes it, and the choice is stored either way.
+TEST_F(ServiceTest, InTheForegroundTheLaunchBoxWritesAndRemovesTheAutostartEntry)
+{
+    StoreLogin();
+    window = std::make_unique<TMainFrm>(service::TServiceRun{QString::fromLatin1(kTitle), false, false});
+    const auto answerLogin = [this](bool Launch) {
+        QTimer::singleShot(0, [this, Launch] {
+            service::TLoginFrm* login = window->LoginFrm;
+            EXPECT_TRUE(login->AutoLaunchChk->isVisible());
+            login->AutoLaunchChk->setChecked(Launch);
+            login->LoginBtn->click();
+        });
+    };
+    const QString entry = AutostartEntryPath(QString::fromLatin1(kTitle));
+    SetSetting({}, QStringLiteral("AutoLaunch"), QStringLiteral("0"));
+    window->AutoLogin();
+    ASSERT_FALSE(QFileInfo::exists(entry));
+
+    answerLogin(true);
+    window->MainMenuFileLoginClick();
+    EXPECT_EQ(Setting({}, QStringLiteral("AutoLaunch")), QStringLiteral("1"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath()
+                              + QStringLiteral("\" \"--foreground\"\n")))
+        << text.toStdString();
+
+    answerLogin(false);
+    window->MainMenuFileLoginClick();
+    EXPECT_EQ(Setting({}, QStringLiteral("AutoLaunch")), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
 // A tab the loader never reached keeps what the store holds: the saver skips it.
@@ -275,6 +320,36 @@ TEST_F(ServiceTest, PickingAFolderStoresItAndShowsStart)
     EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Dir")), folder);
     EXPECT_TRUE(file->MonitorBtn->isVisibleTo(file));
     EXPECT_EQ(dialogs.calls().last().fileDialog.title, QStringLiteral("Hopperly Enterprise - Directory"));
+}
+
+// Before any folder is picked each tab says what it imports, its caption reads as the product
+// names it ("B&C"), and the folder boxes, filled only by the picker, look read-only.
+TEST_F(ServiceTest, EachTabSaysWhatItDoesReadsItsWholeCaptionAndHasReadOnlyFolderBoxes)
+{
+    OpenWindow();
+    QAccessibleInterface* tabBar = QAccessible::queryAccessibleInterface(window->PC->tabBar());
+    ASSERT_TRUE(tabBar);
+    QStringList shown;
+    for (int i = 0; i < window->PC->count(); ++i) {
+        shown.append(tabBar->child(i)->text(QAccessible::Name));
+        service::TSourceTab* tab = window->Tabs()[i];
+        auto* purpose = tab->findChild<QLabel*>(tab->Description().Prefix + QStringLiteral("PurposeLbl"));
+        ASSERT_TRUE(purpose) << i;
+        EXPECT_TRUE(purpose->isVisibleTo(tab)) << i;
+        EXPECT_GT(purpose->text().size(), 30) << i;
+        EXPECT_EQ(tab->Description().ShownCaption(), shown.last());
+    }
+    EXPECT_EQ(shown, QStringList({"Batch", "File", "MDT", "eDocs", "eTransfer", "Upload", "Ultra", "Ultra 2",
+                                  "Pro Series", "LT", "AP", "B&C", "ISIR", "Axcess", "FN LN", "eTranscript", "DT",
+                                  "Profile"}));
+    EXPECT_EQ(QKeySequence::mnemonic(window->PC->tabText(11)), QKeySequence(Qt::ALT | Qt::Key_C));
+
+    for (const char* name : {"FileDirLE", "BatchDirLE", "BatchErrDirLE"}) {
+        auto* edit = window->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_TRUE(edit) << name;
+        EXPECT_TRUE(edit->isReadOnly()) << name;
+        EXPECT_EQ(edit->palette().color(QPalette::Base), edit->palette().color(QPalette::Window)) << name;
+    }
 }
 
 TEST(ServiceLoginFrmTest, LoginIsEnabledOnlyWithAllFourTextsFilledBesidesBlanks)

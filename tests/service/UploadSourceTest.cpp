@@ -77,6 +77,19 @@ TEST_F(UploadSourceTest, AFoundRecordTakesTheFileWithoutANewRecord)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// A record lookup answered with something that names no record says nothing about the record.
+TEST_F(UploadSourceTest, ALookupReplyOfNoRecordIDLeavesTheFileWithoutANewRecord)
+{
+    StoreTab(QStringLiteral("Upload"), {kByPrimary});
+    const QString path = WriteOldFile(QStringLiteral("Upload/Invoices_12345.pdf"));
+    server.replyOnce(186, FakeReply::ok("<html>Busy</html>"));
+    LogInAndPass();
+    EXPECT_EQ(SentOf(186).size(), 1);
+    EXPECT_TRUE(SentOf(53).isEmpty());
+    EXPECT_TRUE(SentOf(1).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
 TEST_F(UploadSourceTest, AMissingMasterIsCreatedWithTheChosenWorkflowAndThenTheRecord)
 {
     StoreTab(QStringLiteral("Upload"), {kByPrimary, {{"CreateUponLookupFailure", "1"}, {"RWFID", "2"},

@@ -83,6 +83,7 @@
 
 #include "GlimhookSamples.h"
 #include "SampleAdministration.h"
+#include "SVTKWProgram.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -198,7 +199,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(STAVLIN_VERSION));
+    SetProgramVersion();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The sample server: a stand-in for the document server on 127.0.0.1, for trying the clients.\n"
