@@ -170,6 +170,8 @@ struct OversizeCase {
     QStringList skipped;
 };
 
+void PrintTo(const OversizeCase& Case, std::ostream* Out) { *Out << Case.name; }
+
 class ArchiveBoundsTest : public SavedSearchSharingTest, public testing::WithParamInterface<OversizeCase> {};
 
 TEST_P(ArchiveBoundsTest, AnEntryOverTheBoundsIsSkippedAndNamed)
