@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TArchiveExtraction extraction;
         ExtractArchive(shared, folder, extraction);
         CheckNothingWrittenOutside(shared);
+        QFile::remove(shared);
     }
     return 0;
 }
