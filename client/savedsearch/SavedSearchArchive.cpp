@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcSavedSearchArchive, "stavlin.client.savedsearch.archive")
@@ -68,31 +71,65 @@ bool isPlainName(const QString& Name)
            && !Name.contains(u'/') && !Name.contains(u'\\') && !Name.contains(u':') && !Name.contains(QChar(0));
 }
 
-bool extractCurrent(unzFile zip, const QString& Target, QString& Error)
+enum class TEntryOutcome { Extracted, TooLarge, Failed };
+
+// The entry goes to a temporary file beside Target, renamed over it only once whole and within
+// Limit, so an entry cut short or over the bound leaves the file there was. Written counts what the
+// entry held, whatever its header claims.
+TEntryOutcome extractCurrent(unzFile zip, const QString& Target, qint64 Limit, qint64& Written, QString& Error)
 {
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
         Error = QStringLiteral("cannot open the entry");
-        return false;
+        return TEntryOutcome::Failed;
     }
-    QFile out(Target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QSaveFile out(Target);
+    if (!out.open(QIODevice::WriteOnly)) {
         unzCloseCurrentFile(zip);
         Error = out.errorString();
-        return false;
+        return TEntryOutcome::Failed;
     }
     QByteArray buffer(int(kChunk), Qt::Uninitialized);
+    Written = 0;
     int read = 0;
     while ((read = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()))) > 0) {
+        Written += read;
+        if (Written > Limit) {
+            unzCloseCurrentFile(zip);
+            return TEntryOutcome::TooLarge;
+        }
         if (out.write(buffer.constData(), read) != read) {
             Error = out.errorString();
             unzCloseCurrentFile(zip);
-            return false;
+            return TEntryOutcome::Failed;
         }
     }
-    const bool whole = read == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
-    if (!whole)
+    if (read != 0 || unzCloseCurrentFile(zip) != UNZ_OK) {
         Error = QStringLiteral("the entry is damaged");
-    return whole;
+        return TEntryOutcome::Failed;
+    }
+    if (!out.commit()) {
+        Error = out.errorString();
+        return TEntryOutcome::Failed;
+    }
+    return TEntryOutcome::Extracted;
+}
+
+void setEntryDate(const QString& Path, const tm_unz& Date)
+{
+    const QDateTime date(QDate(int(Date.tm_year), int(Date.tm_mon) + 1, int(Date.tm_mday)),
+                         QTime(int(Date.tm_hour), int(Date.tm_min), int(Date.tm_sec)));
+    if (!date.isValid())
+        return;
+    QFile file(Path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(date, QFileDevice::FileModificationTime);
+}
+
+void skipOversized(TArchiveExtraction& Extraction, const QString& Name, const QString& ZipFile)
+{
+    qCWarning(lcSavedSearchArchive) << "an entry larger than a saved search's files was left out of" << ZipFile << ":"
+                                    << Name;
+    Extraction.Skipped << QStringLiteral("\"%1\" of \"%2\"").arg(Name, QFileInfo(ZipFile).fileName());
 }
 
 }  // namespace
@@ -134,20 +171,19 @@ QString WriteSavedSearchArchive(const QString& Folder, const QString& Name)
     return QString();
 }
 
-QStringList ExtractArchive(const QString& ZipFile, const QString& Folder, QString& Error)
+void ExtractArchive(const QString& ZipFile, const QString& Folder, TArchiveExtraction& Extraction)
 {
-    QStringList extracted;
     const std::unique_ptr<void, UnzipCloser> zip(unzOpen(QFile::encodeName(ZipFile).constData()));
     if (!zip) {
-        Error = QStringLiteral("\"%1\" is no archive.").arg(ZipFile);
-        return extracted;
+        Extraction.Errors << QStringLiteral("\"%1\" is no archive.").arg(ZipFile);
+        return;
     }
     for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
         unz_file_info info{};
         char rawName[1024] = {};
         if (unzGetCurrentFileInfo(zip.get(), &info, rawName, sizeof rawName - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            Error = QStringLiteral("an entry of \"%1\" cannot be read").arg(ZipFile);
-            return extracted;
+            Extraction.Errors << QStringLiteral("an entry of \"%1\" cannot be read").arg(ZipFile);
+            return;
         }
         const QByteArray bytes(rawName);
         const QString name = (info.flag & kUtf8Names) ? QString::fromUtf8(bytes) : platform::FromAnsi(bytes);
@@ -155,35 +191,54 @@ QStringList ExtractArchive(const QString& ZipFile, const QString& Folder, QStrin
             qCWarning(lcSavedSearchArchive) << "an entry with a folder part was left out of" << ZipFile << ":" << name;
             continue;
         }
+        const qint64 limit = std::min(kMaxArchiveEntryBytes, Extraction.BytesLeft);
+        if (qint64(info.uncompressed_size) > limit) {
+            skipOversized(Extraction, name, ZipFile);
+            continue;
+        }
         const QString target = Folder + name;
-        if (!extractCurrent(zip.get(), target, Error)) {
-            Error = QStringLiteral("\"%1\" of \"%2\": %3").arg(name, ZipFile, Error);
-            return extracted;
+        qint64 written = 0;
+        QString error;
+        switch (extractCurrent(zip.get(), target, limit, written, error)) {
+        case TEntryOutcome::TooLarge:
+            skipOversized(Extraction, name, ZipFile);
+            continue;
+        case TEntryOutcome::Failed:
+            Extraction.Errors << QStringLiteral("\"%1\" of \"%2\": %3").arg(name, ZipFile, error);
+            return;
+        case TEntryOutcome::Extracted:
+            break;
         }
-        const QDateTime date(QDate(int(info.tmu_date.tm_year), int(info.tmu_date.tm_mon) + 1, int(info.tmu_date.tm_mday)),
-                             QTime(int(info.tmu_date.tm_hour), int(info.tmu_date.tm_min), int(info.tmu_date.tm_sec)));
-        if (date.isValid()) {
-            QFile file(target);
-            if (file.open(QIODevice::ReadWrite))
-                file.setFileTime(date, QFileDevice::FileModificationTime);
-        }
-        extracted << name;
+        Extraction.BytesLeft -= written;
+        setEntryDate(target, info.tmu_date);
+        Extraction.Extracted << name;
     }
-    return extracted;
 }
 
-void ExtractSavedSearchDownload(const QString& ZipFile, const QString& Folder)
+TArchiveExtraction ExtractSavedSearchDownload(const QString& ZipFile, const QString& Folder)
 {
-    QString error;
-    const QStringList inner = ExtractArchive(ZipFile, Folder, error);
-    if (!error.isEmpty())
-        qCWarning(lcSavedSearchArchive).noquote() << error;
-    QFile::remove(ZipFile);
-    for (const QString& name : inner) {
-        error.clear();
-        ExtractArchive(Folder + name, Folder, error);
-        if (!error.isEmpty())
-            qCWarning(lcSavedSearchArchive).noquote() << error;
-        QFile::remove(Folder + name);
+    // The outer entries come out in a private folder, so that one which is no archive cannot replace
+    // a user's file of its name (which would then be deleted): the user's folder gets only the
+    // files of the inner archives.
+    TArchiveExtraction download;
+    const QTemporaryDir unpacked;
+    if (!unpacked.isValid()) {
+        download.Errors << QStringLiteral("No temporary folder for \"%1\": %2").arg(ZipFile, unpacked.errorString());
+    } else {
+        TArchiveExtraction outer;
+        ExtractArchive(ZipFile, unpacked.path() + u'/', outer);
+        download.Skipped = outer.Skipped;
+        download.Errors = outer.Errors;
+        outer.Extracted.removeDuplicates();
+        for (const QString& name : std::as_const(outer.Extracted)) {
+            if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+                ExtractArchive(unpacked.filePath(name), Folder, download);
+            else
+                qCWarning(lcSavedSearchArchive) << "an entry that is no archive was left out of" << ZipFile << ":" << name;
+        }
     }
+    QFile::remove(ZipFile);
+    for (const QString& error : std::as_const(download.Errors))
+        qCWarning(lcSavedSearchArchive).noquote() << error;
+    return download;
 }

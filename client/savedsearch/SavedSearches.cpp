@@ -910,10 +910,16 @@ TMainReplyEnd TSavedSearches::PublishReply(const TMainReply& Reply)
 TMainReplyEnd TSavedSearches::DownloadReply(const TMainReply& Reply)
 {
     const QString zip = Folder() + QStringLiteral("Saved Searches.zip");
-    if (ResponseHeaderValue(Reply.Headers, u"Count").trimmed() != QLatin1String("0"))
-        ExtractSavedSearchDownload(zip, Folder());
-    else
+    if (ResponseHeaderValue(Reply.Headers, u"Count").trimmed() != QLatin1String("0")) {
+        const TArchiveExtraction download = ExtractSavedSearchDownload(zip, Folder());
+        if (!download.Skipped.isEmpty())
+            platform::Dialogs::warnTopMost(
+                QStringLiteral("These files of the saved searches from the server are larger than saved-search files "
+                               "can be and were left out:\n%1")
+                    .arg(download.Skipped.join(u'\n')));
+    } else {
         QFile::remove(zip);
+    }
     CurrentProfile.SavedSearchDownloadPending = false;
     return TMainReplyEnd::SharedEnd;
 }

@@ -8,6 +8,7 @@
 #include "SampleSavedSearches.h"
 
 #include <QDir>
+#include <QtEndian>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -46,6 +47,18 @@ QStringList zipEntries(const QString& Path)
     return names;
 }
 
+// An archive whose headers claim Size for every entry, whatever the entries hold.
+QByteArray claimingSize(QByteArray Zip, quint32 Size)
+{
+    const auto patch = [&Zip, Size](QByteArrayView Signature, qsizetype SizeAt) {
+        for (qsizetype at = Zip.indexOf(Signature); at >= 0; at = Zip.indexOf(Signature, at + 1))
+            qToLittleEndian(Size, Zip.data() + at + SizeAt);
+    };
+    patch("PK\x03\x04", 22);  // each local header
+    patch("PK\x01\x02", 24);  // each entry of the central directory
+    return Zip;
+}
+
 class SavedSearchSharingTest : public SavedSearchesTest {
 protected:
     void SetUp() override
@@ -62,6 +75,24 @@ protected:
         };
     }
     QString folder() const { return CurrentProfile.SavedSearchDir; }
+    QByteArray zipped(const QList<QPair<QByteArray, QByteArray>>& Entries) const
+    {
+        const QString path = filePath(QStringLiteral("zipped.zip"));
+        QFile::remove(path);
+        writeZip(path, Entries);
+        return readFile(path);
+    }
+    // The server's download of the entries, handled as its reply is.
+    void download(const QList<QPair<QByteArray, QByteArray>>& Entries)
+    {
+        writeZip(folder() + QStringLiteral("Saved Searches.zip"), Entries);
+        const TMainReplyBranch branch = context->branches.value(Ord(TKWMethod::MethodGetSavedSearches));
+        ASSERT_TRUE(branch);
+        const QString text;
+        const QStringList items;
+        const QStringList headers{QStringLiteral("Count: 1")};
+        branch({text, items, headers, -1});
+    }
     QStringList folderFiles() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
 };
 
@@ -118,6 +149,76 @@ TEST_F(SavedSearchSharingTest, TheDownloadExtractsBothLevelsAndRefusesEntriesOut
     EXPECT_EQ(folderFiles(), QStringList{"A.svss2"});
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("../x")));
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("../y.zip")));
+}
+
+TEST_F(SavedSearchSharingTest, AnOuterEntryLeavesTheUsersFileOfItsNameAlone)
+{
+    put(QStringLiteral("Mine.svss2"), "user's");
+    put(QStringLiteral("Pending.zip"), "user's");
+    download({{"A.zip", zipped({{"A.svss2", "3"}})}, {"Mine.svss2", "server's"}, {"Pending.zip", "server's"}});
+    EXPECT_EQ(folderFiles(), (QStringList{"A.svss2", "Mine.svss2", "Pending.zip"}));
+    EXPECT_EQ(readFile(folder() + QStringLiteral("Mine.svss2")), "user's");
+    EXPECT_EQ(readFile(folder() + QStringLiteral("Pending.zip")), "user's");
+}
+
+// Entries of zeros, a few KB deflated however large: inner archives by name, each a list of
+// entries and their sizes.
+struct OversizeCase {
+    const char* name;
+    QList<QPair<QByteArray, QList<QPair<QByteArray, qint64>>>> archives;
+    QStringList extracted;
+    QStringList skipped;
+};
+
+void PrintTo(const OversizeCase& Case, std::ostream* Out) { *Out << Case.name; }
+
+class ArchiveBoundsTest : public SavedSearchSharingTest, public testing::WithParamInterface<OversizeCase> {};
+
+TEST_P(ArchiveBoundsTest, AnEntryOverTheBoundsIsSkippedAndNamed)
+{
+    QList<QPair<QByteArray, QByteArray>> outer;
+    for (const auto& [archive, entries] : GetParam().archives) {
+        QList<QPair<QByteArray, QByteArray>> inner;
+        for (const auto& [name, size] : entries)
+            inner.append({name, QByteArray(size, '\0')});
+        outer.append({archive, zipped(inner)});
+    }
+    download(outer);
+    EXPECT_EQ(folderFiles(), GetParam().extracted);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const QString told = dialogs.messageTexts()[0];
+    for (const QString& skipped : GetParam().skipped)
+        EXPECT_TRUE(told.contains(skipped)) << told.toStdString();
+}
+
+const QList<QPair<QByteArray, qint64>> kFullEntries = {
+    {"E1.bmp", kMaxArchiveEntryBytes}, {"E2.bmp", kMaxArchiveEntryBytes}, {"E3.bmp", kMaxArchiveEntryBytes},
+    {"E4.bmp", kMaxArchiveEntryBytes}, {"E5.bmp", kMaxArchiveEntryBytes}, {"E6.bmp", kMaxArchiveEntryBytes}};
+static_assert(8 * kMaxArchiveEntryBytes == kMaxArchiveBytes);
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ArchiveBoundsTest,
+    testing::Values(
+        OversizeCase{"OneEntryBomb",
+                     {{"A.zip", {{"Big.svss2", 16 * kMaxArchiveEntryBytes}, {"A.svss2", 1}}}},
+                     {"A.svss2"},
+                     {"\"Big.svss2\" of \"A.zip\""}},
+        OversizeCase{"OneByteOver", {{"A.zip", {{"A.bmp", kMaxArchiveEntryBytes + 1}, {"A.svss2", 1}}}}, {"A.svss2"},
+                     {"\"A.bmp\" of \"A.zip\""}},
+        OversizeCase{"TheDownloadTogether",
+                     {{"A.zip", kFullEntries},
+                      {"B.zip",
+                       {{"B.svss2", 1}, {"B1.bmp", kMaxArchiveEntryBytes}, {"B2.bmp", kMaxArchiveEntryBytes}, {"B3.bmp", 1}}}},
+                     {"B.svss2", "B1.bmp", "B3.bmp", "E1.bmp", "E2.bmp", "E3.bmp", "E4.bmp", "E5.bmp", "E6.bmp"},
+                     {"\"B2.bmp\" of \"B.zip\""}}),
+    [](const testing::TestParamInfo<OversizeCase>& info) { return info.param.name; });
+
+TEST_F(SavedSearchSharingTest, AnEntryLongerThanItsHeaderClaimsKeepsTheUsersFile)
+{
+    put(QStringLiteral("A.svss2"), "user's");
+    download({{"A.zip", claimingSize(zipped({{"A.svss2", QByteArray(2 * kMaxArchiveEntryBytes, 'x')}}), 10)}});
+    EXPECT_EQ(folderFiles(), QStringList{"A.svss2"});
+    EXPECT_EQ(readFile(folder() + QStringLiteral("A.svss2")), "user's");
 }
 
 TEST_F(SavedSearchSharingTest, ACountOfZeroLeavesTheFolderEmpty)
