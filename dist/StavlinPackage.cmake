@@ -14,16 +14,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Dependencies come from the shared libraries each package's programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Debug information stays in the build folder.
+set(CPACK_STRIP_FILES ON)
 
 set(CPACK_COMPONENTS_ALL suite)
 set(CPACK_DEBIAN_SUITE_PACKAGE_NAME "${STAVLIN_PACKAGE}")
 set(CPACK_COMPONENT_SUITE_DESCRIPTION
     "desktop client, viewer and import service of a document server\n"
-    "Stavdesk logs in to an organisation's document server and finds, checks in and out, revises,\n"
-    "exports and administers its documents and records. The Stavlin Viewer opens the folders its\n"
-    "\"Export All Data\" writes, offline. The import service feeds watched folders into the server\n"
-    "(systemd units for one instance per account, or per user). Also the Glimhook edit-field hook\n"
-    "library and a sample server for trying the clients without a document server.")
+    "Stavdesk logs in to an organisation's document server and finds, checks in\n"
+    "and out, revises, exports and administers its documents and records. The\n"
+    "Stavlin Viewer opens the folders its \"Export All Data\" writes, offline.\n"
+    "The import service feeds watched folders into the server (systemd units\n"
+    "for one instance per account, or per user). Also the Glimhook edit-field\n"
+    "hook library and a sample server for trying the clients without a server.")
 # The hook library is loaded by its SONAME: its shlibs file lets other packages depend on it.
 set(CPACK_DEBIAN_SUITE_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_SUITE_PACKAGE_CONTROL_EXTRA
@@ -36,9 +39,9 @@ if(STAVLIN_WEBENGINE)
   set(CPACK_DEBIAN_PAGE-ENGINE_PACKAGE_DEPENDS "${STAVLIN_PACKAGE} (= ${PROJECT_VERSION})")
   set(CPACK_COMPONENT_PAGE-ENGINE_DESCRIPTION
       "web pages on the Stavdesk client's Browser tab\n"
-      "The page engine module of the Stavdesk client, over Qt WebEngine: the Browser tab shows the\n"
-      "server's pages in the client's own window. Without it the tab hands its pages to the\n"
-      "desktop's web browser.")
+      "The page engine module of the Stavdesk client, over Qt WebEngine: the\n"
+      "Browser tab shows the server's pages in the client's own window. Without\n"
+      "it the tab hands its pages to the desktop's web browser.")
 endif()
 
 include(CPack)
