@@ -468,7 +468,8 @@ TEST_F(MainWindowAlertsTest, AMalformedCommentsAlertIsToldAndTheLoginGoesOnWithW
     EXPECT_EQ(CommentsAlert.Description, "Mine");
     EXPECT_EQ(CommentsAlert.Kind, AlertKindDaily);
     ASSERT_NE(alerts->ScheduleRow(kCommentsAlertIndex), nullptr);
-    EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(1), "Mine");
+    EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(1), "My Open Comments");
+    EXPECT_EQ(alerts->ScheduleRow(kCommentsAlertIndex)->text(2), "Mine");
 }
 
 TEST_F(MainWindowAlertsTest, TheBuiltInAlertsPopUpLeadsToTheOpenCommentSheetsItFound)

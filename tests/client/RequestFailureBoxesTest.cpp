@@ -9,6 +9,7 @@
 
 #include "CaseName.h"
 #include "SampleCheckInData.h"
+#include "SVTKWProfiles.h"
 #include "SVTxt.h"
 
 #include <QLabel>
