@@ -28,9 +28,10 @@ set(CPACK_COMPONENT_SUITE_DESCRIPTION
     "for one instance per account, or per user). Also the Glimhook edit-field\n"
     "hook library and a sample server for trying the clients without a server.")
 # The hook library is loaded by its SONAME: its shlibs file lets other packages depend on it.
-set(CPACK_DEBIAN_SUITE_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The hook library's cache entry is refreshed by dpkg's ldconfig trigger.
 set(CPACK_DEBIAN_SUITE_PACKAGE_CONTROL_EXTRA
-    "${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst;${CMAKE_CURRENT_SOURCE_DIR}/debian/postrm")
+    "${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst;${CMAKE_CURRENT_SOURCE_DIR}/debian/postrm;${CMAKE_CURRENT_SOURCE_DIR}/debian/triggers")
 
 if(STAVLIN_WEBENGINE)
   list(APPEND CPACK_COMPONENTS_ALL page-engine)
