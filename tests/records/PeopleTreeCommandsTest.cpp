@@ -6,6 +6,7 @@
 #include "SVPeople2UI.h"
 
 #include "CommaText.h"
+#include "OpenRecorder.h"
 #include "SVPerson.h"
 #include "SVRecord.h"
 #include "SVRecordUI.h"
@@ -56,20 +57,6 @@ FakeReply PeopleReply(const FakeRequest& request)
         return FakeReply::ok(WriteListReply(kGlobex));
     return FakeReply::ok(WriteListReply(kTopLevel));
 }
-
-// Receives the folders the window hands the desktop to open, instead of the desktop.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    OpenRecorder() { QDesktopServices::setUrlHandler(u"file"_s, this, "open"); }
-    ~OpenRecorder() override { QDesktopServices::unsetUrlHandler(u"file"_s); }
-
-    QStringList opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url.toLocalFile()); }
-};
 
 class PeopleTreeCommandsTest : public RecordEditorTest {
 protected:
@@ -749,4 +736,3 @@ INSTANTIATE_TEST_SUITE_P(Commands, PeopleTreeProfileRefusalTest, ::testing::Bool
 
 }  // namespace
 
-#include "PeopleTreeCommandsTest.moc"
