@@ -368,14 +368,13 @@ TEST_F(ExportsTest, AReportRecipientTheServerSentAsAMailLinkIsNamedInABoxAndNoth
 {
     ASSERT_TRUE(mailrecorder::UseMailProgram());
     const QString link = "mailto:x@y?attach=/etc/passwd";
-    TSearchState& state = window->Search().Query.State;
-    state.EmailReport = state.ListOnly = true;
-
     window->Search().Results.ResultReply(TKWMethod::MethodGetRecordsList,
                                          searchtest::ResultsReply("0", {}, {searchtest::RecordRow("7", "Memo", "One")}),
-                                         {"EMailReportAddies: " + link});
+                                         {"EMailReportAddies:" + link});
+    ASSERT_EQ(window->Search().Query.State.EmailReportAddresses, link);
 
-    EXPECT_FALSE(state.EmailReport) << "the reply asked for the report";
+    window->Context().Commands().Invoke("PUMEmailReport");
+
     EXPECT_TRUE(mailrecorder::Calls().isEmpty());
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_EQ(dialogs.messageTexts()[0],
