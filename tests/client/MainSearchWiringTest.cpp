@@ -126,11 +126,18 @@ TEST_F(MainSearchWiringTest, TheMenuItemAndEveryTabsOptionsButtonOpenTheSearchOp
     TMainFrm& main = createWindow();
     TSearchOptionsFrm options(&main);
     SearchOptionsFrm = &options;
+    const auto click = [&main](const char* Name) {
+        auto* button = main.findChild<QPushButton*>(QLatin1String(Name));
+        if (button)
+            button->click();
+        else
+            ADD_FAILURE() << Name << " is missing";
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> openers = {
         {"MenuFileSearchOptions", [&] { main.MenuFileSearchOptions->trigger(); }},
-        {"SearchOptionsBtn", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn"))->click(); }},
-        {"SearchOptionsBtn2", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn2"))->click(); }},
-        {"SearchOptionsBtn3", [&] { main.findChild<QPushButton*>(QStringLiteral("SearchOptionsBtn3"))->click(); }},
+        {"SearchOptionsBtn", [&] { click("SearchOptionsBtn"); }},
+        {"SearchOptionsBtn2", [&] { click("SearchOptionsBtn2"); }},
+        {"SearchOptionsBtn3", [&] { click("SearchOptionsBtn3"); }},
     };
     for (const auto& [name, open] : openers) {
         SCOPED_TRACE(name);
@@ -159,7 +166,9 @@ TEST_F(MainSearchWiringTest, TheSavedResourceTabClearsTheResults)
     main.SearchPC->setCurrentWidget(main.SavedSearchTS);
     EXPECT_TRUE(main.SavedSearchBtn->isEnabled());
 
-    main.findChild<QPushButton*>(QStringLiteral("ClearResultsBtn3"))->click();
+    auto* clearResults = main.findChild<QPushButton*>(QStringLiteral("ClearResultsBtn3"));
+    ASSERT_NE(clearResults, nullptr);
+    clearResults->click();
     EXPECT_EQ(main.FTV->grid()->rowCount(), 0);
     EXPECT_TRUE(main.Search().Query.State.LastQueryParams->isEmpty());
 }
