@@ -37,6 +37,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -617,18 +618,10 @@ TEST_F(MDTRecordsListTest, TheRecordCommandsFollowTheSessionsRights)
 
 // ---- The lookup's picker ----
 
-TEST_F(MDTRecordsListTest, TheLookupsButtonSearchesListsAndTakesThePickedRecord)
+// Once the record search the next command opens is ready, it looks for "Noether"; Pick then acts
+// in the records list once it shows the two students found.
+void SearchNoetherThen(const std::function<void(TSVMDTRecsUIFrm& List)>& Pick)
 {
-    RegisterMDTPicker();
-    QWidget form;
-    auto* lookup = new TSVLUS(&form);
-    lookup->setObjectName(QStringLiteral("MDTLUS"));
-    lookup->SetStyle(TKWSVLUSStyle::LUSStyleMDT);
-    lookup->MDTName = QStringLiteral("Student");
-    lookup->SetMDTDisplayBtn(true);
-    lookup->TP = &caller;
-    form.show();
-
     WhenReady([] {
         auto* search = VisibleWindow<TSVMDTQueryUIFrm>(QStringLiteral("SVMDTQueryUIFrm"));
         return search && search->SearchBtn->isEnabled();
@@ -642,11 +635,25 @@ TEST_F(MDTRecordsListTest, TheLookupsButtonSearchesListsAndTakesThePickedRecord)
         auto* list = VisibleWindow<TSVMDTRecsUIFrm>(QStringLiteral("SVMDTRecsUIFrm"));
         return list && list->StatusLbl->text().startsWith("2 Results");
     },
-              [] {
-                  auto* list = VisibleWindow<TSVMDTRecsUIFrm>(QStringLiteral("SVMDTRecsUIFrm"));
-                  list->FTV->setCurrentIndex(list->FTV->grid()->index(1, 1));
-                  list->OKBtn->click();
-              });
+              [Pick] { Pick(*VisibleWindow<TSVMDTRecsUIFrm>(QStringLiteral("SVMDTRecsUIFrm"))); });
+}
+
+TEST_F(MDTRecordsListTest, TheLookupsButtonSearchesListsAndTakesThePickedRecord)
+{
+    RegisterMDTPicker();
+    QWidget form;
+    auto* lookup = new TSVLUS(&form);
+    lookup->setObjectName(QStringLiteral("MDTLUS"));
+    lookup->SetStyle(TKWSVLUSStyle::LUSStyleMDT);
+    lookup->MDTName = QStringLiteral("Student");
+    lookup->SetMDTDisplayBtn(true);
+    lookup->TP = &caller;
+    form.show();
+
+    SearchNoetherThen([](TSVMDTRecsUIFrm& List) {
+        List.FTV->setCurrentIndex(List.FTV->grid()->index(1, 1));
+        List.OKBtn->click();
+    });
     lookup->findChild<QToolButton*>(QStringLiteral("Btn"))->click();
     RegisterLUSPicker(TKWSVLUSStyle::LUSStyleMDT, {});
     RegisterMDTRecordsByDisplayValue({});
@@ -689,26 +696,12 @@ TEST_F(MDTRecordsListTest, AGuestIsLinkedToTheStudentsTheSearchFound)
     window.UNTxt->setText(QStringLiteral("parents@guest.example"));
     window.PC->setCurrentWidget(window.MDTAssociationsTS);
 
-    WhenReady([] {
-        auto* search = VisibleWindow<TSVMDTQueryUIFrm>(QStringLiteral("SVMDTQueryUIFrm"));
-        return search && search->SearchBtn->isEnabled();
-    },
-              [] {
-                  auto* search = VisibleWindow<TSVMDTQueryUIFrm>(QStringLiteral("SVMDTQueryUIFrm"));
-                  search->TxtFields.value(0)->SetText(QStringLiteral("Noether"));
-                  search->SearchBtn->click();
-              });
-    WhenReady([] {
-        auto* list = VisibleWindow<TSVMDTRecsUIFrm>(QStringLiteral("SVMDTRecsUIFrm"));
-        return list && list->StatusLbl->text().startsWith("2 Results");
-    },
-              [] {
-                  auto* list = VisibleWindow<TSVMDTRecsUIFrm>(QStringLiteral("SVMDTRecsUIFrm"));
-                  TreeGridModel& rows = *list->FTV->grid();
-                  rows.setChecked(rows.find(1003), true);
-                  list->FTV->setCurrentIndex(rows.find(1007, 2));
-                  list->OKBtn->click();
-              });
+    SearchNoetherThen([](TSVMDTRecsUIFrm& List) {
+        TreeGridModel& rows = *List.FTV->grid();
+        rows.setChecked(rows.find(1003), true);
+        List.FTV->setCurrentIndex(rows.find(1007, 2));
+        List.OKBtn->click();
+    });
     QTest::keyClick(window.AssocFTV, Qt::Key_N, Qt::ControlModifier);
 
     TreeGridModel& associations = *window.AssocFTV->grid();
