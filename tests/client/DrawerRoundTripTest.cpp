@@ -52,7 +52,7 @@ protected:
         WorkTraysFrm = drawers.get();
         main.ReloadTrays(filePath("Work Trays/127.0.0.1/Sample Server/ann") + u'/', QStringLiteral("Student"),
                          makeFolder("PDF Trays") + u'/');
-        const TResultsRowText row = ReadResultsRow(WriteCommaText(SampleRecordRow(kRecord)));
+        const TResultsRowText row = *ReadResultsRow(WriteCommaText(SampleRecordRow(kRecord)));
         main.FTV->grid()->addRow({}, row.Tag, row.Cells);
     }
 
