@@ -250,8 +250,12 @@ TEST_F(BatchLineRequestsTest, ADocumentSwappedForALinkAfterItsCheckIsNotSent)
         return FakeReply::ok(WriteCommaText({"0", "5001"}));
     });
     const QList<FakeRequest> sent = Import("Docs,1,a.pdf\n");
-    EXPECT_EQ(MethodsOf(sent), QList<int>({53}));
+    EXPECT_EQ(MethodsOf(sent), QList<int>({110, 53}));
     EXPECT_EQ(readFile(outside), QByteArray("%PDF private"));
     EXPECT_TRUE(QFileInfo(document).isSymLink());
-    EXPECT_TRUE(Contents(QStringLiteral("Errors/lines.err")).startsWith("\"Docs\",\"1\",\"a.pdf\""));
+    // The refused upload is a local failure: the line is tried again at the next pass, where its
+    // check finds the link.
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")), QByteArray("\"Docs\",\"1\",*\"a.pdf\"*\n"));
+    EXPECT_EQ(readFile(outside), QByteArray("%PDF private"));
 }

@@ -195,9 +195,9 @@ TEST_F(FileSourceTest, AFileRewrittenDuringItsUploadIsKept)
 TEST_F(FileSourceTest, ALinkLeadingOutsideTheFolderIsNeverSent)
 {
     const QString secret = WriteOldFile(QStringLiteral("outside/secret.pdf"), "not for the server");
+    const QString swapped = WriteOldFile(QStringLiteral("Scans/Invoices/swapped.pdf"), "the scan");
     const QString planted = filePath(QStringLiteral("Scans/Invoices/planted.pdf"));
     ASSERT_TRUE(QFile::link(secret, planted));
-    const QString swapped = WriteOldFile(QStringLiteral("Scans/Invoices/swapped.pdf"), "the scan");
     server.respond(53, [swapped, secret](const FakeRequest&) {
         QFile::remove(swapped);
         QFile::link(secret, swapped);

@@ -98,7 +98,7 @@ TEST_F(ImportMapsTest, MissingTablesAndMissingMaps)
         ASSERT_EQ(batch.Count, 1) << count;
         EXPECT_EQ(batch[1], Named("Only", 0, 0));
         ASSERT_EQ(log.texts().size(), 1) << count;
-        EXPECT_TRUE(log.texts().first().contains(QString::fromLatin1(count) + QStringLiteral(" below"))) << log.texts().first();
+        EXPECT_TRUE(log.texts().first().contains(QString::fromLatin1(count) + QStringLiteral(" below"))) << log.texts().first().toStdString();
     }
     SetSetting(QStringLiteral("Maps"), QStringLiteral("Count"), QStringLiteral("many"));
     EXPECT_EQ(LoadMaps(Root(), TMapTable::Batch).Count, 0);
