@@ -226,7 +226,7 @@ QString TBarcodeSource::ProcessFile(TSourceTab& Tab)
     intoNewRecord.LeadingUploadHeaders = {QStringLiteral("CV_DS_HY: CV_DS_HY_BC")};
     intoNewRecord.UploadHeaders = DocStatusHeader(Tab);
     // A record made already, whose upload failed, needs no lookup again.
-    if (vars.PendingUploads.contains(vars.FilePath))
+    if (!vars.PendingRecordID.isEmpty())
         return Tab.CreateRecordAndUpload(RecordUnder(vars.DTID, vars.MDTID), {}, intoNewRecord);
 
     const bool handled = Handles(Tab);

@@ -108,7 +108,7 @@ private:
 TBatchLineResult TBatchLine::Run()
 {
     if (!vars_.FilePath.isEmpty()) {
-        const QString refusal = DocumentRefusal(vars_.FilePath, options_.BatchFolder);
+        const QString refusal = DocumentRefusal(vars_.FilePath, options_.BatchFolder, vars_.FileStamp);
         if (!refusal.isEmpty()) {
             Fail(refusal);
             return result_;
@@ -311,7 +311,7 @@ bool TBatchLine::FilenameColumn(const QString& Value)
         return Fail(QStringLiteral("no document named"));
     vars_.FilePath = QDir::isAbsolutePath(Value) ? QDir::cleanPath(Value)
                                                  : QDir::cleanPath(QDir(options_.FileFolder).filePath(Value));
-    const QString refusal = DocumentRefusal(vars_.FilePath, options_.BatchFolder);
+    const QString refusal = DocumentRefusal(vars_.FilePath, options_.BatchFolder, vars_.FileStamp);
     return refusal.isEmpty() || Fail(refusal);
 }
 
@@ -493,22 +493,22 @@ bool TBatchLine::Rename()
 
 }  // namespace
 
-QString DocumentRefusal(const QString& Path, const QString& BatchFolder)
+QString DocumentRefusal(const QString& Path, const QString& BatchFolder, std::optional<TFileStamp>& Stamp)
 {
-    const QFileInfo document(Path);
-    if (!document.isFile())
-        return QStringLiteral("the document '") + Path + QStringLiteral("' does not exist");
-    const QString canonical = document.canonicalFilePath();
-    const QString folder = QFileInfo(BatchFolder).canonicalFilePath();
-    const QString root = folder.endsWith(u'/') ? folder : folder + u'/';
-    if (folder.isEmpty() || !canonical.startsWith(root))
-        return QStringLiteral("the document '") + Path + QStringLiteral("' lies outside the batch folder");
-    if (document.size() == 0)
-        return QStringLiteral("the document '") + Path + QStringLiteral("' is empty");
-    QFile file(canonical);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the document '") + Path + QStringLiteral("' cannot be read: ") + file.errorString();
-    return {};
+    const QString document = QStringLiteral("the document '") + Path + u'\'';
+    switch (CheckFileInFolder(Path, BatchFolder, Stamp)) {
+    case TFileCheck::Missing:
+        return document + QStringLiteral(" does not exist");
+    case TFileCheck::Outside:
+        return document + QStringLiteral(" lies outside the batch folder");
+    case TFileCheck::Inside:
+        break;
+    }
+    if (Stamp->Size == 0)
+        return document + QStringLiteral(" is empty");
+    QFile file(Path);
+    const QString unread = OpenCheckedFile(file, Stamp);
+    return unread.isEmpty() ? QString() : document + QStringLiteral(" cannot be read: ") + unread;
 }
 
 TBatchLineResult RunBatchLine(TSourceTab& Tab, const Hopperly_Map& Map, const QStringList& Fields,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportMaps.h"
+#include "ServiceDecs.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,7 +48,8 @@ TBatchLineResult RunBatchLine(TSourceTab& Tab, const Hopperly_Map& Map, const QS
                               const TBatchLineOptions& Options);
 
 // Why a document a line names cannot be uploaded ("" when it can): it must be a readable,
-// non-empty file below BatchFolder once links are resolved.
-QString DocumentRefusal(const QString& Path, const QString& BatchFolder);
+// non-empty file below BatchFolder once links are resolved. Stamp is the file as checked; the
+// upload sends only that very file.
+QString DocumentRefusal(const QString& Path, const QString& BatchFolder, std::optional<TFileStamp>& Stamp);
 
 }  // namespace service

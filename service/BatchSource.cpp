@@ -354,7 +354,7 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     QStringList lines{QString()};
     if (!metadata) {
-        lines = ReadIndexLines(path);
+        lines = ReadIndexLines(path, Tab.Vars.FileStamp);
         if (lines.isEmpty())
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }
@@ -457,7 +457,7 @@ bool TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, co
     folders.append(QFileInfo(Path).absolutePath());
     for (const QString& folder : folders) {
         const QString target = FreeErrorPath(folder, Stem);
-        const bool written = CopyFile ? QFile::copy(Path, target) && QFileInfo(target).size() == QFileInfo(Path).size()
+        const bool written = CopyFile ? CopyCheckedFile(Path, tab_->Vars.FileStamp, target)
                                       : WriteIndexErrorFile(target, Lines);
         if (written) {
             if (folder != errorFolder)
@@ -465,8 +465,6 @@ bool TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, co
                                               << "could not be written; the errors of" << Path << "are in" << target;
             return true;
         }
-        if (CopyFile)
-            QFile::remove(target);
     }
     qCWarning(lcImport).noquote() << "Batch source: no error file could be written for" << Path;
     for (const QString& line : Lines)

@@ -155,7 +155,7 @@ QString TClientLookupSource::ProcessLacerte(TSourceTab& Tab)
     const QString clientID = LacerteClientID(name);
     if (clientID.isEmpty())
         return QStringLiteral("the name ") + name + QStringLiteral(" gives no client ID");
-    if (!vars.PendingUploads.contains(vars.FilePath)) {
+    if (vars.PendingRecordID.isEmpty()) {
         if (QString failure = LookUpClient(Tab, clientID); !failure.isEmpty())
             return failure;
         if (vars.MDTID == u"0") {
@@ -187,7 +187,7 @@ QString TClientLookupSource::ProcessAP(TSourceTab& Tab)
         return QStringLiteral("the values ") + name.UDF1 + QStringLiteral(" and ") + name.UDF2
                + QStringLiteral(" do not fit their fields");
     Tab.UseVarsLogin();
-    if (!vars.PendingUploads.contains(vars.FilePath)) {
+    if (vars.PendingRecordID.isEmpty()) {
         if (QString failure = LookUpClient(Tab, client); !failure.isEmpty())
             return failure;
         if (vars.MDTID == u"0")
@@ -209,7 +209,7 @@ QString TClientLookupSource::ProcessETransfer(TSourceTab& Tab)
     QStringList blocks;
     if (!Tab.Context().AddUDFValue(blocks, fieldID, name.Value))
         return QStringLiteral("the value ") + name.Value + QStringLiteral(" does not fit the field ") + UDFLUS1->Text();
-    if (!vars.PendingUploads.contains(vars.FilePath)) {
+    if (vars.PendingRecordID.isEmpty()) {
         if (QString failure = LookUpClient(Tab, name.Key); !failure.isEmpty())
             return failure;
     }

@@ -366,7 +366,7 @@ QString TClientNumberSource::ProcessFile(TSourceTab& Tab)
     Tab.UseVarsLogin();
     vars.LUIName.clear();
     // A record made already, whose upload failed, needs no lookups again.
-    const bool pending = vars.PendingUploads.contains(vars.FilePath);
+    const bool pending = !vars.PendingRecordID.isEmpty();
     if (!pending) {
         if (QString failure = FindClient(Tab, name); !failure.isEmpty())
             return failure;

@@ -71,7 +71,9 @@ std::optional<TRenamePair> ParseRenameLine(const QString& Line)
     SplitCSVLine(Line, fields);
     TRenamePair pair;
     if (fields.size() < 2) {
-        pair.Refusal = WriteCommaText(fields);
+        // A line that reads as no field at all ('"INV"x') is named as it stands: an empty refusal
+        // would make it a pair.
+        pair.Refusal = fields.isEmpty() ? Line : WriteCommaText(fields);
         return pair;
     }
     pair.Search = fields[0];

@@ -138,7 +138,7 @@ QString TFileSource::ProcessFile(TSourceTab& Tab)
     if (QString failure = TakeDocumentType(Tab, vars.DTName); !failure.isEmpty())
         return failure;
     // A record made already, whose upload failed, needs no second lookup.
-    if (!vars.PendingUploads.contains(vars.FilePath)) {
+    if (vars.PendingRecordID.isEmpty()) {
         if (QString failure = LookUpSecurity(Tab); !failure.isEmpty())
             return failure;
     }

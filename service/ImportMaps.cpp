@@ -9,6 +9,9 @@ namespace service {
 namespace {
 
 constexpr auto kRoot = platform::RegistryRoot::CurrentUser;
+// Far more than anyone makes in the map wizard, few enough that a damaged count does not keep the
+// service reading maps for hours before its login.
+constexpr int kMostMaps = 1000;
 
 QString MapKey(const QString& TableKey, int Number)
 {
@@ -108,7 +111,9 @@ Hopperly_Maps LoadMaps(const QString& SettingsKey, TMapTable Table)
 {
     const QString key = MapsKey(SettingsKey, Table);
     Hopperly_Maps maps;
-    const int count = std::max(NumberSetting(key, QStringLiteral("Count"), 0), 0);
+    const int count = StoredCount(key, kMostMaps, [&key](int Number) {
+        return platform::Registry::user().keyExists(kRoot, MapKey(key, Number));
+    });
     for (int number = 1; number <= count; ++number)
         maps.Append(ReadMap(MapKey(key, number), Table));
     if (Table == TMapTable::Ultra2 && maps.Count == 0)

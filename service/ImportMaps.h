@@ -79,8 +79,9 @@ struct Hopperly_Maps {
 enum class TMapTable { Batch, Ultra2 };
 QString MapsKey(const QString& SettingsKey, TMapTable Table);
 
-// Reads a table: "Count" maps (missing or not a number: none), each Map<N> value by value; a
-// missing value reads as empty, 0 or off. An empty Ultra 2 table gets its one default map, which
+// Reads a table: "Count" maps (missing or not a number: none; at most 1000, and up to the first
+// Map<N> missing: a damaged count is logged), each Map<N> value by value; a missing value reads
+// as empty, 0 or off. An empty Ultra 2 table gets its one default map, which
 // is not stored until saved.
 Hopperly_Maps LoadMaps(const QString& SettingsKey, TMapTable Table);
 

@@ -20,23 +20,23 @@ namespace {
 
 constexpr int kReadRetryMs = 100;
 
-bool CopyReplacing(const QString& From, const QString& To)
+bool CopyReplacing(const QString& From, const std::optional<TFileStamp>& Stamp, const QString& To)
 {
     QFile::remove(To);
-    return QFile::copy(From, To);
+    return CopyCheckedFile(From, Stamp, To);
 }
 
 }  // namespace
 
-QStringList ReadIndexLines(const QString& Path, int TimeoutMs)
+QStringList ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp, int TimeoutMs)
 {
     QElapsedTimer since;
     since.start();
     bool read = false;
-    QStringList lines = ReadIndexFile(Path, read);
+    QStringList lines = ReadIndexFile(Path, read, Stamp);
     while (!read && since.elapsed() < TimeoutMs) {
         QThread::msleep(kReadRetryMs);
-        lines = ReadIndexFile(Path, read);
+        lines = ReadIndexFile(Path, read, Stamp);
     }
     return lines;
 }
@@ -89,11 +89,11 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
     const QString errorPath = IndexErrorPath(path);
-    const QStringList lines = ReadIndexLines(path);
+    const QStringList lines = ReadIndexLines(path, Tab.Vars.FileStamp);
     Tab.UseVarsLogin();
     bool kept = true;
     if (lines.isEmpty()) {
-        kept = CopyReplacing(path, errorPath);
+        kept = CopyReplacing(path, Tab.Vars.FileStamp, errorPath);
     } else {
         QStringList failed;
         for (int i = 0; i < lines.size(); ++i) {

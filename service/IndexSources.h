@@ -33,6 +33,7 @@ constexpr int kIndexReadTimeoutMs = 30000;
 
 // The lines of an index file (ReadIndexFile); a file that cannot be read is tried again until
 // TimeoutMs have passed. Empty when it stayed unreadable or holds no lines.
-QStringList ReadIndexLines(const QString& Path, int TimeoutMs = kIndexReadTimeoutMs);
+QStringList ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp,
+                           int TimeoutMs = kIndexReadTimeoutMs);
 
 }  // namespace service

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,12 +110,85 @@ bool CopyFlushed(const QString& Source, const QString& Temporary)
 
 }  // namespace
 
+namespace {
+
+TFileStamp StampOfInfo(const struct stat& Info)
+{
+    return TFileStamp{qint64(Info.st_size), qint64(Info.st_mtim.tv_sec) * 1'000'000'000 + Info.st_mtim.tv_nsec,
+                      quint64(Info.st_dev), quint64(Info.st_ino)};
+}
+
+// Where the file open as Fd lies now, links resolved; "" when that cannot be told.
+QString LocationOf(int Fd)
+{
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(Fd);
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || length == ssize_t(sizeof target))
+        return {};
+    return QFile::decodeName(QByteArray(target, length));
+}
+
+}  // namespace
+
 std::optional<TFileStamp> StampOf(const QString& Path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(Path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return TFileStamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    return StampOfInfo(info);
+}
+
+// The file is pinned by a descriptor while its place is looked at, so the stamp is of the very
+// file that was found inside the folder, whatever is renamed or linked meanwhile. O_PATH neither
+// reads nor blocks on a pipe put in its place.
+TFileCheck CheckFileInFolder(const QString& Path, const QString& Folder, std::optional<TFileStamp>& Stamp)
+{
+    Stamp.reset();
+    const int fd = ::open(QFile::encodeName(Path).constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return TFileCheck::Missing;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const QString location = regular ? LocationOf(fd) : QString();
+    ::close(fd);
+    if (!regular)
+        return TFileCheck::Missing;
+    const QString folder = QFileInfo(Folder).canonicalFilePath();
+    const QString root = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (folder.isEmpty() || !location.startsWith(root))
+        return TFileCheck::Outside;
+    Stamp = StampOfInfo(info);
+    return TFileCheck::Inside;
+}
+
+QString OpenCheckedFile(QFile& File, const std::optional<TFileStamp>& Stamp)
+{
+    if (!File.open(QIODevice::ReadOnly))
+        return File.errorString();
+    struct stat info {};
+    if (Stamp && (::fstat(File.handle(), &info) != 0 || info.st_dev != Stamp->Device || info.st_ino != Stamp->Inode)) {
+        qCWarning(lcPoller) << "Not read:" << File.fileName() << "is no longer the file that was checked";
+        File.close();
+        return QStringLiteral("it is no longer the file that was checked");
+    }
+    return {};
+}
+
+bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp, const QString& To)
+{
+    QFile in(From);
+    QFile out(To);
+    if (!OpenCheckedFile(in, Stamp).isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() || out.write(block) != block.size()) {
+            out.remove();
+            return false;
+        }
+    }
+    return true;
 }
 
 void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude)

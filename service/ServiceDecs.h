@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
 #include <optional>
 #include <QString>
@@ -14,15 +15,29 @@ inline const QString kProductName = QStringLiteral("Hopperly Enterprise");
 inline const QString kIdleText = QStringLiteral("Idle...");
 
 // What the worker saw of a queued file when the folder scan queued it: a file that changed since
-// is still being written.
+// is still being written, and one of another device or inode is another file put in its place.
 struct TFileStamp {
     qint64 Size = -1;
     qint64 ModifiedNs = 0;
+    quint64 Device = 0;
+    quint64 Inode = 0;
 
     bool operator==(const TFileStamp&) const = default;
 };
-// Size and last change of a regular file; nothing for anything else.
+// Size, last change and identity of a regular file (a link's target); nothing for anything else.
 std::optional<TFileStamp> StampOf(const QString& Path);
+// Whether Path may be taken from Folder: it must be a regular file lying below Folder once links
+// are resolved. Stamp is what it was at this check (nothing unless Inside); whatever reads or
+// uploads it later makes sure it still is that file (OpenCheckedFile, TSVTP::UploadIdentity), so
+// a file swapped for a link meanwhile is never read through the link.
+enum class TFileCheck { Inside, Missing, Outside };
+TFileCheck CheckFileInFolder(const QString& Path, const QString& Folder, std::optional<TFileStamp>& Stamp);
+// Opens File (its name set) for reading while it is the file Stamp names (device and inode; any
+// file without a Stamp); why it could not, with File closed, or "" when it is open.
+QString OpenCheckedFile(QFile& File, const std::optional<TFileStamp>& Stamp);
+// Copies the file From, while it is the one Stamp names, to To, which must not exist yet; false,
+// with no To left, when it is another file or the copy failed.
+bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp, const QString& To);
 
 // The state of one import source: its flags, the slots of the file being worked and its queue.
 struct Hopperly_Vars {
@@ -65,8 +80,11 @@ struct Hopperly_Vars {
 
     // Each queued path as the scan saw it.
     QHash<QString, TFileStamp> ScanStamps;
-    // A record made for a file whose upload then failed: the next try only uploads.
-    QHash<QString, QString> PendingUploads;
+    // The file in FilePath as it was checked when the worker took it; nothing before.
+    std::optional<TFileStamp> FileStamp;
+    // The record made for that very file by an earlier try whose upload was not accepted (kept in
+    // the settings store, so a restart finds it too): the next try only uploads. "" for none.
+    QString PendingRecordID;
     // The last reason each file was left in place, so that a reason is logged once per failure.
     QHash<QString, QString> LastFailure;
 };

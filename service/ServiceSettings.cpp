@@ -5,8 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+
+#include <algorithm>
 
 namespace service {
+
+Q_LOGGING_CATEGORY(lcServiceSettings, "stavlin.service.settings")
 
 namespace {
 
@@ -34,6 +39,18 @@ int NumberSetting(const QString& Key, const QString& Name, int Default)
     bool isNumber = false;
     const int value = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Key, Name).toInt(&isNumber);
     return isNumber ? value : Default;
+}
+
+int StoredCount(const QString& Key, int Most, const std::function<bool(int)>& Exists)
+{
+    const int stored = std::max(NumberSetting(Key, QStringLiteral("Count"), 0), 0);
+    int count = 0;
+    while (count < std::min(stored, Most) && Exists(count + 1))
+        ++count;
+    if (count != stored)
+        qCWarning(lcServiceSettings).noquote() << "The count" << stored << "below" << Key << "is damaged: there are"
+                                               << count << "entries, and the next save writes that count";
+    return count;
 }
 
 TLoginValues LoadLoginValues(const QString& Title)

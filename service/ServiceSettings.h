@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace service {
 
 // The login's values under the title's key. The password is not among them: it never enters the
@@ -26,5 +28,10 @@ QString StoreServicePassword(const QString& Title, const QString& Password);
 
 // A number setting; Default when missing or not a number.
 int NumberSetting(const QString& Key, const QString& Name, int Default);
+
+// How many entries numbered from 1 below Key to read: its "Count", but never more than Most, and
+// only up to the first one missing (Exists false), since each saved entry is there. A count that
+// disagrees is damaged, and logged.
+int StoredCount(const QString& Key, int Most, const std::function<bool(int Number)>& Exists);
 
 }  // namespace service

@@ -94,10 +94,10 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields)
     Fields.append(field);
 }
 
-QStringList ReadIndexFile(const QString& Path, bool& Read)
+QStringList ReadIndexFile(const QString& Path, bool& Read, const std::optional<TFileStamp>& Stamp)
 {
     QFile file(Path);
-    Read = file.open(QIODevice::ReadOnly);
+    Read = OpenCheckedFile(file, Stamp).isEmpty();
     if (!Read)
         return {};
     QString text = QString::fromUtf8(file.readAll());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServiceDecs.h"
 #include "SVFormats.h"
 
 #include <QChar>
@@ -22,8 +23,9 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields);
 
 // The lines of an index file as a line list reads them: a last line break ends the last line
 // rather than beginning an empty one. A byte-order mark goes before the first line is split, so
-// that a quoted first field stays quoted. Read tells whether the file could be opened.
-QStringList ReadIndexFile(const QString& Path, bool& Read);
+// that a quoted first field stays quoted. Read tells whether the file could be opened (and, with a
+// Stamp, was still the file checked: OpenCheckedFile).
+QStringList ReadIndexFile(const QString& Path, bool& Read, const std::optional<TFileStamp>& Stamp = std::nullopt);
 // The endings an index file (or a batch file) is known by.
 QStringList IndexFileExtensions();
 // "<folder>/<name without extension>.err"

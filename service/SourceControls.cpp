@@ -1,6 +1,7 @@
 #include "SourceControls.h"
 
 #include "CommaText.h"
+#include "ServiceSettings.h"
 #include "SourceTab.h"
 #include "SVLUS.h"
 #include "SVTKWRegistry.h"
@@ -236,11 +237,16 @@ bool ChooseDTsInto(TSourceTab& Tab, QListWidget& List)
     return true;
 }
 
+// More document types than a server defines: a damaged count stops here.
+constexpr int kMostListedDTs = 10000;
+
 void LoadDTIDList(TSourceTab& Tab, QListWidget& List, const QString& SubKey)
 {
     const QString key = Tab.SettingsKey() + u'\\' + SubKey;
     List.clear();
-    const int count = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QStringLiteral("Count")).toInt();
+    const int count = StoredCount(key, kMostListedDTs, [&key](int Number) {
+        return platform::Registry::user().valueExists(platform::RegistryRoot::CurrentUser, key, QString::number(Number));
+    });
     for (int i = 1; i <= count; ++i)
         List.addItem(Tab.Context().DTNameByID(
             TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, QString::number(i))));

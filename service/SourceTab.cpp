@@ -12,6 +12,7 @@
 #include "SourceControls.h"
 #include "StudentRecordSources.h"
 #include "SVTKWFiles.h"
+#include "SVTKWRegistry.h"
 #include "Ultra2Source.h"
 #include "UploadSource.h"
 #include "SVTP.h"
@@ -62,6 +63,23 @@ private:
     bool& busy_;
     std::function<void()> changed_;
 };
+
+// The records made for files whose upload has not been accepted yet live in the settings store,
+// below the tab's key, so that a try after a crash or a kill uploads to the record instead of
+// making a second one. Each is named by the file's device and inode (the store compares names
+// without regard to case, paths would collide) and holds the path, size and last change it was
+// made for: another file put at the same path is not matched.
+const QString kPendingUploads = QStringLiteral("Pending Uploads");
+
+QString PendingName(const TFileStamp& Stamp)
+{
+    return QString::number(Stamp.Device) + u'-' + QString::number(Stamp.Inode);
+}
+
+QStringList PendingEntry(const QString& Path, const TFileStamp& Stamp)
+{
+    return {Path, QString::number(Stamp.Size), QString::number(Stamp.ModifiedNs)};
+}
 
 }  // namespace
 
@@ -394,10 +412,45 @@ bool TSourceTab::Await(const std::function<void()>& Start)
     return Vars.Succeeded;
 }
 
+QString TSourceTab::PendingKey() const
+{
+    return SettingsKey() + u'\\' + kPendingUploads;
+}
+
+QString TSourceTab::StoredPendingRecord() const
+{
+    if (!Vars.FileStamp)
+        return {};
+    const QStringList entry =
+        ReadCommaText(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(*Vars.FileStamp)));
+    return entry.mid(0, 3) == PendingEntry(Vars.FilePath, *Vars.FileStamp) ? entry.value(3) : QString();
+}
+
+void TSourceTab::KeepPendingRecord()
+{
+    if (!Vars.FileStamp)
+        return;
+    Vars.PendingRecordID = Vars.RecordID;
+    if (!TKWRegSetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(*Vars.FileStamp),
+                              WriteCommaText(PendingEntry(Vars.FilePath, *Vars.FileStamp) << Vars.RecordID)))
+        qCWarning(lcImport).noquote() << description_.Prefix << "source: record" << Vars.RecordID << "made for"
+                                      << Vars.FilePath << "could not be kept for a try after a restart";
+}
+
+void TSourceTab::ForgetPendingRecords(const QString& Path)
+{
+    platform::Registry& store = platform::Registry::user();
+    const QString key = PendingKey();
+    for (const QString& name : store.valueNames(platform::RegistryRoot::CurrentUser, key).value_or(QStringList())) {
+        if (ReadCommaText(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, name)).value(0) == Path)
+            TKWRegDeleteValue(platform::RegistryRoot::CurrentUser, key, name);
+    }
+}
+
 QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
                                           const TFinalSteps& Steps)
 {
-    Vars.RecordID = Vars.PendingUploads.value(Vars.FilePath);
+    Vars.RecordID = Vars.PendingRecordID;
     if (Vars.RecordID.isEmpty()) {
         if (!SyncRequest(TKWMethod::MethodCreateRecord, QStringLiteral("CreateRecord"),
                          QStringLiteral("Creating Record - Waiting on Reply..."),
@@ -408,14 +461,14 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
             return QStringLiteral("the record was not created: ") + Vars.ErrorText;
         if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
             return QStringLiteral("the server named no new record");
+        if (!Vars.FilePath.isEmpty())
+            KeepPendingRecord();
     }
     if (Vars.FilePath.isEmpty())
         return {};
     const QString failure = UploadToRecord(Steps);
     if (failure.isEmpty())
-        Vars.PendingUploads.remove(Vars.FilePath);
-    else
-        Vars.PendingUploads.insert(Vars.FilePath, Vars.RecordID);
+        ForgetPendingRecords(Vars.FilePath);
     return failure;
 }
 
@@ -447,14 +500,16 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
     TP->Server.RequestHeaders =
         Steps.LeadingUploadHeaders + QStringList{QStringLiteral("ID: ") + Vars.RecordID} + Steps.UploadHeaders;
     TP->DeleteAfterUpload = true;
+    TP->UploadIdentity = Vars.FileStamp ? TSVFileIdentity{Vars.FileStamp->Device, Vars.FileStamp->Inode} : TSVFileIdentity{};
     const bool uploaded = Await([this, &Steps] { TP->PostFile(Vars.FilePath, Steps.UploadName); });
     TP->DeleteAfterUpload = false;
+    TP->UploadIdentity = {};
     if (!uploaded)
         return QStringLiteral("the upload to record ") + Vars.RecordID + QStringLiteral(" failed: ") + Vars.ErrorText;
     return {};
 }
 
-void TSourceTab::StartFile(const QString& Path)
+TFileCheck TSourceTab::StartFile(const QString& Path)
 {
     Vars.UserName = context_.LoginUserName();
     Vars.Password = context_.LoginPassword();
@@ -469,6 +524,13 @@ void TSourceTab::StartFile(const QString& Path)
     Vars.ClassPath.clear();
     Vars.Outcome.clear();
     Vars.FilePath = Path;
+    Vars.FileStamp.reset();
+    Vars.PendingRecordID.clear();
+    if (Path.isEmpty())
+        return TFileCheck::Missing;
+    const TFileCheck check = CheckFileInFolder(Path, FolderOfTab(), Vars.FileStamp);
+    Vars.PendingRecordID = StoredPendingRecord();
+    return check;
 }
 
 void TSourceTab::ReportAbandoned(const QString& Path, const QString& Reason)
@@ -494,6 +556,21 @@ bool TSourceTab::TakeHead(const QString& Head)
     return !changed && context_.PollInterval() <= age && !source_->Waits(*this, Head);
 }
 
+QString TSourceTab::TakeFile(const QString& Path)
+{
+    switch (StartFile(Path)) {
+    case TFileCheck::Missing:
+        return QStringLiteral("the file is no longer a file");
+    case TFileCheck::Outside:
+        return QStringLiteral("the file leads outside the folder");
+    case TFileCheck::Inside:
+        break;
+    }
+    if (Vars.FileStamp->Size == 0 && !source_->TakesEmptyFiles())
+        return QStringLiteral("the file is empty");
+    return source_->ProcessFile(*this);
+}
+
 void TSourceTab::ProcessQueue()
 {
     QStringList hold;
@@ -507,15 +584,12 @@ void TSourceTab::ProcessQueue()
             const QString head = Vars.FileQueue.first();
             if (!IsExistingFile(head, false)) {
                 Vars.ScanStamps.remove(head);
-                Vars.PendingUploads.remove(head);
+                ForgetPendingRecords(head);
                 Vars.LastFailure.remove(head);
             } else if (!TakeHead(head)) {
                 hold.append(head);
             } else {
-                StartFile(head);
-                const std::optional<TFileStamp> stamp = StampOf(head);
-                const bool empty = stamp && stamp->Size == 0 && !source_->TakesEmptyFiles();
-                const QString reason = empty ? QStringLiteral("the file is empty") : source_->ProcessFile(*this);
+                const QString reason = TakeFile(head);
                 if (reason.isEmpty()) {
                     Vars.LastFailure.remove(head);
                     Vars.ScanStamps.remove(head);

@@ -195,9 +195,10 @@ public:
     void ProcessQueue();
 
     // The per-file slots as a file starts: the login form's user and password, no master record
-    // ("-1"), no record, type or security object, and Path as FilePath. The batch source starts each
-    // line so.
-    void StartFile(const QString& Path);
+    // ("-1"), no record, type or security object, Path as FilePath, its stamp as it is checked
+    // below the watched folder and the record an earlier try made for it. The batch source starts
+    // each line so.
+    TFileCheck StartFile(const QString& Path);
     // The requests from here on go as Vars' UserName and Password; until a source calls it for a
     // file, they go as the login the session copied in, or as the user it was called for last.
     void UseVarsLogin();
@@ -205,8 +206,9 @@ public:
     bool SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
                      const QStringList& PostParams, const QStringList& HeaderLines = {});
     // The common final steps: the record from the entry list and the field blocks (AddUDFValue's),
-    // then the file as its document. A record made for a file whose upload failed is kept, so the
-    // next try only uploads. The reason the file stays, or "".
+    // then the file as its document. The record made is kept in the settings store until the
+    // upload is accepted, so the next try (after a restart too) only uploads. The reason the file
+    // stays, or "".
     QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
                                   const TFinalSteps& Steps = {});
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
@@ -225,6 +227,13 @@ private:
     QString FolderOfTab() const;
     void ReportAbandoned(const QString& Path, const QString& Reason);
     bool TakeHead(const QString& Head);
+    // Starts Path and has the source work it; the reason it stays, or "".
+    QString TakeFile(const QString& Path);
+    // The records made for files whose upload was not accepted yet (below "Pending Uploads").
+    QString PendingKey() const;
+    QString StoredPendingRecord() const;
+    void KeepPendingRecord();
+    void ForgetPendingRecords(const QString& Path);
     // Starts a request set up on TP and waits for its reply; false when it failed.
     bool Await(const std::function<void()>& Start);
     void WaitForReply();

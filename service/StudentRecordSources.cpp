@@ -184,7 +184,7 @@ QString TStudentRecordSource::ProcessFile(TSourceTab& Tab)
 {
     Tab.UseVarsLogin();
     // A record made already, whose upload failed, only waits for its document.
-    if (Tab.Vars.PendingUploads.contains(Tab.Vars.FilePath))
+    if (!Tab.Vars.PendingRecordID.isEmpty())
         return Tab.CreateRecordAndUpload(RecordUnder(Tab.Vars.DTID, Tab.Vars.MDTID), {});
     switch (kind_) {
     case TStudentRecordKind::FNLN:

@@ -131,7 +131,7 @@ QString TUltra2Source::ProcessFile(TSourceTab& Tab)
     steps.StatusNamesFile = true;
     QStringList blocks;
     // A record made already, whose upload failed, needs no lookups again.
-    if (!vars.PendingUploads.contains(vars.FilePath)) {
+    if (vars.PendingRecordID.isEmpty()) {
         if (QString failure = ReadParts(Tab, map, parts, blocks); !failure.isEmpty())
             return failure;
         if (map.RevisionControl) {

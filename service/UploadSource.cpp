@@ -321,7 +321,7 @@ QString TUploadSource::ProcessUpload(TSourceTab& Tab)
                                    + Tab.Context().SessionDocStatusRestriction());
     TRecordEntryList entry = RecordUnder(vars.DTID, QStringLiteral("0"));
     // A record made already, whose upload failed, needs no lookups again.
-    if (vars.PendingUploads.contains(vars.FilePath))
+    if (!vars.PendingRecordID.isEmpty())
         return Tab.CreateRecordAndUpload(entry, {}, steps);
 
     int lookupFieldID = 0;

@@ -505,6 +505,15 @@ inline constexpr QStringView kSVTPErrorAccessDenied =
 
 // The settings of the request component, with the defaults its constructor gives them.
 
+// Which file an upload must be: its device and inode. Unset (inode 0): whichever file the name
+// leads to when the upload opens it.
+struct TSVFileIdentity {
+    quint64 Device = 0;
+    quint64 Inode = 0;
+
+    bool IsSet() const { return Inode != 0; }
+};
+
 struct TSVServer {
     QString Server;
     QString DocServer;  // host of uploads; the request component fills it from Server when empty

@@ -172,6 +172,7 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     request.SendToRecycleBin = SendToRecycleBin;
     request.DeleteFilename = DeleteFilename;
     request.DeleteFilenameStamp = DeleteFilenameStamp;
+    request.UploadIdentity = UploadIdentity;
     request.DatabaseRetry = DatabaseRetry;
     request.LayoutID = LayoutID;
     request.UserAgent = UserAgent;

@@ -74,6 +74,9 @@ public:
     // When set, DeleteFilename goes only while it still has this stamp: the uploaded file was
     // copied from it, and a later change would be lost with it.
     TKWFileStamp DeleteFilenameStamp;
+    // When set, an upload sends FileName only while it is this very file: a caller that checked
+    // the file (where it lies, what it is) is never made to send another one put in its place.
+    TSVFileIdentity UploadIdentity;
     int LayoutID = 0;
     QString UserAgent = QStringLiteral("Stavlin Standard Client");
     bool Portal = false;

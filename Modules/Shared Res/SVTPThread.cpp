@@ -204,6 +204,15 @@ void MailDownloadedFile(const QString& Path)
         qCWarning(lcRequest) << "The downloaded file could not be mailed:" << result;
 }
 
+// Whether the open file Fd is the one Identity names; any file is when Identity is unset.
+bool IsIdentifiedFile(int Fd, const TSVFileIdentity& Identity)
+{
+    if (!Identity.IsSet())
+        return true;
+    struct stat info {};
+    return ::fstat(Fd, &info) == 0 && quint64(info.st_dev) == Identity.Device && quint64(info.st_ino) == Identity.Inode;
+}
+
 }  // namespace
 
 // One try of the exchange and what it left behind.
@@ -680,6 +689,13 @@ bool TSVTPThread::OpenUpload(Attempt& A)
     if (!A.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         A.failed = true;
         A.errorText = LocalError(A.file->errorString());
+        return false;
+    }
+    if (!IsIdentifiedFile(A.file->handle(), request_.UploadIdentity)) {
+        qCWarning(lcRequest) << "Not uploaded:" << request_.FileName << "is no longer the file that was checked";
+        A.file->close();
+        A.failed = true;
+        A.errorText = LocalError(QStringLiteral("The file is no longer the one that was checked."));
         return false;
     }
     if (!platform::fileInUse(request_.FileName))

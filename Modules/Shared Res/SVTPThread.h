@@ -41,6 +41,7 @@ struct TSVTPRequest {
     bool SendToRecycleBin = false;
     QString DeleteFilename;
     TKWFileStamp DeleteFilenameStamp;
+    TSVFileIdentity UploadIdentity;
     bool DatabaseRetry = false;
     int LayoutID = 0;
     QString UserAgent;

@@ -236,3 +236,26 @@ TEST_F(BatchLineRequestsTest, ABadColumnIsMarkedAndOnlyReadableDocumentsBelowThe
                          "\"Docs\",\"4\",*\"empty.pdf\"*\n"
                          "\"Docs\",\"5\",*\"link.pdf\"*\n"));
 }
+
+// The document is checked when its line starts and sent several requests later: swapped for a
+// link in between, what the link leads to outside the batch folder is neither sent nor deleted.
+TEST_F(BatchLineRequestsTest, ADocumentSwappedForALinkAfterItsCheckIsNotSent)
+{
+    StoreMaps({Map("Docs", itCreateRecord, {"21", "-28"})});
+    const QString outside = writeFile(QStringLiteral("outside.pdf"), "%PDF private");
+    const QString document = writeFile(QStringLiteral("Batch/a.pdf"), "%PDF a");
+    server.respond(53, [document, outside](const FakeRequest&) {
+        QFile::remove(document);
+        QFile::link(outside, document);
+        return FakeReply::ok(WriteCommaText({"0", "5001"}));
+    });
+    const QList<FakeRequest> sent = Import("Docs,1,a.pdf\n");
+    EXPECT_EQ(MethodsOf(sent), QList<int>({110, 53}));
+    EXPECT_EQ(readFile(outside), QByteArray("%PDF private"));
+    EXPECT_TRUE(QFileInfo(document).isSymLink());
+    // The refused upload is a local failure: the line is tried again at the next pass, where its
+    // check finds the link.
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")), QByteArray("\"Docs\",\"1\",*\"a.pdf\"*\n"));
+    EXPECT_EQ(readFile(outside), QByteArray("%PDF private"));
+}

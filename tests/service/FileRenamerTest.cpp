@@ -145,12 +145,14 @@ TEST_F(FileRenamerTest, ARenameNeverReplacesAnotherFile)
 TEST_F(FileRenamerTest, AReplaceTextThatLeadsOutOfTheFolderIsRefused)
 {
     Write(QStringLiteral("sub/INV-1.pdf"));
-    Write(QStringLiteral("sub/pairs.idx"), "INV,../../INV\nINV,x/INV\nINV,x\\INV\n,empty\n");
+    Write(QStringLiteral("sub/pairs.idx"), "INV,../../INV\nINV,x/INV\nINV,x\\INV\n,empty\n\"INV\"x\n");
     RunIn(tree);
 
     EXPECT_EQ(Files(), QStringList({"sub/INV-1.pdf", "sub/pairs.err"}));
     const QList<QByteArray> errors = readFile(tree + QStringLiteral("/sub/pairs.err")).split('\n');
-    ASSERT_EQ(errors.size(), 5);
+    ASSERT_EQ(errors.size(), 6);
+    // A line that reads as no field is no pair with an empty search text.
+    EXPECT_EQ(errors[4], QByteArray("\"INV\"x"));
     EXPECT_TRUE(errors[0].startsWith("\"INV\",\"../../INV\" was not applied")) << errors[0].constData();
     EXPECT_TRUE(errors[1].startsWith("\"INV\",\"x/INV\" was not applied")) << errors[1].constData();
     EXPECT_TRUE(errors[2].startsWith("\"INV\",\"x\\INV\" was not applied")) << errors[2].constData();

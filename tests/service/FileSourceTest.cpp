@@ -189,6 +189,31 @@ TEST_F(FileSourceTest, AFileRewrittenDuringItsUploadIsKept)
     EXPECT_EQ(readFile(path), QByteArray("second version, longer"));
 }
 
+// A file is taken only where it lies inside the folder, and sent only while it is the file taken:
+// a link planted in the folder, or one swapped in while the record is made, leads to a file
+// outside, which is neither sent nor deleted.
+TEST_F(FileSourceTest, ALinkLeadingOutsideTheFolderIsNeverSent)
+{
+    const QString secret = WriteOldFile(QStringLiteral("outside/secret.pdf"), "not for the server");
+    const QString swapped = WriteOldFile(QStringLiteral("Scans/Invoices/swapped.pdf"), "the scan");
+    const QString planted = filePath(QStringLiteral("Scans/Invoices/planted.pdf"));
+    ASSERT_TRUE(QFile::link(secret, planted));
+    server.respond(53, [swapped, secret](const FakeRequest&) {
+        QFile::remove(swapped);
+        QFile::link(secret, swapped);
+        return FakeReply::ok(WriteCommaText({"0", "5001"}));
+    });
+    LogCatcher log("stavlin.service.import");
+    LogInAndPass();
+    EXPECT_EQ(PassRequests(53).size(), 1);
+    EXPECT_TRUE(PassRequests(1).isEmpty());
+    EXPECT_EQ(readFile(secret), QByteArray("not for the server"));
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+    EXPECT_TRUE(QFileInfo(swapped).isSymLink());
+    EXPECT_TRUE(log.texts().join(u'\n').contains(QStringLiteral("the file leads outside the folder")))
+        << log.texts().join(u'\n').toStdString();
+}
+
 TEST_F(FileSourceTest, AStoppedTabDrainsItsQueueAndStartClearsIt)
 {
     const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/a.pdf"));

@@ -4,6 +4,7 @@
 #include "ServiceFixture.h"
 
 #include "ImportMaps.h"
+#include "LogCatcher.h"
 
 using namespace service;
 
@@ -85,14 +86,20 @@ TEST_F(ImportMapsTest, MissingTablesAndMissingMaps)
     // The default is not stored until a save.
     EXPECT_EQ(Setting(QStringLiteral("Ultra 2 Maps"), QStringLiteral("Count")), QString());
 
-    // A Count beyond the stored maps gives empty maps; one that is not a number gives none.
-    SetSetting(QStringLiteral("Maps"), QStringLiteral("Count"), QStringLiteral("2"));
+    // A damaged Count: the maps end at the first one missing (however large the count), and the
+    // damage is logged; one that is not a number gives none.
     SetSetting(QStringLiteral("Maps\\Map1"), QStringLiteral("Name"), QStringLiteral("Only"));
     SetSetting(QStringLiteral("Maps\\Map1"), QStringLiteral("ImportType"), QStringLiteral("x"));
-    const Hopperly_Maps batch = LoadMaps(Root(), TMapTable::Batch);
-    ASSERT_EQ(batch.Count, 2);
-    EXPECT_EQ(batch[1], Named("Only", 0, 0));
-    EXPECT_EQ(batch[2], Hopperly_Map());
+    SetSetting(QStringLiteral("Maps\\Map3"), QStringLiteral("Name"), QStringLiteral("Beyond a gap"));
+    for (const char* count : {"2", "2000000000"}) {
+        SetSetting(QStringLiteral("Maps"), QStringLiteral("Count"), QString::fromLatin1(count));
+        LogCatcher log("stavlin.service.settings");
+        const Hopperly_Maps batch = LoadMaps(Root(), TMapTable::Batch);
+        ASSERT_EQ(batch.Count, 1) << count;
+        EXPECT_EQ(batch[1], Named("Only", 0, 0));
+        ASSERT_EQ(log.texts().size(), 1) << count;
+        EXPECT_TRUE(log.texts().first().contains(QString::fromLatin1(count) + QStringLiteral(" below"))) << log.texts().first().toStdString();
+    }
     SetSetting(QStringLiteral("Maps"), QStringLiteral("Count"), QStringLiteral("many"));
     EXPECT_EQ(LoadMaps(Root(), TMapTable::Batch).Count, 0);
 }

@@ -134,6 +134,6 @@ TEST_F(IndexSourcesTest, AnEmptyIndexFileSurvivesOnlyAsItsEmptyErrorCopy)
 
 TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)
 {
-    EXPECT_TRUE(service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), 250).isEmpty());
+    EXPECT_TRUE(service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), std::nullopt, 250).isEmpty());
     EXPECT_EQ(service::IndexErrorPath(QStringLiteral("/in/Types.2018.csv")), QStringLiteral("/in/Types.2018.err"));
 }

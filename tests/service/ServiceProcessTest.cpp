@@ -107,6 +107,59 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
               QStringLiteral("0"));
 }
 
+// Killed while the upload waits on the server (a crash, the OOM killer, a power cut), the service
+// keeps the record it made: started again, it uploads the file to that record, making no second.
+TEST_F(ServiceProcessTest, AServiceKilledDuringAnUploadUploadsToItsRecordAfterTheRestart)
+{
+    const QString folder = makeFolder(QStringLiteral("Scans"));
+    const QString path = writeFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.4");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+    file.close();
+    Set({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
+    Set({}, QStringLiteral("DB"), QStringLiteral("Records"));
+    Set({}, QStringLiteral("UN"), QStringLiteral("importer"));
+    Set(QStringLiteral("File"), QStringLiteral("Dir"), folder);
+    writeFile(QStringLiteral("credentials/Pwd"), "s3cret");
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), filePath(QStringLiteral("credentials")));
+    process.setProcessEnvironment(environment);
+    process.setArguments({QStringLiteral("--foreground")});
+
+    std::atomic<qint64> pid = 0;
+    server.reply(53, FakeReply::ok(WriteCommaText({"0", "7001"})));
+    server.respond(1, [&pid](const FakeRequest&) {
+        ::kill(pid_t(pid.load()), SIGKILL);
+        return FakeReply::ok().delay(std::chrono::milliseconds(500));
+    });
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    pid = process.processId();
+    ASSERT_TRUE(process.waitForFinished(60'000)) << process.readAll().constData();
+    ASSERT_EQ(process.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    server.reply(1, FakeReply::ok());
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    while (server.requestsFor(1).size() < 2)
+        ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1)) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20'000)) << process.readAll().constData();
+    EXPECT_EQ(server.requestsFor(53).size(), 1);
+    const QList<FakeRequest> uploads = server.requestsFor(1);
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[1].header(u"ID"), QStringLiteral("7001"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // The accepted upload forgets the record.
+    EXPECT_EQ(platform::Registry::user().valueNames(platform::RegistryRoot::CurrentUser,
+                                                    kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .value_or(QStringList()),
+              QStringList());
+}
+
 // Under systemd the window refuses any close but the service's own: SIGTERM is that one.
 TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
 {

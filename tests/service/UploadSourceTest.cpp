@@ -115,7 +115,8 @@ TEST_F(UploadSourceTest, AMissingMasterIsCreatedWithTheChosenWorkflowAndThenTheR
 TEST_F(UploadSourceTest, ByIDWithAnExcludedTypeAndADoubleExtension)
 {
     StoreTab(QStringLiteral("Upload"), {{{"DTIsFirstParam", "1"}, {"UploadMDTLookupMode", "2"}}});
-    SetSetting(QStringLiteral("Upload\\DTExclusions"), QStringLiteral("Count"), QStringLiteral("1"));
+    // A damaged count: the list ends at its first missing entry, and the next save writes the true count.
+    SetSetting(QStringLiteral("Upload\\DTExclusions"), QStringLiteral("Count"), QStringLiteral("2000000000"));
     SetSetting(QStringLiteral("Upload\\DTExclusions"), QStringLiteral("1"), QStringLiteral("3"));
     const QString path = WriteOldFile(QStringLiteral("Upload/invoices_901.tif.pdf"));
     const QString noMaster = WriteOldFile(QStringLiteral("Upload/Invoices_0.pdf"));
@@ -132,6 +133,7 @@ TEST_F(UploadSourceTest, ByIDWithAnExcludedTypeAndADoubleExtension)
 
     Stop();
     EXPECT_EQ(Setting(QStringLiteral("Upload\\DTExclusions"), QStringLiteral("1")), QStringLiteral("3"));
+    EXPECT_EQ(Setting(QStringLiteral("Upload\\DTExclusions"), QStringLiteral("Count")), QStringLiteral("1"));
     EXPECT_EQ(Setting(QStringLiteral("Upload"), QStringLiteral("UploadMDTLookupMode")), QStringLiteral("2"));
 }
 

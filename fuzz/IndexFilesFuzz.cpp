@@ -1,0 +1,35 @@
+// Index and batch files are whatever anyone dropped into a watched folder: the reader must take any
+// bytes as lines without a line break inside one, every line must split into fields, a failed batch
+// line must make one error line, and a metadata-encoded name must split at its delimiter.
+
+#include "FuzzSupport.h"
+
+#include "BatchSource.h"
+#include "ServiceUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    StartFuzzApplication();
+    static const QString path = FuzzFilePath(QStringLiteral("lines.csv"));
+    WriteFuzzFile(path, QByteArrayView(data, qsizetype(size)));
+
+    bool read = false;
+    const QStringList lines = service::ReadIndexFile(path, read, service::StampOf(path));
+    if (!read)
+        __builtin_trap();
+    for (const QString& line : lines) {
+        if (line.contains(u'\n'))
+            __builtin_trap();
+        QStringList fields;
+        service::SplitCSVLine(line, fields);
+        const QString error = service::BatchErrorLine(fields, int(line.size() % 4) - 1, line.size() % 2 == 0, line);
+        if (!fields.isEmpty() && !error.contains(u'"'))
+            __builtin_trap();
+        QStringList parts;
+        service::SplitDelimited(line, u'~', parts);
+    }
+    return 0;
+}
