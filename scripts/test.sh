@@ -20,6 +20,8 @@ build_seconds=$((SECONDS - build_started))
 # show them.
 tests_status=0
 failed_tests=""
+# No test needs more than seconds: one that hangs fails on its own rather than stopping the run.
+test_timeout=180
 run_lane() {  # run_lane LANE BUILD_FOLDER COMMAND...
   local lane=$1 list="$2/Testing/Temporary/LastTestsFailed.log" status=0
   shift 2
@@ -33,14 +35,14 @@ run_lane() {  # run_lane LANE BUILD_FOLDER COMMAND...
 }
 
 tests_started=$SECONDS
-run_lane default build ctest --test-dir build -L default --output-on-failure -j "$(nproc)"
+run_lane default build ctest --test-dir build -L default --output-on-failure --timeout "$test_timeout" -j "$(nproc)"
 # The edit-field hook's tests drive a real X display and accessibility bus of their own.
 run_lane hook build dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build -L hook --output-on-failure
+    ctest --test-dir build -L hook --output-on-failure --timeout "$test_timeout"
 # The Browser tab's page engine runs for real on a display of its own (its test sets the engine's
 # own environment).
 run_lane webengine build xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build -L webengine --output-on-failure
+    ctest --test-dir build -L webengine --output-on-failure --timeout "$test_timeout"
 # The Debian packages made from the install rules, checked with lintian and run from a temporary
 # root.
 run_lane install build bash scripts/install-check.sh build
@@ -55,7 +57,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTAVLIN_SANITIZE=ad
 cmake --build build-asan
 run_lane sanitizer build-asan env ASAN_OPTIONS="detect_leaks=1" \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS="print_stacktrace=1" \
-  ctest --test-dir build-asan -L default --output-on-failure -j "$(nproc)"
+  ctest --test-dir build-asan -L default --output-on-failure --timeout "$test_timeout" -j "$(nproc)"
 lane_seconds=$((SECONDS - lane_started))
 read -r hits_after misses_after < <(ccache_counts)
 

@@ -209,8 +209,8 @@ bool IsIdentifiedFile(int Fd, const TSVFileIdentity& Identity)
 {
     if (!Identity.IsSet())
         return true;
-    struct stat info {};
-    return ::fstat(Fd, &info) == 0 && quint64(info.st_dev) == Identity.Device && quint64(info.st_ino) == Identity.Inode;
+    const TKWFileStamp stamp = OpenFileStampOf(Fd);
+    return stamp.IsSet() && stamp.Device == Identity.Device && stamp.Inode == Identity.Inode;
 }
 
 }  // namespace

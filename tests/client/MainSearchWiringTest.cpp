@@ -95,12 +95,14 @@ TEST_F(MainSearchWiringTest, TheResultCountStaysThroughTheRequestsThatFollowTheS
     const auto complete = main.TP->OnComplete;
     main.TP->OnComplete = [&](const QString& Text, const QStringList& Headers, int ID) {
         ++ended;
-        complete(Text, Headers, ID);
+        if (complete)  // the session's replies are installed only with the login dialog
+            complete(Text, Headers, ID);
     };
     const auto failure = main.TP->OnFailure;
     main.TP->OnFailure = [&](const QString& Text, int Code, int ID) {
         ++ended;
-        failure(Text, Code, ID);
+        if (failure)
+            failure(Text, Code, ID);
     };
     main.OKBtn->setEnabled(true);
     main.OKBtn->click();

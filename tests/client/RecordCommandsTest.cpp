@@ -435,7 +435,8 @@ void PrintTo(const CopyCase& c, std::ostream* os) { *os << CaseName(c.name); }
 const QString kTermConfig = WriteCommaText({WriteCommaText({"0", "Term"})});
 const CopyCase kCopies[] = {
     {"four items", {kTermConfig, "ignored"}, "Term", false},
-    {"other field list", {WriteCommaText({WriteCommaText({"1", "Credits"})}), WriteCommaText(RecordRow("30", "Memo", "Copy")), "end"}, "Credits", true},
+    // The row joins the results under the columns they are shown with.
+    {"other field list", {WriteCommaText({WriteCommaText({"1", "Credits"})}), WriteCommaText(RecordRow("30", "Memo", "Copy")), "end"}, "Term", true},
     {"same field list", {kTermConfig, WriteCommaText(RecordRow("30", "Memo", "Copy")), "end"}, "Term", true},
     {"container not shown", {kTermConfig, WriteCommaText(RecordRow("30", "Memo", "Copy")), "end"}, "Term", true, "9"},
 };

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
+#include <QThread>
 #include <QPdfWriter>
 #include <QTemporaryFile>
 #include <QHash>
@@ -438,6 +439,17 @@ QByteArray TiffOf(const SampleRecord& Record)
     return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
 }
 
+// Runs Make on the program's main thread, where painting must happen: at once when called there (a
+// test asking for a sample document itself), else waiting for it (the server's thread).
+template <typename F>
+void OnMainThread(const F& Make)
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        Make();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), Make, Qt::BlockingQueuedConnection);
+}
+
 // The document of a record (or the PDF the server makes of it), made the first time it is asked
 // for; painting needs the program's main thread.
 QByteArray DocumentOf(const SampleRecord& Record, bool AsPdf = false)
@@ -460,7 +472,7 @@ QByteArray DocumentOf(const SampleRecord& Record, bool AsPdf = false)
         else
             bytes = (Record.Fields.at(2) + QStringLiteral("\r\nRecord #") + QString::number(Record.ID) + QStringLiteral("\r\n")).toUtf8();
     };
-    QMetaObject::invokeMethod(QCoreApplication::instance(), make, Qt::BlockingQueuedConnection);
+    OnMainThread(make);
     const QMutexLocker locked(&lock);
     made.insert(key, bytes);
     return bytes;
@@ -488,7 +500,7 @@ QByteArray IconOf(int Type)
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "ICO");
     };
-    QMetaObject::invokeMethod(QCoreApplication::instance(), make, Qt::BlockingQueuedConnection);
+    OnMainThread(make);
     return bytes;
 }
 
