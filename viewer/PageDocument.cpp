@@ -299,9 +299,10 @@ uint16_t tiffCompression(TSaveFormat Format)
     }
 }
 
-// Writes one page into the current directory of Out at the depth asked for (G4 is always 1 bit).
-bool writePage(TIFF* Out, const QImage& Page, TSaveFormat Format, int BitsPerPixel, double XResolution,
-               double YResolution)
+// Writes one page into the current directory of Out at the depth asked for (G4 is always 1 bit),
+// packed with Compression.
+bool writePage(TIFF* Out, const QImage& Page, TSaveFormat Format, uint16_t Compression, int BitsPerPixel,
+               double XResolution, double YResolution)
 {
     const int bits = Format == TSaveFormat::TiffG4 ? 1 : BitsPerPixel;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
@@ -320,7 +321,9 @@ bool writePage(TIFF* Out, const QImage& Page, TSaveFormat Format, int BitsPerPix
                                                                  : PHOTOMETRIC_PALETTE));
     if (bits == 4 || bits == 8)
         setColourMap(Out, image, bits);
-    TIFFSetField(Out, TIFFTAG_COMPRESSION, tiffCompression(Format));
+    TIFFSetField(Out, TIFFTAG_COMPRESSION, Compression);
+    if (Compression == COMPRESSION_ADOBE_DEFLATE && bits >= 8)
+        TIFFSetField(Out, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
     TIFFSetField(Out, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(Out, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
     TIFFSetField(Out, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
@@ -475,7 +478,10 @@ bool ReplaceTiffPage(const QString& Path, int Index, const QImage& Page, double 
                 whole = false;
             } else if (page == Index) {
                 TIFFSetField(out.get(), TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pages));
-                whole = writePage(out.get(), Page, TSaveFormat::TiffNone, 24, XResolution, YResolution);
+                // The annotated page keeps its colours; Deflate keeps them without loss at a size
+                // near the page's own, where raw pixels would make a scanned page many megabytes.
+                whole = writePage(out.get(), Page, TSaveFormat::TiffNone, COMPRESSION_ADOBE_DEFLATE, 24, XResolution,
+                                  YResolution);
             } else {
                 whole = copyRawPage(in.get(), out.get());
             }
@@ -541,7 +547,8 @@ bool TPageFileWriter::AddPage(const QImage& Page, double XResolution, double YRe
     if (!state.Tiff)
         return false;
     lastTiffError.clear();
-    if (!writePage(state.Tiff.get(), Page, state.Format, state.BitsPerPixel, XResolution, YResolution) ||
+    if (!writePage(state.Tiff.get(), Page, state.Format, tiffCompression(state.Format), state.BitsPerPixel,
+                   XResolution, YResolution) ||
         !TIFFWriteDirectory(state.Tiff.get())) {
         Error = tiffFailure(QStringLiteral("Page %1 could not be written.").arg(state.Pages + 1));
         return false;

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <tiffio.h>
+
 #include <memory>
 #include <vector>
 
@@ -459,6 +461,35 @@ TEST_F(AnnotationTest, APageBelowSixteenBitsIsRaisedOnlyWhenTheUserAgrees)
 
     drag(QPoint(10, 100), QPoint(60, 100));
     EXPECT_TRUE(frame->PageAnnotated());
+}
+
+// A scanned black-and-white page, raised to colour and annotated, is written back without loss and
+// packed: raw colour pixels would turn a page of a few kilobytes into megabytes. The other pages
+// stay as they were.
+TEST_F(AnnotationTest, AnAnnotatedBilevelPageIsWrittenBackPackedWithoutLossAndTheOthersUntouched)
+{
+    const QString path = filePath("docs/scan.tif");
+    ASSERT_TRUE(exportwriter::WriteG4Tiff(path, {{1700, 2200, 200}, {1700, 2200, 200}}));
+    openAtFullSize(path);
+    dialogs.answer(platform::Answer::Yes);
+    drag(QPoint(10, 10), QPoint(60, 60));
+    drag(QPoint(10, 100), QPoint(60, 100));
+    ASSERT_TRUE(frame->PageAnnotated());
+    const QImage annotated = frame->Page().Image.convertToFormat(QImage::Format_RGB32);
+
+    frame->NextPageClick();
+    frame->PreviousPageClick();
+
+    EXPECT_EQ(frame->Page().Image.convertToFormat(QImage::Format_RGB32), annotated);
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"), &TIFFClose);
+    ASSERT_TRUE(tiff);
+    uint16_t compression = 0;
+    ASSERT_TRUE(TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &compression));
+    EXPECT_EQ(compression, COMPRESSION_ADOBE_DEFLATE);
+    ASSERT_TRUE(TIFFSetDirectory(tiff.get(), 1));
+    ASSERT_TRUE(TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &compression));
+    EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+    EXPECT_LT(QFileInfo(path).size(), 1'000'000) << "raw, the colour page alone would be 11 MB";
 }
 
 TEST_F(AnnotationTest, TheClickThatRaisesTheDepthOpensNoMemo)
