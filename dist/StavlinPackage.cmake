@@ -19,11 +19,12 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_COMPONENTS_ALL suite)
 set(CPACK_DEBIAN_SUITE_PACKAGE_NAME "${STAVLIN_PACKAGE}")
-set(CPACK_COMPONENT_SUITE_DESCRIPTION
+# One string (CONCAT, not a list: a list would reach the control file with its separators).
+string(CONCAT CPACK_COMPONENT_SUITE_DESCRIPTION
     "desktop client, viewer and import service of a document server\n"
     "Stavdesk logs in to an organisation's document server and finds, checks in\n"
     "and out, revises, exports and administers its documents and records. The\n"
-    "Stavlin Viewer opens the folders its \"Export All Data\" writes, offline.\n"
+    "Stavlin Viewer opens, offline, the folders its Export All Data writes.\n"
     "The import service feeds watched folders into the server (systemd units\n"
     "for one instance per account, or per user). Also the Glimhook edit-field\n"
     "hook library and a sample server for trying the clients without a server.")
@@ -38,7 +39,7 @@ if(STAVLIN_WEBENGINE)
   set(CPACK_DEBIAN_SUITE_PACKAGE_RECOMMENDS "${STAVLIN_ENGINE_PACKAGE}")
   set(CPACK_DEBIAN_PAGE-ENGINE_PACKAGE_NAME "${STAVLIN_ENGINE_PACKAGE}")
   set(CPACK_DEBIAN_PAGE-ENGINE_PACKAGE_DEPENDS "${STAVLIN_PACKAGE} (= ${PROJECT_VERSION})")
-  set(CPACK_COMPONENT_PAGE-ENGINE_DESCRIPTION
+  string(CONCAT CPACK_COMPONENT_PAGE-ENGINE_DESCRIPTION
       "web pages on the Stavdesk client's Browser tab\n"
       "The page engine module of the Stavdesk client, over Qt WebEngine: the\n"
       "Browser tab shows the server's pages in the client's own window. Without\n"

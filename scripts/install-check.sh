@@ -19,6 +19,12 @@ rm -rf "$build/packages"
 debs=("$build"/packages/*.deb)
 for deb in "${debs[@]}"; do
   step "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends | cut -c1-100)..."
+  # A description given to CMake as a list reaches the control file with its separators, unseen by
+  # lintian.
+  if dpkg-deb -f "$deb" Description | grep -q ';'; then
+    echo "$(basename "$deb"): the description carries CMake list separators:"; dpkg-deb -f "$deb" Description
+    exit 1
+  fi
 done
 
 step "lintian"
