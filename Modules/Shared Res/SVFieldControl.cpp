@@ -55,6 +55,12 @@ void TSVFieldControl::SetCaption(const QString& Caption)
     SizeCaptionLabel();
 }
 
+void TSVFieldControl::SetAccessKeyCaption(const QString& Caption)
+{
+    SetCaption(Caption);
+    CaptionLabel->setBuddy(focusProxy());
+}
+
 void TSVFieldControl::SetSizingCaption(const QString& SizingCaption)
 {
     SizingCaption_ = SizingCaption;

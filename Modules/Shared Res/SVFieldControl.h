@@ -51,7 +51,10 @@ public:
     int ID = 0;
 
     const QString& Caption() const { return Caption_; }
+    // The caption is shown as it is written: a field's name from the server may hold an "&".
     void SetCaption(const QString& Caption);
+    // The program's own caption whose "&" marks its access key, which takes the focus to the input.
+    void SetAccessKeyCaption(const QString& Caption);
     // A column of fields shares the caption of greatest width here, so that their inputs line up.
     const QString& SizingCaption() const { return SizingCaption_; }
     void SetSizingCaption(const QString& SizingCaption);

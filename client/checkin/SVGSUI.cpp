@@ -34,11 +34,8 @@ TSVGSUIFrm::TSVGSUIFrm(TSVGS& Instance, QWidget* Owner)
     NameTxt = new TSVTxt(this);
     NameTxt->setObjectName(QStringLiteral("NameTxt"));
     NameTxt->ID = 1;
-    NameTxt->SetCaption(QStringLiteral("&Name"));
+    NameTxt->SetAccessKeyCaption(QStringLiteral("&Name"));
     NameTxt->SetSizingCaption(QStringLiteral("Document Type"));
-    // The caption's "&" marks its access key, as on the other controls of this window.
-    if (auto* caption = NameTxt->findChild<QLabel*>(QStringLiteral("CaptionLabel")))
-        caption->setBuddy(NameTxt);
 
     DirLbl = new QLabel(QStringLiteral("&Directory:"), this);
     DirLbl->setObjectName(QStringLiteral("DirLbl"));

@@ -382,7 +382,8 @@ QGroupBox* TSVDTUIFrm::CreateDocumentsBox(QWidget* Parent)
 QGroupBox* TSVDTUIFrm::CreateDefaultsBox(QWidget* Parent)
 {
     DefaultsGB = Named(new QGroupBox(QStringLiteral("&Defaults"), Parent), "DefaultsGB");
-    ContainerLUS = NewLookup(DefaultsGB, "ContainerLUS", QStringLiteral("&Container"));
+    ContainerLUS = NewLookup(DefaultsGB, "ContainerLUS", QString());
+    ContainerLUS->SetAccessKeyCaption(QStringLiteral("&Container"));
     ContainerLUS->SetStyle(TKWSVLUSStyle::LUSStyleContainer);
     PLTxt = Named(new QLineEdit(DefaultsGB), "PLTxt");
     PLTxt->setMaxLength(50);

@@ -8,6 +8,7 @@
 #include "ComboItems.h"
 #include "StavlinTest.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -547,6 +548,24 @@ TEST_F(SVFieldControlsTest, CaptionsEndInAColonAndTwoBlanks)
     EXPECT_EQ(label(range), u":  "_s);
     date->SetCaption(u"Date"_s);
     EXPECT_EQ(label(date), u"Date:  "_s);
+}
+
+// The program's own caption marks an access key with "&": the letter takes the focus to the input.
+// A field's name from the server is shown as it is written.
+TEST_F(SVFieldControlsTest, AnAccessKeyCaptionFocusesItsInputAndANameKeepsItsAmpersand)
+{
+    auto* first = make<TSVTxt>(u"R&D"_s);
+    auto* second = make<TSVInt>();
+    second->SetAccessKeyCaption(u"&Container"_s);
+    EXPECT_EQ(first->findChild<QLabel*>(u"CaptionLabel"_s)->buddy(), nullptr) << "its \"&\" stays in sight";
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    first->setFocus();
+
+    QTest::keyClick(first->focusProxy(), Qt::Key_C, Qt::AltModifier);
+
+    EXPECT_EQ(QApplication::focusWidget(), second->focusProxy());
 }
 
 TEST_F(SVFieldControlsTest, ASharedSizingCaptionLinesUpTheInputs)
