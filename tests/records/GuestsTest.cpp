@@ -14,6 +14,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "SampleRavelbooks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+#include <optional>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -406,6 +409,26 @@ TEST_F(GuestsTest, TheNotificationAddressIsTheAccountantsInTheirEditions)
         EXPECT_EQ(guest.GuestForm()->AccountantsEMailLbl->text(), caption) << title;
         guest.GuestForm()->hide();
     }
+}
+
+// The sample server's listed guests open in their editor with their students, and a modify is
+// answered, so the road can be tried by hand.
+TEST_F(GuestsTest, TheSampleServersGuestOpensWithItsStudentsAndIsModified)
+{
+    ServeSampleRavelbooks(server);
+    TSVGuest guest(owner.get());
+    std::optional<TSVAction> last;
+    guest.OnComplete = [&](const QString&, const QStringList&, int, TSVAction action) { last = action; };
+    guest.GetGuest(QStringLiteral("4"), &caller, true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last == TSVAction::ActionView; }, kWait));
+    TSVGuestUIFrm& window = *guest.GuestForm();
+    EXPECT_EQ(window.NameTxt->text(), "Carl Gauss");
+    EXPECT_EQ(window.PrimaryMDTAssociationMDTLUS->Text(), "Carl Gauss");
+    EXPECT_EQ(window.AssociationIDs(), "1002");
+
+    window.OKBtn->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last == TSVAction::ActionModify; }, kWait));
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty()) << dialogs.messageTexts().join("\n").toStdString();
 }
 
 TEST_F(GuestsTest, ViewLoadsTheGuestAndTheAssociationsGoAsSortedDistinctIDsOrZero)

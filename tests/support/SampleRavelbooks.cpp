@@ -316,6 +316,24 @@ void ServeRecordsWindowsCommands(FakeServer& Server)
     Server.reply(M::MethodEnumGuests,
                  FakeReply::ok(Rows({{"3", "Ada Byron", "ada@guest.example", "1", "3/2/2025 10:00 AM"},
                                      {"4", "Carl Gauss", "carl@guest.example", "0", ""}})));
+    // The listed guests as their editor opens them (the protocol sends a guest's portal password
+    // back to its editor; these are made-up sample ones).
+    Server.respond(M::MethodGetGuest, [](const FakeRequest& Request) {
+        const QString id = Request.postParams().value(0).trimmed();
+        if (id == u"3")
+            return FakeReply::ok(WriteCommaText({"Ada Byron", WriteCommaText({"1001", "Ada Byron"}), "ada@guest.example",
+                                                 "", "1", "ada", "ada-sample", Rows({{"1001", "Ada Byron"}, {"1004", "Ada Byron"}}),
+                                                 "1"}));
+        if (id == u"4")
+            return FakeReply::ok(WriteCommaText({"Carl Gauss", WriteCommaText({"1002", "Carl Gauss"}),
+                                                 "carl@guest.example", "", "0", "carl", "carl-sample",
+                                                 Rows({{"1002", "Carl Gauss"}}), "0"}));
+        return FakeReply::status("HTTP/1.1 497 No such guest");
+    });
+    Server.respond(M::MethodModifyGuest, [](const FakeRequest& Request) {
+        const QStringList params = Request.postParams();  // the ID, then the guest's fields
+        return FakeReply::ok(WriteCommaText({params.value(1), params.value(3), params.value(5)}));
+    });
     Server.respond(M::MethodAddGuestMDTAssociation,
                    [](const FakeRequest& Request) { return FakeReply::ok(Request.postParams().value(1)); });
     Server.respond(M::MethodGetGuestMDTUDFs, [](const FakeRequest& Request) {
