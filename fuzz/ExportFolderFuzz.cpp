@@ -48,13 +48,15 @@ int linksIn(const QString& folder)
     return links;
 }
 
+// A link named inside "Docs" may point anywhere: that it is refused is checked on its own.
 bool insideDocs(const QString& path, const QString& docs)
 {
     if (path.isEmpty())
         return true;
     const QFileInfo info(path);
     return info.absolutePath() == docs && info.fileName() != u"." && info.fileName() != u".." &&
-           (!info.exists() || info.canonicalFilePath().startsWith(QFileInfo(docs).canonicalFilePath() + u'/'));
+           (!info.exists() || info.isSymLink() ||
+            info.canonicalFilePath().startsWith(QFileInfo(docs).canonicalFilePath() + u'/'));
 }
 
 }  // namespace
