@@ -3,7 +3,7 @@
 // numbered from 1 (Name, Dir, DTID, DTName, TitleAsFilename, UseCheckInForm, Active,
 // DeleteAfterUpload), and after a line "--" the lines of the cleanup list. Folders are kept
 // inside the private folder ("..", which would leave it, becomes "__"), so the instances' folders
-// made and watched are the run's own. Checked on every input: the cleanup deletes a listed copy in
+// made and watched are the input's own. Checked on every input: the cleanup deletes a listed copy in
 // the copy folder and never a listed file outside it.
 
 #include "FuzzSupport.h"
@@ -67,7 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype separator = text.indexOf(QStringLiteral("\n--\n"));
-    QDir().mkpath(FuzzFilePath(QStringLiteral("watched")));
+    // Loading makes each instance's missing folder: a tree kept from earlier inputs would grow
+    // with the run and make every later input's watchers slower than the last.
+    QDir watched(FuzzFilePath(QStringLiteral("watched")));
+    watched.removeRecursively();
+    QDir().mkpath(watched.path());
     StoreInstances((separator < 0 ? text : text.left(separator)).split(u'\n'));
 
     // A copy the client made and a file outside the copy folder, both listed.
