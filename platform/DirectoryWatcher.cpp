@@ -69,6 +69,13 @@ DirectoryWatcher::~DirectoryWatcher()
 
 bool DirectoryWatcher::Start()
 {
+    // The system reads a name only up to a null character: the watcher would list the folder
+    // before it again at every level below and never reach the end of the tree.
+    if (root_.contains(QChar(u'\0'))) {
+        problem_ = QStringLiteral("The folder '%1' cannot be watched: its name holds a null character.")
+                       .arg(QString(root_).replace(QChar(u'\0'), u'?'));
+        return false;
+    }
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (wake_ < 0 || inotify_ < 0) {

@@ -31,7 +31,8 @@ public:
     DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;
 
     // Opens the watch on the folder and every sub-folder; false with `Problem` set when the
-    // folder cannot be watched (missing, not a folder, no inotify watches left).
+    // folder cannot be watched (missing, not a folder, a name holding a null character, no inotify
+    // watches left).
     bool Start();
 
     enum class WaitResult { Changes, TimedOut, Woken, RootGone };

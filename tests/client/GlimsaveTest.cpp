@@ -372,16 +372,26 @@ TEST_F(GlimsaveTest, DeletedRootStopsTheWatcherAndSaysSo)
     EXPECT_FALSE(instance.Watching());
 }
 
-TEST_F(GlimsaveTest, MissingFolderIsReportedAndNotWatched)
+TEST_F(GlimsaveTest, FolderThatCannotBeWatchedIsReportedAndNotWatched)
 {
-    TSVGS instance;
-    instance.Dir = watched + QStringLiteral("/gone");
-    std::vector<QString> problems;
-    instance.OnProblem = [&](const QString& Text) { problems.push_back(Text); };
-    instance.SetActive(true);
-    EXPECT_FALSE(instance.Watching());
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_TRUE(problems[0].contains(u"gone"));
+    // A stored folder name cut by a null character names, to the system, the watched folder
+    // itself; its sub-folder must not be listed again at every level.
+    QDir(watched).mkdir(QStringLiteral("sub"));
+    const struct {
+        QString Dir;
+        QString Named;
+    } cases[] = {{watched + QStringLiteral("/gone"), QStringLiteral("gone")},
+                 {watched + QChar(u'\0') + QStringLiteral("cut"), QStringLiteral("null character")}};
+    for (const auto& folder : cases) {
+        TSVGS instance;
+        instance.Dir = folder.Dir;
+        std::vector<QString> problems;
+        instance.OnProblem = [&](const QString& Text) { problems.push_back(Text); };
+        instance.SetActive(true);
+        EXPECT_FALSE(instance.Watching()) << folder.Named.toStdString();
+        ASSERT_EQ(problems.size(), 1u) << folder.Named.toStdString();
+        EXPECT_TRUE(problems[0].contains(folder.Named)) << problems[0].toStdString();
+    }
 }
 
 TEST_F(GlimsaveTest, AReportedFileSetsTheParentIdleAndPostsItsCompletionMessage)
