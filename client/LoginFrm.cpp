@@ -169,10 +169,6 @@ TLoginFrm::TLoginFrm(TSVTP& TP, TLoginWindow& Window)
       Window(Window)
 {
     setObjectName(QStringLiteral("LoginFrm"));
-    auto* logoImg = new QLabel(this);
-    logoImg->setObjectName(QStringLiteral("LogoImg"));
-    TrademarkLbl = new QLabel(this);
-    TrademarkLbl->setObjectName(QStringLiteral("TrademarkLbl"));
     ProfileCB = new QComboBox(this);
     ProfileCB->setObjectName(QStringLiteral("ProfileCB"));
     ProfileCB->setMaxVisibleItems(kVisibleProfileLines);
@@ -229,8 +225,6 @@ TLoginFrm::TLoginFrm(TSVTP& TP, TLoginWindow& Window)
     status->addWidget(StatusLbl, 1);
     status->addWidget(StatusPB);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(logoImg);
-    layout->addWidget(TrademarkLbl);
     layout->addLayout(fields);
     layout->addWidget(WindowsLoginLbl);
     layout->addLayout(buttons);

@@ -82,7 +82,6 @@ public:
     bool PortalMode = false;
     bool TransferPending = false;
 
-    QLabel* TrademarkLbl;
     QComboBox* ProfileCB;
     QLineEdit* ServerTxt;
     QLineEdit* DBTxt;

@@ -11,6 +11,7 @@
 #include "FakeServer.h"
 #include "OpenRecorder.h"
 #include "SVEntryForm.h"
+#include "SVFormats.h"
 #include "SVTP.h"
 #include "SampleDocuments.h"
 #include "SampleDrawers.h"
@@ -50,7 +51,8 @@ protected:
         main.Preferences.ViewDocNotify = false;
         drawers = std::make_unique<TWorkTraysFrm>();
         WorkTraysFrm = drawers.get();
-        main.ReloadTrays(filePath("Work Trays/127.0.0.1/Sample Server/ann") + u'/', QStringLiteral("Student"),
+        // The drawers' last column as the sample session names it.
+        main.ReloadTrays(filePath("Work Trays/127.0.0.1/Sample Server/ann") + u'/', QStringLiteral("Due Back"),
                          makeFolder("PDF Trays") + u'/');
         const TResultsRowText row = *ReadResultsRow(WriteCommaText(SampleRecordRow(kRecord)));
         main.FTV->grid()->addRow({}, row.Tag, row.Cells);
@@ -107,6 +109,13 @@ TEST_F(DrawerRoundTripTest, ACheckedOutDocumentGoesBackAsReplacementAndAsNewRevi
     ASSERT_EQ(checkOut(), expected);
     EXPECT_TRUE(QFile::exists(expected));
     EXPECT_EQ(opener.opened, QStringList{expected});
+    drawers->show();
+    const TreeGridModel& grid = *drawers->FTV->grid();
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.columnCaption(TWorkTraysFrm::ColMDT), "Due Back");
+    const QString dueBack = grid.cell(grid.index(0, 0), TWorkTraysFrm::ColMDT);
+    TDateTime date;
+    EXPECT_TRUE(TryStrToDate(dueBack, date)) << "not a date in the session's format: " << dueBack.toStdString();
     const FakeRequest replacement = checkIn(&TWorkTraysFrm::PUMCheckInAsReplacementClick, TKWMethod::MethodCheckInModify);
     EXPECT_EQ(replacement.header(u"ID"), "1003");
     EXPECT_EQ(replacement.header(u"Filename"), document->FileName);

@@ -274,6 +274,17 @@ TEST_F(LoginFrmTest, TheProfileBoxIsWideEnoughForTheLongestProfile)
     EXPECT_GT(login->ProfileCB->width(), login->ProfileCB->fontMetrics().horizontalAdvance(longest));
 }
 
+// Nothing empty stands above the fields: the profile row is the dialog's first.
+TEST_F(LoginFrmTest, TheProfileBoxStandsAtTheTopOfTheDialog)
+{
+    SaveProfile("ann", "Records");
+    CreateLogin();
+    login->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int margin = login->layout()->contentsMargins().top();
+    EXPECT_LE(login->ProfileCB->mapTo(login.get(), QPoint(0, 0)).y(), margin + 2);
+}
+
 TEST_F(LoginFrmTest, TabGoesDownTheFieldsThenAlongTheButtonsAsTheyStand)
 {
     SaveProfile("ann", "Records");

@@ -4,6 +4,7 @@
 #include "CheckInTestContext.h"
 #include "CommaText.h"
 #include "CommandRoutes.h"
+#include "InsertDirectoryFrm.h"
 #include "FakeServer.h"
 #include "MainContext.h"
 #include "MainSearch.h"
@@ -15,7 +16,12 @@
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -324,6 +330,64 @@ TEST_F(MainWindowCheckInTest, TheFormViewsTheFocusedCheckedRowsDocumentWhenRetri
         form->reject();
         EXPECT_EQ(viewed, c.views) << "automatic " << c.automatic << ", row " << c.focused << ", checked " << c.checked;
     }
+}
+
+// The user picks the type in the first file's form, as on screen.
+void ChooseInvoice(TCheckInFrm& form)
+{
+    form.activateWindow();
+    form.DTCB->setFocus();  // entering the combo asks for the types
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.DTCB->findText("Invoice") >= 0; }, 20000));
+    const int type = form.DTCB->findText("Invoice");
+    form.DTCB->setCurrentIndex(type);
+    Q_EMIT form.DTCB->activated(type);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.OKBtn->isEnabled(); }, 20000));
+}
+
+// Insert from a folder as the main window's command opens it: the first file's form is filled by
+// the user, the other two go in with the same entry, each through the one kept form.
+TEST_F(MainWindowCheckInTest, EveryFileOfAFolderGoesInThroughTheOneEntryForm)
+{
+    server.reply(52, FakeReply::ok(SimpleEntryForm()));
+    const QString folder = makeFolder("scans");
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        writeFile(QStringLiteral("scans/") + name, "%PDF-1.4 sample");
+    showWindow();
+    bool inserted = false;
+    WhenReady([] { return VisibleWindow<TInsertDirectoryFrm>("InsertDirectoryFrm") != nullptr; }, [&] {
+        auto* insert = VisibleWindow<TInsertDirectoryFrm>("InsertDirectoryFrm");
+        // The user picks the folder in the tree; the list then shows its files, all selected.
+        auto* folders = qobject_cast<QFileSystemModel*>(insert->DirTree->model());
+        insert->DirTree->setCurrentIndex(folders->index(folder));
+        const bool listed = QTest::qWaitFor([&] {
+            const QModelIndexList rows = insert->FileList->selectionModel()->selectedRows();
+            return rows.size() == 3 && rows.first().parent() == insert->FileList->rootIndex();
+        }, 20000);
+        EXPECT_TRUE(listed) << "the folder's files were never listed";
+        insert->DocumentFilenamesAsTitleChk->setChecked(true);
+        insert->SameDocumentTypeChk->setChecked(true);
+        insert->SameMetadataChk->setChecked(true);
+        WhenReady([] { return VisibleWindow<TCheckInFrm>("CheckInFrm") != nullptr; }, [] {
+            TCheckInFrm& form = *VisibleWindow<TCheckInFrm>("CheckInFrm");
+            ChooseInvoice(form);
+            form.OKBtn->click();
+        });
+        if (listed)
+            insert->InsertBtn->click();
+        inserted = true;
+        insert->close();
+    });
+
+    window->Context().Commands().RunCommand(QStringLiteral("PUMInsertFromDirectory"));
+
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"3 / 3 Documents successfully inserted."}) << dialogs.messageTexts().join("\n").toStdString();
+    const QList<FakeRequest> creates = server.requestsFor(53);
+    ASSERT_EQ(creates.size(), 3);
+    EXPECT_EQ(creates[2].postParams().value(4), "c");
+    EXPECT_EQ(server.requestsFor(1).size(), 3);
+    EXPECT_EQ(server.requestsFor(47).size(), 1);
+    EXPECT_EQ(server.requestsFor(52).size(), 1);
 }
 
 TEST_F(MainWindowCheckInTest, ADropOfAFolderOrOfTwoFilesIsRefused)

@@ -41,7 +41,7 @@ void ServeSampleDocuments(FakeServer& Server)
             .header(QStringLiteral("DT"), SampleCheckedOutTypeCell(ID, user))
             .header(QStringLiteral("Title"), document->Title)
             .header(QStringLiteral("Filename"), document->FileName)
-            .header(QStringLiteral("MDTUDF"), document->MDTValue);
+            .header(QStringLiteral("MDTUDF"), document->DueBack);
     });
     Server.respond(M::MethodGetPDFDocument, [](const FakeRequest& Request) {
         const auto document = SampleRecordDocument(Request.header(u"ID").value_or(QString()), true);

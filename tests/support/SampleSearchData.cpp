@@ -658,8 +658,10 @@ std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool
     const SampleRecord* record = RecordByID(RecordID);
     if (!record || record->Fields.at(3).isEmpty())
         return std::nullopt;
+    // Two weeks after the record was last modified.
+    const QString dueBack = Date((record->ID - kFirstRecord) % 200 + 17);
     return SampleDocument{record->Fields.at(3), QLatin1String(Data().Types.value(record->Type)->Name),
-                          record->Fields.at(2), QString::number(record->MDT), DocumentOf(*record, AsPdf)};
+                          record->Fields.at(2), QString::number(record->MDT), dueBack, DocumentOf(*record, AsPdf)};
 }
 
 QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& CheckedOutBy)

@@ -39,6 +39,9 @@ struct SampleDocument {
     QString TypeName;
     QString Title;
     QString MDTValue;
+    // The check-out drawers' column, which the sample session names "Due Back": the date the
+    // checked-out document is due back, in the session's date format.
+    QString DueBack;
     QByteArray Bytes;
 };
 std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool AsPdf = false);
