@@ -265,7 +265,7 @@ TEST_F(ImageFrameTest, AnAnnotatedPageLeftWithNextReplacesOnlyItselfInItsOwnGeom
     EXPECT_EQ(after.at(0).strips, before.at(0).strips);
     EXPECT_EQ(after.at(2).strips, before.at(2).strips);
     EXPECT_EQ(after.at(0).compression, COMPRESSION_CCITTFAX4);
-    EXPECT_EQ(after.at(1).compression, COMPRESSION_NONE);
+    EXPECT_EQ(after.at(1).compression, COMPRESSION_ADOBE_DEFLATE);
     EXPECT_EQ(after.at(1).bitsPerPixel, 24);
     EXPECT_EQ(after.at(1).size, QSize(200, 300));
 
