@@ -55,6 +55,28 @@ protected:
         StavlinTest::TearDown();
     }
 
+    // The File source watches "Scans", which holds one file old enough to be taken at the first
+    // pass; the service logs in to the fake server with its password from the credentials folder.
+    // The path of that file.
+    QString watchScansWithASettledFile()
+    {
+        const QString folder = makeFolder(QStringLiteral("Scans"));
+        const QString path = writeFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.4");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+        file.close();
+        Set({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
+        Set({}, QStringLiteral("DB"), QStringLiteral("Records"));
+        Set({}, QStringLiteral("UN"), QStringLiteral("importer"));
+        Set(QStringLiteral("File"), QStringLiteral("Dir"), folder);
+        writeFile(QStringLiteral("credentials/Pwd"), "s3cret");
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), filePath(QStringLiteral("credentials")));
+        process.setProcessEnvironment(environment);
+        return path;
+    }
+
     FakeServer server;
     QProcess process;
 };
@@ -72,21 +94,8 @@ TEST_F(ServiceProcessTest, StartedByHandItEndsAtOnceWithAnErrorLine)
 // saved and the program ends.
 TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSettings)
 {
-    const QString folder = makeFolder(QStringLiteral("Scans"));
-    const QString path = writeFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.4");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
-    file.close();
+    const QString path = watchScansWithASettledFile();
     writeFile(QStringLiteral("Scans/Invoices/b.pdf"), "%PDF-1.4");
-    Set({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
-    Set({}, QStringLiteral("DB"), QStringLiteral("Records"));
-    Set({}, QStringLiteral("UN"), QStringLiteral("importer"));
-    Set(QStringLiteral("File"), QStringLiteral("Dir"), folder);
-    writeFile(QStringLiteral("credentials/Pwd"), "s3cret");
-    QProcessEnvironment environment = process.processEnvironment();
-    environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), filePath(QStringLiteral("credentials")));
-    process.setProcessEnvironment(environment);
 
     std::atomic<qint64> pid = 0;
     server.respond(53, [&pid](const FakeRequest&) {
@@ -111,20 +120,7 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
 // keeps the record it made: started again, it uploads the file to that record, making no second.
 TEST_F(ServiceProcessTest, AServiceKilledDuringAnUploadUploadsToItsRecordAfterTheRestart)
 {
-    const QString folder = makeFolder(QStringLiteral("Scans"));
-    const QString path = writeFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.4");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
-    file.close();
-    Set({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
-    Set({}, QStringLiteral("DB"), QStringLiteral("Records"));
-    Set({}, QStringLiteral("UN"), QStringLiteral("importer"));
-    Set(QStringLiteral("File"), QStringLiteral("Dir"), folder);
-    writeFile(QStringLiteral("credentials/Pwd"), "s3cret");
-    QProcessEnvironment environment = process.processEnvironment();
-    environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), filePath(QStringLiteral("credentials")));
-    process.setProcessEnvironment(environment);
+    const QString path = watchScansWithASettledFile();
     process.setArguments({QStringLiteral("--foreground")});
 
     std::atomic<qint64> pid = 0;
