@@ -29,6 +29,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 using mainfrmtest::ResultsWindowTest;
@@ -385,8 +388,15 @@ TEST_F(PortalPublishingTest, RecentlyPublishedButtonsAskForTheDaysAndQueryThatSp
 
     rightClick(QStringLiteral("30"));
     EXPECT_EQ(button->text(), "Recently Published Documents by Guest (30 Days Ago)");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dms.requests().size() == 1; }, kWait));
-    const FakeRequest query = dms.requests().value(0);
+    // Showing the window may also fetch the icon list; the query is the request that names a span.
+    const auto spanQuery = [&] {
+        const QList<FakeRequest> sent = dms.requests();
+        const auto found = std::find_if(sent.begin(), sent.end(),
+                                        [](const FakeRequest& R) { return R.header(u"RPDocs").has_value(); });
+        return found == sent.end() ? std::optional<FakeRequest>() : std::optional<FakeRequest>(*found);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spanQuery().has_value(); }, kWait));
+    const FakeRequest query = *spanQuery();
     const QString today = QDate::currentDate().toString(QStringLiteral("M/d/yyyy"));
     const QString from = QDate::currentDate().addDays(-30).toString(QStringLiteral("M/d/yyyy"));
     EXPECT_EQ(query.header(u"RPDocs"), "'" + from + " 00:00:00' And '" + today + " 23:59:59'");

@@ -6,6 +6,7 @@
 
 #include "LogCatcher.h"
 #include "LoginFrm.h"
+#include "ModalWindows.h"
 #include "Registry.h"
 #include "SVTKWProgram.h"
 #include "SVTP.h"
@@ -231,7 +232,7 @@ TEST_F(ServiceTest, InTheForegroundTheLaunchBoxWritesAndRemovesTheAutostartEntry
     StoreLogin();
     window = std::make_unique<TMainFrm>(service::TServiceRun{QString::fromLatin1(kTitle), false, false});
     const auto answerLogin = [this](bool Launch) {
-        QTimer::singleShot(0, [this, Launch] {
+        WhenReady([this] { return window->LoginFrm->isVisible(); }, [this, Launch] {
             service::TLoginFrm* login = window->LoginFrm;
             EXPECT_TRUE(login->AutoLaunchChk->isVisible());
             login->AutoLaunchChk->setChecked(Launch);
