@@ -168,7 +168,7 @@ TEST_F(ServiceTest, TheKeyringPasswordLogsIn)
 TEST_F(ServiceTest, AForegroundLoginAsksAndKeepsThePasswordInTheKeyring)
 {
     window = std::make_unique<TMainFrm>(service::TServiceRun{QString::fromLatin1(kTitle), false, false});
-    QTimer::singleShot(0, [this] {
+    WhenReady([this] { return window->LoginFrm->isVisible(); }, [this] {
         service::TLoginFrm* login = window->LoginFrm;
         login->ServerTxt->setText(QStringLiteral("127.0.0.1:") + QString::number(server.port()));
         login->DBTxt->setText(QStringLiteral("Records"));
