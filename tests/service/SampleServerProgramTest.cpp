@@ -102,9 +102,12 @@ const ServiceAsk kAsks[] = {
 // The program on a port of its own, fresh for each test.
 class SampleServerProgram : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start({}); }
+
+    void Start(const QStringList& Options)
     {
-        program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"), {QStringLiteral("--port"), QStringLiteral("0")});
+        program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"),
+                      QStringList{QStringLiteral("--port"), QStringLiteral("0")} + Options);
         ASSERT_TRUE(program.waitForStarted(kWait));
         ASSERT_TRUE(QTest::qWaitFor([this] { return program.canReadLine(); }, kWait));
         const QByteArray first = program.readLine().trimmed();
@@ -157,6 +160,38 @@ TEST_F(SampleServerProgram, AStudentMadeWithTheListedMasterFieldsIsListedByName)
             row = ReadCommaText(line);
     }
     EXPECT_EQ(row.value(1), u"Mary Somerville") << listed.Body.constData();
+}
+
+// A large data set on request: the records past the sample's three hundred lie at the root, where
+// a search of the root shows them beside the sample's cabinets and loose records.
+class LargeSampleServerProgram : public SampleServerProgram {
+protected:
+    void SetUp() override { Start({QStringLiteral("--records"), QStringLiteral("2000")}); }
+};
+
+TEST_F(LargeSampleServerProgram, ARootSearchFindsEveryRecordPastTheSample)
+{
+    const Answer root = Post(port, 71, {}, "");
+    ASSERT_EQ(root.Status, 200);
+    const QStringList items = ReadCommaText(QString::fromLatin1(root.Body));
+    // The container, the field columns, the rows and the search time.
+    const QStringList rows = items.mid(2, items.size() - 3);
+    constexpr int kCabinets = 4;
+    constexpr int kSampleLooseRecords = 12;
+    EXPECT_EQ(rows.size(), kCabinets + kSampleLooseRecords + 2000 - 300);
+    EXPECT_EQ(ReadCommaText(rows.last()).value(0), u"1001699");
+}
+
+TEST(SampleServerProgramOptions, ARecordCountOutsideItsRangeIsRefused)
+{
+    for (const char* count : {"299", "1000001", "many"}) {
+        QProcess program;
+        program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--records"), QLatin1String(count)});
+        ASSERT_TRUE(program.waitForFinished(kWait)) << count;
+        EXPECT_EQ(program.exitCode(), 2) << count;
+        EXPECT_TRUE(program.readAllStandardError().contains("--records takes a number from 300 to 1000000")) << count;
+    }
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ constexpr int kCabinets = 4;
 constexpr int kDrawersPerCabinet = 4;
 constexpr int kRecordsPerDrawer = 18;
 constexpr int kLooseRecords = 12;
+constexpr int kDefaultRecords = kCabinets * kDrawersPerCabinet * kRecordsPerDrawer + kLooseRecords;
+// A large data set's further records take IDs of their own, clear of the records the sample
+// commands create from 5001.
+constexpr int kFirstLargeSetRecord = 1'000'000;
+constexpr int kMostRecords = 1'000'000;
+int gRecordCount = kDefaultRecords;
 const QChar kMarker(0x01);
 
 struct SampleType {
@@ -124,11 +130,21 @@ QString TypeCell(const SampleType& Type, int Index, const QString& CheckedOutBy 
         + u'"' + kMarker + commentMark + kMarker + published + kMarker + u'"' + fontFlags + u'"';
 }
 
+int RecordID(int Index)
+{
+    return Index < kDefaultRecords ? kFirstRecord + Index : kFirstLargeSetRecord + Index - kDefaultRecords;
+}
+
+int RecordIndex(int ID)
+{
+    return ID < kFirstLargeSetRecord ? ID - kFirstRecord : kDefaultRecords + ID - kFirstLargeSetRecord;
+}
+
 SampleRecord MakeRecord(int Index, int Container)
 {
     const SampleType& type = kTypes.at(Index % kTypes.size());
     SampleRecord record;
-    record.ID = kFirstRecord + Index;
+    record.ID = RecordID(Index);
     record.Container = Container;
     record.Type = type.ID;
     record.MDT = 500 + Index % 60;
@@ -179,6 +195,10 @@ SampleData& Data()
             }
         }
         for (int loose = 0; loose < kLooseRecords; ++loose)
+            made.Records.append(MakeRecord(index++, 0));
+        // A large data set lies at the root, where a search shows it at once.
+        made.Records.reserve(gRecordCount);
+        while (index < gRecordCount)
             made.Records.append(MakeRecord(index++, 0));
         return made;
     }();
@@ -659,7 +679,7 @@ std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool
     if (!record || record->Fields.at(3).isEmpty())
         return std::nullopt;
     // Two weeks after the record was last modified.
-    const QString dueBack = Date((record->ID - kFirstRecord) % 200 + 17);
+    const QString dueBack = Date(RecordIndex(record->ID) % 200 + 17);
     return SampleDocument{record->Fields.at(3), QLatin1String(Data().Types.value(record->Type)->Name),
                           record->Fields.at(2), QString::number(record->MDT), dueBack, DocumentOf(*record, AsPdf)};
 }
@@ -667,7 +687,7 @@ std::optional<SampleDocument> SampleRecordDocument(const QString& RecordID, bool
 QString SampleCheckedOutTypeCell(const QString& RecordID, const QString& CheckedOutBy)
 {
     const SampleRecord* record = RecordByID(RecordID);
-    return record ? TypeCell(*Data().Types.value(record->Type), record->ID - kFirstRecord, CheckedOutBy) : QString();
+    return record ? TypeCell(*Data().Types.value(record->Type), RecordIndex(record->ID), CheckedOutBy) : QString();
 }
 
 bool ChangeSampleRecord(qint64 ID, const std::function<void(QStringList& Row)>& Change)
@@ -697,6 +717,14 @@ void RemoveSampleRecord(qint64 ID)
 {
     QList<SampleRecord>& records = Data().Records;
     records.removeIf([ID](const SampleRecord& Record) { return Record.ID == ID; });
+}
+
+bool SetSampleRecordCount(int Count)
+{
+    if (Count < kDefaultRecords || Count > kMostRecords)
+        return false;
+    gRecordCount = Count;
+    return true;
 }
 
 SampleStore& SampleSearchStore()

@@ -24,6 +24,11 @@ class FakeServer;
 // more of their records the longer the server has run (Uptime; see SampleAlerts).
 void ServeSampleSearchData(FakeServer& Server, SampleUptime Uptime = SampleUptimeFromNow());
 
+// A large data set for trying the client's speed by hand: the searches find Count records, the
+// first three hundred as above and the rest at the root, numbered from 1,000,000. Only before the
+// first request; false (and nothing changed) for fewer than three hundred or more than a million.
+bool SetSampleRecordCount(int Count);
+
 // The four document types of the sample records: ID and name.
 QList<std::pair<int, QString>> SampleDocumentTypeNames();
 // The ten fields as the field list sends them: ID, name, format, minimum, maximum, default.

@@ -1,6 +1,7 @@
 // Serves the fake server on a loopback port for a person or a test to talk to:
 //   fake_server --port N      (0 or no port: a free one; the first line ends with it)
 //               --archive-root DIR  (the local archive folder of the archive export)
+//               --records N         (a large data set: N sample records, most of them at the root)
 // The second line says what it serves. Every request is printed as one line: method number,
 // verb, path, the names of its header lines (never their values: one may be a password) and the
 // number of its post parameters.
@@ -225,7 +226,20 @@ int main(int argc, char** argv)
         QStringLiteral("The local archive folder the archive export names (\"Root\"); not created."),
         QStringLiteral("DIR"), QDir::tempPath() + QStringLiteral("/Stavlin Sample Archive"));
     parser.addOption(archiveRootOption);
+    const QCommandLineOption recordsOption(
+        QStringLiteral("records"),
+        QStringLiteral("The number of sample records the searches find, from 300 to 1000000; those past the first "
+                       "300 lie at the root, where a keyword search shows them all."),
+        QStringLiteral("N"), QStringLiteral("300"));
+    parser.addOption(recordsOption);
     parser.process(app);
+    if (!SetSampleRecordCount(parser.value(recordsOption).toInt())) {
+        std::fprintf(stderr, "fake_server: --records takes a number from 300 to 1000000, not %s\n",
+                     qPrintable(parser.value(recordsOption)));
+        return 2;
+    }
+    // A large data set takes seconds to make: made now, it does not hold up the first search.
+    SampleSearchStore();
 
     bool isPort = false;
     const ushort port = parser.value(portOption).toUShort(&isPort);
