@@ -402,9 +402,7 @@ void TSVMDTRecsUIFrm::RecordsReply(const QString& ResponseText, const QStringLis
     // Without its three closing lines a reply names no display fields and no time.
     const bool closed = lines.size() >= 1 + kTrailingLines;
     const auto number = [&](int fromEnd, int fallback) {
-        bool ok = false;
-        const int value = closed ? lines.at(lines.size() - fromEnd).trimmed().toInt(&ok) : 0;
-        return ok ? value : fallback;
+        return closed ? TextToIntDef(lines.at(lines.size() - fromEnd).trimmed(), fallback) : fallback;
     };
     const int display = number(3, 0);
     const int display2 = number(2, -1);
