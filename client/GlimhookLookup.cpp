@@ -42,22 +42,10 @@ constexpr int kOneRowListReply = 4;
 constexpr int kRowIDField = 0;
 constexpr int kRowFilenameField = 3;
 
-QString ReadValue(const QString& Key, const QString& Name)
-{
-    return TKWRegGetValueString(RegistryRoot::CurrentUser, Key, Name);
-}
-
-int ToIntDef(const QString& Text, int Fallback)
-{
-    bool ok = false;
-    const int value = Text.toInt(&ok);
-    return ok ? value : Fallback;
-}
-
 // A positive whole number, as record IDs are; 0 for anything else.
 int PositiveNumber(const QString& Text)
 {
-    return std::max(ToIntDef(Text.trimmed(), 0), 0);
+    return std::max(TextToIntDef(Text.trimmed(), 0), 0);
 }
 
 void Tell(const QString& Text)
@@ -79,13 +67,14 @@ TKWGlimhookQueries ReadGlimhookQueries(const QString& Title)
     const QString key = GlimhookQueriesKey(Title);
     // The Tutorvale edition offers no "&Enabled": copies are never watched there, but a reported
     // field is still looked up.
-    queries.Enabled = Title != kTutorvale && FlagToBoolDef(ReadValue(key, QStringLiteral("Enabled")), false);
-    const int count = ToIntDef(ReadValue(key, QStringLiteral("Count")), 0);
+    queries.Enabled = Title != kTutorvale && FlagToBoolDef(TKWRegGetUserString(key, QStringLiteral("Enabled")), false);
+    const int count = TextToIntDef(TKWRegGetUserString(key, QStringLiteral("Count")), 0);
     for (int n = 1; n <= count; ++n) {
         const QString query = key + QStringLiteral("\\Q") + QString::number(n);
-        queries.Queries.append({ReadValue(query, QStringLiteral("Name")), ReadValue(query, QStringLiteral("ID")),
-                                ToIntDef(ReadValue(query, QStringLiteral("Format")), 0),
-                                FlagToBoolDef(ReadValue(query, QStringLiteral("IsMDT")), false)});
+        queries.Queries.append({TKWRegGetUserString(query, QStringLiteral("Name")),
+                                TKWRegGetUserString(query, QStringLiteral("ID")),
+                                TextToIntDef(TKWRegGetUserString(query, QStringLiteral("Format")), 0),
+                                FlagToBoolDef(TKWRegGetUserString(query, QStringLiteral("IsMDT")), false)});
     }
     return queries;
 }

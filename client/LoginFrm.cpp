@@ -60,15 +60,6 @@ QString LoginPasswordService()
 
 const QString kLoginPasswordKey = QStringLiteral("Pwd");
 
-QString VersionText()
-{
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(ExeVersion.Major)
-        .arg(ExeVersion.Minor)
-        .arg(ExeVersion.Release)
-        .arg(ExeVersion.Build);
-}
-
 // Host and port of a profile's server text; the path part is not used for requests.
 void SplitServer(TKWProfileItem& Profile)
 {
@@ -249,7 +240,7 @@ TManageProfilesFrm* TLoginFrm::ProfileManager() const
 
 void TLoginFrm::FormCreate()
 {
-    setWindowTitle(ApplicationTitle() + QStringLiteral(" Client ") + VersionText() + QStringLiteral(" Login"));
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" Client ") + ExeVersionText() + QStringLiteral(" Login"));
     const platform::KeyringResult loaded = LoadProfiles();
     if (!loaded.ok())
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, loaded.message, this);
@@ -481,7 +472,7 @@ void TLoginFrm::ConnectMainComponent()
         TP.Proxy.BasicAuthentication = Profiles.Proxy.BA;
     }
     TP.Login.BasicAuthentication = true;
-    TP.UserAgent = QStringLiteral("\"Stavlin Standard Client\"") + QChar(1) + VersionText();
+    TP.UserAgent = QStringLiteral("\"Stavlin Standard Client\"") + QChar(1) + ExeVersionText();
 }
 
 void TLoginFrm::SetRequestHeaders()

@@ -7,6 +7,7 @@
 #include "LoginFrm.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 
 #include <QCheckBox>
@@ -63,9 +64,7 @@ bool textOne(const QString& name, bool fallback)
 
 int indexOf(const QString& name)
 {
-    bool ok = false;
-    const int value = readPreference(name).toInt(&ok);
-    return ok ? value : 0;
+    return TextToIntDef(readPreference(name), 0);
 }
 
 QString flagText(bool value)

@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 
 #include <QGuiApplication>
@@ -43,18 +44,6 @@ QString historyKey(const TKWSearchOptionsScope& scope)
            + QStringLiteral("\\DSFHistory");
 }
 
-QString read(const QString& key, const QString& name)
-{
-    return TKWRegGetValueString(RegistryRoot::CurrentUser, key, name);
-}
-
-int numberDef(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : fallback;
-}
-
 QString flagText(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -67,22 +56,22 @@ struct StoredValues {
 
 void readSortAndFilters(StoredValues& values, const QString& key)
 {
-    values.DFMSRBM = read(key, QStringLiteral("DFMSRBM"));
-    values.DFMSRBSF = read(key, QStringLiteral("DFMSRBSF"));
-    values.DFMSRBUDFID = read(key, QStringLiteral("DFMSRBUDFID"));
-    values.DFMSRBUDFN = read(key, QStringLiteral("DFMSRBUDFN"));
-    values.DFMSRDFIDO = read(key, QStringLiteral("DFMSRDFIDO"));
-    values.F1 = read(key, QStringLiteral("F1"));
-    values.F2 = read(key, QStringLiteral("F2"));
-    values.F3 = read(key, QStringLiteral("F3"));
+    values.DFMSRBM = TKWRegGetUserString(key, QStringLiteral("DFMSRBM"));
+    values.DFMSRBSF = TKWRegGetUserString(key, QStringLiteral("DFMSRBSF"));
+    values.DFMSRBUDFID = TKWRegGetUserString(key, QStringLiteral("DFMSRBUDFID"));
+    values.DFMSRBUDFN = TKWRegGetUserString(key, QStringLiteral("DFMSRBUDFN"));
+    values.DFMSRDFIDO = TKWRegGetUserString(key, QStringLiteral("DFMSRDFIDO"));
+    values.F1 = TKWRegGetUserString(key, QStringLiteral("F1"));
+    values.F2 = TKWRegGetUserString(key, QStringLiteral("F2"));
+    values.F3 = TKWRegGetUserString(key, QStringLiteral("F3"));
 }
 
 void readModeAndGrouping(StoredValues& values, const QString& key)
 {
-    values.M = read(key, QStringLiteral("M"));
-    values.DFM = read(key, QStringLiteral("DFM"));
-    values.DFM2ID = read(key, QStringLiteral("DFM2ID"));
-    values.DFM2N = read(key, QStringLiteral("DFM2N"));
+    values.M = TKWRegGetUserString(key, QStringLiteral("M"));
+    values.DFM = TKWRegGetUserString(key, QStringLiteral("DFM"));
+    values.DFM2ID = TKWRegGetUserString(key, QStringLiteral("DFM2ID"));
+    values.DFM2N = TKWRegGetUserString(key, QStringLiteral("DFM2N"));
 }
 
 StoredValues storedValues(const TKWSearchOptionsScope& scope)
@@ -119,11 +108,11 @@ TKWSearchMode modeOf(int number)
 
 void applyModeAndGrouping(TKWSearchOptions& options, const StoredValues& values)
 {
-    options.Mode = modeOf(numberDef(values.M, 1));
+    options.Mode = modeOf(TextToIntDef(values.M, 1));
     options.Grouping = TKWDynaFolderGrouping::Unchanged;
     if (options.Mode != TKWSearchMode::Dynafolder)
         return;
-    const int grouping = numberDef(values.DFM, 1);
+    const int grouping = TextToIntDef(values.DFM, 1);
     if (grouping == 1)
         options.Grouping = TKWDynaFolderGrouping::DocumentType;
     if (grouping == 2) {
@@ -135,15 +124,15 @@ void applyModeAndGrouping(TKWSearchOptions& options, const StoredValues& values)
 
 void applySortAndFilters(TKWSearchOptions& options, const StoredValues& values)
 {
-    const int sortBy = numberDef(values.DFMSRBM, 1);
+    const int sortBy = TextToIntDef(values.DFMSRBM, 1);
     options.SortBy = (sortBy == 1 || sortBy == 2) ? TKWSortResultsBy(sortBy) : TKWSortResultsBy::Unchanged;
-    options.SortStockFieldIndex = numberDef(values.DFMSRBSF, 5);
+    options.SortStockFieldIndex = TextToIntDef(values.DFMSRBSF, 5);
     // A sort field without a name or with ID 0 was never really chosen.
-    if (numberDef(values.DFMSRBUDFID, 0) > 0 && !values.DFMSRBUDFN.isEmpty()) {
+    if (TextToIntDef(values.DFMSRBUDFID, 0) > 0 && !values.DFMSRBUDFN.isEmpty()) {
         options.SortFieldID = values.DFMSRBUDFID;
         options.SortFieldName = values.DFMSRBUDFN;
     }
-    options.DateFieldsDescending = numberDef(values.DFMSRDFIDO, 1) == 1;
+    options.DateFieldsDescending = TextToIntDef(values.DFMSRDFIDO, 1) == 1;
     options.EmptyContainersFilter = values.F1 == QLatin1String("1");
     options.UnqualifiedContainersFilter = values.F2 == QLatin1String("1");
     options.EnforceQueryLogic = values.F3 == QLatin1String("1");
@@ -153,11 +142,12 @@ TKWDynaSubfolderHistory readHistory(const TKWSearchOptionsScope& scope)
 {
     const QString key = historyKey(scope);
     TKWDynaSubfolderHistory history;
-    history.LastName = read(key, QStringLiteral("LastName"));
-    history.LastID = read(key, QStringLiteral("LastID"));
+    history.LastName = TKWRegGetUserString(key, QStringLiteral("LastName"));
+    history.LastID = TKWRegGetUserString(key, QStringLiteral("LastID"));
     for (int n = 0; n < int(history.Entries.size()); ++n) {
         const QString entry = key + QLatin1Char('\\') + QString::number(n + 1);
-        history.Entries[n] = {read(entry, QStringLiteral("Name")), read(entry, QStringLiteral("ID"))};
+        history.Entries[n] = {TKWRegGetUserString(entry, QStringLiteral("Name")),
+                              TKWRegGetUserString(entry, QStringLiteral("ID"))};
     }
     return history;
 }
@@ -237,14 +227,14 @@ TKWSearchOptions ReadStoredSearchOptions(const TKWSearchOptionsScope& Scope, boo
     applyModeAndGrouping(options, values);
     applySortAndFilters(options, values);
     const QString key = optionsKey(Scope);
-    options.RecentlyPublishedDays = numberDef(read(key, QStringLiteral("RPDocs")), 7);
-    options.RecentlyPublishedByGuestDays = numberDef(read(key, QStringLiteral("RPDocs2")), 7);
-    options.RecentlyPublishedByMeDays = numberDef(read(key, QStringLiteral("RPDocs3")), 7);
-    options.SourceDocsLayoutID = numberDef(read(key, QStringLiteral("SDLOID")), 0);
-    options.SourceDocsListMode = numberDef(read(key, QStringLiteral("SDLO")), 0) == 1;
+    options.RecentlyPublishedDays = TextToIntDef(TKWRegGetUserString(key, QStringLiteral("RPDocs")), 7);
+    options.RecentlyPublishedByGuestDays = TextToIntDef(TKWRegGetUserString(key, QStringLiteral("RPDocs2")), 7);
+    options.RecentlyPublishedByMeDays = TextToIntDef(TKWRegGetUserString(key, QStringLiteral("RPDocs3")), 7);
+    options.SourceDocsLayoutID = TextToIntDef(TKWRegGetUserString(key, QStringLiteral("SDLOID")), 0);
+    options.SourceDocsListMode = TextToIntDef(TKWRegGetUserString(key, QStringLiteral("SDLO")), 0) == 1;
     options.DynaSubfolderHistory = readHistory(Scope);
     if (TutorvaleEdition)
-        options.KeywordText = read(key, QStringLiteral("KWS"));
+        options.KeywordText = TKWRegGetUserString(key, QStringLiteral("KWS"));
     else
         options.KeywordText.reset();
     return options;
@@ -290,7 +280,7 @@ QStringList StoredSearchOptionValues(const TKWSearchOptionsScope& Scope)
     const QString key = optionsKey(Scope);
     QStringList values;
     for (const QString& name : kSearchOptionNames)
-        values.append(read(key, name));
+        values.append(TKWRegGetUserString(key, name));
     return values;
 }
 

@@ -58,25 +58,6 @@ QString generalPreferencesKey(const QString& title)
     return clientKey(title) + QStringLiteral("\\Preferences\\General");
 }
 
-QString readValue(const QString& key, const QString& name)
-{
-    return TKWRegGetValueString(RegistryRoot::CurrentUser, key, name);
-}
-
-std::optional<int> strictInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-int toIntDef(const QString& text, int fallback)
-{
-    return strictInt(text).value_or(fallback);
-}
-
 bool flag(const QString& text)
 {
     return FlagToBoolDef(text, false);
@@ -160,7 +141,7 @@ TKWPortalMenus readPortal(const TKWSessionReply& reply, const TKWRequestConnecti
         PortalProfile.LocalKey = item(reply, 49);
         PortalProfile.Company = item(reply, 50);
         PortalProfile.Server = item(reply, 51);
-        PortalProfile.Port = toIntDef(item(reply, 52), 0);
+        PortalProfile.Port = TextToIntDef(item(reply, 52), 0);
         PortalProfile.DB = item(reply, 53);
         PortalProfile.UN = item(reply, 54);
         PortalProfile.Pwd = item(reply, 55);
@@ -377,7 +358,7 @@ void prepareLocalSavedSearches(const QString& title)
     const QString desktop = GetSpecialFolderPath(TKWSpecialFolder::Desktop);
     if (!desktop.isEmpty() && QFileInfo(desktop + QStringLiteral("/Saved Searches")).isDir())
         ShellMoveFolder(desktop + QStringLiteral("/Saved Searches"), folder);
-    if (flag(readValue(clientKey(title), QStringLiteral("v6SSMigrated"))))
+    if (flag(TKWRegGetUserString(clientKey(title), QStringLiteral("v6SSMigrated"))))
         return;
     const QString shared = ClientDataFolder() + QStringLiteral("Saved Searches/*");
     ShellCopy(shared, folder, true);
@@ -395,8 +376,8 @@ QString userKey(const QString& title, const QString& server, const QString& db, 
 TKWLayoutMenus layoutMenus(const TKWSessionReply& reply, const QString& title)
 {
     const QString key = SessionUserKey(title);
-    const int layout = toIntDef(readValue(key + QStringLiteral("\\FTV"), QStringLiteral("Layout")), 0);
-    const int addressList = toIntDef(readValue(key + QStringLiteral("\\WB"), QStringLiteral("AL")), 0);
+    const int layout = TextToIntDef(TKWRegGetUserString(key + QStringLiteral("\\FTV"), QStringLiteral("Layout")), 0);
+    const int addressList = TextToIntDef(TKWRegGetUserString(key + QStringLiteral("\\WB"), QStringLiteral("AL")), 0);
     return SessionLayouts(item(reply, 33), layout, addressList);
 }
 
@@ -443,9 +424,9 @@ TFormatSettings SessionFormats(const QStringList& Items, const TFormatSettings& 
     if (!Items.value(25).isEmpty())
         formats.ThousandSeparator = Items.value(25).front();
     formats.CurrencyString = Items.value(26).left(1);
-    formats.CurrencyFormat = toIntDef(Items.value(27), Current.CurrencyFormat);
-    formats.NegCurrFormat = toIntDef(Items.value(28), Current.NegCurrFormat);
-    formats.CurrencyDecimals = toIntDef(Items.value(29), Current.CurrencyDecimals);
+    formats.CurrencyFormat = TextToIntDef(Items.value(27), Current.CurrencyFormat);
+    formats.NegCurrFormat = TextToIntDef(Items.value(28), Current.NegCurrFormat);
+    formats.CurrencyDecimals = TextToIntDef(Items.value(29), Current.CurrencyDecimals);
     return formats;
 }
 
@@ -460,17 +441,17 @@ TKWLoginReply ReadLoginReply(const QStringList& Items, const QStringList& Respon
                                       .arg(Items.size())};
     TKWSessionReply reply;
     reply.Items = Items;
-    const auto docPort = strictInt(Items[34]);
+    const auto docPort = TextToInt(Items[34]);
     if (!docPort)
         return itemError(34, Items[34], "a whole number");
     reply.DocPort = *docPort;
     if (!SystemAdministration) {
-        const auto role = strictInt(Items[3]);
+        const auto role = TextToInt(Items[3]);
         if (!role)
             return itemError(3, Items[3], "a whole number");
         reply.Role = std::uint8_t(*role);
         for (int index : {27, 28, 29}) {
-            if (!strictInt(Items[index]))
+            if (!TextToInt(Items[index]))
                 return itemError(index, Items[index], "a whole number");
         }
         reply.Formats = SessionFormats(Items, FormatSettings());
@@ -482,7 +463,7 @@ TKWLoginReply ReadLoginReply(const QStringList& Items, const QStringList& Respon
         if (!number)
             return itemError(23, Items[23], "a number");
         reply.ReplyNumber = *number;
-        const auto sourceDocs = strictInt(Items[56]);
+        const auto sourceDocs = TextToInt(Items[56]);
         if (!sourceDocs)
             return itemError(56, Items[56], "a whole number");
         reply.SourceDocsTag = *sourceDocs;
@@ -598,12 +579,12 @@ TKWLayoutMenus SessionLayouts(const QString& Item33, int StoredLayoutID, int Sto
     for (const QString& text : ReadCommaText(Item33)) {
         const QStringList values = ReadCommaText(text);
         TKWLayoutRow row;
-        row.ID = toIntDef(values.value(0), 0);
+        row.ID = TextToIntDef(values.value(0), 0);
         row.Name = values.value(1);
         row.AddressList = flag(values.value(2));
         row.Default = flag(values.value(3));
-        row.Permission = toIntDef(values.value(4), 0);
-        row.BypassSODFGrouping = toIntDef(values.value(5), 0) == 1;
+        row.Permission = TextToIntDef(values.value(4), 0);
+        row.BypassSODFGrouping = TextToIntDef(values.value(5), 0) == 1;
         row.Levels = values.value(6);
         menus.Rows.append(row);
     }
@@ -627,10 +608,10 @@ TKWSessionPlacement ReadSessionPlacement(const QRect& Screen, const QRect& Windo
 {
     const QString key = QStringLiteral("Software\\Tolvaine\\%1\\MainFrm").arg(applicationTitle());
     const auto number = [&key](const char* name, int fallback) {
-        return toIntDef(readValue(key, QLatin1String(name)), fallback);
+        return TextToIntDef(TKWRegGetUserString(key, QLatin1String(name)), fallback);
     };
     TKWSessionPlacement placement;
-    placement.Stored = !readValue(key, QStringLiteral("WS")).isEmpty();
+    placement.Stored = !TKWRegGetUserString(key, QStringLiteral("WS")).isEmpty();
     if (placement.Stored) {
         placement.CollapseToToolbar = number("CToTB", 0) == 1;
         placement.Docking = number("CToTBDocking", 1);
@@ -642,7 +623,7 @@ TKWSessionPlacement ReadSessionPlacement(const QRect& Screen, const QRect& Windo
     if (ClientConfig.Active) {
         placement.State = ClientConfig.Maximized ? Qt::WindowMaximized : Qt::WindowNoState;
         placement.LeftPanel = ClientConfig.LeftPanel;
-        const int mode = toIntDef(ClientConfig.ToolbarMode, -1);
+        const int mode = TextToIntDef(ClientConfig.ToolbarMode, -1);
         if (mode >= 0 && mode <= 2)
             placement.ToolbarMode = mode;
         return placement;
@@ -684,7 +665,7 @@ TKWHostedPortal ReadHostedPortal()
     const auto value = [](const char* Name) {
         return TKWRegGetValueString(RegistryRoot::CurrentUser, HostedPortalKey(), QLatin1String(Name));
     };
-    return {value("Server"), value("UploadServer"), toIntDef(value("Port"), 0)};
+    return {value("Server"), value("UploadServer"), TextToIntDef(value("Port"), 0)};
 }
 
 bool WriteHostedPortal(const TKWHostedPortal& Hosted)
@@ -856,7 +837,7 @@ void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, con
     Window.CollapseOrAutoHide(handoffFound);
     Window.LoadAlerts();
     Window.RebuildViewByMenu();
-    Window.ShowBrowserAddress(readValue(
+    Window.ShowBrowserAddress(TKWRegGetUserString(
         userKey(title, CurrentProfile.Server, CurrentProfile.DB, CurrentProfile.UN) + QStringLiteral("\\WB"),
         QStringLiteral("URL")));
     CurrentProfile.LoggedIn = true;

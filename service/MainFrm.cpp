@@ -67,12 +67,6 @@ const TreeGridModel* GridOf(const TreeGridView* Items)
 
 }  // namespace
 
-QString ExeVersionText()
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(ExeVersion.Major).arg(ExeVersion.Minor).arg(ExeVersion.Release).arg(
-        ExeVersion.Build);
-}
-
 TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     : QMainWindow(Parent), ServiceMode(Run.ServiceMode), title_(Run.Title), headless_(Run.Headless)
 {

@@ -154,7 +154,4 @@ private:
     QPointer<TFileRenamerFrm> fileRenamer_;
 };
 
-// "a.b.c.d" of the program's version.
-QString ExeVersionText();
-
 }  // namespace service

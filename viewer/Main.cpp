@@ -142,12 +142,7 @@ TMainFrm::TMainFrm(const QString& ExportFolder, QWidget* Parent) : QMainWindow(P
 {
     setObjectName(QStringLiteral("MainFrm"));
     ReadExeVersion();
-    setWindowTitle(QStringLiteral("%1 Viewer %2.%3.%4.%5")
-                       .arg(QGuiApplication::applicationDisplayName())
-                       .arg(ExeVersion.Major)
-                       .arg(ExeVersion.Minor)
-                       .arg(ExeVersion.Release)
-                       .arg(ExeVersion.Build));
+    setWindowTitle(QGuiApplication::applicationDisplayName() + QStringLiteral(" Viewer ") + ExeVersionText());
     resize(784, 546 + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

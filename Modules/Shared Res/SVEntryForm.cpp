@@ -20,13 +20,6 @@ QString ItemAt(const QStringList& Items, int Index)
     return Index < Items.size() ? Items[Index] : QString();
 }
 
-int IntOrZero(const QString& Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
-
 QList<TEFIDName> ReadIDNames(const QString& Text)
 {
     QList<TEFIDName> entries;
@@ -112,8 +105,8 @@ void ReadTypeItems(const QStringList& Items, TEFField& Field)
     case EFType::Date:
         Field.Value = item(3);
         Field.Required = IsFlag(item(4));
-        Field.DrivenFieldID = IntOrZero(item(5));
-        Field.OffsetDays = IntOrZero(item(6));
+        Field.DrivenFieldID = TextToIntDef(item(5).trimmed(), 0);
+        Field.OffsetDays = TextToIntDef(item(6).trimmed(), 0);
         break;
     case EFType::YesNo:
         Field.Value = IsFlag(item(3)) ? QStringLiteral("1") : QStringLiteral("0");
@@ -122,9 +115,9 @@ void ReadTypeItems(const QStringList& Items, TEFField& Field)
         Field.Value = item(3);
         Field.Required = IsFlag(item(4));
         Field.TriggerValue = item(5);
-        Field.TriggerFieldID = IntOrZero(item(6));
+        Field.TriggerFieldID = TextToIntDef(item(6).trimmed(), 0);
         Field.TriggerSetValue = item(7);
-        const int slot = IntOrZero(item(8));
+        const int slot = TextToIntDef(item(8).trimmed(), 0);
         Field.MDTLinkSlot = (slot == 1 || slot == 2) ? slot : 0;
         break;
     }

@@ -600,6 +600,12 @@ bool ReadExeVersion()
     return true;
 }
 
+QString ExeVersionText()
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(ExeVersion.Major).arg(ExeVersion.Minor).arg(ExeVersion.Release).arg(
+        ExeVersion.Build);
+}
+
 void SetScreenCursor(Qt::CursorShape Cursor)
 {
     if (!IsMainThread()) {

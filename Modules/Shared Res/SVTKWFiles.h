@@ -125,6 +125,8 @@ extern TKWExeVersion ExeVersion;
 // Fills ExeVersion from the application's version ("a.b.c.d", missing parts 0); false, with
 // ExeVersion unchanged, when the program has none or it is not of that form.
 bool ReadExeVersion();
+// ExeVersion as "a.b.c.d": the version every program shows in its title and sends to the server.
+QString ExeVersionText();
 
 // The one application-wide busy cursor (Qt::WaitCursor while a window waits on the server;
 // Qt::ArrowCursor gives every window its own cursor back), then lets pending events run. Main

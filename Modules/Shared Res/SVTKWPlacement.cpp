@@ -1,6 +1,7 @@
 #include "SVTKWPlacement.h"
 
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -87,11 +88,7 @@ int ordinalOfWindowState(Qt::WindowStates state)
 bool RestoreFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString& Key, QSize DefaultFrameSize)
 {
     const auto read = [&](const char* name) { return TKWRegGetValueString(Root, Key, QString::fromLatin1(name)); };
-    const auto number = [&](const char* name, int fallback) {
-        bool ok = false;
-        const int value = read(name).trimmed().toInt(&ok);
-        return ok ? value : fallback;
-    };
+    const auto number = [&](const char* name, int fallback) { return TextToIntDef(read(name).trimmed(), fallback); };
     if (read("WS").isEmpty())
         return false;
     Form->setWindowState(windowStateFromOrdinal(number("WS", 0)));

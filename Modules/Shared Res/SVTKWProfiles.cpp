@@ -1,6 +1,7 @@
 #include "SVTKWProfiles.h"
 
 #include "SVTKWRegistry.h"
+#include "SVTKWText.h"
 
 #include "Registry.h"
 
@@ -58,22 +59,10 @@ QString proxyKey(const QString& profiles)
     return profiles + QStringLiteral("\\Proxy");
 }
 
-QString read(const QString& key, const QString& name)
-{
-    return TKWRegGetValueString(RegistryRoot::CurrentUser, key, name);
-}
-
 // Failed writes are logged by the store and, as ever, not reported further.
 void write(const QString& key, const QString& name, const QString& value)
 {
     TKWRegSetValueString(RegistryRoot::CurrentUser, key, name, value);
-}
-
-int toIntDef(const QString& text, int fallback)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : fallback;
 }
 
 QString flagOf(bool value)
@@ -84,11 +73,11 @@ QString flagOf(bool value)
 TKWProfileItem loadProfile(const QString& key)
 {
     TKWProfileItem item;
-    item.Server = read(key, QStringLiteral("Server"));
-    item.SSL = toIntDef(read(key, QStringLiteral("SSL")), 0) == 1;
-    item.DB = read(key, QStringLiteral("DB"));
-    item.UN = read(key, QStringLiteral("UN"));
-    const QString useServerDT = read(key, QStringLiteral("UseServerDT"));
+    item.Server = TKWRegGetUserString(key, QStringLiteral("Server"));
+    item.SSL = TextToIntDef(TKWRegGetUserString(key, QStringLiteral("SSL")), 0) == 1;
+    item.DB = TKWRegGetUserString(key, QStringLiteral("DB"));
+    item.UN = TKWRegGetUserString(key, QStringLiteral("UN"));
+    const QString useServerDT = TKWRegGetUserString(key, QStringLiteral("UseServerDT"));
     if (useServerDT.isEmpty())
         write(key, QStringLiteral("UseServerDT"), QStringLiteral("1"));
     item.UseServerDT = useServerDT.isEmpty() || useServerDT == QLatin1String("1");
@@ -152,7 +141,7 @@ KeyringResult LoadProfiles(const QString& Title)
 {
     const QString key = profilesKey(Title);
     TKWProfiles loaded;
-    const int storedCount = std::max(0, toIntDef(read(key, QStringLiteral("Count")), 0));
+    const int storedCount = std::max(0, TextToIntDef(TKWRegGetUserString(key, QStringLiteral("Count")), 0));
     // Every saved profile has its key, so the first missing one ends the list.
     for (int number = 1; number <= std::min(storedCount, kMostProfiles); ++number) {
         const QString profile = profileKey(key, number);
@@ -164,13 +153,13 @@ KeyringResult LoadProfiles(const QString& Title)
     if (loaded.Count != storedCount)
         qCWarning(lcProfiles) << "the stored profile count" << storedCount << "is damaged; there are"
                               << loaded.Count << "profiles, and the next save writes that count";
-    loaded.CProfile = std::min(toIntDef(read(key, QStringLiteral("CProfile")), 0), loaded.Count);
+    loaded.CProfile = std::min(TextToIntDef(TKWRegGetUserString(key, QStringLiteral("CProfile")), 0), loaded.Count);
 
     const QString proxy = proxyKey(key);
-    loaded.Proxy.Server = read(proxy, QStringLiteral("Server"));
-    loaded.Proxy.Port = toIntDef(read(proxy, QStringLiteral("Port")), 1080);
-    loaded.Proxy.UN = read(proxy, QStringLiteral("UN"));
-    loaded.Proxy.BA = read(proxy, QStringLiteral("BA")) == QLatin1String("1");
+    loaded.Proxy.Server = TKWRegGetUserString(proxy, QStringLiteral("Server"));
+    loaded.Proxy.Port = TextToIntDef(TKWRegGetUserString(proxy, QStringLiteral("Port")), 1080);
+    loaded.Proxy.UN = TKWRegGetUserString(proxy, QStringLiteral("UN"));
+    loaded.Proxy.BA = TKWRegGetUserString(proxy, QStringLiteral("BA")) == QLatin1String("1");
     KeyringResult result = loadProxyPassword(proxy, loaded.Proxy);
 
     Profiles = std::move(loaded);
@@ -207,7 +196,7 @@ QString PublicKeyPin(const QSslCertificate& Certificate)
 
 QString PinnedPublicKeyFor(const QString& Host, int Port)
 {
-    return read(pinnedKeysKey(), pinValueName(Host, Port));
+    return TKWRegGetUserString(pinnedKeysKey(), pinValueName(Host, Port));
 }
 
 void PinPublicKey(const QString& Host, int Port, const QString& Pin)

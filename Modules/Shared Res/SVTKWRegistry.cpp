@@ -28,6 +28,11 @@ QString TKWRegGetValueString(RegistryRoot Root, const QString& SubKey, const QSt
     return *value;
 }
 
+QString TKWRegGetUserString(const QString& SubKey, const QString& Name)
+{
+    return TKWRegGetValueString(RegistryRoot::CurrentUser, SubKey, Name);
+}
+
 bool TKWRegSetValueString(RegistryRoot Root, const QString& SubKey, const QString& Name, const QString& Value)
 {
     if (!fitsReadBuffer(Value)) {

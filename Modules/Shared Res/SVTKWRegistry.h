@@ -17,6 +17,9 @@ inline constexpr qsizetype kRegValueMaxLength = 65'536;
 // The value's text; "" when the key or the value is missing or the value is too long.
 QString TKWRegGetValueString(platform::RegistryRoot Root, const QString& SubKey, const QString& Name);
 
+// The same for CurrentUser, where every program keeps its settings.
+QString TKWRegGetUserString(const QString& SubKey, const QString& Name);
+
 // Creates the key when missing and writes the value; False when the value is too long or the store
 // fails. Callers tell the user with a top-most "TKWRegSetValueString:  Error encountered ..." box.
 bool TKWRegSetValueString(platform::RegistryRoot Root, const QString& SubKey, const QString& Name,

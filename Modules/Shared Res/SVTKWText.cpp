@@ -71,6 +71,20 @@ QString HexByte(TColor Color, int shift)
 
 }  // namespace
 
+std::optional<int> TextToInt(const QString& Text)
+{
+    bool ok = false;
+    const int value = Text.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+int TextToIntDef(const QString& Text, int Default)
+{
+    return TextToInt(Text).value_or(Default);
+}
+
 bool FlagToBoolDef(const QString& Text, bool Default)
 {
     if (Text.isEmpty())

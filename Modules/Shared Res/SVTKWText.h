@@ -10,6 +10,13 @@
 // ("1"/"0") and words, plurals, the texts of sizes and durations, server addresses and HTML
 // colours.
 
+// Numbers.
+
+// The decimal whole number the text holds, blanks around it allowed; nothing when it holds none.
+std::optional<int> TextToInt(const QString& Text);
+// The same, or Default when the text holds no number.
+int TextToIntDef(const QString& Text, int Default);
+
 // Flags, booleans and words.
 
 // Default for "", true for "1", false for anything else.

@@ -29,13 +29,6 @@ namespace {
 const QString kDefaultMark = QStringLiteral(" (Default)");
 const QString kResults = QStringLiteral("Results");
 
-std::optional<int> StrictInt(const QString& Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 // A layout's levels as the login, the layout dynasubfolders form and the server write them; the
 // single byte 0x01 stands for none.
 QStringList ReadLevels(const QString& Text)
@@ -81,7 +74,7 @@ bool ApplyLayoutColumnList(TreeGridView& View, const QString& Columns)
     }
     QList<int> places;
     for (const QString& entry : entries)
-        places << StrictInt(entry).value_or(-1);
+        places << TextToInt(entry.trimmed()).value_or(-1);
     // The shown columns take the first places in the order the list gives them.
     QList<int> shown;
     for (int column = 0; column < places.size(); ++column) {
@@ -435,7 +428,7 @@ namespace {
 // A reply whose layout ID is not a number changes nothing; the user learns why.
 std::optional<int> ReplyLayoutID(const TMainReply& Reply, QWidget* Owner)
 {
-    const std::optional<int> id = StrictInt(Reply.Items.value(0));
+    const std::optional<int> id = TextToInt(Reply.Items.value(0).trimmed());
     if (!id) {
         const QString message = QStringLiteral("The server's reply about the layout cannot be read: ")
             + SingleQuoted(Reply.Items.value(0)) + QStringLiteral(" is not a layout ID.");
@@ -453,8 +446,8 @@ TMainReplyEnd TResultLayouts::SaveLayoutReply(const TMainReply& Reply)
     if (!id)
         return TMainReplyEnd::SharedEnd;
     const QString name = Reply.Items.value(1);
-    TResultLayout& layout =
-        AddLayout({*id, name, false, StrictInt(Reply.Items.value(2)).value_or(0), false, {}, nullptr, nullptr});
+    const int permission = TextToInt(Reply.Items.value(2).trimmed()).value_or(0);
+    TResultLayout& layout = AddLayout({*id, name, false, permission, false, {}, nullptr, nullptr});
     layout.Item->setChecked(true);
     MakeCurrent(*id);
     RememberLayout(QString::number(*id));

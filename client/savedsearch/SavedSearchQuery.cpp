@@ -3,6 +3,7 @@
 #include "SearchQuery.h"
 
 #include "CommaText.h"
+#include "SVTKWText.h"
 
 #include <QLoggingCategory>
 
@@ -17,11 +18,7 @@ constexpr TDateTime kCalendarEnd = 2958464.0;
 // Dynamic-date lists hold whole numbers; anything else makes the saved search unusable.
 std::optional<int> listNumber(const QStringList& list, int k)
 {
-    bool ok = false;
-    const int value = list.value(k).trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return TextToInt(list.value(k).trimmed());
 }
 
 // A whole date value equal to today becomes the today marker: a parameter, or one side of a range.

@@ -25,7 +25,9 @@ QString MDTPluralName(const QString& MDTName);
 
 // The list of master-document-type records: a check column, the ID, then one column per field of
 // the MDT as the server's reply names them. The window is made with the component and receives the
-// replies of the record queries sent on its request component (TP), whoever sends them.
+// replies of the record queries sent on its request component (TP), whoever sends them. The
+// members that make and drive the window are defined with it (SVMDTRecsUI.cpp): the description
+// does not include its window.
 class TSVMDTRecs : public QObject {
     Q_OBJECT
 

@@ -9,19 +9,13 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
 #include <QLabel>
 
 namespace {
-
-int NumberOrZero(const QString& Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 
 // The field criterion of a source-documents search: an empty value matches records without one.
 QStringList SourceCriterionLines(int FieldID, int Format, const QString& Value)
@@ -175,7 +169,7 @@ void TSourceDocuments::PUMFilterResultsClick(int ClickedColumn)
 TMainReplyEnd TSourceDocuments::RecordUDFReply(const TMainReply& Reply)
 {
     SourceUDFName = Reply.Items.value(1);
-    SourceUDFFormat = NumberOrZero(Reply.Items.value(2));
+    SourceUDFFormat = TextToIntDef(Reply.Items.value(2).trimmed(), 0);
     SourceUDFValue = Reply.Items.value(3);
     SourceMDTID = 0;
     SendOnTP(Ord(TKWMethod::MethodGetRecordMDTID), QStringLiteral("Get Record MDT ID"),
@@ -185,7 +179,7 @@ TMainReplyEnd TSourceDocuments::RecordUDFReply(const TMainReply& Reply)
 
 TMainReplyEnd TSourceDocuments::RecordMDTIDReply(const TMainReply& Reply)
 {
-    SourceMDTID = NumberOrZero(Reply.Items.value(0));
+    SourceMDTID = TextToIntDef(Reply.Items.value(0).trimmed(), 0);
     if (SourceUDFID > 0 || SourceUDFID == -1) {
         ShowSourceDocuments(QString::number(SourceMDTID), SourceUDFID, false);
         return TMainReplyEnd::SharedEnd;
@@ -198,7 +192,7 @@ TMainReplyEnd TSourceDocuments::RecordMDTIDReply(const TMainReply& Reply)
 
 TMainReplyEnd TSourceDocuments::UDFIDByNameReply(const TMainReply& Reply)
 {
-    SourceUDFID = NumberOrZero(Reply.Items.value(0));
+    SourceUDFID = TextToIntDef(Reply.Items.value(0).trimmed(), 0);
     if (Reply.Items.size() < 2)
         ShowSourceDocuments(QString::number(SourceMDTID), SourceUDFID, false);
     else

@@ -9,7 +9,8 @@ class TreeGridView;
 
 // Lookup sets: user-defined fields of the lookup-set format whose values are chosen from named
 // items, which may be spread over tabs with their own security. The editor creates and modifies
-// a set, and as a picker lets the user choose items of one set.
+// a set, and as a picker lets the user choose items of one set. The members that make and drive
+// the editor are defined with it (SVUDFLUSUI.cpp): the description does not include its window.
 const TSVRecordFamily& UDFLUSFamily();
 
 class TSVUDFLUS : public TSVRecordComponent {

@@ -4,7 +4,9 @@
 
 class TSVPersonUIFrm;
 
-// Persons: the people of the people tree, with their login, role and rights.
+// Persons: the people of the people tree, with their login, role and rights. The members that
+// make and drive the person window are defined with it (SVPersonUI.cpp): the description does not
+// include its window.
 const TSVRecordFamily& PersonFamily();
 
 class TSVPerson : public TSVRecord {

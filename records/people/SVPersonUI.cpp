@@ -573,3 +573,45 @@ void TSVPersonUIFrm::AddClassifications()
     for (const TSVDTChosenRow& row : ChosenDTRows(types.Items(), TSVDTRowKind::Classification, true))
         HCList->AppendRow(row.Tag - kClassificationTagBase, {row.Cells.value(1)});
 }
+
+// The person component's members that make and drive this window: its description (SVPerson)
+// names the window only by a declaration.
+
+TSVPersonUIFrm* TSVPerson::PersonForm() const
+{
+    return static_cast<TSVPersonUIFrm*>(Form());
+}
+
+std::unique_ptr<TSVRecordUIFrm> TSVPerson::NewForm() const
+{
+    return std::make_unique<TSVPersonUIFrm>();
+}
+
+void TSVPerson::ClearRequestHeaders()
+{
+    if (TSVPersonUIFrm* form = PersonForm())
+        form->TP->Server.RequestHeaders.clear();
+}
+
+int TSVPerson::Present(bool Show, bool Modal)
+{
+    return Show ? PersonForm()->ShowForm(Modal) : 0;
+}
+
+// The family's commands run without showing the window, so that the person's own preparation
+// comes before a modal display.
+int TSVPerson::GetPerson(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
+{
+    ClearRequestHeaders();
+    Get(IDText, CallerTP, false, false);
+    PersonForm()->PreparePersonView();
+    return Present(Show, Modal);
+}
+
+int TSVPerson::CreatePerson(const QString& ParentIDText, TSVTP* CallerTP, bool Show, bool Modal)
+{
+    ClearRequestHeaders();
+    Create(CallerTP, false, false);
+    PersonForm()->PreparePersonCreate(ParentIDText);
+    return Present(Show, Modal);
+}

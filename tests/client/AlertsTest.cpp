@@ -11,7 +11,7 @@
 
 #include "CaseName.h"
 #include "FakeServer.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -49,12 +49,11 @@ TKWAlert DailyAlert(int Index, int Minutes, std::uint8_t Condition = 1)
 
 // The alerts window and its pop-up over the fake server, with a clock the test moves and saved
 // searches whose alert runs send the record query the way the saved-search unit does.
-class AlertsTest : public StavlinTest {
+class AlertsTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        SetFormatSettings({});
+        ClientTest::SetUp();
         folder = makeFolder(QStringLiteral("Saved Searches")) + u'/';
         CurrentProfile.SavedSearchDir = folder;
         CurrentProfile.PersonID = QStringLiteral("42");
@@ -96,7 +95,7 @@ protected:
         popup.reset();
         platform::SetSoundPlayer({});
         CommentsAlert = TKWAlert();
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     void addSearch(const QString& name, const TKWAlert& alert)

@@ -4,7 +4,7 @@
 #include "FakeServer.h"
 #include "SVFormats.h"
 #include "SVTP.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "TreeGridView.h"
 
 #include <QApplication>
@@ -19,14 +19,11 @@ namespace {
 constexpr auto kWait = 20000;
 const QString kTitle = QStringLiteral("Tutorvale");
 
-class AuditLogTest : public StavlinTest {
+class AuditLogTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(kTitle);
-        SetFormatSettings({});
+        ClientTest::SetUp();
         caller.Server.Server = QStringLiteral("127.0.0.1");
         caller.Server.Port = server.port();
         caller.Server.RequestHeaders = {QStringLiteral("Caller: own")};
@@ -38,8 +35,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // Opens the log of a record as the check-in form's "Audit &Log" button does, and waits for the
@@ -69,7 +65,6 @@ protected:
     std::unique_ptr<TALFrm> window;
 
 private:
-    QString savedTitle_;
 };
 
 const QList<QStringList> kChanges = {

@@ -15,6 +15,7 @@
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "SampleCheckInData.h"
+#include "ClientTest.h"
 #include "StavlinTest.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -32,12 +33,11 @@
 
 namespace {
 
-class InsertDirectoryTest : public StavlinTest {
+class InsertDirectoryTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedProfile_ = CurrentProfile;
+        ClientTest::SetUp();
         CurrentProfile.CreateRecord = true;
         CurrentProfile.CreateDocument = true;
         caller.Server.Server = QStringLiteral("127.0.0.1");
@@ -56,8 +56,7 @@ protected:
 
     void TearDown() override
     {
-        CurrentProfile = savedProfile_;
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // The user picks type 5 in the first form and presses OK; later forms submit themselves, or
@@ -92,7 +91,6 @@ protected:
     QList<bool> keptFormShowedEntryForm;
 
 private:
-    TKWProfileItem savedProfile_;
 };
 
 TEST_F(InsertDirectoryTest, ThreeFilesWithOneEntryFormAreEachCreatedWithTheirOwnTitle)

@@ -17,7 +17,7 @@
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "SampleCheckInData.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "TabOrder.h"
 
 #include <QCheckBox>
@@ -40,13 +40,11 @@
 namespace {
 
 
-class CheckInTest : public StavlinTest {
+class CheckInTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        SetFormatSettings({});
-        savedProfile_ = CurrentProfile;
+        ClientTest::SetUp();
         // Each form asks for the types as in a fresh session: none fetched by an earlier test.
         CachedDTs = {};
         CurrentProfile.CreateRecord = true;
@@ -60,9 +58,8 @@ protected:
 
     void TearDown() override
     {
-        CurrentProfile = savedProfile_;
         CachedDTs = {};
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     std::unique_ptr<TCheckInFrm> NewForm(const QString& file)
@@ -93,7 +90,6 @@ protected:
     FakeCheckInContext context;
 
 private:
-    TKWProfileItem savedProfile_;
 };
 
 TEST_F(CheckInTest, CreateWithAFilePostsTheListUploadsTheDocumentAndAddsTheRow)

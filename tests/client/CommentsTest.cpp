@@ -6,7 +6,7 @@
 #include "MailRecorder.h"
 #include "OpenRecorder.h"
 #include "SampleCommentSheets.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "SVLUS.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -33,13 +33,11 @@ const QChar kMark(0x01);
 // The comments window on the sample comment sheets of a fake server: sheet 1 holds comment 101
 // (open, assigned to Ben Okafor) and 102 (closed, no assignee), sheet 2 comment 103 (open, no
 // assignee), sheet 3 none.
-class CommentsTest : public StavlinTest {
+class CommentsTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        ClientTest::SetUp();
         ServeSampleCommentSheets(server);
         caller.Server.Server = QStringLiteral("127.0.0.1");
         caller.Server.Port = server.port();
@@ -50,8 +48,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     TreeGridModel& list() { return *window->FTV->grid(); }
@@ -90,7 +87,6 @@ protected:
     std::unique_ptr<TCommentsFrm> window;
 
 private:
-    QString savedTitle_;
 };
 
 TEST_F(CommentsTest, TheSheetsCommentsAreListedWithTheAssigneesNameAndEmptyMarksShownEmpty)

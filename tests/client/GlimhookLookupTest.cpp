@@ -94,7 +94,6 @@ protected:
     {
         lookup.reset();
         GSQueries = {};
-        SetFormatSettings({});
         MainFrmTest::TearDown();
     }
 

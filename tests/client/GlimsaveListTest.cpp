@@ -10,7 +10,7 @@
 #include "SVTxt.h"
 #include "SVUCI.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -41,23 +41,20 @@ void Store(int ID, const char* Name, const QString& Value)
                          Value);
 }
 
-class GlimsaveListTest : public StavlinTest {
+class GlimsaveListTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
+        ClientTest::SetUp();
         oldHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(makeFolder(QStringLiteral("home"))));
-        oldTitle = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
         gss.RegKeyPath = kListKey;
     }
     void TearDown() override
     {
         gss.Terminate();
-        QGuiApplication::setApplicationDisplayName(oldTitle);
         qputenv("HOME", oldHome);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // An instance stored as the editor would store it.
@@ -70,7 +67,6 @@ protected:
     }
 
     QByteArray oldHome;
-    QString oldTitle;
     TSVGSs gss;
 };
 

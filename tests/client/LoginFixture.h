@@ -12,12 +12,12 @@
 #include "SVTP.h"
 
 #include "FakeServer.h"
+#include "ClientTest.h"
+#include "MemorySecretStore.h"
 #include "ModalWindows.h"
-#include "StavlinTest.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMap>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -28,30 +28,6 @@
 namespace logintest {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-// Keeps secrets in memory, as the desktop keyring would.
-class InMemorySecretStore final : public platform::SecretStore {
-public:
-    platform::KeyringResult store(const QString& service, const QString& key, const QString& secret) override
-    {
-        secrets[{service, key}] = secret;
-        return {};
-    }
-    platform::KeyringSecret read(const QString& service, const QString& key) override
-    {
-        const auto found = secrets.constFind({service, key});
-        if (found == secrets.cend())
-            return {{platform::KeyringStatus::NotFound, QStringLiteral("none")}, {}};
-        return {{}, *found};
-    }
-    platform::KeyringResult remove(const QString& service, const QString& key) override
-    {
-        secrets.remove({service, key});
-        return {};
-    }
-
-    QMap<std::pair<QString, QString>, QString> secrets;
-};
 
 // The main window as the login, the reply handler and the session commands see it.
 class FakeMainWindow : public TLoginWindow,
@@ -104,19 +80,13 @@ public:
 
 // A main request component wired to the reply handler, the login dialog and the session
 // commands, talking to the fake server.
-class LoginTest : public StavlinTest {
+class LoginTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        ClientTest::SetUp();
         platform::setSecretStore(&keyring);
         ExeVersion = {7, 2, 15, 3001};
-        ClientConfig = {};
-        CurrentProfile = {};
-        CommandLineProfile = {};
-        PortalProfile = {};
-        Profiles = {};
         TP = std::make_unique<TSVTP>();
     }
 
@@ -127,13 +97,8 @@ protected:
         modifyPwdFrm.reset();
         login.reset();
         TP.reset();
-        Profiles = {};
-        ClientConfig = {};
-        CurrentProfile = {};
-        CommandLineProfile = {};
-        PortalProfile = {};
         platform::setSecretStore(nullptr);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // A saved profile on the fake server.
@@ -179,7 +144,7 @@ protected:
         return QTest::qWaitFor([] { return !CurrentProfile.LoginPending; }, kWait);
     }
 
-    InMemorySecretStore keyring;
+    MemorySecretStore keyring;
     FakeServer server;
     FakeMainWindow window;
     std::unique_ptr<TSVTP> TP;

@@ -16,7 +16,7 @@
 #include "SVTP.h"
 #include "SampleMDTRecords.h"
 #include "SampleRavelbooks.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "TreeGridView.h"
 #include "WindowMessages.h"
 
@@ -38,14 +38,11 @@ const QString kClientKey = QStringLiteral("Software\\Tolvaine\\Tutorvale");
 // The students' records window as the main window shows it, with the Ravelbooks of the sample
 // session, the one Ravelbooks-by-category window of the program and a documents folder of the
 // test's own.
-class MDTRecordCommandsTest : public StavlinTest {
+class MDTRecordCommandsTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        CurrentProfile = {};
+        ClientTest::SetUp();
         CurrentProfile.MDTName = QStringLiteral("Student");
         CurrentProfile.Ravelbind = CurrentProfile.PortalManagement = true;
         CurrentProfile.Host = QStringLiteral("127.0.0.1");
@@ -80,9 +77,7 @@ protected:
     {
         owner.reset();
         categories.reset();
-        CurrentProfile = {};
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     TSVMDTRecsUIFrm& list() { return *records->Form(); }
@@ -129,7 +124,6 @@ protected:
     OpenRecorder opened;
 
 private:
-    QString savedTitle_;
 };
 
 // ---- The items ----

@@ -10,7 +10,7 @@
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "SampleMDTRecords.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -39,13 +39,11 @@ struct Completion {
 };
 
 // The entry form of the sample server's students, as the records list opens it.
-class MDTRecordEntryTest : public StavlinTest {
+class MDTRecordEntryTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        ClientTest::SetUp();
         ServeSampleMDTRecords(server);
         caller.Server.Server = QStringLiteral("127.0.0.1");
         caller.Server.Port = server.port();
@@ -62,8 +60,7 @@ protected:
     void TearDown() override
     {
         owner.reset();
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     FakeRequest waitFor(TKWMethod Method, qsizetype Count = 1)
@@ -94,7 +91,6 @@ protected:
     QList<std::pair<int, TSVAction>> failures;
 
 private:
-    QString savedTitle_;
 };
 
 TEST_F(MDTRecordEntryTest, CreateBuildsTheEntryFormAndSendsOnlyFilledFieldsAndEveryYesNo)

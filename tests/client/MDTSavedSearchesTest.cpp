@@ -12,7 +12,7 @@
 #include "SVTP.h"
 #include "SampleMDTRecords.h"
 #include "SampleMDTSavedSearches.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -56,20 +56,17 @@ TEST(MDTSavedSearchQueryTest, OnlyWholeDatesOfDateRangesBecomeTheTodayMarker)
                            criteria[3]}));
 }
 
-class MDTSavedSearchesTest : public StavlinTest {
+class MDTSavedSearchesTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        ClientTest::SetUp();
         folder = TMDTSavedSearchesFrm::Folder();
     }
 
     void TearDown() override
     {
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     void writeEntry(const QString& Name, const QString& Criteria, bool Picture = false)
@@ -99,7 +96,6 @@ protected:
     QString folder;
 
 private:
-    QString savedTitle_;
 };
 
 // ---- The window over its folder ----
@@ -276,7 +272,6 @@ protected:
     void SetUp() override
     {
         MDTSavedSearchesTest::SetUp();
-        CurrentProfile = {};
         CurrentProfile.MDTName = QStringLiteral("Student");
         ServeSampleMDTRecords(server);
         TSVTP caller;
@@ -294,7 +289,6 @@ protected:
     void TearDown() override
     {
         owner.reset();
-        CurrentProfile = {};
         MDTSavedSearchesTest::TearDown();
     }
 

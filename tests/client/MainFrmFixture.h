@@ -8,53 +8,23 @@
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 
-#include "StavlinTest.h"
+#include "ClientTest.h"
+#include "MemorySecretStore.h"
 
 #include <QGuiApplication>
-#include <QMap>
 
 #include <memory>
 
 namespace mainfrmtest {
 
-// Keeps secrets in memory, as the desktop keyring would.
-class MemorySecrets final : public platform::SecretStore {
-public:
-    platform::KeyringResult store(const QString& service, const QString& key, const QString& secret) override
-    {
-        secrets[service + u'|' + key] = secret;
-        return {};
-    }
-    platform::KeyringSecret read(const QString& service, const QString& key) override
-    {
-        if (!secrets.contains(service + u'|' + key))
-            return {{platform::KeyringStatus::NotFound, QStringLiteral("none")}, {}};
-        return {{}, secrets.value(service + u'|' + key)};
-    }
-    platform::KeyringResult remove(const QString& service, const QString& key) override
-    {
-        secrets.remove(service + u'|' + key);
-        return {};
-    }
-
-    QMap<QString, QString> secrets;
-};
-
 // A run of the client under the title Tutorvale, with its settings, data folder and keyring of
 // its own, and a session record and preset as a fresh start has them.
-class MainFrmTest : public StavlinTest {
+class MainFrmTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        ClientTest::SetUp();
         platform::setSecretStore(&secrets);
-        CurrentProfile = {};
-        CommandLineProfile = {};
-        PortalProfile = {};
-        Profiles = {};
-        ClientConfig = {};
         DevMode = false;
     }
 
@@ -62,13 +32,7 @@ protected:
     {
         window.reset();
         platform::setSecretStore(nullptr);
-        CurrentProfile = {};
-        CommandLineProfile = {};
-        PortalProfile = {};
-        Profiles = {};
-        ClientConfig = {};
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // A test that is not about the login keeps the login dialog shut when the window shows.
@@ -106,11 +70,8 @@ protected:
                                          QStringLiteral("Software\\Tolvaine\\Tutorvale\\") + subKey, name, value));
     }
 
-    MemorySecrets secrets;
+    MemorySecretStore secrets;
     std::unique_ptr<TMainFrm> window;
-
-private:
-    QString savedTitle_;
 };
 
 }  // namespace mainfrmtest

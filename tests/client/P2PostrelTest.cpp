@@ -1,7 +1,7 @@
 #include "P2PostrelFrm.h"
 
 #include "SVFormats.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,12 +18,11 @@ namespace {
 // Half past ten on the last day of January, in the suite's default formats.
 const TDateTime kNow = EncodeDateTime(QDateTime(QDate(2026, 1, 31), QTime(10, 30, 0)));
 
-class P2PostrelTest : public StavlinTest {
+class P2PostrelTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        SetFormatSettings({});
+        ClientTest::SetUp();
         dialog = std::make_unique<TP2PostrelFrm>();
         dialog->CurrentTime = [] { return kNow; };
     }
@@ -31,7 +30,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     void Choose(int days, int weeks, int months)

@@ -9,7 +9,8 @@
 #include "SVTP.h"
 
 #include "FakeServer.h"
-#include "StavlinTest.h"
+#include "MemorySecretStore.h"
+#include "ClientTest.h"
 #include "TabOrder.h"
 
 #include <QCheckBox>
@@ -26,46 +27,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace {
 
 using platform::RegistryRoot;
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-class SecretsStandIn final : public platform::SecretStore {
-public:
-    std::map<QString, QString> secrets;
-    bool available = true;
-
-    platform::KeyringResult store(const QString& service, const QString& key, const QString& secret) override
-    {
-        if (!available)
-            return unavailable();
-        secrets[service + u'|' + key] = secret;
-        return {};
-    }
-    platform::KeyringSecret read(const QString& service, const QString& key) override
-    {
-        const auto found = secrets.find(service + u'|' + key);
-        if (found == secrets.end())
-            return {{platform::KeyringStatus::NotFound, QStringLiteral("nothing kept")}, {}};
-        return {{}, found->second};
-    }
-    platform::KeyringResult remove(const QString& service, const QString& key) override
-    {
-        secrets.erase(service + u'|' + key);
-        return {};
-    }
-    QString only() const { return secrets.size() == 1 ? secrets.begin()->second : QStringLiteral("<none or many>"); }
-
-private:
-    static platform::KeyringResult unavailable()
-    {
-        return {platform::KeyringStatus::Unavailable, QStringLiteral("No keyring is available on this desktop.")};
-    }
-};
 
 class HostStandIn : public TPreferencesHost {
 public:
@@ -86,16 +53,14 @@ public:
     void ShowGlimsaveInstances() override {}
 };
 
-class PreferencesFrmTest : public StavlinTest {
+class PreferencesFrmTest : public ClientTest {
 protected:
+    PreferencesFrmTest() : ClientTest(QStringLiteral("Stavlin")) {}
+
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        previousTitle = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Stavlin"));
+        ClientTest::SetUp();
         platform::setSecretStore(&secrets);
-        ClientConfig = {};
-        CurrentProfile = {};
         CurrentProfile.Host = QStringLiteral("srv");
         CurrentProfile.DB = QStringLiteral("Records");
         CurrentProfile.Pwd = QStringLiteral("s3cret");
@@ -108,9 +73,7 @@ protected:
     {
         delete form;
         platform::setSecretStore(nullptr);
-        ClientConfig = {};
-        QGuiApplication::setApplicationDisplayName(previousTitle);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     void Show() { form = MenuFilePreferencesClick(host, nullptr); }
@@ -155,10 +118,9 @@ protected:
     }
 
     FakeServer server;
-    SecretsStandIn secrets;
+    MemorySecretStore secrets{QStringLiteral("No keyring is available on this desktop.")};
     HostStandIn host;
     QPointer<TPreferencesFrm> form;
-    QString previousTitle;
     int completions = 0;
 };
 

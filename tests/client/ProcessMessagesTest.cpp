@@ -1,7 +1,7 @@
 #include "ProcessMessages.h"
 
 #include "LogCatcher.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 
 #include "CommaText.h"
 #include "SVTKWProfiles.h"
@@ -67,14 +67,11 @@ struct HostCalls {
     QList<TSearchHandoff> searches;
 };
 
-class ProcessMessagesTest : public StavlinTest {
+class ProcessMessagesTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(u"Tutorvale"_s);
-        CurrentProfile = {};
+        ClientTest::SetUp();
         CurrentProfile.LoggedIn = true;
         CurrentProfile.CreateRecord = true;
         CurrentProfile.CreateDocument = true;
@@ -107,9 +104,7 @@ protected:
 
     void TearDown() override
     {
-        CurrentProfile = {};
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // Sends from a process of its own, as another program of the user would (this test program,
@@ -140,7 +135,6 @@ protected:
     QString workingFolder;
 
 private:
-    QString savedTitle_;
 };
 
 TEST_F(ProcessMessagesTest, SecondProcessHandsOverAFileAndTwoOfficeFilesInOrder)

@@ -68,7 +68,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SetFormatSettings({});
         MainFrmTest::TearDown();
     }
 

@@ -59,7 +59,6 @@ protected:
     {
         properties.reset();
         window.reset();
-        SetFormatSettings({});
         MainFrmTest::TearDown();
     }
 

@@ -13,7 +13,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,12 +160,11 @@ public:
 };
 
 // The search features over a fake main window, talking to the fake server.
-class SearchTest : public StavlinTest {
+class SearchTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+        ClientTest::SetUp();
         // An empty result, so a search the test does not answer itself leaves no message behind.
         server.setDefaultReply(FakeReply::ok(WriteCommaText({"0", "", "0.001"})));
         context = std::make_unique<FakeMainContext>(server.port());
@@ -182,7 +181,7 @@ protected:
     {
         search.reset();
         context.reset();
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     TreeGridModel& grid() { return *context->tree->grid(); }

@@ -10,7 +10,7 @@
 #include "SVTP.h"
 
 #include "FakeServer.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "StavlinToolsDir.h"
 
 #include "CaseName.h"
@@ -213,17 +213,11 @@ public:
     }
 };
 
-class SessionReplyTest : public StavlinTest {
+class SessionReplyTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        previousTitle = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
-        CurrentProfile = {};
-        PortalProfile = {};
-        ClientConfig = {};
-        SetFormatSettings(TFormatSettings{});
+        ClientTest::SetUp();
         CurrentProfile.UN = QStringLiteral("ann");
         CurrentProfile.Pwd = QStringLiteral("secret");
         CurrentProfile.DB = QStringLiteral("Records");
@@ -239,9 +233,7 @@ protected:
 
     void TearDown() override
     {
-        SetFormatSettings(TFormatSettings{});
-        QGuiApplication::setApplicationDisplayName(previousTitle);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // Sends the login to the fake server and hands its reply to the login's handling.
@@ -275,7 +267,6 @@ protected:
     TSVTP tp;
     RecordingWindow window;
     TKWSessionSettings settings;
-    QString previousTitle;
     bool loginHandled = false;
     int laterCompletions = 0;  // completions of the requests the login started
 };

@@ -18,7 +18,7 @@
 #include "SampleDrawers.h"
 #include "ModalWindows.h"
 #include "OpenRecorder.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 
 #include "TreeGridView.h"
 
@@ -35,11 +35,11 @@ namespace {
 
 using platform::Answer;
 
-class WorkTraysTest : public StavlinTest {
+class WorkTraysTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
+        ClientTest::SetUp();
         CheckOutTrays = {};
         CheckOutTrays.Dir = filePath("Work Trays/host/Main/ann") + u'/';
         myDocuments = filePath("Documents/Check-Out Drawer/host/Main") + u'/';
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         CheckOutTrays = {};
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     QString drawerFile(const QString& name) const { return CheckOutTrays.Dir + name + ".svwt"; }
@@ -408,7 +408,6 @@ protected:
     void SetUp() override
     {
         WorkTraysTest::SetUp();
-        savedProfile = CurrentProfile;
         ServeSampleDrawers(server);
         drawerDir = makeFolder("drawer") + u'/';
         writeFile("drawer/Report.1.docx", "one");
@@ -431,7 +430,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        CurrentProfile = savedProfile;
         WorkTraysTest::TearDown();
     }
     TreeGridModel& grid() const { return *window->FTV->grid(); }
@@ -445,7 +443,6 @@ protected:
 
     FakeServer server;
     TSVTP session;
-    TKWProfileItem savedProfile;
     QString drawerDir;
     std::unique_ptr<TWorkTraysFrm> window;
 };

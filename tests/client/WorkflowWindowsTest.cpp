@@ -8,7 +8,7 @@
 #include "SVDTP2.h"
 #include "SVLUS.h"
 #include "SVTP.h"
-#include "StavlinTest.h"
+#include "ClientTest.h"
 #include "TreeGridView.h"
 
 #include <QAction>
@@ -36,13 +36,11 @@ QString SearchReply(const QList<QStringList>& Rows, const QString& Seconds)
 }
 
 // Both windows over the main window's session on the sample server's workflow replies.
-class WorkflowWindowsTest : public StavlinTest {
+class WorkflowWindowsTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        StavlinTest::SetUp();
-        savedTitle_ = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(kTitle);
+        ClientTest::SetUp();
         ServeSampleWorkflow(server);
         main = std::make_unique<TMainFrm>();
         main->TP->Server.Server = QStringLiteral("127.0.0.1");
@@ -58,8 +56,7 @@ protected:
         co.reset();
         uel.reset();
         main.reset();
-        QGuiApplication::setApplicationDisplayName(savedTitle_);
-        StavlinTest::TearDown();
+        ClientTest::TearDown();
     }
 
     // Runs a command of a window and waits until its request's reply or failure was handled.
@@ -99,7 +96,6 @@ protected:
     std::unique_ptr<TCOMgmtFrm> co;
 
 private:
-    QString savedTitle_;
 };
 
 // --- User event log --------------------------------------------------------------------------------

@@ -3,11 +3,11 @@
 #include "SVTKWRegistry.h"
 
 #include "LogCatcher.h"
+#include "MemorySecretStore.h"
 #include "StavlinTest.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
-#include <QMap>
 
 namespace {
 
@@ -31,40 +31,6 @@ const QString kTitle = QStringLiteral("Tutorvale");
 const QString kKey = QStringLiteral("Software\\Tolvaine\\Tutorvale\\Profiles");
 const QString kProxyKey = kKey + QStringLiteral("\\Proxy");
 const QString kProxyPassword = QStringLiteral("Pr0xy-pass-9d2e");
-
-// Keeps secrets in memory, or behaves as a desktop without a keyring.
-class InMemorySecretStore final : public platform::SecretStore {
-public:
-    KeyringResult store(const QString& service, const QString& key, const QString& secret) override
-    {
-        if (!available)
-            return unavailable();
-        secrets[{service, key}] = secret;
-        return {};
-    }
-    platform::KeyringSecret read(const QString& service, const QString& key) override
-    {
-        if (!available)
-            return {unavailable(), {}};
-        const auto found = secrets.constFind({service, key});
-        if (found == secrets.cend())
-            return {{KeyringStatus::NotFound, "none"}, {}};
-        return {{}, *found};
-    }
-    KeyringResult remove(const QString& service, const QString& key) override
-    {
-        if (!available)
-            return unavailable();
-        secrets.remove({service, key});
-        return {};
-    }
-
-    bool available = true;
-    QMap<std::pair<QString, QString>, QString> secrets;
-
-private:
-    static KeyringResult unavailable() { return {KeyringStatus::Unavailable, "No desktop keyring is available."}; }
-};
 
 class SVTKWProfilesTest : public StavlinTest {
 protected:
@@ -116,7 +82,7 @@ protected:
         return profiles;
     }
 
-    InMemorySecretStore keyring;
+    MemorySecretStore keyring;
 };
 
 void expectSameProfiles(const TKWProfiles& actual, const TKWProfiles& expected)

@@ -28,26 +28,6 @@ QStringList TabStops(QWidget* Window)
     return stops;
 }
 
-platform::KeyringResult MemorySecretStore::store(const QString& service, const QString& key, const QString& secret)
-{
-    secrets[{service, key}] = secret;
-    return {};
-}
-
-platform::KeyringSecret MemorySecretStore::read(const QString& service, const QString& key)
-{
-    const auto found = secrets.constFind({service, key});
-    if (found == secrets.cend())
-        return {{platform::KeyringStatus::NotFound, QStringLiteral("none")}, {}};
-    return {{}, *found};
-}
-
-platform::KeyringResult MemorySecretStore::remove(const QString& service, const QString& key)
-{
-    secrets.remove({service, key});
-    return {};
-}
-
 void ServiceTest::SetUp()
 {
     StavlinTest::SetUp();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "FakeServer.h"
+#include "MemorySecretStore.h"
 #include "Keyring.h"
 #include "MainFrm.h"
 #include "SampleServiceData.h"
 #include "StavlinTest.h"
 
 #include <QDateTime>
-#include <QMap>
 
 #include <memory>
 
@@ -18,16 +18,6 @@ QStringList ListCaptions(const QTreeWidget* List);
 // The names of the named controls Tab stops at in Window, in the order it stops, whether or not
 // they are shown now.
 QStringList TabStops(QWidget* Window);
-
-// Keeps secrets in memory, as the desktop keyring would.
-class MemorySecretStore final : public platform::SecretStore {
-public:
-    platform::KeyringResult store(const QString& service, const QString& key, const QString& secret) override;
-    platform::KeyringSecret read(const QString& service, const QString& key) override;
-    platform::KeyringResult remove(const QString& service, const QString& key) override;
-
-    QMap<std::pair<QString, QString>, QString> secrets;
-};
 
 // The service window against the fake server, with its settings store, keyring and folders in the
 // test's own temporary folder. The window runs as the service does: no screen, boxes as lines.
