@@ -30,9 +30,32 @@ QString IDNames(const QList<QStringList>& Entries)
     return WriteCommaText(texts);
 }
 
-QStringList ResultsRow(const QString& ID, const QString& Title, const QString& FileName)
+// The document types the check-in form offers: ID and name.
+QList<QStringList> CheckInTypes()
 {
-    return {ID, QStringLiteral("Invoice"), Title, FileName, QString(), QStringLiteral("3/14/2025 9:05 AM"),
+    return {{QStringLiteral("5"), QStringLiteral("Invoice")},
+            {QStringLiteral("6"), QStringLiteral("Transcript")},
+            {QStringLiteral("8"), QStringLiteral("Application")}};
+}
+
+// The check-in's types first; the sample records' types, which the full sample server lists in
+// their place, after them.
+QString TypeName(const QString& TypeID)
+{
+    for (const QStringList& type : CheckInTypes()) {
+        if (type.first() == TypeID)
+            return type.value(1);
+    }
+    for (const auto& [id, name] : SampleDocumentTypeNames()) {
+        if (QString::number(id) == TypeID)
+            return name;
+    }
+    return QStringLiteral("Document Type ") + TypeID;
+}
+
+QStringList ResultsRow(const QString& ID, const QString& TypeID, const QString& Title, const QString& FileName)
+{
+    return {ID, SampleTypeCell(TypeID.toInt(), TypeName(TypeID)), Title, FileName, QString(), QStringLiteral("3/14/2025 9:05 AM"),
             QStringLiteral("3/14/2025 9:05 AM"), QString(), QString(), QString(), QString(), QString(), QString(),
             QString(), QString(), QString(), QStringLiteral("1"), QStringLiteral("Open")};
 }
@@ -87,19 +110,18 @@ QString SampleEntryForm(const QString& MDTRecordID, const QString& Title)
     });
 }
 
-QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, const QString& FileName)
+QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, const QString& FileName,
+                                const QString& TypeID)
 {
     // The fifth, empty line makes the client show the row: a reply of exactly four lines leaves
     // the results as they are.
     return WriteCommaText({QStringLiteral("0"), RecordID, IDNames({{QStringLiteral("0"), QStringLiteral("Document Status")}}),
-                           Line(ResultsRow(RecordID, Title, FileName)), QString()});
+                           Line(ResultsRow(RecordID, TypeID, Title, FileName)), QString()});
 }
 
 void AddSampleCheckInReplies(FakeServer& Server)
 {
-    Server.reply(47, FakeReply::ok(Lines({{QStringLiteral("5"), QStringLiteral("Invoice")},
-                                          {QStringLiteral("6"), QStringLiteral("Transcript")},
-                                          {QStringLiteral("8"), QStringLiteral("Application")}})));
+    Server.reply(47, FakeReply::ok(Lines(CheckInTypes())));
     Server.reply(52, FakeReply::ok(SampleEntryForm()));
     // A record of the sample searches is modified with its own title, and keeps the new one.
     Server.respond(70, [](const FakeRequest& Request) {
@@ -115,7 +137,7 @@ void AddSampleCheckInReplies(FakeServer& Server)
     Server.respond(53, [](const FakeRequest& Request) {
         const QString id = QString::number(nextRecord.fetchAndAddRelaxed(1));
         const QStringList params = Request.postParams();
-        return FakeReply::ok(SampleCreateRecordReply(id, params.value(4), QString()));
+        return FakeReply::ok(SampleCreateRecordReply(id, params.value(4), QString(), params.value(0)));
     });
     Server.respond(68, [](const FakeRequest& Request) {
         const QString id = Request.postParams().value(0).split(QLatin1Char(',')).last();
@@ -125,7 +147,7 @@ void AddSampleCheckInReplies(FakeServer& Server)
                                                        SampleResultConfig(), Line(SampleRecordRow(id.toLongLong())),
                                                        QString()})}));
         return FakeReply::ok(WriteCommaText({Line({QStringLiteral("0"), id, QString(),
-                                                   Line(ResultsRow(id, title, QString())), QString()})}));
+                                                   Line(ResultsRow(id, QStringLiteral("5"), title, QString())), QString()})}));
     });
     Server.respond(1, [](const FakeRequest& Request) {
         const QString id = Request.header(u"ID").value_or(QString());

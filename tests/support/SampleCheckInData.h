@@ -19,4 +19,7 @@ QString SampleEntryForm(const QString& MDTRecordID = {}, const QString& Title = 
 // The master records: [ID, name, second display value].
 QList<QStringList> SampleStudents();
 QString SampleStudentName(const QString& RecordID);
-QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, const QString& FileName);
+// The reply to a create (53): the new record's row, of the type of that ID, under the column
+// "Document Status".
+QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, const QString& FileName,
+                                const QString& TypeID = QStringLiteral("5"));

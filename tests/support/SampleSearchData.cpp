@@ -120,14 +120,22 @@ QString FieldValue(int Field, int Index)
     }
 }
 
+// As the server writes it: type ID, name, checked out by, comment-sheet mark, publication mark
+// and font flags, each after the byte 0x01.
+QString ComposeTypeCell(int TypeID, const QString& Name, const QString& CheckedOut, const QString& CommentMark,
+                        const QString& Published, const QString& FontFlags)
+{
+    return QString::number(TypeID) + kMarker + u'"' + Name + u'"' + kMarker + u'"' + CheckedOut + u'"' + kMarker
+        + CommentMark + kMarker + Published + kMarker + u'"' + FontFlags + u'"';
+}
+
 QString TypeCell(const SampleType& Type, int Index, const QString& CheckedOutBy = {})
 {
     const QString checkedOut = !CheckedOutBy.isEmpty() ? CheckedOutBy : Index % 23 == 0 ? QStringLiteral("ann") : QString();
     const QString commentMark = Index % 19 == 0 ? QStringLiteral("1") : QStringLiteral("0");
     const QString published = Index % 7 == 0 ? QStringLiteral("1") : (Index % 11 == 0 ? QStringLiteral("-1") : QStringLiteral("0"));
     const QString fontFlags = Index % 29 == 0 ? QStringLiteral("0010") : QStringLiteral("0000");
-    return QString::number(Type.ID) + kMarker + u'"' + QLatin1String(Type.Name) + u'"' + kMarker + u'"' + checkedOut
-        + u'"' + kMarker + commentMark + kMarker + published + kMarker + u'"' + fontFlags + u'"';
+    return ComposeTypeCell(Type.ID, QLatin1String(Type.Name), checkedOut, commentMark, published, fontFlags);
 }
 
 int RecordID(int Index)
@@ -568,6 +576,11 @@ QList<std::pair<int, QString>> SampleDocumentTypeNames()
     for (const SampleType& type : kTypes)
         names.append({type.ID, QLatin1String(type.Name)});
     return names;
+}
+
+QString SampleTypeCell(int TypeID, const QString& Name)
+{
+    return ComposeTypeCell(TypeID, Name, QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0000"));
 }
 
 QList<QStringList> SampleFieldRows()

@@ -31,6 +31,8 @@ bool SetSampleRecordCount(int Count);
 
 // The four document types of the sample records: ID and name.
 QList<std::pair<int, QString>> SampleDocumentTypeNames();
+// The type cell of a new record's row as the server writes it: nothing checked out or marked.
+QString SampleTypeCell(int TypeID, const QString& Name);
 // The ten fields as the field list sends them: ID, name, format, minimum, maximum, default.
 QList<QStringList> SampleFieldRows();
 // The fields that apply to one of the four types, in their order; none for another type.
