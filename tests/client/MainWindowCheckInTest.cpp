@@ -12,6 +12,7 @@
 #include "SVTP.h"
 #include "SampleCheckInData.h"
 #include "SampleSearchData.h"
+#include "SVLUS.h"
 #include "SVTxt.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -165,6 +166,60 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
     EXPECT_EQ(grid().cell(row, ResultsColumn::Filename), "scan.pdf");
     EXPECT_GT(grid().row(row).stateIndex, 0);
     EXPECT_LT(grid().row(row).stateIndex, window->FTV->images().size());
+}
+
+// The user picks the type in the first file's form, as on screen.
+void ChooseInvoice(TCheckInFrm& form)
+{
+    form.activateWindow();
+    form.DTCB->setFocus();  // entering the combo asks for the types
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.DTCB->findText("Invoice") >= 0; }, 20000));
+    const int type = form.DTCB->findText("Invoice");
+    form.DTCB->setCurrentIndex(type);
+    Q_EMIT form.DTCB->activated(type);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.OKBtn->isEnabled(); }, 20000));
+}
+
+// The sample server's entry form wants a student, picked from the lookup's list, and a number.
+// The list comes on entering the lookup, with record caching on as the sample session has it.
+void FillSampleEntryForm(TCheckInFrm& form)
+{
+    auto* student = form.findChild<TSVLUS*>("LUSMDT");
+    ASSERT_NE(student, nullptr);
+    form.activateWindow();
+    student->SetFocus();  // entering the field asks for its rows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000));
+    const int row = student->ComboBox->findText("Carl Gauss");
+    student->ComboBox->setCurrentIndex(row);
+    Q_EMIT student->ComboBox->activated(row);
+    form.findChild<TSVTxt*>("Txt12")->SetText("A-17");
+}
+
+// `stavdesk --checkin` into a window that shows no results yet, against the sample server's
+// entry form: the one new row shows its type, title and the reply's columns, as a searched row does.
+TEST_F(MainWindowCheckInTest, AFileHandedOverIntoEmptyResultsShowsItsRowWithItsType)
+{
+    window->SetRecordCaching(true);
+    showWindow();
+    const QString file = writeFile("in/Minutes.pdf", "%PDF-1.4 sample");
+    bool accepted = false;
+    WhenReady([] { return VisibleWindow<TCheckInFrm>("CheckInFrm") != nullptr; }, [&accepted] {
+        TCheckInFrm& form = *VisibleWindow<TCheckInFrm>("CheckInFrm");
+        ChooseInvoice(form);
+        FillSampleEntryForm(form);
+        QObject::connect(&form, &QDialog::accepted, [&accepted] { accepted = true; });
+        form.OKBtn->click();
+    });
+
+    window->Messages.Host.ShowShellCheckIn({file, "Minutes", false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted && grid().rowCount() == 1; }, 20000));
+
+    const QModelIndex row = grid().index(0, 0);
+    const auto shown = [&](int column) { return row.siblingAtColumn(column).data().toString().trimmed(); };
+    EXPECT_EQ(shown(ResultsColumn::DocumentType), "Invoice");
+    EXPECT_EQ(shown(ResultsColumn::Title), "Minutes");
+    EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), "Document Status");
+    EXPECT_EQ(grid().columnCount(), ResultsColumn::FirstUDF + 1);
 }
 
 // A check-in into results a search filled: exactly the new record's row joins them, under the
@@ -332,23 +387,23 @@ TEST_F(MainWindowCheckInTest, TheFormViewsTheFocusedCheckedRowsDocumentWhenRetri
     }
 }
 
-// The user picks the type in the first file's form, as on screen.
-void ChooseInvoice(TCheckInFrm& form)
-{
-    form.activateWindow();
-    form.DTCB->setFocus();  // entering the combo asks for the types
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.DTCB->findText("Invoice") >= 0; }, 20000));
-    const int type = form.DTCB->findText("Invoice");
-    form.DTCB->setCurrentIndex(type);
-    Q_EMIT form.DTCB->activated(type);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.OKBtn->isEnabled(); }, 20000));
-}
+struct EntryFormCase {
+    const char* name;
+    QString form;  // the 52 reply
+    void (*fill)(TCheckInFrm&);  // what the user enters beyond the type; none: nothing
+    friend void PrintTo(const EntryFormCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MainWindowInsertDirectoryTest : public MainWindowCheckInTest,
+                                      public ::testing::WithParamInterface<EntryFormCase> {};
 
 // Insert from a folder as the main window's command opens it: the first file's form is filled by
-// the user, the other two go in with the same entry, each through the one kept form.
-TEST_F(MainWindowCheckInTest, EveryFileOfAFolderGoesInThroughTheOneEntryForm)
+// the user, the other two go in with the same entry, each through the one kept form, whatever
+// fields the form has.
+TEST_P(MainWindowInsertDirectoryTest, EveryFileOfAFolderGoesInThroughTheOneEntryForm)
 {
-    server.reply(52, FakeReply::ok(SimpleEntryForm()));
+    server.reply(52, FakeReply::ok(GetParam().form));
+    window->SetRecordCaching(true);
     const QString folder = makeFolder("scans");
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
         writeFile(QStringLiteral("scans/") + name, "%PDF-1.4 sample");
@@ -370,6 +425,8 @@ TEST_F(MainWindowCheckInTest, EveryFileOfAFolderGoesInThroughTheOneEntryForm)
         WhenReady([] { return VisibleWindow<TCheckInFrm>("CheckInFrm") != nullptr; }, [] {
             TCheckInFrm& form = *VisibleWindow<TCheckInFrm>("CheckInFrm");
             ChooseInvoice(form);
+            if (GetParam().fill)
+                GetParam().fill(form);
             form.OKBtn->click();
         });
         if (listed)
@@ -386,9 +443,17 @@ TEST_F(MainWindowCheckInTest, EveryFileOfAFolderGoesInThroughTheOneEntryForm)
     ASSERT_EQ(creates.size(), 3);
     EXPECT_EQ(creates[2].postParams().value(4), "c");
     EXPECT_EQ(server.requestsFor(1).size(), 3);
-    EXPECT_EQ(server.requestsFor(47).size(), 1);
+    // The types are asked for at most once (not at all while an earlier session's are cached).
+    EXPECT_LE(server.requestsFor(47).size(), 1);
     EXPECT_EQ(server.requestsFor(52).size(), 1);
 }
+
+const EntryFormCase kEntryFormCases[] = {
+    {"SimpleFields", SimpleEntryForm(), nullptr},
+    {"AStudentLookup", SampleEntryForm(), FillSampleEntryForm},
+};
+INSTANTIATE_TEST_SUITE_P(Forms, MainWindowInsertDirectoryTest, ::testing::ValuesIn(kEntryFormCases),
+                         [](const ::testing::TestParamInfo<EntryFormCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowCheckInTest, ADropOfAFolderOrOfTwoFilesIsRefused)
 {
