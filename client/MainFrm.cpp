@@ -802,8 +802,8 @@ void TMainFrm::BuildSearchFeatures()
     pages.KeywordPanel = KeyWordSearchTxt->parentWidget();
     pages.KeyWordSearchTxt = KeyWordSearchTxt;
     search_ = std::make_unique<TMainSearch>(*context_, pages);
-    OKBtn = search_->ByDT->OKBtn;
-    SearchBtn2 = search_->ByField->SearchBtn2;
+    OKBtn = search_->ByDT->Foot.Search;
+    SearchBtn2 = search_->ByField->Foot.Search;
     search_->Query.ForgetPendingWork = [this] { ForgetPendingWork(); };
     Messages.Host.RunHandoffSearch = [this] { search_->Keyword->KeywordSearchTxtKeyDown(nullptr, Qt::Key_Return); };
     Messages.Host.ShowSourceDocuments = [this](const QString& MDTIDs, int) {
