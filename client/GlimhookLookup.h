@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SVTKWDecs.h"
-#include "SessionReply.h"
 #include "WindowMessages.h"
 
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPoint>
@@ -17,6 +17,18 @@ class QWidget;
 class TSVTP;
 
 Q_DECLARE_LOGGING_CATEGORY(lcGlimhookLookup)
+
+// A lookup of a field from another program: the field it searches by.
+struct TKWGlimhookQuery {
+    QString Name;
+    QString ID;
+    int Format = 0;
+    bool IsMDT = false;
+};
+struct TKWGlimhookQueries {
+    bool Enabled = false;
+    QList<TKWGlimhookQuery> Queries;
+};
 
 // A Shift-click reported from another program's edit field (the edit-field hook); the message
 // carries the field's text under kGlimhookTextValue.

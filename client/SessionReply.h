@@ -16,6 +16,7 @@
 #include <variant>
 
 class TSVTP;
+struct TKWGlimhookQueries;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
@@ -157,17 +158,6 @@ TKWLayoutMenus SessionLayouts(const QString& Item33, int StoredLayoutID, int Sto
 // "Software\Tolvaine\<Title>\Client\<server>\<database>\<user>" of the session, or of the portal's
 // login while that is in use: where the chosen layout ("FTV") and address list ("WB") are kept.
 QString SessionUserKey(const QString& Title);
-
-struct TKWGlimhookQuery {
-    QString Name;
-    QString ID;
-    int Format = 0;
-    bool IsMDT = false;
-};
-struct TKWGlimhookQueries {
-    bool Enabled = false;
-    QList<TKWGlimhookQuery> Queries;
-};
 
 // The preferences the server defines, kept by the main window, the preset and the store.
 struct TKWServerPreferences {

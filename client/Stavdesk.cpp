@@ -51,6 +51,14 @@ void CreateForm(TStavdeskForms& Forms, QPointer<Form>& Global)
     Global = Forms.Add(std::make_unique<Form>());
 }
 
+// The same for a form that reaches the main window through its context.
+template <typename Form>
+void CreateForm(TStavdeskForms& Forms, QPointer<Form>& Global, TMainContext& Context)
+{
+    CreateForm(Forms, Global);
+    Global->Context = &Context;
+}
+
 }  // namespace
 
 TStavdeskForms::~TStavdeskForms()
@@ -68,8 +76,9 @@ TStavdeskForms CreateForms()
 {
     TStavdeskForms forms;
     TMainFrm* main = forms.Add(std::make_unique<TMainFrm>());
-    CreateForm(forms, RevisionsFrm);
-    CreateForm(forms, ALFrm);
+    TMainContext& context = main->Context();
+    CreateForm(forms, RevisionsFrm, context);
+    CreateForm(forms, ALFrm, context);
     CreateForm(forms, SearchOptionsFrm);
     SearchOptionsFrm->SetRequestComponent(&main->MainTP());
     SearchOptionsFrm->SaveSearchOptionsToServer = [main] { main->SaveSearchOptionsToServer(); };
@@ -78,14 +87,13 @@ TStavdeskForms CreateForms()
     // the run's list; File > Preferences makes a new one for each use.
     PreferencesFrm = new TPreferencesFrm(*main, main);
     CreateForm(forms, GSConfigFrm);
-    CreateForm(forms, CSFFrm);
-    CSFFrm->Context = &main->Context();
+    CreateForm(forms, CSFFrm, context);
     CSFFrm->Query = &main->Search().Query;
     CSFFrm->UsingCSFClick = [main] { main->Search().MDTEntries->GetRecsByMDTPUMUsingCSF->trigger(); };
     CreateForm(forms, DirFrm);
-    CreateForm(forms, UELFrm);
+    CreateForm(forms, UELFrm, context);
     CreateForm(forms, ModifyPwdFrm);
-    CreateForm(forms, WorkTraysFrm);
+    CreateForm(forms, WorkTraysFrm, context);
     CreateForm(forms, PDFTraysFrm);
     CreateForm(forms, CommentsFrm);
     CreateForm(forms, CSsFrm);
@@ -94,19 +102,19 @@ TStavdeskForms CreateForms()
     CreateForm(forms, InsertDirectoryFrm);
     InsertDirectoryFrm->Context = &main->CheckInContext();
     InsertDirectoryFrm->Insert = &main->PendingInsert();
-    CreateForm(forms, CVFrm);
+    CreateForm(forms, CVFrm, context);
     CreateForm(forms, AlertsFrm);
     CreateForm(forms, NotificationFrm);
     CreateForm(forms, P2WFrm);
     CreateForm(forms, LayoutDFsFrm);
-    CreateForm(forms, RHFrm);
-    CreateForm(forms, COMgmtFrm);
+    CreateForm(forms, RHFrm, context);
+    CreateForm(forms, COMgmtFrm, context);
     CreateForm(forms, RemoteDirFrm);
-    CreateForm(forms, SelectMDTFrm);
+    CreateForm(forms, SelectMDTFrm, context);
     CreateForm(forms, RavelbookCatFrm);
     // SysAdminLoginFrm's place: its command makes a new form for each use, which frees itself when
     // it closes, so none is made at start.
-    CreateForm(forms, RevEFFrm);
+    CreateForm(forms, RevEFFrm, context);
     return forms;
 }
 

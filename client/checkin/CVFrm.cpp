@@ -2,7 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
-#include "MainFrm.h"
+#include "MainContext.h"
 #include "SVExportCSV.h"
 #include "SVFamilyForm.h"
 #include "SVTKWPlacement.h"
@@ -216,7 +216,7 @@ void TCVFrm::GetQueue(bool Process, bool DeleteFailed, const QStringList& Requeu
     const bool deleting = DeleteFailed || DeleteAllExceptInvalidDTFailed || DeleteRecordDeletedFailed;
     if (deleting && !ConfirmDelete(DeleteAllExceptInvalidDTFailed, DeleteRecordDeletedFailed))
         return;
-    if (!MainFrm) {
+    if (!Context) {
         qCWarning(lcCVQueue) << "The queue cannot be requested without the main window's connection";
         return;
     }
@@ -258,8 +258,8 @@ bool TCVFrm::ConfirmDelete(bool DeleteAllExceptInvalidDTFailed, bool DeleteRecor
 void TCVFrm::CopyMainConnection()
 {
     // The window speaks as this client, whoever's connection it borrows.
-    CopyConnectionKeepingUserAgent(*MainFrm->TP, *TP);
-    TP->Server.DocPort = MainFrm->TP->Server.DocPort;
+    CopyConnectionKeepingUserAgent(Context->TP(), *TP);
+    TP->Server.DocPort = Context->TP().Server.DocPort;
 }
 
 void TCVFrm::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders)

@@ -1,6 +1,6 @@
 #include "RHFrm.h"
 
-#include "MainFrm.h"
+#include "MainContext.h"
 #include "SVTKWCodes.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
@@ -62,6 +62,6 @@ void TRHFrm::done(int result)
     if (closing)
         SaveSessionPlacement();
     TRecordLogFrm::done(result);
-    if (closing && MainFrm)
-        MainFrm->activateWindow();
+    if (closing && Context)
+        Context->Owner()->activateWindow();
 }

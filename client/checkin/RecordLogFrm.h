@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class TMainContext;
 class TSVCC;
 class TSVTP;
 class TreeGridView;
@@ -41,6 +42,9 @@ class TRecordLogFrm : public QDialog {
 
 public:
     QString RecordID;  // set by the caller before it asks for the rows
+    // The main window as these windows reach it (its session, preferences and activation); set
+    // when the window is made, nullptr for a window on its own.
+    TMainContext* Context = nullptr;
 
     TSVTP* TP;
     TreeGridView* FTV;

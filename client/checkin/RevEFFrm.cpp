@@ -1,6 +1,6 @@
 #include "RevEFFrm.h"
 
-#include "MainFrm.h"
+#include "MainContext.h"
 #include "RevisionsFrm.h"
 #include "SVButtonRow.h"
 #include "SVDTP.h"
@@ -73,7 +73,7 @@ const TSVTP* TRevEFFrm::ConnectionSource() const
 {
     if (ConnectionTP)
         return ConnectionTP;
-    return MainFrm ? MainFrm->TP : nullptr;
+    return Context ? &Context->TP() : nullptr;
 }
 
 void TRevEFFrm::SendProperties()
@@ -96,9 +96,9 @@ void TRevEFFrm::SendProperties()
         tp->UI.Parent.PB = RevisionsFrm->StatusPB;
         tp->UI.Parent.ActiveMsg = QStringLiteral("Modifying Revision Properties - Waiting on Reply...");
     } else {
-        if (MainFrm) {
-            tp->UI.Parent.StatusLabel = MainFrm->MainStatusLbl();
-            tp->UI.Parent.PB = MainFrm->MainStatusPB();
+        if (Context) {
+            tp->UI.Parent.StatusLabel = Context->MainStatusLabel();
+            tp->UI.Parent.PB = Context->MainStatusBar();
         }
         tp->UI.Parent.ActiveMsg = QStringLiteral("Creating Revision Properties - Waiting on Reply...");
     }

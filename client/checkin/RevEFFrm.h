@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QPushButton;
+class TMainContext;
 class TSVDTP;
 class TSVTP;
 
@@ -21,6 +22,9 @@ public:
     QString RevisionID;
     // The request copies this component's connection; the main window's when none is set.
     QPointer<TSVTP> ConnectionTP;
+    // The main window: its session and, when the revisions window is closed, its status outputs.
+    // Set when the dialog is made.
+    TMainContext* Context = nullptr;
 
     QLineEdit* NotesMemo;
     TSVDTP* RefDateDTP;

@@ -3,7 +3,8 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "DocumentRetrieval.h"
-#include "MainFrm.h"
+#include "MainContext.h"
+#include "PreferencesFrm.h"
 #include "RevEFFrm.h"
 #include "SVDTP.h"
 #include "SVFormats.h"
@@ -281,7 +282,7 @@ void TRevisionsFrm::PUMViewDocumentClick(bool CloseAfterwards)
     docTP->Server.MethodText = QStringLiteral("Get Document Revision");
     docTP->PostParams = {RecordID, revisionID};
     docTP->SaveAs.Filename = target;
-    docTP->SaveAs.ExecuteOnComplete = OpenAfterDownload(MainFrm && MainFrm->Preferences.UseInternalViewer, target);
+    docTP->SaveAs.ExecuteOnComplete = OpenAfterDownload(Context && Context->Preferences().UseInternalViewer, target);
     docTP->SaveAs.DeleteOnCancel = true;
     docTP->SaveAs.DeleteOnError = true;
     // Each view has its own component; it goes once its download has ended either way.

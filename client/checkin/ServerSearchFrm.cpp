@@ -1,7 +1,7 @@
 #include "ServerSearchFrm.h"
 
 #include "CommaText.h"
-#include "MainFrm.h"
+#include "MainContext.h"
 #include "ResultsTree.h"
 #include "ResultsTypeIcons.h"
 #include "SVCC.h"
@@ -190,13 +190,13 @@ std::optional<QString> TServerSearchFrm::DateRangeHeader(TSVDTP2& Range, const Q
 void TServerSearchFrm::Send(TKWMethod Method, const QString& MethodText, const QString& ActiveMsg,
                             const QStringList& Headers)
 {
-    if (!MainFrm) {
+    if (!Context) {
         qCWarning(lcServerSearch) << objectName() << "cannot ask without the main window's connection";
         return;
     }
     // The window speaks as this client over the session the main window holds now, so a changed
     // password or a new login is always the one used.
-    CopyConnectionKeepingUserAgent(*MainFrm->TP, *TP);
+    CopyConnectionKeepingUserAgent(Context->TP(), *TP);
     TP->UI.Parent.ActiveMsg = ActiveMsg;
     TP->UI.Parent.IdleMsg = QStringLiteral("Idle...");
     TP->Server.Method = Method;
@@ -241,9 +241,9 @@ void TServerSearchFrm::StopStayingOnTop()
 void TServerSearchFrm::ShowFileIcons(int FileColumn, bool CheckList)
 {
     fileIcons_.clear();
-    if (!MainFrm)
+    if (!Context)
         return;
-    QList<QIcon>& icons = MainFrm->ShellIconIL;
+    QList<QIcon>& icons = Context->ShellIconList();
     const TreeGridModel* grid = FTV->grid();
     for (int row = 0; row < grid->rowCount(); ++row) {
         const QModelIndex index = grid->index(row, 0);

@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QVBoxLayout;
+class TMainContext;
 class TSVCC;
 class TSVDTP2;
 class TSVFieldControl;
@@ -37,6 +38,10 @@ class TServerSearchFrm : public QWidget {
     Q_OBJECT
 
 public:
+    // The main window whose session the window asks with and whose shell icons it draws; set
+    // when the window is made.
+    TMainContext* Context = nullptr;
+
     TSVTP* TP;
     TreeGridView* FTV;
     QSplitter* Splitter;

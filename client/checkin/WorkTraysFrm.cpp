@@ -4,7 +4,8 @@
 #include "DirFrm.h"
 #include "Dialogs.h"
 #include "KWTrays.h"
-#include "MainFrm.h"
+#include "MainContext.h"
+#include "PreferencesFrm.h"
 #include "PortalPublishing.h"
 #include "ResultsTypeIcons.h"
 #include "RevEFFrm.h"
@@ -117,11 +118,6 @@ bool SendsFile(TKWMethod Method)
     return Method != TKWMethod::MethodCheckInDiscard;
 }
 
-bool RecycleDeletedFiles()
-{
-    return MainFrm && MainFrm->ClientPreferences().SendToRecycleBin;
-}
-
 }  // namespace
 
 TWorkTraysFrm::TWorkTraysFrm(QWidget* Owner)
@@ -219,7 +215,7 @@ int TWorkTraysFrm::CellImage(const TreeGridRow& Row, int Column)
 
 void TWorkTraysFrm::SyncImages()
 {
-    FTV->setImages(TypeColumnImages(MainFrm ? MainFrm->ShellIconIL : QList<QIcon>(), TypeIcons, typeIconsAt_));
+    FTV->setImages(TypeColumnImages(Context ? Context->ShellIconList() : QList<QIcon>(), TypeIcons, typeIconsAt_));
 }
 
 void TWorkTraysFrm::BuildMenus()
@@ -317,8 +313,8 @@ void TWorkTraysFrm::ShowDrawer(int Index)
             continue;
         const QModelIndex row = grid->addRow(
             {}, doc + 1, {QStringLiteral("0"), entry.DT, entry.RecordID, entry.Title, entry.Filename, entry.MDTUDF});
-        if (MainFrm)
-            grid->setStateIndex(row, ShellIconIndex(entry.Filename, MainFrm->ShellIconIL, false, false));
+        if (Context)
+            grid->setStateIndex(row, ShellIconIndex(entry.Filename, Context->ShellIconList(), false, false));
     }
     grid->endBatch();
     SyncImages();
@@ -574,7 +570,12 @@ void TWorkTraysFrm::StartCheckIn(TKWMethod Method)
 
 TSVTP* TWorkTraysFrm::Session() const
 {
-    return ConnectionTP ? ConnectionTP : (MainFrm ? MainFrm->TP : nullptr);
+    return ConnectionTP ? ConnectionTP : (Context ? &Context->TP() : nullptr);
+}
+
+bool TWorkTraysFrm::RecycleDeletedFiles() const
+{
+    return Context && Context->Preferences().SendToRecycleBin;
 }
 
 void TWorkTraysFrm::Send(int DocIndex)

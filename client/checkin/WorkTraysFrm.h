@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabBar;
+class TMainContext;
 class TResultsTypeIcons;
 class TSVCC;
 class TSVTP;
@@ -44,6 +45,8 @@ public:
     QMenu* PUM;
     TSVCC* CC;
     TSVTP* TP;
+    // The main window: its session, shell icons and preferences. Set when the window is made.
+    TMainContext* Context = nullptr;
     // The session the requests go over; the main window's when unset.
     TSVTP* ConnectionTP = nullptr;
 
@@ -100,6 +103,8 @@ private:
     QString Filename(const QModelIndex& Row) const;
     int CellImage(const TreeGridRow& Row, int Column);
     TSVTP* Session() const;
+    // The user's preference: files deleted after a check-in go to the trash.
+    bool RecycleDeletedFiles() const;
     QList<int> CheckInDocs() const;
     void StartCheckIn(TKWMethod Method);
     void Send(int DocIndex);

@@ -48,10 +48,10 @@ void TMDTSearchEntries::GetRecsByMDTTBtnClick()
 
 void TMDTSearchEntries::SearchThroughRecords(bool UseSearchForm)
 {
-    ByField.ClearSearchBtn2->click();
+    ByField.Foot.ClearSearch->click();
     ByField.FieldCBClick(TSearchByField::kMDTItem, UseSearchForm);
     if (ByField.ByFieldLUS && ByField.ByFieldLUS->Browse())
-        ByField.SearchBtn2->click();
+        ByField.Foot.Search->click();
 }
 
 void TMDTSearchEntries::GetRecsByMDTPUMUsingSFClick()

@@ -3,7 +3,6 @@
 #include "MainContext.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
-#include "SearchTabFoot.h"
 
 #include "CommaText.h"
 #include "SVBool.h"
@@ -32,38 +31,19 @@
 bool SkipNextDTEnter = false;
 
 TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Page)
-    : QObject(Page), Context(Context), Query(Query)
+    : TSearchTab(Context, Query, Page, QStringLiteral("OKBtn"), QString(), QStringLiteral("1"))
 {
     DTTxt = new QLineEdit(Page);
     DTTxt->setObjectName(QStringLiteral("DTTxt"));
     DTTxt->setReadOnly(true);
     DTTxt->installEventFilter(this);
     Page->installEventFilter(this);
-    DTBtn = new QToolButton(Page);
-    DTBtn->setObjectName(QStringLiteral("DTBtn"));
-    DTBtn->setText(QStringLiteral("..."));
-    SBox = new QScrollArea(Page);
-    SBox->setObjectName(QStringLiteral("SBox"));
-    SBox->setWidgetResizable(true);
-    FormBox = new QWidget(SBox);
-    FormBox->setObjectName(QStringLiteral("SearchForm"));
-    FormLayout = new QVBoxLayout(FormBox);
+    DTBtn = NewChooserButton(QStringLiteral("DTBtn"));
+    SBox = NewFieldBox(QStringLiteral("SBox"), QStringLiteral("SearchForm"));
+    FormBox = SBox->widget();
+    FormLayout = static_cast<QVBoxLayout*>(FormBox->layout());
     FormLayout->setContentsMargins(15, 10, 15, 10);
     FormLayout->addStretch();
-    SBox->setWidget(FormBox);
-    const TSearchTabFoot foot = MakeSearchTabFoot(Page, QStringLiteral("OKBtn"), QString(), QStringLiteral("1"));
-    OKBtn = foot.Search;
-    RefreshBtn = foot.Refresh;
-    OKBtn->setEnabled(false);
-    RefreshBtn->setEnabled(false);
-    SearchOptionsBtn = foot.SearchOptions;
-    ClearResultsBtn = foot.ClearResults;
-    ClearSearchBtn = foot.ClearSearch;
-    MyDocsChk = foot.MyDocs;
-    MissingDocsChk = foot.MissingDocs;
-    BCScanChk = foot.BCScan;
-    StatusLbl1 = foot.StatusLbl;
-    StatusPB1 = foot.StatusPB;
 
     auto* layout = new QVBoxLayout(Page);
     auto* typeRow = new QHBoxLayout;
@@ -71,11 +51,11 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
     typeRow->addWidget(DTBtn);
     layout->addLayout(typeRow);
     layout->addWidget(SBox, 1);
-    LayOutSearchTabFoot(layout, foot);
+    FinishLayout(layout, [this] { OKBtnClick(); }, [this] { ClearSearchBtnClick(); });
+    Foot.Search->setEnabled(false);
+    Foot.Refresh->setEnabled(false);
 
     connect(DTBtn, &QToolButton::clicked, this, &TSearchByDT::DTBtnClick);
-    ConnectSearchTabFoot(foot, this, Context, [this] { OKBtnClick(); }, [this] { ClearSearchBtnClick(); },
-                         ClearResults);
 }
 
 TSearchByDT::~TSearchByDT() = default;
@@ -94,8 +74,8 @@ bool TSearchByDT::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
     if (Event->type() == QEvent::KeyPress) {
-        if (shift && OKBtn->isEnabled())
-            OKBtn->click();
+        if (shift && Foot.Search->isEnabled())
+            Foot.Search->click();
         return shift;
     }
     if (shift || key->isAutoRepeat())
@@ -168,8 +148,8 @@ void TSearchByDT::BuildSearchForm(const QString& ResponseText)
     }
     TKWFollowInTabOrder(SBox, FormBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     SBox->setUpdatesEnabled(true);
-    OKBtn->setEnabled(true);
-    RefreshBtn->setEnabled(true);
+    Foot.Search->setEnabled(true);
+    Foot.Refresh->setEnabled(true);
 }
 
 bool TSearchByDT::AddSearchFormControl(int FieldID, const QString& Caption, int Kind)
@@ -224,8 +204,7 @@ TSVLUS* TSearchByDT::NewSearchFormLookup(int Kind)
 
 void TSearchByDT::OKBtnClick()
 {
-    RunSearchTabQuery(Context, Query, TSearchOrigin::ByDT, {MyDocsChk, MissingDocsChk, BCScanChk},
-                      [this](QStringList& Slots) { return FillQuery(Slots); });
+    RunSearch(TSearchOrigin::ByDT, [this](QStringList& Slots) { return FillQuery(Slots); });
 }
 
 bool TSearchByDT::FillQuery(QStringList& Slots)

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "SearchTab.h"
+
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -23,7 +18,6 @@ class TSVDTs;
 class TSVInt;
 class TSVLUS;
 class TSVTxt;
-class TSearchQuery;
 struct TSearchFormFields;
 
 // The document-type box swallows the one Enter key release that the login dialog leaves on it:
@@ -32,7 +26,7 @@ extern bool SkipNextDTEnter;
 
 // The "By DT" search tab: the user picks a document type, the server sends that type's search
 // form, the user fills it and searches.
-class TSearchByDT : public QObject {
+class TSearchByDT : public TSearchTab {
 public:
     TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* ByDocumentTypeTS);
     ~TSearchByDT() override;
@@ -40,16 +34,6 @@ public:
     QLineEdit* DTTxt = nullptr;  // DTTag holds the chosen type's ID
     QToolButton* DTBtn = nullptr;
     QScrollArea* SBox = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* RefreshBtn = nullptr;
-    QPushButton* SearchOptionsBtn = nullptr;
-    QPushButton* ClearResultsBtn = nullptr;
-    QPushButton* ClearSearchBtn = nullptr;
-    QCheckBox* MyDocsChk = nullptr;
-    QCheckBox* MissingDocsChk = nullptr;
-    QCheckBox* BCScanChk = nullptr;
-    QLabel* StatusLbl1 = nullptr;
-    QProgressBar* StatusPB1 = nullptr;
     int DTTag = 0;
 
     // The search form's controls, in the order the reply listed them within each kind.
@@ -58,9 +42,6 @@ public:
     QList<TSVDTP2*> SearchFormDateRanges;
     QList<TSVBool*> SearchFormBools;
     QList<TSVLUS*> SearchFormLookups;
-
-    // Clear Results of the tab.
-    std::function<void()> ClearResults;
 
     void DTBtnClick();
     // Asks for the search form of a document type.
@@ -82,8 +63,6 @@ private:
     // The lookup of a search form's field kind; nullptr for a kind of another control.
     TSVLUS* NewSearchFormLookup(int Kind);
 
-    TMainContext& Context;
-    TSearchQuery& Query;
     QWidget* FormBox = nullptr;
     QVBoxLayout* FormLayout = nullptr;
     TSVDTs* SearchDTs = nullptr;

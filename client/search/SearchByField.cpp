@@ -3,7 +3,6 @@
 #include "MainContext.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
-#include "SearchTabFoot.h"
 
 #include "CommaText.h"
 #include "Dialogs.h"
@@ -124,7 +123,7 @@ QStringList RecordIDLines(const QString& Text)
 }  // namespace
 
 TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidget* Page)
-    : QObject(Page), Context(Context), Query(Query)
+    : TSearchTab(Context, Query, Page, QStringLiteral("SearchBtn2"), QStringLiteral("2"), QStringLiteral("2"))
 {
     auto* fieldLbl = new QLabel(QStringLiteral("Field:"), Page);
     fieldLbl->setObjectName(QStringLiteral("FieldLbl"));
@@ -133,16 +132,8 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
     for (const TStockField& field : kStock)
         FieldCB->addItem(QString::fromLatin1(field.Caption));
     FieldCB->installEventFilter(this);
-    FieldBtn = new QToolButton(Page);
-    FieldBtn->setObjectName(QStringLiteral("FieldBtn"));
-    FieldBtn->setText(QStringLiteral("..."));
-    SB2 = new QScrollArea(Page);
-    SB2->setObjectName(QStringLiteral("SB2"));
-    SB2->setWidgetResizable(true);
-    auto* editorBox = new QWidget(SB2);
-    editorBox->setObjectName(QStringLiteral("ByFieldEditor"));
-    new QVBoxLayout(editorBox);
-    SB2->setWidget(editorBox);
+    FieldBtn = NewChooserButton(QStringLiteral("FieldBtn"));
+    SB2 = NewFieldBox(QStringLiteral("SB2"), QStringLiteral("ByFieldEditor"));
     SB2->setMaximumHeight(80);
     DTLUS = new TSVLUS(Page);
     DTLUS->setObjectName(QStringLiteral("DTLUS"));
@@ -156,18 +147,6 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
     // The memo is narrow: its last line, the one being edited, shows whole as its hint.
     ByFieldMemo->viewport()->setMouseTracking(true);
     ByFieldMemo->viewport()->installEventFilter(this);
-    const TSearchTabFoot foot =
-        MakeSearchTabFoot(Page, QStringLiteral("SearchBtn2"), QStringLiteral("2"), QStringLiteral("2"));
-    SearchBtn2 = foot.Search;
-    RefreshBtn2 = foot.Refresh;
-    SearchOptionsBtn2 = foot.SearchOptions;
-    ClearResultsBtn2 = foot.ClearResults;
-    ClearSearchBtn2 = foot.ClearSearch;
-    MyDocsChk2 = foot.MyDocs;
-    MissingDocsChk2 = foot.MissingDocs;
-    BCScanChk2 = foot.BCScan;
-    StatusLbl2 = foot.StatusLbl;
-    StatusPB2 = foot.StatusPB;
 
     auto* layout = new QVBoxLayout(Page);
     auto* fieldRow = new QHBoxLayout;
@@ -178,12 +157,10 @@ TSearchByField::TSearchByField(TMainContext& Context, TSearchQuery& Query, QWidg
     layout->addWidget(SB2);
     layout->addWidget(DTLUS);
     layout->addWidget(ByFieldMemo, 1);
-    LayOutSearchTabFoot(layout, foot);
+    FinishLayout(layout, [this] { SearchBtn2Click(); }, [this] { ClearSearchBtn2Click(); });
 
     connect(FieldCB, &QComboBox::activated, this, [this](int Item) { FieldCBClick(Item); });
     connect(FieldBtn, &QToolButton::clicked, this, &TSearchByField::FieldBtnClick);
-    ConnectSearchTabFoot(foot, this, Context, [this] { SearchBtn2Click(); }, [this] { ClearSearchBtn2Click(); },
-                         ClearResults);
     ClearSearchBtn2Click();
 }
 
@@ -193,8 +170,8 @@ bool TSearchByField::eventFilter(QObject* Watched, QEvent* Event)
         const auto* key = static_cast<QKeyEvent*>(Event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (key->modifiers().testFlag(Qt::ShiftModifier)) {
-                if (SearchBtn2->isEnabled())
-                    SearchBtn2->click();
+                if (Foot.Search->isEnabled())
+                    Foot.Search->click();
             } else {
                 FieldBtn->click();
             }
@@ -619,8 +596,7 @@ bool TSearchByField::ReadCurrentForSearch(QStringList& Slots)
 
 void TSearchByField::SearchBtn2Click()
 {
-    RunSearchTabQuery(Context, Query, TSearchOrigin::ByField, {MyDocsChk2, MissingDocsChk2, BCScanChk2},
-                      [this](QStringList& Slots) { return FillQuery(Slots); });
+    RunSearch(TSearchOrigin::ByField, [this](QStringList& Slots) { return FillQuery(Slots); });
 }
 
 bool TSearchByField::FillQuery(QStringList& Slots)
@@ -648,8 +624,8 @@ void TSearchByField::ClearSearchBtn2Click()
     NewLookupEditor(TKWSVLUSStyle::LUSStyleMDT, Context.SearchTP());
     ByFieldLUS->MDTUseSF = true;
     ByFieldLUS->AllowManualInput = true;
-    Context.SearchTP().UI.Parent.StatusLabel = StatusLbl2;
-    Context.SearchTP().UI.Parent.PB = StatusPB2;
+    Context.SearchTP().UI.Parent.StatusLabel = Foot.StatusLbl;
+    Context.SearchTP().UI.Parent.PB = Foot.StatusPB;
     ShowEditor(ByFieldLUS, -17, false);
     ByFieldCriteria = {QString()};
     if (FieldCB->count() > kStockFields)

@@ -1,21 +1,16 @@
 #pragma once
 
 #include "SVTKWDecs.h"
+#include "SearchTab.h"
 
 #include <QHash>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QWidget;
@@ -28,12 +23,11 @@ class TSVLUS;
 class TSVTxt;
 class TSVUDFs;
 class TSVTP;
-class TSearchQuery;
 
 // The "By Field" search tab: the user collects criteria one field at a time (a stock field from
 // FieldCB or a user-defined field from FieldBtn), each shown as a line of ByFieldMemo, and
 // searches with all of them.
-class TSearchByField : public QObject {
+class TSearchByField : public TSearchTab {
 public:
     static constexpr int kStockFields = 21;
     static constexpr int kMDTItem = 13;
@@ -45,16 +39,6 @@ public:
     QScrollArea* SB2 = nullptr;
     TSVLUS* DTLUS = nullptr;
     QPlainTextEdit* ByFieldMemo = nullptr;
-    QPushButton* SearchBtn2 = nullptr;
-    QPushButton* RefreshBtn2 = nullptr;
-    QPushButton* SearchOptionsBtn2 = nullptr;
-    QPushButton* ClearResultsBtn2 = nullptr;
-    QPushButton* ClearSearchBtn2 = nullptr;
-    QCheckBox* MyDocsChk2 = nullptr;
-    QCheckBox* MissingDocsChk2 = nullptr;
-    QCheckBox* BCScanChk2 = nullptr;
-    QLabel* StatusLbl2 = nullptr;
-    QProgressBar* StatusPB2 = nullptr;
 
     // 0 or minus the stock item, or the ID of a user-defined field.
     int FieldTag = 0;
@@ -71,8 +55,6 @@ public:
     QStringList ByFieldCriteria;
     // The session's name of the master document type (item 13's caption).
     QString MDTName = QStringLiteral("Master Document Type");
-
-    std::function<void()> ClearResults;
 
     // The session's name of the master document type: item 13's caption and its editor's.
     void SetMDTName(const QString& Name);
@@ -112,7 +94,5 @@ private:
     // the editor refused its value.
     bool FillQuery(QStringList& Slots);
 
-    TMainContext& Context;
-    TSearchQuery& Query;
     TSVUDFs* UDFs2 = nullptr;
 };

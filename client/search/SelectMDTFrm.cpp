@@ -1,7 +1,7 @@
 #include "SelectMDTFrm.h"
 
 #include "Dialogs.h"
-#include "MainFrm.h"
+#include "MainContext.h"
 #include "SVLUS.h"
 #include "SVTP.h"
 
@@ -38,8 +38,6 @@ TSelectMDTFrm::TSelectMDTFrm(QWidget* Owner)
     MDTLUS->MDTEnumOnFocus = false;
     MDTLUS->MDTEnumOnDropdown = false;
     MDTLUS->SetMDTID(QStringLiteral("0"));
-    if (MainFrm)
-        MDTLUS->TP = MainFrm->TP;
 
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -55,8 +53,9 @@ TSelectMDTFrm::TSelectMDTFrm(QWidget* Owner)
 void TSelectMDTFrm::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (!Event->spontaneous() && MainFrm && MainFrm != parentWidget())
-        move(MainFrm->frameGeometry().center() - rect().center());
+    QWidget* main = Context ? Context->Owner() : nullptr;
+    if (!Event->spontaneous() && main && main != parentWidget())
+        move(main->frameGeometry().center() - rect().center());
     MDTLUS->SetFocus();
 }
 

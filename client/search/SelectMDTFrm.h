@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QPushButton;
+class TMainContext;
 class TSVLUS;
 
 // The pick of one master-document record for the records the main window changes to it. The
@@ -15,6 +16,8 @@ class TSelectMDTFrm : public QDialog {
 public:
     explicit TSelectMDTFrm(QWidget* Owner = nullptr);
 
+    // The main window it opens centred on when it has another owner; set when it is made.
+    TMainContext* Context = nullptr;
     TSVLUS* MDTLUS;  // its TP is the main request component, set by the caller
     QPushButton* OKBtn;
     QPushButton* CancelBtn;

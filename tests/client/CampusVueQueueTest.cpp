@@ -59,6 +59,7 @@ protected:
         main.TP->Login = {QStringLiteral("Main"), QStringLiteral("alice"), QStringLiteral("secret"), true};
         main.TP->UserAgent = QStringLiteral("Caller Agent");
         queue = std::make_unique<TCVFrm>();
+        queue->Context = &main.Context();
     }
 
     void TearDown() override

@@ -50,6 +50,7 @@ protected:
         TMainFrm& main = createWindowOn(server.port());
         main.Preferences.ViewDocNotify = false;
         drawers = std::make_unique<TWorkTraysFrm>();
+        drawers->Context = &main.Context();
         WorkTraysFrm = drawers.get();
         // The drawers' last column as the sample session names it.
         main.ReloadTrays(filePath("Work Trays/127.0.0.1/Sample Server/ann") + u'/', QStringLiteral("Due Back"),

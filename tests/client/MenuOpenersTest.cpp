@@ -319,6 +319,7 @@ TEST_F(MenuOpenerTest, TheFormsOfTheProgramShowWithoutWaitingAndTheQueueReloads)
     UELFrm = uel.get();
     AlertsFrm = alerts.get();
     CVFrm = queue.get();
+    coMgmt->Context = uel->Context = queue->Context = &main.Context();
     for (const char* name : {"COMgmt", "MainMenuAdminSecurityUserEventLog", "MainMenuFileAlerts", "CVQueue"})
         item(main, name)->setVisible(true);
 

@@ -17,7 +17,7 @@ protected:
 
     FakeRequest searchByField()
     {
-        tab().SearchBtn2->click();
+        tab().Foot.Search->click();
         return nextRequest(Ord(TKWMethod::MethodGetRecordsList));
     }
 };
@@ -86,7 +86,7 @@ TEST_F(SearchByFieldTest, ARecordIDFileWithALineThatIsNoNumberStopsTheSearchNami
     tab().ByFieldLUS->SetText(writeFile("bad.txt", "12\nx\n"));
     dialogs.answer(platform::Answer::Ok);
     const qsizetype sent = server.requests().size();
-    tab().SearchBtn2->click();
+    tab().Foot.Search->click();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"'x' is not a valid integer."});
     QTest::qWait(50);
     EXPECT_EQ(server.requests().size(), sent);

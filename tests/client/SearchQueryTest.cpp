@@ -42,7 +42,7 @@ protected:
 
     FakeRequest searchByDT()
     {
-        search->ByDT->OKBtn->click();
+        search->ByDT->Foot.Search->click();
         return nextRequest(Ord(SearchMethod(context->options)));
     }
 };
@@ -59,7 +59,7 @@ class ContainerFilterCodeTest : public SearchQueryTest, public ::testing::WithPa
 TEST_P(ContainerFilterCodeTest, AnEmptyFormStillSendsAll21SlotsWithTheFilterCode)
 {
     showForm({});
-    ASSERT_TRUE(search->ByDT->OKBtn->isEnabled());
+    ASSERT_TRUE(search->ByDT->Foot.Search->isEnabled());
     context->options.UnqualifiedContainersFilter = GetParam().unqualified;
     context->options.EmptyContainersFilter = GetParam().empty;
 
@@ -88,7 +88,7 @@ TEST_F(SearchQueryTest, FormFieldsTravelAsBlocksInFormOrderAndDocumentContentsIn
     search->ByDT->SearchFormTexts[0]->SetText("Ann Lee ");
     search->ByDT->SearchFormTexts[1]->SetText("  tuition ");
     search->ByDT->SearchFormTexts[2]->SetText("Fall");
-    search->ByDT->MyDocsChk->setChecked(true);
+    search->ByDT->Foot.MyDocs->setChecked(true);
 
     const QStringList params = searchByDT().postParams();
 
@@ -116,7 +116,7 @@ TEST_F(SearchQueryTest, ClearSearchEmptiesEveryFieldAndTheHoldIsNoLongerSent)
     EXPECT_EQ(filled.at(15), "4");
     EXPECT_EQ(filled.at(1), "1/2/2024 1/2/2024");
 
-    search->ByDT->ClearSearchBtn->click();
+    search->ByDT->Foot.ClearSearch->click();
     const QStringList cleared = searchByDT().postParams();
 
     ASSERT_EQ(cleared.size(), 22);
@@ -185,7 +185,7 @@ TEST_F(SearchQueryTest, GroupingByAFieldWithNoneChosenSaysSoAndSendsNothing)
     context->options.Grouping = TKWDynaFolderGrouping::UserDefinedField;
     dialogs.answer(platform::Answer::Ok);
 
-    search->ByDT->OKBtn->click();
+    search->ByDT->Foot.Search->click();
 
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"'DynaFolder' Mode has been selected, but no corresponding User-Defined Field has been specified."});

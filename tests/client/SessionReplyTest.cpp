@@ -2,6 +2,7 @@
 
 #include "ClientConfig.h"
 #include "ClientFolders.h"
+#include "GlimhookLookup.h"
 #include "LoginFrm.h"
 #include "MainReplies.h"
 #include "CommaText.h"

@@ -49,6 +49,8 @@ protected:
         main->TP->Server.RequestHeaders = {QStringLiteral("Caller: own")};
         uel = std::make_unique<TUELFrm>();
         co = std::make_unique<TCOMgmtFrm>();
+        uel->Context = &main->Context();
+        co->Context = &main->Context();
     }
 
     void TearDown() override

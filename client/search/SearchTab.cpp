@@ -1,4 +1,4 @@
-#include "SearchTabFoot.h"
+#include "SearchTab.h"
 
 #include "MainContext.h"
 #include "SearchOptions.h"
@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TSearchTabFoot MakeSearchTabFoot(QWidget* Page, const QString& SearchName, const QString& Suffix,
-                                 const QString& StatusSuffix)
+namespace {
+
+TSearchTabFoot MakeFoot(QWidget* Page, const QString& SearchName, const QString& Suffix, const QString& StatusSuffix)
 {
     const auto button = [Page](const QString& Name, const QString& Caption) {
         auto* made = new QPushButton(Caption, Page);
@@ -43,7 +46,7 @@ TSearchTabFoot MakeSearchTabFoot(QWidget* Page, const QString& SearchName, const
     return foot;
 }
 
-void LayOutSearchTabFoot(QVBoxLayout* Layout, const TSearchTabFoot& Foot)
+void LayOutFoot(QVBoxLayout* Layout, const TSearchTabFoot& Foot)
 {
     auto* checks = new QGridLayout;
     checks->addWidget(Foot.MyDocs, 0, 0);
@@ -63,31 +66,64 @@ void LayOutSearchTabFoot(QVBoxLayout* Layout, const TSearchTabFoot& Foot)
     Layout->addLayout(status);
 }
 
-void ConnectSearchTabFoot(const TSearchTabFoot& Foot, QObject* Tab, TMainContext& Context,
-                          const std::function<void()>& Search, const std::function<void()>& ClearSearch,
-                          const std::function<void()>& ClearResults)
+}  // namespace
+
+TSearchTab::TSearchTab(TMainContext& Context, TSearchQuery& Query, QWidget* Page, const QString& SearchName,
+                       const QString& Suffix, const QString& StatusSuffix)
+    : QObject(Page),
+      Context(Context),
+      Query(Query),
+      page_(Page),
+      searchName_(SearchName),
+      suffix_(Suffix),
+      statusSuffix_(StatusSuffix)
 {
-    QObject::connect(Foot.Search, &QPushButton::clicked, Tab, Search);
-    QObject::connect(Foot.Refresh, &QPushButton::clicked, Tab, Search);
-    QObject::connect(Foot.ClearSearch, &QPushButton::clicked, Tab, ClearSearch);
-    QObject::connect(Foot.SearchOptions, &QPushButton::clicked, Tab, [&Context] { Context.ShowSearchOptionsForm(); });
-    // The tab is given its ClearResults after it is made.
-    QObject::connect(Foot.ClearResults, &QPushButton::clicked, Tab, [&ClearResults] {
+}
+
+QToolButton* TSearchTab::NewChooserButton(const QString& Name)
+{
+    auto* button = new QToolButton(page_);
+    button->setObjectName(Name);
+    button->setText(QStringLiteral("..."));
+    return button;
+}
+
+QScrollArea* TSearchTab::NewFieldBox(const QString& Name, const QString& BoxName)
+{
+    auto* scroll = new QScrollArea(page_);
+    scroll->setObjectName(Name);
+    scroll->setWidgetResizable(true);
+    auto* box = new QWidget(scroll);
+    box->setObjectName(BoxName);
+    new QVBoxLayout(box);
+    scroll->setWidget(box);
+    return scroll;
+}
+
+void TSearchTab::FinishLayout(QVBoxLayout* Layout, const std::function<void()>& Search,
+                              const std::function<void()>& ClearSearch)
+{
+    Foot = MakeFoot(page_, searchName_, suffix_, statusSuffix_);
+    LayOutFoot(Layout, Foot);
+    connect(Foot.Search, &QPushButton::clicked, this, Search);
+    connect(Foot.Refresh, &QPushButton::clicked, this, Search);
+    connect(Foot.ClearSearch, &QPushButton::clicked, this, ClearSearch);
+    connect(Foot.SearchOptions, &QPushButton::clicked, this, [this] { Context.ShowSearchOptionsForm(); });
+    connect(Foot.ClearResults, &QPushButton::clicked, this, [this] {
         if (ClearResults)
             ClearResults();
     });
 }
 
-void RunSearchTabQuery(TMainContext& Context, TSearchQuery& Query, TSearchOrigin Origin,
-                       const TSearchTabChecks& Checks, const std::function<bool(QStringList&)>& Fill)
+void TSearchTab::RunSearch(TSearchOrigin Origin, const std::function<bool(QStringList&)>& Fill)
 {
     const TKWSearchOptions options = Context.SearchOptions();
     std::optional<QStringList> slots = Query.NewTabSlots(options);
     if (!slots || !Fill(*slots))
         return;
-    Query.State.MyDocsOnly = Checks.MyDocs->isChecked();
-    Query.State.MissingDocsOnly = Checks.MissingDocs->isChecked();
-    Query.State.BCScan = Checks.BCScan->isChecked();
+    Query.State.MyDocsOnly = Foot.MyDocs->isChecked();
+    Query.State.MissingDocsOnly = Foot.MissingDocs->isChecked();
+    Query.State.BCScan = Foot.BCScan->isChecked();
     Query.ResetSearchContext(Origin);
     Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
     Query.SendTabSearch(*slots, SearchMethod(options), Query.SearchFlagHeaders());
