@@ -1,7 +1,6 @@
 #include "SVGS.h"
 
 #include "ClientFolders.h"
-#include "SVGSUI.h"
 #include "SVTP.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
@@ -123,12 +122,6 @@ TSVGS::TSVGS(QObject* Owner)
     UI.Hourglass = false;
 }
 
-TSVGS::~TSVGS()
-{
-    StopWatching();
-    delete form_;
-}
-
 QString TSVGS::InstanceKey() const
 {
     return UI.Settings.RegKeyPath + u'\\' + QString::number(ID);
@@ -150,49 +143,6 @@ void TSVGS::LoadFromRegistry()
     TitleAsFilename = value("TitleAsFilename") == u"1";
     UseCheckInForm = value("UseCheckInForm") == u"1";
     DeleteAfterUpload = value("DeleteAfterUpload") == u"1";
-}
-
-int TSVGS::CreateGS(TSVTP* CallerTP, bool Show)
-{
-    return PrepareEditor(TSVGSUIFrm::CreateMode, CallerTP, Show);
-}
-
-int TSVGS::ModifyGS(TSVTP* CallerTP, bool Show)
-{
-    return PrepareEditor(TSVGSUIFrm::ModifyMode, CallerTP, Show);
-}
-
-int TSVGS::PrepareEditor(int Mode, TSVTP* CallerTP, bool Show)
-{
-    TSVGSUIFrm& editor = EnsureForm();
-    editor.Mode = Mode;
-    AssignTP(CallerTP);
-    editor.Prepare();
-    return Show ? editor.exec() : 0;
-}
-
-int TSVGS::Show(bool Modal)
-{
-    TSVGSUIFrm& editor = EnsureForm();
-    editor.Prepare();
-    if (Modal)
-        return editor.exec();
-    editor.show();
-    return 0;
-}
-
-void TSVGS::AssignTP(TSVTP* CallerTP)
-{
-    TSVGSUIFrm& editor = EnsureForm();
-    if (CallerTP)
-        CopyConnection(*CallerTP, *editor.TP);
-}
-
-TSVGSUIFrm& TSVGS::EnsureForm()
-{
-    if (!form_)
-        form_ = new TSVGSUIFrm(*this, UI.Position.Parent);
-    return *form_;
 }
 
 bool TSVGS::IsStored() const

@@ -191,3 +191,55 @@ void TSVGSUIFrm::OKBtnClick()
     instance_.SaveToRegistry();
     accept();
 }
+
+// The members of the watched folder that make and drive its editor live beside the editor, so the
+// description needs only its declaration.
+
+TSVGS::~TSVGS()
+{
+    StopWatching();
+    delete form_;
+}
+
+int TSVGS::CreateGS(TSVTP* CallerTP, bool Show)
+{
+    return PrepareEditor(TSVGSUIFrm::CreateMode, CallerTP, Show);
+}
+
+int TSVGS::ModifyGS(TSVTP* CallerTP, bool Show)
+{
+    return PrepareEditor(TSVGSUIFrm::ModifyMode, CallerTP, Show);
+}
+
+int TSVGS::PrepareEditor(int Mode, TSVTP* CallerTP, bool Show)
+{
+    TSVGSUIFrm& editor = EnsureForm();
+    editor.Mode = Mode;
+    AssignTP(CallerTP);
+    editor.Prepare();
+    return Show ? editor.exec() : 0;
+}
+
+int TSVGS::Show(bool Modal)
+{
+    TSVGSUIFrm& editor = EnsureForm();
+    editor.Prepare();
+    if (Modal)
+        return editor.exec();
+    editor.show();
+    return 0;
+}
+
+void TSVGS::AssignTP(TSVTP* CallerTP)
+{
+    TSVGSUIFrm& editor = EnsureForm();
+    if (CallerTP)
+        CopyConnection(*CallerTP, *editor.TP);
+}
+
+TSVGSUIFrm& TSVGS::EnsureForm()
+{
+    if (!form_)
+        form_ = new TSVGSUIFrm(*this, UI.Position.Parent);
+    return *form_;
+}

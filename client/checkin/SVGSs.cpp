@@ -1,7 +1,6 @@
 #include "SVGSs.h"
 
 #include "CommaText.h"
-#include "SVGSsUI.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
 
@@ -189,19 +188,6 @@ void TSVGSs::SetInstanceActive(int ID, bool Active)
     TKWRegSetValueString(RegistryRoot::CurrentUser, InstancesKey() + u'\\' + QString::number(ID),
                          QStringLiteral("Active"), Flag(Active));
     instance->SetActive(Active);
-}
-
-int TSVGSs::Show(bool Modal)
-{
-    if (!loaded_)
-        LoadInstances();
-    if (!form_)
-        form_ = new TSVGSsUIFrm(*this, owner_);
-    form_->Reload();
-    if (Modal)
-        return form_->exec();
-    form_->show();
-    return 0;
 }
 
 void TSVGSs::Terminate()

@@ -287,3 +287,17 @@ bool TSVGSsUIFrm::TreeKeyPress(QKeyEvent* Event)
     }
     return true;
 }
+
+// Showing the list of watched folders lives beside its window, so the list needs only its declaration.
+int TSVGSs::Show(bool Modal)
+{
+    if (!loaded_)
+        LoadInstances();
+    if (!form_)
+        form_ = new TSVGSsUIFrm(*this, owner_);
+    form_->Reload();
+    if (Modal)
+        return form_->exec();
+    form_->show();
+    return 0;
+}
