@@ -111,16 +111,9 @@ QString MainFrmKey()
     return AppKey(QStringLiteral("MainFrm"));
 }
 
-QString ReadValue(const QString& Key, const QString& Name)
-{
-    return TKWRegGetValueString(platform::RegistryRoot::CurrentUser, Key, Name);
-}
-
 int ReadInteger(const QString& Key, const QString& Name, int Default)
 {
-    bool ok = false;
-    const int value = ReadValue(Key, Name).trimmed().toInt(&ok);
-    return ok ? value : Default;
+    return TextToIntDef(TKWRegGetUserString(Key, Name).trimmed(), Default);
 }
 
 bool WriteValue(const QString& Key, const QString& Name, const QString& Value)
@@ -135,7 +128,7 @@ void SaveSetting(const QString& Key, const QString& Name, const QString& Value)
 
 bool ReadPreferenceFlag(const QString& Name, bool Default)
 {
-    return FlagToBoolDef(ReadValue(PreferencesKey(), Name), Default);
+    return FlagToBoolDef(TKWRegGetUserString(PreferencesKey(), Name), Default);
 }
 
 // On only when the stored number is exactly 1.
@@ -183,7 +176,7 @@ bool AskYesNo(const QString& Text)
 
 QString DemoServerAddress()
 {
-    const QString configured = ReadValue(ClientKey(), QStringLiteral("DemoServer")).trimmed();
+    const QString configured = TKWRegGetUserString(ClientKey(), QStringLiteral("DemoServer")).trimmed();
     const QString server = configured.isEmpty() ? QString::fromLatin1(kDefaultDemoServer) : configured;
     return server.endsWith(u'/') ? server : server + u'/';
 }
@@ -202,7 +195,7 @@ void TMainFrm::WriteDesktopShortcut()
 
 void TMainFrm::ReadFirstRunMarker()
 {
-    FirstRun = ReadValue(ClientKey(), QString()).isEmpty();
+    FirstRun = TKWRegGetUserString(ClientKey(), QString()).isEmpty();
     WriteValue(ClientKey(), QString(), QCoreApplication::applicationFilePath());
 }
 
@@ -300,7 +293,7 @@ void TMainFrm::ReadPreferences()
     Preferences.ViewDocNotify = ReadPreferenceNumberFlag(QStringLiteral("ViewDocNotify"), Title() == QLatin1String("Tutorvale") ? 0 : 1);
     Preferences.DisplayEFFollowingChangeDT = ReadPreferenceNumberFlag(QStringLiteral("DisplayEFFollowingChangeDT"), 1);
     Preferences.DefaultDocumentRetrievalBehavior = ReadInteger(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehavior"), 0);
-    Preferences.DefaultDocumentRetrievalBehaviorWT = ReadValue(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehaviorWT"));
+    Preferences.DefaultDocumentRetrievalBehaviorWT = TKWRegGetUserString(PreferencesKey(), QStringLiteral("DefaultDocumentRetrievalBehaviorWT"));
     Preferences.EnumMDT = ReadPreferenceFlag(QStringLiteral("EnumMDT"), false);
     Preferences.HideCDRWEF = ReadPreferenceNumberFlag(QStringLiteral("HideCDRWEF"), 1);
     Preferences.TBKWS = ReadPreferenceNumberFlag(QStringLiteral("TBKWS"), 1);
@@ -330,9 +323,9 @@ void TMainFrm::RestoreResultsTreeColumns()
 {
     if (ReadInteger(ResultsTreeKey(), QStringLiteral("Cols"), -1) < 0)
         return;
-    UDFColConfig = ReadValue(ResultsTreeKey(), QStringLiteral("UDFColConfig"));
-    UDFFormats = ReadCommaText(ReadValue(ResultsTreeKey(), QStringLiteral("UDFFormats")));
-    UDFNames = ReadCommaText(ReadValue(ResultsTreeKey(), QStringLiteral("UDFNames")));
+    UDFColConfig = TKWRegGetUserString(ResultsTreeKey(), QStringLiteral("UDFColConfig"));
+    UDFFormats = ReadCommaText(TKWRegGetUserString(ResultsTreeKey(), QStringLiteral("UDFFormats")));
+    UDFNames = ReadCommaText(TKWRegGetUserString(ResultsTreeKey(), QStringLiteral("UDFNames")));
     for (const QString& name : std::as_const(UDFNames))
         FTV->grid()->addColumn(name);
     const QString widths = ResultsTreeKey() + QStringLiteral("\\W");
@@ -356,7 +349,7 @@ bool TMainFrm::PublishClientEndpoint(const QString& EndpointName)
 // A copy started after this one has published itself in its place and is the one to reach.
 void TMainFrm::WithdrawClientEndpoint()
 {
-    const QString published = ReadValue(AppKey(QStringLiteral("ShellEx")), QStringLiteral("ClientHwnd"));
+    const QString published = TKWRegGetUserString(AppKey(QStringLiteral("ShellEx")), QStringLiteral("ClientHwnd"));
     if (published == Endpoint->endpointName())
         PublishClientEndpoint(QString());
 }
@@ -437,7 +430,7 @@ void TMainFrm::MainMenuAdministrationCreateClientConfigClick(bool WindowsAuth)
 // a search message without a search.
 void TMainFrm::TellVellmothClientClosed()
 {
-    const QString endpoint = ReadValue(QStringLiteral("Software\\Tolvaine\\Tutorvale Vellmoth"), QStringLiteral("ClientHwnd"));
+    const QString endpoint = TKWRegGetUserString(QStringLiteral("Software\\Tolvaine\\Tutorvale Vellmoth"), QStringLiteral("ClientHwnd"));
     if (endpoint.isEmpty() || endpoint == QLatin1String("0"))
         return;
     platform::WindowMessage closed;
