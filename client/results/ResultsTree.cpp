@@ -38,11 +38,34 @@ std::optional<qint64> ReadID(QStringView Text)
 }
 
 // A row of two fields is a container, a longer one a record; nothing when its ID gives no tag.
-std::optional<qint64> RowTag(const QStringList& Fields)
+std::optional<qint64> RowTag(const ListReplyRow& Fields)
 {
     if (Fields.size() < kContainerFields)
         return std::nullopt;
-    return Fields.size() == kContainerFields ? ContainerTag(Fields.front()) : ReadID(Fields.front());
+    return Fields.size() == kContainerFields ? ContainerTag(Fields[0]) : ReadID(Fields[0]);
+}
+
+// A row's cells by results column: a container's "0", "0", ID, title; a record's check cell "0",
+// its type, its ID, then its other fields. Each cell becomes a string of its own only here.
+QStringList ResultCells(const ListReplyRow& Fields)
+{
+    if (Fields.size() == kContainerFields)
+        return {QStringLiteral("0"), QStringLiteral("0"), Fields[0].toString(), Fields[1].toString()};
+    QStringList cells;
+    cells.reserve(Fields.size() + 1);
+    cells << QStringLiteral("0") << Fields[1].toString() << Fields[0].toString();
+    for (qsizetype field = 2; field < Fields.size(); ++field)
+        cells << Fields[field].toString();
+    return cells;
+}
+
+// The reply's item a row was read from, for the items that are no list of fields.
+QString ItemText(const ListReply& Items, qsizetype Row)
+{
+    CommaTextReader reader(Items.rowText(Row));
+    QStringView item;
+    QString scratch;
+    return reader.next(item, scratch) ? item.toString() : QString();
 }
 
 // A faulty item names at most its first 40 characters.
@@ -136,40 +159,39 @@ TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row)
 
 std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderReply, QString& Error)
 {
-    QList<QStringView> items;
-    CommaTextReader reader(Text);
-    QStringView item;
-    while (reader.next(item))
-        items.append(item);
-    if (items.size() < 3) {
-        Error = QStringLiteral("it holds %1 items, fewer than the 3 of any result").arg(items.size());
+    TResultsReply reply;
+    reply.Items = ReadListReply(Text);
+    const ListReply& items = reply.Items;
+    const qsizetype count = items.size();
+    if (count < 3) {
+        Error = QStringLiteral("it holds %1 items, fewer than the 3 of any result").arg(count);
         return std::nullopt;
     }
-    TResultsReply reply;
-    const std::optional<qint64> container = ContainerTag(items.front());
+    const QString containerID = ItemText(items, 0);
+    const std::optional<qint64> container = ContainerTag(containerID);
     if (!container) {
-        Error = QStringLiteral("item 0 %1 is no container ID").arg(QuotedStart(items.front()));
+        Error = QStringLiteral("item 0 %1 is no container ID").arg(QuotedStart(containerID));
         return std::nullopt;
     }
     reply.ParentTag = *container;
-    reply.UDFConfig = items.at(1).toString();
-    reply.SecondsText = items.back().toString();
+    reply.UDFConfig = ItemText(items, 1);
+    reply.SecondsText = ItemText(items, count - 1);
     if (!TryStrToFloat(reply.SecondsText.trimmed(), reply.Seconds)) {
-        Error = QStringLiteral("item %1 %2 is no number of seconds").arg(items.size() - 1).arg(QuotedStart(items.back()));
+        Error = QStringLiteral("item %1 %2 is no number of seconds").arg(count - 1).arg(QuotedStart(reply.SecondsText));
         return std::nullopt;
     }
-    reply.Rows.reserve(items.size() - 3);
-    for (qsizetype index = 2; index < items.size() - 1; ++index) {
-        if (FolderReply) {
-            reply.Rows.append(QStringList{items.at(index).toString()});
-            continue;
-        }
-        QStringList fields = ReadCommaText(items.at(index));
-        if (!RowTag(fields)) {
-            Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(QuotedStart(items.at(index)));
+    if (FolderReply) {
+        reply.FolderNames.reserve(reply.RowCount());
+        for (qsizetype row = 0; row < reply.RowCount(); ++row)
+            reply.FolderNames.append(ItemText(items, TResultsReply::kHeadItems + row));
+        return reply;
+    }
+    for (qsizetype row = 0; row < reply.RowCount(); ++row) {
+        if (!RowTag(reply.Row(row))) {
+            const qsizetype index = TResultsReply::kHeadItems + row;
+            Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(QuotedStart(ItemText(items, index)));
             return std::nullopt;
         }
-        reply.Rows.append(std::move(fields));
     }
     return reply;
 }
@@ -254,13 +276,14 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
         Query.State.EmailReportAddresses = addresses;
     const bool filtersEnabled = Context.FiltersEnabled();
     bool buildFilters = filtersEnabled && Filters.FilterCombos.isEmpty();
-    if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
+    const qsizetype rowCount = reply.RowCount();
+    if (rowCount > 0 && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
 
     QModelIndex parent = grid.find(reply.ParentTag);
     if (parent.isValid() && grid.isPlaceholder(parent))
         parent = {};
-    if (parent.isValid() && reply.Rows.isEmpty()) {
+    if (parent.isValid() && rowCount == 0) {
         platform::Dialogs::tellTopMost(platform::DialogIcon::Information,
                                        QStringLiteral("There are no results within the requested container '")
                                            + grid.cell(parent, ResultsColumn::Title) + QStringLiteral("'."),
@@ -273,7 +296,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
         Clear();
         Filters.Reset();
     }
-    ShowStatus(int(reply.Rows.size()), reply);
+    ShowStatus(int(rowCount), reply);
     if (reply.UDFConfig != Context.Columns().UDFColConfig) {
         RebuildUDFColumns(reply.UDFConfig);
         buildFilters = filtersEnabled;
@@ -284,10 +307,14 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     const bool checkOnArrival =
         Method == TKWMethod::MethodGetDynaFolderContents && Query.State.SelectDynafolderContents;
     QList<QSet<QString>> filterValues(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
-    for (const QStringList& fields : std::as_const(reply.Rows)) {
-        AddResultRow(parent, fields, checkOnArrival);
+    for (qsizetype index = 0; index < rowCount; ++index) {
+        const ListReplyRow& fields = reply.Row(index);
+        const QStringList cells = ResultCells(fields);
+        AddResultRow(parent, fields, cells, checkOnArrival);
+        // A field from the revision on stands in the column after it, the type and ID having
+        // changed places in front.
         for (int k = ResultsColumn::Revision; k < fields.size() && k - ResultsColumn::Revision < filterValues.size(); ++k) {
-            const QString& value = fields.at(k);
+            const QString& value = cells.at(k + 1);
             if (!value.isEmpty() && !IsNotApplicable(value))
                 filterValues[k - ResultsColumn::Revision].insert(value);
         }
@@ -314,7 +341,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     ReadHandoffHeaders(Headers);
     const bool viewAtOnce = (Context.Handoff().IsCVSearch && ResponseHeaderValue(Headers, u"Vellmoth_Button2") == u"1")
         || Context.Handoff().IsTalismaSearch;
-    if (viewAtOnce && reply.Rows.size() == 1)
+    if (viewAtOnce && rowCount == 1)
         ViewHandedOverDocument();
     Query.State.SelectDynafolderContents = false;
 }
@@ -352,7 +379,7 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
         return;
     TreeGridModel& grid = *Context.ResultsTree().grid();
     Context.ShowResultsPage(true);
-    if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
+    if (!reply.FolderNames.isEmpty() && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
     grid.beginBatch();
     if (!grid.find(reply.ParentTag).isValid())
@@ -362,8 +389,8 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
         if (Context.FiltersEnabled())
             Filters.Free();
     }
-    for (const QStringList& folder : std::as_const(reply.Rows)) {
-        const QModelIndex row = grid.addRowWithNewTag({}, {QStringLiteral("0"), QStringLiteral("0"), QString(), folder.front()});
+    for (const QString& folder : std::as_const(reply.FolderNames)) {
+        const QModelIndex row = grid.addRowWithNewTag({}, {QStringLiteral("0"), QStringLiteral("0"), QString(), folder});
         grid.addPlaceholder(row);
     }
     grid.endBatch();
@@ -371,7 +398,7 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
         RowsAdded();
     if (SizeToResults)
         SizeToResults();
-    ShowStatus(int(reply.Rows.size()), reply);
+    ShowStatus(int(reply.FolderNames.size()), reply);
     AfterReply(Method, false);
     ReadHandoffHeaders(Headers);
     TSearchHandoff& handoff = Context.Handoff();
@@ -416,20 +443,15 @@ void TResultsTree::RebuildUDFColumns(const QString& Config)
     }
 }
 
-void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival)
+void TResultsTree::AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, const QStringList& Cells, bool CheckOnArrival)
 {
     // The reply was read whole: every row has its tag.
     const qint64 tag = *RowTag(Fields);
     if (Fields.size() == kContainerFields) {
-        AddRow(Parent, tag, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)}, true);
+        AddRow(Parent, tag, Cells, true);
         return;
     }
-    QStringList cells;
-    cells.reserve(Fields.size() + 1);
-    cells << QStringLiteral("0") << Fields.at(1) << Fields.at(0);
-    for (qsizetype field = 2; field < Fields.size(); ++field)
-        cells << Fields.at(field);
-    const QModelIndex row = AddRow(Parent, tag, cells, false);
+    const QModelIndex row = AddRow(Parent, tag, Cells, false);
     if (row.isValid() && CheckOnArrival)
         Context.ResultsTree().grid()->setChecked(row, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommaText.h"
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
 #include "TreeGrid.h"
@@ -44,10 +45,18 @@ TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row);
 struct TResultsReply {
     qint64 ParentTag = 0;  // the row tag of item 0, the container filled
     QString UDFConfig;  // item 1
-    // Rows as their fields (one field a folder row); records and containers have an integer ID.
-    QList<QStringList> Rows;
+    // The reply's items read as rows of fields, views into the reply's text that Items keeps; the
+    // rows shown are the items between the first two and the last. Records and containers have
+    // an integer ID.
+    ListReply Items;
+    // A folder reply's rows: each item is one folder's name, not a list of fields.
+    QStringList FolderNames;
     double Seconds = 0;
     QString SecondsText;
+
+    qsizetype RowCount() const { return Items.size() - kHeadItems - 1; }
+    const ListReplyRow& Row(qsizetype Index) const { return Items[kHeadItems + Index]; }
+    static constexpr qsizetype kHeadItems = 2;
 };
 // Nothing when the reply cannot be read; Error then names the item at fault.
 std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderReply, QString& Error);
@@ -108,7 +117,7 @@ private:
     void AfterReply(TKWMethod Method, bool ResultRows);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);
-    void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);
+    void AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, const QStringList& Cells, bool CheckOnArrival);
     int FileIcon(const QString& FileName);
     void ReadHandoffHeaders(const QStringList& Headers);
     void ViewHandedOverDocument();
