@@ -1,11 +1,14 @@
-// The results tree filled from a search reply, beside reading the same bytes and beside
-// QStandardItemModel, in one run.
+// The results tree filled from a search reply, beside decoding the same bytes, and the tree's
+// expansion steps beside QStandardItemModel.
 //
 // Goals:
-// - A reply of 100,000 rows of 27 columns (Windows-1252 bytes) through SearchTPComplete to the
-//   first screen of the tree takes at most twice as long as reading the same bytes into row lists
-//   ("ratio_to_row_lists" <= 2); "ratio_to_standard_model" compares it with QStandardItemModel
-//   filled from those rows and shown.
+// - A reply of 1,000, 10,000 and 100,000 rows of 27 columns (Windows-1252 bytes) through
+//   SearchTPComplete to the tree's first screen painted takes at most twice as long as reading the
+//   same bytes with ReadListReply ("ratio_to_list_reply" <= 2), at every size; the reference is the
+//   Windows-1252 decode of the bytes ("ratio_to_decode"), the kit's reader is reported beside it.
+//   From 10,000 rows to 100,000 the time grows at most 12 times ("growth_from_10k" <= 12). The
+//   sides take turns round by round, each going first in every other round, and each ratio is the
+//   median of the rounds' ratios with its range, so a busy stretch of the machine falls on both.
 // - On 10,000 loaded containers of 10 records each, all records checked, expanding all,
 //   collapsing all and clearing stay within a few times of QStandardItemModel.
 
@@ -35,13 +38,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kRows = 100'000;
 constexpr int kFields = 26;  // 27 columns: the check column and 26 fields
 constexpr int kContainers = 10'000;
 constexpr int kChildrenPerContainer = 10;
@@ -158,35 +164,22 @@ QString Config()
 }
 
 // The reply bytes as the server sends them.
-const QByteArray& ReplyBytes()
+QByteArray ReplyBytes(int Rows)
 {
-    static const QByteArray bytes = [] {
-        QStringList items{QStringLiteral("0"), Config()};
-        for (int row = 0; row < kRows; ++row) {
-            QStringList fields{QString::number(100000 + row),
-                               QStringLiteral("%1\x01\"Invoice\"\x01\"\"\x01\x30\x01\x31").arg(row % 40),
-                               QStringLiteral("Invoice %1 for account %2").arg(row * 7919 % 100000).arg(row % 9000),
-                               row % 9 == 4 ? QString() : QStringLiteral("invoice-%1.pdf").arg(row),
-                               QStringLiteral("Main Archive")};
-            while (fields.size() < kFields)
-                fields << (fields.size() % 3 == 0 ? QStringLiteral("%1/%2/2024").arg(1 + row % 12).arg(1 + row % 28)
-                                                  : QStringLiteral("Caf\u00e9 \"%1\"").arg(row % 50));
-            items << WriteCommaText(fields);
-        }
-        items << QStringLiteral("0.532");
-        return platform::ToAnsi(WriteCommaText(items));
-    }();
-    return bytes;
-}
-
-QList<QStringList> ReadRowLists(const QByteArray& Bytes)
-{
-    const QStringList items = ReadCommaText(platform::FromAnsi(Bytes));
-    QList<QStringList> rows;
-    rows.reserve(items.size());
-    for (const QString& item : items)
-        rows.append(ReadCommaText(item));
-    return rows;
+    QStringList items{QStringLiteral("0"), Config()};
+    for (int row = 0; row < Rows; ++row) {
+        QStringList fields{QString::number(100000 + row),
+                           QStringLiteral("%1\x01\"Invoice\"\x01\"\"\x01\x30\x01\x31").arg(row % 40),
+                           QStringLiteral("Invoice %1 for account %2").arg(row * 7919 % 100000).arg(row % 9000),
+                           row % 9 == 4 ? QString() : QStringLiteral("invoice-%1.pdf").arg(row),
+                           QStringLiteral("Main Archive")};
+        while (fields.size() < kFields)
+            fields << (fields.size() % 3 == 0 ? QStringLiteral("%1/%2/2024").arg(1 + row % 12).arg(1 + row % 28)
+                                              : QStringLiteral("Caf\u00e9 \"%1\"").arg(row % 50));
+        items << WriteCommaText(fields);
+    }
+    items << QStringLiteral("0.532");
+    return platform::ToAnsi(WriteCommaText(items));
 }
 
 double Seconds(const std::function<void()>& Work)
@@ -196,88 +189,105 @@ double Seconds(const std::function<void()>& Work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Best of three, once per program, so every benchmark can report the ratios.
-double Best(const std::function<double()>& Run)
+double ReplyToFirstScreen(const QByteArray& Bytes)
 {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run)
-        best = std::min(best, Run());
-    return best;
-}
-
-double ResultsTreeSeconds()
-{
-    static const double seconds = Best([] {
-        Results results;
-        results.context.window.show();
-        return Seconds([&] {
-            results.reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(ReplyBytes()));
-            benchmark::DoNotOptimize(results.context.tree->grab());
-        });
+    auto results = std::make_unique<Results>();
+    results->context.window.show();
+    QApplication::processEvents();
+    const double took = Seconds([&] {
+        results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(Bytes));
+        benchmark::DoNotOptimize(results->context.tree->grab());
     });
-    return seconds;
+    results.reset();
+    QApplication::processEvents();
+    return took;
 }
 
-double RowListSeconds()
+double Decode(const QByteArray& Bytes)
 {
-    static const double seconds = Best([] { return Seconds([] { benchmark::DoNotOptimize(ReadRowLists(ReplyBytes())); }); });
-    return seconds;
+    return Seconds([&] { benchmark::DoNotOptimize(platform::FromAnsi(Bytes)); });
 }
 
-double StandardModelSeconds()
+double ReadAsListReply(const QByteArray& Bytes)
 {
-    static const double seconds = Best([] {
-        auto model = std::make_unique<QStandardItemModel>();
-        QTreeView view;
-        view.resize(1000, 700);
-        const double took = Seconds([&] {
-            const QList<QStringList> rows = ReadRowLists(ReplyBytes());
-            model->setColumnCount(kFields + 1);
-            for (qsizetype row = 2; row + 1 < rows.size(); ++row) {
-                QList<QStandardItem*> items{new QStandardItem(QStringLiteral("0"))};
-                for (const QString& field : rows.at(row))
-                    items.append(new QStandardItem(field));
-                model->appendRow(items);
-            }
-            view.setModel(model.get());
-            view.show();
-            benchmark::DoNotOptimize(view.grab());
-        });
-        view.setModel(nullptr);
-        return took;
-    });
-    return seconds;
+    return Seconds([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
 }
 
-void ReportRatios(benchmark::State& State)
+struct Round {
+    double tree = 0;
+    double decode = 0;
+    double listReply = 0;
+};
+
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+Spread SpreadOf(std::vector<double> Values)
 {
-    State.counters["ratio_to_row_lists"] = ResultsTreeSeconds() / RowListSeconds();
-    State.counters["ratio_to_standard_model"] = ResultsTreeSeconds() / StandardModelSeconds();
+    std::sort(Values.begin(), Values.end());
+    return {Values[Values.size() / 2], Values.front(), Values.back()};
+}
+
+template <typename Of>
+Spread SpreadOver(const std::vector<Round>& Rounds, Of Value)
+{
+    std::vector<double> values;
+    for (const Round& round : Rounds)
+        values.push_back(Value(round));
+    return SpreadOf(std::move(values));
+}
+
+void Report(benchmark::State& State, const char* Name, const Spread& Ratio)
+{
+    State.counters[Name] = Ratio.median;
+    State.counters[std::string(Name) + "_low"] = Ratio.low;
+    State.counters[std::string(Name) + "_high"] = Ratio.high;
+}
+
+// The median seconds of the tree at each size, for the growth between sizes.
+std::map<int, double>& TreeMedians()
+{
+    static std::map<int, double> medians;
+    return medians;
 }
 
 void BM_ReplyToFirstScreen(benchmark::State& State)
 {
-    ReplyBytes();
+    const int rows = int(State.range(0));
+    const int roundCount = rows >= 100'000 ? 5 : rows >= 10'000 ? 9 : 21;
+    const QByteArray bytes = ReplyBytes(rows);
+    // Once through each side first, so no side pays for the first touch of its code and memory.
+    ReplyToFirstScreen(bytes);
+    ReadAsListReply(bytes);
+    std::vector<Round> rounds;
     for (auto _ : State) {
-        State.PauseTiming();
-        auto results = std::make_unique<Results>();
-        results->context.window.show();
-        State.ResumeTiming();
-        results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(ReplyBytes()));
-        benchmark::DoNotOptimize(results->context.tree->grab());
-        State.PauseTiming();
-        results.reset();
-        State.ResumeTiming();
+        for (int index = 0; index < roundCount; ++index) {
+            Round round;
+            if (index % 2 == 0)
+                round.tree = ReplyToFirstScreen(bytes);
+            round.decode = Decode(bytes);
+            round.listReply = ReadAsListReply(bytes);
+            if (index % 2 != 0)
+                round.tree = ReplyToFirstScreen(bytes);
+            rounds.push_back(round);
+        }
+        const Spread tree = SpreadOver(rounds, [](const Round& r) { return r.tree; });
+        State.SetIterationTime(tree.median);
+        TreeMedians()[rows] = tree.median;
     }
-    ReportRatios(State);
-}
-
-void BM_ReadRowLists(benchmark::State& State)
-{
-    ReplyBytes();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(ReadRowLists(ReplyBytes()));
-    ReportRatios(State);
+    State.counters["rows"] = rows;
+    State.counters["rounds"] = roundCount;
+    State.counters["tree_ms"] = TreeMedians()[rows] * 1e3;
+    State.counters["decode_ms"] = SpreadOver(rounds, [](const Round& r) { return r.decode; }).median * 1e3;
+    State.counters["list_reply_ms"] = SpreadOver(rounds, [](const Round& r) { return r.listReply; }).median * 1e3;
+    Report(State, "ratio_to_decode", SpreadOver(rounds, [](const Round& r) { return r.tree / r.decode; }));
+    Report(State, "ratio_to_list_reply", SpreadOver(rounds, [](const Round& r) { return r.tree / r.listReply; }));
+    Report(State, "list_reply_to_decode", SpreadOver(rounds, [](const Round& r) { return r.listReply / r.decode; }));
+    if (rows == 100'000 && TreeMedians().contains(10'000))
+        State.counters["growth_from_10k"] = TreeMedians()[rows] / TreeMedians()[10'000];
 }
 
 // 10,000 containers whose records were loaded by expanding each, every record checked.
@@ -367,8 +377,7 @@ void BM_StandardClear(benchmark::State& S) { StandardStep(S, Step::Clear); }
 
 }  // namespace
 
-BENCHMARK(BM_ReplyToFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadRowLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplyToFirstScreen)->Arg(1'000)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 #define TREE_STEP(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
 TREE_STEP(BM_ResultsExpandAll);
 TREE_STEP(BM_StandardExpandAll);
