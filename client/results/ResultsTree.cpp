@@ -46,17 +46,27 @@ std::optional<qint64> RowTag(const ListReplyRow& Fields)
 }
 
 // A row's cells by results column: a container's "0", "0", ID, title; a record's check cell "0",
-// its type, its ID, then its other fields. Each cell becomes a string of its own only here.
-QStringList ResultCells(const ListReplyRow& Fields)
+// its type, its ID, then its other fields. The cells stay views into the reply, which they keep.
+TreeGridCells ResultCells(const std::shared_ptr<const ListReply>& Reply, const ListReplyRow& Fields)
 {
-    if (Fields.size() == kContainerFields)
-        return {QStringLiteral("0"), QStringLiteral("0"), Fields[0].toString(), Fields[1].toString()};
-    QStringList cells;
-    cells.reserve(Fields.size() + 1);
-    cells << QStringLiteral("0") << Fields[1].toString() << Fields[0].toString();
-    for (qsizetype field = 2; field < Fields.size(); ++field)
-        cells << Fields[field].toString();
-    return cells;
+    static constexpr QStringView kZero = u"0";
+    std::vector<QStringView> cells;
+    if (Fields.size() == kContainerFields) {
+        cells = {kZero, kZero, Fields[0], Fields[1]};
+    } else {
+        cells.reserve(std::size_t(Fields.size()) + 1);
+        cells.insert(cells.end(), {kZero, Fields[1], Fields[0]});
+        cells.insert(cells.end(), Fields.begin() + 2, Fields.end());
+    }
+    return TreeGridCells(Reply, std::move(cells));
+}
+
+// What QFileInfo::suffix gives: the text after the last dot of the name's last part.
+QStringView FileSuffix(QStringView FileName)
+{
+    const QStringView name = FileName.mid(FileName.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : name.mid(dot + 1);
 }
 
 // The reply's item a row was read from, for the items that are no list of fields.
@@ -77,7 +87,7 @@ QString QuotedStart(QStringView Text)
 
 }  // namespace
 
-bool IsNotApplicable(const QString& Cell)
+bool IsNotApplicable(QStringView Cell)
 {
     return Cell.size() == 1 && Cell.front() == kNotApplicableMarker;
 }
@@ -148,20 +158,20 @@ QString TypeName(const QString& Cell)
 // A placeholder stands for contents not loaded yet: it is no row of any kind.
 bool IsRecordRow(const TreeGridRow& Row)
 {
-    return Row.tag != TreeGridModel::PlaceholderTag && Row.cell(ResultsColumn::DocumentType) != u"0";
+    return Row.tag != TreeGridModel::PlaceholderTag && Row.cellView(ResultsColumn::DocumentType) != u"0";
 }
 
 TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row)
 {
     const bool record = IsRecordRow(Row);
-    return {!record, record && !Row.cell(ResultsColumn::Filename).isEmpty()};
+    return {!record, record && !Row.cellView(ResultsColumn::Filename).isEmpty()};
 }
 
 std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderReply, QString& Error)
 {
     TResultsReply reply;
-    reply.Items = ReadListReply(Text);
-    const ListReply& items = reply.Items;
+    reply.Items = std::make_shared<const ListReply>(ReadListReply(Text));
+    const ListReply& items = *reply.Items;
     const qsizetype count = items.size();
     if (count < 3) {
         Error = QStringLiteral("it holds %1 items, fewer than the 3 of any result").arg(count);
@@ -306,20 +316,28 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
 
     const bool checkOnArrival =
         Method == TKWMethod::MethodGetDynaFolderContents && Query.State.SelectDynafolderContents;
-    QList<QSet<QString>> filterValues(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
+    // The filters' values as views into the reply until each distinct one is kept.
+    std::vector<QSet<QStringView>> filterViews(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
     for (qsizetype index = 0; index < rowCount; ++index) {
         const ListReplyRow& fields = reply.Row(index);
-        const QStringList cells = ResultCells(fields);
-        AddResultRow(parent, fields, cells, checkOnArrival);
+        AddResultRow(parent, fields, ResultCells(reply.Items, fields), checkOnArrival);
         // A field from the revision on stands in the column after it, the type and ID having
-        // changed places in front.
-        for (int k = ResultsColumn::Revision; k < fields.size() && k - ResultsColumn::Revision < filterValues.size(); ++k) {
-            const QString& value = cells.at(k + 1);
+        // changed places in front; the field itself stands at the same place in the reply.
+        for (int k = ResultsColumn::Revision; k < fields.size() && std::size_t(k - ResultsColumn::Revision) < filterViews.size(); ++k) {
+            const QStringView value = fields[k];
             if (!value.isEmpty() && !IsNotApplicable(value))
-                filterValues[k - ResultsColumn::Revision].insert(value);
+                filterViews[std::size_t(k - ResultsColumn::Revision)].insert(value);
         }
     }
     grid.endBatch();
+    QList<QSet<QString>> filterValues;
+    filterValues.reserve(qsizetype(filterViews.size()));
+    for (const QSet<QStringView>& views : filterViews) {
+        QSet<QString>& values = filterValues.emplace_back();
+        values.reserve(views.size());
+        for (QStringView value : views)
+            values.insert(value.toString());
+    }
     if (RowsAdded)
         RowsAdded();
     if (SizeToResults)
@@ -443,32 +461,33 @@ void TResultsTree::RebuildUDFColumns(const QString& Config)
     }
 }
 
-void TResultsTree::AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, const QStringList& Cells, bool CheckOnArrival)
+void TResultsTree::AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, TreeGridCells Cells, bool CheckOnArrival)
 {
     // The reply was read whole: every row has its tag.
     const qint64 tag = *RowTag(Fields);
     if (Fields.size() == kContainerFields) {
-        AddRow(Parent, tag, Cells, true);
+        AddRow(Parent, tag, std::move(Cells), true);
         return;
     }
-    const QModelIndex row = AddRow(Parent, tag, Cells, false);
+    const QModelIndex row = AddRow(Parent, tag, std::move(Cells), false);
     if (row.isValid() && CheckOnArrival)
         Context.ResultsTree().grid()->setChecked(row, true);
 }
 
-QModelIndex TResultsTree::AddRow(const QModelIndex& Parent, qint64 Tag, const QStringList& Cells, bool IsContainer)
+QModelIndex TResultsTree::AddRow(const QModelIndex& Parent, qint64 Tag, TreeGridCells Cells, bool IsContainer)
 {
     TreeGridModel& grid = *Context.ResultsTree().grid();
     if (grid.find(Tag).isValid())
         return {};
-    const QModelIndex row = Parent.isValid() ? grid.addExpansionRow(Parent, Tag, Cells) : grid.addRow({}, Tag, Cells);
+    const QModelIndex row = Parent.isValid() ? grid.addExpansionRow(Parent, Tag, std::move(Cells))
+                                             : grid.addRow({}, Tag, std::move(Cells));
     if (!row.isValid())
         return row;
     if (IsContainer) {
         grid.addPlaceholder(row);
         return row;
     }
-    if (const QString fileName = Cells.value(ResultsColumn::Filename); !fileName.isEmpty())
+    if (const QStringView fileName = grid.row(row).cellView(ResultsColumn::Filename); !fileName.isEmpty())
         grid.setStateIndex(row, FileIcon(fileName));
     return row;
 }
@@ -494,13 +513,19 @@ void TResultsTree::ShowFileIcon(const QModelIndex& Row, const QString& FileName)
 
 // The shared image list makes one icon a file type; the reply's rows mostly share a few types,
 // so the index is kept by extension here too.
-int TResultsTree::FileIcon(const QString& FileName)
+int TResultsTree::FileIcon(QStringView FileName)
 {
-    const QString extension = QFileInfo(FileName).suffix().toLower();
+    const QStringView suffix = FileSuffix(FileName);
+    if (LastSuffixIcon >= 0 && suffix == LastSuffix)
+        return LastSuffixIcon;
+    const QString extension = suffix.toString().toLower();
     if (const auto known = IconsByExtension.constFind(extension); known != IconsByExtension.cend())
         return *known;
-    const int index = ShellIconIndex(FileName, Context.ShellIconList(), false, false);
-    if (extension != u"lnk" && extension != u"ico")
+    const int index = ShellIconIndex(FileName.toString(), Context.ShellIconList(), false, false);
+    if (extension != u"lnk" && extension != u"ico") {
         IconsByExtension.insert(extension, index);
+        LastSuffix = suffix.toString();
+        LastSuffixIcon = index;
+    }
     return index;
 }
