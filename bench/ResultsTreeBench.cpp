@@ -10,7 +10,8 @@
 //   sides take turns round by round, each going first in every other round, and each ratio is the
 //   median of the rounds' ratios with its range, so a busy stretch of the machine falls on both.
 // - On 10,000 loaded containers of 10 records each, all records checked, expanding all,
-//   collapsing all and clearing stay within a few times of QStandardItemModel.
+//   collapsing all and clearing stay within a few times of QStandardItemModel
+//   ("tree_over_standard", the sides taking turns round by round).
 
 #include "CommandRoutes.h"
 #include "MainContext.h"
@@ -25,6 +26,7 @@
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
+#include "InterleavedRounds.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 #include "WidgetBenchmarkMain.h"
@@ -77,7 +79,8 @@ public:
     void ShowSearchOptionsForm() override {}
     const TKWClientPreferences& Preferences() const override { return preferences; }
     TResultsColumns Columns() override { return {config, formats, names}; }
-    bool FiltersEnabled() const override { return false; }
+    // The filters' tab shows, as in a main window left as it comes.
+    bool FiltersEnabled() const override { return true; }
     bool BCScanChecked() const override { return false; }
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
@@ -140,6 +143,9 @@ struct Results {
           behaviour(context, query, filters)
     {
         context.window.resize(1000, 700);
+        // The main window's hooks; its window, not collapsed to a strip, keeps its size.
+        tree.RowsAdded = [this] { behaviour.SyncImages(); };
+        tree.SizeToResults = [] {};
     }
     void reply(TKWMethod Method, const QString& Text)
     {
@@ -182,21 +188,17 @@ QByteArray ReplyBytes(int Rows)
     return platform::ToAnsi(WriteCommaText(items));
 }
 
-double Seconds(const std::function<void()>& Work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    Work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double ReplyToFirstScreen(const QByteArray& Bytes)
 {
     auto results = std::make_unique<Results>();
     results->context.window.show();
     QApplication::processEvents();
-    const double took = Seconds([&] {
+    // Painted as the window paints it, into its backing store, which the window has long had when
+    // a reply comes; a grab would paint into a pixmap made for it, and time that pixmap's fresh
+    // pages as well.
+    const double took = bench::SecondsOf([&] {
         results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(Bytes));
-        benchmark::DoNotOptimize(results->context.tree->grab());
+        results->context.tree->repaint();
     });
     results.reset();
     QApplication::processEvents();
@@ -205,46 +207,12 @@ double ReplyToFirstScreen(const QByteArray& Bytes)
 
 double Decode(const QByteArray& Bytes)
 {
-    return Seconds([&] { benchmark::DoNotOptimize(platform::FromAnsi(Bytes)); });
+    return bench::SecondsOf([&] { benchmark::DoNotOptimize(platform::FromAnsi(Bytes)); });
 }
 
 double ReadAsListReply(const QByteArray& Bytes)
 {
-    return Seconds([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
-}
-
-struct Round {
-    double tree = 0;
-    double decode = 0;
-    double listReply = 0;
-};
-
-struct Spread {
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-Spread SpreadOf(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return {Values[Values.size() / 2], Values.front(), Values.back()};
-}
-
-template <typename Of>
-Spread SpreadOver(const std::vector<Round>& Rounds, Of Value)
-{
-    std::vector<double> values;
-    for (const Round& round : Rounds)
-        values.push_back(Value(round));
-    return SpreadOf(std::move(values));
-}
-
-void Report(benchmark::State& State, const char* Name, const Spread& Ratio)
-{
-    State.counters[Name] = Ratio.median;
-    State.counters[std::string(Name) + "_low"] = Ratio.low;
-    State.counters[std::string(Name) + "_high"] = Ratio.high;
+    return bench::SecondsOf([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
 }
 
 // The median seconds of the tree at each size, for the growth between sizes.
@@ -256,36 +224,29 @@ std::map<int, double>& TreeMedians()
 
 void BM_ReplyToFirstScreen(benchmark::State& State)
 {
+    enum { Tree, Decoded, ListReplyRead };
     const int rows = int(State.range(0));
     const int roundCount = rows >= 100'000 ? 5 : rows >= 10'000 ? 9 : 21;
     const QByteArray bytes = ReplyBytes(rows);
     // Once through each side first, so no side pays for the first touch of its code and memory.
     ReplyToFirstScreen(bytes);
     ReadAsListReply(bytes);
-    std::vector<Round> rounds;
+    bench::Rounds rounds;
     for (auto _ : State) {
-        for (int index = 0; index < roundCount; ++index) {
-            Round round;
-            if (index % 2 == 0)
-                round.tree = ReplyToFirstScreen(bytes);
-            round.decode = Decode(bytes);
-            round.listReply = ReadAsListReply(bytes);
-            if (index % 2 != 0)
-                round.tree = ReplyToFirstScreen(bytes);
-            rounds.push_back(round);
-        }
-        const Spread tree = SpreadOver(rounds, [](const Round& r) { return r.tree; });
-        State.SetIterationTime(tree.median);
-        TreeMedians()[rows] = tree.median;
+        rounds = bench::RunInterleaved(roundCount, {[&] { return ReplyToFirstScreen(bytes); },
+                                                    [&] { return Decode(bytes); },
+                                                    [&] { return ReadAsListReply(bytes); }});
+        State.SetIterationTime(rounds.Of(Tree).median);
+        TreeMedians()[rows] = rounds.Of(Tree).median;
     }
     State.counters["rows"] = rows;
     State.counters["rounds"] = roundCount;
-    State.counters["tree_ms"] = TreeMedians()[rows] * 1e3;
-    State.counters["decode_ms"] = SpreadOver(rounds, [](const Round& r) { return r.decode; }).median * 1e3;
-    State.counters["list_reply_ms"] = SpreadOver(rounds, [](const Round& r) { return r.listReply; }).median * 1e3;
-    Report(State, "ratio_to_decode", SpreadOver(rounds, [](const Round& r) { return r.tree / r.decode; }));
-    Report(State, "ratio_to_list_reply", SpreadOver(rounds, [](const Round& r) { return r.tree / r.listReply; }));
-    Report(State, "list_reply_to_decode", SpreadOver(rounds, [](const Round& r) { return r.listReply / r.decode; }));
+    bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
+    State.counters["decode_ms"] = rounds.Of(Decoded).median * 1e3;
+    State.counters["list_reply_ms"] = rounds.Of(ListReplyRead).median * 1e3;
+    bench::Report(State, "ratio_to_decode", rounds.Ratio(Tree, Decoded));
+    bench::Report(State, "ratio_to_list_reply", rounds.Ratio(Tree, ListReplyRead));
+    bench::Report(State, "list_reply_to_decode", rounds.Ratio(ListReplyRead, Decoded));
     if (rows == 100'000 && TreeMedians().contains(10'000))
         State.counters["growth_from_10k"] = TreeMedians()[rows] / TreeMedians()[10'000];
 }
@@ -331,12 +292,12 @@ std::unique_ptr<QStandardItemModel> StandardContainers()
 
 enum class Step { Expand, Collapse, Clear };
 
-void TimeStep(benchmark::State& State, QTreeView& View, Step Which, const std::function<void()>& Clear)
+double TimedStep(QTreeView& View, Step Which, const std::function<void()>& Clear)
 {
     if (Which != Step::Expand)
         View.expandAll();
     QApplication::processEvents();
-    const double took = Seconds([&] {
+    return bench::SecondsOf([&] {
         switch (Which) {
         case Step::Expand: View.expandAll(); break;
         case Step::Collapse: View.collapseAll(); break;
@@ -344,47 +305,45 @@ void TimeStep(benchmark::State& State, QTreeView& View, Step Which, const std::f
         }
         QApplication::processEvents();
     });
-    State.SetIterationTime(took);
 }
 
-void ResultsStep(benchmark::State& State, Step Which)
+double ResultsStep(Step Which)
 {
-    for (auto _ : State) {
-        std::unique_ptr<Results> results = LoadedContainers();
-        TimeStep(State, *results->context.tree, Which, [&] { results->tree.Clear(); });
-    }
+    std::unique_ptr<Results> results = LoadedContainers();
+    return TimedStep(*results->context.tree, Which, [&] { results->tree.Clear(); });
 }
 
-void StandardStep(benchmark::State& State, Step Which)
+double StandardStep(Step Which)
 {
-    for (auto _ : State) {
-        std::unique_ptr<QStandardItemModel> model = StandardContainers();
-        QTreeView view;
-        view.setUniformRowHeights(true);
-        view.setModel(model.get());
-        view.resize(800, 600);
-        view.show();
-        TimeStep(State, view, Which, [&] { model->clear(); });
-    }
+    std::unique_ptr<QStandardItemModel> model = StandardContainers();
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.setModel(model.get());
+    view.resize(800, 600);
+    view.show();
+    return TimedStep(view, Which, [&] { model->clear(); });
 }
 
-void BM_ResultsExpandAll(benchmark::State& S) { ResultsStep(S, Step::Expand); }
-void BM_StandardExpandAll(benchmark::State& S) { StandardStep(S, Step::Expand); }
-void BM_ResultsCollapseAllChecked(benchmark::State& S) { ResultsStep(S, Step::Collapse); }
-void BM_StandardCollapseAll(benchmark::State& S) { StandardStep(S, Step::Collapse); }
-void BM_ResultsClear(benchmark::State& S) { ResultsStep(S, Step::Clear); }
-void BM_StandardClear(benchmark::State& S) { StandardStep(S, Step::Clear); }
+// The results tree's step and QStandardItemModel's take turns round by round.
+void BM_TreeStep(benchmark::State& State)
+{
+    enum { Tree, Standard };
+    const auto which = Step(State.range(0));
+    bench::Rounds rounds;
+    for (auto _ : State) {
+        rounds = bench::RunInterleaved(3, {[&] { return ResultsStep(which); }, [&] { return StandardStep(which); }});
+        State.SetIterationTime(rounds.Of(Tree).median);
+    }
+    bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
+    State.counters["standard_ms"] = rounds.Of(Standard).median * 1e3;
+    bench::Report(State, "tree_over_standard", rounds.Ratio(Tree, Standard));
+}
 
 }  // namespace
 
 BENCHMARK(BM_ReplyToFirstScreen)->Arg(1'000)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-#define TREE_STEP(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
-TREE_STEP(BM_ResultsExpandAll);
-TREE_STEP(BM_StandardExpandAll);
-TREE_STEP(BM_ResultsCollapseAllChecked);
-TREE_STEP(BM_StandardCollapseAll);
-TREE_STEP(BM_ResultsClear);
-TREE_STEP(BM_StandardClear);
+// Expand all (0), collapse all with every record checked (1), clear (2).
+BENCHMARK(BM_TreeStep)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
