@@ -1,15 +1,16 @@
 // A 256 MB document checked in, record creation and upload together, beside the bare upload of
-// the same file in the same run:
+// the same file in the same run, the three taking turns round by round (bench/InterleavedRounds.h):
 //   PostFile: the request component's upload alone (the reference);
 //   FormlessCheckIn: the form-less check-in (53, then 1);
 //   FormChain: the check-in form's chain (53 with "DocFollows: 1", then 1).
-// Goal: each check-in moves at least 95% of the reference's bytes per second, and its peak
-// memory does not grow with the file. The server is the bare loopback server of the transfer
+// Goal: each check-in moves at least 95% of the reference's bytes per second ("*_ratio_pct", the
+// median of the rounds' ratios, with its range), and its peak memory does not grow with the file. The server is the bare loopback server of the transfer
 // benchmark, in a child process so that what it keeps does not count.
 
 #include "BenchMain.h"
 #include "BulkServer.h"
 #include "CheckInChain.h"
+#include "InterleavedRounds.h"
 #include "SVEntryForm.h"
 #include "SVTP.h"
 #include "SVTPThread.h"
@@ -25,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -33,16 +33,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 int bulkPort = 0;
 QString workFolder;
-double referenceSeconds = 0;  // the bare upload's mean time, measured first
-
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 pid_t StartServerProcess(int& port)
 {
@@ -144,55 +136,50 @@ bool RunFormChain(const QString& file)
     return ok;
 }
 
-template <class Run>
-void Measure(benchmark::State& state, Run&& run, bool reference)
+// One side's run: its seconds, its growth of the peak resident memory kept in PeakGrowth.
+double TimedRun(benchmark::State& state, bool (*run)(const QString&), const QString& file, qint64& peakGrowth)
 {
+    const qint64 before = Resident();
+    ResetPeakResident();
+    bool ok = false;
+    const double seconds = bench::SecondsOf([&] { ok = run(file); });
+    if (!ok)
+        state.SkipWithError("check-in failed");
+    peakGrowth = std::max(peakGrowth, PeakResident() - before);
+    return seconds;
+}
+
+// The three take turns round by round; each check-in's rate is the reference's time over its own
+// in the same round, the median of the rounds with their range.
+void CheckIn(benchmark::State& state)
+{
+    enum { Reference, Formless, Chain };
     const QString file = DocumentFile();
-    double total = 0;
-    qint64 peakGrowth = 0;
+    qint64 peakGrowth[3] = {};
+    bench::Rounds rounds;
     for (auto _ : state) {
-        const qint64 before = Resident();
-        ResetPeakResident();
-        const auto start = Clock::now();
-        if (!run(file))
-            state.SkipWithError("check-in failed");
-        const double t = Seconds(Clock::now() - start);
-        peakGrowth = std::max(peakGrowth, PeakResident() - before);
-        total += t;
-        state.SetIterationTime(t);
+        rounds = bench::RunInterleaved(
+            int(state.range(0)), {[&] { return TimedRun(state, RunPostFile, file, peakGrowth[Reference]); },
+                                  [&] { return TimedRun(state, RunFormless, file, peakGrowth[Formless]); },
+                                  [&] { return TimedRun(state, RunFormChain, file, peakGrowth[Chain]); }});
+        state.SetIterationTime(rounds.Of(Reference).median);
     }
-    const double mean = total / double(state.iterations());
-    state.SetBytesProcessed(int64_t(kBulkLargeSize) * state.iterations());
-    state.counters["MBps"] = double(kBulkLargeSize) / kBulkMB / mean;
-    state.counters["peak_growth_MB"] = double(peakGrowth) / kBulkMB;
-    if (reference) {
-        referenceSeconds = mean;
-        return;
+    const char* names[] = {"post_file", "formless", "form_chain"};
+    for (int side : {Reference, Formless, Chain}) {
+        state.counters[std::string(names[side]) + "_MBps"] = double(kBulkLargeSize) / kBulkMB / rounds.Of(side).median;
+        state.counters[std::string(names[side]) + "_peak_growth_MB"] = double(peakGrowth[side]) / kBulkMB;
     }
-    const double ratio = referenceSeconds / mean;
-    state.counters["ratio_pct"] = 100.0 * ratio;
-    state.counters["goal_met"] = ratio >= 0.95 ? 1 : 0;
+    bool met = true;
+    for (int side : {Formless, Chain}) {
+        // The reference's time over the check-in's: the share of the reference's rate reached.
+        const bench::Spread ratio = rounds.Ratio(Reference, side);
+        bench::Report(state, std::string(names[side]) + "_ratio_pct", ratio, 100);
+        met = met && ratio.median >= 0.95;
+    }
+    state.counters["goal_met"] = met ? 1 : 0;
 }
 
-void PostFile(benchmark::State& state)
-{
-    Measure(state, RunPostFile, true);
-}
-
-void FormlessCheckIn(benchmark::State& state)
-{
-    Measure(state, RunFormless, false);
-}
-
-void FormChain(benchmark::State& state)
-{
-    Measure(state, RunFormChain, false);
-}
-
-// The reference runs first: the two check-ins are compared with it.
-BENCHMARK(PostFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(FormlessCheckIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(FormChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(CheckIn)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

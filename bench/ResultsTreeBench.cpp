@@ -1,13 +1,17 @@
-// The results tree filled from a search reply, beside reading the same bytes and beside
-// QStandardItemModel, in one run.
+// The results tree filled from a search reply, beside decoding the same bytes, and the tree's
+// expansion steps beside QStandardItemModel.
 //
 // Goals:
-// - A reply of 100,000 rows of 27 columns (Windows-1252 bytes) through SearchTPComplete to the
-//   first screen of the tree takes at most twice as long as reading the same bytes into row lists
-//   ("ratio_to_row_lists" <= 2); "ratio_to_standard_model" compares it with QStandardItemModel
-//   filled from those rows and shown.
+// - A reply of 1,000, 10,000 and 100,000 rows of 27 columns (Windows-1252 bytes) through
+//   SearchTPComplete to the tree's first screen painted takes at most twice as long as reading the
+//   same bytes with ReadListReply ("ratio_to_list_reply" <= 2), at every size; the reference is the
+//   Windows-1252 decode of the bytes ("ratio_to_decode"), the kit's reader is reported beside it.
+//   From 10,000 rows to 100,000 the time grows at most 12 times ("growth_from_10k" <= 12). The
+//   sides take turns round by round, each going first in every other round, and each ratio is the
+//   median of the rounds' ratios with its range, so a busy stretch of the machine falls on both.
 // - On 10,000 loaded containers of 10 records each, all records checked, expanding all,
-//   collapsing all and clearing stay within a few times of QStandardItemModel.
+//   collapsing all and clearing stay within a few times of QStandardItemModel
+//   ("tree_over_standard", the sides taking turns round by round).
 
 #include "CommandRoutes.h"
 #include "MainContext.h"
@@ -22,6 +26,7 @@
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
+#include "InterleavedRounds.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 #include "WidgetBenchmarkMain.h"
@@ -35,13 +40,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kRows = 100'000;
 constexpr int kFields = 26;  // 27 columns: the check column and 26 fields
 constexpr int kContainers = 10'000;
 constexpr int kChildrenPerContainer = 10;
@@ -71,7 +79,8 @@ public:
     void ShowSearchOptionsForm() override {}
     const TKWClientPreferences& Preferences() const override { return preferences; }
     TResultsColumns Columns() override { return {config, formats, names}; }
-    bool FiltersEnabled() const override { return false; }
+    // The filters' tab shows, as in a main window left as it comes.
+    bool FiltersEnabled() const override { return true; }
     bool BCScanChecked() const override { return false; }
     TSearchHandoff& Handoff() override { return handoff; }
     QList<QIcon>& ShellIconList() override { return icons; }
@@ -134,6 +143,9 @@ struct Results {
           behaviour(context, query, filters)
     {
         context.window.resize(1000, 700);
+        // The main window's hooks; its window, not collapsed to a strip, keeps its size.
+        tree.RowsAdded = [this] { behaviour.SyncImages(); };
+        tree.SizeToResults = [] {};
     }
     void reply(TKWMethod Method, const QString& Text)
     {
@@ -158,126 +170,85 @@ QString Config()
 }
 
 // The reply bytes as the server sends them.
-const QByteArray& ReplyBytes()
+QByteArray ReplyBytes(int Rows)
 {
-    static const QByteArray bytes = [] {
-        QStringList items{QStringLiteral("0"), Config()};
-        for (int row = 0; row < kRows; ++row) {
-            QStringList fields{QString::number(100000 + row),
-                               QStringLiteral("%1\x01\"Invoice\"\x01\"\"\x01\x30\x01\x31").arg(row % 40),
-                               QStringLiteral("Invoice %1 for account %2").arg(row * 7919 % 100000).arg(row % 9000),
-                               row % 9 == 4 ? QString() : QStringLiteral("invoice-%1.pdf").arg(row),
-                               QStringLiteral("Main Archive")};
-            while (fields.size() < kFields)
-                fields << (fields.size() % 3 == 0 ? QStringLiteral("%1/%2/2024").arg(1 + row % 12).arg(1 + row % 28)
-                                                  : QStringLiteral("Caf\u00e9 \"%1\"").arg(row % 50));
-            items << WriteCommaText(fields);
-        }
-        items << QStringLiteral("0.532");
-        return platform::ToAnsi(WriteCommaText(items));
-    }();
-    return bytes;
+    QStringList items{QStringLiteral("0"), Config()};
+    for (int row = 0; row < Rows; ++row) {
+        QStringList fields{QString::number(100000 + row),
+                           QStringLiteral("%1\x01\"Invoice\"\x01\"\"\x01\x30\x01\x31").arg(row % 40),
+                           QStringLiteral("Invoice %1 for account %2").arg(row * 7919 % 100000).arg(row % 9000),
+                           row % 9 == 4 ? QString() : QStringLiteral("invoice-%1.pdf").arg(row),
+                           QStringLiteral("Main Archive")};
+        while (fields.size() < kFields)
+            fields << (fields.size() % 3 == 0 ? QStringLiteral("%1/%2/2024").arg(1 + row % 12).arg(1 + row % 28)
+                                              : QStringLiteral("Caf\u00e9 \"%1\"").arg(row % 50));
+        items << WriteCommaText(fields);
+    }
+    items << QStringLiteral("0.532");
+    return platform::ToAnsi(WriteCommaText(items));
 }
 
-QList<QStringList> ReadRowLists(const QByteArray& Bytes)
+double ReplyToFirstScreen(const QByteArray& Bytes)
 {
-    const QStringList items = ReadCommaText(platform::FromAnsi(Bytes));
-    QList<QStringList> rows;
-    rows.reserve(items.size());
-    for (const QString& item : items)
-        rows.append(ReadCommaText(item));
-    return rows;
-}
-
-double Seconds(const std::function<void()>& Work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    Work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Best of three, once per program, so every benchmark can report the ratios.
-double Best(const std::function<double()>& Run)
-{
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run)
-        best = std::min(best, Run());
-    return best;
-}
-
-double ResultsTreeSeconds()
-{
-    static const double seconds = Best([] {
-        Results results;
-        results.context.window.show();
-        return Seconds([&] {
-            results.reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(ReplyBytes()));
-            benchmark::DoNotOptimize(results.context.tree->grab());
-        });
+    auto results = std::make_unique<Results>();
+    results->context.window.show();
+    QApplication::processEvents();
+    // Painted as the window paints it, into its backing store, which the window has long had when
+    // a reply comes; a grab would paint into a pixmap made for it, and time that pixmap's fresh
+    // pages as well.
+    const double took = bench::SecondsOf([&] {
+        results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(Bytes));
+        results->context.tree->repaint();
     });
-    return seconds;
+    results.reset();
+    QApplication::processEvents();
+    return took;
 }
 
-double RowListSeconds()
+double Decode(const QByteArray& Bytes)
 {
-    static const double seconds = Best([] { return Seconds([] { benchmark::DoNotOptimize(ReadRowLists(ReplyBytes())); }); });
-    return seconds;
+    return bench::SecondsOf([&] { benchmark::DoNotOptimize(platform::FromAnsi(Bytes)); });
 }
 
-double StandardModelSeconds()
+double ReadAsListReply(const QByteArray& Bytes)
 {
-    static const double seconds = Best([] {
-        auto model = std::make_unique<QStandardItemModel>();
-        QTreeView view;
-        view.resize(1000, 700);
-        const double took = Seconds([&] {
-            const QList<QStringList> rows = ReadRowLists(ReplyBytes());
-            model->setColumnCount(kFields + 1);
-            for (qsizetype row = 2; row + 1 < rows.size(); ++row) {
-                QList<QStandardItem*> items{new QStandardItem(QStringLiteral("0"))};
-                for (const QString& field : rows.at(row))
-                    items.append(new QStandardItem(field));
-                model->appendRow(items);
-            }
-            view.setModel(model.get());
-            view.show();
-            benchmark::DoNotOptimize(view.grab());
-        });
-        view.setModel(nullptr);
-        return took;
-    });
-    return seconds;
+    return bench::SecondsOf([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
 }
 
-void ReportRatios(benchmark::State& State)
+// The median seconds of the tree at each size, for the growth between sizes.
+std::map<int, double>& TreeMedians()
 {
-    State.counters["ratio_to_row_lists"] = ResultsTreeSeconds() / RowListSeconds();
-    State.counters["ratio_to_standard_model"] = ResultsTreeSeconds() / StandardModelSeconds();
+    static std::map<int, double> medians;
+    return medians;
 }
 
 void BM_ReplyToFirstScreen(benchmark::State& State)
 {
-    ReplyBytes();
+    enum { Tree, Decoded, ListReplyRead };
+    const int rows = int(State.range(0));
+    const int roundCount = rows >= 100'000 ? 5 : rows >= 10'000 ? 9 : 21;
+    const QByteArray bytes = ReplyBytes(rows);
+    // Once through each side first, so no side pays for the first touch of its code and memory.
+    ReplyToFirstScreen(bytes);
+    ReadAsListReply(bytes);
+    bench::Rounds rounds;
     for (auto _ : State) {
-        State.PauseTiming();
-        auto results = std::make_unique<Results>();
-        results->context.window.show();
-        State.ResumeTiming();
-        results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(ReplyBytes()));
-        benchmark::DoNotOptimize(results->context.tree->grab());
-        State.PauseTiming();
-        results.reset();
-        State.ResumeTiming();
+        rounds = bench::RunInterleaved(roundCount, {[&] { return ReplyToFirstScreen(bytes); },
+                                                    [&] { return Decode(bytes); },
+                                                    [&] { return ReadAsListReply(bytes); }});
+        State.SetIterationTime(rounds.Of(Tree).median);
+        TreeMedians()[rows] = rounds.Of(Tree).median;
     }
-    ReportRatios(State);
-}
-
-void BM_ReadRowLists(benchmark::State& State)
-{
-    ReplyBytes();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(ReadRowLists(ReplyBytes()));
-    ReportRatios(State);
+    State.counters["rows"] = rows;
+    State.counters["rounds"] = roundCount;
+    bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
+    State.counters["decode_ms"] = rounds.Of(Decoded).median * 1e3;
+    State.counters["list_reply_ms"] = rounds.Of(ListReplyRead).median * 1e3;
+    bench::Report(State, "ratio_to_decode", rounds.Ratio(Tree, Decoded));
+    bench::Report(State, "ratio_to_list_reply", rounds.Ratio(Tree, ListReplyRead));
+    bench::Report(State, "list_reply_to_decode", rounds.Ratio(ListReplyRead, Decoded));
+    if (rows == 100'000 && TreeMedians().contains(10'000))
+        State.counters["growth_from_10k"] = TreeMedians()[rows] / TreeMedians()[10'000];
 }
 
 // 10,000 containers whose records were loaded by expanding each, every record checked.
@@ -321,12 +292,12 @@ std::unique_ptr<QStandardItemModel> StandardContainers()
 
 enum class Step { Expand, Collapse, Clear };
 
-void TimeStep(benchmark::State& State, QTreeView& View, Step Which, const std::function<void()>& Clear)
+double TimedStep(QTreeView& View, Step Which, const std::function<void()>& Clear)
 {
     if (Which != Step::Expand)
         View.expandAll();
     QApplication::processEvents();
-    const double took = Seconds([&] {
+    return bench::SecondsOf([&] {
         switch (Which) {
         case Step::Expand: View.expandAll(); break;
         case Step::Collapse: View.collapseAll(); break;
@@ -334,48 +305,45 @@ void TimeStep(benchmark::State& State, QTreeView& View, Step Which, const std::f
         }
         QApplication::processEvents();
     });
-    State.SetIterationTime(took);
 }
 
-void ResultsStep(benchmark::State& State, Step Which)
+double ResultsStep(Step Which)
 {
-    for (auto _ : State) {
-        std::unique_ptr<Results> results = LoadedContainers();
-        TimeStep(State, *results->context.tree, Which, [&] { results->tree.Clear(); });
-    }
+    std::unique_ptr<Results> results = LoadedContainers();
+    return TimedStep(*results->context.tree, Which, [&] { results->tree.Clear(); });
 }
 
-void StandardStep(benchmark::State& State, Step Which)
+double StandardStep(Step Which)
 {
-    for (auto _ : State) {
-        std::unique_ptr<QStandardItemModel> model = StandardContainers();
-        QTreeView view;
-        view.setUniformRowHeights(true);
-        view.setModel(model.get());
-        view.resize(800, 600);
-        view.show();
-        TimeStep(State, view, Which, [&] { model->clear(); });
-    }
+    std::unique_ptr<QStandardItemModel> model = StandardContainers();
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.setModel(model.get());
+    view.resize(800, 600);
+    view.show();
+    return TimedStep(view, Which, [&] { model->clear(); });
 }
 
-void BM_ResultsExpandAll(benchmark::State& S) { ResultsStep(S, Step::Expand); }
-void BM_StandardExpandAll(benchmark::State& S) { StandardStep(S, Step::Expand); }
-void BM_ResultsCollapseAllChecked(benchmark::State& S) { ResultsStep(S, Step::Collapse); }
-void BM_StandardCollapseAll(benchmark::State& S) { StandardStep(S, Step::Collapse); }
-void BM_ResultsClear(benchmark::State& S) { ResultsStep(S, Step::Clear); }
-void BM_StandardClear(benchmark::State& S) { StandardStep(S, Step::Clear); }
+// The results tree's step and QStandardItemModel's take turns round by round.
+void BM_TreeStep(benchmark::State& State)
+{
+    enum { Tree, Standard };
+    const auto which = Step(State.range(0));
+    bench::Rounds rounds;
+    for (auto _ : State) {
+        rounds = bench::RunInterleaved(3, {[&] { return ResultsStep(which); }, [&] { return StandardStep(which); }});
+        State.SetIterationTime(rounds.Of(Tree).median);
+    }
+    bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
+    State.counters["standard_ms"] = rounds.Of(Standard).median * 1e3;
+    bench::Report(State, "tree_over_standard", rounds.Ratio(Tree, Standard));
+}
 
 }  // namespace
 
-BENCHMARK(BM_ReplyToFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadRowLists)->Unit(benchmark::kMillisecond)->Iterations(3);
-#define TREE_STEP(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)
-TREE_STEP(BM_ResultsExpandAll);
-TREE_STEP(BM_StandardExpandAll);
-TREE_STEP(BM_ResultsCollapseAllChecked);
-TREE_STEP(BM_StandardCollapseAll);
-TREE_STEP(BM_ResultsClear);
-TREE_STEP(BM_StandardClear);
+BENCHMARK(BM_ReplyToFirstScreen)->Arg(1'000)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Expand all (0), collapse all with every record checked (1), clear (2).
+BENCHMARK(BM_TreeStep)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -17,6 +17,7 @@
 #include "BenchMain.h"
 #include "BulkServer.h"
 #include "FakeServer.h"
+#include "InterleavedRounds.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -311,15 +312,14 @@ struct Round {
     double baseline = 0;
 };
 
-// The component's throughput over the baseline's in the middle round: a round slowed by whatever
-// else the machine was doing sways it less than it sways the totals.
-double MedianRatio(std::vector<Round> rounds)
+// The component's throughput over the baseline's, round by round: the middle round, which a round
+// slowed by whatever else the machine was doing sways less than it sways the totals, and the range.
+bench::Spread RoundRatios(const std::vector<Round>& rounds)
 {
-    if (rounds.empty())
-        return 0;
-    const auto ratio = [](const Round& r) { return r.baseline / r.component; };
-    std::sort(rounds.begin(), rounds.end(), [&](const Round& a, const Round& b) { return ratio(a) < ratio(b); });
-    return ratio(rounds[rounds.size() / 2]);
+    std::vector<double> ratios;
+    for (const Round& r : rounds)
+        ratios.push_back(r.baseline / r.component);
+    return bench::SpreadOf(std::move(ratios));
 }
 
 void RoundTrip(benchmark::State& state)
@@ -385,9 +385,10 @@ void Download(benchmark::State& state)
     state.counters["component_MBps"] = componentRate;
     state.counters["curl_MBps"] = curlRate;
     state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
-    state.counters["median_round_ratio_pct"] = 100.0 * MedianRatio(rounds);
+    const bench::Spread ratio = RoundRatios(rounds);
+    bench::Report(state, "median_round_ratio_pct", ratio, 100);
     state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
-    state.counters["goal_met"] = MedianRatio(rounds) >= 0.9 ? 1 : 0;
+    state.counters["goal_met"] = ratio.median >= 0.9 ? 1 : 0;
 }
 
 void Upload(benchmark::State& state)
@@ -426,9 +427,10 @@ void Upload(benchmark::State& state)
     state.counters["component_MBps"] = componentRate;
     state.counters["curl_MBps"] = curlRate;
     state.counters["ratio_pct"] = 100.0 * componentRate / curlRate;
-    state.counters["median_round_ratio_pct"] = 100.0 * MedianRatio(rounds);
+    const bench::Spread ratio = RoundRatios(rounds);
+    bench::Report(state, "median_round_ratio_pct", ratio, 100);
     state.counters["peak_growth_MB"] = double(peakGrowth) / kMB;
-    state.counters["goal_met"] = MedianRatio(rounds) >= 0.9 ? 1 : 0;
+    state.counters["goal_met"] = ratio.median >= 0.9 ? 1 : 0;
 }
 
 BENCHMARK(RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);

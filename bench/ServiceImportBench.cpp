@@ -1,13 +1,16 @@
 // Files imported per second by the import service's File source, through a whole poller pass,
 // beside a client that sends the same requests (224 security group, 53 create record, 1 upload)
-// straight from one request component, in one run. Goal: the service reaches at least 80% of the
-// client's rate. Both talk to the tests' fake server on loopback; every file is a small PDF two
-// folders down, old enough to be taken at once.
+// straight from one request component, in one run, the two taking turns round by round
+// (bench/InterleavedRounds.h). Goal: the service reaches at least 80% of the client's rate
+// ("service_pct_of_client": the median of the rounds' ratios, with its range). Both talk to the
+// tests' fake server on loopback; every file is a small PDF two folders down, old enough to be
+// taken at once.
 
 #include "MainFrm.h"
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "InterleavedRounds.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 #include "SampleServiceData.h"
@@ -23,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -34,15 +36,6 @@ const QString kTitle = QStringLiteral("Hopperly Bench");
 
 FakeServer* server = nullptr;
 QString scans;
-double serviceRate = 0;
-double clientRate = 0;
-
-using Clock = std::chrono::steady_clock;
-
-double Rate(benchmark::IterationCount Passes, Clock::duration Spent)
-{
-    return double(Passes * kFilesPerPass) / std::chrono::duration<double>(Spent).count();
-}
 
 QStringList WriteFiles(const QString& Folder, int Count)
 {
@@ -78,26 +71,6 @@ std::unique_ptr<service::TMainFrm> LoggedInService()
     return window;
 }
 
-void ServiceImport(benchmark::State& state)
-{
-    const std::unique_ptr<service::TMainFrm> window = LoggedInService();
-    if (!window->SessionReady()) {
-        state.SkipWithError("the service did not log in");
-        return;
-    }
-    Clock::duration spent{};
-    for (auto _ : state) {
-        state.PauseTiming();
-        WriteFiles(scans + QStringLiteral("/Invoices/Accounting"), kFilesPerPass);
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        window->IntervalTimerTimer();
-        spent += Clock::now() - start;
-    }
-    state.SetItemsProcessed(state.iterations() * kFilesPerPass);
-    serviceRate = Rate(state.iterations(), spent);
-}
-
 // Sends one request on the component and waits for its reply.
 QString Await(TSVTP& TP, const std::function<void()>& Start)
 {
@@ -113,47 +86,69 @@ QString Await(TSVTP& TP, const std::function<void()>& Start)
     return reply;
 }
 
-void DirectClient(benchmark::State& state)
+// One pass of the File source over a folder of new files: its seconds.
+double ServicePass(service::TMainFrm& Window)
 {
+    WriteFiles(scans + QStringLiteral("/Invoices/Accounting"), kFilesPerPass);
+    return bench::SecondsOf([&] { Window.IntervalTimerTimer(); });
+}
+
+// The same files' requests from one request component: its seconds.
+double ClientPass(TSVTP& TP)
+{
+    const QStringList files = WriteFiles(scans + QStringLiteral("/direct"), kFilesPerPass);
+    return bench::SecondsOf([&] {
+        for (const QString& path : files) {
+            TP.Server.Method = TKWMethod::MethodGetSGIDByName;
+            TP.Server.RequestHeaders.clear();
+            TP.PostParams = {QStringLiteral("Accounting")};
+            const QString group = Await(TP, [&] { TP.GetData(); });
+            TP.Server.Method = TKWMethod::MethodCreateRecord;
+            TP.Server.RequestHeaders = {QStringLiteral("DefaultValues: 1"), QStringLiteral("DocFollows: 1")};
+            TP.PostParams = {"3", "0", "", group, "scan", "", "0", "0", "0", "", "-1"};
+            const QString record = ReadCommaText(Await(TP, [&] { TP.GetData(); })).value(1);
+            TP.Server.Method = TKWMethod::MethodCreateDocument;
+            TP.Server.RequestHeaders = {QStringLiteral("ID: ") + record};
+            TP.PostParams.clear();
+            TP.DeleteAfterUpload = true;
+            Await(TP, [&] { TP.PostFile(path); });
+            TP.DeleteAfterUpload = false;
+        }
+    });
+}
+
+// The service's passes and the client's take turns round by round.
+void ServiceImport(benchmark::State& state)
+{
+    enum { Service, Client };
+    const std::unique_ptr<service::TMainFrm> window = LoggedInService();
+    if (!window->SessionReady()) {
+        state.SkipWithError("the service did not log in");
+        return;
+    }
     TSVTP tp;
     tp.UI.Display = false;
     tp.Server.Server = QStringLiteral("127.0.0.1");
     tp.Server.Port = server->port();
     tp.Server.DocPort = server->port();
     tp.Login = {QStringLiteral("Records"), QStringLiteral("importer"), QStringLiteral("s3cret"), true};
-    const QString folder = scans + QStringLiteral("/direct");
-    Clock::duration spent{};
+    bench::Rounds rounds;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QStringList files = WriteFiles(folder, kFilesPerPass);
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        for (const QString& path : files) {
-            tp.Server.Method = TKWMethod::MethodGetSGIDByName;
-            tp.Server.RequestHeaders.clear();
-            tp.PostParams = {QStringLiteral("Accounting")};
-            const QString group = Await(tp, [&] { tp.GetData(); });
-            tp.Server.Method = TKWMethod::MethodCreateRecord;
-            tp.Server.RequestHeaders = {QStringLiteral("DefaultValues: 1"), QStringLiteral("DocFollows: 1")};
-            tp.PostParams = {"3", "0", "", group, "scan", "", "0", "0", "0", "", "-1"};
-            const QString record = ReadCommaText(Await(tp, [&] { tp.GetData(); })).value(1);
-            tp.Server.Method = TKWMethod::MethodCreateDocument;
-            tp.Server.RequestHeaders = {QStringLiteral("ID: ") + record};
-            tp.PostParams.clear();
-            tp.DeleteAfterUpload = true;
-            Await(tp, [&] { tp.PostFile(path); });
-            tp.DeleteAfterUpload = false;
-        }
-        spent += Clock::now() - start;
+        rounds = bench::RunInterleaved(int(state.range(0)),
+                                       {[&] { return ServicePass(*window); }, [&] { return ClientPass(tp); }});
+        state.SetIterationTime(rounds.Of(Service).median);
     }
-    state.SetItemsProcessed(state.iterations() * kFilesPerPass);
-    clientRate = Rate(state.iterations(), spent);
+    state.counters["service_files_per_s"] = kFilesPerPass / rounds.Of(Service).median;
+    state.counters["client_files_per_s"] = kFilesPerPass / rounds.Of(Client).median;
+    // The client's time over the service's: the share of the client's rate the service reaches.
+    const bench::Spread share = rounds.Ratio(Client, Service);
+    bench::Report(state, "service_pct_of_client", share, 100);
+    state.counters["goal_met"] = share.median >= 0.8 ? 1 : 0;
 }
 
 }  // namespace
 
-BENCHMARK(DirectClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(ServiceImport)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(ServiceImport)->Arg(15)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -184,8 +179,5 @@ int main(int argc, char** argv)
     // Both runs must have imported every file: a held or refused file would flatter the rate.
     std::printf("the server made %lld records and took %lld uploads\n", static_cast<long long>(fake.requestsFor(53).size()),
                 static_cast<long long>(fake.requestsFor(1).size()));
-    if (clientRate > 0 && serviceRate > 0)
-        std::printf("service %.0f files/s, direct client %.0f files/s: %.0f%% of the client (goal: at least 80%%)\n",
-                    serviceRate, clientRate, 100.0 * serviceRate / clientRate);
     return 0;
 }

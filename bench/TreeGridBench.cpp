@@ -2,16 +2,23 @@
 //
 // Goals:
 // - Filling 100,000 rows of 27 columns from a parsed list reply runs at least 5 times faster than
-//   QStandardItemModel ("fill_speedup" >= 5) and takes less than half its memory per row
-//   ("memory_share" < 0.5); sorting by a text column is reported beside QStandardItemModel's sort.
+//   QStandardItemModel with the heap warm ("fill_speedup" >= 5 on BM_Fill/0: the median of the
+//   rounds' ratios, with its range) and takes less than half its memory per row ("memory_share"
+//   < 0.5). The two fills take turns in one process round by round (bench/InterleavedRounds.h);
+//   warm, each fill takes the memory the one before freed, cold (BM_Fill/1), the heap's free pages
+//   are given back to the system before each fill, which then faults its memory in. Sorting by a
+//   text column is reported beside QStandardItemModel's sort.
 // - QStandardItemModel cannot free its rows once sorted without a linear search per item (20,000
 //   sorted rows of 27 columns take about a minute to free), so its sort runs once.
 // - A view over 100,000 rows asks for the cells of the first screen only ("rows_painted").
 // - On two-level grids of 1,000 and 10,000 expanded containers of 10 rows each, expand all,
-//   collapse all, clear and destroying the view stay within a few times of QStandardItemModel:
-//   hand-written tree models fall into quadratic time there through persistent indexes.
+//   collapse all, clear and destroying the view stay within a few times of QStandardItemModel
+//   ("grid_over_standard", the sides taking turns round by round): hand-written tree models fall
+//   into quadratic time there through persistent indexes. Clearing grows linearly with the rows
+//   ("growth_from_tenth" about 10 from 10,000 containers to 100,000).
 
 #include "CommaText.h"
+#include "InterleavedRounds.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 #include "WidgetBenchmarkMain.h"
@@ -25,8 +32,9 @@
 
 #include <malloc.h>
 
-#include <chrono>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -108,88 +116,48 @@ void fillStandard(QStandardItemModel& model)
     }
 }
 
-struct Measured {
-    double seconds = 0;
-    double bytesPerRow = 0;
-};
-
+// One fill of a side, freed untimed afterwards: its seconds, and its heap growth per row kept in
+// BytesPerRow. Cold: the heap's free pages go back to the system first, so the fill faults its
+// memory in as a program's first fill does; warm, it takes what the fill before freed.
 template <typename Model, typename Fill>
-Measured measureFill(Fill fill)
+double TimedFill(Fill fill, bool cold, double& bytesPerRow)
 {
+    if (cold)
+        malloc_trim(0);
     const std::size_t before = heapInUse();
-    const auto start = std::chrono::steady_clock::now();
     auto model = std::make_unique<Model>();
-    fill(*model);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const std::size_t after = heapInUse();
-    return {took.count(), double(after - before) / kRows};
+    const double seconds = bench::SecondsOf([&] { fill(*model); });
+    bytesPerRow = double(heapInUse() - before) / kRows;
+    model.reset();
+    return seconds;
 }
 
-// Best of three, taken once per program so both benchmarks can report the ratio.
-const Measured& gridFill()
+// Both fills take turns in one process, one heap, round by round.
+void BM_Fill(benchmark::State& state)
 {
-    static const Measured best = [] {
-        Measured result{1e9, 0};
-        for (int run = 0; run < 3; ++run) {
-            const Measured one = measureFill<TreeGridModel>([](TreeGridModel& grid) {
-                addColumns(grid, kColumns);
-                fillGrid(grid);
-            });
-            result = {std::min(result.seconds, one.seconds), one.bytesPerRow};
-        }
-        return result;
-    }();
-    return best;
-}
-
-const Measured& standardFill()
-{
-    static const Measured best = [] {
-        Measured result{1e9, 0};
-        for (int run = 0; run < 3; ++run) {
-            const Measured one = measureFill<QStandardItemModel>(fillStandard);
-            result = {std::min(result.seconds, one.seconds), one.bytesPerRow};
-        }
-        return result;
-    }();
-    return best;
-}
-
-void reportFill(benchmark::State& state, const Measured& own)
-{
-    state.counters["rows_per_s"] = benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["bytes_per_row"] = own.bytesPerRow;
-    state.counters["fill_speedup"] = standardFill().seconds / gridFill().seconds;
-    state.counters["memory_share"] = gridFill().bytesPerRow / standardFill().bytesPerRow;
-}
-
-void BM_FillTreeGrid(benchmark::State& state)
-{
+    enum { Grid, Standard };
+    const bool cold = state.range(0) != 0;
     parsedReply();
+    double bytesPerRow[2] = {};
+    const auto grid = [&] {
+        return TimedFill<TreeGridModel>(
+            [](TreeGridModel& model) {
+                addColumns(model, kColumns);
+                fillGrid(model);
+            },
+            cold, bytesPerRow[Grid]);
+    };
+    const auto standard = [&] { return TimedFill<QStandardItemModel>(fillStandard, cold, bytesPerRow[Standard]); };
+    bench::Rounds rounds;
     for (auto _ : state) {
-        auto grid = std::make_unique<TreeGridModel>();
-        addColumns(*grid, kColumns);
-        fillGrid(*grid);
-        benchmark::DoNotOptimize(grid->rowTotal());
-        state.PauseTiming();  // freeing the rows is not part of the fill
-        grid.reset();
-        state.ResumeTiming();
+        rounds = bench::RunInterleaved(int(state.range(1)), {grid, standard});
+        state.SetIterationTime(rounds.Of(Grid).median);
     }
-    reportFill(state, gridFill());
-}
-
-void BM_FillStandardModel(benchmark::State& state)
-{
-    parsedReply();
-    for (auto _ : state) {
-        auto model = std::make_unique<QStandardItemModel>();
-        fillStandard(*model);
-        benchmark::DoNotOptimize(model->rowCount());
-        state.PauseTiming();
-        model.reset();
-        state.ResumeTiming();
-    }
-    reportFill(state, standardFill());
+    state.counters["grid_ms"] = rounds.Of(Grid).median * 1e3;
+    state.counters["standard_ms"] = rounds.Of(Standard).median * 1e3;
+    bench::Report(state, "fill_speedup", rounds.Ratio(Standard, Grid));
+    state.counters["bytes_per_row"] = bytesPerRow[Grid];
+    state.counters["memory_share"] = bytesPerRow[Grid] / bytesPerRow[Standard];
 }
 
 void BM_SortTreeGridByText(benchmark::State& state)
@@ -288,37 +256,6 @@ void fillTwoLevelStandard(QStandardItemModel& model, int containers)
 
 enum class TreeStep { ExpandAll, CollapseAll, Clear, DestroyView };
 
-// One grid and its view, expanded as the step needs, then the step alone timed.
-template <typename Setup>
-void runTreeStep(benchmark::State& state, TreeStep step, Setup setup)
-{
-    for (auto _ : state) {
-        std::unique_ptr<QTreeView> view;
-        std::function<void()> clear;
-        std::shared_ptr<void> keep = setup(view, clear, int(state.range(0)));
-        view->resize(800, 600);
-        view->show();
-        if (step != TreeStep::ExpandAll)
-            view->expandAll();
-        QApplication::processEvents();
-        const auto start = std::chrono::steady_clock::now();
-        switch (step) {
-        case TreeStep::ExpandAll: view->expandAll(); break;
-        case TreeStep::CollapseAll: view->collapseAll(); break;
-        case TreeStep::Clear: clear(); break;
-        // The grid's view takes its rows with it, so the other view's model goes as well.
-        case TreeStep::DestroyView:
-            view.reset();
-            keep.reset();
-            break;
-        }
-        QApplication::processEvents();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        view.reset();
-    }
-}
-
 std::shared_ptr<void> setupTreeGrid(std::unique_ptr<QTreeView>& view, std::function<void()>& clear, int containers)
 {
     auto grid = std::make_unique<TreeGridView>();
@@ -341,34 +278,86 @@ std::shared_ptr<void> setupStandard(std::unique_ptr<QTreeView>& view, std::funct
     return model;
 }
 
-void BM_TreeGridExpandAll(benchmark::State& s) { runTreeStep(s, TreeStep::ExpandAll, setupTreeGrid); }
-void BM_StandardExpandAll(benchmark::State& s) { runTreeStep(s, TreeStep::ExpandAll, setupStandard); }
-void BM_TreeGridCollapseAll(benchmark::State& s) { runTreeStep(s, TreeStep::CollapseAll, setupTreeGrid); }
-void BM_StandardCollapseAll(benchmark::State& s) { runTreeStep(s, TreeStep::CollapseAll, setupStandard); }
-void BM_TreeGridClear(benchmark::State& s) { runTreeStep(s, TreeStep::Clear, setupTreeGrid); }
-void BM_StandardClear(benchmark::State& s) { runTreeStep(s, TreeStep::Clear, setupStandard); }
-void BM_TreeGridDestroyView(benchmark::State& s) { runTreeStep(s, TreeStep::DestroyView, setupTreeGrid); }
-void BM_StandardDestroyView(benchmark::State& s) { runTreeStep(s, TreeStep::DestroyView, setupStandard); }
+using TreeSetup = std::shared_ptr<void> (*)(std::unique_ptr<QTreeView>&, std::function<void()>&, int);
+
+// One grid and its view, expanded as the step needs, then the step alone timed.
+double TimedStep(TreeStep step, TreeSetup setup, int containers)
+{
+    std::unique_ptr<QTreeView> view;
+    std::function<void()> clear;
+    std::shared_ptr<void> keep = setup(view, clear, containers);
+    view->resize(800, 600);
+    view->show();
+    if (step != TreeStep::ExpandAll)
+        view->expandAll();
+    QApplication::processEvents();
+    const double seconds = bench::SecondsOf([&] {
+        switch (step) {
+        case TreeStep::ExpandAll: view->expandAll(); break;
+        case TreeStep::CollapseAll: view->collapseAll(); break;
+        case TreeStep::Clear: clear(); break;
+        // The grid's view takes its rows with it, so the other view's model goes as well.
+        case TreeStep::DestroyView:
+            view.reset();
+            keep.reset();
+            break;
+        }
+        QApplication::processEvents();
+    });
+    view.reset();
+    return seconds;
+}
+
+// The medians of the grid's step by containers, for the growth between sizes.
+std::map<std::pair<int, int>, double>& StepMedians()
+{
+    static std::map<std::pair<int, int>, double> medians;
+    return medians;
+}
+
+// The grid's step and QStandardItemModel's take turns round by round.
+void BM_TreeStep(benchmark::State& state)
+{
+    enum { Grid, Standard };
+    const auto step = TreeStep(state.range(0));
+    const int containers = int(state.range(1));
+    bench::Rounds rounds;
+    for (auto _ : state) {
+        rounds = bench::RunInterleaved(3, {[&] { return TimedStep(step, setupTreeGrid, containers); },
+                                           [&] { return TimedStep(step, setupStandard, containers); }});
+        state.SetIterationTime(rounds.Of(Grid).median);
+    }
+    StepMedians()[{int(step), containers}] = rounds.Of(Grid).median;
+    state.counters["containers"] = containers;
+    bench::Report(state, "grid_ms", rounds.Of(Grid), 1e3);
+    state.counters["standard_ms"] = rounds.Of(Standard).median * 1e3;
+    bench::Report(state, "grid_over_standard", rounds.Ratio(Grid, Standard));
+    if (const auto smaller = StepMedians().find({int(step), containers / 10}); smaller != StepMedians().end())
+        state.counters["growth_from_tenth"] = rounds.Of(Grid).median / smaller->second;
+}
 
 }  // namespace
 
-BENCHMARK(BM_FillTreeGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FillStandardModel)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Warm (0) and cold (1), 7 rounds each.
+BENCHMARK(BM_Fill)->Args({0, 7})->Args({1, 7})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SortTreeGridByText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortStandardModelByText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstScreenOfTreeGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-#define TREE_STEP(name) BENCHMARK(name)->Arg(1'000)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
-TREE_STEP(BM_TreeGridExpandAll);
-TREE_STEP(BM_StandardExpandAll);
-TREE_STEP(BM_TreeGridCollapseAll);
-TREE_STEP(BM_StandardCollapseAll);
-TREE_STEP(BM_TreeGridClear);
-TREE_STEP(BM_StandardClear);
-TREE_STEP(BM_TreeGridDestroyView);
-TREE_STEP(BM_StandardDestroyView);
+// Steps (expand all 0, collapse all 1, clear 2, destroying the view 3) by containers; the growth
+// from ten times fewer containers shows whether a step stays linear.
+BENCHMARK(BM_TreeStep)
+    ->ArgsProduct({{0, 1, 2, 3}, {1'000, 10'000}})
+    ->Args({2, 100'000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // A warm heap keeps what a fill freed for the next one: neither freed pages at its top nor
+    // large blocks go back to the system until a cold round gives them back itself.
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     return RunWidgetBenchmarks(argc, argv);
 }

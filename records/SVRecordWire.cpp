@@ -25,12 +25,7 @@ QString LookupPairID(const TSVLUS* Lookup)
 
 QList<QStringList> ReadListRows(const QString& Text)
 {
-    QList<QStringList> rows;
-    if (Text.isEmpty() || IsEmptyListReply(Text))
-        return rows;
-    for (const QString& row : ReadCommaText(Text))
-        rows.append(ReadCommaText(row));
-    return rows;
+    return ReadListReply(Text).toLists();
 }
 
 QStringList ListTags(const TreeGridView* List)

@@ -444,9 +444,11 @@ ListReply::ListReply(const QString& body) : body_(body)
                 rowChars += first.size() + 1;
             const std::size_t rows = std::size_t(body_.size() / std::max<qsizetype>(rowChars, 16)) + 1;
             rowEnds.reserve(rows + rows / 8);
+            rowTexts_.reserve(rows + rows / 8);
             cells_.reserve((rows + rows / 8) * std::max<std::size_t>(cells_.size(), 1));
         }
         rowEnds.push_back(cells_.size());
+        rowTexts_.push_back(reader.rowText_);
     }
     // The cells are where they stay only now that all of them are read.
     rows_.reserve(rowEnds.size());
@@ -1001,6 +1003,7 @@ bool ListReplyReader::nextRowInto(CellViews& cells)
     doubled_.clear();
     if (trailingEmpty_) {
         trailingEmpty_ = false;
+        rowText_ = QStringView();
         return true;
     }
     if (endsText(pos_, end_)) {
@@ -1017,6 +1020,7 @@ bool ListReplyReader::nextRowInto(CellViews& cells)
         if (rowEnd != pos_)
             cells.append(QStringView(pos_, rowEnd));
     }
+    rowText_ = QStringView(pos_, rowEnd);
     pos_ = stepOverSeparator(rowEnd, end_, trailingEmpty_, [this](const char16_t* q) { return endsText(q, end_); });
     return true;
 }

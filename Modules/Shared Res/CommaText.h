@@ -193,12 +193,16 @@ public:
 
     // Every cell as an owned string, for callers that keep the whole reply.
     QList<QStringList> toLists() const;
+    // The row as it stands in the reply (see ListReplyReader::rowText), for replies whose rows
+    // are not all lists.
+    QStringView rowText(qsizetype row) const { return rowTexts_[std::size_t(row)]; }
 
 private:
     QString body_;
     UnquotedItems unquoted_;
     CellViews cells_;
     std::vector<ListReplyRow> rows_;
+    std::vector<QStringView> rowTexts_;
 };
 
 ListReply ReadListReply(const QString& body);
@@ -225,6 +229,10 @@ public:
         cell = cells_[next_++];
         return true;
     }
+    // The row as it stands in the body, its own quotes not undone: read as comma text, its one
+    // item is the row's text before it was split into cells (empty for the empty last row a
+    // trailing comma makes).
+    QStringView rowText() const { return rowText_; }
 
 private:
     friend class ListReply;
@@ -262,6 +270,7 @@ private:
     const char16_t* end_;
     const char16_t* pos_;
     bool trailingEmpty_ = false;
+    QStringView rowText_;
     // The cells of the row, all found when it is entered, in one loop that keeps its state in
     // registers; next_ is the one to give next; undoAt_ is 0 while the row's cells in doubled_ still
     // stand as found (the most there is else), so a row's quotes are undone in one go as its first

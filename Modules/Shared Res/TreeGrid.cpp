@@ -72,6 +72,88 @@ void mergeSort(std::vector<int>& order, std::vector<int>& buffer, const Compare&
 
 }  // namespace
 
+TreeGridCells::TreeGridCells(std::shared_ptr<const void> keep, std::vector<QStringView> views)
+    : views_(std::move(views)), keep_(std::move(keep))
+{
+    // A view without data marks a written cell; an empty cell of the text is no such cell.
+    for (QStringView& cell : views_) {
+        if (!cell.data())
+            cell = QStringView(u"");
+    }
+}
+
+QString TreeGridCells::value(qsizetype index) const
+{
+    if (views_.empty())
+        return owned_.value(index);
+    if (index < 0 || index >= size())
+        return {};
+    const QStringView cell = views_[std::size_t(index)];
+    return cell.data() ? cell.toString() : owned_.at(index);
+}
+
+QStringList TreeGridCells::toList() const
+{
+    if (views_.empty())
+        return owned_;
+    QStringList cells;
+    cells.reserve(size());
+    for (qsizetype index = 0; index < size(); ++index)
+        cells.append(value(index));
+    return cells;
+}
+
+QString& TreeGridCells::operator[](qsizetype index)
+{
+    if (views_.empty())
+        return owned_[index];
+    if (owned_.size() != size())
+        owned_.resize(size());
+    QStringView& cell = views_[std::size_t(index)];
+    if (cell.data()) {
+        owned_[index] = cell.toString();
+        cell = {};
+    }
+    return owned_[index];
+}
+
+void TreeGridCells::resize(qsizetype size)
+{
+    if (views_.empty()) {
+        owned_.resize(size);
+        return;
+    }
+    views_.resize(std::size_t(size), QStringView(u""));
+    if (!owned_.isEmpty())
+        owned_.resize(size);
+}
+
+TreeGridCells& TreeGridCells::operator<<(const QString& cell)
+{
+    const qsizetype at = size();
+    resize(at + 1);
+    (*this)[at] = cell;
+    return *this;
+}
+
+TreeGridCells& TreeGridCells::operator<<(const QStringList& cells)
+{
+    for (const QString& cell : cells)
+        *this << cell;
+    return *this;
+}
+
+bool operator==(const TreeGridCells& a, const TreeGridCells& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype index = 0; index < a.size(); ++index) {
+        if (a.view(index) != b.view(index))
+            return false;
+    }
+    return true;
+}
+
 TreeGridOrder TreeGridTextOrder(int column, bool ascending, bool trimmed)
 {
     const int sign = signOf(ascending);
@@ -244,23 +326,23 @@ TreeGridCellStyle TreeGridModel::cellStyle(const QModelIndex& index) const
     return style;
 }
 
-QModelIndex TreeGridModel::addRow(const QModelIndex& parent, qint64 tag, const QStringList& cells)
+QModelIndex TreeGridModel::addRow(const QModelIndex& parent, qint64 tag, TreeGridCells cells)
 {
-    return addTaggedRow(nodeOf(parent), tag, cells);
+    return addTaggedRow(nodeOf(parent), tag, std::move(cells));
 }
 
-QModelIndex TreeGridModel::addRowWithNewTag(const QModelIndex& parent, const QStringList& cells)
+QModelIndex TreeGridModel::addRowWithNewTag(const QModelIndex& parent, TreeGridCells cells)
 {
     while (nextOwnTag_ == PlaceholderTag || tags_.contains(nextOwnTag_))
         --nextOwnTag_;
-    return addTaggedRow(nodeOf(parent), nextOwnTag_--, cells);
+    return addTaggedRow(nodeOf(parent), nextOwnTag_--, std::move(cells));
 }
 
-QModelIndex TreeGridModel::addExpansionRow(const QModelIndex& parent, qint64 tag, const QStringList& cells)
+QModelIndex TreeGridModel::addExpansionRow(const QModelIndex& parent, qint64 tag, TreeGridCells cells)
 {
     Node* owner = nodeOf(parent);
     if (owner->children.empty() || !owner->children.front()->placeholder)
-        return addTaggedRow(owner, tag, cells);
+        return addTaggedRow(owner, tag, std::move(cells));
     if (tag == PlaceholderTag || tags_.contains(tag)) {
         qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
         return {};
@@ -270,7 +352,7 @@ QModelIndex TreeGridModel::addExpansionRow(const QModelIndex& parent, qint64 tag
     recount(node, [&] {
         node->placeholder = false;
         node->tag = tag;
-        node->cells = cells;
+        node->cells = std::move(cells);
     });
     tags_.insert(tag, node);
     cellChanged(node, -1);
@@ -434,7 +516,7 @@ bool TreeGridModel::isRowHidden(const QModelIndex& index) const { return index.i
 
 bool TreeGridModel::isChecked(const QModelIndex& index) const
 {
-    return index.isValid() && checkColumn_ >= 0 && nodeOf(index)->cell(checkColumn_) == kChecked;
+    return index.isValid() && checkColumn_ >= 0 && nodeOf(index)->cellView(checkColumn_) == kChecked;
 }
 
 void TreeGridModel::setChecked(const QModelIndex& index, bool checked)
@@ -448,16 +530,16 @@ void TreeGridModel::toggleChecked(const QModelIndex& index) { setChecked(index, 
 
 void TreeGridModel::setChecked(const QModelIndexList& indexes, bool checked)
 {
-    changeChecks(indexes, [checked](const QString&) { return checked; });
+    changeChecks(indexes, [checked](QStringView) { return checked; });
 }
 
 void TreeGridModel::invertChecked(const QModelIndexList& indexes)
 {
-    changeChecks(indexes, [](const QString& cell) { return cell == kUnchecked; });
+    changeChecks(indexes, [](QStringView cell) { return cell == kUnchecked; });
 }
 
 void TreeGridModel::changeChecks(const QModelIndexList& indexes,
-                                 const std::function<bool(const QString&)>& checkedAfter)
+                                 const std::function<bool(QStringView)>& checkedAfter)
 {
     if (checkColumn_ < 0)
         return;
@@ -467,8 +549,8 @@ void TreeGridModel::changeChecks(const QModelIndexList& indexes,
         Node* node = nodeOf(index);
         if (!index.isValid() || node->placeholder)
             continue;
-        const QString& after = checkedAfter(node->cell(checkColumn_)) ? kChecked : kUnchecked;
-        if (node->cell(checkColumn_) == after)
+        const QString& after = checkedAfter(node->cellView(checkColumn_)) ? kChecked : kUnchecked;
+        if (node->cellView(checkColumn_) == after)
             continue;
         changeCell(node, checkColumn_, after);
         changed = true;
@@ -632,7 +714,7 @@ QModelIndex TreeGridModel::indexOf(const Node* node, int column) const
     return createIndex(node->row, column, const_cast<Node*>(node));
 }
 
-QModelIndex TreeGridModel::addTaggedRow(Node* parent, qint64 tag, const QStringList& cells)
+QModelIndex TreeGridModel::addTaggedRow(Node* parent, qint64 tag, TreeGridCells&& cells)
 {
     if (tag == PlaceholderTag || tags_.contains(tag)) {
         qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
@@ -640,7 +722,7 @@ QModelIndex TreeGridModel::addTaggedRow(Node* parent, qint64 tag, const QStringL
     }
     auto node = std::make_unique<Node>();
     node->tag = tag;
-    node->cells = cells;
+    node->cells = std::move(cells);
     tags_.insert(tag, node.get());
     return insertNode(parent, std::move(node));
 }
@@ -702,7 +784,7 @@ void TreeGridModel::changeCell(Node* node, int column, const QString& text)
 
 quint8 TreeGridModel::checkFlags(const Node* node) const
 {
-    if (node->placeholder || checkColumn_ < 0 || node->cell(checkColumn_) != kChecked)
+    if (node->placeholder || checkColumn_ < 0 || node->cellView(checkColumn_) != kChecked)
         return 0;
     const TreeGridCheckKind kind = checkKind_ ? checkKind_(*node) : TreeGridCheckKind{};
     return quint8(kCounted | (kind.container ? kContainer : 0) | (kind.document ? kDocument : 0));

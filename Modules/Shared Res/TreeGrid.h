@@ -22,13 +22,63 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcTreeGrid)
 
+// The cells of a row, each a string of its own or a view into a text kept for the row (a reply
+// read whole, shared by every row read from it): a reply's rows then cost no string a cell. A cell
+// becomes a string of its own when it is written; reading gives a string (a copy for a view) or,
+// cheaper, the view.
+class TreeGridCells {
+public:
+    TreeGridCells() = default;
+    TreeGridCells(const QStringList& cells) : owned_(cells) {}
+    TreeGridCells(QStringList&& cells) : owned_(std::move(cells)) {}
+    TreeGridCells(std::initializer_list<QString> cells) : owned_(cells) {}
+    // Cells as views into text that `keep` keeps; a view with no data reads as an empty cell.
+    TreeGridCells(std::shared_ptr<const void> keep, std::vector<QStringView> views);
+
+    qsizetype size() const { return views_.empty() ? owned_.size() : qsizetype(views_.size()); }
+    bool isEmpty() const { return size() == 0; }
+    // Empty for a cell the row does not have.
+    QStringView view(qsizetype index) const
+    {
+        if (index < 0 || index >= size())
+            return {};
+        if (views_.empty())
+            return owned_.at(index);
+        const QStringView cell = views_[std::size_t(index)];
+        return cell.data() ? cell : QStringView(owned_.at(index));
+    }
+    QString value(qsizetype index) const;
+    QString at(qsizetype index) const { return value(index); }
+    QStringList mid(qsizetype first, qsizetype count = -1) const { return toList().mid(first, count); }
+    QStringList toList() const;
+    operator QStringList() const { return toList(); }
+
+    // The cell as a string of its own, to write to.
+    QString& operator[](qsizetype index);
+    void resize(qsizetype size);
+    TreeGridCells& operator<<(const QString& cell);
+    TreeGridCells& operator<<(const QStringList& cells);
+
+    friend bool operator==(const TreeGridCells& a, const TreeGridCells& b);
+    friend bool operator==(const TreeGridCells& a, const QStringList& b) { return a == TreeGridCells(b); }
+    friend bool operator==(const QStringList& a, const TreeGridCells& b) { return TreeGridCells(a) == b; }
+
+private:
+    // Owned: every cell, while views_ is empty; else the written cells, at the places where
+    // views_ holds a view without data (sized as views_ once a cell was written).
+    QStringList owned_;
+    std::vector<QStringView> views_;
+    std::shared_ptr<const void> keep_;
+};
+
 struct TreeGridRow {
     qint64 tag = 0;
-    QStringList cells;  // may be shorter than the grid's columns; missing cells read empty
+    TreeGridCells cells;  // may be shorter than the grid's columns; missing cells read empty
     int imageIndex = -1;
     int stateIndex = -1;
 
-    QString cell(int column) const { return column >= 0 && column < cells.size() ? cells.at(column) : QString(); }
+    QString cell(int column) const { return cells.value(column); }
+    QStringView cellView(int column) const { return cells.view(column); }
 };
 
 // What a checked row adds to the counters besides CheckedRows.
@@ -129,12 +179,12 @@ public:
 
     // Adding rows. An invalid index comes back when the tag is already taken (or is the
     // placeholder tag); nothing is added then.
-    QModelIndex addRow(const QModelIndex& parent, qint64 tag, const QStringList& cells);
+    QModelIndex addRow(const QModelIndex& parent, qint64 tag, TreeGridCells cells);
     // A row whose tag the grid chooses: negative, unused and never the placeholder tag.
-    QModelIndex addRowWithNewTag(const QModelIndex& parent, const QStringList& cells);
+    QModelIndex addRowWithNewTag(const QModelIndex& parent, TreeGridCells cells);
     // The first row of an expansion takes the place of the parent's placeholder when that is
     // still its first child; later rows are appended.
-    QModelIndex addExpansionRow(const QModelIndex& parent, qint64 tag, const QStringList& cells);
+    QModelIndex addExpansionRow(const QModelIndex& parent, qint64 tag, TreeGridCells cells);
     QModelIndex addPlaceholder(const QModelIndex& parent);
     bool hasPlaceholder(const QModelIndex& index) const;
     bool isPlaceholder(const QModelIndex& index) const;
@@ -210,7 +260,7 @@ private:
     void forgetSubtree(Node* node);
     void renumber(Node* parent, int from);
     void changeCell(Node* node, int column, const QString& text);
-    void changeChecks(const QModelIndexList& indexes, const std::function<bool(const QString&)>& checkedAfter);
+    void changeChecks(const QModelIndexList& indexes, const std::function<bool(QStringView)>& checkedAfter);
     void count(Node* node, int sign);
     quint8 checkFlags(const Node* node) const;
     void recount(Node* node, const std::function<void()>& change);
@@ -222,7 +272,7 @@ private:
     void flushPendingRows();
     void sortChildren(Node* parent, const TreeGridOrder& order, std::vector<int>& permutation,
                       std::vector<int>& buffer, std::vector<TreeGridSortKey>& keys);
-    QModelIndex addTaggedRow(Node* parent, qint64 tag, const QStringList& cells);
+    QModelIndex addTaggedRow(Node* parent, qint64 tag, TreeGridCells&& cells);
 
     std::unique_ptr<Node> root_;
     std::vector<Column> columns_;

@@ -38,11 +38,44 @@ std::optional<qint64> ReadID(QStringView Text)
 }
 
 // A row of two fields is a container, a longer one a record; nothing when its ID gives no tag.
-std::optional<qint64> RowTag(const QStringList& Fields)
+std::optional<qint64> RowTag(const ListReplyRow& Fields)
 {
     if (Fields.size() < kContainerFields)
         return std::nullopt;
-    return Fields.size() == kContainerFields ? ContainerTag(Fields.front()) : ReadID(Fields.front());
+    return Fields.size() == kContainerFields ? ContainerTag(Fields[0]) : ReadID(Fields[0]);
+}
+
+// A row's cells by results column: a container's "0", "0", ID, title; a record's check cell "0",
+// its type, its ID, then its other fields. The cells stay views into the reply, which they keep.
+TreeGridCells ResultCells(const std::shared_ptr<const ListReply>& Reply, const ListReplyRow& Fields)
+{
+    static constexpr QStringView kZero = u"0";
+    std::vector<QStringView> cells;
+    if (Fields.size() == kContainerFields) {
+        cells = {kZero, kZero, Fields[0], Fields[1]};
+    } else {
+        cells.reserve(std::size_t(Fields.size()) + 1);
+        cells.insert(cells.end(), {kZero, Fields[1], Fields[0]});
+        cells.insert(cells.end(), Fields.begin() + 2, Fields.end());
+    }
+    return TreeGridCells(Reply, std::move(cells));
+}
+
+// What QFileInfo::suffix gives: the text after the last dot of the name's last part.
+QStringView FileSuffix(QStringView FileName)
+{
+    const QStringView name = FileName.mid(FileName.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : name.mid(dot + 1);
+}
+
+// The reply's item a row was read from, for the items that are no list of fields.
+QString ItemText(const ListReply& Items, qsizetype Row)
+{
+    CommaTextReader reader(Items.rowText(Row));
+    QStringView item;
+    QString scratch;
+    return reader.next(item, scratch) ? item.toString() : QString();
 }
 
 // A faulty item names at most its first 40 characters.
@@ -54,7 +87,7 @@ QString QuotedStart(QStringView Text)
 
 }  // namespace
 
-bool IsNotApplicable(const QString& Cell)
+bool IsNotApplicable(QStringView Cell)
 {
     return Cell.size() == 1 && Cell.front() == kNotApplicableMarker;
 }
@@ -125,51 +158,50 @@ QString TypeName(const QString& Cell)
 // A placeholder stands for contents not loaded yet: it is no row of any kind.
 bool IsRecordRow(const TreeGridRow& Row)
 {
-    return Row.tag != TreeGridModel::PlaceholderTag && Row.cell(ResultsColumn::DocumentType) != u"0";
+    return Row.tag != TreeGridModel::PlaceholderTag && Row.cellView(ResultsColumn::DocumentType) != u"0";
 }
 
 TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row)
 {
     const bool record = IsRecordRow(Row);
-    return {!record, record && !Row.cell(ResultsColumn::Filename).isEmpty()};
+    return {!record, record && !Row.cellView(ResultsColumn::Filename).isEmpty()};
 }
 
 std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderReply, QString& Error)
 {
-    QList<QStringView> items;
-    CommaTextReader reader(Text);
-    QStringView item;
-    while (reader.next(item))
-        items.append(item);
-    if (items.size() < 3) {
-        Error = QStringLiteral("it holds %1 items, fewer than the 3 of any result").arg(items.size());
+    TResultsReply reply;
+    reply.Items = std::make_shared<const ListReply>(ReadListReply(Text));
+    const ListReply& items = *reply.Items;
+    const qsizetype count = items.size();
+    if (count < 3) {
+        Error = QStringLiteral("it holds %1 items, fewer than the 3 of any result").arg(count);
         return std::nullopt;
     }
-    TResultsReply reply;
-    const std::optional<qint64> container = ContainerTag(items.front());
+    const QString containerID = ItemText(items, 0);
+    const std::optional<qint64> container = ContainerTag(containerID);
     if (!container) {
-        Error = QStringLiteral("item 0 %1 is no container ID").arg(QuotedStart(items.front()));
+        Error = QStringLiteral("item 0 %1 is no container ID").arg(QuotedStart(containerID));
         return std::nullopt;
     }
     reply.ParentTag = *container;
-    reply.UDFConfig = items.at(1).toString();
-    reply.SecondsText = items.back().toString();
+    reply.UDFConfig = ItemText(items, 1);
+    reply.SecondsText = ItemText(items, count - 1);
     if (!TryStrToFloat(reply.SecondsText.trimmed(), reply.Seconds)) {
-        Error = QStringLiteral("item %1 %2 is no number of seconds").arg(items.size() - 1).arg(QuotedStart(items.back()));
+        Error = QStringLiteral("item %1 %2 is no number of seconds").arg(count - 1).arg(QuotedStart(reply.SecondsText));
         return std::nullopt;
     }
-    reply.Rows.reserve(items.size() - 3);
-    for (qsizetype index = 2; index < items.size() - 1; ++index) {
-        if (FolderReply) {
-            reply.Rows.append(QStringList{items.at(index).toString()});
-            continue;
-        }
-        QStringList fields = ReadCommaText(items.at(index));
-        if (!RowTag(fields)) {
-            Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(QuotedStart(items.at(index)));
+    if (FolderReply) {
+        reply.FolderNames.reserve(reply.RowCount());
+        for (qsizetype row = 0; row < reply.RowCount(); ++row)
+            reply.FolderNames.append(ItemText(items, TResultsReply::kHeadItems + row));
+        return reply;
+    }
+    for (qsizetype row = 0; row < reply.RowCount(); ++row) {
+        if (!RowTag(reply.Row(row))) {
+            const qsizetype index = TResultsReply::kHeadItems + row;
+            Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(QuotedStart(ItemText(items, index)));
             return std::nullopt;
         }
-        reply.Rows.append(std::move(fields));
     }
     return reply;
 }
@@ -254,13 +286,14 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
         Query.State.EmailReportAddresses = addresses;
     const bool filtersEnabled = Context.FiltersEnabled();
     bool buildFilters = filtersEnabled && Filters.FilterCombos.isEmpty();
-    if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
+    const qsizetype rowCount = reply.RowCount();
+    if (rowCount > 0 && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
 
     QModelIndex parent = grid.find(reply.ParentTag);
     if (parent.isValid() && grid.isPlaceholder(parent))
         parent = {};
-    if (parent.isValid() && reply.Rows.isEmpty()) {
+    if (parent.isValid() && rowCount == 0) {
         platform::Dialogs::tellTopMost(platform::DialogIcon::Information,
                                        QStringLiteral("There are no results within the requested container '")
                                            + grid.cell(parent, ResultsColumn::Title) + QStringLiteral("'."),
@@ -273,7 +306,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
         Clear();
         Filters.Reset();
     }
-    ShowStatus(int(reply.Rows.size()), reply);
+    ShowStatus(int(rowCount), reply);
     if (reply.UDFConfig != Context.Columns().UDFColConfig) {
         RebuildUDFColumns(reply.UDFConfig);
         buildFilters = filtersEnabled;
@@ -283,16 +316,28 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
 
     const bool checkOnArrival =
         Method == TKWMethod::MethodGetDynaFolderContents && Query.State.SelectDynafolderContents;
-    QList<QSet<QString>> filterValues(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
-    for (const QStringList& fields : std::as_const(reply.Rows)) {
-        AddResultRow(parent, fields, checkOnArrival);
-        for (int k = ResultsColumn::Revision; k < fields.size() && k - ResultsColumn::Revision < filterValues.size(); ++k) {
-            const QString& value = fields.at(k);
+    // The filters' values as views into the reply until each distinct one is kept.
+    std::vector<QSet<QStringView>> filterViews(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
+    for (qsizetype index = 0; index < rowCount; ++index) {
+        const ListReplyRow& fields = reply.Row(index);
+        AddResultRow(parent, fields, ResultCells(reply.Items, fields), checkOnArrival);
+        // A field from the revision on stands in the column after it, the type and ID having
+        // changed places in front; the field itself stands at the same place in the reply.
+        for (int k = ResultsColumn::Revision; k < fields.size() && std::size_t(k - ResultsColumn::Revision) < filterViews.size(); ++k) {
+            const QStringView value = fields[k];
             if (!value.isEmpty() && !IsNotApplicable(value))
-                filterValues[k - ResultsColumn::Revision].insert(value);
+                filterViews[std::size_t(k - ResultsColumn::Revision)].insert(value);
         }
     }
     grid.endBatch();
+    QList<QSet<QString>> filterValues;
+    filterValues.reserve(qsizetype(filterViews.size()));
+    for (const QSet<QStringView>& views : filterViews) {
+        QSet<QString>& values = filterValues.emplace_back();
+        values.reserve(views.size());
+        for (QStringView value : views)
+            values.insert(value.toString());
+    }
     if (RowsAdded)
         RowsAdded();
     if (SizeToResults)
@@ -314,7 +359,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     ReadHandoffHeaders(Headers);
     const bool viewAtOnce = (Context.Handoff().IsCVSearch && ResponseHeaderValue(Headers, u"Vellmoth_Button2") == u"1")
         || Context.Handoff().IsTalismaSearch;
-    if (viewAtOnce && reply.Rows.size() == 1)
+    if (viewAtOnce && rowCount == 1)
         ViewHandedOverDocument();
     Query.State.SelectDynafolderContents = false;
 }
@@ -352,7 +397,7 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
         return;
     TreeGridModel& grid = *Context.ResultsTree().grid();
     Context.ShowResultsPage(true);
-    if (!reply.Rows.isEmpty() && CSFFrm && CSFFrm->isVisible())
+    if (!reply.FolderNames.isEmpty() && CSFFrm && CSFFrm->isVisible())
         CSFFrm->close();
     grid.beginBatch();
     if (!grid.find(reply.ParentTag).isValid())
@@ -362,8 +407,8 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
         if (Context.FiltersEnabled())
             Filters.Free();
     }
-    for (const QStringList& folder : std::as_const(reply.Rows)) {
-        const QModelIndex row = grid.addRowWithNewTag({}, {QStringLiteral("0"), QStringLiteral("0"), QString(), folder.front()});
+    for (const QString& folder : std::as_const(reply.FolderNames)) {
+        const QModelIndex row = grid.addRowWithNewTag({}, {QStringLiteral("0"), QStringLiteral("0"), QString(), folder});
         grid.addPlaceholder(row);
     }
     grid.endBatch();
@@ -371,7 +416,7 @@ void TResultsTree::FolderReply(TKWMethod Method, const QString& Text, const QStr
         RowsAdded();
     if (SizeToResults)
         SizeToResults();
-    ShowStatus(int(reply.Rows.size()), reply);
+    ShowStatus(int(reply.FolderNames.size()), reply);
     AfterReply(Method, false);
     ReadHandoffHeaders(Headers);
     TSearchHandoff& handoff = Context.Handoff();
@@ -416,37 +461,33 @@ void TResultsTree::RebuildUDFColumns(const QString& Config)
     }
 }
 
-void TResultsTree::AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival)
+void TResultsTree::AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, TreeGridCells Cells, bool CheckOnArrival)
 {
     // The reply was read whole: every row has its tag.
     const qint64 tag = *RowTag(Fields);
     if (Fields.size() == kContainerFields) {
-        AddRow(Parent, tag, {QStringLiteral("0"), QStringLiteral("0"), Fields.at(0), Fields.at(1)}, true);
+        AddRow(Parent, tag, std::move(Cells), true);
         return;
     }
-    QStringList cells;
-    cells.reserve(Fields.size() + 1);
-    cells << QStringLiteral("0") << Fields.at(1) << Fields.at(0);
-    for (qsizetype field = 2; field < Fields.size(); ++field)
-        cells << Fields.at(field);
-    const QModelIndex row = AddRow(Parent, tag, cells, false);
+    const QModelIndex row = AddRow(Parent, tag, std::move(Cells), false);
     if (row.isValid() && CheckOnArrival)
         Context.ResultsTree().grid()->setChecked(row, true);
 }
 
-QModelIndex TResultsTree::AddRow(const QModelIndex& Parent, qint64 Tag, const QStringList& Cells, bool IsContainer)
+QModelIndex TResultsTree::AddRow(const QModelIndex& Parent, qint64 Tag, TreeGridCells Cells, bool IsContainer)
 {
     TreeGridModel& grid = *Context.ResultsTree().grid();
     if (grid.find(Tag).isValid())
         return {};
-    const QModelIndex row = Parent.isValid() ? grid.addExpansionRow(Parent, Tag, Cells) : grid.addRow({}, Tag, Cells);
+    const QModelIndex row = Parent.isValid() ? grid.addExpansionRow(Parent, Tag, std::move(Cells))
+                                             : grid.addRow({}, Tag, std::move(Cells));
     if (!row.isValid())
         return row;
     if (IsContainer) {
         grid.addPlaceholder(row);
         return row;
     }
-    if (const QString fileName = Cells.value(ResultsColumn::Filename); !fileName.isEmpty())
+    if (const QStringView fileName = grid.row(row).cellView(ResultsColumn::Filename); !fileName.isEmpty())
         grid.setStateIndex(row, FileIcon(fileName));
     return row;
 }
@@ -472,13 +513,19 @@ void TResultsTree::ShowFileIcon(const QModelIndex& Row, const QString& FileName)
 
 // The shared image list makes one icon a file type; the reply's rows mostly share a few types,
 // so the index is kept by extension here too.
-int TResultsTree::FileIcon(const QString& FileName)
+int TResultsTree::FileIcon(QStringView FileName)
 {
-    const QString extension = QFileInfo(FileName).suffix().toLower();
+    const QStringView suffix = FileSuffix(FileName);
+    if (LastSuffixIcon >= 0 && suffix == LastSuffix)
+        return LastSuffixIcon;
+    const QString extension = suffix.toString().toLower();
     if (const auto known = IconsByExtension.constFind(extension); known != IconsByExtension.cend())
         return *known;
-    const int index = ShellIconIndex(FileName, Context.ShellIconList(), false, false);
-    if (extension != u"lnk" && extension != u"ico")
+    const int index = ShellIconIndex(FileName.toString(), Context.ShellIconList(), false, false);
+    if (extension != u"lnk" && extension != u"ico") {
         IconsByExtension.insert(extension, index);
+        LastSuffix = suffix.toString();
+        LastSuffixIcon = index;
+    }
     return index;
 }

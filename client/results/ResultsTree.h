@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommaText.h"
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
 #include "TreeGrid.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TMainContext;
@@ -25,7 +27,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcResults)
 
 // A cell of a field that does not belong to the record's document type.
 inline constexpr QChar kNotApplicableMarker = QChar(0x01);
-bool IsNotApplicable(const QString& Cell);
+bool IsNotApplicable(QStringView Cell);
 
 // The items of a type cell: type ID, type name, checked out by, comment-sheet mark, publication
 // mark, font flags. Comma-text rules with 0x01 in place of the comma, so an empty item survives
@@ -44,10 +46,18 @@ TreeGridCheckKind ResultsCheckKind(const TreeGridRow& Row);
 struct TResultsReply {
     qint64 ParentTag = 0;  // the row tag of item 0, the container filled
     QString UDFConfig;  // item 1
-    // Rows as their fields (one field a folder row); records and containers have an integer ID.
-    QList<QStringList> Rows;
+    // The reply's items read as rows of fields, views into the reply's text that Items keeps (and
+    // with it every row of the tree made from them); the rows shown are the items between the
+    // first two and the last. Records and containers have an integer ID.
+    std::shared_ptr<const ListReply> Items;
+    // A folder reply's rows: each item is one folder's name, not a list of fields.
+    QStringList FolderNames;
     double Seconds = 0;
     QString SecondsText;
+
+    qsizetype RowCount() const { return Items->size() - kHeadItems - 1; }
+    const ListReplyRow& Row(qsizetype Index) const { return (*Items)[kHeadItems + Index]; }
+    static constexpr qsizetype kHeadItems = 2;
 };
 // Nothing when the reply cannot be read; Error then names the item at fault.
 std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderReply, QString& Error);
@@ -92,7 +102,7 @@ public:
     // "0", "0", ID, title) gets its placeholder, a record row the icon of its file. Under a
     // container whose placeholder is still its first child, the row takes the placeholder's
     // place. Nothing is added, and an invalid index comes back, when the tag is shown already.
-    QModelIndex AddRow(const QModelIndex& Parent, qint64 Tag, const QStringList& Cells, bool IsContainer);
+    QModelIndex AddRow(const QModelIndex& Parent, qint64 Tag, TreeGridCells Cells, bool IsContainer);
     // A shown row filled again from a reply's cells; its check cell stays.
     void FillRow(const QModelIndex& Row, const QStringList& Cells);
     // The icon of a record row's file, after its document changed; none without a file.
@@ -108,8 +118,8 @@ private:
     void AfterReply(TKWMethod Method, bool ResultRows);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);
-    void AddResultRow(const QModelIndex& Parent, const QStringList& Fields, bool CheckOnArrival);
-    int FileIcon(const QString& FileName);
+    void AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, TreeGridCells Cells, bool CheckOnArrival);
+    int FileIcon(QStringView FileName);
     void ReadHandoffHeaders(const QStringList& Headers);
     void ViewHandedOverDocument();
 
@@ -118,4 +128,8 @@ private:
     TResultFilters& Filters;
     QHash<int, Branch> Branches;
     QHash<QString, int> IconsByExtension;
+    // The suffix asked for last, as it stood, and its icon: a reply's rows mostly come in runs of
+    // one file type, which then cost no string of their own.
+    QString LastSuffix;
+    int LastSuffixIcon = -1;
 };

@@ -277,11 +277,7 @@ void TCSFFrm::TPComplete(const QString& ResponseText, const QStringList&, int ID
             ShowDesignPage();
             DefaultFormPending = true;
         }
-        QList<QStringList> rows;
-        if (!empty) {
-            for (const QString& row : ReadCommaText(ResponseText))
-                rows.append(ReadCommaText(row));
-        }
+        const QList<QStringList> rows = ReadListReply(ResponseText).toLists();
         if (DesignMode())
             BuildDesign(rows);
         else
@@ -616,8 +612,8 @@ void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
         return;
     }
     MDTRecordIDs.clear();
-    for (const QString& row : ReadCommaText(ResponseText))
-        MDTRecordIDs.append(ReadCommaText(row).value(0));
+    for (const ListReplyRow& row : ReadListReply(ResponseText))
+        MDTRecordIDs.append(row.value(0).toString());
     // The alert run waits for this query; when none goes out, it must hear so.
     if (!ExecuteQuery(ID) && ForAlert && AlertSentNothing)
         AlertSentNothing(ID);

@@ -133,9 +133,10 @@ QList<QStringList> rowsReadOneByOne(const QString& body)
     return rows;
 }
 
-TEST(ListReply, ReadsEachRowAsTheCommaTextItUnquotesTo)
+// Bodies whose rows hold what the rules read in unusual ways.
+const QList<QString>& OddBodies()
 {
-    const QList<QString> odd = {
+    static const QList<QString> odd = {
         u"\"a,\"\"b c\"\"\",\"\"\"\"\"\"\"\",x\"\"y,\"\"\"\"\""_s,  // quotes in quoted and plain cells
         u"\"a,b,\",\"c\""_s,        // a trailing comma inside a row, then another row
         u"\"\"\"open"_s,                // a quoted cell that never closes, in a row that never closes
@@ -145,20 +146,48 @@ TEST(ListReply, ReadsEachRowAsTheCommaTextItUnquotesTo)
         QString::fromUtf16(u"\"a,b\0c\",d", 9),  // a zero character ends everything
         u"a\"b,\"x\"y\""_s,            // a quote inside unquoted rows
     };
-    for (const QString& body : odd)
-        EXPECT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
+    return odd;
+}
 
-    // Every short body of the characters that matter.
+// Every short body of the characters that matter, to each check; bodies that read as the empty
+// list are left out.
+template <typename Check>
+void ForShortBodies(Check check)
+{
     std::mt19937 random(18);
     const char16_t alphabet[] = {u'"', u'"', u',', u' ', u'a', u'\0', u'\1'};
     for (int round = 0; round < 50000; ++round) {
         QString body;
         for (int length = int(random() % 14); length > 0; --length)
             body += QChar(alphabet[random() % std::size(alphabet)]);
-        if (IsEmptyListReply(body))
-            continue;
-        ASSERT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
+        if (!IsEmptyListReply(body))
+            check(body);
     }
+}
+
+TEST(ListReply, ReadsEachRowAsTheCommaTextItUnquotesTo)
+{
+    for (const QString& body : OddBodies())
+        EXPECT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
+
+    ForShortBodies([](const QString& body) {
+        ASSERT_EQ(ReadListReply(body).toLists(), rowsReadOneByOne(body)) << body.toStdString();
+    });
+}
+
+// A row's text, read as comma text, is the reply's item the row was read from, whatever the body.
+TEST(ListReply, GivesEachRowAsItStandsInTheReply)
+{
+    const auto itemsOfRows = [](const QString& body) {
+        const ListReply reply = ReadListReply(body);
+        QStringList read;
+        for (qsizetype row = 0; row < reply.size(); ++row)
+            read.append(ReadCommaText(reply.rowText(row)).value(0));
+        return read;
+    };
+    for (const QString& body : OddBodies())
+        EXPECT_EQ(itemsOfRows(body), ReadCommaText(body)) << body.toStdString();
+    ForShortBodies([&](const QString& body) { ASSERT_EQ(itemsOfRows(body), ReadCommaText(body)) << body.toStdString(); });
 }
 
 // The cells are views: they must hold after the reply is moved and after the caller's text

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // Columns as the results tree has them where it matters here: 0 check, 1 kind ("0" container),
@@ -546,6 +548,35 @@ TEST_F(TreeGridTest, RemovingColumnsDropsTheirCells)
     EXPECT_EQ(grid().columnCount(), 3);
     EXPECT_EQ(grid().row(grid().find(1)).cells.size(), 3);
     EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{1, 0, 1, 0})) << "the record lost its file name";
+}
+
+// Rows read from a reply keep their cells as views into the reply's text, which the rows keep
+// alive once the reader has let it go; a written cell becomes a string of its own and leaves the
+// others, and the text, as they were.
+TEST_F(TreeGridTest, CellsKeptAsViewsReadAsStringsAndWriteOneAtATime)
+{
+    {
+        auto text = std::make_shared<const QString>(QStringLiteral("0,1,Memo,a.pdf,0,0,Box,"));
+        const QStringView all(*text);
+        grid().addRow({}, 1, TreeGridCells(text, {all.mid(0, 1), all.mid(2, 1), all.mid(4, 4), all.mid(9, 5)}));
+        grid().addRow({}, 2, TreeGridCells(text, {all.mid(15, 1), all.mid(17, 1), all.mid(19, 3), all.mid(23, 0)}));
+    }
+    const QModelIndex record = grid().find(1);
+    const QModelIndex container = grid().find(2);
+    EXPECT_EQ(grid().row(record).cells, (QStringList{"0", "1", "Memo", "a.pdf"}));
+    EXPECT_EQ(grid().row(container).cells, (QStringList{"0", "0", "Box", ""}));
+    EXPECT_EQ(grid().data(grid().index(0, kName)).toString(), "Memo");
+
+    grid().setChecked(QModelIndexList{record, container}, true);
+    grid().setCell(record, kName, QStringLiteral("Letter"));
+    grid().setCell(container, 5, QStringLiteral("beyond"));
+    EXPECT_EQ(grid().row(record).cells, (QStringList{"1", "1", "Letter", "a.pdf"}));
+    EXPECT_EQ(grid().row(container).cells, (QStringList{"1", "0", "Box", "", "", "beyond"}));
+    EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{2, 1, 1, 1}));
+
+    grid().removeColumnsFrom(kFile);
+    EXPECT_EQ(grid().row(record).cells, (QStringList{"1", "1", "Letter"}));
+    EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{2, 1, 1, 0})) << "the record lost its file name";
 }
 
 TEST_F(TreeGridTest, HeaderImageIsTheColumnsDecorationUntilTheColumnGoes)
