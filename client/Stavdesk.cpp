@@ -2,6 +2,7 @@
 
 #include "ALFrm.h"
 #include "AlertsFrm.h"
+#include "BrowserView.h"
 #include "CSsFrm.h"
 #include "CommentsFrm.h"
 #include "CVFrm.h"
@@ -171,8 +172,7 @@ int RunStavdesk(int argc, char** argv)
     SetProgramVersion();
     if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv))
         return *exitCode;
-    // The Browser tab's page engine draws with OpenGL contexts shared from the start.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PreparePageEngine(ArgumentsOf(argc, argv));
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(kClientDesktopId.toString());
     // The main window decides itself when closing ends the program: it may only hide or minimise.

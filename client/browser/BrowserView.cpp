@@ -56,11 +56,9 @@ std::unique_ptr<TBrowserView> loadWebEngineView(QWidget* Parent, QString& Why)
 }
 #endif
 
-}  // namespace
-
-QString PageEngineUnavailableReason()
+// Why the engine cannot run on the named windowing platform ("" when it can).
+QString pageEngineUnavailableOn(const QString& platform)
 {
-    const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return QStringLiteral("the page engine needs a display, and the %1 platform has none").arg(platform);
     if (sandboxSwitchedOffByEnvironment())
@@ -70,6 +68,35 @@ QString PageEngineUnavailableReason()
     if (userNamespacesForbidden())
         return QStringLiteral("the system allows no user namespaces, which the page engine's sandbox needs");
     return {};
+}
+
+// The platform the application will choose, as Qt reads it: the -platform argument, else the
+// environment; "" leaves the choice to Qt, which picks one with a display.
+QString platformBeforeStart(const QStringList& arguments)
+{
+    const qsizetype option = arguments.indexOf(QStringLiteral("-platform"));
+    const QString named = option >= 0 && option + 1 < arguments.size() ? arguments[option + 1]
+                                                                       : qEnvironmentVariable("QT_QPA_PLATFORM");
+    return named.section(u':', 0, 0);
+}
+
+}  // namespace
+
+QString PageEngineUnavailableReason()
+{
+    if (QString why = pageEngineUnavailableOn(QGuiApplication::platformName()); !why.isEmpty())
+        return why;
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        return QStringLiteral("the program started without the shared graphics contexts the page engine needs");
+    return {};
+}
+
+void PreparePageEngine([[maybe_unused]] const QStringList& Arguments)
+{
+#if defined(STAVLIN_WEBENGINE)
+    if (pageEngineUnavailableOn(platformBeforeStart(Arguments)).isEmpty())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
 }
 
 std::unique_ptr<TBrowserView> MakeBrowserView(QWidget* Parent, QString& Why)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -45,3 +46,8 @@ std::unique_ptr<TBrowserView> MakeBrowserView(QWidget* Parent, QString& Why);
 // platform), or a sandbox the system cannot give it. The program never turns the sandbox off
 // itself; a person may, through the page engine's own environment variables.
 QString PageEngineUnavailableReason();
+
+// Called before the application object exists, with the program's arguments. The page engine needs
+// OpenGL contexts shared from the start, and sharing them loads the graphics drivers before the
+// first window shows; a process where the engine cannot run is spared that.
+void PreparePageEngine(const QStringList& Arguments);
