@@ -1,5 +1,6 @@
-// Applying a login reply to the main window, as the client does when the server answers a login:
-// the wall time against the main thread's own CPU time over the same call. Time beyond the CPU
+// Applying a login reply to the main window, as the client does when the server answers a login,
+// with the work it leaves to the event loop: the wall time against the main thread's own CPU time
+// over the same stretch. Time beyond the CPU
 // time is time the window waits, on the disk mostly (the settings store).
 // Goal: wall at most 1.5 times the CPU time ("wall_over_cpu" <= 1.5).
 // Each login goes to a settings store of its own, opened beforehand as the program opens it at
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +67,17 @@ void logInAs()
     CurrentProfile.LoginPending = true;
 }
 
+// What the reply leaves to the event loop (posted events, zero-time timers, deferred deletes) is
+// part of the login a user waits for: the loop runs until a zero-time timer set after the reply fires.
+void finishDeferredWork()
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    while (!reached)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void BM_ApplyLoginReply(benchmark::State& state)
 {
     TMainFrm main;
@@ -85,14 +98,12 @@ void BM_ApplyLoginReply(benchmark::State& state)
         const double wallStart = wallSeconds();
         const double cpuStart = threadCpuSeconds();
         HandleLoginReply(items, headers, *main.TP, main, settings);
+        finishDeferredWork();
         const double cpuTook = threadCpuSeconds() - cpuStart;
         const double wallTook = wallSeconds() - wallStart;
         cpu += cpuTook;
         wall += wallTook;
         state.SetIterationTime(wallTook);
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["wall_ms"] = wall / n * 1e3;

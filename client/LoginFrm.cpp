@@ -311,6 +311,8 @@ void TLoginFrm::UpdateLoginBtn()
 void TLoginFrm::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
+    // The start's end as a person sees it; the start benchmark times the program to this line.
+    qCDebug(lcLogin) << "The login window shows";
     FormShow();
 }
 

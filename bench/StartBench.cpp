@@ -1,0 +1,134 @@
+// The client's start: from starting `stavdesk` to its login window showing, against a bare Qt
+// program starting and showing a main window and a dialog, the two taking turns round by round.
+// Both report the moment their dialog shows on standard error and are ended there. The client
+// starts with a settings store of its own for each run, holding the one profile a first start
+// would have pointed at the sample server, so it goes straight to its login window.
+// Goal: at most 2 times the bare program ("start_over_bare" <= 2).
+// Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
+
+#include "InterleavedRounds.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kBareArgument[] = "--bare-window";
+constexpr char kShownMarker[] = "shown";
+constexpr int kRounds = 9;
+
+// The bare program: a main window, then a dialog over it, as the client shows them.
+class TBareDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void showEvent(QShowEvent* Event) override
+    {
+        QDialog::showEvent(Event);
+        std::fprintf(stderr, "%s\n", kShownMarker);
+        std::fflush(stderr);
+    }
+};
+
+int RunBareWindow(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.resize(800, 600);
+    window.show();
+    TBareDialog dialog(&window);
+    dialog.show();
+    return QApplication::exec();
+}
+
+QProcessEnvironment EnvironmentWithHome(const QString& Home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), Home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), Home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), Home + QStringLiteral("/cache"));
+    if (!environment.contains(QStringLiteral("DISPLAY")) && !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("stavlin.client.login.debug=true"));
+    return environment;
+}
+
+// Seconds from starting the program to Marker on its standard error; the program is ended then.
+double SecondsToMarker(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment,
+                       const QByteArray& Marker)
+{
+    QProcess process;
+    process.setProcessEnvironment(Environment);
+    process.setReadChannel(QProcess::StandardError);
+    const double seconds = bench::SecondsOf([&] {
+        process.start(Program, Arguments);
+        QByteArray seen;
+        while (!seen.contains(Marker)) {
+            if (!process.waitForReadyRead(60000))
+                qFatal("%s ended or stalled before it showed its window: %s", qPrintable(Program), seen.constData());
+            seen += process.readAllStandardError();
+        }
+    });
+    process.kill();
+    process.waitForFinished();
+    return seconds;
+}
+
+double StartClient(const QString& Home)
+{
+    QDir(Home).removeRecursively();
+    QDir().mkpath(Home);
+    const QProcessEnvironment environment = EnvironmentWithHome(Home);
+    QProcess profile;
+    profile.setProcessEnvironment(environment);
+    profile.start(QStringLiteral(STAVLIN_STAVDESK), {QStringLiteral("--sample-profile"), QStringLiteral("127.0.0.1:9/")});
+    if (!profile.waitForFinished(60000) || profile.exitCode() != 0)
+        qFatal("stavdesk --sample-profile failed: %s", profile.readAllStandardError().constData());
+    return SecondsToMarker(QStringLiteral(STAVLIN_STAVDESK), {}, environment, "The login window shows");
+}
+
+double StartBare(const QString& Home)
+{
+    QDir().mkpath(Home);
+    return SecondsToMarker(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBareArgument)},
+                           EnvironmentWithHome(Home), kShownMarker);
+}
+
+void BM_StartToLoginWindow(benchmark::State& State)
+{
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/StartBench-XXXXXX"));
+    const QString clientHome = folder.filePath(QStringLiteral("client"));
+    const QString bareHome = folder.filePath(QStringLiteral("bare"));
+    for (auto _ : State) {
+        const bench::Rounds rounds =
+            bench::RunInterleaved(kRounds, {[&] { return StartClient(clientHome); }, [&] { return StartBare(bareHome); }});
+        bench::Report(State, "start_ms", rounds.Of(0), 1e3);
+        bench::Report(State, "bare_ms", rounds.Of(1), 1e3);
+        const bench::Spread ratio = rounds.Ratio(0, 1);
+        bench::Report(State, "start_over_bare", ratio);
+        State.counters["goal_met"] = ratio.median <= 2 ? 1 : 0;
+    }
+}
+
+BENCHMARK(BM_StartToLoginWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], kBareArgument) == 0)
+        return RunBareWindow(argc, argv);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
