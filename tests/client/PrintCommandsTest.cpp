@@ -186,8 +186,14 @@ TEST_F(PrintCommandsTest, PrintBarcodesAsksForTheCheckedDocumentTypesOfTheSelect
                 window.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
         });
         print->PUMPrintBarcodesClick();
-        QTest::qWait(50);
-        const QList<FakeRequest> sent = server.requestsFor(TKWMethod::MethodTutorvale_GetCoverSheetData).mid(before);
+        const auto sentSince = [&] { return server.requestsFor(TKWMethod::MethodTutorvale_GetCoverSheetData).mid(before); };
+        // A sent request reaches the server through the request thread, so it is awaited; a case
+        // that must send nothing is checked once the click's own events have run.
+        if (c.sent.isEmpty())
+            QCoreApplication::processEvents();
+        else
+            QTest::qWaitFor([&] { return !sentSince().isEmpty(); }, 10000);
+        const QList<FakeRequest> sent = sentSince();
         ASSERT_EQ(sent.size(), c.sent.isEmpty() ? 0 : 1);
         if (!c.sent.isEmpty()) {
             EXPECT_EQ(sent.first().postParams(), c.sent);
