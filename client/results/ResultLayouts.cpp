@@ -33,7 +33,7 @@ const QString kResults = QStringLiteral("Results");
 // single byte 0x01 stands for none.
 QStringList ReadLevels(const QString& Text)
 {
-    if (Text.isEmpty() || Text == QString(QChar(0x01)))
+    if (Text.isEmpty() || IsEmptyListReply(Text))
         return {};
     return ReadCommaText(Text);
 }

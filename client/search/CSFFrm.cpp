@@ -272,7 +272,7 @@ void TCSFFrm::TPComplete(const QString& ResponseText, const QStringList&, int ID
 {
     switch (TKWMethod(TP->Server.Method)) {
     case TKWMethod::MethodGetCustomSF: {
-        const bool empty = ResponseText == QString(QChar(0x01)) || ResponseText.isEmpty();
+        const bool empty = ResponseText.isEmpty() || IsEmptyListReply(ResponseText);
         if (!DesignMode() && empty) {
             ShowDesignPage();
             DefaultFormPending = true;
@@ -599,7 +599,7 @@ void TCSFFrm::LookupReply(const QString& ResponseText, int ID)
 {
     alertLookup_ = -1;
     userLookup_ = false;
-    if (ResponseText == QString(QChar(0x01)) || ResponseText.isEmpty()) {
+    if (ResponseText.isEmpty() || IsEmptyListReply(ResponseText)) {
         if (ForAlert) {
             if (AlertLookupEmpty)
                 AlertLookupEmpty(ResponseText, ID);

@@ -181,7 +181,7 @@ void TLayoutDFsFrm::TPComplete(const QString& ResponseText, const QStringList& R
 {
     OKBtn->setEnabled(true);
     const bool bypass = ResponseHeaderValue(ResponseHeaders, u"BypassSODFGrouping").trimmed() == QLatin1String("1");
-    const bool empty = ResponseText.isEmpty() || ResponseText == QString(QChar(0x01));
+    const bool empty = ResponseText.isEmpty() || IsEmptyListReply(ResponseText);
     if (TKWMethod(TP->Server.Method) == TKWMethod::MethodGetLayoutDynasubfolders) {
         TreeGridModel& grid = *DFsFTV->grid();
         grid.clear();

@@ -188,7 +188,7 @@ void TSVMDTCIUIFrm::RWFCBDropDown()
 void TSVMDTCIUIFrm::LoadWorkflows(const QString& ResponseText)
 {
     // A single 0x01 says there are none.
-    if (ResponseText == QString(QChar(0x01)))
+    if (IsEmptyListReply(ResponseText))
         return;
     RWFCB->clear();
     RWFIDs = {QStringLiteral("0")};
