@@ -136,9 +136,8 @@ void Print(std::FILE* Stream, const QString& Text)
 
 // The commands that end without a window run before the application object exists, so they need
 // no display.
-std::optional<int> RunWithoutWindow(int argc, char** argv)
+std::optional<int> RunWithoutWindow(int argc, char** argv, const QStringList& arguments)
 {
-    const QStringList arguments = ArgumentsOf(argc, argv);
     if (const std::optional<QString> answer = CommandLineAnswer(arguments)) {
         Print(stdout, *answer);
         return 0;
@@ -170,9 +169,10 @@ int RunStavdesk(int argc, char** argv)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
     SetProgramVersion();
-    if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv))
+    const QStringList arguments = ArgumentsOf(argc, argv);
+    if (const std::optional<int> exitCode = RunWithoutWindow(argc, argv, arguments))
         return *exitCode;
-    PreparePageEngine(ArgumentsOf(argc, argv));
+    PreparePageEngine(arguments);
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(kClientDesktopId.toString());
     // The main window decides itself when closing ends the program: it may only hide or minimise.
