@@ -39,6 +39,7 @@
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWShellIcons.h"
+#include "SVStatusPanel.h"
 #include "SVTP.h"
 #include "SVUCI.h"
 #include "CheckInOpenings.h"
@@ -141,13 +142,9 @@ void AddTabStatus(QWidget* Page, int Number)
     layout->addStretch();
     auto* label = new QLabel(QStringLiteral("Idle..."), Page);
     label->setObjectName(QStringLiteral("StatusLbl%1").arg(Number));
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* bar = new QProgressBar(Page);
     bar->setObjectName(QStringLiteral("StatusPB%1").arg(Number));
-    auto* status = new QHBoxLayout;
-    status->addWidget(label, 1);
-    status->addWidget(bar);
-    layout->addLayout(status);
+    layout->addLayout(MakeStatusRow(label, bar));
 }
 
 }  // namespace

@@ -340,6 +340,10 @@ void TMainFrm::ListenForOtherProcesses()
     Endpoint = new platform::WindowMessageEndpoint(this);
     Endpoint->setObjectName(QStringLiteral("Endpoint"));
     Endpoint->OnMessage = [this](const platform::WindowMessage& Message) { ReceiveMessage(Message); };
+    // A check-in that waits for the login is taken: it is held until then.
+    Endpoint->Refusal = [this](const platform::WindowMessage& Message) {
+        return IsCheckInMessage(Message) && AwaitingLogin() ? QString() : Messages.Refusal(Message);
+    };
     if (!Endpoint->listen(ClientEndpointBaseName()))
         qCWarning(lcMainFrm) << "Other programs cannot reach this client: it has no endpoint";
     PublishClientEndpoint(Endpoint->endpointName());
@@ -696,7 +700,7 @@ void TMainFrm::ReceiveMessage(const platform::WindowMessage& Message)
         return;
     }
     const bool handoff = Message.message == WM_SV_CAMPUSVUE_SEARCH || Message.message == WM_SV_TCID_SEARCH;
-    const bool checkIn = Message.message == WM_SV_SHELLEX_CHECKIN || Message.message == WM_SV_OFFICE_CHECKIN;
+    const bool checkIn = IsCheckInMessage(Message);
     if (handoff && IsApplyingLoginReply()) {
         heldMessages_.append(Message);
         return;

@@ -99,18 +99,26 @@ void TProcessMessages::Dispatch(const WindowMessage& Message)
     (this->*handler)(Message);
 }
 
+QString TProcessMessages::Refusal(const WindowMessage& Message) const
+{
+    return IsCheckInMessage(Message) ? CheckInRefusal() : QString();
+}
+
+QString TProcessMessages::CheckInRefusal() const
+{
+    if (Host.LoginDialogVisible && Host.LoginDialogVisible())
+        return QStringLiteral("the client is not logged in (its login dialog is open)");
+    if (!CurrentProfile.CreateRecord || !CurrentProfile.CreateDocument)
+        return QStringLiteral("the logged-in user has no rights to create records and documents");
+    return {};
+}
+
 bool TProcessMessages::CheckInAllowed(quint32 MessageNumber) const
 {
-    if (Host.LoginDialogVisible && Host.LoginDialogVisible()) {
-        qCInfo(lcProcessMessages) << "Message" << MessageNumber << "ignored while the login dialog is open";
-        return false;
-    }
-    if (!CurrentProfile.CreateRecord || !CurrentProfile.CreateDocument) {
-        qCInfo(lcProcessMessages) << "Message" << MessageNumber
-                                  << "ignored without the rights to create records and documents";
-        return false;
-    }
-    return true;
+    const QString refusal = CheckInRefusal();
+    if (!refusal.isEmpty())
+        qCInfo(lcProcessMessages) << "Message" << MessageNumber << "ignored:" << refusal;
+    return refusal.isEmpty();
 }
 
 void TProcessMessages::WMShellExtCheckIn(const WindowMessage& Message)
@@ -220,6 +228,11 @@ bool MenuActive()
     return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
 }
 
+bool IsCheckInMessage(const WindowMessage& Message)
+{
+    return Message.message == WM_SV_SHELLEX_CHECKIN || Message.message == WM_SV_OFFICE_CHECKIN;
+}
+
 std::optional<QString> CheckInCommandFile(const QStringList& Arguments)
 {
     if (Arguments.size() == 3 && Arguments.at(1) == kCheckInOption)
@@ -227,13 +240,11 @@ std::optional<QString> CheckInCommandFile(const QStringList& Arguments)
     return std::nullopt;
 }
 
-bool HandCheckInToRunningClient(const QString& FileName)
+TCheckInHandOver HandCheckInToRunningClient(const QString& FileName)
 {
     const QFileInfo file(FileName);
-    if (!file.isFile()) {
-        qCWarning(lcProcessMessages) << "Nothing to check in:" << FileName << "is not a file";
-        return false;
-    }
+    if (!file.isFile())
+        return {false, QStringLiteral("Nothing to check in: \"%1\" is not a file.").arg(FileName)};
     // A client that quit after another started leaves nothing published while the other runs on.
     QStringList endpoints;
     const QString published = TKWRegGetValueString(RegistryRoot::CurrentUser, ShellExKey(), kClientHwndValue.toString());
@@ -246,11 +257,16 @@ bool HandCheckInToRunningClient(const QString& FileName)
     WindowMessage message{WM_SV_SHELLEX_CHECKIN, 0, 0, {}};
     message.values.insert(kFilenameValue.toString(), file.absoluteFilePath());
     for (const QString& endpoint : std::as_const(endpoints)) {
-        if (platform::sendWindowMessage(endpoint, message))
-            return true;
+        const std::optional<platform::WindowMessageAnswer> answer = platform::sendWindowMessageForAnswer(endpoint, message);
+        if (!answer)
+            continue;
+        if (answer->taken)
+            return {true, {}};
+        return {false, QStringLiteral("The running %1 client refused \"%2\": %3.")
+                           .arg(QGuiApplication::applicationDisplayName(), file.absoluteFilePath(), answer->refusal)};
     }
-    qCWarning(lcProcessMessages) << "No running client to hand" << FileName << "to";
-    return false;
+    return {false, QStringLiteral("No running %1 client took \"%2\": start the client and log in first.")
+                       .arg(QGuiApplication::applicationDisplayName(), file.absoluteFilePath())};
 }
 
 QString ClientEndpointBaseName()

@@ -97,6 +97,9 @@ public:
 
     // Answers one message, wherever it came from; other numbers are logged and ignored.
     void Dispatch(const platform::WindowMessage& Message);
+    // Why the message would be refused now, for a sender waiting for the answer; "" when it is
+    // taken. Only check-ins are refused: while the login dialog is open or without the rights.
+    QString Refusal(const platform::WindowMessage& Message) const;
 
     void WMShellExtCheckIn(const platform::WindowMessage& Message);
     void WMTrayIcon(const platform::WindowMessage& Message);
@@ -114,6 +117,7 @@ public:
 
 private:
     bool CheckInAllowed(quint32 MessageNumber) const;
+    QString CheckInRefusal() const;
 };
 
 // The mouse message of WM_SV_TRAYICON for a click on the notification-area icon; 0 for the clicks
@@ -123,14 +127,25 @@ qint64 TrayMouseMessage(QSystemTrayIcon::ActivationReason Reason);
 // Whether a menu of the program is open (`MenuActive`): off exactly when the last one has closed.
 bool MenuActive();
 
+// WM_SV_SHELLEX_CHECKIN or WM_SV_OFFICE_CHECKIN.
+bool IsCheckInMessage(const platform::WindowMessage& Message);
+
 // `stavdesk --checkin FILE`: the file when the arguments (program name first) ask for it.
 std::optional<QString> CheckInCommandFile(const QStringList& Arguments);
 
 // The base name every running client's endpoint is made from: "<title>-client".
 QString ClientEndpointBaseName();
 
-// Hands the file to the running client (WM_SV_SHELLEX_CHECKIN with its absolute path), found
-// through the published ClientHwnd; when none is published or it does not answer, the user's
-// other running clients are tried, newest first. False (and logged) when the file does not exist
-// or no client takes the message.
-bool HandCheckInToRunningClient(const QString& FileName);
+// How a hand-over of a file for check-in ended: taken by a running client, or why not.
+struct TCheckInHandOver {
+    bool Taken = false;
+    QString Error;  // for the user, when not taken
+
+    explicit operator bool() const { return Taken; }
+};
+
+// Hands the file to the running client (WM_SV_SHELLEX_CHECKIN with its absolute path) and waits
+// for its answer; the client is found through the published ClientHwnd, and when none is published
+// or it does not answer, the user's other running clients are tried, newest first. Not taken when
+// the file does not exist, no client answers, or the client refuses it (the refusal says why).
+TCheckInHandOver HandCheckInToRunningClient(const QString& FileName);

@@ -148,7 +148,10 @@ std::optional<int> RunWithoutWindow(int argc, char** argv, const QStringList& ar
     }
     if (const std::optional<QString> file = CheckInCommandFile(arguments)) {
         const QCoreApplication application(argc, argv);
-        return HandCheckInToRunningClient(*file) ? 0 : 1;
+        const TCheckInHandOver handOver = HandCheckInToRunningClient(*file);
+        if (!handOver)
+            Print(stderr, handOver.Error + u'\n');
+        return handOver ? 0 : 1;
     }
     if (const std::optional<QString> server = SampleProfileCommandServer(arguments)) {
         const QCoreApplication application(argc, argv);

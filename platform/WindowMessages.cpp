@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
@@ -28,6 +30,9 @@ namespace {
 
 // Marks a payload as one of ours, so a stray writer's bytes read as malformed, not as a message.
 constexpr quint32 kFrameTag = 0x53564D31;  // "SVM1"
+// The same frame from a sender that waits for the answer.
+constexpr quint32 kAnswerWantedTag = 0x53564D32;  // "SVM2"
+constexpr auto kRefusalValue = "Refusal";
 constexpr int kLengthPrefixBytes = 4;
 constexpr int kSendTimeoutMs = 5000;
 constexpr auto kStreamVersion = QDataStream::Qt_6_4;
@@ -79,7 +84,7 @@ QByteArray encodeWindowMessage(const WindowMessage& message)
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
-    out << kFrameTag << message.message << message.wParam << message.lParam << quint32(message.values.size());
+    out << (message.wantsAnswer ? kAnswerWantedTag : kFrameTag) << message.message << message.wParam << message.lParam << quint32(message.values.size());
     for (auto value = message.values.cbegin(); value != message.values.cend(); ++value)
         out << value.key() << value.value();
 
@@ -95,19 +100,23 @@ std::optional<WindowMessage> decodeWindowMessage(const QByteArray& payload)
     quint32 tag = 0;
     WindowMessage message;
     in >> tag >> message.message >> message.wParam >> message.lParam;
-    if (in.status() != QDataStream::Ok || tag != kFrameTag || !readValues(in, message.values) || !in.atEnd())
+    if (in.status() != QDataStream::Ok || (tag != kFrameTag && tag != kAnswerWantedTag)
+        || !readValues(in, message.values) || !in.atEnd())
         return std::nullopt;
+    message.wantsAnswer = tag == kAnswerWantedTag;
     return message;
 }
 
-bool sendWindowMessage(const QString& endpointName, const WindowMessage& message)
+namespace {
+
+// Connects and writes the whole frame; false (and logged) when it did not go out.
+bool handOver(QLocalSocket& socket, const QString& endpointName, const WindowMessage& message)
 {
     if (endpointName.isEmpty()) {
         qCInfo(lcWindowMessages) << "Message" << message.message << "not sent: no endpoint is published";
         return false;
     }
-    QLocalSocket socket;
-    socket.connectToServer(endpointName, QIODevice::WriteOnly);
+    socket.connectToServer(endpointName, message.wantsAnswer ? QIODevice::ReadWrite : QIODevice::WriteOnly);
     if (!socket.waitForConnected(kSendTimeoutMs)) {
         qCInfo(lcWindowMessages) << "Message" << message.message << "not sent to" << endpointName << ":"
                                  << socket.errorString();
@@ -121,8 +130,59 @@ bool sendWindowMessage(const QString& endpointName, const WindowMessage& message
             return false;
         }
     }
+    return true;
+}
+
+// The one frame the receiver answers with, once it is whole; nothing while it is not, or when it
+// announces more than a frame may hold.
+std::optional<WindowMessage> answerFrame(const QByteArray& buffer)
+{
+    if (buffer.size() < kLengthPrefixBytes)
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length > kWindowMessageMaxFrameBytes || buffer.size() < kLengthPrefixBytes + qsizetype(length))
+        return std::nullopt;
+    return decodeWindowMessage(buffer.mid(kLengthPrefixBytes, length));
+}
+
+}  // namespace
+
+bool sendWindowMessage(const QString& endpointName, const WindowMessage& message)
+{
+    QLocalSocket socket;
+    if (!handOver(socket, endpointName, message))
+        return false;
     socket.disconnectFromServer();
     return true;
+}
+
+std::optional<WindowMessageAnswer> sendWindowMessageForAnswer(const QString& endpointName, WindowMessage message)
+{
+    message.wantsAnswer = true;
+    QLocalSocket socket;
+    if (!handOver(socket, endpointName, message))
+        return std::nullopt;
+    QByteArray buffer;
+    std::optional<WindowMessage> answer;
+    QEventLoop loop;
+    QTimer::singleShot(kSendTimeoutMs, &loop, &QEventLoop::quit);
+    const auto take = [&] {
+        buffer += socket.readAll();
+        answer = answerFrame(buffer);
+        if (answer || buffer.size() > kLengthPrefixBytes + qsizetype(kWindowMessageMaxFrameBytes))
+            loop.quit();
+    };
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, take);
+    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    take();
+    if (!answer && socket.state() == QLocalSocket::ConnectedState)
+        loop.exec();
+    socket.disconnectFromServer();
+    if (!answer) {
+        qCWarning(lcWindowMessages) << "Message" << message.message << "got no answer from" << endpointName;
+        return std::nullopt;
+    }
+    return WindowMessageAnswer{answer->wParam == 1, answer->values.value(QLatin1String(kRefusalValue))};
 }
 
 QStringList listeningEndpoints(const QString& baseName)
@@ -234,9 +294,22 @@ void WindowMessageEndpoint::readFrames(QLocalSocket* socket)
         const std::optional<WindowMessage> message = decodeWindowMessage(payload);
         if (!message)
             qCWarning(lcWindowMessages) << "Dropped a malformed frame of" << length << "bytes";
-        else if (OnMessage)
+        else if ((!message->wantsAnswer || answer(socket, *message)) && OnMessage)
             OnMessage(*message);
     }
+}
+
+bool WindowMessageEndpoint::answer(QLocalSocket* socket, const WindowMessage& message)
+{
+    const QString refusal = Refusal ? Refusal(message) : QString();
+    WindowMessage reply{message.message, refusal.isEmpty() ? 1 : 0, 0, {}};
+    if (!refusal.isEmpty()) {
+        reply.values.insert(QLatin1String(kRefusalValue), refusal);
+        qCInfo(lcWindowMessages) << "Refused message" << message.message << ":" << refusal;
+    }
+    socket->write(encodeWindowMessage(reply));
+    socket->flush();
+    return refusal.isEmpty();
 }
 
 void WindowMessageEndpoint::dropSocket(QLocalSocket* socket)

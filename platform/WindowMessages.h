@@ -30,6 +30,9 @@ struct WindowMessage {
     qint64 lParam = 0;
     // A name that is absent differs from one that carries "".
     QMap<QString, QString> values;
+    // The sender waits for the receiver to say whether it takes the message (see
+    // sendWindowMessageForAnswer); it travels in the frame.
+    bool wantsAnswer = false;
 
     friend bool operator==(const WindowMessage&, const WindowMessage&) = default;
 };
@@ -47,6 +50,17 @@ std::optional<WindowMessage> decodeWindowMessage(const QByteArray& payload);
 // Sends one message to the endpoint of that name and waits only until it is handed over, as a
 // posted message would be; false (and logged) when no endpoint answers or the frame did not go out.
 bool sendWindowMessage(const QString& endpointName, const WindowMessage& message);
+
+// The receiver's word on a message sent for an answer: taken, or refused and why.
+struct WindowMessageAnswer {
+    bool taken = false;
+    QString refusal;
+};
+
+// Sends the message as sendWindowMessage does, then waits for the receiver's answer, running the
+// calling thread's events meanwhile (a receiver on the same thread answers too). Nothing (and
+// logged) when no endpoint answers, the frame did not go out or no answer came in time.
+std::optional<WindowMessageAnswer> sendWindowMessageForAnswer(const QString& endpointName, WindowMessage message);
 
 // The names of the endpoints of that base name listening in the user's runtime folder, newest
 // first: where a sender looks when no endpoint is published, or the published one is gone. A
@@ -75,10 +89,15 @@ public:
     QString endpointName() const;
 
     std::function<void(const WindowMessage&)> OnMessage;
+    // Asked first for a message whose sender waits for an answer: why it is refused, "" when it is
+    // taken. A refused message is answered and never reaches OnMessage. Unset: every message is
+    // taken.
+    std::function<QString(const WindowMessage&)> Refusal;
 
 private:
     void acceptConnections();
     void readFrames(QLocalSocket* socket);
+    bool answer(QLocalSocket* socket, const WindowMessage& message);
     void dropSocket(QLocalSocket* socket);
 
     QLocalServer* server_ = nullptr;

@@ -10,6 +10,7 @@
 #include "Poller.h"
 #include "ServiceUtils.h"
 #include "SourceControls.h"
+#include "SVStatusPanel.h"
 #include "StudentRecordSources.h"
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
@@ -187,16 +188,13 @@ TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description,
     // Before the source's controls: its lookup controls pick through the tab's request component.
     StatusPanel = new QWidget(this);
     StatusPanel->setObjectName(prefix + QStringLiteral("StatusPanel"));
-    auto* statusLayout = new QHBoxLayout(StatusPanel);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
     StatusLbl = new QLabel(kIdleText, StatusPanel);
     StatusLbl->setObjectName(prefix + QStringLiteral("StatusLbl"));
-    // A long path in the status text must not widen the window.
-    StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB = new QProgressBar(StatusPanel);
     StatusPB->setObjectName(prefix + QStringLiteral("StatusPB"));
-    statusLayout->addWidget(StatusLbl, 1);
-    statusLayout->addWidget(StatusPB);
+    QHBoxLayout* statusLayout = MakeStatusRow(StatusLbl, StatusPB);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    StatusPanel->setLayout(statusLayout);
     TP = NewServiceTP(this, prefix + QStringLiteral("TP"), StatusLbl, StatusPB);
     TP->OnComplete = [this](const QString& Text, const QStringList& Headers, int ID) { TPComplete(Text, Headers, ID); };
     TP->OnFailure = [this](const QString& Text, int Code, int ID) { TPFailure(Text, Code, ID); };

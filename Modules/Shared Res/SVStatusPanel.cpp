@@ -1,5 +1,6 @@
 #include "SVStatusPanel.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -23,4 +24,16 @@ TSVStatusPanel MakeStatusPanel(QWidget* Owner)
     layout->addWidget(label);
     layout->addWidget(bar);
     return {panel, label, bar};
+}
+
+QHBoxLayout* MakeStatusRow(QLabel* Label, QProgressBar* PB)
+{
+    Label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // An explicit minimum stands in for the text's width as the least the row needs.
+    Label->setMinimumWidth(1);
+    PB->setSizePolicy(QSizePolicy::Ignored, PB->sizePolicy().verticalPolicy());
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label);
+    row->addWidget(PB, 1);
+    return row;
 }

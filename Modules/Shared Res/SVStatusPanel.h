@@ -1,5 +1,6 @@
 #pragma once
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QWidget;
@@ -14,3 +15,8 @@ struct TSVStatusPanel {
 };
 
 TSVStatusPanel MakeStatusPanel(QWidget* Owner);
+
+// A status label beside its progress bar, in one row: the label is as wide as its text, so the
+// bar never cuts it, and is cut only where the row itself is narrower; the bar takes what is left.
+// The row never widens its window.
+QHBoxLayout* MakeStatusRow(QLabel* Label, QProgressBar* PB);

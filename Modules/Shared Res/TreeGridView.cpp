@@ -1,5 +1,7 @@
 #include "TreeGridView.h"
 
+#include <algorithm>
+
 #include "SVTKWRegistry.h"
 
 
@@ -233,6 +235,16 @@ void TreeGridView::setStoredColumnWidth(int column, int width)
         hiddenWidths_.insert(column, width);
     else
         setColumnWidth(column, width);
+}
+
+void TreeGridView::fitColumnsToContents(int first, int maxWidth)
+{
+    for (int column = first; column < grid_->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int contents = std::max(sizeHintForColumn(column), header()->sectionSizeHint(column));
+        setColumnWidth(column, std::min(contents, maxWidth));
+    }
 }
 
 void TreeGridView::setColumnStateKey(const QString& key, platform::RegistryRoot root)

@@ -73,6 +73,9 @@ public:
     // The width the column has, or will have again when shown.
     int storedColumnWidth(int column) const;
     void setStoredColumnWidth(int column, int width);
+    // Each shown column from `first` on as wide as its widest cell or its caption, whichever is
+    // wider, but no wider than maxWidth.
+    void fitColumnsToContents(int first, int maxWidth);
 
     // Column order, visibility and width live under `key` in the sub-keys "CO", "V" and "W", one
     // value per column named by its data index.

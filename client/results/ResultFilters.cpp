@@ -2,6 +2,7 @@
 
 #include "MainContext.h"
 #include "ResultsTree.h"
+#include "SVStatusPanel.h"
 
 #include "TreeGridView.h"
 
@@ -45,17 +46,12 @@ TResultFilters::TResultFilters(TMainContext& Context, QWidget* FiltersTS)
     QObject::connect(ClearFiltersBtn, &QPushButton::clicked, ClearFiltersBtn, [this] { ClearFiltersBtnClick(); });
     StatusLbl4 = new QLabel(QStringLiteral("Idle..."), FiltersTS);
     StatusLbl4->setObjectName(QStringLiteral("StatusLbl4"));
-    // A long running text is cut, not let to widen the left panel.
-    StatusLbl4->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPB4 = new QProgressBar(FiltersTS);
     StatusPB4->setObjectName(QStringLiteral("StatusPB4"));
     auto* layout = new QVBoxLayout(FiltersTS);
     layout->addWidget(FiltersSB, 1);
     layout->addWidget(ClearFiltersBtn);
-    auto* status = new QHBoxLayout;
-    status->addWidget(StatusLbl4, 1);
-    status->addWidget(StatusPB4);
-    layout->addLayout(status);
+    layout->addLayout(MakeStatusRow(StatusLbl4, StatusPB4));
 }
 
 void TResultFilters::Build(const QStringList& FieldNames)

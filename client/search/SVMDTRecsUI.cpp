@@ -45,6 +45,8 @@ namespace {
 constexpr int kCheckColumn = 0;
 constexpr int kIDColumn = 1;
 constexpr int kFirstFieldColumn = 2;
+// A fitted column shows a long value cut rather than pushing the others out of the window.
+constexpr int kMostFittedColumnWidth = 300;
 // Lines of a records reply after the records: the two display-field numbers and the seconds.
 constexpr int kTrailingLines = 3;
 constexpr int kHintMove = 10;
@@ -362,10 +364,10 @@ void TSVMDTRecsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int I
     ShowFailureBox(StatusText, StatusCode, ID);
 }
 
-void TSVMDTRecsUIFrm::ApplyColumnConfig(const QString& Config)
+bool TSVMDTRecsUIFrm::ApplyColumnConfig(const QString& Config)
 {
     if (Config == UDFColConfig)
-        return;
+        return false;
     UDFColConfig = Config;
     TreeGridModel* grid = FTV->grid();
     grid->removeColumnsFrom(kFirstFieldColumn);
@@ -380,6 +382,7 @@ void TSVMDTRecsUIFrm::ApplyColumnConfig(const QString& Config)
         FTV->setColumnVisible(added, true);
         FTV->setStoredColumnWidth(added, metrics.horizontalAdvance(column.value(1)) + 8);
     }
+    return true;
 }
 
 void TSVMDTRecsUIFrm::SetRowFields(const QModelIndex& Row, const QStringList& Fields, int FirstField)
@@ -413,7 +416,7 @@ void TSVMDTRecsUIFrm::RecordsReply(const QString& ResponseText, const QStringLis
     DupesView = false;
     TreeGridModel* grid = FTV->grid();
     grid->clear();
-    ApplyColumnConfig(lines.value(0));
+    const bool newColumns = ApplyColumnConfig(lines.value(0));
     grid->beginBatch();
     for (const QStringList& fields : std::as_const(rows)) {
         const TRecordKey key = ReadRecordKey(fields.value(0));
@@ -427,6 +430,9 @@ void TSVMDTRecsUIFrm::RecordsReply(const QString& ResponseText, const QStringLis
         grid->setImageIndex(row, key.Marker == u"1" ? 1 : 0);
     }
     grid->endBatch();
+    // Columns the user has not sized yet show their values whole; later lists keep the widths.
+    if (newColumns)
+        FTV->fitColumnsToContents(kIDColumn, kMostFittedColumnWidth);
 
     Replied = true;
     Seconds = secondsOK ? seconds : 0;

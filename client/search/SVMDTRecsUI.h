@@ -132,8 +132,9 @@ private:
     void TPFailure(const QString& StatusText, int StatusCode, int ID);
     void RecordsReply(const QString& ResponseText, const QStringList& ResponseHeaders);
     void RemoveRowsReply(const QString& ResponseText);
-    // Replaces the user-defined columns when the configuration line differs from the stored one.
-    void ApplyColumnConfig(const QString& Config);
+    // Replaces the user-defined columns when the configuration line differs from the stored one;
+    // true when it did.
+    bool ApplyColumnConfig(const QString& Config);
     void SetRowFields(const QModelIndex& Row, const QStringList& Fields, int FirstField);
     QModelIndex RowOfID(const QString& ID) const;
     void SendView(const QString& ActiveMsg, const QStringList& Headers);

@@ -2,6 +2,7 @@
 
 #include "MainContext.h"
 #include "SearchOptions.h"
+#include "SVStatusPanel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -39,8 +40,6 @@ TSearchTabFoot MakeFoot(QWidget* Page, const QString& SearchName, const QString&
     foot.ClearSearch = button(QStringLiteral("ClearSearchBtn") + Suffix, QStringLiteral("Clear Search"));
     foot.StatusLbl = new QLabel(QStringLiteral("Idle..."), Page);
     foot.StatusLbl->setObjectName(QStringLiteral("StatusLbl") + StatusSuffix);
-    // A long running text is cut, not let to widen the left panel.
-    foot.StatusLbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     foot.StatusPB = new QProgressBar(Page);
     foot.StatusPB->setObjectName(QStringLiteral("StatusPB") + StatusSuffix);
     return foot;
@@ -60,10 +59,7 @@ void LayOutFoot(QVBoxLayout* Layout, const TSearchTabFoot& Foot)
     buttons->addWidget(Foot.Refresh);
     buttons->addWidget(Foot.ClearSearch);
     Layout->addLayout(buttons);
-    auto* status = new QHBoxLayout;
-    status->addWidget(Foot.StatusLbl, 1);
-    status->addWidget(Foot.StatusPB);
-    Layout->addLayout(status);
+    Layout->addLayout(MakeStatusRow(Foot.StatusLbl, Foot.StatusPB));
 }
 
 }  // namespace

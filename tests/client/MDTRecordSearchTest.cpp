@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -371,6 +373,20 @@ TEST_F(MDTRecordsListTest, ARecordsReplyNamesTheColumnsAndFillsTheRows)
     EXPECT_EQ(list().StatusLbl->text(), "0 Results Returned in 0.500s");
     EXPECT_EQ(records->GetDisplayUDFCol(), 1);
     EXPECT_EQ(records->GetDisplayUDF2Col(), 0);
+}
+
+// A first list sizes the columns to the values, not to their captions: "Emmy Noether" shows whole.
+TEST_F(MDTRecordsListTest, TheFirstListsColumnsAreAsWideAsTheirWidestValue)
+{
+    showAll();
+
+    const QFontMetrics metrics(records->Items->font());
+    for (int column = 1; column < grid().columnCount(); ++column) {
+        int widest = 0;
+        for (int row = 0; row < grid().rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(grid().index(row, column).data().toString()));
+        EXPECT_GE(records->Items->columnWidth(column), widest) << captions().value(column).toStdString();
+    }
 }
 
 struct ViewCase {

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -173,4 +174,25 @@ TEST_F(MainSearchWiringTest, TheSavedResourceTabClearsTheResults)
     clearResults->click();
     EXPECT_EQ(main.FTV->grid()->rowCount(), 0);
     EXPECT_TRUE(main.Search().Query.State.LastQueryParams->isEmpty());
+}
+
+// Every search tab's status row gives the count its whole width; the progress bar takes only what
+// is left, so it never cuts the text at the window's first size.
+TEST_F(MainSearchWiringTest, EachSearchTabShowsTheWholeCountBesideItsBar)
+{
+    TMainFrm& main = createWindow();
+    main.show();
+    main.resize(1280, 800);
+    for (int n = 1; n <= main.SearchPC->count(); ++n) {
+        main.SearchPC->setCurrentIndex(n - 1);
+        auto* label = main.findChild<QLabel*>(QStringLiteral("StatusLbl%1").arg(n));
+        auto* bar = main.findChild<QProgressBar*>(QStringLiteral("StatusPB%1").arg(n));
+        if (!label || !bar || !label->isVisibleTo(&main))
+            continue;
+        SCOPED_TRACE(label->objectName().toStdString());
+        label->setText(QStringLiteral("3 Results Returned in 0.532s"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return label->width() >= label->sizeHint().width(); }, kWait))
+            << label->width() << " < " << label->sizeHint().width();
+        EXPECT_GT(bar->width(), 0);
+    }
 }

@@ -698,6 +698,22 @@ TEST_F(CheckInHandOffTest, AHandOffFindsTheClientStillRunningAfterANewerCopyQuit
     EXPECT_EQ(opened, QStringList{file});
 }
 
+// A session that may not create records and documents refuses the file: the sender hears it
+// (and exits with a failure) rather than believing it handed the file over.
+TEST_F(CheckInHandOffTest, ASessionWithoutTheRightsRefusesTheFileToItsSender)
+{
+    grantCheckIn();
+    CurrentProfile.CreateDocument = false;
+    TMainFrm& main = createWindow();
+    QStringList opened;
+    recordCheckIns(main, opened);
+
+    EXPECT_FALSE(handOverFromSecondProcess(file));
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(CheckInHandOffTest, AFileHandedOverDuringTheLoginOpensOnceTheLoginCompletes)
 {
     FakeServer server;

@@ -79,6 +79,7 @@ protected:
 
         // Wired as the main window wires its own endpoint.
         endpoint.OnMessage = [this](const WindowMessage& message) { messages.Dispatch(message); };
+        endpoint.Refusal = [this](const WindowMessage& message) { return messages.Refusal(message); };
         TProcessMessagesHost& host = messages.Host;
         host.LoginDialogVisible = [this] { return loginVisible; };
         host.WorkingFolder = [this] { return workingFolder; };
@@ -337,17 +338,49 @@ TEST_F(ProcessMessagesTest, CheckInCommandHandsTheAbsolutePathToTheRunningClient
 
     const std::optional<QString> file = CheckInCommandFile({u"stavdesk"_s, u"--checkin"_s, u"Scan 7.tif"_s});
     ASSERT_TRUE(file.has_value());
-    const bool handed = HandCheckInToRunningClient(*file);
+    const TCheckInHandOver handed = HandCheckInToRunningClient(*file);
     QDir::setCurrent(previous);
 
-    ASSERT_TRUE(handed);
+    ASSERT_TRUE(handed) << handed.Error.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.shellCheckIns.isEmpty(); }, kWait));
     EXPECT_EQ(calls.shellCheckIns.first(), (TCheckInHandOn{filePath(u"Scan 7.tif"_s), u"Scan 7"_s, false}));
+}
+
+// `stavdesk --checkin` hears the running client's refusal and says why, and the client opens
+// nothing.
+TEST_F(ProcessMessagesTest, CheckInCommandReportsTheRunningClientsRefusal)
+{
+    ASSERT_TRUE(endpoint.listen(u"Tutorvale-client"_s));
+    setSetting(kShellExKey, u"ClientHwnd"_s, endpoint.endpointName());
+    const QString file = writeFile(u"a.pdf"_s, "%PDF");
+    struct Case {
+        const char* name;
+        bool rights;
+        bool loginVisible;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"without the rights", false, false, u"the logged-in user has no rights to create records and documents"_s},
+        {"while the login dialog is open", true, true, u"the client is not logged in (its login dialog is open)"_s},
+    };
+    for (const Case& c : cases) {
+        CurrentProfile.CreateRecord = c.rights;
+        loginVisible = c.loginVisible;
+
+        const TCheckInHandOver handOver = HandCheckInToRunningClient(file);
+
+        EXPECT_FALSE(handOver) << c.name;
+        EXPECT_EQ(handOver.Error, u"The running Tutorvale client refused \"%1\": %2."_s.arg(file, c.reason)) << c.name;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(calls.shellCheckIns.isEmpty());
 }
 
 TEST_F(ProcessMessagesTest, CheckInCommandFailsWithoutAFileOrARunningClient)
 {
     const QString file = writeFile(u"a.pdf"_s, "%PDF");
+    EXPECT_EQ(HandCheckInToRunningClient(file).Error,
+              u"No running Tutorvale client took \"%1\": start the client and log in first."_s.arg(file));
     EXPECT_FALSE(HandCheckInToRunningClient(file)) << "nothing published";
     setSetting(kShellExKey, u"ClientHwnd"_s, u"0"_s);
     EXPECT_FALSE(HandCheckInToRunningClient(file)) << "the client has closed";

@@ -427,7 +427,9 @@ TEST_F(ResultsTreeTest, EndingTheMoveGestureOnAnotherRecordMovesTheDocumentOnceT
                            "Move document and metadata of Record #12 to Record #14?",
                            "Move document and metadata of Record #12 to Record #14?"}));
     QTest::qWait(50);
-    const QList<FakeRequest> sent = server.requests();
+    // The tree may ask for its type icons meanwhile: only the moves count here.
+    QList<FakeRequest> sent = server.requestsFor(282);
+    sent += server.requestsFor(261);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(0).method, 282);
     EXPECT_EQ(sent.at(0).postParams(), (QStringList{"12", "13"}));

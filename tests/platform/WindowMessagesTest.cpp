@@ -20,7 +20,9 @@
 using platform::decodeWindowMessage;
 using platform::encodeWindowMessage;
 using platform::sendWindowMessage;
+using platform::sendWindowMessageForAnswer;
 using platform::WindowMessage;
+using platform::WindowMessageAnswer;
 using platform::WindowMessageEndpoint;
 using namespace Qt::StringLiterals;
 
@@ -286,6 +288,31 @@ TEST_F(WindowMessagesTest, NothingIsDeliveredWithoutAnEndpoint)
 {
     EXPECT_FALSE(sendWindowMessage(QString(), {1026, 0, 0, {}}));
     EXPECT_FALSE(sendWindowMessage(filePath(u"nobody-listens"_s), {1026, 0, 0, {}}));
+    EXPECT_FALSE(sendWindowMessageForAnswer(filePath(u"nobody-listens"_s), {1026, 0, 0, {}}).has_value());
+}
+
+// A sender that waits hears whether the message was taken, and why not; only a taken one reaches
+// the handler. The receiver runs on the sender's thread here: the wait keeps its events going.
+TEST_F(WindowMessagesTest, ASenderWaitingForTheAnswerHearsTakenOrRefusedAndWhy)
+{
+    endpoint.Refusal = [](const WindowMessage& message) { return message.wParam == 1 ? u"not now"_s : QString(); };
+
+    const std::optional<WindowMessageAnswer> taken = sendWindowMessageForAnswer(endpoint.endpointName(), checkInMessage());
+    const std::optional<WindowMessageAnswer> refused =
+        sendWindowMessageForAnswer(endpoint.endpointName(), {1026, 1, 0, {}});
+
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_TRUE(taken->taken);
+    EXPECT_TRUE(taken->refusal.isEmpty());
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->taken);
+    EXPECT_EQ(refused->refusal, u"not now"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, kWait));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(received.size(), 1);
+    WindowMessage expected = checkInMessage();
+    expected.wantsAnswer = true;
+    EXPECT_EQ(received.first(), expected);
 }
 
 }  // namespace
