@@ -36,13 +36,13 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <utility>
-
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 namespace viewer {
 namespace {
@@ -77,20 +77,49 @@ QString DTIconID(const QString& Value)
     return mark >= 0 ? Value.left(mark) : QString();
 }
 
-// Without regard to case, the first spelling kept, sorted.
-QStringList PickListOf(const QStringList& Values)
+// A value folded as a comparison without regard to case folds it, so folded values compare as
+// their values do without regard to case.
+void AppendFolded(QStringView Value, std::vector<char16_t>& Folded)
 {
-    QStringList sorted;
-    QSet<QString> seen;
-    for (const QString& value : Values) {
-        const QString folded = value.toCaseFolded();
-        if (!seen.contains(folded)) {
-            seen.insert(folded);
-            sorted.append(value);
+    for (const QChar ch : Value) {
+        const char16_t code = ch.unicode();
+        Folded.push_back(code < 128 ? (code >= u'A' && code <= u'Z' ? char16_t(code + 32) : code)
+                                    : ch.toCaseFolded().unicode());
+    }
+}
+
+// Without regard to case, the first spelling kept, sorted. A column may hold a value a record:
+// each value is folded once, the first of each folded value found by hashing, and only those
+// sorted, by their folded text.
+QStringList PickListOf(const TExportValues& Values)
+{
+    qsizetype length = 0;
+    for (qsizetype row = 0; row < Values.size(); ++row)
+        length += Values.at(row).size();
+    std::vector<char16_t> folded;
+    folded.reserve(std::size_t(length));
+    std::vector<QStringView> keys;
+    keys.reserve(std::size_t(Values.size()));
+    QHash<QStringView, qsizetype> seen;
+    std::vector<qsizetype> firsts;
+    for (qsizetype row = 0; row < Values.size(); ++row) {
+        const std::size_t start = folded.size();
+        AppendFolded(Values.at(row), folded);
+        // The room was taken whole before, so the keys before stay where they are.
+        const QStringView key(folded.data() + start, qsizetype(folded.size() - start));
+        keys.push_back(key);
+        if (!seen.contains(key)) {
+            seen.insert(key, row);
+            firsts.push_back(row);
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    std::sort(firsts.begin(), firsts.end(), [&keys](qsizetype a, qsizetype b) {
+        return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
+    });
+    QStringList sorted;
+    sorted.reserve(qsizetype(firsts.size()));
+    for (const qsizetype row : firsts)
+        sorted.append(Values.value(row));
     return sorted;
 }
 
@@ -417,7 +446,7 @@ void TMainFrm::BuildSearchForm()
                 continue;
             }
             const qsizetype column = Data.Captions.indexOf(field.Caption);
-            AddSearchField(top, field.Caption, field.Code, column >= 0 ? Data.ValueLists.at(column) : QStringList(),
+            AddSearchField(top, field.Caption, field.Code, column >= 0 ? Data.ValueLists.at(column) : TExportValues(),
                            int(SlotList.size()) - 1);
         }
     } else {
@@ -438,9 +467,8 @@ void TMainFrm::BuildSearchForm()
     StatusLbl->setText(QStringLiteral("Idle..."));
 }
 
-void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const QStringList& PickList, int ID)
+void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const TExportValues& Values, int ID)
 {
-    const QStringList pickList = PickListOf(PickList);
     TSVFieldControl* field = nullptr;
     if (Kind == 0 || Kind == -11 || Kind == -2) {
         auto* text = new TSVTxt(SBoxContents);
@@ -448,14 +476,14 @@ void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const 
         text->setObjectName(Kind == -11  ? QStringLiteral("TxtDocumentFilename")
                             : Kind == -2 ? QStringLiteral("TxtTitle")
                                          : QStringLiteral("Txt%1").arg(TxtFields.size()));
-        text->SetPickList(pickList);
+        text->SetPickList(PickListOf(Values));
         field = text;
     } else if (Kind == 1) {
         auto* number = new TSVInt(SBoxContents);
         IntFields.append(number);
         number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
         number->SetText(QString());
-        number->SetPickList(pickList);
+        number->SetPickList(PickListOf(Values));
         field = number;
     } else if (Kind == 2 || Kind == -7) {
         auto* date = new TSVDTP(SBoxContents);
@@ -503,9 +531,9 @@ QList<int> TMainFrm::SearchedRows(bool& Filtered) const
     const int rows = int(Data.Rows.size());
     std::vector<char> kept(size_t(rows), 0);
     Filtered = false;
-    const auto narrow = [&](const QStringList& Values, const QString& Criterion) {
+    const auto narrow = [&](const TExportValues& Values, const QString& Criterion) {
         for (int row = 0; row < rows; ++row) {
-            const bool equal = Values.value(row) == Criterion;
+            const bool equal = Values.at(row) == Criterion;
             kept[size_t(row)] = Filtered ? kept[size_t(row)] && equal : equal;
         }
         Filtered = true;
@@ -526,7 +554,7 @@ QList<int> TMainFrm::SearchedRows(bool& Filtered) const
         narrow(Data.Created, created);
     const auto column = [this](const TSVFieldControl* Field) {
         const int slot = Field->ID >= 0 && Field->ID < SlotList.size() ? SlotList.at(Field->ID) : -1;
-        return slot >= 0 && slot < Data.ValueLists.size() ? Data.ValueLists.at(slot) : QStringList();
+        return slot >= 0 && slot < Data.ValueLists.size() ? Data.ValueLists.at(slot) : TExportValues();
     };
     for (const TSVTxt* field : TxtFields) {
         if (field->ID >= 0 && !field->Text().isEmpty())
@@ -565,6 +593,7 @@ void TMainFrm::SearchBtnClick()
     StatusPB->setValue(0);
 }
 
+// The tree is filled under one reset, each row's cells views into the records' text.
 void TMainFrm::FillTree(const QList<int>& RowNumbers)
 {
     TreeGridModel* grid = FTV->grid();
@@ -581,12 +610,16 @@ void TMainFrm::FillTree(const QList<int>& RowNumbers)
 
 void TMainFrm::AddTreeRow(int Row)
 {
-    QStringList cells = Data.Rows.at(Row);
-    cells[0] = QStringLiteral("0");
-    const QModelIndex index = FTV->grid()->addRow({}, Data.RecordIDs.at(Row), cells);
-    const QString fileName = Data.FileName(Row);
+    static constexpr QStringView kUnchecked = u"0";
+    const ListReplyRow& fields = Data.Rows.at(Row);
+    // The record ID's place is the check cell's.
+    std::vector<QStringView> cells(fields.begin(), fields.end());
+    cells[0] = kUnchecked;
+    TreeGridModel* grid = FTV->grid();
+    const QModelIndex index = grid->addRow({}, Data.RecordIDs.at(Row), TreeGridCells(Data.Rows.Records(), std::move(cells)));
+    const QStringView fileName = Data.FileNames.at(Row);
     if (index.isValid() && !fileName.isEmpty())
-        FTV->grid()->setStateIndex(index, ShellIconIndex(fileName, ShellIconIL(), false, false));
+        grid->setStateIndex(index, FileTypeIcons.Index(fileName, ShellIconIL()));
 }
 
 // The tree's image list: the check mark, the document-type icons, then the file icons.
