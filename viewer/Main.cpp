@@ -36,9 +36,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <utility>
@@ -88,9 +88,29 @@ void AppendFolded(QStringView Value, std::vector<char16_t>& Folded)
     }
 }
 
-// Without regard to case, the first spelling kept, sorted. A column may hold a value a record:
-// each value is folded once, the first of each folded value found by hashing, and only those
-// sorted, by their folded text.
+// A folded value's first 16 characters, packed so that comparing the words in turn compares the
+// characters (a missing one packs as 0, below every character), with its length and row.
+struct TPickKey {
+    std::array<quint64, 4> Head{};
+    quint32 Length = 0;
+    quint32 Row = 0;
+};
+
+TPickKey PickKey(QStringView Folded, qsizetype Row)
+{
+    TPickKey key;
+    const qsizetype packed = std::min<qsizetype>(Folded.size(), 16);
+    for (qsizetype i = 0; i < packed; ++i)
+        key.Head[std::size_t(i / 4)] |= quint64(Folded[i].unicode()) << (48 - 16 * (i % 4));
+    key.Length = quint32(Folded.size());
+    key.Row = quint32(Row);
+    return key;
+}
+
+// Without regard to case, the first spelling kept, sorted. A column may hold a value a record, so
+// each value is folded once and the values sorted by their heads, packed beside their rows (a
+// comparison mostly stays within one array); only values alike in their first 16 characters and
+// longer compare their folded texts. Among equal values the first row comes first and is kept.
 QStringList PickListOf(const TExportValues& Values)
 {
     qsizetype length = 0;
@@ -98,28 +118,34 @@ QStringList PickListOf(const TExportValues& Values)
         length += Values.at(row).size();
     std::vector<char16_t> folded;
     folded.reserve(std::size_t(length));
-    std::vector<QStringView> keys;
+    std::vector<QStringView> texts;
+    texts.reserve(std::size_t(Values.size()));
+    std::vector<TPickKey> keys;
     keys.reserve(std::size_t(Values.size()));
-    QHash<QStringView, qsizetype> seen;
-    std::vector<qsizetype> firsts;
     for (qsizetype row = 0; row < Values.size(); ++row) {
         const std::size_t start = folded.size();
         AppendFolded(Values.at(row), folded);
-        // The room was taken whole before, so the keys before stay where they are.
-        const QStringView key(folded.data() + start, qsizetype(folded.size() - start));
-        keys.push_back(key);
-        if (!seen.contains(key)) {
-            seen.insert(key, row);
-            firsts.push_back(row);
-        }
+        // The room was taken whole before, so the texts before stay where they are.
+        texts.emplace_back(folded.data() + start, qsizetype(folded.size() - start));
+        keys.push_back(PickKey(texts.back(), row));
     }
-    std::sort(firsts.begin(), firsts.end(), [&keys](qsizetype a, qsizetype b) {
-        return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
+    // Negative: a before b; 0: the same value.
+    const auto compareValues = [&texts](const TPickKey& a, const TPickKey& b) {
+        if (a.Head != b.Head)
+            return a.Head < b.Head ? -1 : 1;
+        if (a.Length <= 16 || b.Length <= 16)
+            return a.Length < b.Length ? -1 : a.Length > b.Length ? 1 : 0;
+        return texts[a.Row].compare(texts[b.Row]);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const TPickKey& a, const TPickKey& b) {
+        const int compared = compareValues(a, b);
+        return compared != 0 ? compared < 0 : a.Row < b.Row;
     });
     QStringList sorted;
-    sorted.reserve(qsizetype(firsts.size()));
-    for (const qsizetype row : firsts)
-        sorted.append(Values.value(row));
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k == 0 || compareValues(keys[k - 1], keys[k]) != 0)
+            sorted.append(Values.value(keys[k].Row));
+    }
     return sorted;
 }
 
