@@ -1,10 +1,11 @@
 // Any bytes from the server must read without a fault, and whatever was read must write back to
 // text that reads as the same items, for plain lists and for list replies alike; a list reply must
-// read as its rows' comma text read one by one. The views of a reader must still hold its items
-// when the whole text has been read.
+// read as its rows' comma text read one by one, and lines of comma text as each line read on its
+// own. The views of a reader must still hold its items when the whole text has been read.
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
+#include "SVTKWText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     }
     if (ReadListReply(WriteListReply(rows)).toLists() != rows)
+        __builtin_trap();
+
+    QList<QStringList> linesOneByOne;
+    for (const QString& line : LinesOfText(text))
+        linesOneByOne.append(ReadCommaText(line));
+    if (ReadCommaTextLines(text).toLists() != linesOneByOne)
         __builtin_trap();
     return 0;
 }

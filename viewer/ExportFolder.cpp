@@ -48,8 +48,14 @@ QString countedRecords(int Count)
     return Count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(Count);
 }
 
-// The lines of an enciphered list, or nothing (the problem noted) when it cannot be had.
-std::optional<QStringList> readList(TExportData& Data, const char* Name)
+// The lines of an enciphered list, each read as comma text, with the number of whole lines; or
+// nothing (the problem noted) when the list cannot be had.
+struct TListLines {
+    ListReply Lines;
+    qsizetype Whole = 0;
+};
+
+std::optional<TListLines> readList(TExportData& Data, const char* Name)
 {
     const QString path = FindEntry(Data.Folder, QString::fromLatin1(Name));
     if (path.isEmpty()) {
@@ -65,15 +71,16 @@ std::optional<QStringList> readList(TExportData& Data, const char* Name)
         Data.Problems.append(QStringLiteral("The export list '%1' could not be read.  %2").arg(path, loaded.Error));
         return std::nullopt;
     }
-    QStringList lines = LinesOfText(text);
+    TListLines list{ReadCommaTextLines(text), 0};
+    list.Whole = list.Lines.size();
     // The client ends every line with CR LF, so a last line without it is one cut short (a copy
     // broken off, a disk full): its record would load with its last fields shortened or empty.
     if (!text.isEmpty() && !text.endsWith(u"\r\n")) {
-        lines.removeLast();
+        --list.Whole;
         Data.Problems.append(
             QStringLiteral("The last line of the export list '%1' is cut short and was left out.").arg(Name));
     }
-    return lines;
+    return list;
 }
 
 void loadIcons(TExportData& Data)
@@ -117,13 +124,13 @@ bool badForm(TExportData& Data)
 
 bool loadColumns(TExportData& Data)
 {
-    const std::optional<QStringList> lines = readList(Data, kUDFsName);
-    if (!lines)
+    const std::optional<TListLines> list = readList(Data, kUDFsName);
+    if (!list)
         return false;
-    const QStringList captions = lines->size() >= 2 ? ReadCommaText(lines->at(0)) : QStringList();
-    const QStringList codes = lines->size() >= 2 ? ReadCommaText(lines->at(1)) : QStringList();
+    const QStringList captions = list->Whole >= 2 ? list->Lines[0].toStringList() : QStringList();
+    const ListReplyRow codes = list->Whole >= 2 ? list->Lines[1] : ListReplyRow();
     QList<int> numbers;
-    for (const QString& code : codes) {
+    for (const QStringView code : codes) {
         bool ok = false;
         numbers.append(code.trimmed().toInt(&ok));
         if (!ok)
@@ -133,7 +140,6 @@ bool loadColumns(TExportData& Data)
         return badForm(Data);
     Data.Captions = captions;
     Data.Codes = numbers;
-    Data.ValueLists.resize(captions.size());
     for (int k = 0; k < numbers.size(); ++k) {
         if (numbers.at(k) == ECDT)
             Data.DTColumn = k + 1;
@@ -141,59 +147,63 @@ bool loadColumns(TExportData& Data)
             Data.TitleColumn = k + 1;
         else if (numbers.at(k) == ECDocumentFilename)
             Data.DocumentFilenameColumn = k + 1;
+        else if (numbers.at(k) == ECRecordCreated)
+            Data.RecordCreatedColumn = k + 1;
     }
     return true;
 }
 
-// Takes one row's fields into the lists; false when the row is not one the export writes.
-bool addRow(TExportData& Data, QStringList Fields, QSet<qint64>& Seen)
+// The record ID of a line the export writes, which the tree finds its row by: nothing for a line
+// that is not one (no number first, more fields than columns) or a second line of the same record.
+std::optional<qint64> recordID(const TExportData& Data, const ListReplyRow& Fields, const QSet<qint64>& Seen)
 {
     bool isNumber = false;
     const qint64 id = Fields.value(0).toLongLong(&isNumber);
-    // The tree finds rows by record ID, so a second row of the same record has no place in it.
     if (!isNumber || Fields.size() > Data.Captions.size() + 1 || Seen.contains(id))
-        return false;
-    while (Fields.size() < Data.Captions.size() + 1)
-        Fields.append(QString());
-    for (int j = 1; j < Fields.size(); ++j) {
-        const QString& field = Fields.at(j);
-        const int code = Data.Codes.at(j - 1);
-        switch (code) {
-        case ECRecordCreated:
-            Data.Created.append(field);
-            break;
-        case ECDocumentFilename:
-            Data.FileNames.append(field);
-            break;
-        case ECTitle:
-            Data.Titles.append(field);
-            break;
-        default:
-            if (code >= 0)
-                Data.ValueLists[j - 1].append(field);
-            break;
-        }
-    }
-    Seen.insert(id);
-    Data.RecordIDs.append(id);
-    Data.Rows.append(std::move(Fields));
-    return true;
+        return std::nullopt;
+    return id;
+}
+
+// The columns' values are views into the records (none without records), one list per exported
+// column, empty for the client's own.
+void takeValueLists(TExportData& Data)
+{
+    const auto values = [&Data](int Column) { return Column > 0 ? TExportValues(Data.Rows, Column) : TExportValues(); };
+    Data.ValueLists.clear();
+    for (int k = 0; k < Data.Codes.size(); ++k)
+        Data.ValueLists.append(Data.Codes.at(k) >= 0 ? values(k + 1) : TExportValues());
+    Data.Titles = values(Data.TitleColumn);
+    Data.FileNames = values(Data.DocumentFilenameColumn);
+    Data.Created = values(Data.RecordCreatedColumn);
 }
 
 void loadRows(TExportData& Data, const TExportProgress& Progress)
 {
-    const std::optional<QStringList> lines = readList(Data, kRecsName);
-    if (!lines)
+    std::optional<TListLines> list = readList(Data, kRecsName);
+    if (!list)
         return;
-    const int total = int(lines->size());
+    auto records = std::make_shared<TExportRecords>();
+    records->Lines = std::move(list->Lines);
+    const int total = int(list->Whole);
+    records->Rows.reserve(std::size_t(total));
+    Data.RecordIDs.reserve(total);
     int skipped = 0;
     QSet<qint64> seen;
+    seen.reserve(total);
     for (int i = 0; i < total; ++i) {
         if (Progress)
             Progress(i, total);
-        if (!addRow(Data, ReadCommaText(lines->at(i)), seen))
+        const ListReplyRow& fields = records->Lines[i];
+        const std::optional<qint64> id = recordID(Data, fields, seen);
+        if (!id) {
             ++skipped;
+            continue;
+        }
+        seen.insert(*id);
+        Data.RecordIDs.append(*id);
+        records->Rows.push_back(fields);
     }
+    Data.Rows = TExportRows(std::move(records));
     if (skipped > 0) {
         Data.Problems.append(QStringLiteral("%1 of '%2' could not be read and %3 skipped.")
                                  .arg(countedRecords(skipped), QString::fromLatin1(kRecsName),
@@ -260,10 +270,29 @@ QString FindEntry(const QString& Folder, const QString& Name)
     return {};
 }
 
+QStringList TExportValues::toList() const
+{
+    QStringList values;
+    values.reserve(size());
+    for (qsizetype row = 0; row < size(); ++row)
+        values.append(value(row));
+    return values;
+}
+
+bool operator==(const TExportValues& Values, const QStringList& List)
+{
+    if (Values.size() != List.size())
+        return false;
+    for (qsizetype row = 0; row < List.size(); ++row) {
+        if (Values.at(row) != List.at(row))
+            return false;
+    }
+    return true;
+}
+
 QString TExportData::FileName(int Row) const
 {
-    return DocumentFilenameColumn > 0 && Row >= 0 && Row < Rows.size() ? Rows.at(Row).at(DocumentFilenameColumn)
-                                                                       : QString();
+    return FileNames.value(Row);
 }
 
 QString TExportData::DocumentPath(qint64 RecordID, const QString& FileName) const
@@ -300,8 +329,10 @@ TExportData LoadExportFolder(const QString& Folder, const TExportProgress& Progr
     TExportData data;
     data.Folder = QDir(Folder).absolutePath();
     loadIcons(data);
-    if (loadColumns(data))
+    if (loadColumns(data)) {
         loadRows(data, Progress);
+        takeValueLists(data);
+    }
     loadExportID(data);
     for (const QString& problem : std::as_const(data.Problems))
         qCWarning(lcExport) << problem;

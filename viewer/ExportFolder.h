@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommaText.h"
+
 #include <QIcon>
 #include <QList>
 #include <QLoggingCategory>
@@ -7,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcExport)
 
@@ -29,25 +33,73 @@ enum TExportCode : int {
 // The tree's default width of a column with this code; 0 leaves the tree's own default.
 int ExportColumnWidth(int Code);
 
+// The records of "Recs.Dat" as read: the list's text kept whole and each loaded record's fields as
+// views into it. Never changed once read; shared by every copy of the data and by the tree's rows.
+struct TExportRecords {
+    ListReply Lines;
+    // The loaded records' lines, in file order.
+    std::vector<ListReplyRow> Rows;
+};
+
+// Each record's fields: the record ID, then one per exported column; a short record reads empty
+// past its end. Row number = position here.
+class TExportRows {
+public:
+    TExportRows() = default;
+    explicit TExportRows(std::shared_ptr<const TExportRecords> Records) : Records_(std::move(Records)) {}
+
+    qsizetype size() const { return Records_ ? qsizetype(Records_->Rows.size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const ListReplyRow& at(qsizetype Row) const { return Records_->Rows[std::size_t(Row)]; }
+    // No fields for a row there is not.
+    ListReplyRow value(qsizetype Row) const { return Row >= 0 && Row < size() ? at(Row) : ListReplyRow(); }
+    // What the fields' views point into, for cells that keep them.
+    const std::shared_ptr<const TExportRecords>& Records() const { return Records_; }
+
+private:
+    std::shared_ptr<const TExportRecords> Records_;
+};
+
+// One exported column's values in row order, as views into the records; none for a column that
+// keeps no value list.
+class TExportValues {
+public:
+    TExportValues() = default;
+    // Field counts as the records' fields do: 0 is the record ID, 1 the first exported column.
+    TExportValues(TExportRows Rows, int Field) : Rows_(std::move(Rows)), Field_(Field) {}
+
+    qsizetype size() const { return Field_ > 0 ? Rows_.size() : 0; }
+    bool isEmpty() const { return size() == 0; }
+    // Empty for a row there is not.
+    QStringView at(qsizetype Row) const { return Row >= 0 && Row < size() ? Rows_.at(Row).value(Field_) : QStringView(); }
+    QString value(qsizetype Row) const { return at(Row).toString(); }
+    QStringList toList() const;
+
+    friend bool operator==(const TExportValues& Values, const QStringList& List);
+
+private:
+    TExportRows Rows_;
+    int Field_ = 0;
+};
+
 // An export folder as the viewer holds it for the whole run: read once, never changed.
 struct TExportData {
     QString Folder;
     // Lines 1 and 2 of "UDFs.Dat": one caption and one code per exported column.
     QStringList Captions;
     QList<int> Codes;
-    // Each record's fields: the record ID, then one per exported column (a short row is padded
-    // with empty fields). Row number = position here.
-    QList<QStringList> Rows;
+    TExportRows Rows;
     QList<qint64> RecordIDs;
     // Per exported column, the values of the rows in row order; empty for the client's own columns.
-    QList<QStringList> ValueLists;
-    QStringList Titles;
-    QStringList FileNames;
-    QStringList Created;
+    QList<TExportValues> ValueLists;
+    TExportValues Titles;
+    TExportValues FileNames;
+    TExportValues Created;
     // Column numbers count the exported columns from 1 (the tree's check column is 0); -1 is none.
     int DTColumn = -1;
     int TitleColumn = -1;
     int DocumentFilenameColumn = -1;
+    int RecordCreatedColumn = -1;
     // The document-type icons of "Images", by their ids, at the same positions.
     QStringList IconIDs;
     QList<QIcon> DTIL;

@@ -36,13 +36,13 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <utility>
-
-#include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 namespace viewer {
 namespace {
@@ -77,20 +77,75 @@ QString DTIconID(const QString& Value)
     return mark >= 0 ? Value.left(mark) : QString();
 }
 
-// Without regard to case, the first spelling kept, sorted.
-QStringList PickListOf(const QStringList& Values)
+// A value folded as a comparison without regard to case folds it, so folded values compare as
+// their values do without regard to case.
+void AppendFolded(QStringView Value, std::vector<char16_t>& Folded)
 {
-    QStringList sorted;
-    QSet<QString> seen;
-    for (const QString& value : Values) {
-        const QString folded = value.toCaseFolded();
-        if (!seen.contains(folded)) {
-            seen.insert(folded);
-            sorted.append(value);
-        }
+    for (const QChar ch : Value) {
+        const char16_t code = ch.unicode();
+        Folded.push_back(code < 128 ? (code >= u'A' && code <= u'Z' ? char16_t(code + 32) : code)
+                                    : ch.toCaseFolded().unicode());
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+}
+
+// A folded value's first 16 characters, packed so that comparing the words in turn compares the
+// characters (a missing one packs as 0, below every character), with its length and row.
+struct TPickKey {
+    std::array<quint64, 4> Head{};
+    quint32 Length = 0;
+    quint32 Row = 0;
+};
+
+TPickKey PickKey(QStringView Folded, qsizetype Row)
+{
+    TPickKey key;
+    const qsizetype packed = std::min<qsizetype>(Folded.size(), 16);
+    for (qsizetype i = 0; i < packed; ++i)
+        key.Head[std::size_t(i / 4)] |= quint64(Folded[i].unicode()) << (48 - 16 * (i % 4));
+    key.Length = quint32(Folded.size());
+    key.Row = quint32(Row);
+    return key;
+}
+
+// Without regard to case, the first spelling kept, sorted. A column may hold a value a record, so
+// each value is folded once and the values sorted by their heads, packed beside their rows (a
+// comparison mostly stays within one array); only values alike in their first 16 characters and
+// longer compare their folded texts. Among equal values the first row comes first and is kept.
+QStringList PickListOf(const TExportValues& Values)
+{
+    qsizetype length = 0;
+    for (qsizetype row = 0; row < Values.size(); ++row)
+        length += Values.at(row).size();
+    std::vector<char16_t> folded;
+    folded.reserve(std::size_t(length));
+    std::vector<QStringView> texts;
+    texts.reserve(std::size_t(Values.size()));
+    std::vector<TPickKey> keys;
+    keys.reserve(std::size_t(Values.size()));
+    for (qsizetype row = 0; row < Values.size(); ++row) {
+        const std::size_t start = folded.size();
+        AppendFolded(Values.at(row), folded);
+        // The room was taken whole before, so the texts before stay where they are.
+        texts.emplace_back(folded.data() + start, qsizetype(folded.size() - start));
+        keys.push_back(PickKey(texts.back(), row));
+    }
+    // Negative: a before b; 0: the same value.
+    const auto compareValues = [&texts](const TPickKey& a, const TPickKey& b) {
+        if (a.Head != b.Head)
+            return a.Head < b.Head ? -1 : 1;
+        if (a.Length <= 16 || b.Length <= 16)
+            return a.Length < b.Length ? -1 : a.Length > b.Length ? 1 : 0;
+        return texts[a.Row].compare(texts[b.Row]);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const TPickKey& a, const TPickKey& b) {
+        const int compared = compareValues(a, b);
+        return compared != 0 ? compared < 0 : a.Row < b.Row;
+    });
+    QStringList sorted;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k == 0 || compareValues(keys[k - 1], keys[k]) != 0)
+            sorted.append(Values.value(keys[k].Row));
+    }
     return sorted;
 }
 
@@ -417,7 +472,7 @@ void TMainFrm::BuildSearchForm()
                 continue;
             }
             const qsizetype column = Data.Captions.indexOf(field.Caption);
-            AddSearchField(top, field.Caption, field.Code, column >= 0 ? Data.ValueLists.at(column) : QStringList(),
+            AddSearchField(top, field.Caption, field.Code, column >= 0 ? Data.ValueLists.at(column) : TExportValues(),
                            int(SlotList.size()) - 1);
         }
     } else {
@@ -438,9 +493,8 @@ void TMainFrm::BuildSearchForm()
     StatusLbl->setText(QStringLiteral("Idle..."));
 }
 
-void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const QStringList& PickList, int ID)
+void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const TExportValues& Values, int ID)
 {
-    const QStringList pickList = PickListOf(PickList);
     TSVFieldControl* field = nullptr;
     if (Kind == 0 || Kind == -11 || Kind == -2) {
         auto* text = new TSVTxt(SBoxContents);
@@ -448,14 +502,14 @@ void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const 
         text->setObjectName(Kind == -11  ? QStringLiteral("TxtDocumentFilename")
                             : Kind == -2 ? QStringLiteral("TxtTitle")
                                          : QStringLiteral("Txt%1").arg(TxtFields.size()));
-        text->SetPickList(pickList);
+        text->SetPickList(PickListOf(Values));
         field = text;
     } else if (Kind == 1) {
         auto* number = new TSVInt(SBoxContents);
         IntFields.append(number);
         number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
         number->SetText(QString());
-        number->SetPickList(pickList);
+        number->SetPickList(PickListOf(Values));
         field = number;
     } else if (Kind == 2 || Kind == -7) {
         auto* date = new TSVDTP(SBoxContents);
@@ -503,9 +557,9 @@ QList<int> TMainFrm::SearchedRows(bool& Filtered) const
     const int rows = int(Data.Rows.size());
     std::vector<char> kept(size_t(rows), 0);
     Filtered = false;
-    const auto narrow = [&](const QStringList& Values, const QString& Criterion) {
+    const auto narrow = [&](const TExportValues& Values, const QString& Criterion) {
         for (int row = 0; row < rows; ++row) {
-            const bool equal = Values.value(row) == Criterion;
+            const bool equal = Values.at(row) == Criterion;
             kept[size_t(row)] = Filtered ? kept[size_t(row)] && equal : equal;
         }
         Filtered = true;
@@ -526,7 +580,7 @@ QList<int> TMainFrm::SearchedRows(bool& Filtered) const
         narrow(Data.Created, created);
     const auto column = [this](const TSVFieldControl* Field) {
         const int slot = Field->ID >= 0 && Field->ID < SlotList.size() ? SlotList.at(Field->ID) : -1;
-        return slot >= 0 && slot < Data.ValueLists.size() ? Data.ValueLists.at(slot) : QStringList();
+        return slot >= 0 && slot < Data.ValueLists.size() ? Data.ValueLists.at(slot) : TExportValues();
     };
     for (const TSVTxt* field : TxtFields) {
         if (field->ID >= 0 && !field->Text().isEmpty())
@@ -565,6 +619,7 @@ void TMainFrm::SearchBtnClick()
     StatusPB->setValue(0);
 }
 
+// The tree is filled under one reset, each row's cells views into the records' text.
 void TMainFrm::FillTree(const QList<int>& RowNumbers)
 {
     TreeGridModel* grid = FTV->grid();
@@ -581,12 +636,16 @@ void TMainFrm::FillTree(const QList<int>& RowNumbers)
 
 void TMainFrm::AddTreeRow(int Row)
 {
-    QStringList cells = Data.Rows.at(Row);
-    cells[0] = QStringLiteral("0");
-    const QModelIndex index = FTV->grid()->addRow({}, Data.RecordIDs.at(Row), cells);
-    const QString fileName = Data.FileName(Row);
+    static constexpr QStringView kUnchecked = u"0";
+    const ListReplyRow& fields = Data.Rows.at(Row);
+    // The record ID's place is the check cell's.
+    std::vector<QStringView> cells(fields.begin(), fields.end());
+    cells[0] = kUnchecked;
+    TreeGridModel* grid = FTV->grid();
+    const QModelIndex index = grid->addRow({}, Data.RecordIDs.at(Row), TreeGridCells(Data.Rows.Records(), std::move(cells)));
+    const QStringView fileName = Data.FileNames.at(Row);
     if (index.isValid() && !fileName.isEmpty())
-        FTV->grid()->setStateIndex(index, ShellIconIndex(fileName, ShellIconIL(), false, false));
+        grid->setStateIndex(index, FileTypeIcons.Index(fileName, ShellIconIL()));
 }
 
 // The tree's image list: the check mark, the document-type icons, then the file icons.

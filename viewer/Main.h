@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportFolder.h"
+#include "SVTKWShellIcons.h"
 
 #include <QIcon>
 #include <QList>
@@ -48,8 +49,9 @@ public:
     void FormResize();
     void BuildSearchForm();
     // Kind: a user-defined field format (0 to 3) or -2 Title, -7 Record Created, -11 Document
-    // Filename. Top moves on by 40 whether or not a field was made.
-    void AddSearchField(int& Top, const QString& Caption, int Kind, const QStringList& PickList, int ID);
+    // Filename. Top moves on by 40 whether or not a field was made. A text or number field offers
+    // the column's values as its pick list.
+    void AddSearchField(int& Top, const QString& Caption, int Kind, const TExportValues& Values, int ID);
     void SearchBtnClick();
     void CustomizeSearchFormLblClick();
 
@@ -110,6 +112,7 @@ private:
     QList<TSVBool*> BoolFields;
     int ProgressPercent = -1;
     int ShellImagesShown = -1;
+    TKWFileTypeIcons FileTypeIcons;
     bool HintShown = false;
     QPoint HintOrigin;
 };

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -383,7 +384,34 @@ QString tooLarge(int Index, qint64 Width, qint64 Height)
         .arg(kPagePixelLimit >> 20);
 }
 
+// What tells one file from another at a path: a file written over the path's one is another.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;  // nanoseconds
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString& Path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(Path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{status.st_dev, status.st_ino, status.st_size,
+                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 }  // namespace
+
+struct TPageDocument::TOpenTiff {
+    TiffFile File;
+    std::optional<FileStamp> Stamp;
+};
+
+TPageDocument::TPageDocument() = default;
+TPageDocument::~TPageDocument() = default;
 
 bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
 {
@@ -391,6 +419,7 @@ bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
     IsTIFF_ = IsTIFF;
     PageCount_ = 0;
     BitsPerPixel_ = 0;
+    Tiff_.reset();
     if (!IsTIFF) {
         QImageReader reader(Path);
         if (!reader.canRead()) {
@@ -401,19 +430,22 @@ bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
         BitsPerPixel_ = reader.imageFormat() == QImage::Format_Grayscale8 ? 8 : 24;
         return true;
     }
-    const TiffFile tiff = openTiff(Path, "r", Error);
-    if (!tiff)
+    auto tiff = std::make_unique<TOpenTiff>();
+    tiff->Stamp = stampOf(Path);
+    tiff->File = openTiff(Path, "r", Error);
+    if (!tiff->File)
         return false;
-    PageCount_ = TIFFNumberOfDirectories(tiff.get());
-    BitsPerPixel_ = bitsPerPixel(tiff.get());
+    PageCount_ = TIFFNumberOfDirectories(tiff->File.get());
+    BitsPerPixel_ = bitsPerPixel(tiff->File.get());
     if (PageCount_ < 1) {
         Error = QStringLiteral("The file holds no page.");
         return false;
     }
+    Tiff_ = std::move(tiff);
     return true;
 }
 
-bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error) const
+bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error)
 {
     if (!IsTIFF_) {
         QImageReader reader(Path_);
@@ -432,28 +464,36 @@ bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error) const
         Page.Image = image.convertToFormat(QImage::Format_RGB32);
         return true;
     }
-    const TiffFile tiff = openTiff(Path_, "r", Error);
-    if (!tiff)
-        return false;
-    if (Index < 0 || !TIFFSetDirectory(tiff.get(), tdir_t(Index))) {
+    // A path that names no file any more leaves the file kept open as the document.
+    if (const std::optional<FileStamp> now = stampOf(Path_); !Tiff_ || (now && now != Tiff_->Stamp)) {
+        Tiff_.reset();
+        auto tiff = std::make_unique<TOpenTiff>();
+        tiff->Stamp = now;
+        tiff->File = openTiff(Path_, "r", Error);
+        if (!tiff->File)
+            return false;
+        Tiff_ = std::move(tiff);
+    }
+    TIFF* const tiff = Tiff_->File.get();
+    if (Index < 0 || !TIFFSetDirectory(tiff, tdir_t(Index))) {
         Error = tiffFailure(QStringLiteral("The document has no page %1.").arg(Index + 1));
         return false;
     }
-    const uint32_t width = tiffField<uint32_t>(tiff.get(), TIFFTAG_IMAGEWIDTH, 0);
-    const uint32_t height = tiffField<uint32_t>(tiff.get(), TIFFTAG_IMAGELENGTH, 0);
+    const uint32_t width = tiffField<uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
+    const uint32_t height = tiffField<uint32_t>(tiff, TIFFTAG_IMAGELENGTH, 0);
     if (!fitsInMemory(width, height)) {
         Error = tooLarge(Index, width, height);
         return false;
     }
-    const bool read = isBilevel(tiff.get()) ? readBilevel(tiff.get(), width, height, Page.Image)
-                                            : readAnyDepth(tiff.get(), width, height, Page.Image);
+    const bool read = isBilevel(tiff) ? readBilevel(tiff, width, height, Page.Image)
+                                      : readAnyDepth(tiff, width, height, Page.Image);
     if (!read || width == 0 || height == 0) {
         Error = tiffFailure(QStringLiteral("Page %1 cannot be read.").arg(Index + 1));
         return false;
     }
-    Page.BitsPerPixel = bitsPerPixel(tiff.get());
-    Page.XResolution = dotsPerInch(tiff.get(), TIFFTAG_XRESOLUTION);
-    Page.YResolution = dotsPerInch(tiff.get(), TIFFTAG_YRESOLUTION);
+    Page.BitsPerPixel = bitsPerPixel(tiff);
+    Page.XResolution = dotsPerInch(tiff, TIFFTAG_XRESOLUTION);
+    Page.YResolution = dotsPerInch(tiff, TIFFTAG_YRESOLUTION);
     return true;
 }
 

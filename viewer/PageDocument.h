@@ -9,8 +9,9 @@
 #include <memory>
 
 // A document of pages as the image frame reads it: TIFF through libtiff (every page, each read on
-// its own when shown), JPEG through Qt's reader as one page. A page comes as it is stored: 1-bit
-// pages straight into a Format_Mono image, every other page as Format_RGB32.
+// its own when shown, from the file opened once and kept open across page turns), JPEG through
+// Qt's reader as one page. A page comes as it is stored: 1-bit pages straight into a Format_Mono
+// image, every other page as Format_RGB32.
 
 namespace viewer {
 
@@ -32,6 +33,11 @@ struct TPage {
 
 class TPageDocument {
 public:
+    TPageDocument();
+    ~TPageDocument();
+    TPageDocument(const TPageDocument&) = delete;
+    TPageDocument& operator=(const TPageDocument&) = delete;
+
     // Opens the document (TIFF when IsTIFF, else JPEG); false with the reason in Error when it is
     // not one the frame can show.
     bool Open(const QString& Path, bool IsTIFF, QString& Error);
@@ -40,10 +46,15 @@ public:
     // Of the first page.
     int BitsPerPixel() const { return BitsPerPixel_; }
 
-    // The page (from 0); false with the reason in Error when it cannot be read.
-    bool LoadPage(int Index, TPage& Page, QString& Error) const;
+    // The page (from 0); false with the reason in Error when it cannot be read. A TIFF page is
+    // read from the file kept open, unless the path has come to name another file since (a page
+    // written back, the document saved over itself): that one is opened in its place.
+    bool LoadPage(int Index, TPage& Page, QString& Error);
 
 private:
+    struct TOpenTiff;
+    // The TIFF file the path named when it was opened; null while none is open.
+    std::unique_ptr<TOpenTiff> Tiff_;
     QString Path_;
     bool IsTIFF_ = false;
     int PageCount_ = 0;

@@ -322,14 +322,19 @@ char16_t* scratchRoom(QString& scratch, qsizetype size)
 
 bool CommaTextReader::next(QStringView& item)
 {
+    return next(item, kept_);
+}
+
+bool CommaTextReader::next(QStringView& item, UnquotedItems& kept)
+{
     bool doubled = false;
     if (!nextInText(item, doubled))
         return false;
     if (doubled) {
         const char16_t* const textEnd = text_.utf16() + text_.size();
-        char16_t* const start = kept_.room(item.size() + kUndoSlack, textEnd - item.utf16() + kUndoSlack);
+        char16_t* const start = kept.room(item.size() + kUndoSlack, textEnd - item.utf16() + kUndoSlack);
         char16_t* const end = undoDoubledQuotes(item, start, textEnd);
-        kept_.keep(end);
+        kept.keep(end);
         item = QStringView(start, end);
     }
     return true;
@@ -435,21 +440,30 @@ ListReply::ListReply(const QString& body) : body_(body)
     while (reader.nextRowInto(cells_)) {
         for (const ListReplyReader::DoubledCell& doubled : reader.doubled_)
             cells_[doubled.index()] = reader.unquoted(doubled, cells_[doubled.index()], unquoted_);
-        if (rowEnds.empty()) {
-            // The rows of a reply are much alike: the first one tells how many cells each holds and
-            // roughly how many rows there are; a very short first row is not trusted that far. Room
-            // reserved beyond the need is never touched, so it costs no memory in use.
-            qsizetype rowChars = 0;
-            for (QStringView first : cells_)
-                rowChars += first.size() + 1;
-            const std::size_t rows = std::size_t(body_.size() / std::max<qsizetype>(rowChars, 16)) + 1;
-            rowEnds.reserve(rows + rows / 8);
-            rowTexts_.reserve(rows + rows / 8);
-            cells_.reserve((rows + rows / 8) * std::max<std::size_t>(cells_.size(), 1));
-        }
+        if (rowEnds.empty())
+            reserveLike(rowEnds);
         rowEnds.push_back(cells_.size());
         rowTexts_.push_back(reader.rowText_);
     }
+    makeRows(rowEnds);
+}
+
+void ListReply::reserveLike(std::vector<std::size_t>& rowEnds)
+{
+    // The rows of a reply are much alike: the first one tells how many cells each holds and
+    // roughly how many rows there are; a very short first row is not trusted that far. Room
+    // reserved beyond the need is never touched, so it costs no memory in use.
+    qsizetype rowChars = 0;
+    for (QStringView first : cells_)
+        rowChars += first.size() + 1;
+    const std::size_t rows = std::size_t(body_.size() / std::max<qsizetype>(rowChars, 16)) + 1;
+    rowEnds.reserve(rows + rows / 8);
+    rowTexts_.reserve(rows + rows / 8);
+    cells_.reserve((rows + rows / 8) * std::max<std::size_t>(cells_.size(), 1));
+}
+
+void ListReply::makeRows(const std::vector<std::size_t>& rowEnds)
+{
     // The cells are where they stay only now that all of them are read.
     rows_.reserve(rowEnds.size());
     std::size_t rowStart = 0;
@@ -457,6 +471,49 @@ ListReply::ListReply(const QString& body) : body_(body)
         rows_.emplace_back(cells_.data() + rowStart, cells_.data() + rowEnd);
         rowStart = rowEnd;
     }
+}
+
+namespace {
+
+[[gnu::always_inline]] inline const char16_t* findLineEnd(const char16_t* p, const char16_t* end)
+{
+    const auto isHit = [](char16_t ch) { return ch == u'\r' || ch == u'\n'; };
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const auto vectorHit = [&](__m128i chars) {
+        return _mm_or_si128(_mm_cmpeq_epi16(chars, cr), _mm_cmpeq_epi16(chars, lf));
+    };
+    return findFirst(p, end, vectorHit, isHit);
+#else
+    return findFirst(p, end, nullptr, isHit);
+#endif
+}
+
+}  // namespace
+
+ListReply ReadCommaTextLines(const QString& text)
+{
+    ListReply lines;
+    lines.body_ = text;
+    const char16_t* p = QStringView(lines.body_).utf16();
+    const char16_t* const end = p + lines.body_.size();
+    std::vector<std::size_t> rowEnds;
+    while (p != end) {
+        const char16_t* const lineEnd = findLineEnd(p, end);
+        const QStringView line(p, lineEnd);
+        CommaTextReader reader(line);
+        QStringView item;
+        while (reader.next(item, lines.unquoted_))
+            lines.cells_.append(item);
+        if (rowEnds.empty())
+            lines.reserveLike(rowEnds);
+        rowEnds.push_back(lines.cells_.size());
+        lines.rowTexts_.push_back(line);
+        p = lineEnd == end ? end : lineEnd + (*lineEnd == u'\r' && lineEnd + 1 != end && lineEnd[1] == u'\n' ? 2 : 1);
+    }
+    lines.makeRows(rowEnds);
+    return lines;
 }
 
 QList<QStringList> ListReply::toLists() const

@@ -69,6 +69,10 @@ public:
     // memory they need besides the text.
     bool next(QStringView& item, QString& scratch);
 
+    // The same, but an item whose quotes had to be undone is kept in kept, so its view holds as
+    // long as kept and the text do: for readers of many texts that keep all their items.
+    bool next(QStringView& item, UnquotedItems& kept);
+
 private:
     // The next item as it stands in the text; doubled is true when its quotes need undoing.
     bool nextInText(QStringView& item, bool& doubled);
@@ -90,6 +94,8 @@ bool IsEmptyListReply(QStringView body);
 // cells they keep.
 class ListReplyRow {
 public:
+    // A row without cells.
+    ListReplyRow() = default;
     ListReplyRow(const QStringView* begin, const QStringView* end) : begin_(begin), end_(end) {}
 
     qsizetype size() const { return end_ - begin_; }
@@ -104,8 +110,8 @@ public:
     QStringList toStringList(qsizetype first = 0, qsizetype count = -1) const;
 
 private:
-    const QStringView* begin_;
-    const QStringView* end_;
+    const QStringView* begin_ = nullptr;
+    const QStringView* end_ = nullptr;
 };
 
 // The cell views of list replies, in a growing array as std::vector's, for the readers to write
@@ -198,6 +204,13 @@ public:
     QStringView rowText(qsizetype row) const { return rowTexts_[std::size_t(row)]; }
 
 private:
+    friend ListReply ReadCommaTextLines(const QString& text);
+
+    // Room for the rows to come, judged by the first row's cells; rowEnds gets the same.
+    void reserveLike(std::vector<std::size_t>& rowEnds);
+    // The rows, from where each ends among the cells, once every cell is where it stays.
+    void makeRows(const std::vector<std::size_t>& rowEnds);
+
     QString body_;
     UnquotedItems unquoted_;
     CellViews cells_;
@@ -206,6 +219,12 @@ private:
 };
 
 ListReply ReadListReply(const QString& body);
+
+// Lines of comma text read whole, as files of records keep them: each line (ended by CR LF, a lone
+// LF or a lone CR; the last one also by the text's end) is a row, its cells its items as
+// ReadCommaText reads them, and rowText gives the line. The rows are those of LinesOfText, each
+// read by ReadCommaText, without a string a line or a cell.
+ListReply ReadCommaTextLines(const QString& text);
 
 // Reads a list reply row by row, taking each row's cells straight from the reply without undoing
 // the row's own quotes first: the rows and cells are those ReadListReply gives. A cell is a view

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStringListModel>
 
 namespace {
 
@@ -216,6 +217,16 @@ void TSVHistoryCombo::ReplaceItems(const QStringList& Items)
     const QString text = currentText();
     clear();
     addItems(Items);
+    setEditText(text);
+}
+
+void TSVHistoryCombo::ReplaceWithPickList(const QStringList& Items)
+{
+    const QSignalBlocker blocker(this);
+    const QString text = currentText();
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The model before, a child of the box, goes with the new one.
+    setModel(new QStringListModel(Items, this));
     setEditText(text);
 }
 

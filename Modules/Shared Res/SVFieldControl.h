@@ -35,6 +35,10 @@ public:
     // True when the list holds the text, ignoring case.
     bool HoldsItem(const QString& Text) const;
     void ReplaceItems(const QStringList& Items);
+    // The same for a pick list, which may hold every value of a column, thousands of them: a
+    // string list model holds them without an item object each, and the box is not sized to the
+    // longest of them.
+    void ReplaceWithPickList(const QStringList& Items);
     void AppendItem(const QString& Text);
     QStringList Items() const;
 };

@@ -83,7 +83,7 @@ void TSVInt::SetMax(int Max)
 
 void TSVInt::SetPickList(const QStringList& Lines)
 {
-    Combo->ReplaceItems(Lines);
+    Combo->ReplaceWithPickList(Lines);
 }
 
 void TSVInt::SetText(const QString& Text)

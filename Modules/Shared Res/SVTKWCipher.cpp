@@ -90,8 +90,9 @@ std::optional<std::array<unsigned char, kKeyLength>> keyOf(const LegacyAlgorithm
     return key;
 }
 
-// RC4 is its own inverse: the same call enciphers and deciphers. Nothing when OpenSSL fails (logged).
-std::optional<QByteArray> rc4(QByteArrayView data, const QByteArray& passPhrase)
+// RC4 is its own inverse: the same call enciphers and deciphers. The bytes are changed where they
+// are (a list of many megabytes costs no second buffer). Nothing when OpenSSL fails (logged).
+std::optional<QByteArray> rc4(QByteArray data, const QByteArray& passPhrase)
 {
     const LegacyAlgorithms& algorithms = legacyAlgorithms();
     if (!algorithms.usable())
@@ -105,19 +106,18 @@ std::optional<QByteArray> rc4(QByteArrayView data, const QByteArray& passPhrase)
         qCWarning(lcCipher).noquote() << "Could not start RC4:" << openSslError();
         return std::nullopt;
     }
-    QByteArray result(data.size(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(result.data());
-    const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+    // A stream cipher may write over its input.
+    auto* bytes = reinterpret_cast<unsigned char*>(data.data());
     for (qsizetype done = 0; done < data.size();) {
         const int length = static_cast<int>(std::min(data.size() - done, kLargestUpdate));
         int written = 0;
-        if (!EVP_EncryptUpdate(context.get(), out + done, &written, in + done, length)) {
+        if (!EVP_EncryptUpdate(context.get(), bytes + done, &written, bytes + done, length)) {
             qCWarning(lcCipher).noquote() << "RC4 failed:" << openSslError();
             return std::nullopt;
         }
         done += length;
     }
-    return result;
+    return data;
 }
 
 QByteArray effectivePassPhrase(const QByteArray& passPhrase)
@@ -235,10 +235,10 @@ void DecryptStream(QByteArray& Stream, const QByteArray& PassPhrase)
 TKWCipherResult LoadEncryptedText(QString& Text, const QString& FileName, const QByteArray& PassPhrase)
 {
     QString error;
-    const std::optional<QByteArray> enciphered = readWhole(FileName, error);
+    std::optional<QByteArray> enciphered = readWhole(FileName, error);
     if (!enciphered)
         return failure(error);
-    const std::optional<QByteArray> plain = rc4(*enciphered, effectivePassPhrase(PassPhrase));
+    const std::optional<QByteArray> plain = rc4(std::move(*enciphered), effectivePassPhrase(PassPhrase));
     if (!plain)
         return cipherUnavailable(FileName, QStringLiteral("deciphered"));
     Text = platform::FromAnsi(*plain);

@@ -59,6 +59,14 @@ QIcon IconOfFile(const QString& name, bool open)
     return QFileIconProvider().icon(info);
 }
 
+// What QFileInfo::suffix gives: the text after the last dot of the name's last part.
+QStringView FileSuffix(QStringView FileName)
+{
+    const QStringView name = FileName.mid(FileName.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : name.mid(dot + 1);
+}
+
 }  // namespace
 
 int TKWShellIcons::Position(const QString& Key) const
@@ -82,4 +90,22 @@ int ShellIconIndex(const QString& FileName, QList<QIcon>& ImageList, bool UseFil
     ImageList.append(icon);
     ShellIcons.Names.append(key);
     return int(ImageList.size()) - 1;
+}
+
+int TKWFileTypeIcons::Index(QStringView FileName, QList<QIcon>& ImageList)
+{
+    const QStringView suffix = FileSuffix(FileName);
+    if (LastIndex_ >= 0 && suffix == LastSuffix_)
+        return LastIndex_;
+    const QString extension = suffix.toString().toLower();
+    if (const auto known = ByExtension_.constFind(extension); known != ByExtension_.cend())
+        return *known;
+    const int index = ShellIconIndex(FileName.toString(), ImageList, false, false);
+    // A link's or an icon file's image is the file's own, not its type's.
+    if (!IsOwnIconType(extension)) {
+        ByExtension_.insert(extension, index);
+        LastSuffix_ = suffix.toString();
+        LastIndex_ = index;
+    }
+    return index;
 }

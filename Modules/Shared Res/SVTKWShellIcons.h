@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // The small file icons of lists and trees come from one shared image list (the main window's),
 // whose image 0 is a fixed image of its own. Every other image is added by ShellIconIndex, which
@@ -27,3 +29,18 @@ extern TKWShellIcons ShellIcons;
 // empty FileName gives the desktop's generic folder icon.
 // ImageList must hold the fixed image and then exactly the images added here.
 int ShellIconIndex(const QString& FileName, QList<QIcon>& ImageList, bool UseFile, bool OpenIcon);
+
+// ShellIconIndex of file types (without UseFile) for the many rows of a list, each extension looked
+// up once: a list's rows mostly come in runs of one file type, which then cost no string of their
+// own. One of these serves one image list.
+class TKWFileTypeIcons {
+public:
+    // The icon's index in ImageList; -1 when there is none.
+    int Index(QStringView FileName, QList<QIcon>& ImageList);
+
+private:
+    QHash<QString, int> ByExtension_;
+    // The suffix asked for last, as it stood, and its icon.
+    QString LastSuffix_;
+    int LastIndex_ = -1;
+};

@@ -44,7 +44,7 @@ bool TSVTxt::Validate(bool AsInteger)
 
 void TSVTxt::SetPickList(const QStringList& Lines)
 {
-    Combo->ReplaceItems(Lines);
+    Combo->ReplaceWithPickList(Lines);
 }
 
 void TSVTxt::LoadHistory()

@@ -61,14 +61,6 @@ TreeGridCells ResultCells(const std::shared_ptr<const ListReply>& Reply, const L
     return TreeGridCells(Reply, std::move(cells));
 }
 
-// What QFileInfo::suffix gives: the text after the last dot of the name's last part.
-QStringView FileSuffix(QStringView FileName)
-{
-    const QStringView name = FileName.mid(FileName.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QStringView() : name.mid(dot + 1);
-}
-
 // The reply's item a row was read from, for the items that are no list of fields.
 QString ItemText(const ListReply& Items, qsizetype Row)
 {
@@ -511,21 +503,7 @@ void TResultsTree::ShowFileIcon(const QModelIndex& Row, const QString& FileName)
         RowsAdded();
 }
 
-// The shared image list makes one icon a file type; the reply's rows mostly share a few types,
-// so the index is kept by extension here too.
 int TResultsTree::FileIcon(QStringView FileName)
 {
-    const QStringView suffix = FileSuffix(FileName);
-    if (LastSuffixIcon >= 0 && suffix == LastSuffix)
-        return LastSuffixIcon;
-    const QString extension = suffix.toString().toLower();
-    if (const auto known = IconsByExtension.constFind(extension); known != IconsByExtension.cend())
-        return *known;
-    const int index = ShellIconIndex(FileName.toString(), Context.ShellIconList(), false, false);
-    if (extension != u"lnk" && extension != u"ico") {
-        IconsByExtension.insert(extension, index);
-        LastSuffix = suffix.toString();
-        LastSuffixIcon = index;
-    }
-    return index;
+    return FileTypeIcons.Index(FileName, Context.ShellIconList());
 }

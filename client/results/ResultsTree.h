@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
+#include "SVTKWShellIcons.h"
 #include "TreeGrid.h"
 
 #include <QHash>
@@ -127,9 +128,5 @@ private:
     TSearchQuery& Query;
     TResultFilters& Filters;
     QHash<int, Branch> Branches;
-    QHash<QString, int> IconsByExtension;
-    // The suffix asked for last, as it stood, and its icon: a reply's rows mostly come in runs of
-    // one file type, which then cost no string of their own.
-    QString LastSuffix;
-    int LastSuffixIcon = -1;
+    TKWFileTypeIcons FileTypeIcons;
 };

@@ -1,4 +1,5 @@
 #include "CommaText.h"
+#include "SVTKWText.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,35 @@ TEST(ListReply, GivesEachRowAsItStandsInTheReply)
     for (const QString& body : OddBodies())
         EXPECT_EQ(itemsOfRows(body), ReadCommaText(body)) << body.toStdString();
     ForShortBodies([&](const QString& body) { ASSERT_EQ(itemsOfRows(body), ReadCommaText(body)) << body.toStdString(); });
+}
+
+// Lines of comma text read whole are the lines LinesOfText splits, each read by ReadCommaText, and
+// each row's text is its line; the cells whose quotes were undone hold for the whole text.
+TEST(ListReply, ReadsLinesAsEachLineReadOnItsOwn)
+{
+    const auto linesReadOneByOne = [](const QString& text) {
+        QList<QStringList> rows;
+        for (const QString& line : LinesOfText(text))
+            rows.append(ReadCommaText(line));
+        return rows;
+    };
+    const auto check = [&](const QString& text) {
+        const ListReply lines = ReadCommaTextLines(text);
+        ASSERT_EQ(lines.toLists(), linesReadOneByOne(text)) << text.toStdString();
+        for (qsizetype row = 0; row < lines.size(); ++row)
+            ASSERT_EQ(lines.rowText(row), LinesOfText(text).at(row)) << text.toStdString();
+    };
+    for (const QString& text : {u"1,\"a \"\"b\"\"\",c\r\n2,\"\"\"\"\r\n"_s, u"a\nb\rc\r\n\r\nd"_s, u"\r\r\n\n,"_s,
+                                QString::fromUtf16(u"a,b\0c\r\nd", 9), QString()})
+        check(text);
+    std::mt19937 random(46);
+    const char16_t alphabet[] = {u'"', u'"', u',', u' ', u'a', u'\0', u'\r', u'\n'};
+    for (int round = 0; round < 50000; ++round) {
+        QString text;
+        for (int length = int(random() % 40); length > 0; --length)
+            text += QChar(alphabet[random() % std::size(alphabet)]);
+        check(text);
+    }
 }
 
 // The cells are views: they must hold after the reply is moved and after the caller's text

@@ -339,6 +339,27 @@ TEST_F(ImageFrameTest, AWriteBackThatFailsSaysSoAndKeepsThePageAndItsAnnotation)
         << "no temporary file is left behind";
 }
 
+// The document's file is opened once and kept open across page turns: taken away while shown, it
+// still gives its pages; once another file takes its place, the pages are read from that one.
+TEST_F(ImageFrameTest, PagesComeFromTheFileOpenedUntilAnotherTakesItsPlace)
+{
+    const QString path = threePages();
+    open(path);
+    ASSERT_TRUE(QFile::rename(path, path + ".away"));
+
+    click("NextPageBtn");
+
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    EXPECT_EQ(frame->CurrentPage(), 2);
+    EXPECT_EQ(frame->Page().Image.size(), QSize(200, 300));
+
+    ASSERT_TRUE(exportwriter::WriteG4Tiff(path, {{120, 80, 300}, {120, 80, 300}, {120, 80, 300}}));
+    click("NextPageBtn");
+
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join('|').toStdString();
+    EXPECT_EQ(frame->Page().Image.size(), QSize(120, 80));
+}
+
 TEST_F(ImageFrameTest, AJpegDocumentIsNeverWritten)
 {
     const QString path = filePath("docs/photo.jpg");
