@@ -15,7 +15,8 @@
 //   collapse all, clear and destroying the view stay within a few times of QStandardItemModel
 //   ("grid_over_standard", the sides taking turns round by round): hand-written tree models fall
 //   into quadratic time there through persistent indexes. Clearing grows linearly with the rows
-//   ("growth_from_tenth" about 10 from 10,000 containers to 100,000).
+//   ("growth_from_tenth" about 10 from 10,000 containers to 100,000), measured with the view and
+//   without one, where only the model's rows are freed.
 
 #include "CommaText.h"
 #include "InterleavedRounds.h"
@@ -254,7 +255,9 @@ void fillTwoLevelStandard(QStandardItemModel& model, int containers)
     }
 }
 
-enum class TreeStep { ExpandAll, CollapseAll, Clear, DestroyView };
+// ClearUnviewed: the clear of the model alone, with no view to reset, so that what the model's rows
+// cost is told apart from what the view spends on its expanded rows.
+enum class TreeStep { ExpandAll, CollapseAll, Clear, DestroyView, ClearUnviewed };
 
 std::shared_ptr<void> setupTreeGrid(std::unique_ptr<QTreeView>& view, std::function<void()>& clear, int containers)
 {
@@ -286,16 +289,21 @@ double TimedStep(TreeStep step, TreeSetup setup, int containers)
     std::unique_ptr<QTreeView> view;
     std::function<void()> clear;
     std::shared_ptr<void> keep = setup(view, clear, containers);
-    view->resize(800, 600);
-    view->show();
-    if (step != TreeStep::ExpandAll)
-        view->expandAll();
+    if (step == TreeStep::ClearUnviewed) {
+        view->setModel(nullptr);
+    } else {
+        view->resize(800, 600);
+        view->show();
+        if (step != TreeStep::ExpandAll)
+            view->expandAll();
+    }
     QApplication::processEvents();
     const double seconds = bench::SecondsOf([&] {
         switch (step) {
         case TreeStep::ExpandAll: view->expandAll(); break;
         case TreeStep::CollapseAll: view->collapseAll(); break;
-        case TreeStep::Clear: clear(); break;
+        case TreeStep::Clear:
+        case TreeStep::ClearUnviewed: clear(); break;
         // The grid's view takes its rows with it, so the other view's model goes as well.
         case TreeStep::DestroyView:
             view.reset();
@@ -344,11 +352,12 @@ BENCHMARK(BM_SortTreeGridByText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortStandardModelByText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstScreenOfTreeGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Steps (expand all 0, collapse all 1, clear 2, destroying the view 3) by containers; the growth
-// from ten times fewer containers shows whether a step stays linear.
+// Steps (expand all 0, collapse all 1, clear 2, destroying the view 3, clear with no view 4) by
+// containers; the growth from ten times fewer containers shows whether a step stays linear.
 BENCHMARK(BM_TreeStep)
     ->ArgsProduct({{0, 1, 2, 3}, {1'000, 10'000}})
     ->Args({2, 100'000})
+    ->ArgsProduct({{4}, {1'000, 10'000, 100'000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -206,17 +206,22 @@ TreeGridOrder TreeGridDateTimeOrder(int column, bool ascending)
 }
 
 struct TreeGridModel::Node : TreeGridRow {
+    explicit Node(std::pmr::memory_resource* memory) : children(memory) {}
+
     Node* parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
+    std::pmr::vector<Node*> children;  // owned
     int row = 0;
     bool placeholder = false;
     bool hidden = false;
     quint8 counted = 0;  // what the row added to the counters while checked
 };
 
-TreeGridModel::TreeGridModel(QObject* parent) : QAbstractItemModel(parent), root_(std::make_unique<Node>()) {}
+TreeGridModel::TreeGridModel(QObject* parent)
+    : QAbstractItemModel(parent), root_(std::make_unique<Node>(std::pmr::new_delete_resource()))
+{
+}
 
-TreeGridModel::~TreeGridModel() = default;
+TreeGridModel::~TreeGridModel() { destroyRows({root_->children.begin(), root_->children.end()}, false); }
 
 // Inside a batch that resets the model the reset's end announces the new columns: the views hold
 // indexes of rows the batch has already dropped until then, and a column change announced meanwhile
@@ -244,10 +249,10 @@ void TreeGridModel::removeColumnsFrom(int first)
     while (!pending.empty()) {
         Node* node = pending.back();
         pending.pop_back();
-        for (const auto& child : node->children) {
+        for (Node* child : node->children) {
             if (child->cells.size() > first)
-                recount(child.get(), [&] { child->cells.resize(first); });
-            pending.push_back(child.get());
+                recount(child, [&] { child->cells.resize(first); });
+            pending.push_back(child);
         }
     }
     if (!batchResetting_)
@@ -347,7 +352,7 @@ QModelIndex TreeGridModel::addExpansionRow(const QModelIndex& parent, qint64 tag
         qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
         return {};
     }
-    Node* node = owner->children.front().get();
+    Node* node = owner->children.front();
     const TreeGridCheckCounts before = counts_;
     recount(node, [&] {
         node->placeholder = false;
@@ -362,14 +367,14 @@ QModelIndex TreeGridModel::addExpansionRow(const QModelIndex& parent, qint64 tag
 
 QModelIndex TreeGridModel::addPlaceholder(const QModelIndex& parent)
 {
-    auto node = std::make_unique<Node>();
+    Node* node = newNode();
     node->tag = PlaceholderTag;
     node->placeholder = true;
     if (checkColumn_ >= 0) {
         node->cells.resize(checkColumn_ + 1);
         node->cells[checkColumn_] = kUnchecked;
     }
-    return insertNode(nodeOf(parent), std::move(node));
+    return insertNode(nodeOf(parent), node);
 }
 
 bool TreeGridModel::hasPlaceholder(const QModelIndex& index) const
@@ -440,7 +445,8 @@ void TreeGridModel::removeChildRows(const QModelIndex& parent, int first, int co
         beginRemoveRows(indexOf(owner), first, first + count - 1);
     const auto begin = owner->children.begin() + first;
     for (auto it = begin; it != begin + count; ++it)
-        forgetSubtree(it->get());
+        forgetSubtree(*it);
+    destroyRows({begin, begin + count}, true);
     owner->children.erase(begin, begin + count);
     renumber(owner, first);
     if (!batchResetting_)
@@ -468,12 +474,11 @@ QModelIndex TreeGridModel::moveRow(const QModelIndex& index, const QModelIndex& 
     const bool announce = !batchResetting_;
     if (announce && !beginMoveRows(indexOf(from), sourceRow, sourceRow, indexOf(to), int(to->children.size())))
         return {};
-    std::unique_ptr<Node> moved = std::move(from->children[std::size_t(sourceRow)]);
     from->children.erase(from->children.begin() + sourceRow);
     renumber(from, sourceRow);
-    moved->parent = to;
-    moved->row = int(to->children.size());
-    to->children.push_back(std::move(moved));
+    node->parent = to;
+    node->row = int(to->children.size());
+    to->children.push_back(node);
     if (announce)
         endMoveRows();
     return indexOf(node);
@@ -488,7 +493,9 @@ void TreeGridModel::clear()
         batchResetting_ = inBatch;
     }
     pendingFrom_.clear();
+    destroyRows({root_->children.begin(), root_->children.end()}, false);
     root_->children.clear();
+    rows_.release();
     tags_.clear();
     counts_ = {};
     hiddenRows_ = 0;
@@ -628,16 +635,16 @@ void TreeGridModel::sortChildren(Node* parent, const TreeGridOrder& order, std::
         std::iota(permutation.begin(), permutation.end(), 0);
         mergeSort(permutation, buffer,
                   [&](int a, int b) { return order.compare(keys[std::size_t(a)], keys[std::size_t(b)]); });
-        std::vector<std::unique_ptr<Node>> sorted;
+        std::pmr::vector<Node*> sorted(children.get_allocator());
         sorted.reserve(children.size());
         for (int position : permutation)
-            sorted.push_back(std::move(children[std::size_t(position)]));
+            sorted.push_back(children[std::size_t(position)]);
         children.swap(sorted);
         renumber(parent, 0);
     }
-    for (const auto& child : children)
+    for (Node* child : children)
         if (!child->children.empty())
-            sortChildren(child.get(), order, permutation, buffer, keys);
+            sortChildren(child, order, permutation, buffer, keys);
 }
 
 QModelIndex TreeGridModel::index(int row, int column, const QModelIndex& parent) const
@@ -645,7 +652,7 @@ QModelIndex TreeGridModel::index(int row, int column, const QModelIndex& parent)
     const Node* owner = nodeOf(parent);
     if (row < 0 || row >= reportedRows(owner) || column < 0 || column >= int(columns_.size()))
         return {};
-    return createIndex(row, column, owner->children[std::size_t(row)].get());
+    return createIndex(row, column, owner->children[std::size_t(row)]);
 }
 
 QModelIndex TreeGridModel::parent(const QModelIndex& child) const
@@ -720,34 +727,52 @@ QModelIndex TreeGridModel::addTaggedRow(Node* parent, qint64 tag, TreeGridCells&
         qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
         return {};
     }
-    auto node = std::make_unique<Node>();
+    Node* node = newNode();
     node->tag = tag;
     node->cells = std::move(cells);
-    tags_.insert(tag, node.get());
-    return insertNode(parent, std::move(node));
+    tags_.insert(tag, node);
+    return insertNode(parent, node);
 }
 
-QModelIndex TreeGridModel::insertNode(Node* parent, std::unique_ptr<Node> node)
+TreeGridModel::Node* TreeGridModel::newNode()
 {
-    Node* raw = node.get();
-    raw->parent = parent;
-    raw->row = int(parent->children.size());
+    return std::pmr::polymorphic_allocator<Node>(&rows_).new_object<Node>(&rows_);
+}
+
+void TreeGridModel::destroyRows(std::vector<Node*> rows, bool giveBack)
+{
+    std::pmr::polymorphic_allocator<Node> memory(&rows_);
+    while (!rows.empty()) {
+        Node* node = rows.back();
+        rows.pop_back();
+        rows.insert(rows.end(), node->children.begin(), node->children.end());
+        if (giveBack)
+            memory.delete_object(node);
+        else
+            std::destroy_at(node);
+    }
+}
+
+QModelIndex TreeGridModel::insertNode(Node* parent, Node* node)
+{
+    node->parent = parent;
+    node->row = int(parent->children.size());
     const bool quiet = batchResetting_ || (batchDepth_ > 0 && !announced(parent));
     if (quiet) {
-        parent->children.push_back(std::move(node));
+        parent->children.push_back(node);
     } else if (batchDepth_ > 0) {
         if (!pendingFrom_.contains(parent))
-            pendingFrom_.insert(parent, raw->row);
-        parent->children.push_back(std::move(node));
+            pendingFrom_.insert(parent, node->row);
+        parent->children.push_back(node);
     } else {
-        beginInsertRows(indexOf(parent), raw->row, raw->row);
-        parent->children.push_back(std::move(node));
+        beginInsertRows(indexOf(parent), node->row, node->row);
+        parent->children.push_back(node);
         endInsertRows();
     }
     const TreeGridCheckCounts before = counts_;
-    count(raw, 1);
+    count(node, 1);
     noteCounts(before);
-    return indexOf(raw);
+    return indexOf(node);
 }
 
 void TreeGridModel::forgetSubtree(Node* node)
@@ -762,8 +787,7 @@ void TreeGridModel::forgetSubtree(Node* node)
         if (!current->placeholder)
             tags_.remove(current->tag);
         pendingFrom_.remove(current);
-        for (const auto& child : current->children)
-            pending.push_back(child.get());
+        pending.insert(pending.end(), current->children.begin(), current->children.end());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
@@ -256,7 +257,11 @@ private:
 
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node, int column = 0) const;
-    QModelIndex insertNode(Node* parent, std::unique_ptr<Node> node);
+    Node* newNode();
+    // Ends the rows with their descendants. Given back, their memory serves rows added later;
+    // otherwise it stays in the pool until the pool is released.
+    void destroyRows(std::vector<Node*> rows, bool giveBack);
+    QModelIndex insertNode(Node* parent, Node* node);
     void forgetSubtree(Node* node);
     void renumber(Node* parent, int from);
     void changeCell(Node* node, int column, const QString& text);
@@ -274,7 +279,11 @@ private:
                       std::vector<int>& buffer, std::vector<TreeGridSortKey>& keys);
     QModelIndex addTaggedRow(Node* parent, qint64 tag, TreeGridCells&& cells);
 
-    std::unique_ptr<Node> root_;
+    // Every row and its list of children come from the pool: a clear hands back a few large blocks
+    // instead of a block per row, which over a million rows cost the allocator more than the rest of
+    // the clear and grew faster than the rows.
+    std::pmr::unsynchronized_pool_resource rows_;
+    std::unique_ptr<Node> root_;  // its own list of children is on the heap, apart from the pool
     std::vector<Column> columns_;
     QHash<qint64, Node*> tags_;
     int checkColumn_ = 0;
