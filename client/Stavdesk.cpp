@@ -2,7 +2,7 @@
 
 #include "ALFrm.h"
 #include "AlertsFrm.h"
-#include "BrowserView.h"
+#include "BrowserViewFactory.h"
 #include "CSsFrm.h"
 #include "CommentsFrm.h"
 #include "CVFrm.h"
