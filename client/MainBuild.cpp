@@ -502,7 +502,7 @@ public:
         if (main_.replies_)
             main_.replies_->Register(Method, std::move(Branch));
     }
-    TKWSearchOptions SearchOptions() const override { return main_.ReadSearchOptions(); }
+    TKWSearchOptions SearchOptions() const override { return main_.searchOptionsControls_->ReadSearchOptions(); }
     void ShowSearchOptionsForm() override
     {
         if (SearchOptionsFrm)
@@ -617,7 +617,7 @@ void TMainFrm::BuildSearchFeatures()
     search_ = std::make_unique<TMainSearch>(*context_, pages);
     OKBtn = search_->ByDT->Foot.Search;
     SearchBtn2 = search_->ByField->Foot.Search;
-    search_->Query.ForgetPendingWork = [this] { ForgetPendingWork(); };
+    search_->Query.ForgetPendingWork = [this] { replyWindow_->ForgetPendingWork(); };
     Messages.Host.RunHandoffSearch = [this] { search_->Keyword->KeywordSearchTxtKeyDown(nullptr, Qt::Key_Return); };
     Messages.Host.ShowSourceDocuments = [this](const QString& MDTIDs, int) {
         search_->SourceDocs.ShowSourceDocuments(MDTIDs, -1, false);
