@@ -1,16 +1,13 @@
 #pragma once
 
-#include "LoginFrm.h"
 #include "MainContext.h"
 #include "MainReplies.h"
 #include "MenuOpeners.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SVTKWDecs.h"
-#include "SearchByDT.h"
 #include "SearchOptions.h"
 #include "SessionReply.h"
-#include "SysAdminLoginFrm.h"
 
 #include <QColor>
 #include <QIcon>
@@ -46,6 +43,10 @@ class QTreeView;
 class QWidget;
 class TreeGridView;
 class TGlimhookLookup;
+class TLoginFrm;
+class TLoginWindow;
+class TSysAdminCommands;
+class TSysAdminWindow;
 class TMainFeatures;
 class TMainSearch;
 class TModifyPwdFrm;

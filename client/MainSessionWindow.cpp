@@ -1,22 +1,16 @@
 #include "MainFrm.h"
 
 #include "BrowserTab.h"
-#include "ClientConfig.h"
-#include "CommandLine.h"
 #include "CommaText.h"
-#include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
-#include "CheckOutCommands.h"
 #include "DynaSubfolders.h"
-#include "DocumentRetrieval.h"
 #include "KWTrays.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "WindowModes.h"
 #include "ResultsTypeIcons.h"
-#include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
 #include "PageScroller.h"
 #include "PDFTrays.h"
@@ -32,49 +26,22 @@
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
-#include "SVLUS.h"
 #include "SVMDTRecs.h"
-#include "SVTKWCipher.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
-#include "SVUCI.h"
-#include "CheckInOpenings.h"
 #include "Glimsave.h"
-#include "MainCheckInContext.h"
-#include "PendingInsert.h"
 
-#include <QActionGroup>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QCursor>
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QProgressBar>
-#include <QRegularExpression>
-#include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
-#include <QToolTip>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 // The window as the login reply applies a session to it (TKWSessionWindow), and the small objects
 // that are its search options' controls and what the preferences form sets.
