@@ -1,83 +1,48 @@
 #include "MainFrm.h"
 
 #include "BrowserTab.h"
-#include "CommandLine.h"
-#include "CommaText.h"
-#include "Dialogs.h"
-#include "GlimhookLookup.h"
 #include "LoginFrm.h"
 #include "CheckOutCommands.h"
 #include "CommentSheetCommands.h"
 #include "CommandRoutes.h"
 #include "DynaSubfolders.h"
 #include "DocumentRetrieval.h"
-#include "KWTrays.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
+#include "MainCheckInContext.h"
 #include "MainSearch.h"
 #include "WindowModes.h"
-#include "ResultsTypeIcons.h"
-#include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
 #include "PageScroller.h"
-#include "PDFTraysFrm.h"
-#include "RavelbookCatFrm.h"
 #include "RavelbookCommands.h"
-#include "WorkTraysFrm.h"
 #include "PortalPublishing.h"
-#include "PostrelPublishing.h"
 #include "SavedSearches.h"
-#include "AlertsFrm.h"
-#include "LoadCommentsAlert.h"
-#include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
-#include "PreferencesFrm.h"
 #include "SVLUS.h"
-#include "SVMDTRecs.h"
-#include "SVTKWCipher.h"
-#include "SVTKWFiles.h"
-#include "SVTKWPlacement.h"
-#include "SVTKWProfiles.h"
-#include "SVTKWShellIcons.h"
 #include "SVStatusPanel.h"
 #include "SVTP.h"
-#include "SVUCI.h"
-#include "CheckInOpenings.h"
-#include "Glimsave.h"
-#include "MainCheckInContext.h"
-#include "PendingInsert.h"
 #include "TreeGridView.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QCursor>
-#include <QDir>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
-#include <QScreen>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 // The making of the window's controls: its menus and their items, the toolbar, the left panel's
@@ -499,7 +464,7 @@ public:
         if (main_.replies_)
             main_.replies_->Register(Method, std::move(Branch));
     }
-    TKWSearchOptions SearchOptions() const override { return main_.ReadSearchOptions(); }
+    TKWSearchOptions SearchOptions() const override { return main_.searchOptionsControls_->ReadSearchOptions(); }
     void ShowSearchOptionsForm() override
     {
         if (SearchOptionsFrm)
@@ -614,7 +579,7 @@ void TMainFrm::BuildSearchFeatures()
     search_ = std::make_unique<TMainSearch>(*context_, pages);
     OKBtn = search_->ByDT->Foot.Search;
     SearchBtn2 = search_->ByField->Foot.Search;
-    search_->Query.ForgetPendingWork = [this] { ForgetPendingWork(); };
+    search_->Query.ForgetPendingWork = [this] { replyWindow_->ForgetPendingWork(); };
     Messages.Host.RunHandoffSearch = [this] { search_->Keyword->KeywordSearchTxtKeyDown(nullptr, Qt::Key_Return); };
     Messages.Host.ShowSourceDocuments = [this](const QString& MDTIDs, int) {
         search_->SourceDocs.ShowSourceDocuments(MDTIDs, -1, false);

@@ -1,47 +1,22 @@
 #include "MainFrm.h"
 
-#include "BrowserTab.h"
-#include "ClientConfig.h"
 #include "CommandLine.h"
-#include "CommaText.h"
-#include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
-#include "CheckOutCommands.h"
-#include "CommentSheetCommands.h"
-#include "DynaSubfolders.h"
 #include "DocumentRetrieval.h"
-#include "KWTrays.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
-#include "WindowModes.h"
-#include "ResultsTypeIcons.h"
 #include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
-#include "PageScroller.h"
-#include "PDFTraysFrm.h"
-#include "RavelbookCatFrm.h"
-#include "RavelbookCommands.h"
-#include "WorkTraysFrm.h"
-#include "PortalPublishing.h"
-#include "PostrelPublishing.h"
-#include "SavedSearches.h"
-#include "AlertsFrm.h"
-#include "LoadCommentsAlert.h"
-#include "NotificationFrm.h"
-#include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
-#include "SVLUS.h"
-#include "SVMDTRecs.h"
-#include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWHints.h"
-#include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWShellIcons.h"
 #include "SVTKWText.h"
+#include "SysAdminLoginFrm.h"
 #include "SVTP.h"
 #include "SVUCI.h"
 #include "CheckInOpenings.h"
@@ -52,7 +27,6 @@
 #include "WindowMessages.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -60,23 +34,14 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QRegularExpression>
-#include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -135,7 +100,7 @@ TMainFrm::TMainFrm(QWidget* Parent)
     SearchTP->setObjectName(QStringLiteral("SearchTP"));
     GSTP = new TSVTP(this);
     GSTP->setObjectName(QStringLiteral("GSTP"));
-    passwordWindow_ = std::make_unique<TPasswordWindowOfMain>(*this);
+    MakeContexts();
     BuildMenus();
     BuildToolbar();
     BuildOpenerItems();
@@ -540,7 +505,10 @@ public:
 
     QWidget* GlimhookOwner() override { return &main_; }
     QPoint GlimhookPopupPosition() const override { return QCursor::pos(); }
-    QString ContainerFilterCode() const override { return ::ContainerFilterCode(main_.ReadSearchOptions()); }
+    QString ContainerFilterCode() const override
+    {
+        return ::ContainerFilterCode(main_.searchOptionsControls_->ReadSearchOptions());
+    }
     // The lookup's list is the query a refresh repeats; it groups nothing.
     void UseGlimhookQuery(const QStringList& QueryParams) override
     {
@@ -587,9 +555,9 @@ void TMainFrm::HookSessionHandlers()
         login.show();
         login.activateWindow();
     };
-    SaveSearchOptionsHook = [this] { SaveSearchOptions(); };
+    SaveSearchOptionsHook = [this] { loginWindow_->SaveSearchOptions(); };
     DynaFolderField = [this]() -> std::pair<QString, QString> {
-        const TKWSearchOptions options = ReadSearchOptions();
+        const TKWSearchOptions options = searchOptionsControls_->ReadSearchOptions();
         if (options.Grouping != TKWDynaFolderGrouping::UserDefinedField || options.GroupingFieldID.isEmpty())
             return {QStringLiteral("0"), QString()};
         return {options.GroupingFieldID, options.GroupingFieldName};
@@ -621,12 +589,12 @@ TLoginFrm& TMainFrm::LoginDialog()
 // show: at the first resize or from the File menu.
 void TMainFrm::CreateSessionHandlers()
 {
-    loginFrm_ = std::make_unique<TLoginFrm>(*TP, *this);
-    replies_ = std::make_unique<TMainReplies>(*TP, *this, *loginFrm_);
+    loginFrm_ = std::make_unique<TLoginFrm>(*TP, *loginWindow_);
+    replies_ = std::make_unique<TMainReplies>(*TP, *replyWindow_, *loginFrm_);
     replies_->Install();
     passwordChange_ = std::make_unique<TPasswordChange>(*TP, PasswordDialog(), *loginFrm_, *passwordWindow_);
     passwordChange_->RegisterReplies(*replies_);
-    sysAdminCommands_ = std::make_unique<TSysAdminCommands>(*TP, *this);
+    sysAdminCommands_ = std::make_unique<TSysAdminCommands>(*TP, *sysAdminWindow_);
     sysAdminCommands_->RegisterReplies(*replies_);
     pendingInsert_->RegisterReplies(*replies_);
     RegisterReplyBranches();
@@ -748,7 +716,7 @@ void TMainFrm::MenuFileModifyPasswordClick()
 
 void TMainFrm::MenuFilePreferencesClick()
 {
-    ::MenuFilePreferencesClick(*this, this);
+    ::MenuFilePreferencesClick(*preferencesHost_, this);
 }
 
 void TMainFrm::MenuAdministrationCreateNewDatabaseClick()
@@ -763,29 +731,83 @@ void TMainFrm::MenuAdministrationModifyStavlinSystemAdministratorLoginClick()
     sysAdminCommands_->MenuAdministrationModifyStavlinSystemAdministratorLoginClick();
 }
 
-// --- What the login dialog sees ------------------------------------------------------------------
+// --- What the login dialog, the reply handler and the system administration commands see -------
 
-QWidget* TMainFrm::LoginOwner()
-{
-    return this;
-}
+class TMainFrm::TLoginWindowOfMain : public TLoginWindow {
+public:
+    explicit TLoginWindowOfMain(TMainFrm& Main) : main_(Main) {}
 
-TLoginPreferences TMainFrm::LoginPreferences() const
-{
-    return {Preferences.AutoLogin, Preferences.EnumMDT, Preferences.DeleteLocalCopyOnUpload, Preferences.SendToRecycleBin, Preferences.OSCCR};
-}
+    QWidget* LoginOwner() override { return &main_; }
+    TLoginPreferences LoginPreferences() const override
+    {
+        const TKWClientPreferences& preferences = main_.Preferences;
+        return {preferences.AutoLogin, preferences.EnumMDT, preferences.DeleteLocalCopyOnUpload,
+                preferences.SendToRecycleBin, preferences.OSCCR};
+    }
+    bool SessionExists() const override { return main_.MenuFileRefreshLogin->isVisible(); }
+    // Without a session the controls hold no options of any server, and there is no key to keep
+    // them under.
+    void SaveSearchOptions() override
+    {
+        if (CurrentProfile.LoggedIn)
+            ::SaveSearchOptions(SessionSearchOptionsScope(), *main_.searchOptionsControls_);
+    }
+    void SetSkipNextDTEnter(bool Skip) override { SkipNextDTEnter = Skip; }
 
-bool TMainFrm::SessionExists() const
-{
-    return MenuFileRefreshLogin->isVisible();
-}
+private:
+    TMainFrm& main_;
+};
 
-// Without a session the controls hold no options of any server, and there is no key to keep
-// them under.
-void TMainFrm::SaveSearchOptions()
+class TMainFrm::TReplyWindowOfMain : public TMainReplyWindow {
+public:
+    explicit TReplyWindowOfMain(TMainFrm& Main) : main_(Main) {}
+
+    QWidget* ReplyOwner() override { return &main_; }
+    bool LeftPanelVisible() const override { return !main_.PC->isHidden(); }
+    void ShowMainStatusPanel(bool Visible) override { main_.MainStatusPanel->setVisible(Visible); }
+    void ShowDynaSubfolderPathPanel(bool Visible) override { main_.DynaSubfolderPathPanel->setVisible(Visible); }
+    void ForgetPendingWork() override
+    {
+        main_.pendingInsert_->Forget();
+        main_.ForgetLayoutReloadAndSourceDocs();
+    }
+    void ForgetDroppedFile() override { main_.checkInContext_->ReleaseDropFile(); }
+    void HideSessionCommands() override
+    {
+        main_.MenuFileRefreshLogin->setVisible(false);
+        main_.MenuFileModifyPassword->setVisible(false);
+    }
+    // Nothing downloads to a drive in a loop yet.
+    bool DownloadsToDrive() const override
+    {
+        const TDownloadLoop& loop = main_.features_->Retrieval().Loop;
+        return loop.Running() && loop.DownloadMode == u"Drive";
+    }
+    void ModifyPassword() override { main_.passwordChange_->MenuFileModifyPasswordClick(); }
+
+private:
+    TMainFrm& main_;
+};
+
+class TMainFrm::TSysAdminWindowOfMain : public TSysAdminWindow {
+public:
+    explicit TSysAdminWindowOfMain(TMainFrm& Main) : main_(Main) {}
+
+    QWidget* SysAdminOwner() override { return &main_; }
+    QLabel* MainStatusLbl() override { return main_.MainStatusLbl(); }
+    QProgressBar* MainStatusPB() override { return main_.MainStatusPB(); }
+
+private:
+    TMainFrm& main_;
+};
+
+void TMainFrm::MakeContexts()
 {
-    if (CurrentProfile.LoggedIn)
-        ::SaveSearchOptions(SessionSearchOptionsScope(), *this);
+    loginWindow_ = std::make_unique<TLoginWindowOfMain>(*this);
+    replyWindow_ = std::make_unique<TReplyWindowOfMain>(*this);
+    sysAdminWindow_ = std::make_unique<TSysAdminWindowOfMain>(*this);
+    passwordWindow_ = std::make_unique<TPasswordWindowOfMain>(*this);
+    MakeOptionsAndPreferencesContexts();
 }
 
 void TMainFrm::SaveSearchOptionsToServer()
@@ -795,80 +817,11 @@ void TMainFrm::SaveSearchOptionsToServer()
     context_->EndDownloadLoopForOtherCommand();
     TP->UI.Parent.StatusLabel = MainStatusLbl();
     TP->UI.Parent.PB = MainStatusPB();
-    ::SaveSearchOptionsToServer(*TP, SessionSearchOptionsScope(), *this);
+    ::SaveSearchOptionsToServer(*TP, SessionSearchOptionsScope(), *searchOptionsControls_);
 }
 
-void TMainFrm::SetSkipNextDTEnter(bool Skip)
-{
-    SkipNextDTEnter = Skip;
-}
-
-// --- What the reply handler changes --------------------------------------------------------------
-
-QWidget* TMainFrm::ReplyOwner()
-{
-    return this;
-}
-
-bool TMainFrm::LeftPanelVisible() const
-{
-    return !PC->isHidden();
-}
-
-void TMainFrm::ShowMainStatusPanel(bool Visible)
-{
-    MainStatusPanel->setVisible(Visible);
-}
-
-void TMainFrm::HideSessionCommands()
-{
-    MenuFileRefreshLogin->setVisible(false);
-    MenuFileModifyPassword->setVisible(false);
-}
-
-void TMainFrm::ModifyPassword()
-{
-    passwordChange_->MenuFileModifyPasswordClick();
-}
-
-// Nothing downloads to a drive in a loop yet.
-void TMainFrm::ShowDynaSubfolderPathPanel(bool Visible)
-{
-    DynaSubfolderPathPanel->setVisible(Visible);
-}
-void TMainFrm::ForgetPendingWork()
-{
-    pendingInsert_->Forget();
-    ForgetLayoutReloadAndSourceDocs();
-}
 void TMainFrm::ForgetLayoutReloadAndSourceDocs()
 {
     search_->Query.State.SourceDocsQuery = false;
     features_->Layouts().LayoutReloadPending = false;
-}
-void TMainFrm::ForgetDroppedFile()
-{
-    checkInContext_->ReleaseDropFile();
-}
-bool TMainFrm::DownloadsToDrive() const
-{
-    const TDownloadLoop& loop = features_->Retrieval().Loop;
-    return loop.Running() && loop.DownloadMode == u"Drive";
-}
-
-// --- What the system administration commands report on --------------------------------------------
-
-QWidget* TMainFrm::SysAdminOwner()
-{
-    return this;
-}
-
-QLabel* TMainFrm::MainStatusLbl()
-{
-    return mainStatusLbl_;
-}
-
-QProgressBar* TMainFrm::MainStatusPB()
-{
-    return mainStatusPB_;
 }

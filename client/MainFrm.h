@@ -1,16 +1,13 @@
 #pragma once
 
-#include "LoginFrm.h"
 #include "MainContext.h"
 #include "MainReplies.h"
 #include "MenuOpeners.h"
 #include "PreferencesFrm.h"
 #include "ProcessMessages.h"
 #include "SVTKWDecs.h"
-#include "SearchByDT.h"
 #include "SearchOptions.h"
 #include "SessionReply.h"
-#include "SysAdminLoginFrm.h"
 
 #include <QColor>
 #include <QIcon>
@@ -46,6 +43,10 @@ class QTreeView;
 class QWidget;
 class TreeGridView;
 class TGlimhookLookup;
+class TLoginFrm;
+class TLoginWindow;
+class TSysAdminCommands;
+class TSysAdminWindow;
 class TMainFeatures;
 class TMainSearch;
 class TModifyPwdFrm;
@@ -75,15 +76,10 @@ extern QColor RowColorBlue;
 // file, the preferences, the notification-area icon and the endpoint other processes send to; its
 // first resize loads the administrator's preset and opens the login dialog.
 //
-// It is what the login dialog, the reply handler of its request component, the system
-// administration commands, the login reply, the search options and the preferences form act on.
-class TMainFrm : public QMainWindow,
-                 public TLoginWindow,
-                 public TMainReplyWindow,
-                 public TSysAdminWindow,
-                 public TKWSessionWindow,
-                 public TKWSearchOptionsControls,
-                 public TPreferencesHost {
+// It is what the login reply applies a session to. The login dialog, the reply handler of its
+// request component, the system administration commands, the search options and the preferences
+// form each see it through a small object it owns.
+class TMainFrm : public QMainWindow, public TKWSessionWindow {
     Q_OBJECT
 
 public:
@@ -298,30 +294,14 @@ public:
     // window goes without one. Calling it again does nothing.
     void StopWatchers();
 
-    // TLoginWindow
-    QWidget* LoginOwner() override;
-    TLoginPreferences LoginPreferences() const override;
-    bool SessionExists() const override;
-    void SaveSearchOptions() override;
     // The search options form's OK: to the settings, then to the server.
     void SaveSearchOptionsToServer();
-    void SetSkipNextDTEnter(bool Skip) override;
+    // What the preferences form sets.
+    TPreferencesHost& PreferencesHost() { return *preferencesHost_; }
 
-    // TMainReplyWindow
-    QWidget* ReplyOwner() override;
-    bool LeftPanelVisible() const override;
-    void ShowMainStatusPanel(bool Visible) override;
-    void ShowDynaSubfolderPathPanel(bool Visible) override;
-    void ForgetPendingWork() override;
-    void ForgetDroppedFile() override;
-    void HideSessionCommands() override;
-    bool DownloadsToDrive() const override;
-    void ModifyPassword() override;
-
-    // TSysAdminWindow
-    QWidget* SysAdminOwner() override;
-    QLabel* MainStatusLbl() override;
-    QProgressBar* MainStatusPB() override;
+    // The status outputs of the window's own status panel.
+    QLabel* MainStatusLbl() const { return mainStatusLbl_; }
+    QProgressBar* MainStatusPB() const { return mainStatusPB_; }
 
     // TKWSessionWindow
     TKWRequestConnection MainConnection() const override;
@@ -366,20 +346,6 @@ public:
     bool TransferPending() override;
     int LoginSavedSearchIndex() const override;
     void StartAction(TKWStartAction Action, const QString& Argument) override;
-
-    // TKWSearchOptionsControls
-    void ShowSearchOptions(const TKWSearchOptions& Options) override;
-    TKWSearchOptions ReadSearchOptions() const override;
-
-    // TPreferencesHost
-    TKWClientPreferences ClientPreferences() const override;
-    void SetClientPreferences(const TKWClientPreferences& Preferences) override;
-    TSVTP& MainTP() override;
-    void EndDownloadLoop() override { context_->EndDownloadLoopForOtherCommand(); }
-    QStringList DrawerNames() const override;
-    void LayoutKeywordBox() override;
-    void ClearViewByMenu() override;
-    void ShowGlimsaveInstances() override;
 
 Q_SIGNALS:
     // The window closed for real: the program ends.
@@ -463,10 +429,26 @@ private:
     // The main reply branches of the features, registered again whenever the handler is made.
     QList<std::pair<TKWMethod, TMainReplyBranch>> featureBranches_;
 
+    // The window as each unit that acts on it sees it (in MainFrm.cpp and, for the search options'
+    // controls and the preferences form, in MainSessionWindow.cpp). Made with the window: the
+    // handlers and forms below refer to them.
+    class TLoginWindowOfMain;
+    class TReplyWindowOfMain;
+    class TSysAdminWindowOfMain;
+    class TPasswordWindowOfMain;
+    class TSearchOptionsControlsOfMain;
+    class TPreferencesHostOfMain;
+    void MakeContexts();
+    void MakeOptionsAndPreferencesContexts();
+    std::unique_ptr<TLoginWindow> loginWindow_;
+    std::unique_ptr<TMainReplyWindow> replyWindow_;
+    std::unique_ptr<TSysAdminWindow> sysAdminWindow_;
+    std::unique_ptr<TPasswordWindowOfMain> passwordWindow_;
+    std::unique_ptr<TKWSearchOptionsControls> searchOptionsControls_;
+    std::unique_ptr<TPreferencesHost> preferencesHost_;
+
     // Declared in the order they are made; the handlers refer to the login dialog, so they go
     // first.
-    class TPasswordWindowOfMain;
-    std::unique_ptr<TPasswordWindowOfMain> passwordWindow_;
     std::unique_ptr<TLoginFrm> loginFrm_;
     std::unique_ptr<TMainReplies> replies_;
     std::unique_ptr<TPasswordChange> passwordChange_;

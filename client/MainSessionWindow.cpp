@@ -1,22 +1,16 @@
 #include "MainFrm.h"
 
 #include "BrowserTab.h"
-#include "ClientConfig.h"
-#include "CommandLine.h"
 #include "CommaText.h"
-#include "Dialogs.h"
 #include "GlimhookLookup.h"
 #include "LoginFrm.h"
-#include "CheckOutCommands.h"
 #include "DynaSubfolders.h"
-#include "DocumentRetrieval.h"
 #include "KWTrays.h"
 #include "MainComponents.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "WindowModes.h"
 #include "ResultsTypeIcons.h"
-#include "ModifyPwdFrm.h"
 #include "ResultLayouts.h"
 #include "PageScroller.h"
 #include "PDFTrays.h"
@@ -32,52 +26,25 @@
 #include "NotificationFrm.h"
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
-#include "SVLUS.h"
 #include "SVMDTRecs.h"
-#include "SVTKWCipher.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
-#include "SVUCI.h"
-#include "CheckInOpenings.h"
 #include "Glimsave.h"
-#include "MainCheckInContext.h"
-#include "PendingInsert.h"
 
-#include <QActionGroup>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QCursor>
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QProgressBar>
-#include <QRegularExpression>
-#include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
-#include <QToolTip>
-#include <QTreeView>
-#include <QVBoxLayout>
 
-// The window as the login reply applies a session to it (TKWSessionWindow), the search options'
-// controls and what the preferences form sets.
+// The window as the login reply applies a session to it (TKWSessionWindow), and the small objects
+// that are its search options' controls and what the preferences form sets.
 
 namespace {
 
@@ -118,7 +85,7 @@ QRect TMainFrm::WindowRect() const
 
 TKWSearchOptionsControls& TMainFrm::SearchOptionsControls()
 {
-    return *this;
+    return *searchOptionsControls_;
 }
 
 void TMainFrm::EnableLogin()
@@ -469,75 +436,78 @@ void TMainFrm::RebuildViewByMenu()
     features_->DynaSubfolders().RebuildViewByMenu();
 }
 
-// --- The search options' controls ----------------------------------------------------------------
+// --- The search options' controls and what the preferences form sets -----------------------------
 
-void TMainFrm::ShowSearchOptions(const TKWSearchOptions& Options)
-{
-    searchOptions_ = Options;
-    if (SearchOptionsFrm)
-        SearchOptionsFrm->ShowOptions(Options);
-    if (features_)
-        features_->Portal().ShowRecentlyPublishedDays(Options);
-    if (!Options.KeywordText)
-        return;
-    KeyWordSearchTxt->setText(*Options.KeywordText);
-    KeyWordSearchTxt->end(false);
-}
+class TMainFrm::TSearchOptionsControlsOfMain : public TKWSearchOptionsControls {
+public:
+    explicit TSearchOptionsControlsOfMain(TMainFrm& Main) : main_(Main) {}
 
-TKWSearchOptions TMainFrm::ReadSearchOptions() const
-{
-    TKWSearchOptions options = searchOptions_;
-    if (SearchOptionsFrm)
-        SearchOptionsFrm->ReadOptions(options);
-    options.KeywordText = KeyWordSearchTxt->text();
-    if (features_) {
-        options.BrowserURL = features_->Browser().Address();
-        features_->Portal().ReadRecentlyPublishedDays(options);
+    void ShowSearchOptions(const TKWSearchOptions& Options) override
+    {
+        main_.searchOptions_ = Options;
+        if (SearchOptionsFrm)
+            SearchOptionsFrm->ShowOptions(Options);
+        if (main_.features_)
+            main_.features_->Portal().ShowRecentlyPublishedDays(Options);
+        if (!Options.KeywordText)
+            return;
+        main_.KeyWordSearchTxt->setText(*Options.KeywordText);
+        main_.KeyWordSearchTxt->end(false);
     }
-    return options;
-}
 
-// --- What the preferences form sets --------------------------------------------------------------
-
-TKWClientPreferences TMainFrm::ClientPreferences() const
-{
-    return Preferences;
-}
-
-void TMainFrm::SetClientPreferences(const TKWClientPreferences& Chosen)
-{
-    Preferences = Chosen;
-}
-
-TSVTP& TMainFrm::MainTP()
-{
-    return *TP;
-}
-
-void TMainFrm::LayoutKeywordBox()
-{
-    ShowKeywordText();
-    features_->WindowModes().KeywordBoxShownOrHidden();
-}
-
-QStringList TMainFrm::DrawerNames() const
-{
-    QStringList names;
-    for (const TKWTray& drawer : CheckOutTrays.Items) {
-        if (!drawer.Deleted)
-            names.append(drawer.Name);
+    TKWSearchOptions ReadSearchOptions() const override
+    {
+        TKWSearchOptions options = main_.searchOptions_;
+        if (SearchOptionsFrm)
+            SearchOptionsFrm->ReadOptions(options);
+        options.KeywordText = main_.KeyWordSearchTxt->text();
+        if (main_.features_) {
+            options.BrowserURL = main_.features_->Browser().Address();
+            main_.features_->Portal().ReadRecentlyPublishedDays(options);
+        }
+        return options;
     }
-    return names;
-}
 
-void TMainFrm::ClearViewByMenu()
-{
-    features_->DynaSubfolders().ClearViewByMenu();
-}
+private:
+    TMainFrm& main_;
+};
 
-void TMainFrm::ShowGlimsaveInstances()
+class TMainFrm::TPreferencesHostOfMain : public TPreferencesHost {
+public:
+    explicit TPreferencesHostOfMain(TMainFrm& Main) : main_(Main) {}
+
+    TKWClientPreferences ClientPreferences() const override { return main_.Preferences; }
+    void SetClientPreferences(const TKWClientPreferences& Chosen) override { main_.Preferences = Chosen; }
+    TSVTP& MainTP() override { return *main_.TP; }
+    void EndDownloadLoop() override { main_.context_->EndDownloadLoopForOtherCommand(); }
+
+    QStringList DrawerNames() const override
+    {
+        QStringList names;
+        for (const TKWTray& drawer : CheckOutTrays.Items) {
+            if (!drawer.Deleted)
+                names.append(drawer.Name);
+        }
+        return names;
+    }
+
+    void LayoutKeywordBox() override
+    {
+        main_.ShowKeywordText();
+        main_.features_->WindowModes().KeywordBoxShownOrHidden();
+    }
+
+    void ClearViewByMenu() override { main_.features_->DynaSubfolders().ClearViewByMenu(); }
+    void ShowGlimsaveInstances() override { main_.glimsave_->ShowInstances(); }
+
+private:
+    TMainFrm& main_;
+};
+
+void TMainFrm::MakeOptionsAndPreferencesContexts()
 {
-    glimsave_->ShowInstances();
+    searchOptionsControls_ = std::make_unique<TSearchOptionsControlsOfMain>(*this);
+    preferencesHost_ = std::make_unique<TPreferencesHostOfMain>(*this);
 }
 
 void TMainFrm::InitializeGlimsave()

@@ -2,7 +2,7 @@
 
 #include "ALFrm.h"
 #include "AlertsFrm.h"
-#include "BrowserView.h"
+#include "BrowserViewFactory.h"
 #include "CSsFrm.h"
 #include "CommentsFrm.h"
 #include "CVFrm.h"
@@ -81,12 +81,12 @@ TStavdeskForms CreateForms()
     CreateForm(forms, RevisionsFrm, context);
     CreateForm(forms, ALFrm, context);
     CreateForm(forms, SearchOptionsFrm);
-    SearchOptionsFrm->SetRequestComponent(&main->MainTP());
+    SearchOptionsFrm->SetRequestComponent(main->TP);
     SearchOptionsFrm->SaveSearchOptionsToServer = [main] { main->SaveSearchOptionsToServer(); };
     CreateForm(forms, P2PostrelFrm);
     // The preferences form frees itself when it closes, so the main window owns it rather than
     // the run's list; File > Preferences makes a new one for each use.
-    PreferencesFrm = new TPreferencesFrm(*main, main);
+    PreferencesFrm = new TPreferencesFrm(main->PreferencesHost(), main);
     CreateForm(forms, GSConfigFrm);
     CreateForm(forms, CSFFrm, context);
     CSFFrm->Query = &main->Search().Query;

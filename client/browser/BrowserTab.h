@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserView.h"
+#include "BrowserViewFactory.h"
 #include "MainContext.h"
 #include "MainReplies.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -36,18 +35,5 @@ public:
 };
 
 // Makes the view of the tab under Parent. When it has to fall back to the desktop's web browser,
-// Why says so.
+// Why says so. The program's own factory is MakeBrowserView (BrowserViewFactory.h).
 using TBrowserViewFactory = std::function<std::unique_ptr<TBrowserView>(QWidget* Parent, QString& Why)>;
-
-// The page engine's view when this build has one and it can run here, else the desktop's.
-std::unique_ptr<TBrowserView> MakeBrowserView(QWidget* Parent, QString& Why);
-
-// Why the page engine cannot run in this process ("" when it can): no display (the offscreen
-// platform), or a sandbox the system cannot give it. The program never turns the sandbox off
-// itself; a person may, through the page engine's own environment variables.
-QString PageEngineUnavailableReason();
-
-// Called before the application object exists, with the program's arguments. The page engine needs
-// OpenGL contexts shared from the start, and sharing them loads the graphics drivers before the
-// first window shows; a process where the engine cannot run is spared that.
-void PreparePageEngine(const QStringList& Arguments);

@@ -37,6 +37,12 @@ private:
     void PrepareEditor(TSVEditorForm& Editor) override;
     TSVUDFLUSUIFrm& EnsureForm();
     void Address(TSVUDFLUSUIFrm& form, const QString& IDText);
-    // Asks for the set; Headers replace whatever lines an earlier request left.
+    // The editor addressed to the set IDText and readied for Action on CallerTP's server with
+    // Method: its status shown, the connection copied.
+    TSVUDFLUSUIFrm& Open(const QString& IDText, TSVAction Action, TSVTP* CallerTP, TKWMethod Method,
+                         const QString& MethodText);
+    // Sends the addressed set's ID; Headers replace whatever lines an earlier request left.
+    void SendAddressed(TSVUDFLUSUIFrm& form, const QStringList& Headers);
+    // Asks for the set.
     void View(const QString& IDText, TSVTP* CallerTP, const QStringList& Headers, TSVUDFLUSState State);
 };

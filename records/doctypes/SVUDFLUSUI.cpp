@@ -1596,18 +1596,32 @@ int TSVUDFLUS::GetUDFLUSItems(const QString& IDText, TSVTP* CallerTP, bool Show,
     return Present(Show, Modal);
 }
 
-void TSVUDFLUS::View(const QString& IDText, TSVTP* CallerTP, const QStringList& Headers, TSVUDFLUSState State)
+// A view shows its waiting text while the set comes; a delete starts idle.
+TSVUDFLUSUIFrm& TSVUDFLUS::Open(const QString& IDText, TSVAction Action, TSVTP* CallerTP, TKWMethod Method,
+                                const QString& MethodText)
 {
     TSVUDFLUSUIFrm& form = EnsureForm();
     Address(form, IDText);
-    form.TP->Action = TSVAction::ActionView;
-    form.ShowStatus(form.TP->UI.Parent.ActiveMsg);
+    form.TP->Action = Action;
+    form.ShowStatus(Action == TSVAction::ActionView ? form.TP->UI.Parent.ActiveMsg : form.TP->UI.Parent.IdleMsg);
     CopyConnection(*CallerTP, *form.TP);
-    form.TP->Server.MethodText = QStringLiteral("View UDF Lookup Set");
-    form.TP->Server.Method = TKWMethod::MethodGetUDFLUS;
+    form.TP->Server.MethodText = MethodText;
+    form.TP->Server.Method = Method;
+    return form;
+}
+
+void TSVUDFLUS::SendAddressed(TSVUDFLUSUIFrm& form, const QStringList& Headers)
+{
     form.TP->Server.RequestHeaders = Headers;
     form.TP->PostParams = {QString::number(ID)};
     form.TP->GetData();
+}
+
+void TSVUDFLUS::View(const QString& IDText, TSVTP* CallerTP, const QStringList& Headers, TSVUDFLUSState State)
+{
+    TSVUDFLUSUIFrm& form = Open(IDText, TSVAction::ActionView, CallerTP, TKWMethod::MethodGetUDFLUS,
+                                QStringLiteral("View UDF Lookup Set"));
+    SendAddressed(form, Headers);
     form.PrepareView(State);
 }
 
@@ -1625,16 +1639,9 @@ int TSVUDFLUS::CreateUDFLUS(TSVTP* CallerTP, bool Show, bool Modal)
 
 int TSVUDFLUS::DeleteUDFLUS(const QString& IDText, TSVTP* CallerTP, bool Show, bool Modal)
 {
-    TSVUDFLUSUIFrm& form = EnsureForm();
-    Address(form, IDText);
-    form.TP->Action = TSVAction::ActionDelete;
-    form.ShowStatus(form.TP->UI.Parent.IdleMsg);
-    CopyConnection(*CallerTP, *form.TP);
-    form.TP->Server.MethodText = QStringLiteral("Delete UDF Lookup Set");
-    form.TP->Server.Method = TKWMethod::MethodDeleteUDF;
-    form.TP->Server.RequestHeaders.clear();
+    TSVUDFLUSUIFrm& form = Open(IDText, TSVAction::ActionDelete, CallerTP, TKWMethod::MethodDeleteUDF,
+                                QStringLiteral("Delete UDF Lookup Set"));
     form.PrepareDelete();
-    form.TP->PostParams = {QString::number(ID)};
-    form.TP->GetData();
+    SendAddressed(form, {});
     return Present(Show, Modal);
 }

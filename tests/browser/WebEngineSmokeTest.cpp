@@ -1,7 +1,7 @@
 // The real page engine behind the Browser tab's view: a page of the sample server loads, and back
 // and forward step through the history with the view's command states following.
 
-#include "BrowserView.h"
+#include "BrowserViewFactory.h"
 
 #include "FakeServer.h"
 #include "SampleBrowser.h"

@@ -217,7 +217,7 @@ TEST_F(MainFrmTest, TheDynasubfolderPathStandsBesideTheBrowserTab)
     main.resize(900, 600);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    main.ShowDynaSubfolderPathPanel(true);
+    main.DynaSubfolderPathPanel->setVisible(true);
     const auto besideBrowserTab = [&main] {
         const QTabBar* tabs = main.MainPC->tabBar();
         const QRect header = tabs->tabRect(main.MainPC->indexOf(main.WBTS));

@@ -436,12 +436,12 @@ TEST_F(MainFrmTest, TheKeywordPreferenceMovesTheLookupAtOnce)
     ASSERT_EQ(lookupPlace().topLeft(), QPoint(0, 20));
 
     main.Preferences.TBKWS = false;
-    static_cast<TPreferencesHost&>(main).LayoutKeywordBox();
+    main.PreferencesHost().LayoutKeywordBox();
     EXPECT_EQ(lookupPlace(), QRect(0, 0, 240, lookupPlace().height())) << "in the box's place";
     EXPECT_TRUE(lookup->isAncestorOf(QApplication::focusWidget()));
 
     main.Preferences.TBKWS = true;
-    static_cast<TPreferencesHost&>(main).LayoutKeywordBox();
+    main.PreferencesHost().LayoutKeywordBox();
     EXPECT_EQ(lookupPlace().topLeft(), QPoint(0, 20)) << "under the box again";
     EXPECT_EQ(QApplication::focusWidget(), main.KeyWordSearchTxt);
 }

@@ -1,4 +1,4 @@
-#include "BrowserView.h"
+#include "BrowserViewFactory.h"
 
 #include "DesktopBrowserView.h"
 #include "WebEngineBrowserView.h"
