@@ -192,7 +192,7 @@ TEST_F(PrintCommandsTest, PrintBarcodesAsksForTheCheckedDocumentTypesOfTheSelect
         if (c.sent.isEmpty())
             QCoreApplication::processEvents();
         else
-            QTest::qWaitFor([&] { return !sentSince().isEmpty(); }, 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sentSince().isEmpty(); }, 10000));
         const QList<FakeRequest> sent = sentSince();
         ASSERT_EQ(sent.size(), c.sent.isEmpty() ? 0 : 1);
         if (!c.sent.isEmpty()) {

@@ -283,16 +283,18 @@ TEST_P(ContainerRow, IsTaggedOnlyWhenItsIDGivesATag)
     const QString row = Line({c.id, "Box", ""});
     const std::optional<TResultsRowText> read = ReadResultsRow(row);
     ASSERT_EQ(read.has_value(), c.tag.has_value());
-    if (read)
+    if (read) {
         EXPECT_EQ(read->Tag, *c.tag);
+    }
 
     TCreateRecordReply created;
     QList<TModifiedRecord> modified;
     QString error;
     EXPECT_EQ(ReadCreateRecordReply(Reply({"0", "100", "", row}), created, error), c.tag.has_value());
     EXPECT_EQ(ReadModifyRecordReply(Reply({Line({"0", "100", "", row, ""})}), modified, error), c.tag.has_value());
-    if (!c.tag)
+    if (!c.tag) {
         EXPECT_TRUE(error.contains(c.id.trimmed().left(20))) << error.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
