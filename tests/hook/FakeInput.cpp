@@ -4,8 +4,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-FakeInput::FakeInput() : display_(XOpenDisplay(nullptr))
+bool FakeInput::open()
 {
+    if (display_ != nullptr)
+        return true;
+    display_ = XOpenDisplay(nullptr);
     int event = 0;
     int error = 0;
     int major = 0;
@@ -14,6 +17,7 @@ FakeInput::FakeInput() : display_(XOpenDisplay(nullptr))
         XCloseDisplay(display_);
         display_ = nullptr;
     }
+    return display_ != nullptr;
 }
 
 FakeInput::~FakeInput()

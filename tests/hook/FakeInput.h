@@ -3,15 +3,17 @@
 #include <QPoint>
 
 // Input as the X server's own devices give it (XTest), so every program and every recorder of
-// the display sees it. Each step is done by the server when the call returns.
+// the display sees it. Each step is done by the server when the call returns. Its connection also
+// keeps the display from resetting itself, which an X server does whenever its last client leaves.
 class FakeInput {
 public:
-    FakeInput();
+    FakeInput() = default;
     FakeInput(const FakeInput&) = delete;
     FakeInput& operator=(const FakeInput&) = delete;
     ~FakeInput();
 
-    bool ok() const { return display_ != nullptr; }
+    // Connects to the display with XTest, unless connected; whether it is.
+    bool open();
 
     void shift(bool Down);
     void moveTo(QPoint Point);

@@ -67,6 +67,11 @@ protected:
     void SetUp() override
     {
         StavlinTest::SetUp();
+        // A desktop always has a client on its display. Without one, the X server resets itself
+        // when the last client leaves (an installer killed, a hook freed) and a hook opened during
+        // the reset cannot record; the first connection may meet the reset a test before left.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return input.open(); }, kStartTimeoutMs))
+            << "no X display with XTest: run under xvfb-run";
         endpoint.OnMessage = [this](const platform::WindowMessage& Message) { reports.push_back(Message); };
         ASSERT_TRUE(endpoint.listen(QStringLiteral("hooktest")));
     }
@@ -86,6 +91,7 @@ protected:
         return texts;
     }
 
+    FakeInput input;
     platform::WindowMessageEndpoint endpoint;
     std::vector<platform::WindowMessage> reports;
 };
@@ -146,7 +152,6 @@ protected:
     void SetUp() override
     {
         GlimhookTest::SetUp();
-        ASSERT_TRUE(input.ok()) << "no X display with XTest: run under xvfb-run";
         fields.start(QStringLiteral("glimhook_fields"));
         ASSERT_TRUE(fields.waitForLine(QStringLiteral("ready")));
         for (const QString& line : fields.lines()) {
@@ -200,7 +205,6 @@ protected:
             perform(step);
     }
 
-    FakeInput input;
     Helper fields;
     QHash<QString, QPoint> centres;
 };
