@@ -688,7 +688,7 @@ void TWorkTraysFrm::TPComplete(const QString& ResponseText, const QStringList& R
     if (toPortal)
         SendRevisionToPortal(portalID, portalCopy);
     if (pending_.isEmpty()) {
-        close();
+        EndCheckInBatch();
         return;
     }
     const int next = pending_.takeFirst();
@@ -697,6 +697,18 @@ void TWorkTraysFrm::TPComplete(const QString& ResponseText, const QStringList& R
         return;
     }
     Send(next);
+}
+
+// The window stays open while it lists documents still to be checked in or discarded; the drawers
+// are written either way, as closing writes them.
+void TWorkTraysFrm::EndCheckInBatch()
+{
+    if (!ShownDrawerHasDocuments()) {
+        close();
+        return;
+    }
+    if (!SaveDrawers(0))
+        qCWarning(lcWorkTrays) << "The drawers are not all written; see the lines above";
 }
 
 void TWorkTraysFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)

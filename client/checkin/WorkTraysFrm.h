@@ -113,6 +113,7 @@ private:
     // Whether the reply names the drawer and document just sent; a reply that does not is logged.
     bool NamesSentDocument(const QStringList& Reply) const;
     void DropCheckedIn();
+    void EndCheckInBatch();
     // A private copy of the sent document's file for its portal record; "" when none could be made.
     QString KeepPortalCopy() const;
     void SendRevisionToPortal(const QString& PortalID, const QString& Copy);

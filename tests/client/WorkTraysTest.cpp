@@ -447,7 +447,9 @@ protected:
     std::unique_ptr<TWorkTraysFrm> window;
 };
 
-TEST_F(DrawerCheckInTest, AMarkedBatchGoesUpOneAfterTheOtherAndTheWindowClosesAfterTheLast)
+// The window stays open for the document left listed, and the drawer's file no longer names the
+// two checked in.
+TEST_F(DrawerCheckInTest, AMarkedBatchGoesUpOneAfterTheOtherAndLeavesTheRestListed)
 {
     ASSERT_EQ(window->ActiveDrawer(), 3);
     grid().setChecked(row(0), true);
@@ -459,7 +461,9 @@ TEST_F(DrawerCheckInTest, AMarkedBatchGoesUpOneAfterTheOtherAndTheWindowClosesAf
     EXPECT_EQ(sent[0].callerHeaderLines(), QStringList({"WT: 3", "ID: 1", "Doc: 1", "Filename: Report.docx"}));
     EXPECT_EQ(sent[1].callerHeaderLines(), QStringList({"WT: 3", "ID: 3", "Doc: 2", "Filename: Memo.txt"}));
     EXPECT_TRUE(sent[0].body.contains("one"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid().rowCount() == 1; }, 20000));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(grid().cell(row(0), TWorkTraysFrm::ColFilename), "Held.5.pdf");
     EXPECT_FALSE(QFile::exists(drawerDir + "Report.1.docx"));
     EXPECT_FALSE(QFile::exists(drawerDir + "Memo.3.txt"));
     EXPECT_EQ(readFile(drawerFile("Work")), (drawerDir + "\r\nlocked,\"2\x01Invoice\",Held,Held.5.pdf,\r\n").toUtf8());
@@ -472,8 +476,7 @@ TEST_F(DrawerCheckInTest, ARevisionGoesUpUnderTheNameWithoutTheRecordID)
     const QList<FakeRequest> sent = waitFor(TKWMethod::MethodCheckInRevision, 1);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].header(u"Filename"), "Report.docx");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
-    EXPECT_TRUE(CheckOutTrays.Tray(3)->Docs[0].Deleted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CheckOutTrays.Tray(3)->Docs[0].Deleted; }, 20000));
 }
 
 TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTheCopyAnyway)
@@ -498,7 +501,7 @@ TEST_F(DrawerCheckInTest, ARefusedDiscardKeepsTheEntryUntilTheUserSaysToDeleteTh
     const QList<FakeRequest> sent = waitFor(TKWMethod::MethodCheckInDiscard, 3);
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[2].callerHeaderLines(), QStringList({"WT: 3", "ID: locked", "Doc: 3", "IgnoreError: 1"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid().rowCount() == 2; }, 20000));
     EXPECT_FALSE(QFile::exists(drawerDir + "Held.5.pdf"));
 }
 
@@ -598,7 +601,8 @@ TEST_F(DrawerCheckInTest, ARevisionOfAPublishedDocumentGoesToThePortalAndAsksFor
         window->ShowDrawer(3);
         window->FTV->setCurrentIndex(row(0));
         window->PUMCheckInAsNewRevisionClick();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+        // The properties are asked for while the reply is handled; the handling is over once they were.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shownFor.isEmpty(); }, 20000));
         EXPECT_EQ(shownFor, "901");
         EXPECT_EQ(QFile::exists(drawerDir + "Report.1.docx"), !c.forwarded);
         if (c.forwarded) {
