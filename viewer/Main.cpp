@@ -36,7 +36,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>

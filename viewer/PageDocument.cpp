@@ -430,17 +430,26 @@ bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
         BitsPerPixel_ = reader.imageFormat() == QImage::Format_Grayscale8 ? 8 : 24;
         return true;
     }
-    auto tiff = std::make_unique<TOpenTiff>();
-    tiff->Stamp = stampOf(Path);
-    tiff->File = openTiff(Path, "r", Error);
-    if (!tiff->File)
+    if (!OpenTiff(Error))
         return false;
-    PageCount_ = TIFFNumberOfDirectories(tiff->File.get());
-    BitsPerPixel_ = bitsPerPixel(tiff->File.get());
+    PageCount_ = TIFFNumberOfDirectories(Tiff_->File.get());
+    BitsPerPixel_ = bitsPerPixel(Tiff_->File.get());
     if (PageCount_ < 1) {
+        Tiff_.reset();
         Error = QStringLiteral("The file holds no page.");
         return false;
     }
+    return true;
+}
+
+bool TPageDocument::OpenTiff(QString& Error)
+{
+    Tiff_.reset();
+    auto tiff = std::make_unique<TOpenTiff>();
+    tiff->Stamp = stampOf(Path_);
+    tiff->File = openTiff(Path_, "r", Error);
+    if (!tiff->File)
+        return false;
     Tiff_ = std::move(tiff);
     return true;
 }
@@ -465,15 +474,9 @@ bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error)
         return true;
     }
     // A path that names no file any more leaves the file kept open as the document.
-    if (const std::optional<FileStamp> now = stampOf(Path_); !Tiff_ || (now && now != Tiff_->Stamp)) {
-        Tiff_.reset();
-        auto tiff = std::make_unique<TOpenTiff>();
-        tiff->Stamp = now;
-        tiff->File = openTiff(Path_, "r", Error);
-        if (!tiff->File)
-            return false;
-        Tiff_ = std::move(tiff);
-    }
+    const std::optional<FileStamp> now = stampOf(Path_);
+    if ((!Tiff_ || (now && now != Tiff_->Stamp)) && !OpenTiff(Error))
+        return false;
     TIFF* const tiff = Tiff_->File.get();
     if (Index < 0 || !TIFFSetDirectory(tiff, tdir_t(Index))) {
         Error = tiffFailure(QStringLiteral("The document has no page %1.").arg(Index + 1));

@@ -53,6 +53,8 @@ public:
 
 private:
     struct TOpenTiff;
+    // Opens the file the path names now, with its stamp, in place of the one kept open.
+    bool OpenTiff(QString& Error);
     // The TIFF file the path named when it was opened; null while none is open.
     std::unique_ptr<TOpenTiff> Tiff_;
     QString Path_;
