@@ -17,8 +17,7 @@ protected:
 
     FakeRequest searchByField()
     {
-        tab().Foot.Search->click();
-        return nextRequest(Ord(TKWMethod::MethodGetRecordsList));
+        return nextRequest(Ord(TKWMethod::MethodGetRecordsList), [this] { tab().Foot.Search->click(); });
     }
 };
 
