@@ -9,6 +9,7 @@
 #include "SampleSearchData.h"
 
 #include "PreferencesFrm.h"
+#include "RequestsSettled.h"
 #include "SVTKWProfiles.h"
 
 #include <QAction>
@@ -256,7 +257,7 @@ TEST_F(DynaSubfoldersTest, ViewByAsksTheFieldsOnceAndThenReadsThemFromTheCache)
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumUDFs).size(), 1);
     // A click on the built menu asks nothing again.
     dyna->PUMDynaSubfoldersByClick(true);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumUDFs).size(), 1);
 }
 

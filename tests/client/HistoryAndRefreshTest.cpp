@@ -1,5 +1,7 @@
 #include "SearchFixture.h"
 
+#include "RequestsSettled.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -137,7 +139,7 @@ TEST_F(HistoryAndRefreshTest, TheSourceDocumentsButtonWithoutASelectedRecordSays
     dialogs.answer(platform::Answer::Ok);
     search->SourceDocs.SourceDocsTBtnClick();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Please select a record and try again."});
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

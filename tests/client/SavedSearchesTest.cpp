@@ -8,6 +8,7 @@
 #include "SVTKWProfiles.h"
 
 #include "CaseName.h"
+#include "RequestsSettled.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -313,7 +314,7 @@ TEST_F(SavedSearchesTest, ADeletedEntryRunsNoMore)
     saved->LoadSavedSearchButtons();
     saved->SavedSearchButtons[0].Name.clear();
     saved->ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, 0);
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

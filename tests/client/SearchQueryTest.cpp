@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "RequestsSettled.h"
 #include "SVBool.h"
 #include "SVDTP2.h"
 #include "SVLUS.h"
@@ -188,7 +189,7 @@ TEST_F(SearchQueryTest, GroupingByAFieldWithNoneChosenSaysSoAndSendsNothing)
 
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"'DynaFolder' Mode has been selected, but no corresponding User-Defined Field has been specified."});
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDynaFolders).isEmpty());
 }
 
@@ -304,7 +305,7 @@ TEST_F(KeywordSearchTest, AHandOffWithADocumentTypeOrAUsersSearchIsAList)
 TEST_F(KeywordSearchTest, KeysOtherThanEnterSendNothing)
 {
     search->Keyword->KeywordSearchTxtKeyDown(keyword, Qt::Key_A);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
