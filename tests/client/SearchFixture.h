@@ -14,6 +14,7 @@
 
 #include "FakeServer.h"
 #include "ClientTest.h"
+#include "RequestsSettled.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,9 +196,10 @@ protected:
         const qsizetype before = server.requestsFor(method).size();
         act();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
-        // The reply is handled on the main thread after the request was recorded.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait));
+        // The reply is handled on the main thread after the request was recorded. The status line
+        // cannot tell: another request ending meanwhile (the results' type icons) shows the idle
+        // text while the search still runs.
+        EXPECT_TRUE(RequestsSettled());
         return server.requestsFor(method).value(before);
     }
 
