@@ -535,9 +535,12 @@ void TFieldFilterFrm::AddUserDefinedFieldClick()
     QStringList existing;
     for (int row = 0; row < EFFTV->grid()->rowCount(); ++row)
         existing << QString::number(EFFTV->grid()->tag(EFFTV->grid()->index(row, 0)));
-    if (UDFs->EnumUDFs(TP, WriteCommaText(existing), TKWUDFType::UDFType_All, -1, true, true, false, 0, false) == mrCancel)
+    // A picker of its own: the reply to the window's field list loads the settings file into the
+    // window, which would undo what the user changed since.
+    TSVUDFs picker(this);
+    if (picker.EnumUDFs(TP, WriteCommaText(existing), TKWUDFType::UDFType_All, -1, true, true, false, 0, false) == mrCancel)
         return;
-    for (const TSVChosenRow& chosen : ChosenRows(UDFs->Items(), true))
+    for (const TSVChosenRow& chosen : ChosenRows(picker.Items(), true))
         EFFTV->grid()->addRow({}, chosen.Tag, {QStringLiteral("0"), chosen.Cells.value(1)});
 }
 

@@ -8,6 +8,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "OpenRecorder.h"
+#include "RequestsSettled.h"
 #include "SampleArchiveExport.h"
 #include "SampleSearchData.h"
 #include "SVEntryForm.h"
@@ -255,7 +256,7 @@ TEST_F(ArchiveExportTest, AnotherCommandOnTheMainComponentEndsTheExport)
     EXPECT_EQ(dialogs.messageTexts().mid(boxes),
               (QStringList{"The archive export was stopped after 0 of 2 items, because another command was started.",
                            "499 (77):  The server has reported an error - 'Refused'"}));
-    QTest::qWait(600);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_FALSE(QFileInfo::exists(root + "/" + kLog)) << "the silenced download is not logged";
 }
 

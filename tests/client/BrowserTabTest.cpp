@@ -112,16 +112,6 @@ protected:
         SearchTest::TearDown();
     }
 
-    // Sends the request and waits until its reply has been handled.
-    FakeRequest answered(TKWMethod Method, const std::function<void()>& Action)
-    {
-        const qsizetype before = server.requestsFor(Method).size();
-        Action();
-        [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(Method).size() > before; }, kWait)); }();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return context->statusLbl->text() == QLatin1String("Idle..."); }, kWait));
-        return server.requestsFor(Method).value(before);
-    }
-
     QString storedAddressList() const
     {
         return TKWRegGetValueString(platform::RegistryRoot::CurrentUser,
@@ -243,7 +233,7 @@ TEST_F(BrowserTabTest, TheLoginsListIsLoadedAfterEachLayoutReply)
                  FakeReply::ok(WriteCommaText({"2", "http://a.example/", "http://b.example/"})));
     tab->BuildAddressLists(sessionRows(0));
 
-    const FakeRequest request = answered(TKWMethod::MethodGetAddressList, [&] { tab->ClickLoginAddressListItem(); });
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetAddressList), [&] { tab->ClickLoginAddressListItem(); });
 
     EXPECT_EQ(request.postParams(), QStringList{"2"});
     EXPECT_EQ(dropDown(), (QStringList{"http://a.example/", "http://b.example/"}));
@@ -309,23 +299,23 @@ TEST_F(BrowserTabTest, CreateAddSetDefaultAndDeleteAList)
     dialogs.enterText(QStringLiteral("  "));
     tab->BrowserPUMSaveALClick();
     dialogs.enterText(QStringLiteral(" Vendors "));
-    EXPECT_EQ(answered(TKWMethod::MethodSaveAddressList, [&] { tab->BrowserPUMSaveALClick(); }).postParams(),
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodSaveAddressList), [&] { tab->BrowserPUMSaveALClick(); }).postParams(),
               QStringList{"Vendors"});
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodSaveAddressList).size(), 1) << "a blank name cancels";
     EXPECT_EQ(listCaptions(), (QStringList{"Intranet (Default)", "Suppliers", "Vendors *"}));
     EXPECT_EQ(storedAddressList(), "9");
 
     tab->WBCB->setEditText(QStringLiteral(" http://v.example "));
-    EXPECT_EQ(answered(TKWMethod::MethodAddToAddressList, [&] { tab->BrowserPUMAddURLtoALClick(); }).postParams(),
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodAddToAddressList), [&] { tab->BrowserPUMAddURLtoALClick(); }).postParams(),
               (QStringList{"9", "http://v.example"}));
     EXPECT_EQ(dropDown(), QStringList{"http://v.example"});
 
     dialogs.answer(platform::Answer::Yes);
-    answered(TKWMethod::MethodSetDefaultAddressList, [&] { tab->BrowserPUMSetasDefaultClick(); });
+    nextRequest(Ord(TKWMethod::MethodSetDefaultAddressList), [&] { tab->BrowserPUMSetasDefaultClick(); });
     EXPECT_EQ(listCaptions(), (QStringList{"Intranet", "Suppliers", "Vendors (Default) *"}));
 
     dialogs.answer(platform::Answer::Yes);
-    answered(TKWMethod::MethodDeleteAddressList, [&] { tab->BrowserPUMDeleteALClick(); });
+    nextRequest(Ord(TKWMethod::MethodDeleteAddressList), [&] { tab->BrowserPUMDeleteALClick(); });
     EXPECT_EQ(listCaptions(), (QStringList{"Intranet", "Suppliers"}));
     EXPECT_TRUE(dropDown().isEmpty());
     EXPECT_EQ(tab->WBCB->currentText(), "");
@@ -341,7 +331,7 @@ TEST_F(BrowserTabTest, AFailedRequestLeavesTheListsAsTheyWere)
     context->TPComponent.OnFailure = [](const QString&, int, int) {};
 
     dialogs.answer(platform::Answer::Yes);
-    answered(TKWMethod::MethodDeleteAddressList, [&] { tab->BrowserPUMDeleteALClick(); });
+    nextRequest(Ord(TKWMethod::MethodDeleteAddressList), [&] { tab->BrowserPUMDeleteALClick(); });
 
     EXPECT_EQ(listCaptions(), (QStringList{"Intranet (Default)", "Suppliers *"}));
     EXPECT_EQ(dropDown(), QStringList{"http://kept.example"});

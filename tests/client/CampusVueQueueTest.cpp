@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "MainFrmFixture.h"
+#include "RequestsSettled.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -172,7 +173,7 @@ TEST_F(CampusVueQueueTest, ADeleteAnsweredNoSendsNothingAndTheHiddenButtonComesW
     queue->DeleteBtnPUMAll->trigger();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Delete all failed Events?"});
     EXPECT_FALSE(queue->DeleteBtn->isVisible()) << "each delete item hides the button again";
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 
     QTest::keyClick(queue->RefreshBtn, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);

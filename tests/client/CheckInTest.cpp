@@ -769,8 +769,9 @@ TEST_F(GlimsaveRoadsTest, AHandOffArrivingWhileTheFormRoadIsOpenWaitsForIt)
     WhenReady([] { return VisibleWindow<TCheckInFrm>(QStringLiteral("CheckInFrm")) != nullptr; }, [&] {
         EXPECT_TRUE(queued.Busy());
         openings.ShellCheckIn({"/tmp/b.pdf", "b", false});
-        // Time for the hand-off to open, were it not waiting.
-        QTest::qWait(100);
+        // A hand-off's turn comes from a zero-time timer: once the loop has run it, the hand-off
+        // would have opened, were it not waiting.
+        QCoreApplication::processEvents();
         VisibleWindow<TCheckInFrm>(QStringLiteral("CheckInFrm"))->reject();
     });
     watchedFormOpen = true;

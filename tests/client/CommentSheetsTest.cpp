@@ -15,6 +15,7 @@
 #include "DialogRecorder.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
+#include "RequestsSettled.h"
 #include "SampleCommentSheets.h"
 #include "SVLUS.h"
 #include "SVTKWProfiles.h"
@@ -271,7 +272,7 @@ TEST_F(CommentSheetsTest, AddToWithoutASheetLeavesOKDisabledAndCancelSendsNothin
 
     EXPECT_FALSE(okEnabled);
     EXPECT_FALSE(sheets->isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodAddRecsToCSs).isEmpty());
 }
 
@@ -410,7 +411,7 @@ TEST_F(CommentSheetsTest, SearchByTitleStaysDisabledForBlanksAndEnterSendsNothin
     sheets->ByTitleTxt->setText("   ");
     EXPECT_FALSE(sheets->ByTitleBtn->isEnabled());
     QTest::keyClick(sheets->ByTitleTxt, Qt::Key_Return);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumCSs).size(), 1);
     sheets->ForCommentsNotClearedLUS->SetValue({"12"});
     sheets->ForCommentsNotClearedLUS->SetValue({});
@@ -526,7 +527,7 @@ TEST_F(CommentSheetsTest, DeletingTheFocusedSheetCanBeDeclined)
     dialogs.answer(platform::Answer::No);
     sheets->PUMDeleteCommentSheet->trigger();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Delete Comment Sheet 'Financial aid questions'?"});
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodDeleteCS).isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "FakeServer.h"
 #include "MailRecorder.h"
 #include "OpenRecorder.h"
+#include "RequestsSettled.h"
 #include "SampleCommentSheets.h"
 #include "ClientTest.h"
 #include "SVLUS.h"
@@ -262,7 +263,7 @@ TEST_F(CommentsTest, ClearingAsksFirstAndTheReplyClosesTheComment)
     focus(101);
     dialogs.answer(platform::Answer::No);
     window->PUMClearComment->trigger();
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodClearComment).isEmpty());
 
     dialogs.answer(platform::Answer::Yes);
@@ -345,7 +346,7 @@ TEST_F(CommentsTest, ACancelledCSVPromptWritesNothing)
     open(QStringLiteral("1"));
     OpenRecorder opener;
     window->PUMExportCommentToCSV->trigger();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.calls().size(), 1);
     EXPECT_TRUE(opener.opened.isEmpty());
 }

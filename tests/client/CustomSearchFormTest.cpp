@@ -79,10 +79,11 @@ protected:
     void openSearchPage(const QString& Definition)
     {
         server.reply(TKWMethod::MethodGetCustomSF, FakeReply::ok(Definition));
-        form->hide();
-        form->ShowSearchPage();
-        form->show();
-        nextRequest(Ord(TKWMethod::MethodGetCustomSF));
+        nextRequest(Ord(TKWMethod::MethodGetCustomSF), [this] {
+            form->hide();
+            form->ShowSearchPage();
+            form->show();
+        });
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusLbl->text() == QLatin1String("Idle..."); }, kWait));
     }
 
@@ -282,8 +283,7 @@ TEST_F(CustomSearchFormTest, AnEmptyFormSearchSendsTheTwentyOneSlots)
     context->options.UnqualifiedContainersFilter = true;
     context->options.EmptyContainersFilter = true;
     openSearchPage(definition({{"-15", "Any Word", "-15", "0", "1"}, {"14", "Enrolled", "3", "0", "1"}}));
-    form->OKBtn->click();
-    const FakeRequest sent = nextRequest(Ord(TKWMethod::MethodGetDynaFolders));
+    const FakeRequest sent = nextRequest(Ord(TKWMethod::MethodGetDynaFolders), [this] { form->OKBtn->click(); });
     QStringList expected(21);
     expected[9] = QStringLiteral("0");
     expected[10] = QStringLiteral("-1");

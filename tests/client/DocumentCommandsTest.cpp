@@ -6,6 +6,7 @@
 #include "CheckInFrm.h"
 #include "CheckInOpenings.h"
 #include "MainComponents.h"
+#include "RequestsSettled.h"
 #include "SVPLs.h"
 #include "ModalWindows.h"
 #include "PendingInsert.h"
@@ -132,7 +133,7 @@ TEST_F(DocumentCommandsTest, ADropChecksInOneFileOnNoRowOrAContainerButNeverInto
         drag.setUrls(urls);
         if (const QString dragged = TResultsTreeBehaviour::DraggedFile(&drag); !dragged.isEmpty())
             search->Behaviour.DragDrop(c.row < 0 ? QModelIndex() : grid().find(c.row), dragged);
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !openings->Busy(); }, kWait));
         ASSERT_EQ(opened.size(), c.forms);
         if (c.forms > 0) {
             EXPECT_EQ(opened.first().FileName, file);
@@ -374,7 +375,7 @@ TEST_F(DocumentCommandsTest, ThePhysicalLocationPickedGoesToTheCheckedRecordsAnd
 
     WhenGridLoaded(QStringLiteral("SVPLsUIFrm"), [](QWidget&, TreeGridView&) {});
     commands->PUMModifyPhysicalLocationClick();
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodModifyRecordPL).isEmpty());
 
     WhenGridLoaded(QStringLiteral("SVPLsUIFrm"), [](QWidget& window, TreeGridView& rows) {

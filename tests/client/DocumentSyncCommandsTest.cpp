@@ -7,6 +7,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "RequestsSettled.h"
 #include "SampleDocumentSync.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
@@ -84,7 +85,7 @@ TEST_F(DocumentSyncCommandsTest, NoToTheQuestionSendsNothingAndTheFocusedDocumen
 
     EXPECT_EQ(dialogs.messageTexts(), QStringList({"Sync Document 'b.txt' (#1001)?",
                                                    "Transfer Document 'b.txt' (#1001) to 'Sample FTP Site'?"}));
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "FakeServer.h"
 #include "MailRecorder.h"
 #include "OpenRecorder.h"
+#include "RequestsSettled.h"
 #include "SVEntryForm.h"
 #include "SVTKWFiles.h"
 #include "SVTP.h"
@@ -331,9 +332,8 @@ TEST_F(DocumentsTest, ALoopKeepsItsQueueThroughARefreshAndEndsVisiblyForAnotherC
     EXPECT_TRUE(dialogs.messageTexts().contains(
         "The download of documents was stopped after 0 of 2, because another command was started."));
     ASSERT_TRUE(waitFor([&] { return !server.requestsFor(TKWMethod::MethodDeleteDocumentContents).isEmpty(); }));
-    QTest::qWait(100);  // its reply
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(failureOfAnotherCommand(), "499 (77):  The server has reported an error - 'Refused'");
-    QTest::qWait(300);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetDocument).size(), 4);
     EXPECT_EQ(mailrecorder::Calls().size(), 1);
 }
@@ -354,7 +354,7 @@ TEST_F(DocumentsTest, ACancelInTheTransferWindowEndsTheLoopQuietlyAndFreesTheMai
 
     window->TP->TransferWindow()->findChild<QPushButton*>("CancelBtn")->click();
     ASSERT_TRUE(waitFor([&] { return !retrieval().Loop.Running(); }));
-    QTest::qWait(400);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(requestedIDs(TKWMethod::MethodGetDocument), QStringList{"41"});
     EXPECT_EQ(finished, 0) << "a cancelled loop runs no end step";
     EXPECT_EQ(dialogs.messageTexts().size(), boxes) << "the user cancelled and is told nothing more";

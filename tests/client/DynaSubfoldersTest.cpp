@@ -9,6 +9,7 @@
 #include "SampleSearchData.h"
 
 #include "PreferencesFrm.h"
+#include "RequestsSettled.h"
 #include "SVTKWProfiles.h"
 
 #include <QAction>
@@ -46,9 +47,10 @@ protected:
     {
         const std::optional<QStringList> slots = search->Query.NewTabSlots(context->options);
         ASSERT_TRUE(slots);
-        search->Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
-        search->Query.SendTabSearch(*slots, TKWMethod::MethodGetDynaFolders, {});
-        nextRequest(Ord(TKWMethod::MethodGetDynaFolders));
+        nextRequest(Ord(TKWMethod::MethodGetDynaFolders), [&] {
+            search->Query.PrepareSearchTP(QStringLiteral("Executing Query - Waiting on Reply..."));
+            search->Query.SendTabSearch(*slots, TKWMethod::MethodGetDynaFolders, {});
+        });
         ASSERT_GT(grid().rowCount(), 0);
     }
 
@@ -62,8 +64,7 @@ protected:
         }
         [&] { ASSERT_TRUE(row.isValid()) << Text.toStdString(); }();
         context->tree->setCurrentIndex(row);
-        context->tree->expand(row);
-        return nextRequest(Method);
+        return nextRequest(Method, [&] { context->tree->expand(row); });
     }
 
     std::unique_ptr<TDynaSubfolders> dyna;
@@ -90,7 +91,7 @@ TEST_F(DynaSubfoldersTest, ALayoutsLevelsDrillByDocumentTypeThenByTheFieldThenLo
     EXPECT_EQ(shownPath, "\\Transcript\\Transcript");
 
     const FakeRequest contents = expand(QStringLiteral("Nursing"), Ord(TKWMethod::MethodGetDynaSubFolderContents));
-    EXPECT_EQ(contents.postParams().at(13), "0=Transcript,0=Transcript,107=Nursing");
+    EXPECT_EQ(contents.postParams().value(13), "0=Transcript,0=Transcript,107=Nursing");
     EXPECT_TRUE(contents.callerHeaderLines().contains(QStringLiteral("DFMSRDFIDO: 1")));
     // The records went under the folder; the path is the drill-down's, without the folder opened.
     EXPECT_GT(grid().rowCount(context->tree->currentIndex()), 0);
@@ -110,7 +111,7 @@ TEST_F(DynaSubfoldersTest, TheSampleStudentViewOpensEveryTypeOntoItsPrograms)
         EXPECT_EQ(state.DynaFolderGrouping, "0");
 
         const FakeRequest programs = expand(QLatin1String(type), Ord(TKWMethod::MethodGetDynaSubFolders));
-        EXPECT_EQ(ReadCommaText(programs.postParams().at(13)),
+        EXPECT_EQ(ReadCommaText(programs.postParams().value(13)),
                   (QStringList{QStringLiteral("0=") + QLatin1String(type), QStringLiteral("107")}));
         EXPECT_GT(grid().rowCount(), 1);
         EXPECT_EQ(grid().cell(grid().index(0, 0), ResultsColumn::Title), "Accounting");
@@ -146,17 +147,16 @@ TEST_F(DynaSubfoldersTest, AFailedDrillDownKeepsThePathItHad)
     searchFolders();
     expand(QStringLiteral("Memo"), Ord(TKWMethod::MethodGetDynaFolderContents));
     context->tree->setCurrentIndex(grid().index(0, 0));
-    dyna->RunDynaSubfolderQuery(QStringLiteral("106"));
-    nextRequest(Ord(TKWMethod::MethodGetDynaSubFolders));
+    nextRequest(Ord(TKWMethod::MethodGetDynaSubFolders), [this] { dyna->RunDynaSubfolderQuery(QStringLiteral("106")); });
     TSearchState& state = search->Query.State;
     ASSERT_EQ(state.DynaSubfolderPath, QStringList{QStringLiteral("0=Enrollment Form")});
 
     server.replyOnce(TKWMethod::MethodGetDynaSubFolders, FakeReply::status("HTTP/1.1 499 Busy"));
     context->tree->setCurrentIndex(grid().index(0, 0));
-    dyna->RunDynaSubfolderQuery(QStringLiteral("-9"));
-    const FakeRequest failed = nextRequest(Ord(TKWMethod::MethodGetDynaSubFolders));
+    const FakeRequest failed =
+        nextRequest(Ord(TKWMethod::MethodGetDynaSubFolders), [this] { dyna->RunDynaSubfolderQuery(QStringLiteral("-9")); });
 
-    EXPECT_EQ(ReadCommaText(failed.postParams().at(13)).last(), "-2");
+    EXPECT_EQ(ReadCommaText(failed.postParams().value(13)).last(), "-2");
     EXPECT_EQ(state.DynaSubfolderPath, QStringList{QStringLiteral("0=Enrollment Form")});
     EXPECT_EQ(state.DynaSubfolderGrouping, "106");
     EXPECT_EQ(shownPath, "\\Enrollment Form");
@@ -239,8 +239,7 @@ TEST_F(DynaSubfoldersTest, ViewByAsksTheFieldsOnceAndThenReadsThemFromTheCache)
     context->history.LastName = QStringLiteral("Program");
     context->history.LastID = QStringLiteral("107");
     dyna->AttachPopupItems(nullptr, nullptr, &viewByMenu);
-    dyna->RebuildViewByMenu();
-    const FakeRequest asked = nextRequest(Ord(TKWMethod::MethodEnumUDFs));
+    const FakeRequest asked = nextRequest(Ord(TKWMethod::MethodEnumUDFs), [this] { dyna->RebuildViewByMenu(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewByMenu.actions().size() == 11; }, kWait));
 
     EXPECT_EQ(asked.callerHeaderLines(),
@@ -258,7 +257,7 @@ TEST_F(DynaSubfoldersTest, ViewByAsksTheFieldsOnceAndThenReadsThemFromTheCache)
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumUDFs).size(), 1);
     // A click on the built menu asks nothing again.
     dyna->PUMDynaSubfoldersByClick(true);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumUDFs).size(), 1);
 }
 

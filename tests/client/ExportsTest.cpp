@@ -16,6 +16,7 @@
 #include "MailRecorder.h"
 #include "ModalWindows.h"
 #include "OpenRecorder.h"
+#include "RequestsSettled.h"
 #include "SampleDocuments.h"
 #include "SampleExports.h"
 #include "SampleSearchData.h"
@@ -703,7 +704,7 @@ TEST_F(ExportsTest, AServerErrorEndsTheExportByTreeWithTheDownloadWarning)
 
     const QString folder = exportByTree();
     ASSERT_TRUE(waitForBoxes(boxes + 1));
-    QTest::qWait(200);
+    ASSERT_TRUE(RequestsSettled());
 
     EXPECT_EQ(dialogs.messageTexts().mid(boxes),
               QStringList{"An error occurred while attempting to download the requested document - 499 (142):  The "

@@ -1,5 +1,7 @@
 #include "SearchFixture.h"
 
+#include "RequestsSettled.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -13,8 +15,7 @@ protected:
         server.replyOnce(TKWMethod::MethodGetRecordsList,
                          FakeReply::ok(ResultsReply("0", {}, {RecordRow(QString::number(Type), "Memo", Title)})));
         search->ByDT->DTTag = Type;
-        search->ByDT->OKBtnClick();
-        nextRequest(Ord(TKWMethod::MethodGetRecordsList));
+        nextRequest(Ord(TKWMethod::MethodGetRecordsList), [this] { search->ByDT->OKBtnClick(); });
     }
 
     QStringList titles()
@@ -27,8 +28,7 @@ protected:
 
     FakeRequest refresh(TKWMethod Method)
     {
-        search->SourceDocs.RefreshTBtnClick();
-        return nextRequest(Ord(Method));
+        return nextRequest(Ord(Method), [this] { search->SourceDocs.RefreshTBtnClick(); });
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(HistoryAndRefreshTest, StepsBackToEarlierResultsAndItsQueryAndANewSearchG
 
     // The query came back with A's rows, so a refresh repeats A.
     search->History.BackTBtnClick();
-    EXPECT_EQ(refresh(TKWMethod::MethodGetRecordsList).postParams().at(0), "1");
+    EXPECT_EQ(refresh(TKWMethod::MethodGetRecordsList).postParams().value(0), "1");
 }
 
 TEST_F(HistoryAndRefreshTest, ClearResultsIsAStepAndAnUnreadableSnapshotChangesNothing)
@@ -104,9 +104,9 @@ TEST_P(SourceDocumentsTest, TheFieldCriterionMatchesTheRecordsValue)
     search->SourceDocs.SourceUDFFormat = GetParam().format;
     search->SourceDocs.SourceUDFValue = GetParam().value;
 
-    search->SourceDocs.ShowSourceDocuments("501", 52, false);
-
-    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams();
+    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList), [this] {
+                                   search->SourceDocs.ShowSourceDocuments("501", 52, false);
+                               }).postParams();
     ASSERT_EQ(params.size(), 22);
     EXPECT_EQ(params.at(14), "501");
     EXPECT_EQ(params.at(21), "52\r\n" + QString::number(GetParam().format) + "\r\n" + GetParam().blockValue + "\r\n");
@@ -125,9 +125,9 @@ TEST_F(HistoryAndRefreshTest, SourceDocumentsRunUngroupedInListModeWhenTheOption
     context->options.SourceDocsListMode = true;
     search->Query.State.SourceDocsQuery = true;
 
-    search->SourceDocs.ShowSourceDocuments("501,502", -1, false);
-
-    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams();
+    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList), [this] {
+                                   search->SourceDocs.ShowSourceDocuments("501,502", -1, false);
+                               }).postParams();
     EXPECT_EQ(params.size(), 21);
     EXPECT_EQ(params.at(13), "0");
     EXPECT_TRUE(search->Query.State.DynaFolderGrouping.isEmpty());
@@ -139,7 +139,7 @@ TEST_F(HistoryAndRefreshTest, TheSourceDocumentsButtonWithoutASelectedRecordSays
     dialogs.answer(platform::Answer::Ok);
     search->SourceDocs.SourceDocsTBtnClick();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Please select a record and try again."});
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -158,9 +158,8 @@ TEST_F(HistoryAndRefreshTest, TheChainAsksForTheRecordsFieldThenItsMasterRecordT
     context->tree->setCurrentIndex(grid().index(0, 0));
     search->SourceDocs.SessionSourceDocsField = 52;
 
-    search->SourceDocs.SourceDocsTBtnClick();
-
-    const QStringList params = nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams();
+    const QStringList params =
+        nextRequest(Ord(TKWMethod::MethodGetRecordsList), [this] { search->SourceDocs.SourceDocsTBtnClick(); }).postParams();
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetRecordUDF).value(0).postParams(), (QStringList{"12", "52"}));
     EXPECT_EQ(params.at(14), "501");
     EXPECT_EQ(params.value(21), "52\r\n0\r\nS-7\r\n");

@@ -9,6 +9,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "OpenRecorder.h"
+#include "RequestsSettled.h"
 #include "SVDTs.h"
 #include "SVGuest.h"
 #include "SVTKWProfiles.h"
@@ -204,6 +205,8 @@ TEST_F(MDTRecordCommandsTest, SourceDocumentsHandsTheCheckedRecordsToTheMainWind
     commands().PUMSourceDocsClick();
     EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, kClientKey, QStringLiteral("SourceDocsMDTID")),
               "1002");
+    // A window message sent would travel over a local socket that no later event orders after it,
+    // so only a short wait stands for its delivery.
     QTest::qWait(50);
     EXPECT_EQ(received.size(), 1);
 }
@@ -263,7 +266,7 @@ TEST_F(MDTRecordCommandsTest, WithoutWorkflowsTheChooserStaysEmptyAndOKSendsNoth
                   commands().RWFs->OKBtn->click();
               });
     commands().PUMExecuteRecordWorkflowClick();
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodExecuteRWF).isEmpty());
 }
 
@@ -427,7 +430,7 @@ TEST_F(MDTRecordCommandsTest, AFailedDownloadIsToldInItsOwnBoxAndEndsTheDownload
     EXPECT_TRUE(text.startsWith("An error occurred while attempting to download the requested document - 500 ("))
         << text.toStdString();
     EXPECT_TRUE(text.contains("):  ") && text.endsWith("Merge expired'")) << text.toStdString();
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodDownloadRavelbook).size(), 1);
     EXPECT_TRUE(opened.opened.isEmpty());
     EXPECT_FALSE(QFile::exists(downloaded("Tutorvale/Ravelbook/127.0.0.1/Records", "Student_Transcripts-1001.pdf")));
@@ -502,7 +505,7 @@ TEST_F(MDTRecordCommandsTest, ACategoryClickedChoosesNothingARavelbookClickedIsM
     WhenReady([&] { return categories->isVisible() && tree.grid()->rowCount() > 0; }, [&] { categories->reject(); });
     commands().PUMRavelbookCatClick(false);
     EXPECT_EQ(categories->ChosenID, 0);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodMergeToRavelbook).size(), 1);
 }
 

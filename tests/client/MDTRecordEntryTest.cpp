@@ -3,6 +3,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "RequestsSettled.h"
 #include "SVBool.h"
 #include "SVDTP.h"
 #include "SVInt.h"
@@ -189,7 +190,7 @@ TEST_F(MDTRecordEntryTest, ARequiredFieldLeftEmptyIsRefusedAndNothingIsSent)
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_TRUE(dialogs.calls().value(0).messageBox.text.contains("A value is required for this field."));
     EXPECT_TRUE(form.isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodCreateMDTRecord).isEmpty());
 }
 

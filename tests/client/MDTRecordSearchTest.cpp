@@ -14,6 +14,7 @@
 #include "FakeServer.h"
 #include "MainFrmFixture.h"
 #include "ModalWindows.h"
+#include "RequestsSettled.h"
 #include "SVBool.h"
 #include "SVDTP2.h"
 #include "SVInt.h"
@@ -247,7 +248,7 @@ TEST_F(MDTRecordSearchTest, SearchWithoutAnyCriterionSaysSoAndSendsNothing)
     EXPECT_EQ(dialogs.calls().value(0).messageBox.text, "Please provide at least one search parameter.");
     EXPECT_EQ(dialogs.calls().value(0).messageBox.icon, platform::DialogIcon::Information);
     EXPECT_TRUE(form.isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetMDTRecords).isEmpty());
 }
 
@@ -272,7 +273,7 @@ TEST_P(MDTRefusedFieldTest, StopsTheSearch)
 
     EXPECT_FALSE(dialogs.calls().isEmpty());
     EXPECT_TRUE(form.isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetMDTRecords).isEmpty());
     // Text fields come first: the name is in its history already.
     EXPECT_TRUE(form.TxtFields.value(0)->findChild<QComboBox*>()->findText("Grace") >= 0);
@@ -455,7 +456,7 @@ TEST_F(MDTRecordsListTest, DeletingAsksAboutTheCheckedRecordsAndRemovesThoseTheS
     dialogs.answer(platform::Answer::No);
     list().PUMDeleteRecordClick();
     EXPECT_EQ(dialogs.messageTexts().value(0), "Delete Selected Records (2 Selected Items)?");
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodDeleteMDTRecord).isEmpty());
 
     dialogs.answer(platform::Answer::Yes);

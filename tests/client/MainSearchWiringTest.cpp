@@ -62,7 +62,7 @@ TEST_F(MainSearchWiringTest, TheSourceDocumentsMessageSearchesTheNamedRecordsInT
     main.Messages.Dispatch(message);
 
     const FakeRequest request = waitFor(104);
-    EXPECT_EQ(request.postParams().at(14), "501,502");
+    EXPECT_EQ(request.postParams().value(14), "501,502");
     EXPECT_EQ(main.SearchTP->UI.Parent.StatusLabel->objectName(), "StatusLbl2");
 }
 

@@ -9,6 +9,7 @@
 #include "MainContext.h"
 #include "MainSearch.h"
 #include "ModalWindows.h"
+#include "RequestsSettled.h"
 #include "SVTP.h"
 #include "SampleCheckInData.h"
 #include "SampleSearchData.h"
@@ -277,7 +278,7 @@ TEST_F(MainWindowCheckInTest, ARecordCreatedOutsideASearchSynchronizesTheTypeIco
         if (!searched) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodEnumIcons).size() > before; }, 20000));
         }
-        QTest::qWait(50);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumIcons).size(), before + (searched ? 0 : 1))
             << "searched " << searched;
     }

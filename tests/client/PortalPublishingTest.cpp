@@ -15,6 +15,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "RequestLog.h"
+#include "RequestsSettled.h"
 #include "SamplePortal.h"
 #include "SVEntryForm.h"
 #include "SVTKWProfiles.h"
@@ -222,7 +223,7 @@ TEST_F(PortalPublishingTest, RemotePublishStopsAtAFailureAndKeepsTheDownloadedFi
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() >= 2; }, kWait));
     EXPECT_TRUE(dialogs.messageTexts().value(1).startsWith("503 (-1):  ")) << dialogs.messageTexts().value(1).toStdString();
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(log.Lines(), QStringList({"DMS 254", "DMS 5", "DMS 5", "Portal 255"}));
     EXPECT_TRUE(QFile::exists(PortalWorkingFile("1000", "a.pdf")));
     EXPECT_TRUE(QFile::exists(PortalWorkingFile("1002", "c.pdf")));

@@ -13,6 +13,7 @@
 #include "FakeServer.h"
 #include "RequestLog.h"
 #include "MailRecorder.h"
+#include "RequestsSettled.h"
 #include "SamplePostrel.h"
 #include "ModalWindows.h"
 #include "SVEntryForm.h"
@@ -160,7 +161,7 @@ TEST_F(PostrelPublishingTest, CancelSendsNothingAndAnEmptySecondTextComposesOneM
     Choice cancelled;
     cancelled.Publish = false;
     publish(cancelled);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(dms.requests().isEmpty());
 
     publish();
@@ -169,7 +170,7 @@ TEST_F(PostrelPublishingTest, CancelSendsNothingAndAnEmptySecondTextComposesOneM
     EXPECT_EQ(sent.postParams(), kHeaderRow + QStringList({"1001,Letter,\"Title 1001\",b.txt"}));
     ASSERT_EQ(sent.callerHeaderLines().size(), 2) << "the MDT account names no address";
     EXPECT_EQ(sent.callerHeaderLines().value(1), "NewPwd: 0");
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(mailrecorder::Calls().size(), 1);
 }
 
@@ -225,7 +226,7 @@ TEST_F(PostrelPublishingTest, AFailedUploadStopsTheJobAndKeepsTheDownloadedFiles
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
     EXPECT_TRUE(dialogs.messageTexts().value(0).startsWith("503 (0):  ")) << qPrintable(dialogs.messageTexts().value(0));
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(log.Lines(), QStringList({"DMS 263", "DMS 264", "DMS 264", "Postrel 265"}));
     EXPECT_TRUE(QFile::exists(PortalWorkingFile("1000", "a.pdf", "Postrel")));
     EXPECT_TRUE(QFile::exists(PortalWorkingFile("1002", "c.pdf", "Postrel")));
@@ -239,7 +240,7 @@ TEST_F(PostrelPublishingTest, ARelayedDocumentWhoseNameIsNoPlainFileNameIsRefuse
 
     publish();
 
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(dms.requests().isEmpty());
     EXPECT_FALSE(dialogs.messageTexts().isEmpty());
 }

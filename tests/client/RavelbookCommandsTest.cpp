@@ -12,6 +12,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "OpenRecorder.h"
+#include "RequestsSettled.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -152,7 +153,7 @@ TEST_F(RavelbookCommandsTest, AutoInsertIsToldAndRefreshesWhileACopyJobToAnUnkno
     const qsizetype before = server.requests().size();
     merge("...Registrar Copy");
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > before; }, kWait));
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodDownloadRavelbook).isEmpty());
     EXPECT_EQ(dialogs.messageTexts().size(), 1);
 }
@@ -166,7 +167,7 @@ TEST_F(RavelbookCommandsTest, AFailedDownloadIsToldAndEndsTheChain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
     EXPECT_TRUE(dialogs.messageTexts().value(0).startsWith(
         "An error occurred while attempting to download the requested document - 500"));
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodDownloadRavelbook).size(), 1);
     EXPECT_TRUE(opened.opened.isEmpty());
     EXPECT_FALSE(window->Features().Ravelbooks().Running());
@@ -193,7 +194,7 @@ TEST_F(RavelbookCommandsTest, CategoriesMergesTheRavelbookChosenThereAndNothingW
 
     WhenReady([&] { return categories.isVisible() && tree.grid()->rowCount() > 0; }, [&] { categories.reject(); });
     EXPECT_TRUE(window->Context().Commands().RunCommand(QStringLiteral("PUMRavelbookCat")));
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodMergeToRavelbook).size(), 1);
     RavelbookCatFrm = nullptr;
 }

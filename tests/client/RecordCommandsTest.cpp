@@ -13,6 +13,7 @@
 #include "CaseName.h"
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "RequestsSettled.h"
 #include "SVLUS.h"
 #include "SVLUSPickers.h"
 #include "SVTKWProfiles.h"
@@ -113,7 +114,7 @@ protected:
     {
         const qsizetype before = server.requests().size();
         EXPECT_TRUE(commands().Invoke(Item));
-        QTest::qWait(50);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_EQ(server.requests().size(), before) << qPrintable(Item);
     }
 
@@ -483,7 +484,7 @@ TEST_F(RecordCommandsTest, ACommandTakingTheComponentBeforeTheCopysReplyEndsTheC
     EXPECT_TRUE(window->PendingInsert().PendingInsertFile.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() == 2; }, kWait));
     EXPECT_TRUE(dialogs.messageTexts().last().contains("the document was not uploaded"));
-    QTest::qWait(400);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(1).isEmpty());
 }
 
@@ -518,7 +519,7 @@ TEST_F(RecordCommandsTest, NewAndDescendingRecordsOpenTheFormWithTheirTargetAndA
     dialogs.choosePaths({});  // no file chosen: no form
     ASSERT_TRUE(commands().Invoke("PUMModifyDocumentAsDescendant"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, kWait));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->CheckInOpenings().Busy(); }, kWait));
 
     // RecordID|RecordTitle|FileName|AncestorRecID|TargetNode|ModifyUDFMode|ModifyDTMode
     EXPECT_EQ(opened, (QStringList{"||||" + QString::number(Box(5)) + "|0|0", "||" + file + "|20|0|0|0"}));
@@ -619,7 +620,7 @@ TEST_P(RecordsManagementTest, ACancelledPickerOrQuestionSendsNothing)
         dialogs.answer(platform::Answer::No);
 
     EXPECT_TRUE(commands().Invoke(QString::fromLatin1(c.item)));
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(c.method).isEmpty());
 }
 

@@ -9,6 +9,7 @@
 
 #include "SampleLayouts.h"
 
+#include "RequestsSettled.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 
@@ -101,7 +102,7 @@ TEST_F(ResultLayoutsTest, TheLoginLoadsTheDefaultLayoutAndAsksItsColumnsOnlyAfte
     EXPECT_EQ(context->resultsCaption, "Results (Student View)");
     // Levels of a bypassing layout, with the session's layout levels on.
     EXPECT_EQ(search->Query.State.LayoutDynaFolderLevels, (QStringList{"-33", "107"}));
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetLayout).isEmpty());
 
     EXPECT_EQ(replied([&] { showResults(); }, TKWMethod::MethodGetLayout).postParams(), QStringList{"11"});

@@ -283,8 +283,10 @@ TEST_F(ResultsPopupTest, TheFilterItemRunsOnlyFromAFieldColumnAndAsksForTheRecor
     search->Behaviour.ClickedColumn = 17;
     popup->PUMPopup();
     EXPECT_EQ(item("PUMFilterResults")->text(), "Source Documents of this Student && Term = 'Fall'");
-    EXPECT_TRUE(commands().RunCommand(QStringLiteral("PUMFilterResults")));
-    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetRecordMDTID)).postParams(), QStringList{"12"});
+    const FakeRequest asked = nextRequest(Ord(TKWMethod::MethodGetRecordMDTID), [this] {
+        EXPECT_TRUE(commands().RunCommand(QStringLiteral("PUMFilterResults")));
+    });
+    EXPECT_EQ(asked.postParams(), QStringList{"12"});
     EXPECT_EQ(search->SourceDocs.SourceUDFName, "Term");
     EXPECT_EQ(search->SourceDocs.SourceUDFValue, "Fall");
 }

@@ -10,6 +10,7 @@
 #include "SVIconsUI.h"
 #include "SVTKWProfiles.h"
 
+#include "RequestsSettled.h"
 #include "SVFormats.h"
 
 #include <QComboBox>
@@ -391,8 +392,9 @@ TEST_F(ResultsTreeTest, TypeIconsLoadInTheBackgroundAndAMissingOneIsAskedForOnce
     const auto paintAFewTimes = [&] {
         for (int paint = 0; paint < 5; ++paint) {
             context->tree->grab();
-            QTest::qWait(20);
+            QCoreApplication::processEvents();
         }
+        EXPECT_TRUE(RequestsSettled());
     };
     paintAFewTimes();
     const qsizetype asked = server.requestsFor(TKWMethod::MethodEnumIcons).size();
@@ -426,7 +428,7 @@ TEST_F(ResultsTreeTest, EndingTheMoveGestureOnAnotherRecordMovesTheDocumentOnceT
               (QStringList{"Move document of Record #12 to Record #13 as a Revision and delete source Record #12?",
                            "Move document and metadata of Record #12 to Record #14?",
                            "Move document and metadata of Record #12 to Record #14?"}));
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     // The tree may ask for its type icons meanwhile: only the moves count here.
     QList<FakeRequest> sent = server.requestsFor(282);
     sent += server.requestsFor(261);

@@ -145,11 +145,12 @@ TEST_F(SavedSearchSettingsTest, CtrlNAndDelOnTheTreesDoWhatTheirPopupsOffer)
     EXPECT_TRUE(fields.find(-2).isValid()) << "a built-in row stays";
 
     WhenGridLoaded(QStringLiteral("SVUDFsUIFrm"), [](QWidget& picker, TreeGridView& found) {
-        found.setCurrentIndex(found.grid()->find(12));
+        found.setCurrentIndex(found.grid()->find(40));
         picker.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
     });
     press(settings.EFFTV, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(fields.find(12).isValid()) << "Ctrl+N adds the picked field";
+    EXPECT_TRUE(fields.find(40).isValid()) << "Ctrl+N adds the picked field";
+    EXPECT_FALSE(fields.find(12).isValid()) << "the picker's list leaves the settings as the user changed them";
 
     TreeGridModel& people = *settings.ERRFTV->grid();
     ASSERT_EQ(people.rowCount(), 2);

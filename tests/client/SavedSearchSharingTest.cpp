@@ -5,6 +5,7 @@
 
 #include "SVTKWProfiles.h"
 
+#include "RequestsSettled.h"
 #include "SampleSavedSearches.h"
 
 #include <QDir>
@@ -133,7 +134,7 @@ TEST_F(SavedSearchSharingTest, DecliningTheOverwriteDeletesTheArchive)
     saved->PopupSavedSearchIndex = 0;
     saved->SSPUMPublishSavedSearchClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodPublishSavedSearch).size(), 1);
     EXPECT_EQ(folderFiles(), QStringList{"S.svss2"});
 }

@@ -8,6 +8,7 @@
 #include "SVTKWProfiles.h"
 
 #include "CaseName.h"
+#include "RequestsSettled.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -269,9 +270,7 @@ TEST_P(SavedSearchRuns, MethodContainerFilterAndHeadersFollowTheRun)
     context->options.Mode = TKWSearchMode::Complete;
     context->options.EmptyContainersFilter = true;
     context->options.UnqualifiedContainersFilter = true;
-    const qsizetype before = server.requestsFor(c.method).size();
-    saved->ExecuteSavedSearchClick(c.sender, 0);
-    const FakeRequest sent = nextRequest(Ord(c.method), before);
+    const FakeRequest sent = nextRequest(Ord(c.method), [&] { saved->ExecuteSavedSearchClick(c.sender, 0); });
     const QStringList params = sent.postParams();
     ASSERT_EQ(params.size(), 21);
     EXPECT_EQ(params[0], "3");
@@ -296,16 +295,15 @@ TEST_F(SavedSearchesTest, ADynafolderRunGroupsByTheOptionsWithTheirFieldsFormatO
     context->options.GroupingFieldFormat = QStringLiteral("2");
     TSearchState& state = search->Query.State;
 
-    saved->ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, 0);
-    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetDynaFolders)).postParams().value(13), "40");
+    const auto runSaved = [this] { saved->ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, 0); };
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetDynaFolders), runSaved).postParams().value(13), "40");
     EXPECT_EQ(state.DynaFolderGrouping, "40");
     EXPECT_EQ(state.DynaFolderGroupingFormat, "2");
 
     state.LayoutDynaFolderLevels = {QStringLiteral("-7"), QStringLiteral("12")};
     state.LayoutBypassSODFGrouping = true;
     context->options.GroupingFieldFormat = QStringLiteral("0");
-    saved->ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, 0);
-    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetDynaFolders)).postParams().value(13), "-1");
+    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetDynaFolders), runSaved).postParams().value(13), "-1");
     EXPECT_EQ(state.DynaFolderGrouping, "-1");
     EXPECT_EQ(state.DynaFolderGroupingFormat, "2") << "the layout's level leaves the options' format alone";
 }
@@ -316,7 +314,7 @@ TEST_F(SavedSearchesTest, ADeletedEntryRunsNoMore)
     saved->LoadSavedSearchButtons();
     saved->SavedSearchButtons[0].Name.clear();
     saved->ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, 0);
-    QTest::qWait(100);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "RequestsSettled.h"
 #include "SVLUS.h"
 #include "SVTKWCaches.h"
 #include "SVTxt.h"
@@ -17,8 +18,7 @@ protected:
 
     FakeRequest searchByField()
     {
-        tab().Foot.Search->click();
-        return nextRequest(Ord(TKWMethod::MethodGetRecordsList));
+        return nextRequest(Ord(TKWMethod::MethodGetRecordsList), [this] { tab().Foot.Search->click(); });
     }
 };
 
@@ -81,14 +81,14 @@ TEST_F(SearchByFieldTest, ARecordIDFileWithALineThatIsNoNumberStopsTheSearchNami
 {
     tab().FieldCBClick(19);  // Record ID
     tab().ByFieldLUS->SetText(writeFile("ids.txt", "12\n13\n"));
-    EXPECT_EQ(searchByField().postParams().at(20), "12,13");
+    EXPECT_EQ(searchByField().postParams().value(20), "12,13");
 
     tab().ByFieldLUS->SetText(writeFile("bad.txt", "12\nx\n"));
     dialogs.answer(platform::Answer::Ok);
     const qsizetype sent = server.requests().size();
     tab().Foot.Search->click();
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"'x' is not a valid integer."});
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requests().size(), sent);
 }
 

@@ -14,6 +14,7 @@
 
 #include "FakeServer.h"
 #include "ClientTest.h"
+#include "RequestsSettled.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -186,16 +188,18 @@ protected:
 
     TreeGridModel& grid() { return *context->tree->grid(); }
 
-    // Sends nothing itself: waits for the request the action started and its reply to be handled.
-    // An action whose request may reach the server before it returns (its component shows the
-    // hourglass, which lets events run) counts the requests before it starts: Before.
-    FakeRequest nextRequest(int method, std::optional<qsizetype> Before = std::nullopt)
+    // Runs the act and waits for the request of that method it started and for its reply to be
+    // handled. The requests are counted before the act: its request reaches the server on a
+    // worker thread, which may be before the act returns.
+    FakeRequest nextRequest(int method, const std::function<void()>& act)
     {
-        const qsizetype before = Before.value_or(server.requestsFor(method).size());
+        const qsizetype before = server.requestsFor(method).size();
+        act();
         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() > before; }, kWait)); }();
-        // The reply is handled on the main thread after the request was recorded.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !context->statusLbl->text().endsWith(QLatin1String("Waiting on Reply...")); }, kWait));
+        // The reply is handled on the main thread after the request was recorded. The status line
+        // cannot tell: another request ending meanwhile (the results' type icons) shows the idle
+        // text while the search still runs.
+        EXPECT_TRUE(RequestsSettled());
         return server.requestsFor(method).value(before);
     }
 

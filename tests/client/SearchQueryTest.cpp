@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "RequestsSettled.h"
 #include "SVBool.h"
 #include "SVDTP2.h"
 #include "SVLUS.h"
@@ -42,8 +43,7 @@ protected:
 
     FakeRequest searchByDT()
     {
-        search->ByDT->Foot.Search->click();
-        return nextRequest(Ord(SearchMethod(context->options)));
+        return nextRequest(Ord(SearchMethod(context->options)), [this] { search->ByDT->Foot.Search->click(); });
     }
 };
 
@@ -158,9 +158,9 @@ TEST_F(SearchQueryTest, MasterDocumentTypeRecordsGoIntoSlot14AsCommaTextOrOneBar
     EXPECT_EQ(records->objectName(), "UDFLUS1");
 
     records->SetValue({"11", "12", "13"});
-    EXPECT_EQ(searchByDT().postParams().at(14), "11,12,13");
+    EXPECT_EQ(searchByDT().postParams().value(14), "11,12,13");
     records->SetValue({"11"});
-    EXPECT_EQ(searchByDT().postParams().at(14), "11");
+    EXPECT_EQ(searchByDT().postParams().value(14), "11");
 }
 
 TEST_F(SearchQueryTest, DynafolderGroupingComesFromTheOptionsOrTheLayoutsNextLevel)
@@ -168,11 +168,11 @@ TEST_F(SearchQueryTest, DynafolderGroupingComesFromTheOptionsOrTheLayoutsNextLev
     showForm({});
     context->options.Mode = TKWSearchMode::Dynafolder;
     context->options.Grouping = TKWDynaFolderGrouping::DocumentType;
-    EXPECT_EQ(searchByDT().postParams().at(13), "0");
+    EXPECT_EQ(searchByDT().postParams().value(13), "0");
 
     search->Query.State.LayoutDynaFolderLevels = {"-7", "52"};
     context->preferences.LO_DF_IDTL = false;
-    EXPECT_EQ(searchByDT().postParams().at(13), "-1");
+    EXPECT_EQ(searchByDT().postParams().value(13), "-1");
     EXPECT_EQ(search->Query.State.LayoutDynaFolderLevelIndex, 1);
     EXPECT_EQ(search->Query.State.DynaFolderGrouping, "-1");
 }
@@ -189,7 +189,7 @@ TEST_F(SearchQueryTest, GroupingByAFieldWithNoneChosenSaysSoAndSendsNothing)
 
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"'DynaFolder' Mode has been selected, but no corresponding User-Defined Field has been specified."});
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDynaFolders).isEmpty());
 }
 
@@ -207,8 +207,8 @@ TEST_F(SearchQueryTest, AfterATabSearchTheQueryListsAreOneListThatClearResultsEm
 
 TEST_F(SearchQueryTest, ChoosingADocumentTypeAsksForItsSearchFormAndTheReplyBuildsOneControlPerKind)
 {
-    search->ByDT->RequestSearchForm(4, "Invoice");
-    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetSF));
+    const FakeRequest request =
+        nextRequest(Ord(TKWMethod::MethodGetSF), [this] { search->ByDT->RequestSearchForm(4, "Invoice"); });
     EXPECT_EQ(request.postParams(), QStringList{"4"});
     EXPECT_EQ(search->ByDT->DTTxt->text(), "Invoice");
 
@@ -244,8 +244,7 @@ class KeywordSearchTest : public SearchTest {
 protected:
     FakeRequest searchFor(TKWMethod Method, QObject* Sender)
     {
-        search->Keyword->KeywordSearchTxtKeyDown(Sender, Qt::Key_Return);
-        return nextRequest(Ord(Method));
+        return nextRequest(Ord(Method), [&] { search->Keyword->KeywordSearchTxtKeyDown(Sender, Qt::Key_Return); });
     }
 };
 
@@ -297,8 +296,8 @@ TEST_F(KeywordSearchTest, AHandOffWithADocumentTypeOrAUsersSearchIsAList)
     EXPECT_EQ(request.callerHeaderLines(), (QStringList{"TCID: T9", "BCScan: 0"}));
 
     // The user's own search ends the hand-off.
-    search->Keyword->KeywordSearchTxtKeyDown(keyword, Qt::Key_Return);
-    nextRequest(Ord(TKWMethod::MethodGetRecordsList));
+    nextRequest(Ord(TKWMethod::MethodGetRecordsList),
+                [this] { search->Keyword->KeywordSearchTxtKeyDown(keyword, Qt::Key_Return); });
     EXPECT_FALSE(context->handoff.IsTalismaSearch);
     EXPECT_TRUE(context->handoff.TCID.isEmpty());
 }
@@ -306,7 +305,7 @@ TEST_F(KeywordSearchTest, AHandOffWithADocumentTypeOrAUsersSearchIsAList)
 TEST_F(KeywordSearchTest, KeysOtherThanEnterSendNothing)
 {
     search->Keyword->KeywordSearchTxtKeyDown(keyword, Qt::Key_A);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -342,8 +341,8 @@ TEST_F(ExpansionTest, AContainerAsksForItsContentsWithTheLastQuerysTailAndFlags)
     search->Query.State.MyDocsOnly = true;
     deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box"}}));
 
-    context->tree->expand(grid().find(300 + kContainerTagOffset));
-    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetContainedRecordsFull));
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetContainedRecordsFull),
+                                            [this] { context->tree->expand(grid().find(300 + kContainerTagOffset)); });
 
     const QStringList params = request.postParams();
     ASSERT_EQ(params.size(), 21);
@@ -358,8 +357,7 @@ TEST_F(ExpansionTest, AFolderOfGroupedResultsAsksForItsRecordsByValue)
 {
     context->options.Mode = TKWSearchMode::Dynafolder;
     search->ByDT->DTTag = 4;
-    search->ByDT->OKBtnClick();
-    nextRequest(Ord(TKWMethod::MethodGetDynaFolders));
+    nextRequest(Ord(TKWMethod::MethodGetDynaFolders), [this] { search->ByDT->OKBtnClick(); });
     deliver(TKWMethod::MethodGetDynaFolders, WriteCommaText({"0", "", "Invoice", "Memo", "0.1"}));
     ASSERT_EQ(grid().rowCount(), 2);
     const QModelIndex memo = grid().index(1, 0);
@@ -367,8 +365,8 @@ TEST_F(ExpansionTest, AFolderOfGroupedResultsAsksForItsRecordsByValue)
     server.reply(TKWMethod::MethodGetDynaFolderContents,
                  FakeReply::ok(ResultsReply(folderID, {}, {RecordRow("5", "Memo", "M1"), RecordRow("6", "Memo", "M2")})));
 
-    context->tree->expand(memo);
-    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodGetDynaFolderContents));
+    const FakeRequest request =
+        nextRequest(Ord(TKWMethod::MethodGetDynaFolderContents), [&] { context->tree->expand(memo); });
 
     const QStringList params = request.postParams();
     EXPECT_EQ(params.at(9), folderID);
@@ -382,9 +380,8 @@ TEST_F(SearchQueryTest, FindMissingDocumentsSendsNoParametersAndForgetsTheLastQu
 {
     showForm({});
     searchByDT();
-    search->MDTEntries->MenuFileFindMissingDocumentsClick();
-
-    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodFindMissingDocuments));
+    const FakeRequest request = nextRequest(Ord(TKWMethod::MethodFindMissingDocuments),
+                                            [this] { search->MDTEntries->MenuFileFindMissingDocumentsClick(); });
 
     EXPECT_TRUE(request.body.isEmpty());
     EXPECT_TRUE(search->Query.State.LastQueryParams->isEmpty());
@@ -405,8 +402,10 @@ TEST_F(SearchQueryTest, WithoutTheMasterDocumentTypeRightOnlyTheCustomSearchForm
 TEST_F(KeywordSearchTest, EnterInTheRecordLookupSearchesAndTheArrowsGoToTheResults)
 {
     search->Keyword->KeywordSearchMDTLUS->SetValue({"77"});
-    QTest::keyClick(search->Keyword->KeywordSearchMDTLUS->ComboBox, Qt::Key_Return);
-    EXPECT_EQ(nextRequest(Ord(TKWMethod::MethodGetRecordsList)).postParams().at(14), "77");
+    const FakeRequest sent = nextRequest(Ord(TKWMethod::MethodGetRecordsList), [this] {
+        QTest::keyClick(search->Keyword->KeywordSearchMDTLUS->ComboBox, Qt::Key_Return);
+    });
+    EXPECT_EQ(sent.postParams().value(14), "77");
 
     context->window.show();
     keyword->setFocus();

@@ -294,7 +294,8 @@ TEST_F(WindowModesTest, ANewCheckInFormIsBroughtToTheFrontOnce)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
     modes->TimerTimer();
-    QTest::qWait(50);
+    // An activation reaches the application as a window-system event, which the loop delivers.
+    QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &window) << "the user may put it behind afterwards";
 }
 

@@ -20,6 +20,7 @@
 #include "OpenRecorder.h"
 #include "ClientTest.h"
 
+#include "RequestsSettled.h"
 #include "TreeGridView.h"
 
 #include <QDir>
@@ -437,7 +438,7 @@ protected:
     QList<FakeRequest> waitFor(TKWMethod method, qsizetype count)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(method).size() >= count; }, 20000));
-        QTest::qWait(50);
+        EXPECT_TRUE(RequestsSettled());
         return server.requestsFor(method);
     }
 
@@ -532,7 +533,7 @@ TEST_F(DrawerCheckInTest, AFailedDocumentOrAnotherTabEndsTheBatchEarly)
         waitFor(TKWMethod::MethodCheckInModify, before + 1);
         if (!c.fails)
             window->PC->setCurrentIndex(0);
-        QTest::qWait(600);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckInModify).size(), before + 1);
         EXPECT_EQ(window->isVisible(), c.windowStays);
         EXPECT_TRUE(QFile::exists(drawerDir + "Memo.3.txt"));
@@ -641,8 +642,9 @@ TEST_F(DrawerCheckInTest, TheTypesIconIsAskedForOnceAndDrawnInTheTypeColumn)
         [&] { return window->FTV->viewport()->grab().toImage().pixelColor(iconPixel) == QColor(Qt::blue); }, 20000));
     for (int paint = 0; paint < 5; ++paint) {
         window->FTV->viewport()->grab();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodEnumIcons).size(), 1);
     EXPECT_EQ(window->StatusLbl->text(), "Idle...");
     window->TypeIcons = nullptr;

@@ -4,6 +4,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "MainFrm.h"
+#include "RequestsSettled.h"
 #include "SampleWorkflow.h"
 #include "SVDTP2.h"
 #include "SVLUS.h"
@@ -137,7 +138,7 @@ TEST_F(WorkflowWindowsTest, UserEventSearchRefusesWithoutFromDateOrUsers)
     EXPECT_EQ(box.text, "At least one User must be specified");
     EXPECT_EQ(box.title, kTitle);
     EXPECT_TRUE(box.topMost);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -238,7 +239,7 @@ TEST_F(WorkflowWindowsTest, AnInvalidDateRangeSendsNothing)
     co->CIDTDTP->SetText(QStringLiteral("3/1/2026' Or 1=1"));
     co->SearchBtn->click();
     EXPECT_EQ(dialogs.calls().size(), 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -278,7 +279,7 @@ TEST_F(WorkflowWindowsTest, DiscardingTheSelectedRowNamesItsFileAndNoKeepsIt)
     co->PUMCheckInDiscard->trigger();
     EXPECT_EQ(dialogs.messageTexts(),
               QStringList{"Are you sure you want to undo the check-in for the document 'budget.docx'?"});
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckInAdminDiscard).size(), 0);
 
     dialogs.answer(platform::Answer::Yes);

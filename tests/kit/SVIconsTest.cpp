@@ -4,6 +4,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "IcoBytes.h"
+#include "RequestsSettled.h"
 #include "SVFormats.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -91,7 +92,7 @@ protected:
         EXPECT_EQ(icons->EnumIcons(&caller, false, false, false), 0);
         ASSERT_TRUE(server.waitForRequests(total));
         ASSERT_TRUE(QTest::qWaitFor([&] { return completions >= total; }, kWait));
-        QTest::qWait(0);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_EQ(server.requests().size(), total);
     }
 
@@ -195,7 +196,7 @@ TEST_F(SVIconsTest, AFailedDownloadIsReportedAndEndsThePictureLoading)
                                                    {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0"), QString()}})));
     icons->EnumIcons(&caller, false, false, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, kWait));
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
 
     EXPECT_EQ(DownloadedIDs(), QList<int>{1});
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
@@ -325,7 +326,7 @@ TEST_F(SVIconsTest, DeletingTheFocusedIconNamesIt)
     dialogs.answer(platform::Answer::No);
     QTest::keyClick(FTV(), Qt::Key_Delete);
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Delete Icon '6'?"});
-    QTest::qWait(0);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodDeleteIcon).isEmpty());
 }
 
@@ -349,7 +350,7 @@ TEST_F(SVIconsTest, WithoutTheConfigurationRightNothingCanBeChanged)
     const QPoint customCell = FTV()->visualRect(Grid()->index(1, TSVIconsUIFrm::ColCustom)).center();
     QTest::mouseClick(FTV()->viewport(), Qt::LeftButton, {}, customCell);
     QTest::mouseDClick(FTV()->viewport(), Qt::LeftButton, {}, customCell);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
 
     EXPECT_TRUE(dialogs.calls().isEmpty());
     EXPECT_EQ(server.requests().size(), 1);  // the list alone
@@ -433,7 +434,7 @@ TEST_F(SVIconsTest, ClosingWhileARequestRunsCancelsIt)
     EXPECT_FALSE(icons->Busy());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), mrCancel);
-    QTest::qWait(50);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(completions + failures.size(), 0);
 }
 

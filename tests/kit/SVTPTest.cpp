@@ -525,8 +525,13 @@ TEST_F(SVTPTest, DestroyingTheComponentDuringATransferRaisesNothing)
     server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(QByteArray(1 << 20, 'x')).stalledAfter(100'000));
     tp->UI.Display = true;
     tp->GetData();
-    ASSERT_TRUE(server.waitForRequests(1));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TSVTPUIFrm* window = tp->TransferWindow();
+            const auto* done = window ? window->findChild<QLabel*>(QStringLiteral("BytesCompletedLbl")) : nullptr;
+            return done && done->text() == u"100,000";
+        },
+        kWait));
     tp.reset();
     ASSERT_TRUE(WorkersEnded());
     QTest::qWait(0);

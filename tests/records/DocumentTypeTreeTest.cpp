@@ -14,6 +14,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "RequestsSettled.h"
 #include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
 
@@ -305,7 +306,7 @@ TEST_F(DocumentTypeTreeTest, CreatingAClassificationSendsTheParentAndTheNameAsTy
     AnswerClassificationDialogs({u"   "_s}, &seen);
     Choose(classification(kAcademics), "PUMClassificationsCreate");
     EXPECT_EQ(seen.size(), 5);
-    QTest::qWait(0);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(sent(TKWMethod::MethodCreateClassification).size(), 3);
 }
 
@@ -398,7 +399,7 @@ TEST_F(DocumentTypeTreeTest, DropsThatCannotMoveSendNothing)
     dialogs.answer(platform::Answer::No);
     Drag(documentType(kMemo), classification(kArchive));
     EXPECT_EQ(dialogs.messageTexts().size(), 2);
-    QTest::qWait(0);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(sent(TKWMethod::MethodMoveDT).isEmpty());
     EXPECT_TRUE(sent(TKWMethod::MethodMoveClassification).isEmpty());
 
@@ -505,7 +506,7 @@ TEST_F(DocumentTypeTreeTest, DeletingSendsTheCheckedTypesShownInOneRequest)
     dialogs.answer(platform::Answer::No);
     QTest::keyClick(&tree(), Qt::Key_Delete);
     EXPECT_EQ(dialogs.messageTexts().last(), u"Delete Document Type 'Invoice'?"_s);
-    QTest::qWait(0);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(sent(TKWMethod::MethodDeleteDT).size(), 1);
 }
 

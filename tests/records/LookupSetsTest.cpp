@@ -14,6 +14,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "RequestsSettled.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -435,7 +436,7 @@ TEST_P(TabSecurityTest, UpdateSendsTheModeAndTheListedPeople)
     else
         EXPECT_TRUE(dialogs.messageTexts().value(0).startsWith(question)) << dialogs.messageTexts().value(0).toStdString();
     if (c.sent.isEmpty()) {
-        QTest::qWait(50);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_TRUE(server.requestsFor(TKWMethod::MethodModifyUDFLUSTabSecurity).isEmpty());
     } else {
         EXPECT_EQ(WaitFor(TKWMethod::MethodModifyUDFLUSTabSecurity).postParams(), c.sent);

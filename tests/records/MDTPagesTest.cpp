@@ -13,6 +13,7 @@
 #include "TreeGridView.h"
 
 #include "FakeServer.h"
+#include "RequestsSettled.h"
 #include "SampleMDTDefinition.h"
 #include "SampleMDTWorkflows.h"
 #include "SampleRavelbooks.h"
@@ -120,7 +121,7 @@ protected:
     {
         const qsizetype before = server.requests().size();
         act();
-        QTest::qWait(50);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_EQ(server.requests().size(), before);
     }
 

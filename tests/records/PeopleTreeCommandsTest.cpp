@@ -17,6 +17,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "RequestsSettled.h"
 
 #include <QAction>
 #include <QApplication>
@@ -232,7 +233,7 @@ TEST_F(PeopleTreeCommandsTest, OtherRolesGetNoRecordWindowFromKeysOrDoubleClicks
     QTest::keyClick(&tree(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(&tree(), Qt::Key_Delete);
     Q_EMIT tree().doubleClicked(row(30));
-    QTest::qWait(0);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(dialogs.calls().isEmpty());
 }
@@ -412,7 +413,7 @@ TEST_F(PeopleTreeCommandsTest, UnitsAreNotDraggedAndADropOnTheSourceDoesNothing)
     commands().DropPerson(row(30));
     commands().BeginDrag(row(30));
     commands().DropPerson(row(30));
-    QTest::qWait(0);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(dialogs.calls().isEmpty());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodMovePerson).isEmpty());
 }
@@ -440,7 +441,7 @@ TEST_F(PeopleTreeCommandsTest, DraggingAPersonWithTheMouseAsksToMoveItOntoTheUni
     SendMouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
     SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
     EXPECT_EQ(dialogs.messageTexts(), QStringList{u"Move the Person 'Roe, Rick' into 'Globex'?"_s});
-    QTest::qWait(0);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodMovePerson).isEmpty());
 }
 
@@ -529,7 +530,7 @@ TEST_P(PeopleTreeTargetTest, LeafRowsAreTheTargetsOfTheBulkSettings)
     form().PUMLO_DF_Disabled->trigger();
     if (c.targets.isEmpty()) {
         EXPECT_EQ(dialogs.messageTexts(), QStringList{u"No Person is selected."_s});
-        QTest::qWait(0);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_TRUE(server.requestsFor(TKWMethod::MethodModifyPerson_LO_DF).isEmpty());
         return;
     }

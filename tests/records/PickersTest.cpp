@@ -8,6 +8,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "RequestsSettled.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -99,7 +100,7 @@ TEST_F(PickersTest, ContainersExpandLevelByLevelAndHandBackTheFocusedNode)
         // An empty level leaves the placeholder, so the next expansion asks again.
         tree->expand(grid->find(71));
         ASSERT_TRUE(server.waitForRequests(3));
-        QTest::qWait(50);
+        ASSERT_TRUE(RequestsSettled());
         EXPECT_TRUE(grid->hasPlaceholder(grid->find(71)));
 
         tree->setCurrentIndex(grid->find(72));

@@ -8,6 +8,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "RequestsSettled.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -120,7 +121,7 @@ TEST_F(RecordComponentTest, DestroyingTheComponentWhileItsRequestRunsRaisesNothi
     record->GetSL("1", &caller, false, false);
     ASSERT_TRUE(server.waitForRequests(1));
     delete record;
-    QTest::qWait(600);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(completions.isEmpty());
 }
 
@@ -149,7 +150,7 @@ TEST_F(RecordComponentTest, ClosingBeforeOKStopsTheGetButClosingAfterOKLetsTheMo
     server.reply(TKWMethod::MethodGetSL, FakeReply::ok("Slow,1").delay(300ms));
     WhenShown([](TSVSLUIFrm& form) { form.close(); });
     EXPECT_EQ(record->GetSL("3", &caller, true, true), mrCancel);
-    QTest::qWait(600);
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(completions.isEmpty());
 
     server.reply(TKWMethod::MethodGetSL, FakeReply::ok("Slow,1"));

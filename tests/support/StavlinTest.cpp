@@ -25,9 +25,11 @@ constexpr auto kFilesFolder = "files";
 
 // Tests of read-only copies (checked-out or viewed documents) leave folders the temporary folder
 // could not empty; they are opened up first so nothing stays behind in the system's temp folder.
-// Programs the code under test starts detached and that would outlive the test, writing into its
-// folder after it is gone; each stands in as a program that does nothing.
-const char* const kDetachedTools[] = {"update-mime-database"};
+// Programs the code under test starts that would outlive the test: one started detached writes into
+// its folder after it is gone, and the desktop's opener, handed a file of the test's folder, fails
+// once that folder is gone and has its failure told in a box of whichever test runs then (and on a
+// desktop it would open real windows). Each stands in as a program that does nothing.
+const char* const kOutlivingTools[] = {"update-mime-database", "xdg-open"};
 
 bool WriteDoNothingTool(const QDir& Folder, const char* Name)
 {
@@ -62,7 +64,7 @@ void StavlinTest::SetUp()
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(root.mkpath(kFilesFolder));
     ASSERT_TRUE(root.mkpath("bin"));
-    for (const char* tool : kDetachedTools)
+    for (const char* tool : kOutlivingTools)
         ASSERT_TRUE(WriteDoNothingTool(QDir(root.filePath("bin")), tool)) << tool;
     redirect("PATH", root.filePath("bin") + u':' + QString::fromLocal8Bit(qgetenv("PATH")));
     // A busy or drag cursor a test before left (its request still out when it ended) is no part

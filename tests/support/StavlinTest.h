@@ -16,8 +16,8 @@
 // folder of its own, and for its duration the settings store, the data, cache, state and runtime
 // folders and the temp folder all point inside it:
 //   <folder>/config, data, cache, state, runtime (mode 0700), tmp, and files for the test's own.
-// Detached helper programs the code starts (the MIME database update) are found first in
-// <folder>/bin as programs that do nothing.
+// Helper programs the code starts that would outlive the test (the MIME database update, the
+// desktop's opener) are found first in <folder>/bin as programs that do nothing.
 // Every dialog is answered by `dialogs` instead of blocking the test. Each test starts with the
 // arrow cursor, whatever cursor a test before it left.
 class StavlinTest : public ::testing::Test {
