@@ -3,7 +3,8 @@
 //     component adds under 20% or 100 microseconds, whichever is larger);
 //   Download / Upload: a large file beside libcurl alone with the component's socket buffers and
 //     libcurl's own best transfer buffer (goal: at least 90% of its throughput in the median
-//     round, and a peak memory that does not grow with the file size).
+//     round, and a peak memory that does not grow with the file size); uploads also with the
+//     transfer window a check-in shows, whose progress must not hold the transfer back.
 // The two sides alternate round by round and take turns going first.
 // The servers run in a child process, so that what they keep does not count against the
 // client's memory. The round trip goes to the tests' fake server. The large transfers go to a
@@ -189,12 +190,13 @@ struct CurlAlone {
 // One request of the component, run to its event.
 class Component {
 public:
-    Component()
+    // Shown: with the transfer window a check-in shows, kept up to date as the bytes go.
+    explicit Component(bool shown = false)
     {
         tp.Server.Server = QStringLiteral("127.0.0.1");
         tp.Server.Port = serverPort;
         tp.Server.DocPort = bulkPort;
-        tp.UI.Display = false;
+        tp.UI.Display = shown;
         tp.OnComplete = [this](const QString&, const QStringList&, int) { Finish(true); };
         tp.OnFailure = [this](const QString& text, int, int) {
             std::fprintf(stderr, "request failed: %s\n", qPrintable(text));
@@ -398,7 +400,7 @@ void Upload(benchmark::State& state)
     CurlAlone curl;
     const long best =
         BestBuffer(kUploadBuffers, size, [&](long buffer) { return curl.Upload(source, size, buffer); }, state);
-    Component component;
+    Component component(state.range(1) != 0);
     double componentTime = 0;
     double curlTime = 0;
     qint64 peakGrowth = 0;
@@ -436,7 +438,12 @@ void Upload(benchmark::State& state)
 BENCHMARK(RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 // Two sizes each: a peak that stays the same from 64 MB to 256 MB does not grow with the file.
 BENCHMARK(Download)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(kMediumSize)->Arg(kLargeSize)->Iterations(12);
-BENCHMARK(Upload)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(kMediumSize)->Arg(kLargeSize)->Iterations(8);
+// Without a window (0) and with the transfer window a check-in shows (1).
+BENCHMARK(Upload)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{kMediumSize, kLargeSize}, {0, 1}})
+    ->Iterations(8);
 
 }  // namespace
 

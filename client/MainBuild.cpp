@@ -20,6 +20,7 @@
 #include "SearchOptionsFrm.h"
 #include "SVLUS.h"
 #include "SVStatusPanel.h"
+#include "SVTKWPlacement.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -534,7 +535,7 @@ public:
     }
     TKWDynaSubfolderHistory& DynaSubfolderHistory() override { return main_.searchOptions_.DynaSubfolderHistory; }
     bool CRCMode() const override { return main_.CRCMode; }
-    QRect MainWindowRect() const override { return main_.frameGeometry(); }
+    QRect MainWindowRect() const override { return FrameGeometry(main_); }
     bool CollapsedToToolbar() const override { return main_.MainMenuViewCollapseToToolbarEnabled->isChecked(); }
     void BeginDownloadLoop(std::function<void(int ID)> Failed) override
     {

@@ -80,7 +80,7 @@ QRect TMainFrm::ScreenRect() const
 
 QRect TMainFrm::WindowRect() const
 {
-    return frameGeometry();
+    return FrameGeometry(*this);
 }
 
 TKWSearchOptionsControls& TMainFrm::SearchOptionsControls()
@@ -215,7 +215,7 @@ void TMainFrm::RestorePlacement(const TKWSessionPlacement& Placement)
 
 void TMainFrm::RememberNormalPlacement()
 {
-    NormalPlacement = frameGeometry();
+    NormalPlacement = FrameGeometry(*this);
     NormalWindowState = windowState();
 }
 

@@ -432,7 +432,7 @@ void TMainFrm::SaveWindowSettings()
                                                     MainMenuViewCollapseToToolbarFullSize});
     if (collapsing) {
         if (MainMenuViewCollapseToToolbarDockManual->isChecked() && !StripSized)
-            ManualStripRect = frameGeometry();
+            ManualStripRect = FrameGeometry(*this);
         SaveSetting(key, QStringLiteral("WS"), QString::number(WindowStateOrdinal(NormalWindowState)));
         SaveSetting(key, QStringLiteral("L"), QString::number(NormalPlacement.left()));
         SaveSetting(key, QStringLiteral("T"), QString::number(NormalPlacement.top()));

@@ -445,7 +445,7 @@ void TWindowModes::MainMenuViewCollapseToToolbarEnabledClick(bool ByClick)
     *c_.StripSized = false;
     // A click has toggled the check already: on now means it was off.
     if (ByClick && Collapsed()) {
-        *c_.ExpandedBounds = window.frameGeometry();
+        *c_.ExpandedBounds = FrameGeometry(window);
         *c_.ExpandedWindowState = window.windowState();
     }
     if (QSystemTrayIcon* tray = c_.SysTrayIcon ? c_.SysTrayIcon() : nullptr)
@@ -464,6 +464,10 @@ void TWindowModes::MainMenuViewCollapseToToolbarEnabledClick(bool ByClick)
 void TWindowModes::Collapse()
 {
     QMainWindow& window = *c_.Window;
+    // Read before the style changes: the frame of the window's new style is known only once it shows.
+    const QRect before = FrameGeometry(window);
+    if (!window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        expandedFrame_ = FrameMargins(window);
     if (OnX11()) {
         window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     } else {
@@ -472,8 +476,8 @@ void TWindowModes::Collapse()
     }
     window.setMinimumSize(strip::kMinWidth, strip::kMinHeight);
     const QScreen* screen = window.screen();
-    const QRect place = CollapsedStripRect(Dock(), window.frameGeometry(), *c_.ManualStripBounds,
-                                           screen->geometry(), screen->availableGeometry(), Metrics());
+    const QRect place = CollapsedStripRect(Dock(), before, *c_.ManualStripBounds, screen->geometry(),
+                                           screen->availableGeometry(), Metrics());
     if (OnX11()) {
         SetFrameGeometry(&window, place);
         SetToolbarRegion();
@@ -487,13 +491,13 @@ void TWindowModes::Expand()
 {
     QMainWindow& window = *c_.Window;
     if (lastDock_ == TStripDock::Manual)
-        *c_.ManualStripBounds = window.frameGeometry();
+        *c_.ManualStripBounds = FrameGeometry(window);
     // Before the style changes: the new style's hidden window takes no mask change to its screen
     // window.
     window.clearMask();
     window.setWindowFlags(Qt::Window);
     window.setMinimumSize(strip::kMinWidth, strip::kExpandedMinHeight);
-    SetFrameGeometry(&window, *c_.ExpandedBounds);
+    SetFrameGeometry(&window, *c_.ExpandedBounds, expandedFrame_);
     window.setWindowState(*c_.ExpandedWindowState);
 }
 
@@ -513,19 +517,19 @@ void TWindowModes::MoveAlertPopup()
 {
     if (!NotificationFrm || !NotificationFrm->isVisible())
         return;
-    QRect popup = NotificationFrm->frameGeometry();
-    const QRect main = c_.Window->frameGeometry();
+    QRect popup = FrameGeometry(*NotificationFrm);
+    const QRect main = FrameGeometry(*c_.Window);
     if (!Collapsed())
         popup.moveBottom(c_.Window->screen()->availableGeometry().bottom());
     else if (popup.intersects(main))
         popup.moveBottom(main.top() - 1);
-    NotificationFrm->move(popup.topLeft());
+    SetFrameGeometry(NotificationFrm, popup);
 }
 
 void TWindowModes::MainMenuViewCollapseToToolbarDockClick()
 {
     if (Collapsed() && lastDock_ == TStripDock::Manual)
-        *c_.ManualStripBounds = c_.Window->frameGeometry();
+        *c_.ManualStripBounds = FrameGeometry(*c_.Window);
     lastDock_ = Dock();
     if (Collapsed())
         MainMenuViewCollapseToToolbarEnabledClick(false);
@@ -547,11 +551,11 @@ void TWindowModes::SizeToResults()
     QMainWindow& window = *c_.Window;
     window.setUpdatesEnabled(false);
     if (Dock() == TStripDock::Manual && !*c_.StripSized)
-        *c_.ManualStripBounds = window.frameGeometry();
+        *c_.ManualStripBounds = FrameGeometry(window);
     if (OnX11()) {
         window.clearMask();
         window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        // Shown again before it is placed, so the frame it is placed by is its own.
+        // Shown again at once: the change of style hid it, and its rows are measured shown.
         window.show();
     }
     window.setMinimumSize(0, 0);
@@ -622,7 +626,7 @@ void TWindowModes::FormMouseMove()
         return;
     slide_.HideTime = Now() + strip::kStayShownMs;
     slide_.SlidingUp = false;
-    slide_.Top = c_.Window->frameGeometry().top();
+    slide_.Top = FrameGeometry(*c_.Window).top();
     slide_.Running = true;
     MenuTimer.start();
 }
@@ -630,9 +634,11 @@ void TWindowModes::FormMouseMove()
 void TWindowModes::MenuTimerTimer()
 {
     QMainWindow& window = *c_.Window;
-    slide_ = StripSlideTick(slide_, Now(), QCursor::pos(), window.frameGeometry().left(),
-                            window.frameGeometry().left() + ToolbarRight(), MenuOpen(), Metrics());
-    window.move(window.frameGeometry().left(), slide_.Top);
+    QRect frame = FrameGeometry(window);
+    slide_ = StripSlideTick(slide_, Now(), QCursor::pos(), frame.left(), frame.left() + ToolbarRight(), MenuOpen(),
+                            Metrics());
+    frame.moveTop(slide_.Top);
+    SetFrameGeometry(&window, frame);
     if (!slide_.Running)
         MenuTimer.stop();
 }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -222,6 +223,9 @@ private:
     // The dock the strip was placed by: the menu's group has changed the check when its item's
     // click arrives.
     TStripDock lastDock_ = TStripDock::Top;
+    // The frame the window had before it became the strip: it gets it back, as the framework
+    // learns it only once the window shows.
+    QMargins expandedFrame_;
     // The check-in form already brought to the front: each form is brought forward once.
     QPointer<QWidget> checkInBroughtForward_;
 };

@@ -11,7 +11,7 @@ namespace {
 QRect ScreenRectOf(const QWidget* Parent)
 {
     if (Parent->isWindow())
-        return Parent->frameGeometry();
+        return FrameGeometry(*Parent);
     return QRect(Parent->mapToGlobal(QPoint(0, 0)), Parent->size());
 }
 
@@ -55,7 +55,7 @@ QPoint PositionFormOrigin(const QRect& R, const QSize& size, TSVUIPositionStyle 
 void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int Left, int Top, bool StayOnTop)
 {
     const QPoint origin =
-        PositionFormOrigin(ReferenceRect(Form, Parent), Form->frameGeometry().size(), Style, Left, Top);
+        PositionFormOrigin(ReferenceRect(Form, Parent), FrameGeometry(*Form).size(), Style, Left, Top);
     const bool wasVisible = Form->isVisible();
     // Changing the flags of a visible window hides it, so only a real change is made.
     if (Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != StayOnTop)
@@ -97,17 +97,42 @@ bool RestoreFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QStr
     return true;
 }
 
+QMargins FrameMargins(const QWidget& Window)
+{
+    if (Window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    const QRect frame = Window.frameGeometry();
+    const QRect inside = Window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+QRect FrameGeometry(const QWidget& Window)
+{
+    return Window.geometry().marginsAdded(FrameMargins(Window));
+}
+
 void SetFrameGeometry(QWidget* Form, const QRect& Frame)
 {
-    // move() places the frame, resize() the window inside it.
+    if (Form->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        SetFrameGeometry(Form, Frame, {});
+        return;
+    }
+    // move() places the frame (on a window not yet shown once the window system has given it one),
+    // resize() the window inside it.
     const QSize frameExtra = Form->frameGeometry().size() - Form->size();
     Form->move(Frame.topLeft());
     Form->resize(Frame.size() - frameExtra);
 }
 
+void SetFrameGeometry(QWidget* Form, const QRect& Frame, const QMargins& Margins)
+{
+    Form->setGeometry(Frame.marginsRemoved(Margins));
+}
+
 void SaveFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString& Key)
 {
-    const QRect frame = Form->frameGeometry();
+    const QRect frame = FrameGeometry(*Form);
     const std::pair<const char*, int> values[] = {{"WS", ordinalOfWindowState(Form->windowState())},
                                                   {"L", frame.left()},
                                                   {"T", frame.top()},

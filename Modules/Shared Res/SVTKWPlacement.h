@@ -4,6 +4,7 @@
 
 #include "Registry.h"
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -25,9 +26,22 @@ QPoint PositionFormOrigin(const QRect& R, const QSize& size, TSVUIPositionStyle 
 // nullptr, and keeps it on top of other windows or not. A visible Form stays visible.
 void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int Left, int Top, bool StayOnTop);
 
-// Places a window so that its frame (title bar and borders included) covers Frame: what
-// frameGeometry() gives back, so a placement stored and restored stays the same size.
+// The margins a window's frame (title bar and borders) adds around it. A frameless window has
+// none: the framework goes on reporting the frame of its last framed style until the window system
+// next tells it the window's place, and a window placed by that old frame lands off by it.
+QMargins FrameMargins(const QWidget& Window);
+
+// A window's frame on the screen by FrameMargins: what SetFrameGeometry places and a stored
+// placement keeps.
+QRect FrameGeometry(const QWidget& Window);
+
+// Places a window so that its frame covers Frame, so a placement stored and restored stays the
+// same size.
 void SetFrameGeometry(QWidget* Form, const QRect& Frame);
+
+// The same for a window whose style has just changed, whose frame the framework learns only once
+// it is shown: Margins is the frame it will have (the one it had before in that style).
+void SetFrameGeometry(QWidget* Form, const QRect& Frame, const QMargins& Margins);
 
 // A window's placement kept under a key as "WS" (its state by the framework's numbers: 0 normal,
 // 1 minimised, 2 maximised) and "L", "T", "W", "H" (its frame on the screen).

@@ -90,6 +90,9 @@ constexpr long kUploadBuffer = 512 * 1024;
 constexpr auto kDeleteRetryPause = 100ms;
 constexpr std::chrono::milliseconds kInUseRetryPause = 100ms;
 constexpr auto kIdleCancelCheck = 200ms;
+// A screen shows no more than this: libcurl reports progress thousands of times a second on a fast
+// link, and a window redrawn each time takes a processor from a busy machine's transfer.
+constexpr std::chrono::milliseconds kLeastProgressInterval = 16ms;
 
 // Qt leaves a write refused by the system as "Unknown error"; the system's own reason says more.
 QString WriteFailure(const QFile& File, int Error)
@@ -735,7 +738,7 @@ void TSVTPThread::ApplySuccessTest(Attempt& A)
         DeleteUploadedFile(A);
     if (request_.Exchange != TSVTPExchange::Upload && showsProgress_) {
         A.done = A.total;
-        UpdateProgressWindow(A);
+        QueueProgress(A);
     }
 }
 
@@ -930,54 +933,72 @@ bool TSVTPThread::HandleWork(Attempt& A, qint64 Done)
         return true;
     const auto now = std::chrono::steady_clock::now();
     const auto sinceUpdate = now - lastUpdate_;
-    // libcurl also calls while no data moves; now and then such a call looks at the window, so
-    // a Cancel is seen even when the server has stalled.
+    // libcurl also calls while no data moves; now and then such a call has the window looked at,
+    // so a Cancel is seen even when the server has stalled.
     if (Done == lastDone_ && sinceUpdate < kIdleCancelCheck)
         return true;
-    if (sinceUpdate < std::chrono::milliseconds(request_.RefreshRate))
+    // The last bytes are always shown, however soon after the update before.
+    const bool whole = A.total > 0 && Done >= A.total;
+    if (!whole && sinceUpdate < std::max(std::chrono::milliseconds(request_.RefreshRate), kLeastProgressInterval))
         return true;
     lastUpdate_ = now;
     lastDone_ = Done;
-    UpdateProgressWindow(A);
-    return !Stopped() && !Cancelled();
+    QueueProgress(A);
+    return true;
 }
 
-void TSVTPThread::UpdateProgressWindow(Attempt& A)
+// The transfer never waits for the window: waiting for a busy main thread on every chunk would
+// hold a large upload at half of what the connection moves.
+void TSVTPThread::QueueProgress(const Attempt& A)
 {
-    const QString shownName = request_.Exchange == TSVTPExchange::Upload ? request_.FileName
-                                                                          : request_.SaveAs.Filename;
-    OnMainThread([&] {
-        if (component_ == nullptr)
-            return;
-        TSVTPUIFrm* window = component_->TransferWindow();
-        if (window != nullptr && window->CancelRequested()) {
-            cancelled_.store(true);
-            return;
-        }
-        if (A.total <= 0)
-            return;
-        const int percent = int(A.done * 100 / A.total);
-        if (pb_)
-            pb_->setValue(percent);
-        if (window != nullptr) {
-            // Local time is read on the main thread only: the C library's time-zone state is
-            // not for threads to share.
-            const TDateTime now = Now();
-            const double elapsedDays =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - attemptStart_).count() / 86'400.0;
-            window->ShowProgress(FileNamePart(shownName), A.done, A.total, percent, now - elapsedDays, now);
-        }
-    });
+    shownDone_.store(A.done);
+    shownTotal_.store(A.total);
+    shownStart_.store(attemptStart_.time_since_epoch().count());
+    if (!progressQueued_.exchange(true))
+        QMetaObject::invokeMethod(this, "ShowProgress", Qt::QueuedConnection);
+}
+
+void TSVTPThread::ShowProgress()
+{
+    progressQueued_.store(false);
+    if (component_ == nullptr)
+        return;
+    TSVTPUIFrm* window = component_->TransferWindow();
+    if (window != nullptr && window->CancelRequested()) {
+        cancelled_.store(true);
+        return;
+    }
+    const qint64 done = shownDone_.load();
+    const qint64 total = shownTotal_.load();
+    if (total <= 0)
+        return;
+    const int percent = int(done * 100 / total);
+    if (pb_)
+        pb_->setValue(percent);
+    if (window != nullptr) {
+        const QString shownName =
+            request_.Exchange == TSVTPExchange::Upload ? request_.FileName : request_.SaveAs.Filename;
+        const std::chrono::steady_clock::time_point start{std::chrono::steady_clock::duration{shownStart_.load()}};
+        // Local time is read on the main thread only: the C library's time-zone state is not for
+        // threads to share.
+        const TDateTime now = Now();
+        const double elapsedDays =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 86'400.0;
+        window->ShowProgress(FileNamePart(shownName), done, total, percent, now - elapsedDays, now);
+    }
 }
 
 void TSVTPThread::UpdateCancelButton(bool Connected)
 {
     if (!showsProgress_)
         return;
-    OnMainThread([this, Connected] {
-        if (component_ != nullptr && component_->TransferWindow() != nullptr)
-            component_->TransferWindow()->SetConnected(Connected);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, Connected] {
+            if (component_ != nullptr && component_->TransferWindow() != nullptr)
+                component_->TransferWindow()->SetConnected(Connected);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSVTPThread::Deliver(const Attempt& A)

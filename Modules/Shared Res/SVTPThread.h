@@ -80,7 +80,8 @@ struct TSVTPResult {
 // while the server reports its database unavailable and the caller asked for that. The exchange
 // runs on a thread of the kit's own pool (a warm thread starts a request in a fraction of the
 // time a new one takes); the object lives on the main thread, and every step that touches the
-// user interface or the component runs there as a blocking call into it. The component detaches
+// user interface or the component runs there: progress and the Cancel button's state as queued
+// calls the exchange never waits for, everything else as a blocking call into it. The component detaches
 // a worker when it no longer wants its result, so a stopped or orphaned worker reaches nothing
 // but itself. The object deletes itself once its exchange has ended.
 class TSVTPThread : public QObject, private QRunnable {
@@ -114,6 +115,7 @@ private:
     void Execute();
     Q_INVOKABLE void RunMainThreadStep();
     Q_INVOKABLE void ShowHourglass();
+    Q_INVOKABLE void ShowProgress();
 
     template <class Step>
     void OnMainThread(Step&& step);
@@ -142,7 +144,7 @@ private:
     static int TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int64_t DownloadNow,
                             std::int64_t UploadTotal, std::int64_t UploadNow);
     bool HandleWork(Attempt& A, qint64 Done);
-    void UpdateProgressWindow(Attempt& A);
+    void QueueProgress(const Attempt& A);
     void UpdateCancelButton(bool Connected);
 
     // Main thread only.
@@ -156,6 +158,11 @@ private:
     std::mutex waitMutex_;
     std::condition_variable waitChanged_;
     std::function<void()> mainThreadStep_;  // set by the worker while it waits for the main thread
+    // The latest progress, written by the worker and shown by the one update on its way.
+    std::atomic<qint64> shownDone_{0};
+    std::atomic<qint64> shownTotal_{0};
+    std::atomic<std::chrono::steady_clock::rep> shownStart_{0};
+    std::atomic<bool> progressQueued_{false};
 
     // Worker thread only (and the main-thread steps it waits for).
     Attempt* attempt_ = nullptr;

@@ -1,6 +1,7 @@
 #include "RWFsFrm.h"
 
 #include "CommaText.h"
+#include "SVTKWPlacement.h"
 #include "TreeGridView.h"
 
 #include <QLoggingCategory>
@@ -37,7 +38,7 @@ TRWFsFrm::TRWFsFrm(QWidget* Owner)
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
     if (Owner)
-        move(Owner->frameGeometry().center() - rect().center());
+        move(FrameGeometry(*Owner).center() - rect().center());
 }
 
 void TRWFsFrm::ShowWorkflows(const QString& ResponseText)

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "MainContext.h"
 #include "SVLUS.h"
+#include "SVTKWPlacement.h"
 #include "SVTP.h"
 
 #include <QLoggingCategory>
@@ -55,7 +56,7 @@ void TSelectMDTFrm::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     QWidget* main = Context ? Context->Owner() : nullptr;
     if (!Event->spontaneous() && main && main != parentWidget())
-        move(main->frameGeometry().center() - rect().center());
+        move(FrameGeometry(*main).center() - rect().center());
     MDTLUS->SetFocus();
 }
 

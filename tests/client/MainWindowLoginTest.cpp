@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QThread>
+#include <QWindow>
 
 #include <atomic>
 #include <optional>
@@ -552,7 +553,7 @@ TEST_F(MainWindowLoginTest, ALoginWithCollapseOnShowsTheStripAndTheExitKeepsTheW
     ASSERT_TRUE(waitForSession());
 
     EXPECT_TRUE(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(0, -main.menuBar()->geometry().bottom() - 1))
+    EXPECT_EQ(main.windowHandle()->frameGeometry().topLeft(), QPoint(0, -main.menuBar()->geometry().bottom() - 1))
         << "docked at the top, its menu bar above the screen";
     main.MenuFileExitClick();
     QStringList stored;

@@ -84,6 +84,8 @@ TEST_F(ModifyPwdFrmTest, RefusedPasswordReopensTheDialogThenTheAcceptedOneIsSent
 {
     TypeEach({{"abc", "abc"}, {"N3w-pass", "N3w-pass"}});
     passwordChange->MenuFileModifyPasswordClick();
+    // Before the event loop runs: the reply may end the request at any time after.
+    EXPECT_EQ(window.statusLbl.text(), "Requesting Password Modification - Waiting on Reply...");
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Passwords must be at least 4 characters"});
     EXPECT_TRUE(dialogs.calls()[0].messageBox.topMost);
     ASSERT_TRUE(WaitForRequests(1));
@@ -91,7 +93,6 @@ TEST_F(ModifyPwdFrmTest, RefusedPasswordReopensTheDialogThenTheAcceptedOneIsSent
     EXPECT_EQ(request.path, "/174");
     EXPECT_EQ(request.postParams(), QStringList{"N3w-pass"});
     EXPECT_EQ(request.header(u"EnumMDT"), "1");
-    EXPECT_EQ(window.statusLbl.text(), "Requesting Password Modification - Waiting on Reply...");
 }
 
 TEST_F(ModifyPwdFrmTest, ServersPasswordReachesEverySessionComponentAndTheCache)

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,15 @@ protected:
     }
 
     QRect work() const { return window.screen()->availableGeometry(); }
+    // Where the window system has the window, frame included: the place the user sees, which the
+    // widget's own frame may not have caught up with yet.
+    QRect onScreen() const { return window.windowHandle()->frameGeometry(); }
+    // The window system's last report on the window has reached it, as it has by the user's next
+    // click.
+    bool reported() const
+    {
+        return QTest::qWaitFor([this] { return window.frameGeometry() == onScreen(); }, 5000);
+    }
 
     QMainWindow window;
     QToolBar* tb = nullptr;
@@ -223,19 +233,20 @@ TEST_F(WindowModesTest, UncollapsingRestoresTheWindowBeforeTheCollapseNotTheSize
     const TStripMetrics strip = modes->Metrics();
     EXPECT_EQ(strip.HiddenTop, -window.menuBar()->height()) << "the menu bar hidden above the screen";
     EXPECT_EQ(strip.RegionBottom, tb->geometry().bottom() + 1);
-    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(0, strip.HiddenTop));
-    EXPECT_EQ(window.frameGeometry().width(), window.screen()->geometry().width());
+    EXPECT_EQ(onScreen().topLeft(), QPoint(0, strip.HiddenTop));
+    EXPECT_EQ(onScreen().width(), window.screen()->geometry().width());
     EXPECT_EQ(window.mask().boundingRect().right(), panel->mapTo(&window, QPoint(panel->width(), 0)).x() + 3)
         << "only the toolbar shows, to 4 pixels past its last button";
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     modes->SizeToResults();
     EXPECT_TRUE(stripSized);
-    EXPECT_EQ(window.frameGeometry().top(), 0);
+    EXPECT_EQ(onScreen().top(), 0);
     EXPECT_TRUE(window.mask().isEmpty()) << "the results show";
+    ASSERT_TRUE(reported());
 
     controls.CollapseEnabled->trigger();
-    EXPECT_EQ(window.frameGeometry(), before);
+    EXPECT_EQ(onScreen(), before) << "the frame the window had, not the strip's";
     EXPECT_EQ(expandedState, Qt::WindowNoState);
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.mask().isEmpty());
@@ -258,12 +269,14 @@ TEST_F(WindowModesTest, TheManualPlaceIsKeptAcrossDockChanges)
     controls.DockManual->setChecked(true);
     manualStrip = QRect(250, 300, 900, 95);
     controls.CollapseEnabled->trigger();
-    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(250, 300));
-    window.move(260, 310);
+    EXPECT_EQ(onScreen().topLeft(), QPoint(250, 300));
+    // The user drags the strip.
+    window.windowHandle()->setFramePosition({260, 310});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.geometry().topLeft() == QPoint(260, 310); }, 5000));
 
     controls.DockBottom->trigger();
     EXPECT_EQ(manualStrip.topLeft(), QPoint(260, 310)) << "leaving the manual place remembers it";
-    EXPECT_EQ(window.frameGeometry().top(), work().y() + work().height() - modes->Metrics().RegionBottom);
+    EXPECT_EQ(onScreen().top(), work().y() + work().height() - modes->Metrics().RegionBottom);
 }
 
 TEST_F(WindowModesTest, AMouseMoveOverTheTopStripSlidesItOnTheClock)
@@ -274,7 +287,7 @@ TEST_F(WindowModesTest, AMouseMoveOverTheTopStripSlidesItOnTheClock)
     EXPECT_EQ(modes->Slide().HideTime, 2000);
     for (int n = 0; n < 100; ++n)
         modes->MenuTimerTimer();
-    EXPECT_EQ(window.frameGeometry().top(), 0) << "the menu bar has slid into sight";
+    EXPECT_EQ(onScreen().top(), 0) << "the menu bar has slid into sight";
 
     modes->SizeToResults();
     modes->FormMouseMove();

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -207,12 +208,19 @@ TEST_F(SVIconsTest, AFailedDownloadIsReportedAndEndsThePictureLoading)
 
 TEST_F(SVIconsTest, ListRequestCarriesTheEnabledOnlyHeader)
 {
-    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(QString(kEmptyListReply)));
+    // The reply waits until the running request was looked at: the exchange needs nothing of the
+    // main thread before its end, which could otherwise come before the look.
+    std::promise<void> lookedAt;
+    server.respond(TKWMethod::MethodEnumIcons, [looked = lookedAt.get_future().share()](const FakeRequest&) {
+        looked.wait_for(std::chrono::milliseconds(kWait));
+        return FakeReply::ok(QString(kEmptyListReply));
+    });
     icons->EnumIcons(&caller, true, false, false);
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(server.requests().first().method, int(TKWMethod::MethodEnumIcons));
     EXPECT_EQ(server.requests().first().header(u"EnabledOnly"), u"1");
     EXPECT_TRUE(icons->Busy());
+    lookedAt.set_value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, kWait));
     EXPECT_FALSE(icons->Busy());
 }
@@ -423,7 +431,8 @@ TEST_F(SVIconsTest, ClickingTheEnabledCellSendsTheNewState)
 
 TEST_F(SVIconsTest, ClosingWhileARequestRunsCancelsIt)
 {
-    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok("").stalledAfter(0));
+    // A body announced and never sent: an empty one would end the request at once.
+    server.reply(TKWMethod::MethodEnumIcons, FakeReply::ok(QString(kEmptyListReply)).stalledAfter(0));
     icons->EnumIcons(&caller, false, true, false);
     ASSERT_TRUE(server.waitForRequests(1));
     TSVIconsUIFrm* form = icons->Form();

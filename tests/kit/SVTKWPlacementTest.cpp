@@ -5,7 +5,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,35 @@ TEST(PositionForm, AHiddenFormIsPlacedWithoutBeingShown)
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(form.pos(), QPoint(40, 50));
+}
+
+// A window whose style becomes frameless goes on reporting its old frame until the window system
+// next tells it its place; placed by that frame it would land off by it.
+TEST(SetFrameGeometry, AWindowMadeFramelessAndFramedAgainLandsWhereItsFrameIsPlaced)
+{
+    QWidget form;
+    form.setGeometry(120, 140, 300, 200);
+    form.show();
+    const QMargins framed = FrameMargins(form);
+    ASSERT_FALSE(framed.isNull()) << "the platform gives windows no frame: nothing to tell apart";
+    const auto onScreen = [&form] { return form.windowHandle()->frameGeometry(); };
+
+    form.hide();
+    form.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    const QRect strip(0, -19, 640, 95);
+    SetFrameGeometry(&form, strip);
+    form.show();
+    EXPECT_EQ(onScreen(), strip);
+    EXPECT_EQ(FrameGeometry(form), strip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == onScreen(); }, 5000));
+
+    form.hide();
+    form.setWindowFlags(Qt::Window);
+    const QRect back(40, 30, 300, 200);
+    SetFrameGeometry(&form, back, framed);
+    form.show();
+    EXPECT_EQ(onScreen(), back);
+    EXPECT_EQ(FrameGeometry(form), back);
 }
 
 using FormPlacement = StavlinTest;

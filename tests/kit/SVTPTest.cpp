@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -757,6 +759,33 @@ TEST_F(SVTPTest, UploadSendsTheFileUnderItsUploadName)
     EXPECT_EQ(request.header(u"Filename"), u"Scan 01.tif");
     EXPECT_EQ(request.body, bytes);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// The progress bar is kept up to date by the main thread whenever it gets to it: the upload goes on
+// while the main thread is busy, and the bar shows the whole file once it is done.
+TEST_F(SVTPTest, UploadWithProgressDoesNotWaitForTheMainThread)
+{
+    QProgressBar progress;
+    tp->UI.Parent.PB = &progress;
+    std::mutex arrivedMutex;
+    std::condition_variable arrivedChanged;
+    bool arrived = false;
+    server.onRequest([&](const FakeRequest&) {
+        std::lock_guard lock(arrivedMutex);
+        arrived = true;
+        arrivedChanged.notify_all();
+    });
+    const QByteArray bytes(4 * 1024 * 1024, 's');
+    tp->PostFile(writeFile(QStringLiteral("scan.tif"), bytes));
+    {
+        // No event of the main thread runs meanwhile.
+        std::unique_lock lock(arrivedMutex);
+        arrivedChanged.wait_for(lock, std::chrono::milliseconds(kWait), [&] { return arrived; });
+        EXPECT_TRUE(arrived);
+    }
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(server.requests().first().body.size(), bytes.size());
+    EXPECT_EQ(progress.value(), 100);
 }
 
 TEST_F(SVTPTest, EmptyUploadIsRefusedBeforeAnythingIsSent)
