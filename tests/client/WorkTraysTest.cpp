@@ -530,7 +530,9 @@ TEST_F(DrawerCheckInTest, AFailedDocumentOrAnotherTabEndsTheBatchEarly)
         if (c.fails)
             dialogs.answer(Answer::Ok);
         window->PUMCheckInAsReplacementClick();
-        waitFor(TKWMethod::MethodCheckInModify, before + 1);
+        // The tab switch has to land while the first document's reply is still held back.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server.requestsFor(TKWMethod::MethodCheckInModify).size() > before; }, 20000));
         if (!c.fails)
             window->PC->setCurrentIndex(0);
         ASSERT_TRUE(RequestsSettled());
