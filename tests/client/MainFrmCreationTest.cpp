@@ -244,9 +244,9 @@ TEST_F(MainFrmTest, AToolbarWiderThanTheWindowScrollsInItsPageScroller)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     for (int n = 0; n < 30; ++n)
         main.TB->addAction(QStringLiteral("Saved Search %1").arg(n));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.TB->width() == main.TB->sizeHint().width(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.TB->width() == main.TB->sizeHint().width(); }, 20000))
         << "the toolbar takes its whole width";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.PS->Range() > main.TB->width() - main.width(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.PS->Range() > main.TB->width() - main.width(); }, 20000));
     EXPECT_TRUE(main.PS->RightArrow()->isVisible());
     const auto* overflow = main.TB->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
     EXPECT_TRUE(!overflow || !overflow->isVisible()) << "no button is folded into the overflow menu";

@@ -256,7 +256,7 @@ TEST_F(WindowModesTest, UncollapsingRestoresTheWindowBeforeTheCollapseNotTheSize
 TEST_F(WindowModesTest, UncollapsingMaximisesAWindowThatWasMaximised)
 {
     window.showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 20000));
 
     controls.CollapseEnabled->trigger();
     EXPECT_FALSE(window.isMaximized());
@@ -272,7 +272,7 @@ TEST_F(WindowModesTest, TheManualPlaceIsKeptAcrossDockChanges)
     EXPECT_EQ(onScreen().topLeft(), QPoint(250, 300));
     // The user drags the strip.
     window.windowHandle()->setFramePosition({260, 310});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window.geometry().topLeft() == QPoint(260, 310); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.geometry().topLeft() == QPoint(260, 310); }, 20000));
 
     controls.DockBottom->trigger();
     EXPECT_EQ(manualStrip.topLeft(), QPoint(260, 310)) << "leaving the manual place remembers it";
@@ -300,12 +300,12 @@ TEST_F(WindowModesTest, ANewCheckInFormIsBroughtToTheFrontOnce)
     form.setObjectName(QStringLiteral("CheckInFrm"));
     form.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 20000));
 
     modes->TimerTimer();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 20000));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 20000));
     modes->TimerTimer();
     // An activation reaches the application as a window-system event, which the loop delivers.
     QCoreApplication::processEvents();

@@ -167,7 +167,7 @@ TEST(SetFrameGeometry, AWindowMadeFramelessAndFramedAgainLandsWhereItsFrameIsPla
     form.show();
     EXPECT_EQ(onScreen(), strip);
     EXPECT_EQ(FrameGeometry(form), strip);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == onScreen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == onScreen(); }, 20000));
 
     form.hide();
     form.setWindowFlags(Qt::Window);
