@@ -3,6 +3,9 @@
 // over the same stretch. Time beyond the CPU
 // time is time the window waits, on the disk mostly (the settings store).
 // Goal: wall at most 1.5 times the CPU time ("wall_over_cpu" <= 1.5).
+// The server answers the requests the login leaves behind (the sample session's server, which
+// answers what it has no sample for with an empty reply); their replies are let in between the
+// logins, outside the timed stretch, so that each login starts with no request of the one before.
 // Each login goes to a settings store of its own, opened beforehand as the program opens it at
 // start: the first login of a user writes every value anew, later ones mostly rewrite the same
 // values, which costs the store next to nothing. The stores live on the ordinary temporary
@@ -15,7 +18,9 @@
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
+#include "SVTPThread.h"
 
+#include "FakeServer.h"
 #include "SampleSession.h"
 
 #include <QApplication>
@@ -30,8 +35,6 @@
 #include <ctime>
 
 namespace {
-
-constexpr std::uint16_t kServerPort = 8080;  // never connected to: the reply is applied directly
 
 QString benchFolder;
 
@@ -56,15 +59,21 @@ void freshSettingsStore(int login)
     TKWRegGetValueString(platform::RegistryRoot::CurrentUser, QStringLiteral("Software"), QStringLiteral("Opened"));
 }
 
-// The profile the login dialog would have made current.
-void logInAs()
+// The profile the login dialog would have made current, and the main component it connected to
+// the server.
+void logInAs(std::uint16_t Port, TSVTP& TP)
 {
     CurrentProfile = {};
-    CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(kServerPort);
+    CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(Port);
     CurrentProfile.Host = QStringLiteral("127.0.0.1");
+    CurrentProfile.Port = Port;
     CurrentProfile.DB = QStringLiteral("Records");
     CurrentProfile.UN = QStringLiteral("ann");
     CurrentProfile.LoginPending = true;
+    TP.Server.Server = CurrentProfile.Host;
+    TP.Server.Port = Port;
+    TP.Login.DB = CurrentProfile.DB;
+    TP.Login.UN = CurrentProfile.UN;
 }
 
 // What the reply leaves to the event loop (posted events, zero-time timers, deferred deletes) is
@@ -78,13 +87,25 @@ void finishDeferredWork()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The requests the login sent have ended and their replies have been handled.
+void settleRequests()
+{
+    // A worker is counted until its deferred deletion, which only a loop at this level delivers.
+    while (TSVTPThread::LiveCount() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    finishDeferredWork();
+}
+
 void BM_ApplyLoginReply(benchmark::State& state)
 {
+    FakeServer server;
     TMainFrm main;
     main.ShowLogin = {};
     main.show();
     QCoreApplication::processEvents();
-    const QStringList items = SampleSessionItems(kServerPort);
+    const QStringList items = SampleSessionItems(server.port());
     const QStringList headers = SampleSessionHeaders();
     TKWSessionSettings settings;
     settings.Version = QStringLiteral("1.0.0.0");
@@ -94,7 +115,7 @@ void BM_ApplyLoginReply(benchmark::State& state)
     int login = 0;
     for (auto _ : state) {
         freshSettingsStore(++login);
-        logInAs();
+        logInAs(server.port(), *main.TP);
         const double wallStart = wallSeconds();
         const double cpuStart = threadCpuSeconds();
         HandleLoginReply(items, headers, *main.TP, main, settings);
@@ -104,6 +125,7 @@ void BM_ApplyLoginReply(benchmark::State& state)
         cpu += cpuTook;
         wall += wallTook;
         state.SetIterationTime(wallTook);
+        settleRequests();
     }
     const double n = double(state.iterations());
     state.counters["wall_ms"] = wall / n * 1e3;
@@ -122,7 +144,7 @@ int main(int argc, char** argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/LoginApplyBench-XXXXXX"));
     benchFolder = home.path();
     for (const char* variable :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = home.path() + u'/' + QString::fromLatin1(variable);
         QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(variable, QFile::encodeName(folder));
