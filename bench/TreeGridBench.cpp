@@ -15,8 +15,10 @@
 //   collapse all, clear and destroying the view stay within a few times of QStandardItemModel
 //   ("grid_over_standard", the sides taking turns round by round): hand-written tree models fall
 //   into quadratic time there through persistent indexes. Clearing grows linearly with the rows
-//   ("growth_from_tenth" about 10 from 10,000 containers to 100,000), measured with the view and
-//   without one, where only the model's rows are freed.
+//   ("growth_from_tenth" about 10 from 10,000 containers to 100,000), measured with the view over
+//   containers expanded one by one, as the program's user expands them, and without a view, where
+//   only the model's rows are freed. The clear after an expand all is reported beside them: Qt's
+//   view then keeps a persistent index for every row, records included, and its reset frees them.
 
 #include "CommaText.h"
 #include "InterleavedRounds.h"
@@ -255,9 +257,20 @@ void fillTwoLevelStandard(QStandardItemModel& model, int containers)
     }
 }
 
-// ClearUnviewed: the clear of the model alone, with no view to reset, so that what the model's rows
-// cost is told apart from what the view spends on its expanded rows.
-enum class TreeStep { ExpandAll, CollapseAll, Clear, DestroyView, ClearUnviewed };
+// Clear: the containers expanded one by one, as the user expands them; the view keeps a persistent
+// index for each. ClearUnviewed: the clear of the model alone, with no view to reset, so that what
+// the model's rows cost is told apart from what the view spends on its expanded rows.
+// ClearExpandedAll: after an expand all, for which Qt's view keeps a persistent index for every
+// row, the records as well; the program has no such command.
+enum class TreeStep { ExpandAll, CollapseAll, Clear, DestroyView, ClearUnviewed, ClearExpandedAll };
+
+// Before the view's first layout, so that each expansion is only noted.
+void expandEachContainer(QTreeView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        view.expand(model->index(row, 0));
+}
 
 std::shared_ptr<void> setupTreeGrid(std::unique_ptr<QTreeView>& view, std::function<void()>& clear, int containers)
 {
@@ -292,9 +305,11 @@ double TimedStep(TreeStep step, TreeSetup setup, int containers)
     if (step == TreeStep::ClearUnviewed) {
         view->setModel(nullptr);
     } else {
+        if (step == TreeStep::Clear)
+            expandEachContainer(*view);
         view->resize(800, 600);
         view->show();
-        if (step != TreeStep::ExpandAll)
+        if (step != TreeStep::ExpandAll && step != TreeStep::Clear)
             view->expandAll();
     }
     QApplication::processEvents();
@@ -303,7 +318,8 @@ double TimedStep(TreeStep step, TreeSetup setup, int containers)
         case TreeStep::ExpandAll: view->expandAll(); break;
         case TreeStep::CollapseAll: view->collapseAll(); break;
         case TreeStep::Clear:
-        case TreeStep::ClearUnviewed: clear(); break;
+        case TreeStep::ClearUnviewed:
+        case TreeStep::ClearExpandedAll: clear(); break;
         // The grid's view takes its rows with it, so the other view's model goes as well.
         case TreeStep::DestroyView:
             view.reset();
@@ -352,12 +368,13 @@ BENCHMARK(BM_SortTreeGridByText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortStandardModelByText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstScreenOfTreeGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Steps (expand all 0, collapse all 1, clear 2, destroying the view 3, clear with no view 4) by
-// containers; the growth from ten times fewer containers shows whether a step stays linear.
+// Steps (expand all 0, collapse all 1, clear 2, destroying the view 3, clear with no view 4, clear
+// after expand all 5) by containers; the growth from ten times fewer containers shows whether a step
+// stays linear.
 BENCHMARK(BM_TreeStep)
     ->ArgsProduct({{0, 1, 2, 3}, {1'000, 10'000}})
     ->Args({2, 100'000})
-    ->ArgsProduct({{4}, {1'000, 10'000, 100'000}})
+    ->ArgsProduct({{4, 5}, {1'000, 10'000, 100'000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
