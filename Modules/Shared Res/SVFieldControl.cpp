@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QStringListModel>
 
@@ -230,6 +231,11 @@ void TSVHistoryCombo::ReplaceWithPickList(TPickListSource Source)
 {
     // Sized now as it will be with the list, so that making the list moves nothing.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The items are lines of text in one font, as high as each other; without this the drop-down
+    // lays out every line's text on opening, about a second for 100,000 values. The drop-down
+    // shows no wider than itself either way, eliding what is longer.
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
     PickListSource = std::move(Source);
 }
 

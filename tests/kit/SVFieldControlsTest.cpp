@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -607,6 +608,37 @@ TEST_F(SVFieldControlsTest, MakingAPickListKeepsWhatIsBeingTyped)
     combo->lineEdit()->setSelection(3, -2);
     QTest::keyClicks(combo, u"e"_s);
     EXPECT_EQ(name->Text(), u"Per"_s);
+}
+
+// Counts the items the drop-down measures.
+class MeasureCounter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        ++Measured;
+        return QStyledItemDelegate::sizeHint(Option, Index);
+    }
+    mutable int Measured = 0;
+};
+
+// A column's values may be a hundred thousand: the drop-down measures a few of them, not each.
+TEST_F(SVFieldControlsTest, OpeningALongPickListMeasuresAFewValuesNotEach)
+{
+    QStringList values;
+    for (int number = 1; number <= 1000; ++number)
+        values << u"Value %1"_s.arg(number);
+    auto* name = make<TSVTxt>();
+    name->SetPickList([&values] { return values; });
+    form.show();
+    auto* combo = name->findChild<QComboBox*>(u"ComboBox"_s);
+    auto* counter = new MeasureCounter(combo);
+    combo->setItemDelegate(counter);
+
+    combo->showPopup();
+    EXPECT_EQ(listed(name), values);
+    EXPECT_LT(counter->Measured, 50);
+    combo->hidePopup();
 }
 
 // ---- Captions and sizing ----
