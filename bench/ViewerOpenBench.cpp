@@ -7,16 +7,20 @@
 // folder's files with plain reads ("ratio_to_read" <= 5 at 100,000 records), and the time grows
 // linearly with the records: from 10,000 records to 100,000 at most 12 times
 // ("growth_from_10k" <= 12, room for the caches a tenfold text outgrows). 1,000 and 10,000
-// records are reported too. The sides take turns round by round (bench/InterleavedRounds.h), and
-// each ratio is the median of the rounds' ratios with its range.
+// records are reported too, and beside them the first opening of the title field's drop-down
+// ("title_dropdown_ms"), which makes the list the open leaves unmade. The sides take turns round
+// by round (bench/InterleavedRounds.h), and each ratio is the median of the rounds' ratios with
+// its range.
 
 #include "ExportFolderWriter.h"
 #include "InterleavedRounds.h"
 #include "Main.h"
+#include "SVTxt.h"
 #include "TreeGridView.h"
 #include "WidgetBenchmarkMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -81,6 +85,24 @@ double OpenToPainted(const QString& Folder)
     return took;
 }
 
+// The search form's lists are made when the user first reaches them, not in the open: the first
+// opening of the title field's drop-down (a value a record) is what the user then waits for.
+double FirstTitleDropDown(const QString& Folder)
+{
+    auto main = std::make_unique<viewer::TMainFrm>(Folder);
+    main->show();
+    QApplication::processEvents();
+    auto* titles = main->findChild<TSVTxt*>(QStringLiteral("TxtTitle"))->findChild<QComboBox*>();
+    const double took = bench::SecondsOf([&] {
+        titles->showPopup();
+        QApplication::processEvents();
+    });
+    titles->hidePopup();
+    main.reset();
+    QApplication::processEvents();
+    return took;
+}
+
 // Every file of the folder read whole with plain reads: the least an opening has to do.
 double ReadFiles(const QString& Folder)
 {
@@ -127,6 +149,7 @@ void BM_OpenExport(benchmark::State& State)
     bench::Report(State, "read_ms", rounds.Of(Read), 1e3);
     bench::Report(State, "ratio_to_read", rounds.Ratio(Open, Read));
     State.counters["us_per_record"] = rounds.Of(Open).median * 1e6 / records;
+    State.counters["title_dropdown_ms"] = FirstTitleDropDown(folder.path()) * 1e3;
     if (records == 100'000 && OpenMedians().contains(10'000))
         State.counters["growth_from_10k"] = OpenMedians()[records] / OpenMedians()[10'000];
 }

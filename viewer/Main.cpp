@@ -501,14 +501,14 @@ void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const 
         text->setObjectName(Kind == -11  ? QStringLiteral("TxtDocumentFilename")
                             : Kind == -2 ? QStringLiteral("TxtTitle")
                                          : QStringLiteral("Txt%1").arg(TxtFields.size()));
-        text->SetPickList(PickListOf(Values));
+        text->SetPickList([Values] { return PickListOf(Values); });
         field = text;
     } else if (Kind == 1) {
         auto* number = new TSVInt(SBoxContents);
         IntFields.append(number);
         number->setObjectName(QStringLiteral("Int%1").arg(IntFields.size()));
         number->SetText(QString());
-        number->SetPickList(PickListOf(Values));
+        number->SetPickList([Values] { return PickListOf(Values); });
         field = number;
     } else if (Kind == 2 || Kind == -7) {
         auto* date = new TSVDTP(SBoxContents);

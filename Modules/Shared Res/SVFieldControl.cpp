@@ -5,9 +5,15 @@
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QStringListModel>
+
+#include <utility>
 
 namespace {
 
@@ -215,19 +221,85 @@ void TSVHistoryCombo::ReplaceItems(const QStringList& Items)
 {
     const QSignalBlocker blocker(this);
     const QString text = currentText();
+    PickListSource = nullptr;
     clear();
     addItems(Items);
     setEditText(text);
 }
 
-void TSVHistoryCombo::ReplaceWithPickList(const QStringList& Items)
+void TSVHistoryCombo::ReplaceWithPickList(TPickListSource Source)
 {
-    const QSignalBlocker blocker(this);
-    const QString text = currentText();
+    // Sized now as it will be with the list, so that making the list moves nothing.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The items are lines of text in one font, as high as each other; without this the drop-down
+    // lays out every line's text on opening, about a second for 100,000 values. The drop-down
+    // shows no wider than itself either way, eliding what is longer.
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
+    PickListSource = std::move(Source);
+}
+
+void TSVHistoryCombo::showPopup()
+{
+    MakePickList();
+    QComboBox::showPopup();
+}
+
+bool TSVHistoryCombo::event(QEvent* Event)
+{
+    if (PickListSource && ReachesPickList(Event))
+        MakePickList();
+    return QComboBox::event(Event);
+}
+
+// Typed text is completed from the list, and the arrow and page keys and the wheel step through
+// it; other keys (Tab through the form, editing keys) leave it unmade.
+bool TSVHistoryCombo::ReachesPickList(const QEvent* Event) const
+{
+    switch (Event->type()) {
+    case QEvent::Wheel:
+        return true;
+    case QEvent::InputMethod:
+        return !static_cast<const QInputMethodEvent*>(Event)->commitString().isEmpty();
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<const QKeyEvent*>(Event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return !key->text().isEmpty() && key->text().front().isPrint();
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+// Qt puts the first item into the line edit when the model changes: what is being typed, with
+// its cursor and selection, is put back.
+void TSVHistoryCombo::MakePickList()
+{
+    if (!PickListSource)
+        return;
+    const TPickListSource source = std::exchange(PickListSource, nullptr);
+    const QSignalBlocker blocker(this);
+    QLineEdit* edit = lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = int(edit->selectedText().size());
     // The model before, a child of the box, goes with the new one.
-    setModel(new QStringListModel(Items, this));
+    setModel(new QStringListModel(source(), this));
     setEditText(text);
+    if (selectionStart < 0)
+        edit->setCursorPosition(cursor);
+    else if (cursor == selectionStart)
+        edit->setSelection(selectionStart + selectionLength, -selectionLength);
+    else
+        edit->setSelection(selectionStart, selectionLength);
 }
 
 void TSVHistoryCombo::AppendItem(const QString& Text)

@@ -22,6 +22,9 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 // The most values a field's history keeps.
 inline constexpr int kFieldHistoryCount = 10;
 
+// Makes a field's pick list; called once, when the list is first needed.
+using TPickListSource = std::function<QStringList()>;
+
 // An editable combo box whose list is the field's history. Changing the list never changes the
 // text being edited.
 class TSVHistoryCombo : public QComboBox {
@@ -37,10 +40,23 @@ public:
     void ReplaceItems(const QStringList& Items);
     // The same for a pick list, which may hold every value of a column, thousands of them: a
     // string list model holds them without an item object each, and the box is not sized to the
-    // longest of them.
-    void ReplaceWithPickList(const QStringList& Items);
+    // longest of them. A form may hold many such lists, so each is made only when the user first
+    // reaches it: opening the drop-down, typing (the inline completion offers its values), or
+    // stepping through it with a key or the wheel. Until then the box lists nothing.
+    void ReplaceWithPickList(TPickListSource Source);
     void AppendItem(const QString& Text);
     QStringList Items() const;
+
+    void showPopup() override;
+
+protected:
+    bool event(QEvent* Event) override;
+
+private:
+    bool ReachesPickList(const QEvent* Event) const;
+    void MakePickList();
+
+    TPickListSource PickListSource;
 };
 
 // What every captioned field control shares: a caption label beside or above the inputs, the

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -81,9 +82,9 @@ void TSVInt::SetMax(int Max)
         SetValue(Max);
 }
 
-void TSVInt::SetPickList(const QStringList& Lines)
+void TSVInt::SetPickList(TPickListSource Source)
 {
-    Combo->ReplaceWithPickList(Lines);
+    Combo->ReplaceWithPickList(std::move(Source));
 }
 
 void TSVInt::SetText(const QString& Text)

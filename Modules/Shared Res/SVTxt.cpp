@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 
 constexpr int kMaxTextLength = 256;
@@ -42,9 +44,9 @@ bool TSVTxt::Validate(bool AsInteger)
     return true;
 }
 
-void TSVTxt::SetPickList(const QStringList& Lines)
+void TSVTxt::SetPickList(TPickListSource Source)
 {
-    Combo->ReplaceWithPickList(Lines);
+    Combo->ReplaceWithPickList(std::move(Source));
 }
 
 void TSVTxt::LoadHistory()

@@ -29,8 +29,9 @@ public:
     // history is full.
     void SaveHistory();
 
-    // The drop-down offers exactly these lines, in this order; the text stays as it is.
-    void SetPickList(const QStringList& Lines);
+    // The drop-down offers exactly the lines Source makes, in their order, made when the user
+    // first reaches the list; the text stays as it is.
+    void SetPickList(TPickListSource Source);
 
 protected:
     QWidget* FocusInput() const override;

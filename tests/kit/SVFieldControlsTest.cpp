@@ -16,11 +16,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -526,6 +529,116 @@ TEST_F(SVFieldControlsTest, AFieldFilledFromTheFileNameKeepsNoHistory)
 
     EXPECT_TRUE(listed(name).isEmpty());
     EXPECT_EQ(storedHistory().mid(0, 2), (QStringList{u"Harbour"_s, u""_s}));
+}
+
+// ---- Pick lists ----
+
+// The ways a user reaches a field's pick list, and the field's text after each.
+struct PickListRoute {
+    const char* name;
+    std::function<void(QComboBox*)> reach;
+    QString text;
+};
+
+void TurnWheelDown(QComboBox* Combo)
+{
+    QWheelEvent wheel(QPointF(5, 5), Combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Combo, &wheel);
+}
+
+const PickListRoute kPickListRoutes[] = {
+    {"OpeningTheDropDown", [](QComboBox* c) { c->showPopup(); c->hidePopup(); }, u""_s},
+    {"F4", [](QComboBox* c) { QTest::keyClick(c, Qt::Key_F4); c->hidePopup(); }, u""_s},
+    // Completed inline from the list, in the case typed.
+    {"Typing", [](QComboBox* c) { QTest::keyClicks(c, u"q"_s); }, u"quay"_s},
+    {"DownKey", [](QComboBox* c) { QTest::keyClick(c, Qt::Key_Down); }, u"Pier"_s},
+    {"Wheel", TurnWheelDown, u"Pier"_s},
+};
+
+// The keys go where a user's go, to the focused field (the inline completion works only there).
+TEST_F(SVFieldControlsTest, APickListIsMadeOnceWhenTheUserFirstReachesIt)
+{
+    const QStringList picks{u"Harbour"_s, u"Pier"_s, u"Quay"_s};
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (const PickListRoute& route : kPickListRoutes) {
+        SCOPED_TRACE(route.name);
+        auto* name = make<TSVTxt>();
+        int made = 0;
+        name->SetPickList([&] {
+            ++made;
+            return picks;
+        });
+        name->show();
+        name->SetFocus();
+        auto* combo = name->findChild<QComboBox*>(u"ComboBox"_s);
+        ASSERT_EQ(QApplication::focusWidget(), combo);
+        QTest::keyClick(combo, Qt::Key_Tab);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Backspace);
+        EXPECT_EQ(made, 0);
+
+        route.reach(combo);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(name->Text(), route.text);
+        combo->showPopup();
+        combo->hidePopup();
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(listed(name), picks);
+        delete name;
+    }
+}
+
+TEST_F(SVFieldControlsTest, MakingAPickListKeepsWhatIsBeingTyped)
+{
+    auto* name = make<TSVTxt>();
+    name->SetPickList([] { return QStringList{u"Harbour"_s, u"Quay"_s}; });
+    name->SetText(u"Pier"_s);
+    auto* combo = name->findChild<QComboBox*>(u"ComboBox"_s);
+    combo->lineEdit()->setCursorPosition(1);
+
+    QTest::keyClicks(combo, u"x"_s);
+    EXPECT_EQ(name->Text(), u"Pxier"_s);
+    EXPECT_EQ(listed(name), (QStringList{u"Harbour"_s, u"Quay"_s}));
+
+    name->SetText(u"Pier"_s);
+    name->SetPickList([] { return QStringList{u"Quay"_s}; });
+    combo->lineEdit()->setSelection(3, -2);
+    QTest::keyClicks(combo, u"e"_s);
+    EXPECT_EQ(name->Text(), u"Per"_s);
+}
+
+// Counts the items the drop-down measures.
+class MeasureCounter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        ++Measured;
+        return QStyledItemDelegate::sizeHint(Option, Index);
+    }
+    mutable int Measured = 0;
+};
+
+// A column's values may be a hundred thousand: the drop-down measures a few of them, not each.
+TEST_F(SVFieldControlsTest, OpeningALongPickListMeasuresAFewValuesNotEach)
+{
+    QStringList values;
+    for (int number = 1; number <= 1000; ++number)
+        values << u"Value %1"_s.arg(number);
+    auto* name = make<TSVTxt>();
+    name->SetPickList([&values] { return values; });
+    form.show();
+    auto* combo = name->findChild<QComboBox*>(u"ComboBox"_s);
+    auto* counter = new MeasureCounter(combo);
+    combo->setItemDelegate(counter);
+
+    combo->showPopup();
+    EXPECT_EQ(listed(name), values);
+    EXPECT_LT(counter->Measured, 50);
+    combo->hidePopup();
 }
 
 // ---- Captions and sizing ----

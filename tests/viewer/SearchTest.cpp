@@ -144,7 +144,11 @@ TEST_F(SearchTest, TheDefaultPanelHasOneFieldPerSearchableColumnWithSortedPickLi
     EXPECT_EQ(panelFields(), (QStringList{"TxtTitle:Title", "TxtDocumentFilename:Document Filename",
                                           "DTPRecordCreated:Record Created", "Txt3:Customer", "Int1:Amount",
                                           "DTP2:Due", "Bool1:Paid"}));
-    const QStringList picks = ComboItems(field<TSVTxt>("TxtTitle")->findChild<QComboBox*>());
+    // The list is made when the user first opens it.
+    QComboBox* titles = field<TSVTxt>("TxtTitle")->findChild<QComboBox*>();
+    titles->showPopup();
+    titles->hidePopup();
+    const QStringList picks = ComboItems(titles);
     // One entry per spelling met first, whatever its case.
     EXPECT_EQ(picks.first(), QStringLiteral("Invoice"));
     EXPECT_FALSE(picks.contains("invoice"));
