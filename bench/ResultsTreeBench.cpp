@@ -3,7 +3,8 @@
 //
 // Goals:
 // - A reply of 1,000, 10,000 and 100,000 rows of 27 columns (Windows-1252 bytes) through
-//   SearchTPComplete to the tree's first screen painted takes at most twice as long as reading the
+//   SearchTPComplete, with the filters and the hooks the main window sets (its search history
+//   among them), to the tree's first screen painted takes at most twice as long as reading the
 //   same bytes with ReadListReply ("ratio_to_list_reply" <= 2), at every size; the reference is the
 //   Windows-1252 decode of the bytes ("ratio_to_decode"), the kit's reader is reported beside it.
 //   From 10,000 rows to 100,000 the time grows at most 12 times ("growth_from_10k" <= 12). The
@@ -20,6 +21,7 @@
 #include "ResultFilters.h"
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
+#include "SearchHistory.h"
 #include "SearchOptions.h"
 #include "SearchQuery.h"
 #include "WindowModes.h"
@@ -140,12 +142,14 @@ struct Results {
         : query(context),
           filters(context, &page),
           tree(context, query, filters),
-          behaviour(context, query, filters)
+          behaviour(context, query, filters),
+          history(context, query, tree)
     {
         context.window.resize(1000, 700);
         // The main window's hooks; its window, not collapsed to a strip, keeps its size.
         tree.RowsAdded = [this] { behaviour.SyncImages(); };
         tree.SizeToResults = [] {};
+        tree.SaveSearchHistory = [this] { history.SaveSearchHistory(); };
     }
     void reply(TKWMethod Method, const QString& Text)
     {
@@ -159,6 +163,7 @@ struct Results {
     TResultFilters filters;
     TResultsTree tree;
     TResultsTreeBehaviour behaviour;
+    TSearchHistory history;
 };
 
 QString Config()
@@ -200,6 +205,8 @@ double ReplyToFirstScreen(const QByteArray& Bytes)
         results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(Bytes));
         results->context.tree->repaint();
     });
+    // Its snapshot leaves the working folder before the next round.
+    results->history.ClearSearchHistory();
     results.reset();
     QApplication::processEvents();
     return took;
@@ -255,6 +262,9 @@ void BM_ReplyToFirstScreen(benchmark::State& State)
 std::unique_ptr<Results> LoadedContainers()
 {
     auto results = std::make_unique<Results>();
+    // Untimed filling: a snapshot of the growing tree after each of its 10,001 replies would be
+    // most of the run.
+    results->tree.SaveSearchHistory = nullptr;
     QStringList root{QStringLiteral("0"), QString()};
     for (int container = 1; container <= kContainers; ++container)
         root << WriteCommaText({QString::number(container), QStringLiteral("Box %1").arg(container)});

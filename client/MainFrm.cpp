@@ -431,8 +431,9 @@ void TMainFrm::CloseForReal()
     Q_EMIT ClosedForReal();
 }
 
-// Folder watchers are the only threads the client starts outside its requests; they are stopped
-// and joined here so none outlives the window it reports to.
+// Folder watchers are the only threads the client starts outside its requests and the search
+// history's writes (which the session's save waits for); they are stopped and joined here so none
+// outlives the window it reports to.
 void TMainFrm::StopWatchers()
 {
     if (glimsave_)

@@ -6,6 +6,7 @@
 #include "DesktopIntegration.h"
 #include "Dialogs.h"
 #include "LoginFrm.h"
+#include "MainSearch.h"
 #include "PreferencesFrm.h"
 #include "SVEntryForm.h"
 #include "SVTKWCipher.h"
@@ -401,6 +402,8 @@ void TMainFrm::SaveSession()
             SaveSearchOptionsHook();
         SaveWindowSettings();
     }
+    // The search history is written into the working folder on a thread of its own.
+    search_->History.WaitForSnapshots();
     if (const QString workingFolder = GetTempDir(); !workingFolder.isEmpty())
         DeleteFolder(workingFolder);
 }

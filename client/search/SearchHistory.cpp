@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -27,14 +28,16 @@ constexpr int kVarsLines = 12;
 struct TSnapshotRow {
     qint64 Tag = 0;
     bool Placeholder = false;
-    QStringList Cells;
+    // As the tree keeps them: a taken snapshot shares the reply's text with the tree, and its
+    // cells become strings only as the file is written.
+    TreeGridCells Cells;
     int StateIndex = -1;
     std::vector<TSnapshotRow> Children;
 };
 
 QDataStream& operator<<(QDataStream& Out, const TSnapshotRow& Row)
 {
-    Out << Row.Tag << Row.Placeholder << Row.Cells << qint32(Row.StateIndex) << quint32(Row.Children.size());
+    Out << Row.Tag << Row.Placeholder << Row.Cells.toList() << qint32(Row.StateIndex) << quint32(Row.Children.size());
     for (const TSnapshotRow& child : Row.Children)
         Out << child;
     return Out;
@@ -43,11 +46,13 @@ QDataStream& operator<<(QDataStream& Out, const TSnapshotRow& Row)
 bool ReadRow(QDataStream& In, TSnapshotRow& Row, int Depth)
 {
     constexpr int kDeepest = 1000;
+    QStringList cells;
     qint32 state = -1;
     quint32 children = 0;
-    In >> Row.Tag >> Row.Placeholder >> Row.Cells >> state >> children;
+    In >> Row.Tag >> Row.Placeholder >> cells >> state >> children;
     if (In.status() != QDataStream::Ok || Depth > kDeepest || children > quint32(In.device()->bytesAvailable()))
         return false;
+    Row.Cells = std::move(cells);
     Row.StateIndex = state;
     Row.Children.resize(children);
     for (TSnapshotRow& child : Row.Children) {
@@ -82,7 +87,7 @@ void Restore(TreeGridModel& Grid, const QModelIndex& Parent, const TSnapshotRow&
             Grid.addPlaceholder(Parent);
             continue;
         }
-        QStringList cells = child.Cells;
+        QStringList cells = child.Cells.toList();
         if (!cells.isEmpty())
             cells[0] = QStringLiteral("0");
         const QModelIndex row = Grid.addRow(Parent, child.Tag, cells);
@@ -155,11 +160,59 @@ std::optional<TSnapshot> ReadSnapshot(const QString& Folder, int Number, QString
     return snapshot;
 }
 
+// The tree and the query as they are now; the rows share their cells with the tree.
+TSnapshot TakeSnapshot(TMainContext& Context, const TSearchState& State)
+{
+    const TSearchHandoff& handoff = Context.Handoff();
+    return {Context.Columns().UDFColConfig,
+            Capture(*Context.ResultsTree().grid(), {}),
+            *State.QueryParams,
+            *State.LastQueryParams,
+            State.DynaFolderQueryParams ? *State.DynaFolderQueryParams : QStringList(),
+            State.DynaSubfolderPath,
+            {State.DynaFolderGrouping,
+             State.DynaSubfolderGrouping,
+             FlagText(State.MyDocsOnly),
+             FlagText(State.MissingDocsOnly),
+             State.CommentSheetQueryID,
+             State.DynaSubfolderPathText,
+             State.EmailReportRecipients,
+             State.EmailReportAddresses,
+             WriteCommaText(State.LayoutDynaFolderLevels),
+             QString::number(State.LayoutDynaFolderLevelIndex),
+             FlagText(handoff.CVDbSF),
+             handoff.CVDbSFFolder}};
+}
+
+// On any thread: the snapshot holds no reference to the window.
+bool WriteSnapshot(const QString& Folder, int Number, const TSnapshot& Snapshot)
+{
+    QSaveFile tree(FileOf(Folder, Number, "FTV"));
+    bool saved = tree.open(QIODevice::WriteOnly);
+    if (saved) {
+        QDataStream out(&tree);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << kTreeFileMark << kTreeFileVersion << Snapshot.UDFConfig << Snapshot.Tree;
+        saved = tree.commit();
+    }
+    saved = SaveList(Snapshot.Query, FileOf(Folder, Number, "F")) && saved;
+    saved = SaveList(Snapshot.LastQuery, FileOf(Folder, Number, "CS")) && saved;
+    saved = SaveList(Snapshot.DynaFolderQuery, FileOf(Folder, Number, "DFF")) && saved;
+    saved = SaveList(Snapshot.DynaSubfolderPath, FileOf(Folder, Number, "DSF")) && saved;
+    QSaveFile vars(FileOf(Folder, Number, "Vars"));
+    if (!vars.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString& line : Snapshot.Vars)
+        vars.write(platform::ToAnsi(line) + "\r\n");
+    return vars.commit() && saved;
+}
+
 }  // namespace
 
 TSearchHistory::TSearchHistory(TMainContext& Context, TSearchQuery& Query, TResultsTree& Results)
     : Context(Context), Query(Query), Results(Results)
 {
+    SnapshotWriter.setMaxThreadCount(1);
 }
 
 QString TSearchHistory::Folder() const
@@ -180,6 +233,7 @@ void TSearchHistory::ClearSearchHistory()
     HistoryIndex = 0;
     if (EnableButtons)
         EnableButtons(false, false);
+    WaitForSnapshots();
     const QString folder = Folder();
     if (folder.isEmpty())
         return;
@@ -197,49 +251,23 @@ void TSearchHistory::SaveSearchHistory()
     const int number = HistoryIndex + 1;
     HistoryIndex = number;
     HistoryCount = number;
-    const TSearchState& state = Query.State;
-    QSaveFile tree(FileOf(folder, number, "FTV"));
-    bool saved = tree.open(QIODevice::WriteOnly);
-    if (saved) {
-        QDataStream out(&tree);
-        out.setVersion(QDataStream::Qt_6_4);
-        out << kTreeFileMark << kTreeFileVersion << Context.Columns().UDFColConfig
-            << Capture(*Context.ResultsTree().grid(), {});
-        saved = tree.commit();
-    }
-    saved = SaveList(*state.QueryParams, FileOf(folder, number, "F")) && saved;
-    saved = SaveList(*state.LastQueryParams, FileOf(folder, number, "CS")) && saved;
-    saved = SaveList(state.DynaFolderQueryParams ? *state.DynaFolderQueryParams : QStringList(),
-                     FileOf(folder, number, "DFF")) && saved;
-    saved = SaveList(state.DynaSubfolderPath, FileOf(folder, number, "DSF")) && saved;
-    const TSearchHandoff& handoff = Context.Handoff();
-    const QStringList vars = {state.DynaFolderGrouping,
-                              state.DynaSubfolderGrouping,
-                              FlagText(state.MyDocsOnly),
-                              FlagText(state.MissingDocsOnly),
-                              state.CommentSheetQueryID,
-                              state.DynaSubfolderPathText,
-                              state.EmailReportRecipients,
-                              state.EmailReportAddresses,
-                              WriteCommaText(state.LayoutDynaFolderLevels),
-                              QString::number(state.LayoutDynaFolderLevelIndex),
-                              FlagText(handoff.CVDbSF),
-                              handoff.CVDbSFFolder};
-    QSaveFile varsFile(FileOf(folder, number, "Vars"));
-    if (varsFile.open(QIODevice::WriteOnly)) {
-        for (const QString& line : vars)
-            varsFile.write(platform::ToAnsi(line) + "\r\n");
-        saved = varsFile.commit() && saved;
-    } else {
-        saved = false;
-    }
-    if (!saved)
-        qCWarning(lcSearch) << "Snapshot" << number << "of the search history was not written whole";
+    // Taken now, written while the window shows the results.
+    auto snapshot = std::make_shared<const TSnapshot>(TakeSnapshot(Context, Query.State));
+    SnapshotWriter.start([folder, number, snapshot] {
+        if (!WriteSnapshot(folder, number, *snapshot))
+            qCWarning(lcSearch) << "Snapshot" << number << "of the search history was not written whole";
+    });
     UpdateButtons();
+}
+
+void TSearchHistory::WaitForSnapshots()
+{
+    SnapshotWriter.waitForDone();
 }
 
 bool TSearchHistory::LoadSearchHistory(int Number)
 {
+    WaitForSnapshots();
     QString error;
     const std::optional<TSnapshot> snapshot = ReadSnapshot(Folder(), Number, error);
     if (!snapshot) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -11,7 +12,10 @@ class TSearchQuery;
 // Snapshots of the results tree and the query state after every search, so that "Previous
 // Results" and "Next Results" step between earlier results without asking the server again.
 // Snapshot n is six files "n.<kind>.svsh" in the working folder's "SH" folder; they are the
-// running client's own and go with the working folder when it closes.
+// running client's own and go with the working folder when it closes. A snapshot is taken when
+// the search's reply is shown and written on a thread of its own, snapshots one after another, so
+// a large result's first screen does not wait for its files; whatever reads or removes them waits
+// for the writes first.
 class TSearchHistory {
 public:
     TSearchHistory(TMainContext& Context, TSearchQuery& Query, TResultsTree& Results);
@@ -25,6 +29,8 @@ public:
     QString Folder() const;
     void ClearSearchHistory();
     void SaveSearchHistory();
+    // Until every snapshot taken is in its files.
+    void WaitForSnapshots();
     // False, with the user told and nothing changed, when the snapshot cannot be read.
     bool LoadSearchHistory(int Number);
     void BackTBtnClick();
@@ -36,4 +42,5 @@ private:
     TMainContext& Context;
     TSearchQuery& Query;
     TResultsTree& Results;
+    QThreadPool SnapshotWriter;  // one thread, so snapshots reach their files in the order taken
 };

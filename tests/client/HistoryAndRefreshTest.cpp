@@ -80,6 +80,32 @@ TEST_F(HistoryAndRefreshTest, ClearResultsIsAStepAndAnUnreadableSnapshotChangesN
     EXPECT_TRUE(dialogs.messageTexts().front().startsWith("The earlier results cannot be shown"));
 }
 
+// A large result's snapshot may still be on its way to its files when the tree changes, the user
+// steps back or the history is cleared: the step shows the result as it came, and the clear
+// leaves nothing of it behind.
+TEST_F(HistoryAndRefreshTest, ALargeResultsSnapshotIsTheResultAsItCameWhateverFollowsAtOnce)
+{
+    constexpr int kRows = 20'000;
+    QList<QStringList> rows;
+    for (int row = 0; row < kRows; ++row)
+        rows << RecordRow(QString::number(1000 + row), "Memo", QStringLiteral("Title %1").arg(row));
+    const QString large = ResultsReply("0", {}, rows);
+    deliver(TKWMethod::MethodGetRecordsList, large);
+    grid().setCell(grid().index(0, 0), 3, "Renamed");
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("7", "Memo", "B")}));
+
+    search->History.BackTBtnClick();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    ASSERT_EQ(grid().rowCount(), kRows);
+    EXPECT_EQ(grid().cell(grid().index(0, 0), 3), "Title 0");
+    EXPECT_EQ(grid().cell(grid().index(kRows - 1, 0), 3), QStringLiteral("Title %1").arg(kRows - 1));
+
+    deliver(TKWMethod::MethodGetRecordsList, large);
+    search->History.ClearSearchHistory();
+    search->History.WaitForSnapshots();
+    EXPECT_TRUE(QDir(search->History.Folder()).isEmpty());
+}
+
 TEST_F(HistoryAndRefreshTest, ARefreshPadsTheLastQueryTo21AndACommentSheetQueryWins)
 {
     *search->Query.State.LastQueryParams = QStringList(20, QString());
