@@ -130,8 +130,13 @@ TEST_P(RecordPickTest, TheConfirmedRowBecomesValueAndText)
     EXPECT_EQ(lus->Text(), QString::fromUtf8(c.text));
     EXPECT_EQ(lus->ComboBox->currentText(), QString::fromUtf8(c.text));
     EXPECT_EQ(events, QStringList({u"text"_s, u"value"_s}));
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests()[0].postParams(), c.sent);
+    // The document types window reloads its list ungrouped, which stops the first request; that
+    // one may or may not have reached the server.
+    ASSERT_FALSE(server.requests().isEmpty());
+    for (const FakeRequest& request : server.requests()) {
+        EXPECT_EQ(request.method, int(c.method));
+        EXPECT_EQ(request.postParams(), c.sent);
+    }
     const QString key = u"Software\\Tolvaine\\Tutorvale\\EntryLUS\\"_s + QString::fromUtf8(c.keyEnd);
     EXPECT_FALSE(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, u"W"_s).isEmpty()) << key.toStdString();
 }
