@@ -608,6 +608,13 @@ QString ExeVersionText()
 
 void SetScreenCursor(Qt::CursorShape Cursor)
 {
+    ApplyScreenCursor(Cursor);
+    if (IsMainThread())
+        PumpEvents();
+}
+
+void ApplyScreenCursor(Qt::CursorShape Cursor)
+{
     if (!IsMainThread()) {
         qCWarning(lcFiles) << "The screen cursor is set on the main thread only";
         return;
@@ -623,7 +630,6 @@ void SetScreenCursor(Qt::CursorShape Cursor)
         else if (busyBefore)
             QGuiApplication::restoreOverrideCursor();
     }
-    PumpEvents();
 }
 
 Qt::CursorShape ScreenCursor()

@@ -132,4 +132,7 @@ QString ExeVersionText();
 // Qt::ArrowCursor gives every window its own cursor back), then lets pending events run. Main
 // thread only.
 void SetScreenCursor(Qt::CursorShape Cursor);
+// The same cursor change without letting pending events run, for a caller that must finish its
+// work before anything else happens.
+void ApplyScreenCursor(Qt::CursorShape Cursor);
 Qt::CursorShape ScreenCursor();

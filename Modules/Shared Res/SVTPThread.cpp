@@ -1013,9 +1013,10 @@ void TSVTPThread::Deliver(const Attempt& A)
     result.ID = request_.ID;
     result.CloseWindowFirst = A.emptyUpload;
     OnMainThread([this, &result] {
+        // Restored without letting pending events run: an event run here that opens a modal
+        // window (or waits in a loop of its own) would hold the reply until that window closed.
         if (request_.Hourglass)
-            SetScreenCursor(Qt::ArrowCursor);
-        // The cursor's pending events may have stopped this worker or destroyed its component.
+            ApplyScreenCursor(Qt::ArrowCursor);
         if (component_ == nullptr)
             return;
         if (TSVTPUIFrm* window = component_->TransferWindow())
