@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Print.h"
 #include "ViewerNumbers.h"
+#include "SVDropDownCombo.h"
 #include "SVSpinButton.h"
 #include "SVTKWFiles.h"
 #include "Save.h"
@@ -125,7 +126,7 @@ void TImageFrameFrm::BuildToolBar()
     PageCB->setEditable(true);
     PageCB->setInsertPolicy(QComboBox::NoInsert);
     PageCB->setMinimumContentsLength(4);
-    PageCB->lineEdit()->installEventFilter(this);
+    WatchComboKeys(*PageCB, *this);
     NextPageBtn = AddButton(QStringLiteral("NextPageBtn"), QStringLiteral(">"), QStringLiteral("Next Page"), false);
     LastPageBtn = AddButton(QStringLiteral("LastPageBtn"), QStringLiteral(">|"), QStringLiteral("Last Page"), false);
     connect(FirstPageBtn, &QToolButton::clicked, this, &TImageFrameFrm::FirstPageClick);
@@ -153,7 +154,7 @@ void TImageFrameFrm::BuildToolBar()
     for (int zoom : ZoomPresets())
         ZoomCB->addItem(QStringLiteral("%1%").arg(zoom));
     ZoomCB->setCurrentIndex(ZoomMenuIndex);
-    ZoomCB->lineEdit()->installEventFilter(this);
+    WatchComboKeys(*ZoomCB, *this);
     connect(ZoomCB, &QComboBox::activated, this, [this](int Index) { ApplyZoomText(ZoomCB->itemText(Index), false); });
     const TSVUpDownArrows zoomArrows = MakeUpDown(this, QStringLiteral("ZoomUD"));
     ZoomUD = zoomArrows.Control;
@@ -748,11 +749,11 @@ bool TImageFrameFrm::eventFilter(QObject* Watched, QEvent* Event)
     if (Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (PageCB && Watched == PageCB->lineEdit()) {
+            if (IsComboKeyTarget(PageCB, Watched)) {
                 PageCBEnter();
                 return true;
             }
-            if (ZoomCB && Watched == ZoomCB->lineEdit()) {
+            if (IsComboKeyTarget(ZoomCB, Watched)) {
                 ApplyZoomText(ZoomCB->currentText(), true);
                 return true;
             }

@@ -5,6 +5,7 @@
 #include "ImageFrame.h"
 #include "SVBool.h"
 #include "SVDTP.h"
+#include "SVDropDownCombo.h"
 #include "SVInt.h"
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
@@ -525,8 +526,8 @@ void TMainFrm::AddSearchField(int& Top, const QString& Caption, int Kind, const 
     if (field) {
         // Enter in a text or number field searches, as the window's default button would.
         for (QComboBox* input : field->findChildren<QComboBox*>()) {
-            if (input->lineEdit())
-                input->lineEdit()->installEventFilter(this);
+            if (input->isEditable())
+                WatchComboKeys(*input, *this);
         }
         field->ID = ID;
         field->SetCaption(Caption);

@@ -7,6 +7,7 @@
 #include "SessionReply.h"
 
 #include "Dialogs.h"
+#include "SVDropDownCombo.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 
@@ -79,7 +80,7 @@ void TBrowserTab::BuildPage()
     WBCB->setObjectName(QStringLiteral("WBCB"));
     WBCB->setEditable(true);
     WBCB->setInsertPolicy(QComboBox::NoInsert);
-    WBCB->lineEdit()->installEventFilter(this);
+    WatchComboKeys(*WBCB, *this);
     // Only a choice from the drop-down: Enter is taken before the box would report it again.
     QObject::connect(WBCB, &QComboBox::activated, this, [this] { Navigate(WBCB->currentText()); });
     auto* panelLayout = new QHBoxLayout(panel);
@@ -266,7 +267,7 @@ void TBrowserTab::MainPCMouseUp(Qt::MouseButton Button, const QPoint& Pos)
 
 bool TBrowserTab::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched == WBCB->lineEdit() && Event->type() == QEvent::KeyPress) {
+    if (IsComboKeyTarget(WBCB, Watched) && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Navigate(WBCB->currentText());

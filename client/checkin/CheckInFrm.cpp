@@ -7,6 +7,7 @@
 #include "SVBool.h"
 #include "SVDTP.h"
 #include "SVDTs.h"
+#include "SVDropDownCombo.h"
 #include "SVFormats.h"
 #include "SVInt.h"
 #include "SVLUS.h"
@@ -459,7 +460,7 @@ bool TCheckInFrm::KeyPreview(QObject* Watched, QKeyEvent* Key)
     }
     if (ctrl && !Key->text().isEmpty() && !IsEditingCommand(*Key))
         return true;
-    if (Watched == DTCB->lineEdit() && enter) {
+    if (IsComboKeyTarget(DTCB, Watched) && enter) {
         DTCBEnter();
         return true;
     }

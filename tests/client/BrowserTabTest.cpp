@@ -140,11 +140,12 @@ protected:
 TEST_F(BrowserTabTest, EnterInTheAddressBoxNavigatesOnceWithTheSchemeAdded)
 {
     tab->WBCB->addItem(QStringLiteral("http://intranet.example"));
+    // Keys go where the focus is: to the box, which hands them to its line edit itself.
     for (const char* typed : {"intranet.example", "http://intranet.example"}) {
         tab->WBCB->setEditText(QString::fromLatin1(typed));
-        QTest::keyClick(tab->WBCB->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(tab->WBCB, Qt::Key_Return);
     }
-    QTest::keyClick(tab->WBCB->lineEdit(), Qt::Key_A);
+    QTest::keyClick(tab->WBCB, Qt::Key_A);
 
     EXPECT_EQ(view->navigated, (QStringList{"http://intranet.example", "http://intranet.example"}));
     EXPECT_EQ(context->mainPC->currentWidget(), context->wbts) << "every navigation shows the Browser tab";

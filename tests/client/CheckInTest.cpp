@@ -428,9 +428,10 @@ TEST_F(CheckInTest, TypingATypesNameAndEnterAsksForItsEntryForm)
         const bool listed = QTest::qWaitFor([&] { return form->DTCB->itemText(0) == "Invoice"; }, 20000);
         EXPECT_TRUE(listed) << "entering the combo did not list the types";
         if (listed) {
-            QTest::keyClicks(form->DTCB->lineEdit(), "transcript");
+            // Keys go where the focus is: to the combo, which hands them to its line edit itself.
+            QTest::keyClicks(form->DTCB, "transcript");
             EXPECT_FALSE(form->OKBtn->isEnabled());
-            QTest::keyClick(form->DTCB->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(form->DTCB, Qt::Key_Return);
             EXPECT_TRUE(QTest::qWaitFor([&] { return form->OKBtn->isEnabled(); }, 20000));
         }
         // Closed on every path: the modal loop below would otherwise never end.

@@ -55,9 +55,10 @@ protected:
 
     void typeInto(const char* box, const QString& text) const
     {
-        QLineEdit* edit = child<QComboBox>(box)->lineEdit();
-        edit->setText(text);
-        QTest::keyClick(edit, Qt::Key_Return);
+        auto* combo = child<QComboBox>(box);
+        combo->lineEdit()->setText(text);
+        // Enter goes where the focus is: to the combo, which hands keys to its line edit itself.
+        QTest::keyClick(combo, Qt::Key_Return);
     }
 
     void chooseResolution(const QString& entry) const

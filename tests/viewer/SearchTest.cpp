@@ -190,7 +190,8 @@ TEST_F(SearchTest, TabRunsDownTheFieldsThenToTheButtonsAndTheTree)
 TEST_F(SearchTest, EnterInATextFieldSearches)
 {
     openTwelve();
-    QLineEdit* title = field<TSVTxt>("TxtTitle")->findChild<QComboBox*>()->lineEdit();
+    // Keys go where the focus is: to the combo, which hands them to its line edit itself.
+    QComboBox* title = field<TSVTxt>("TxtTitle")->findChild<QComboBox*>();
     QTest::keyClicks(title, "invoice");
     QTest::keyClick(title, Qt::Key_Return);
     EXPECT_EQ(shownRows(), (QList<int>{3}));
