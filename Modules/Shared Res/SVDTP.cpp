@@ -19,33 +19,43 @@ bool IsPlainEnter(const QKeyEvent* Event)
 
 }  // namespace
 
-TSVDateDropDown::TSVDateDropDown(QWidget* Parent) : QToolButton(Parent), Calendar(new QCalendarWidget(this))
+TSVDateDropDown::TSVDateDropDown(QWidget* Parent) : QToolButton(Parent)
 {
     setArrowType(Qt::DownArrow);
     setFocusPolicy(Qt::NoFocus);
     setFixedWidth(kDropDownWidth);
-    Calendar->setObjectName(QStringLiteral("Calendar"));
-    Calendar->setWindowFlags(Qt::Popup);
-    Calendar->installEventFilter(this);
-    connect(Calendar, &QCalendarWidget::clicked, this, &TSVDateDropDown::Pick);
-    connect(Calendar, &QCalendarWidget::activated, this, &TSVDateDropDown::Pick);
     connect(this, &QToolButton::clicked, this, &TSVDateDropDown::ShowCalendar);
 }
 
 // The calendar is hidden while it is destroyed, which must not reach a half-destroyed control.
 TSVDateDropDown::~TSVDateDropDown()
 {
-    Calendar->removeEventFilter(this);
+    if (Calendar)
+        Calendar->removeEventFilter(this);
+}
+
+QCalendarWidget& TSVDateDropDown::MadeCalendar()
+{
+    if (!Calendar) {
+        Calendar = new QCalendarWidget(this);
+        Calendar->setObjectName(QStringLiteral("Calendar"));
+        Calendar->setWindowFlags(Qt::Popup);
+        Calendar->installEventFilter(this);
+        connect(Calendar, &QCalendarWidget::clicked, this, &TSVDateDropDown::Pick);
+        connect(Calendar, &QCalendarWidget::activated, this, &TSVDateDropDown::Pick);
+    }
+    return *Calendar;
 }
 
 void TSVDateDropDown::ShowCalendar()
 {
+    QCalendarWidget& calendar = MadeCalendar();
     const QDate date = DateTimeToQDate(Date_);
     if (date.isValid())
-        Calendar->setSelectedDate(date);
-    Calendar->move(mapToGlobal(QPoint(width() - Calendar->sizeHint().width(), height())));
-    Calendar->show();
-    Calendar->setFocus();
+        calendar.setSelectedDate(date);
+    calendar.move(mapToGlobal(QPoint(width() - calendar.sizeHint().width(), height())));
+    calendar.show();
+    calendar.setFocus();
 }
 
 void TSVDateDropDown::Pick(const QDate& Date)

@@ -12,7 +12,8 @@ class QCalendarWidget;
 class QLineEdit;
 
 // The calendar button beside a date edit. It keeps a date of its own, which the calendar shows
-// and a pick replaces; OnCloseUp runs whenever the calendar closes, picked or not.
+// and a pick replaces; OnCloseUp runs whenever the calendar closes, picked or not. The calendar is
+// made when it first opens: a window holds many date edits whose calendars are never opened.
 class TSVDateDropDown : public QToolButton {
     Q_OBJECT
 
@@ -31,8 +32,9 @@ protected:
 
 private:
     void Pick(const QDate& Date);
+    QCalendarWidget& MadeCalendar();
 
-    QCalendarWidget* Calendar;
+    QCalendarWidget* Calendar = nullptr;
     TDateTime Date_ = 0;
 };
 

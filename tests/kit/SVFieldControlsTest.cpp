@@ -364,9 +364,10 @@ TEST_F(SVFieldControlsTest, EnterOpensTheCalendarAndAPickSetsTheDate)
     date->SetText(u"1/5/2005"_s);
     date->OnTextChange = recorder(u"Text"_s);
     date->OnValueChange = recorder(u"Value"_s);
-    auto* calendar = date->findChild<QCalendarWidget*>(u"Calendar"_s);
 
     QTest::keyClick(date->findChild<QLineEdit*>(u"Edit"_s), Qt::Key_Return);
+    auto* calendar = date->findChild<QCalendarWidget*>(u"Calendar"_s);
+    ASSERT_NE(calendar, nullptr);
     ASSERT_TRUE(calendar->isVisible());
     EXPECT_EQ(calendar->selectedDate(), QDate(2005, 1, 5));
 
