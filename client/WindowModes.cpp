@@ -221,9 +221,7 @@ TStripSlide StripSlideTick(TStripSlide Slide, std::int64_t Now, const QPoint& Cu
 }
 
 TWindowModes::TWindowModes(const TWindowModeControls& Controls)
-    : TBIL(ToolbarImageList(TToolbarMode::Standard))
-    , TBIL2(ToolbarImageList(TToolbarMode::Compact))
-    , Now([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : Now([] { return QDateTime::currentMSecsSinceEpoch(); })
     , MenuOpen([] { return QApplication::activePopupWidget() != nullptr; })
     , c_(Controls)
 {
@@ -310,7 +308,7 @@ void TWindowModes::MainMenuViewToolbarModeClick()
     c_.TB->setIconSize({layout.ImageSide, layout.ImageSide});
     // A button without a picture shows its caption instead.
     c_.TB->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ApplyToolbarImages(mode == TToolbarMode::Compact ? TBIL2 : TBIL, mode);
+    ApplyToolbarImages(ImageList(mode), mode);
     ShowToolbarButtons(layout);
     if (RebuildSavedSearchButtons)
         RebuildSavedSearchButtons();
@@ -345,6 +343,14 @@ QAction* TWindowModes::ToolbarButton(const char* Name) const
 }
 
 // Buttons the window does not have (yet) are passed over.
+const QList<QIcon>& TWindowModes::ImageList(TToolbarMode Mode)
+{
+    QList<QIcon>& images = Mode == TToolbarMode::Compact ? TBIL2 : TBIL;
+    if (images.isEmpty())
+        images = ToolbarImageList(Mode);
+    return images;
+}
+
 void TWindowModes::ApplyToolbarImages(const QList<QIcon>& Images, TToolbarMode Mode)
 {
     for (const TToolbarImage& image : kToolbarImages) {

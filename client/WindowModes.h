@@ -158,9 +158,9 @@ class TWindowModes : public QObject {
 public:
     explicit TWindowModes(const TWindowModeControls& Controls);
 
-    // The toolbar's image lists, made once.
-    const QList<QIcon> TBIL;
-    const QList<QIcon> TBIL2;
+    // The toolbar's image list of a shown mode: the standard `TBIL` or the compact `TBIL2`, each
+    // made when its mode is first shown (a session shows one of them).
+    const QList<QIcon>& ImageList(TToolbarMode Mode);
     // Rebuilds the saved-search buttons with the current mode's image list.
     std::function<void()> RebuildSavedSearchButtons;
 
@@ -219,6 +219,8 @@ private:
     bool OnX11() const;
 
     TWindowModeControls c_;
+    QList<QIcon> TBIL;
+    QList<QIcon> TBIL2;
     TStripSlide slide_;
     // The dock the strip was placed by: the menu's group has changed the check when its item's
     // click arrives.

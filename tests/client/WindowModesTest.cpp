@@ -397,7 +397,8 @@ TEST_P(ToolbarModeTest, ShowsTheModesButtonsPicturesAndKeywordPanel)
     EXPECT_EQ(shown.join(", "), expected.join(", "));
 
     const bool compact = c.buttonSide == 20;
-    const QList<QIcon>& images = compact ? main.Features().WindowModes().TBIL2 : main.Features().WindowModes().TBIL;
+    const QList<QIcon>& images =
+        main.Features().WindowModes().ImageList(compact ? TToolbarMode::Compact : TToolbarMode::Standard);
     const int imageSide = compact ? 16 : 24;
     for (const TToolbarImage& image : ToolbarImages()) {
         const QAction* button = main.findChild<QAction*>(QString::fromLatin1(image.Button));
