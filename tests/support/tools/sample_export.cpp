@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    // An option is no folder: "--help" would otherwise become one.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: sample_export FOLDER\n");
         return 2;
     }
