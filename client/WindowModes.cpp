@@ -342,7 +342,6 @@ QAction* TWindowModes::ToolbarButton(const char* Name) const
     return nullptr;
 }
 
-// Buttons the window does not have (yet) are passed over.
 const QList<QIcon>& TWindowModes::ImageList(TToolbarMode Mode)
 {
     QList<QIcon>& images = Mode == TToolbarMode::Compact ? TBIL2 : TBIL;
@@ -351,6 +350,7 @@ const QList<QIcon>& TWindowModes::ImageList(TToolbarMode Mode)
     return images;
 }
 
+// Buttons the window does not have (yet) are passed over.
 void TWindowModes::ApplyToolbarImages(const QList<QIcon>& Images, TToolbarMode Mode)
 {
     for (const TToolbarImage& image : kToolbarImages) {

@@ -1017,6 +1017,7 @@ void TSVTPThread::Deliver(const Attempt& A)
         // window (or waits in a loop of its own) would hold the reply until that window closed.
         if (request_.Hourglass)
             ApplyScreenCursor(Qt::ArrowCursor);
+        // The component may have stopped this worker before the step came to run.
         if (component_ == nullptr)
             return;
         if (TSVTPUIFrm* window = component_->TransferWindow())
