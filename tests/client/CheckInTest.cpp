@@ -81,7 +81,15 @@ protected:
         form.DTLbl->hide();
         form.DTCB->hide();
         form.DTBtn->hide();
-        WhenReady([&] { return form.OKBtn->isEnabled() && form.isVisible(); }, act);
+        // Keys and focus reach a widget only in the active window, which a loaded machine may make
+        // the form some time after showing it.
+        WhenReady([&] {
+            if (!form.isVisible() || !form.OKBtn->isEnabled())
+                return false;
+            if (!form.isActiveWindow())
+                form.activateWindow();
+            return form.isActiveWindow();
+        }, act);
         return form.exec();
     }
 
@@ -398,7 +406,11 @@ TEST_F(CheckInTest, TheSampleServersFormGoesThroughOnceAStudentIsChosenFromItsLi
         student->SetFocus();  // entering the field asks for its rows, and says so in the form
         EXPECT_EQ(form->StatusLbl->text(), "Enumerating MDT Records - Waiting on Reply...");
         EXPECT_TRUE(callerStatus.text().isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000));
+        if (!QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000)) {
+            ADD_FAILURE() << "entering the lookup did not list the students";
+            form->reject();  // the modal loop would otherwise never end
+            return;
+        }
         const int row = student->ComboBox->findText("Carl Gauss");
         student->ComboBox->setCurrentIndex(row);
         Q_EMIT student->ComboBox->activated(row);
@@ -424,6 +436,7 @@ TEST_F(CheckInTest, TypingATypesNameAndEnterAsksForItsEntryForm)
     WhenReady([&] { return form->isVisible(); }, [&] {
         // Focus reaches a widget only in the active window.
         form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
         form->DTCB->setFocus();  // entering the combo asks for the types
         const bool listed = QTest::qWaitFor([&] { return form->DTCB->itemText(0) == "Invoice"; }, 20000);
         EXPECT_TRUE(listed) << "entering the combo did not list the types";

@@ -173,6 +173,7 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
 void ChooseInvoice(TCheckInFrm& form)
 {
     form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 20000));
     form.DTCB->setFocus();  // entering the combo asks for the types
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.DTCB->findText("Invoice") >= 0; }, 20000));
     const int type = form.DTCB->findText("Invoice");
@@ -188,6 +189,7 @@ void FillSampleEntryForm(TCheckInFrm& form)
     auto* student = form.findChild<TSVLUS*>("LUSMDT");
     ASSERT_NE(student, nullptr);
     form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 20000));
     student->SetFocus();  // entering the field asks for its rows
     ASSERT_TRUE(QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000));
     const int row = student->ComboBox->findText("Carl Gauss");

@@ -80,11 +80,12 @@ TEST_F(ResultsTreeTest, AnEmptyContainerSaysSoCollapsesAndKeepsItsPlaceholderFor
 {
     deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {}, {{"300", "Box 3"}}));
     const QModelIndex box = grid().find(300 + kContainerTagOffset);
-    context->tree->expand(box);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(TKWMethod::MethodGetContainedRecordsSimple).isEmpty(); }, kWait));
+    // The server answers the expansion itself: a reply handed in beside it would race the one the
+    // request gets.
+    server.reply(TKWMethod::MethodGetContainedRecordsSimple, FakeReply::ok(ResultsReply("300", {}, {})));
     dialogs.answer(platform::Answer::Ok);
 
-    deliver(TKWMethod::MethodGetContainedRecordsSimple, ResultsReply("300", {}, {}));
+    nextRequest(Ord(TKWMethod::MethodGetContainedRecordsSimple), [&] { context->tree->expand(box); });
 
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"There are no results within the requested container 'Box 3'."});
     EXPECT_FALSE(context->tree->isExpanded(box));
