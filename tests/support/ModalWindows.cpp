@@ -36,6 +36,10 @@ void WhenReady(std::function<bool()> ready, std::function<void()> act)
             timer->stop();
             timer->deleteLater();
             act();
+            // An assertion that failed in the act returned from it early, before it ended the
+            // modal loop it runs in: the test fails at once rather than at its time limit.
+            if (::testing::Test::HasFatalFailure())
+                RejectVisibleDialogs();
         } else if (started->elapsed() > kGuardMs) {
             timer->stop();
             timer->deleteLater();
