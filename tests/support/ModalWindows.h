@@ -24,7 +24,8 @@ T* VisibleWindow(const QString& name)
 }
 
 // Acts inside a modal loop once `ready` holds; after the guard time it records a failure and
-// rejects every visible dialog, so that a fault cannot hang the test.
+// rejects every visible dialog, as it does after an act an assertion ended early, so that a
+// fault cannot hang the test.
 void WhenReady(std::function<bool()> ready, std::function<void()> act);
 
 // Acts in the grid window of that name once its rows are there (its close button reads "&OK");
