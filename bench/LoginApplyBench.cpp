@@ -18,9 +18,9 @@
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
-#include "SVTPThread.h"
 
 #include "FakeServer.h"
+#include "RequestsSettled.h"
 #include "SampleSession.h"
 
 #include <QApplication>
@@ -90,11 +90,8 @@ void finishDeferredWork()
 // The requests the login sent have ended and their replies have been handled.
 void settleRequests()
 {
-    // A worker is counted until its deferred deletion, which only a loop at this level delivers.
-    while (TSVTPThread::LiveCount() > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    if (!RequestsSettled())
+        qFatal("The requests a login left behind did not end");
     finishDeferredWork();
 }
 
