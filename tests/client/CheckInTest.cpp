@@ -406,11 +406,7 @@ TEST_F(CheckInTest, TheSampleServersFormGoesThroughOnceAStudentIsChosenFromItsLi
         student->SetFocus();  // entering the field asks for its rows, and says so in the form
         EXPECT_EQ(form->StatusLbl->text(), "Enumerating MDT Records - Waiting on Reply...");
         EXPECT_TRUE(callerStatus.text().isEmpty());
-        if (!QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000)) {
-            ADD_FAILURE() << "entering the lookup did not list the students";
-            form->reject();  // the modal loop would otherwise never end
-            return;
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000));
         const int row = student->ComboBox->findText("Carl Gauss");
         student->ComboBox->setCurrentIndex(row);
         Q_EMIT student->ComboBox->activated(row);
