@@ -1,8 +1,8 @@
-// The client's start: from starting `stavdesk` to its login window showing, against a bare Qt
-// program starting and showing a main window and a dialog, the two taking turns round by round.
-// Both report the moment their dialog shows on standard error and are ended there. The client
-// starts with a settings store of its own for each run, holding the one profile a first start
-// would have pointed at the sample server, so it goes straight to its login window.
+// The client's start: from starting `stavdesk` to its login window's first paint, against a bare
+// Qt program starting and showing a main window and a dialog, the two taking turns round by round.
+// Both report their dialog's first paint on standard error and are ended there. The client starts
+// with a settings store of its own for each run, holding the one profile a first start would have
+// pointed at the sample server, so it goes straight to its login window.
 // Goal: at most 2 times the bare program ("start_over_bare" <= 2).
 // Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
 
@@ -16,11 +16,12 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 constexpr char kBareArgument[] = "--bare-window";
-constexpr char kShownMarker[] = "shown";
+constexpr char kShownMarker[] = "painted";
 constexpr int kRounds = 9;
 
 // The bare program: a main window, then a dialog over it, as the client shows them.
@@ -29,12 +30,17 @@ public:
     using QDialog::QDialog;
 
 protected:
-    void showEvent(QShowEvent* Event) override
+    void paintEvent(QPaintEvent* Event) override
     {
-        QDialog::showEvent(Event);
+        QDialog::paintEvent(Event);
+        if (std::exchange(painted_, true))
+            return;
         std::fprintf(stderr, "%s\n", kShownMarker);
         std::fflush(stderr);
     }
+
+private:
+    bool painted_ = false;
 };
 
 int RunBareWindow(int argc, char** argv)
@@ -92,7 +98,7 @@ double StartClient(const QString& Home)
     profile.start(QStringLiteral(STAVLIN_STAVDESK), {QStringLiteral("--sample-profile"), QStringLiteral("127.0.0.1:9/")});
     if (!profile.waitForFinished(60000) || profile.exitCode() != 0)
         qFatal("stavdesk --sample-profile failed: %s", profile.readAllStandardError().constData());
-    return SecondsToMarker(QStringLiteral(STAVLIN_STAVDESK), {}, environment, "The login window shows");
+    return SecondsToMarker(QStringLiteral(STAVLIN_STAVDESK), {}, environment, "The login window is painted");
 }
 
 double StartBare(const QString& Home)

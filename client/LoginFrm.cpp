@@ -29,6 +29,8 @@
 #include <QSslSocket>
 #include <QVBoxLayout>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcLogin, "stavlin.client.login")
 
 namespace {
@@ -311,9 +313,15 @@ void TLoginFrm::UpdateLoginBtn()
 void TLoginFrm::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    // The start's end as a person sees it; the start benchmark times the program to this line.
-    qCDebug(lcLogin) << "The login window shows";
     FormShow();
+}
+
+void TLoginFrm::paintEvent(QPaintEvent* Event)
+{
+    QDialog::paintEvent(Event);
+    // The start's end as a person sees it; the start benchmark times the program to this line.
+    if (!std::exchange(painted_, true))
+        qCDebug(lcLogin) << "The login window is painted";
 }
 
 void TLoginFrm::hideEvent(QHideEvent* Event)

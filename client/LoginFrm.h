@@ -115,6 +115,7 @@ public:
 protected:
     void reject() override;
     void showEvent(QShowEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
 
 private:
@@ -134,4 +135,5 @@ private:
     TLoginWindow& Window;
     QPointer<TManageProfilesFrm> manageProfilesFrm_;
     QPointer<QSslSocket> certificateProbe_;
+    bool painted_ = false;
 };

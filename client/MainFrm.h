@@ -231,6 +231,9 @@ public:
     TMainSearch& Search() { return *search_; }
     TMainFeatures& Features() { return *features_; }
 
+    // Makes the long-lived forms the program has not made yet; set by the program, which makes
+    // them while the login window shows.
+    std::function<void()> MakeOtherForms;
     // Opens the login dialog; set by the login dialog's unit. The first resize calls it once.
     std::function<void()> ShowLogin;
     // Writes the search options to the settings; a real close calls it.
@@ -308,6 +311,7 @@ public:
     QRect ScreenRect() const override;
     QRect WindowRect() const override;
     TKWSearchOptionsControls& SearchOptionsControls() override;
+    void CompleteStartForms() override;
     void EnableLogin() override;
     void ResetUploadServer(int DocPort) override;
     void ForgetResultsAndSearches() override;

@@ -88,6 +88,12 @@ TKWSearchOptionsControls& TMainFrm::SearchOptionsControls()
     return *searchOptionsControls_;
 }
 
+void TMainFrm::CompleteStartForms()
+{
+    if (MakeOtherForms)
+        MakeOtherForms();
+}
+
 void TMainFrm::EnableLogin()
 {
     LoginDialog().LoginBtn->setEnabled(true);

@@ -792,6 +792,7 @@ bool IsApplyingLoginReply()
 void ApplyLoginReply(const TKWSessionReply& Reply, TKWSessionWindow& Window, const TKWSessionSettings& Settings)
 {
     const ApplyingLoginReply applying;
+    Window.CompleteStartForms();
     const QString title = applicationTitle();
     CurrentProfile.LoginPending = false;
     Window.EnableLogin();

@@ -243,6 +243,8 @@ public:
     virtual QRect WindowRect() const = 0;  // the window's frame
     virtual TKWSearchOptionsControls& SearchOptionsControls() = 0;
 
+    // Every form of the start exists before the session reaches them.
+    virtual void CompleteStartForms() = 0;
     virtual void EnableLogin() = 0;                                    // the login dialog's Login button
     virtual void ResetUploadServer(int DocPort) = 0;                   // DocServer emptied, DocPort set
     virtual void ForgetResultsAndSearches() = 0;

@@ -45,11 +45,13 @@
 
 namespace {
 
-// Puts the form, hidden, into its global variable and the run's list.
+// Puts the form, hidden, into its global variable and the run's list. A form the run already
+// made on demand (the password dialog goes with the login window) is kept: handlers hold it.
 template <typename Form>
 void CreateForm(TStavdeskForms& Forms, QPointer<Form>& Global)
 {
-    Global = Forms.Add(std::make_unique<Form>());
+    if (!Global)
+        Global = Forms.Add(std::make_unique<Form>());
 }
 
 // The same for a form that reaches the main window through its context.
@@ -59,6 +61,56 @@ void CreateForm(TStavdeskForms& Forms, QPointer<Form>& Global, TMainContext& Con
     CreateForm(Forms, Global);
     Global->Context = &Context;
 }
+
+using TFormStep = void (*)(TStavdeskForms& Forms, TMainFrm& Main);
+
+// The forms after the main window, in their start order.
+constexpr TFormStep kOtherForms[] = {
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, RevisionsFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, ALFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) {
+        CreateForm(Forms, SearchOptionsFrm);
+        SearchOptionsFrm->SetRequestComponent(Main.TP);
+        SearchOptionsFrm->SaveSearchOptionsToServer = [&Main] { Main.SaveSearchOptionsToServer(); };
+    },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, P2PostrelFrm); },
+    // The preferences form frees itself when it closes, so the main window owns it rather than
+    // the run's list; File > Preferences makes a new one for each use.
+    [](TStavdeskForms&, TMainFrm& Main) { PreferencesFrm = new TPreferencesFrm(Main.PreferencesHost(), &Main); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, GSConfigFrm); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) {
+        CreateForm(Forms, CSFFrm, Main.Context());
+        CSFFrm->Query = &Main.Search().Query;
+        CSFFrm->UsingCSFClick = [&Main] { Main.Search().MDTEntries->GetRecsByMDTPUMUsingCSF->trigger(); };
+    },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, DirFrm); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, UELFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, ModifyPwdFrm); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, WorkTraysFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, PDFTraysFrm); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, CommentsFrm); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, CSsFrm); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, P2PFrm); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, ExportFrm); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) {
+        CreateForm(Forms, InsertDirectoryFrm);
+        InsertDirectoryFrm->Context = &Main.CheckInContext();
+        InsertDirectoryFrm->Insert = &Main.PendingInsert();
+    },
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, CVFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, AlertsFrm); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, NotificationFrm); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, P2WFrm); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, LayoutDFsFrm); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, RHFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, COMgmtFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, RemoteDirFrm); },
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, SelectMDTFrm, Main.Context()); },
+    [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, RavelbookCatFrm); },
+    // SysAdminLoginFrm's place: its command makes a new form for each use, which frees itself when
+    // it closes, so none is made at start.
+    [](TStavdeskForms& Forms, TMainFrm& Main) { CreateForm(Forms, RevEFFrm, Main.Context()); },
+};
 
 }  // namespace
 
@@ -73,49 +125,47 @@ TMainFrm* TStavdeskForms::Main() const
     return forms_.empty() ? nullptr : static_cast<TMainFrm*>(forms_.front().get());
 }
 
-TStavdeskForms CreateForms()
+TOtherForms::TOtherForms(TStavdeskForms& Forms)
+    : forms_(Forms)
+{
+}
+
+void TOtherForms::MakeInTurns()
+{
+    QMetaObject::invokeMethod(this, [this] { MakeNextInTurn(); }, Qt::QueuedConnection);
+}
+
+void TOtherForms::MakeRest()
+{
+    while (MakeNext()) {
+    }
+}
+
+bool TOtherForms::MakeNext()
+{
+    if (next_ == std::size(kOtherForms))
+        return false;
+    kOtherForms[next_++](forms_, *forms_.Main());
+    return true;
+}
+
+void TOtherForms::MakeNextInTurn()
+{
+    if (MakeNext())
+        MakeInTurns();
+}
+
+TStavdeskForms CreateMainForm()
 {
     TStavdeskForms forms;
-    TMainFrm* main = forms.Add(std::make_unique<TMainFrm>());
-    TMainContext& context = main->Context();
-    CreateForm(forms, RevisionsFrm, context);
-    CreateForm(forms, ALFrm, context);
-    CreateForm(forms, SearchOptionsFrm);
-    SearchOptionsFrm->SetRequestComponent(main->TP);
-    SearchOptionsFrm->SaveSearchOptionsToServer = [main] { main->SaveSearchOptionsToServer(); };
-    CreateForm(forms, P2PostrelFrm);
-    // The preferences form frees itself when it closes, so the main window owns it rather than
-    // the run's list; File > Preferences makes a new one for each use.
-    PreferencesFrm = new TPreferencesFrm(main->PreferencesHost(), main);
-    CreateForm(forms, GSConfigFrm);
-    CreateForm(forms, CSFFrm, context);
-    CSFFrm->Query = &main->Search().Query;
-    CSFFrm->UsingCSFClick = [main] { main->Search().MDTEntries->GetRecsByMDTPUMUsingCSF->trigger(); };
-    CreateForm(forms, DirFrm);
-    CreateForm(forms, UELFrm, context);
-    CreateForm(forms, ModifyPwdFrm);
-    CreateForm(forms, WorkTraysFrm, context);
-    CreateForm(forms, PDFTraysFrm);
-    CreateForm(forms, CommentsFrm);
-    CreateForm(forms, CSsFrm);
-    CreateForm(forms, P2PFrm);
-    CreateForm(forms, ExportFrm);
-    CreateForm(forms, InsertDirectoryFrm);
-    InsertDirectoryFrm->Context = &main->CheckInContext();
-    InsertDirectoryFrm->Insert = &main->PendingInsert();
-    CreateForm(forms, CVFrm, context);
-    CreateForm(forms, AlertsFrm);
-    CreateForm(forms, NotificationFrm);
-    CreateForm(forms, P2WFrm);
-    CreateForm(forms, LayoutDFsFrm);
-    CreateForm(forms, RHFrm, context);
-    CreateForm(forms, COMgmtFrm, context);
-    CreateForm(forms, RemoteDirFrm);
-    CreateForm(forms, SelectMDTFrm, context);
-    CreateForm(forms, RavelbookCatFrm);
-    // SysAdminLoginFrm's place: its command makes a new form for each use, which frees itself when
-    // it closes, so none is made at start.
-    CreateForm(forms, RevEFFrm, context);
+    forms.Add(std::make_unique<TMainFrm>());
+    return forms;
+}
+
+TStavdeskForms CreateForms()
+{
+    TStavdeskForms forms = CreateMainForm();
+    TOtherForms(forms).MakeRest();
     return forms;
 }
 
@@ -183,11 +233,18 @@ int RunStavdesk(int argc, char** argv)
     RegisterRecordPickers();
     RegisterFieldPickers();
     RegisterMDTPicker();
-    const TStavdeskForms forms = CreateForms();
+    TStavdeskForms forms = CreateMainForm();
+    // The login window comes first: the other forms are made while it shows, and all of them
+    // before a login's reply reaches them.
+    TOtherForms others(forms);
+    forms.Main()->MakeOtherForms = [&others] { others.MakeRest(); };
+    others.MakeInTurns();
     // Ends the loop without asking the windows again: quit() would offer the main window another
     // close, which it may turn into a minimise.
     QObject::connect(forms.Main(), &TMainFrm::ClosedForReal, &application, [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);
     forms.Main()->show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    forms.Main()->MakeOtherForms = nullptr;
+    return exitCode;
 }

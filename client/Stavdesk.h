@@ -33,8 +33,29 @@ private:
     std::vector<std::unique_ptr<QWidget>> forms_;
 };
 
-// Creates the main window and then the other long-lived forms, hidden, in their start order, each
-// in its global form variable. Needs the application object and its title.
+// Makes the long-lived forms after the main window, hidden, in their start order, each in its
+// global form variable: all at once, or one per turn of the event loop, so that the login window
+// shows and paints between them.
+class TOtherForms : public QObject {
+public:
+    explicit TOtherForms(TStavdeskForms& Forms);
+
+    void MakeInTurns();
+    // Every form not made yet, now.
+    void MakeRest();
+
+private:
+    bool MakeNext();
+    void MakeNextInTurn();
+
+    TStavdeskForms& forms_;
+    std::size_t next_ = 0;
+};
+
+// The run's forms with only the main window made. Needs the application object and its title.
+TStavdeskForms CreateMainForm();
+
+// Creates the main window and then the other long-lived forms, hidden, in their start order.
 TStavdeskForms CreateForms();
 
 // The desktop client's program: names the application, creates the long-lived forms in their

@@ -232,6 +232,31 @@ TEST_F(MainFrmTest, TheFormsAreCreatedHiddenInTheirStartOrderWithTheMainWindowFi
     EXPECT_EQ(RevEFFrm, forms.Forms().back().get());
 }
 
+// The program shows its login window before it makes the other forms, one per turn of the event
+// loop; a login's reply completes them first, and a form made on demand meanwhile is kept.
+TEST_F(MainFrmTest, TheOtherFormsComeInTurnsAfterTheMainWindowAndALoginsReplyCompletesThem)
+{
+    TStavdeskForms forms = CreateMainForm();
+    TOtherForms others(forms);
+    forms.Main()->MakeOtherForms = [&others] { others.MakeRest(); };
+    others.MakeInTurns();
+    ASSERT_EQ(forms.Forms().size(), 1u);
+    EXPECT_FALSE(RevisionsFrm);
+    const QPointer<TModifyPwdFrm> onDemand = new TModifyPwdFrm(forms.Main());
+    ModifyPwdFrm = onDemand;
+
+    QTRY_VERIFY_WITH_TIMEOUT(RevisionsFrm, kWait);
+    EXPECT_LT(forms.Forms().size(), 10u) << "a form a turn, not all in the first";
+    forms.Main()->CompleteStartForms();
+    ASSERT_EQ(forms.Forms().size(), 27u) << "every form but the password dialog made on demand";
+    EXPECT_EQ(ModifyPwdFrm, onDemand);
+    EXPECT_EQ(forms.Forms()[1]->objectName(), "RevisionsFrm");
+    EXPECT_EQ(RevEFFrm, forms.Forms().back().get());
+    ASSERT_TRUE(PreferencesFrm);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(forms.Forms().size(), 27u) << "the turns left make nothing twice";
+}
+
 // The drawers window is handed the types' icons and the portal at every login, beside its drawers.
 TEST_F(MainFrmTest, TheLoginsDrawersReachTheDrawersWindowWithTheIconsAndThePortal)
 {

@@ -117,6 +117,7 @@ public:
     }
     TKWSearchOptions ReadSearchOptions() const override { return shownOptions; }
 
+    void CompleteStartForms() override { calls << "CompleteStartForms"; }
     void EnableLogin() override { calls << "EnableLogin"; }
     void ResetUploadServer(int DocPort) override
     {
@@ -327,6 +328,7 @@ TEST_F(SessionReplyTest, StepsReachTheWindowInTheLoginsOrder)
 {
     Apply(SampleSession(server.port()));
     const QStringList expected = {
+        "CompleteStartForms",
         "EnableLogin",          "ResetUploadServer",    "ForgetResultsAndSearches", "RebuildRavelbookMenus",
         "ApplyPortal",          "ApplyMDTName",         "SetSourceDocsLayout",      "SetServerPreferences",
         "InitializeGlimsave",   "SetCaption",           "ApplyMenus",               "HideLoginDialog",
