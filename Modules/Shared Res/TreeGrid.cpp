@@ -723,14 +723,22 @@ QModelIndex TreeGridModel::indexOf(const Node* node, int column) const
 
 QModelIndex TreeGridModel::addTaggedRow(Node* parent, qint64 tag, TreeGridCells&& cells)
 {
-    if (tag == PlaceholderTag || tags_.contains(tag)) {
+    if (tag == PlaceholderTag) {
+        qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
+        return {};
+    }
+    // One lookup finds the tag taken or makes its place: a fill of many rows spends much of its
+    // time in the index of tags.
+    const qsizetype tagsBefore = tags_.size();
+    Node*& place = tags_[tag];
+    if (tags_.size() == tagsBefore) {
         qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
         return {};
     }
     Node* node = newNode();
     node->tag = tag;
     node->cells = std::move(cells);
-    tags_.insert(tag, node);
+    place = node;
     return insertNode(parent, node);
 }
 

@@ -145,6 +145,7 @@ TEST_F(TreeGridTest, TagsStayUnique)
 {
     EXPECT_TRUE(addRecord(grid(), 7, QStringLiteral("first")).isValid());
     EXPECT_FALSE(addRecord(grid(), 7, QStringLiteral("again")).isValid());
+    EXPECT_EQ(grid().find(7), grid().index(0, 0)) << "the refused row leaves the tag with the first";
     EXPECT_FALSE(addRecord(grid(), TreeGridModel::PlaceholderTag, QStringLiteral("placeholder tag")).isValid());
     // A built-in field's ID.
     EXPECT_TRUE(addRecord(grid(), -2, QStringLiteral("Title")).isValid());
