@@ -145,8 +145,10 @@ QList<QIcon> ToolbarImageList(TToolbarMode Mode)
     QList<QIcon> images(count);
     for (std::size_t n = 0; n < std::size(kToolbarImages); ++n) {
         const TToolbarPicture& picture = kToolbarPictures[n];
-        const QIcon source = QIcon::fromTheme(QString::fromLatin1(picture.ThemeName),
-                                              QApplication::style()->standardIcon(picture.Fallback));
+        // The style's picture only where the theme has none: making one reads every size it has.
+        const QString themeName = QString::fromLatin1(picture.ThemeName);
+        const QIcon source = QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName)
+                                                            : QApplication::style()->standardIcon(picture.Fallback);
         const int index = compact ? kToolbarImages[n].CompactIndex : kToolbarImages[n].StandardIndex;
         images[index] = QIcon(source.pixmap(side, side));
     }
