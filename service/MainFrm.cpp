@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -50,6 +51,8 @@ constexpr int kDocStatusRestrictionItem = 59;
 
 // The list of the last files: how many it keeps and about how many rows it shows.
 constexpr int kOutcomesKept = 100;
+// The time, the tab and the file fit their text; the outcome takes the rest.
+constexpr int kOutcomeColumnsFitted = 3;
 constexpr int kOutcomeRowsShown = 7;
 
 // The order of a pass, which differs from the order of the tabs.
@@ -140,6 +143,8 @@ void TMainFrm::BuildOutcomes()
     OutcomesLV->setSelectionMode(QAbstractItemView::NoSelection);
     OutcomesLV->setFocusPolicy(Qt::NoFocus);
     OutcomesLV->setFixedHeight(OutcomesLV->fontMetrics().height() * kOutcomeRowsShown);
+    for (int column = 0; column < kOutcomeColumnsFitted; ++column)
+        OutcomesLV->setColumnWidth(column, OutcomesLV->header()->sectionSizeHint(column));
 }
 
 void TMainFrm::FileDone(const QString& TabCaption, const QString& Path, const QString& Outcome)
@@ -151,8 +156,18 @@ void TMainFrm::FileDone(const QString& TabCaption, const QString& Path, const QS
     OutcomesLV->insertTopLevelItem(0, row);
     while (OutcomesLV->topLevelItemCount() > kOutcomesKept)
         delete OutcomesLV->takeTopLevelItem(OutcomesLV->topLevelItemCount() - 1);
-    for (int column = 0; column < 3; ++column)
-        OutcomesLV->resizeColumnToContents(column);
+    WidenOutcomeColumnsForNewestRow();
+}
+
+// Only the new row is measured: measuring every listed row at each file took three quarters of an
+// import pass. A column keeps the width of the widest row it has shown.
+void TMainFrm::WidenOutcomeColumnsForNewestRow()
+{
+    for (int column = 0; column < kOutcomeColumnsFitted; ++column) {
+        const int width = OutcomesLV->sizeHintForIndex(OutcomesLV->model()->index(0, column)).width();
+        if (width > OutcomesLV->columnWidth(column))
+            OutcomesLV->setColumnWidth(column, width);
+    }
 }
 
 void TMainFrm::BuildMenu()

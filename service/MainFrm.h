@@ -125,6 +125,7 @@ private:
     void BuildMenu();
     void BuildStatusPanel();
     void BuildOutcomes();
+    void WidenOutcomeColumnsForNewestRow();
     void UpdateAutostartEntry(bool Launch);
     void SetUpComponents();
     void ResetTabs();

@@ -340,6 +340,13 @@ TEST_F(BarcodeSourceTest, TheWindowListsEachFileWithWhatBecameOfIt)
     EXPECT_TRUE(listed[2].startsWith(QStringLiteral("B&C|1044_6.pdf|Left in place: the record lookup failed: 500")))
         << listed[2].toStdString();
 
+    // Each listed file's name fits its column, the longest one's included.
+    for (int i = 0; i < window->OutcomesLV->topLevelItemCount(); ++i) {
+        const QString name = window->OutcomesLV->topLevelItem(i)->text(2);
+        EXPECT_GE(window->OutcomesLV->columnWidth(2), window->OutcomesLV->fontMetrics().horizontalAdvance(name))
+            << name.toStdString();
+    }
+
     WriteOldFile(QStringLiteral("BC/1045_5.pdf"));
     Pass();
     ASSERT_EQ(rows().size(), 4);

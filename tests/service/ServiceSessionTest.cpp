@@ -11,6 +11,7 @@
 #include "SVTKWProgram.h"
 #include "SVTP.h"
 
+#include <QTreeWidget>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -372,4 +373,19 @@ TEST(ServiceLoginFrmTest, LoginIsEnabledOnlyWithAllFourTextsFilledBesidesBlanks)
     // where it stands.
     EXPECT_EQ(TabStops(&login), (QStringList{"ServerTxt", "SSLChk", "DBTxt", "UNTxt", "PwdTxt", "AutoLaunchChk",
                                              "LoginBtn", "CancelBtn"}));
+}
+
+// The list of the last files: each shown file's name fits its column, a long one's while it is
+// listed, however many shorter ones follow.
+TEST_F(ServiceTest, TheLastFilesColumnsFitTheWidestNameShown)
+{
+    QTreeWidget& outcomes = *OpenWindow().OutcomesLV;
+    const QString longName = QStringLiteral("a scan with a long name from the accounting department, March.pdf");
+    window->FileDone(QStringLiteral("File"), QStringLiteral("/scans/") + longName, QStringLiteral("Imported"));
+    for (int i = 0; i < 20; ++i)
+        window->FileDone(QStringLiteral("File"), QStringLiteral("/scans/%1.pdf").arg(i), QStringLiteral("Imported"));
+    ASSERT_EQ(outcomes.topLevelItem(20)->text(2), longName);
+    EXPECT_GE(outcomes.columnWidth(2), outcomes.fontMetrics().horizontalAdvance(longName));
+    EXPECT_GE(outcomes.columnWidth(1), outcomes.fontMetrics().horizontalAdvance(QStringLiteral("File")));
+    EXPECT_GE(outcomes.columnWidth(0), outcomes.fontMetrics().horizontalAdvance(outcomes.topLevelItem(0)->text(0)));
 }
