@@ -159,11 +159,16 @@ void TMainFrm::FileDone(const QString& TabCaption, const QString& Path, const QS
     WidenOutcomeColumnsForNewestRow();
 }
 
-// Only the new row is measured: measuring every listed row at each file took three quarters of an
-// import pass. A column keeps the width of the widest row it has shown.
+// Only the new row is measured, and of it only the cells whose text differs from the row below
+// (a pass's files mostly share their second and their tab): measuring every listed row at each file
+// took three quarters of an import pass. A column keeps the width of the widest row it has shown.
 void TMainFrm::WidenOutcomeColumnsForNewestRow()
 {
+    const QTreeWidgetItem* newest = OutcomesLV->topLevelItem(0);
+    const QTreeWidgetItem* below = OutcomesLV->topLevelItem(1);
     for (int column = 0; column < kOutcomeColumnsFitted; ++column) {
+        if (below && below->text(column) == newest->text(column))
+            continue;
         const int width = OutcomesLV->sizeHintForIndex(OutcomesLV->model()->index(0, column)).width();
         if (width > OutcomesLV->columnWidth(column))
             OutcomesLV->setColumnWidth(column, width);
