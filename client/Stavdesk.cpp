@@ -42,6 +42,7 @@
 #include <QProcessEnvironment>
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -76,7 +77,10 @@ constexpr TFormStep kOtherForms[] = {
     [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, P2PostrelFrm); },
     // The preferences form frees itself when it closes, so the main window owns it rather than
     // the run's list; File > Preferences makes a new one for each use.
-    [](TStavdeskForms&, TMainFrm& Main) { PreferencesFrm = new TPreferencesFrm(Main.PreferencesHost(), &Main); },
+    [](TStavdeskForms&, TMainFrm& Main) {
+        if (!PreferencesFrm)
+            PreferencesFrm = new TPreferencesFrm(Main.PreferencesHost(), &Main);
+    },
     [](TStavdeskForms& Forms, TMainFrm&) { CreateForm(Forms, GSConfigFrm); },
     [](TStavdeskForms& Forms, TMainFrm& Main) {
         CreateForm(Forms, CSFFrm, Main.Context());
