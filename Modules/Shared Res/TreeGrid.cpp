@@ -348,18 +348,17 @@ QModelIndex TreeGridModel::addExpansionRow(const QModelIndex& parent, qint64 tag
     Node* owner = nodeOf(parent);
     if (owner->children.empty() || !owner->children.front()->placeholder)
         return addTaggedRow(owner, tag, std::move(cells));
-    if (tag == PlaceholderTag || tags_.contains(tag)) {
-        qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
+    Node** place = claimTag(tag);
+    if (!place)
         return {};
-    }
     Node* node = owner->children.front();
+    *place = node;
     const TreeGridCheckCounts before = counts_;
     recount(node, [&] {
         node->placeholder = false;
         node->tag = tag;
         node->cells = std::move(cells);
     });
-    tags_.insert(tag, node);
     cellChanged(node, -1);
     noteCounts(before);
     return indexOf(node);
@@ -723,23 +722,28 @@ QModelIndex TreeGridModel::indexOf(const Node* node, int column) const
 
 QModelIndex TreeGridModel::addTaggedRow(Node* parent, qint64 tag, TreeGridCells&& cells)
 {
-    if (tag == PlaceholderTag) {
-        qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
+    Node** place = claimTag(tag);
+    if (!place)
         return {};
-    }
-    // One lookup finds the tag taken or makes its place: a fill of many rows spends much of its
-    // time in the index of tags.
-    const qsizetype tagsBefore = tags_.size();
-    Node*& place = tags_[tag];
-    if (tags_.size() == tagsBefore) {
-        qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
-        return {};
-    }
     Node* node = newNode();
     node->tag = tag;
     node->cells = std::move(cells);
-    place = node;
+    *place = node;
     return insertNode(parent, node);
+}
+
+// One lookup finds the tag taken or makes its place: a fill of many rows spends much of its time
+// in the index of tags.
+TreeGridModel::Node** TreeGridModel::claimTag(qint64 tag)
+{
+    if (tag != PlaceholderTag) {
+        const qsizetype tagsBefore = tags_.size();
+        Node*& place = tags_[tag];
+        if (tags_.size() > tagsBefore)
+            return &place;
+    }
+    qCWarning(lcTreeGrid) << "The tag" << tag << "is taken; the row is not added";
+    return nullptr;
 }
 
 TreeGridModel::Node* TreeGridModel::newNode()

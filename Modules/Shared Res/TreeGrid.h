@@ -278,6 +278,9 @@ private:
     void sortChildren(Node* parent, const TreeGridOrder& order, std::vector<int>& permutation,
                       std::vector<int>& buffer, std::vector<TreeGridSortKey>& keys);
     QModelIndex addTaggedRow(Node* parent, qint64 tag, TreeGridCells&& cells);
+    // The place of a new row's tag in the index, to be filled at once; nullptr, with a warning,
+    // for the placeholder's tag or one a row has.
+    Node** claimTag(qint64 tag);
 
     // Every row and its list of children come from the pool: a clear hands back a few large blocks
     // instead of a block per row, which over a million rows cost the allocator more than the rest of

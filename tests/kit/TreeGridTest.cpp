@@ -146,6 +146,10 @@ TEST_F(TreeGridTest, TagsStayUnique)
     EXPECT_TRUE(addRecord(grid(), 7, QStringLiteral("first")).isValid());
     EXPECT_FALSE(addRecord(grid(), 7, QStringLiteral("again")).isValid());
     EXPECT_EQ(grid().find(7), grid().index(0, 0)) << "the refused row leaves the tag with the first";
+    const QModelIndex box = addContainer(grid(), 2'000'000'007, QStringLiteral("Box 7"));
+    EXPECT_FALSE(grid().addExpansionRow(box, 7, {"0", "1", "expanded again", ""}).isValid());
+    EXPECT_TRUE(grid().hasPlaceholder(box)) << "the refused expansion row leaves the placeholder";
+    EXPECT_EQ(grid().find(7), grid().index(0, 0));
     EXPECT_FALSE(addRecord(grid(), TreeGridModel::PlaceholderTag, QStringLiteral("placeholder tag")).isValid());
     // A built-in field's ID.
     EXPECT_TRUE(addRecord(grid(), -2, QStringLiteral("Title")).isValid());
@@ -155,7 +159,7 @@ TEST_F(TreeGridTest, TagsStayUnique)
     const QModelIndex own2 = grid().addRowWithNewTag({}, folder);
     EXPECT_LT(grid().tag(own1), -3);
     EXPECT_NE(grid().tag(own1), grid().tag(own2));
-    EXPECT_EQ(grid().rowCount(), 5);
+    EXPECT_EQ(grid().rowCount(), 6);
 }
 
 TEST_F(TreeGridTest, PlaceholderIsReplacedByTheRowsOfAnExpansion)
