@@ -21,7 +21,7 @@
 namespace {
 
 constexpr char kBareArgument[] = "--bare-window";
-constexpr char kShownMarker[] = "painted";
+constexpr char kPaintedMarker[] = "painted";
 constexpr int kRounds = 9;
 
 // The bare program: a main window, then a dialog over it, as the client shows them.
@@ -35,7 +35,7 @@ protected:
         QDialog::paintEvent(Event);
         if (std::exchange(painted_, true))
             return;
-        std::fprintf(stderr, "%s\n", kShownMarker);
+        std::fprintf(stderr, "%s\n", kPaintedMarker);
         std::fflush(stderr);
     }
 
@@ -105,7 +105,7 @@ double StartBare(const QString& Home)
 {
     QDir().mkpath(Home);
     return SecondsToMarker(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBareArgument)},
-                           EnvironmentWithHome(Home), kShownMarker);
+                           EnvironmentWithHome(Home), kPaintedMarker);
 }
 
 void BM_StartToLoginWindow(benchmark::State& State)
