@@ -48,6 +48,45 @@ QString UnitQuoted(QString Value)
     return u'"' + Value + u'"';
 }
 
+// What every unit carries to confine the service. The watched folders may lie anywhere the account
+// can write, its home folder and /tmp included, so neither is hidden or made read-only, and the
+// file system turns read-only only where a service account never writes. A user manager cannot
+// drop capabilities (the start fails) or set up mount namespaces without a user namespace of the
+// unit's own, which many hosts refuse, so a user unit carries only what seccomp and the process's
+// own flags enforce; its service holds no capabilities anyway.
+void WriteSandbox(QTextStream& Out, bool System)
+{
+    // The template's "root" instance, or root's own user manager, would run it as root.
+    Out << "ExecCondition=/bin/sh -c 'if [ \"$$(id -u)\" -eq 0 ]; then echo \"%n: the import service never runs as "
+           "root; start it for the account whose folders it watches\" >&2; exit 1; fi'\n";
+    if (System)
+        Out << "CapabilityBoundingSet=\n"
+            << "ProtectSystem=full\n"
+            << "ProtectHome=no\n"
+            << "PrivateTmp=no\n"
+            << "PrivateDevices=yes\n"
+            << "PrivateMounts=yes\n"
+            << "ProtectKernelTunables=yes\n"
+            << "ProtectKernelModules=yes\n"
+            << "ProtectKernelLogs=yes\n"
+            << "ProtectControlGroups=yes\n"
+            << "ProtectClock=yes\n"
+            << "ProtectProc=invisible\n";
+    Out << "NoNewPrivileges=yes\n"
+        << "ProtectHostname=yes\n"
+        << "RestrictSUIDSGID=yes\n"
+        << "RestrictNamespaces=yes\n"
+        << "RestrictRealtime=yes\n"
+        << "LockPersonality=yes\n"
+        << "KeyringMode=private\n"
+        << "SystemCallArchitectures=native\n"
+        << "SystemCallFilter=@system-service\n"
+        << "SystemCallErrorNumber=EPERM\n"
+        << "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
+        // The settings store holds the login; the files the service writes are its account's alone.
+        << "UMask=0077\n";
+}
+
 int RunSystemctl(const TUnitPlace& Place, QStringList Arguments, QTextStream& Err)
 {
     if (!Place.System)
@@ -250,8 +289,9 @@ QString UnitText(const TServiceNames& Names, const QString& ProgramPath, const T
         << "LoadCredential=Pwd:%E/credstore/" << credential << ".Pwd\n"
         << "Restart=on-failure\n"
         // A pass finishes the file it is working before the service ends.
-        << "TimeoutStopSec=300\n\n"
-        << "[Install]\n"
+        << "TimeoutStopSec=300\n";
+    WriteSandbox(out, Place.System);
+    out << "\n[Install]\n"
         << "WantedBy=" << (Place.System ? "multi-user.target" : "default.target") << '\n';
     return text;
 }

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,120 @@ TEST(UnitTextTest, TheInstalledSystemUnitIsATemplateOverTheAccount)
                              "LoadCredential=Pwd:%E/credstore/hopperly_enterprise_service@%i.Pwd\n",
                              "WantedBy=multi-user.target\n"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+}
+
+struct SandboxCase {
+    const char* name;
+    bool system;
+    bool perAccount;
+};
+
+class UnitSandboxTest : public ::testing::TestWithParam<SandboxCase> {
+protected:
+    QString Text() const
+    {
+        TUnitPlace place;
+        place.System = GetParam().system;
+        place.PerAccount = GetParam().perAccount;
+        place.Account = QStringLiteral("scanner");
+        return UnitText(ServiceNamesFor(QStringLiteral("Import Feed #2")), QStringLiteral("/opt/imp/Import Feed #2"),
+                        place);
+    }
+};
+
+// Every unit, the ones an installation ships and the ones INSTALL writes, carries what seccomp and
+// the process's own flags enforce; the watched folders, wherever the account can write, stay
+// writable.
+TEST_P(UnitSandboxTest, EveryUnitIsConfinedAndLeavesTheWatchedFoldersWritable)
+{
+    const QString text = Text();
+    for (const char* line :
+         {"NoNewPrivileges=yes\n", "ProtectHostname=yes\n", "RestrictSUIDSGID=yes\n", "RestrictNamespaces=yes\n",
+          "RestrictRealtime=yes\n", "LockPersonality=yes\n", "KeyringMode=private\n", "SystemCallArchitectures=native\n",
+          "SystemCallFilter=@system-service\n", "SystemCallErrorNumber=EPERM\n",
+          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n", "UMask=0077\n"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line << qPrintable(text);
+    for (const char* setting : {"ProtectHome=yes", "ProtectHome=read-only", "ProtectHome=tmpfs", "PrivateTmp=yes",
+                                "ProtectSystem=strict", "ReadWritePaths=", "PrivateUsers=yes"})
+        EXPECT_FALSE(text.contains(QLatin1String(setting))) << setting;
+}
+
+// A system manager drops every capability and shows the service a read-only /usr and /etc, no
+// devices and no kernel knobs. A user manager cannot drop capabilities (the start fails with
+// 218/CAPABILITIES) nor set up a mount namespace without a user namespace of the unit's own, so a
+// user unit carrying any of these would not start.
+TEST_P(UnitSandboxTest, OnlyASystemUnitDropsCapabilitiesAndNamespacesTheFileSystem)
+{
+    const QString text = Text();
+    for (const char* line :
+         {"CapabilityBoundingSet=\n", "ProtectSystem=full\n", "ProtectHome=no\n", "PrivateTmp=no\n",
+          "PrivateDevices=yes\n", "PrivateMounts=yes\n", "ProtectKernelTunables=yes\n", "ProtectKernelModules=yes\n",
+          "ProtectKernelLogs=yes\n", "ProtectControlGroups=yes\n", "ProtectClock=yes\n", "ProtectProc=invisible\n"})
+        EXPECT_EQ(text.contains(QLatin1String(line)), GetParam().system) << line;
+}
+
+const SandboxCase kSandboxes[] = {
+    {"InstalledTemplate", true, true},
+    {"SystemUnitOfInstall", true, false},
+    {"UserUnit", false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Units, UnitSandboxTest, ::testing::ValuesIn(kSandboxes),
+                         [](const ::testing::TestParamInfo<SandboxCase>& info) { return std::string(info.param.name); });
+
+// The unit's start condition, run as systemd runs it, with an "id" that answers the user ID given.
+class RootRefusalTest : public StavlinTest {
+protected:
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString output;
+
+    int RunConditionAs(const QString& Uid)
+    {
+        TUnitPlace place;
+        place.System = true;
+        place.PerAccount = true;
+        const QString text = UnitText(ServiceNamesFor(QStringLiteral("hopperly_enterprise_service")),
+                                      QStringLiteral("/usr/bin/hopperly_enterprise_service"), place);
+        const QRegularExpressionMatch condition =
+            QRegularExpression(QStringLiteral("^ExecCondition=/bin/sh -c '([^']*)'$"),
+                               QRegularExpression::MultilineOption)
+                .match(text);
+        EXPECT_TRUE(condition.hasMatch()) << qPrintable(text);
+        // systemd's own expansions of a command line: "$$" is "$", %n the unit's name.
+        QString script = condition.captured(1);
+        script.replace(QStringLiteral("$$"), QStringLiteral("$"))
+            .replace(QStringLiteral("%n"), QStringLiteral("hopperly_enterprise_service@root.service"));
+        const QString bin = makeFolder(QStringLiteral("condition-bin"));
+        const QString id = writeFile(QStringLiteral("condition-bin/id"), "#!/bin/sh\necho " + Uid.toUtf8() + "\n");
+        QFile::setPermissions(id, QFile::ReadOwner | QFile::ExeOwner);
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+        shell.setProcessEnvironment(environment);
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        EXPECT_TRUE(shell.waitForFinished(20'000));
+        status = shell.exitStatus();
+        output = QString::fromUtf8(shell.readAll());
+        return shell.exitCode();
+    }
+};
+
+// "hopperly_enterprise_service@root" would run the service as root: the condition skips the start
+// with a line in the journal and an exit code that marks the unit neither started nor failed, so
+// Restart= never starts it again. The refusal goes by user ID, so "User=0" and other names of
+// root are refused too.
+TEST_F(RootRefusalTest, TheRootInstanceIsRefusedWithAJournalLine)
+{
+    EXPECT_EQ(RunConditionAs(QStringLiteral("0")), 1);
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(output, QStringLiteral("hopperly_enterprise_service@root.service: the import service never runs as root; "
+                                     "start it for the account whose folders it watches\n"));
+}
+
+TEST_F(RootRefusalTest, AnAccountsInstanceStarts)
+{
+    EXPECT_EQ(RunConditionAs(QStringLiteral("1000")), 0);
+    EXPECT_TRUE(output.isEmpty()) << qPrintable(output);
 }
 
 TEST_F(InstallTest, UninstallStopsDisablesRemovesAndReloads)
