@@ -65,6 +65,43 @@ step "desktop entries and metainfo are valid"
 for page in stavdesk stavlin_viewer hopperly_enterprise_service stavlin_sample_server; do
   test -s "$root/usr/share/man/man1/$page.1.gz" || { echo "no man page for $page"; exit 1; }
 done
-test -s "$root/usr/lib/systemd/system/hopperly_enterprise_service@.service"
-test -s "$root/usr/lib/systemd/user/hopperly_enterprise_service.service"
-step "man pages and the service's units are installed"
+step "man pages are installed"
+
+# The service's units: they name the installed program, systemd reads them as written, and neither
+# is exposed above 5 by systemd-analyze's offline review. A user manager's service runs as its user
+# and holds no capabilities, which the review cannot know from the unit: the user unit is scored
+# without the checks of User= and of the capability bounding set (scripts/user-unit-security.json).
+system_unit="$root/usr/lib/systemd/system/hopperly_enterprise_service@.service"
+user_unit="$root/usr/lib/systemd/user/hopperly_enterprise_service.service"
+for unit in "$system_unit" "$user_unit"; do
+  grep -qx 'ExecStart="/usr/bin/hopperly_enterprise_service"' "$unit" ||
+    { cat "$unit"; echo "$(basename "$unit") does not start /usr/bin/hopperly_enterprise_service"; exit 1; }
+done
+mkdir -p "$work/units/system" "$work/units/user"
+sed "s#/usr/bin/#$bin/#" "$system_unit" >"$work/units/system/$(basename "$system_unit")"
+sed "s#/usr/bin/#$bin/#" "$user_unit" >"$work/units/user/$(basename "$user_unit")"
+systemd-analyze verify "$work/units/system/hopperly_enterprise_service@.service"
+systemd-analyze --user verify "$work/units/user/hopperly_enterprise_service.service"
+step "the service's units pass systemd-analyze verify"
+systemd-analyze security --offline=yes --threshold=50 "$system_unit" >"$work/security.log" ||
+  { cat "$work/security.log"; echo "the system unit is exposed above 5"; exit 1; }
+step "system unit: $(tail -1 "$work/security.log" | sed 's/^.*Overall //')"
+systemd-analyze security --user --offline=yes --threshold=50 \
+  --security-policy="$(dirname "$0")/user-unit-security.json" "$user_unit" >"$work/security.log" ||
+  { cat "$work/security.log"; echo "the user unit is exposed above 5"; exit 1; }
+step "user unit: $(tail -1 "$work/security.log" | sed 's/^.*Overall //')"
+
+# An install to another prefix names the program there, and puts the user unit where a user
+# manager reads it: below lib/ for /usr and /usr/local, below the data folder (~/.local/share for
+# ~/.local) otherwise.
+DESTDIR="$work/dest" cmake --install "$build" --prefix /usr/local --component suite >/dev/null
+grep -qx 'ExecStart="/usr/local/bin/hopperly_enterprise_service"' \
+  "$work/dest/usr/local/lib/systemd/user/hopperly_enterprise_service.service"
+grep -qx 'ExecStart="/usr/local/bin/hopperly_enterprise_service"' \
+  "$work/dest/usr/local/lib/systemd/system/hopperly_enterprise_service@.service"
+home_prefix="$work/home/.local"
+cmake --install "$build" --prefix "$home_prefix" --component suite >/dev/null
+grep -qx "ExecStart=\"$home_prefix/bin/hopperly_enterprise_service\"" \
+  "$home_prefix/share/systemd/user/hopperly_enterprise_service.service"
+test -x "$home_prefix/bin/hopperly_enterprise_service"
+step "installs to /usr/local and ~/.local name their own program"

@@ -23,6 +23,8 @@ packages=(
   qt6-webengine-dev
   # the packages: man pages from --help, the package checks, and the desktop files' validators
   help2man lintian appstream desktop-file-utils dpkg-dev python3
+  # the install check verifies and scores the service's units offline (systemd-analyze)
+  systemd
 )
 # The fuzz target needs clang's libFuzzer runtime; install it only when fuzzing is asked for.
 if [ "${STAVLIN_FUZZ:-0}" = "1" ]; then
