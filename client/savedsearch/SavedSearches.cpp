@@ -12,6 +12,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "DecodedImage.h"
 #include "MitchellResample.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWShellOpen.h"
@@ -108,9 +109,10 @@ QIcon TSavedSearches::Picture(const QString& Name, int Side)
     const QString path = Folder() + Name + QStringLiteral(".bmp");
     if (!QFileInfo::exists(path))
         return {};
-    const QImage picture(path);
+    QString error;
+    const QImage picture = ReadBoundedImage(path, error);
     if (picture.isNull()) {
-        Tell(QStringLiteral("The picture \"%1\" cannot be read.").arg(path));
+        Tell(error);
         return {};
     }
     return QIcon(QPixmap::fromImage(ResampleMitchell(picture, QSize(Side, Side))));
