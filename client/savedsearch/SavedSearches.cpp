@@ -913,12 +913,9 @@ TMainReplyEnd TSavedSearches::DownloadReply(const TMainReply& Reply)
 {
     const QString zip = Folder() + QStringLiteral("Saved Searches.zip");
     if (ResponseHeaderValue(Reply.Headers, u"Count").trimmed() != QLatin1String("0")) {
-        const TArchiveExtraction download = ExtractSavedSearchDownload(zip, Folder());
-        if (!download.Skipped.isEmpty())
-            platform::Dialogs::warnTopMost(
-                QStringLiteral("These files of the saved searches from the server are larger than saved-search files "
-                               "can be and were left out:\n%1")
-                    .arg(download.Skipped.join(u'\n')));
+        // One box for the whole download, however many entries it left out.
+        if (const QString leftOut = LeftOutEntriesText(ExtractSavedSearchDownload(zip, Folder())); !leftOut.isEmpty())
+            platform::Dialogs::warnTopMost(leftOut);
     } else {
         QFile::remove(zip);
     }
