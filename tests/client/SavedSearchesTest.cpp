@@ -119,6 +119,8 @@ TEST_F(SavedSearchesTest, APictureClaimingHundredsOfMegabytesIsToldAndLeftOut)
 {
     put(QStringLiteral("Big.svss2"), "3");
     put(QStringLiteral("Big.bmp"), bitmapClaiming(12000, 12000));
+    QToolBar toolbar;
+    context->savedSearchToolbar = &toolbar;
     saved->LoadSavedSearchButtons();
     ASSERT_EQ(saved->SavedSearchButtons.size(), 1);
     const QStringList told = dialogs.messageTexts();
