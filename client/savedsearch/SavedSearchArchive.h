@@ -20,10 +20,10 @@ inline constexpr qint64 kMaxArchiveEntryBytes = 4 * 1024 * 1024;
 // room for hundreds of saved searches.
 inline constexpr qint64 kMaxArchiveBytes = 32 * 1024 * 1024;
 // A saved search is a handful of files (its query, MDT queries, picture, alert and settings): the
-// entries one archive, or the server's download as a whole, may hold, which leaves room for a few
-// hundred saved searches. The entries past it are not looked at, so an archive of thousands of
+// entries one archive, or the server's download as a whole, may hold: fifty saved searches of all
+// six files, more of fewer. The entries past it are not looked at, so an archive of thousands of
 // small entries cannot keep the program writing files for a minute.
-inline constexpr int kMaxArchiveEntries = 1000;
+inline constexpr int kMaxArchiveEntries = 300;
 
 // Whether a file of that name is one of a saved search's files as its archive carries them: a
 // query (".svss2", ".svss"), MDT queries (".mdtss", ".nomdtss"), picture (".bmp"), alert (".svssa")

@@ -222,17 +222,17 @@ TEST_F(SavedSearchSharingTest, AnEntryLongerThanItsHeaderClaimsKeepsTheUsersFile
     EXPECT_EQ(readFile(folder() + QStringLiteral("A.svss2")), "user's");
 }
 
-// A saved search is a handful of files: a download of thousands of small entries writes no more
+// A saved search is a handful of files: a download of more small entries than that writes no more
 // than the bound and tells of the rest once.
-TEST_F(SavedSearchSharingTest, ADownloadOfThousandsOfEntriesWritesOnlyTheBoundAndTellsOnce)
+TEST_F(SavedSearchSharingTest, ADownloadOfMoreEntriesThanSavedSearchesHaveWritesOnlyTheBoundAndTellsOnce)
 {
     QList<QPair<QByteArray, QByteArray>> many;
-    for (int entry = 0; entry < kMaxArchiveEntries + 500; ++entry)
+    for (int entry = 0; entry < kMaxArchiveEntries + 50; ++entry)
         many.append({QByteArray::number(entry) + ".svssa", "1"});
     download({{"A.zip", zipped(many)}});
     EXPECT_EQ(folderFiles().size(), kMaxArchiveEntries);
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
-    EXPECT_TRUE(dialogs.messageTexts()[0].contains("500 more were left out unread")) << dialogs.messageTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains("50 more were left out unread")) << dialogs.messageTexts()[0].toStdString();
 }
 
 // Only the files a saved search has come out; every other entry, inner or outer, is named in the
