@@ -2,10 +2,12 @@
 // resolutions say anything. The first byte picks TIFF or JPEG; the rest is the file. Every page
 // is read through the viewer's page document, and the first page read is annotated and written
 // back into a copy of the file, as the image frame does when the user pages on: a write-back that
-// fails leaves the copy as it was and no temporary file beside it.
+// fails leaves the copy as it was and no temporary file beside it. No page read takes more than a
+// decoded picture may.
 
 #include "FuzzSupport.h"
 
+#include "DecodedImage.h"
 #include "PageDocument.h"
 
 #include <QDir>
@@ -65,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         viewer::TPage page;
         if (!document.LoadPage(index, page, error))
             continue;
+        if (page.Image.sizeInBytes() > kMaxDecodedImageBytes)
+            __builtin_trap();
         if (!writtenBack && qint64(page.Image.width()) * page.Image.height() <= kLargestWrittenBack) {
             writeBackAnnotated(folder, bytes, index, page);
             writtenBack = true;

@@ -50,11 +50,11 @@ bool isSocket(const QString& path)
     return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
-std::optional<uid_t> peerUserId(const QLocalSocket& socket)
+std::optional<uid_t> peerUserId(qintptr descriptor)
 {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return std::nullopt;
     return credentials.uid;
 }
@@ -206,6 +206,28 @@ QStringList listeningEndpoints(const QString& baseName)
     return names;
 }
 
+namespace {
+
+// Qt's server hands over each accepted descriptor rather than wrapping it in a socket that would
+// read whatever its sender writes: a connection is read only once the endpoint has a place for it.
+class DescriptorServer : public QLocalServer {
+public:
+    using QLocalServer::QLocalServer;
+    std::function<void(qintptr)> OnDescriptor;
+
+protected:
+    void incomingConnection(quintptr descriptor) override { OnDescriptor(qintptr(descriptor)); }
+};
+
+// What the socket of one connection reads ahead of the frame it is taking; the rest waits with the
+// sender.
+constexpr qint64 kReadAheadBytes = 64 * 1024;
+// How often the endpoint makes sure its server still listens: Qt's server says nothing when it
+// stops.
+constexpr int kListenWatchMs = 1000;
+
+}  // namespace
+
 WindowMessageEndpoint::WindowMessageEndpoint(QObject* parent) : QObject(parent) {}
 
 WindowMessageEndpoint::~WindowMessageEndpoint()
@@ -221,82 +243,212 @@ bool WindowMessageEndpoint::listen(const QString& baseName)
         qCWarning(lcWindowMessages) << "No runtime folder to listen in";
         return false;
     }
-    const QString path = QDir(folder).filePath(
+    path_ = QDir(folder).filePath(
         QStringLiteral("%1-%2-%3").arg(baseName).arg(QCoreApplication::applicationPid()).arg(++endpointCounter));
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &WindowMessageEndpoint::acceptConnections);
-    QLocalServer::removeServer(path);
-    if (!server_->listen(path)) {
-        qCWarning(lcWindowMessages) << "Cannot listen at" << path << ":" << server_->errorString();
+    if (!startServer()) {
         close();
         return false;
     }
+    listenWatch_ = new QTimer(this);
+    listenWatch_->setInterval(kListenWatchMs);
+    connect(listenWatch_, &QTimer::timeout, this, &WindowMessageEndpoint::keepListening);
+    listenWatch_->start();
     return true;
+}
+
+bool WindowMessageEndpoint::startServer()
+{
+    // The old server goes first: as it is deleted it removes the socket it listened at.
+    delete server_;
+    auto* server = new DescriptorServer(this);
+    server_ = server;
+    server->OnDescriptor = [this](qintptr descriptor) { takeConnection(descriptor); };
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path_);
+    if (server->listen(path_))
+        return true;
+    if (!toldNotListening_)
+        qCWarning(lcWindowMessages) << "Cannot listen at" << path_ << ":" << server->errorString();
+    delete server_;
+    server_ = nullptr;
+    return false;
+}
+
+void WindowMessageEndpoint::keepListening()
+{
+    if (server_ != nullptr && server_->isListening() && server_->socketDescriptor() != -1)
+        return;
+    if (server_ != nullptr)
+        qCWarning(lcWindowMessages) << "Stopped listening at" << path_ << ":" << server_->errorString()
+                                    << "; listening there again";
+    if (startServer()) {
+        if (toldNotListening_)
+            qCInfo(lcWindowMessages) << "Listening at" << path_ << "again";
+        toldNotListening_ = false;
+    } else {
+        toldNotListening_ = true;
+    }
 }
 
 void WindowMessageEndpoint::close()
 {
-    for (QLocalSocket* socket : pending_.keys())
-        dropSocket(socket);
+    delete listenWatch_;
+    listenWatch_ = nullptr;
+    while (!reading_.empty())
+        dropSocket(reading_.begin()->first);
+    for (const qintptr descriptor : waiting_)
+        ::close(int(descriptor));
+    waiting_.clear();
     delete server_;
     server_ = nullptr;
+    path_.clear();
+    toldNotListening_ = false;
 }
 
 QString WindowMessageEndpoint::endpointName() const
 {
-    return server_ != nullptr && server_->isListening() ? server_->fullServerName() : QString();
+    return path_;
 }
 
-void WindowMessageEndpoint::acceptConnections()
+void WindowMessageEndpoint::takeConnection(qintptr descriptor)
 {
-    while (server_ != nullptr && server_->hasPendingConnections()) {
-        QLocalSocket* socket = server_->nextPendingConnection();
-        const std::optional<uid_t> peer = peerUserId(*socket);
-        if (peer != geteuid()) {
-            if (peer)
-                qCWarning(lcWindowMessages) << "Refused a connection from user id" << *peer;
-            else
-                qCWarning(lcWindowMessages) << "Refused a connection whose user cannot be told";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        pending_.insert(socket, {});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrames(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            readFrames(socket);
-            dropSocket(socket);
-        });
-        readFrames(socket);
+    const std::optional<uid_t> peer = peerUserId(descriptor);
+    if (peer != geteuid()) {
+        if (peer)
+            qCWarning(lcWindowMessages) << "Refused a connection from user id" << *peer;
+        else
+            qCWarning(lcWindowMessages) << "Refused a connection whose user cannot be told";
+        ::close(int(descriptor));
+    } else if (reading_.size() < size_t(limits_.readConnections)) {
+        startReading(descriptor);
+    } else if (waiting_.size() < size_t(limits_.waitingConnections)) {
+        waiting_.push_back(descriptor);
+    } else {
+        qCWarning(lcWindowMessages) << "Turned a connection away:" << reading_.size() << "are being read and"
+                                    << waiting_.size() << "wait";
+        ::close(int(descriptor));
     }
+}
+
+void WindowMessageEndpoint::startReading(qintptr descriptor)
+{
+    auto* socket = new QLocalSocket(this);
+    // Set before the socket reads anything, so that it never holds more than this of a sender's bytes.
+    socket->setReadBufferSize(kReadAheadBytes);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        qCWarning(lcWindowMessages) << "Cannot read a connection:" << socket->errorString();
+        delete socket;
+        return;
+    }
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(limits_.idleMs);
+    connect(idle, &QTimer::timeout, this, [this, socket] {
+        qCWarning(lcWindowMessages) << "Dropped a connection that brought no whole frame in" << limits_.idleMs << "ms";
+        dropSocket(socket);
+    });
+    reading_[socket].idle = idle;
+    idle->start();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrames(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        readFrames(socket);
+        dropIfGone(socket);
+    });
+    readFrames(socket);
 }
 
 void WindowMessageEndpoint::readFrames(QLocalSocket* socket)
 {
     // A handler may run a nested event loop, in which this socket can go away.
     const QPointer<QLocalSocket> guard(socket);
-    while (guard && pending_.contains(socket)) {
-        QByteArray& buffer = pending_[socket];
-        buffer += socket->readAll();
-        if (buffer.size() < kLengthPrefixBytes)
+    while (guard) {
+        const auto found = reading_.find(socket);
+        if (found == reading_.end())
             return;
-        const quint32 length = qFromBigEndian<quint32>(buffer.constData());
-        if (length > kWindowMessageMaxFrameBytes) {
-            qCWarning(lcWindowMessages) << "Dropped a connection announcing a frame of" << length << "bytes";
-            dropSocket(socket);
+        Connection& connection = found->second;
+        if (connection.reserved == 0 && !reserveFrame(connection, socket))
             return;
-        }
-        if (buffer.size() < kLengthPrefixBytes + qsizetype(length))
+        connection.buffer += socket->read(connection.reserved - connection.buffer.size());
+        if (connection.buffer.size() < connection.reserved)
             return;
-        const QByteArray payload = buffer.mid(kLengthPrefixBytes, length);
-        buffer.remove(0, kLengthPrefixBytes + length);
+        const QByteArray payload = connection.buffer.mid(kLengthPrefixBytes);
+        connection.buffer.clear();
+        connection.reserved = 0;
+        connection.idle->start();
+        scheduleResume();
         const std::optional<WindowMessage> message = decodeWindowMessage(payload);
         if (!message)
-            qCWarning(lcWindowMessages) << "Dropped a malformed frame of" << length << "bytes";
+            qCWarning(lcWindowMessages) << "Dropped a malformed frame of" << payload.size() << "bytes";
         else if ((!message->wantsAnswer || answer(socket, *message)) && OnMessage)
             OnMessage(*message);
     }
+}
+
+bool WindowMessageEndpoint::reserveFrame(Connection& connection, QLocalSocket* socket)
+{
+    connection.buffer += socket->read(kLengthPrefixBytes - connection.buffer.size());
+    if (connection.buffer.size() < kLengthPrefixBytes)
+        return false;
+    const quint32 length = qFromBigEndian<quint32>(connection.buffer.constData());
+    const qint64 whole = kLengthPrefixBytes + qint64(length);
+    if (length > kWindowMessageMaxFrameBytes || whole > limits_.bufferedBytes) {
+        qCWarning(lcWindowMessages) << "Dropped a connection announcing a frame of" << length << "bytes";
+        dropSocket(socket);
+        return false;
+    }
+    if (reservedBytes() + whole > limits_.bufferedBytes) {
+        // The wait for room is not the sender's: its time starts again once the frame is let in.
+        connection.idle->stop();
+        return false;
+    }
+    connection.reserved = whole;
+    if (!connection.idle->isActive())
+        connection.idle->start();
+    return true;
+}
+
+qint64 WindowMessageEndpoint::reservedBytes() const
+{
+    qint64 reserved = 0;
+    for (const auto& [socket, connection] : reading_)
+        reserved += connection.reserved;
+    return reserved;
+}
+
+void WindowMessageEndpoint::scheduleResume()
+{
+    if (resumeScheduled_)
+        return;
+    resumeScheduled_ = true;
+    QTimer::singleShot(0, this, &WindowMessageEndpoint::resumeWaiting);
+}
+
+void WindowMessageEndpoint::resumeWaiting()
+{
+    resumeScheduled_ = false;
+    while (!waiting_.empty() && reading_.size() < size_t(limits_.readConnections)) {
+        const qintptr descriptor = waiting_.front();
+        waiting_.pop_front();
+        startReading(descriptor);
+    }
+    QList<QPointer<QLocalSocket>> waitingForRoom;
+    for (const auto& [socket, connection] : reading_) {
+        if (connection.reserved == 0 && connection.buffer.size() == kLengthPrefixBytes)
+            waitingForRoom.append(socket);
+    }
+    for (const QPointer<QLocalSocket>& socket : std::as_const(waitingForRoom)) {
+        if (socket)
+            readFrames(socket);
+        if (socket && socket->state() == QLocalSocket::UnconnectedState)
+            dropIfGone(socket);
+    }
+}
+
+void WindowMessageEndpoint::dropIfGone(QLocalSocket* socket)
+{
+    // Bytes still unread wait for room; the socket keeps them after its sender hung up.
+    if (socket->bytesAvailable() == 0)
+        dropSocket(socket);
 }
 
 bool WindowMessageEndpoint::answer(QLocalSocket* socket, const WindowMessage& message)
@@ -314,15 +466,17 @@ bool WindowMessageEndpoint::answer(QLocalSocket* socket, const WindowMessage& me
 
 void WindowMessageEndpoint::dropSocket(QLocalSocket* socket)
 {
-    const auto pending = pending_.constFind(socket);
-    if (pending == pending_.cend())
+    const auto found = reading_.find(socket);
+    if (found == reading_.end())
         return;
-    if (!pending->isEmpty())
-        qCWarning(lcWindowMessages) << "Dropped an incomplete frame of" << pending->size() << "bytes";
-    pending_.erase(pending);
+    if (!found->second.buffer.isEmpty())
+        qCWarning(lcWindowMessages) << "Dropped an incomplete frame of" << found->second.buffer.size() << "bytes";
+    found->second.idle->stop();
+    reading_.erase(found);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    scheduleResume();
 }
 
 }  // namespace platform

@@ -9,11 +9,14 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 // Window messages between processes of the same user. A receiving window listens on a local
 // socket in the user's runtime folder; the socket's full path is the "handle" it publishes for
@@ -67,6 +70,21 @@ std::optional<WindowMessageAnswer> sendWindowMessageForAnswer(const QString& end
 // socket left by a crashed process is listed too; sending to it fails at once.
 QStringList listeningEndpoints(const QString& baseName);
 
+// What one endpoint holds for the senders it is reading, whatever they send: a sender that stops
+// sending keeps no memory or descriptor past the time bound.
+struct WindowMessageEndpointLimits {
+    // Connections read at once; the next ones wait unread, and past those a connection is turned
+    // away at once.
+    int readConnections = 8;
+    int waitingConnections = 64;
+    // Bytes of unfinished frames held for all connections together: a frame is read only once the
+    // room for the whole of it is there, so frames under way always complete.
+    qint64 bufferedBytes = 4 * qint64(kWindowMessageMaxFrameBytes);
+    // How long a connection being read may take to bring its next whole frame (a sender writes its
+    // frame at once); one that does not is dropped.
+    int idleMs = 10'000;
+};
+
 // The receiving end. Messages are handed to OnMessage on the endpoint's thread in arrival order.
 // Only processes of the same user get through: the socket and its folder are the user's alone,
 // and the peer's user id is checked on every connection. A refused peer and a malformed frame
@@ -81,12 +99,19 @@ public:
     // Listens at "<runtime folder>/<baseName>-<process id>-<n>": every endpoint has a place of
     // its own, so one that closes never removes a newer one's socket. The newest instance takes
     // over by publishing its name where senders look. A socket a crashed process left at that
-    // place is replaced. False (and logged) when the socket cannot be created.
+    // place is replaced. False (and logged) when the socket cannot be created. Should the socket
+    // stop listening later (Qt's server closes itself and removes the socket when accepting a
+    // connection fails, as when the process has no descriptor left), the endpoint listens again
+    // at the same place as soon as it can, so the published name stays good.
     bool listen(const QString& baseName);
     void close();
 
-    // What senders pass to sendWindowMessage; "" when not listening.
+    // What senders pass to sendWindowMessage: the place it listens at, also while it waits to
+    // listen there again; "" once closed or when listen failed.
     QString endpointName() const;
+
+    // For tests: smaller bounds than the defaults, for the connections that come after.
+    void setLimits(const WindowMessageEndpointLimits& limits) { limits_ = limits; }
 
     std::function<void(const WindowMessage&)> OnMessage;
     // Asked first for a message whose sender waits for an answer: why it is refused, "" when it is
@@ -95,13 +120,35 @@ public:
     std::function<QString(const WindowMessage&)> Refusal;
 
 private:
-    void acceptConnections();
+    // A connection being read: the frame under way, and the room taken for the whole of it (0
+    // until its length is known and fits).
+    struct Connection {
+        QByteArray buffer;
+        qint64 reserved = 0;
+        QTimer* idle = nullptr;
+    };
+
+    bool startServer();
+    void keepListening();
+    void takeConnection(qintptr descriptor);
+    void startReading(qintptr descriptor);
     void readFrames(QLocalSocket* socket);
+    bool reserveFrame(Connection& connection, QLocalSocket* socket);
+    qint64 reservedBytes() const;
+    void resumeWaiting();
+    void scheduleResume();
+    void dropIfGone(QLocalSocket* socket);
     bool answer(QLocalSocket* socket, const WindowMessage& message);
     void dropSocket(QLocalSocket* socket);
 
+    WindowMessageEndpointLimits limits_;
+    QString path_;
     QLocalServer* server_ = nullptr;
-    QHash<QLocalSocket*, QByteArray> pending_;
+    QTimer* listenWatch_ = nullptr;
+    bool toldNotListening_ = false;
+    bool resumeScheduled_ = false;
+    std::unordered_map<QLocalSocket*, Connection> reading_;
+    std::deque<qintptr> waiting_;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Print.h"
 #include "ViewerNumbers.h"
+#include "DecodedImage.h"
 #include "SVDropDownCombo.h"
 #include "SVSpinButton.h"
 #include "SVTKWFiles.h"
@@ -468,14 +469,16 @@ void TImageFrameFrm::ShowPage()
         const double dpi = DPICB->currentText().chopped(3).toDouble();
         const QSize size(std::max(1, RoundEven(bitmap.width() * dpi / xResolution)),
                          std::max(1, RoundEven(bitmap.height() * dpi / yResolution)));
-        if (qint64(size.width()) * size.height() > kPagePixelLimit) {
-            Fail(QStringLiteral("At %1 page %2 would be %3 x %4 pixels, more than the %5 megapixels a page may have; "
-                                "it is shown at its own resolution.")
+        if (qint64(size.width()) * size.height() > kPagePixelLimit ||
+            !DecodedImageFits(size.width(), size.height(), 32)) {
+            Fail(QStringLiteral("At %1 page %2 would be %3 x %4 pixels, more than a page may have (%5 megapixels "
+                                "and %6 MB); it is shown at its own resolution.")
                      .arg(DPICB->currentText())
                      .arg(CurrentPage())
                      .arg(size.width())
                      .arg(size.height())
-                     .arg(kPagePixelLimit >> 20));
+                     .arg(kPagePixelLimit >> 20)
+                     .arg(kMaxDecodedImageBytes >> 20));
             DPICB->setCurrentIndex(0);
             ShowPage();
             return;

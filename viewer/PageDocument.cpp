@@ -1,5 +1,6 @@
 #include "PageDocument.h"
 
+#include "DecodedImage.h"
 #include "WholeFile.h"
 
 #include <QFile>
@@ -62,10 +63,10 @@ TiffFile openTiff(const QString& Path, const char* Mode, QString& Error)
     }();
     Q_UNUSED(handlersSet);
     lastTiffError.clear();
-    // libtiff sizes its own buffers by what the file claims; none needs more than the largest page.
+    // libtiff sizes its own buffers by what the file claims; none needs more than a page may take.
     const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
                                                                                    TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kPagePixelLimit * 4));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxDecodedImageBytes));
     TiffFile tiff(TIFFOpenExt(QFile::encodeName(Path).constData(), Mode, options.get()));
     if (!tiff)
         Error = lastTiffError.isEmpty() ? QStringLiteral("The file cannot be opened.") : lastTiffError;
@@ -370,18 +371,24 @@ bool replaceWithTemporary(QTemporaryFile& Reserved, const QString& Target, QStri
     return true;
 }
 
-bool fitsInMemory(qint64 Width, qint64 Height)
+// Whether a page of that size fits as the frame holds it: 1-bit pages at one bit a pixel, every
+// other page at four bytes.
+bool fitsInMemory(qint64 Width, qint64 Height, int BitsPerPixel)
 {
-    return Width >= 0 && Height >= 0 && (Width == 0 || Height <= kPagePixelLimit / Width);
+    return Width >= 0 && Height >= 0 && (Width == 0 || Height <= kPagePixelLimit / Width) &&
+           DecodedImageFits(Width, Height, BitsPerPixel);
 }
 
-QString tooLarge(int Index, qint64 Width, qint64 Height)
+QString tooLarge(int Index, qint64 Width, qint64 Height, int BitsPerPixel)
 {
-    return QStringLiteral("Page %1 is %2 x %3 pixels, more than the %4 megapixels a page may have.")
+    return QStringLiteral("Page %1 is %2 x %3 pixels, %4 MB once read: more than a page may have, which is %5 "
+                          "megapixels and %6 MB.")
         .arg(Index + 1)
         .arg(Width)
         .arg(Height)
-        .arg(kPagePixelLimit >> 20);
+        .arg(DecodedImageMegabytes(Width, Height, BitsPerPixel))
+        .arg(kPagePixelLimit >> 20)
+        .arg(kMaxDecodedImageBytes >> 20);
 }
 
 // What tells one file from another at a path: a file written over the path's one is another.
@@ -458,8 +465,8 @@ bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error)
 {
     if (!IsTIFF_) {
         QImageReader reader(Path_);
-        if (const QSize size = reader.size(); size.isValid() && !fitsInMemory(size.width(), size.height())) {
-            Error = tooLarge(Index, size.width(), size.height());
+        if (const QSize size = reader.size(); size.isValid() && !fitsInMemory(size.width(), size.height(), 32)) {
+            Error = tooLarge(Index, size.width(), size.height(), 32);
             return false;
         }
         QImage image = reader.read();
@@ -484,12 +491,12 @@ bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error)
     }
     const uint32_t width = tiffField<uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
     const uint32_t height = tiffField<uint32_t>(tiff, TIFFTAG_IMAGELENGTH, 0);
-    if (!fitsInMemory(width, height)) {
-        Error = tooLarge(Index, width, height);
+    const bool bilevel = isBilevel(tiff);
+    if (const int depth = bilevel ? 1 : 32; !fitsInMemory(width, height, depth)) {
+        Error = tooLarge(Index, width, height, depth);
         return false;
     }
-    const bool read = isBilevel(tiff) ? readBilevel(tiff, width, height, Page.Image)
-                                      : readAnyDepth(tiff, width, height, Page.Image);
+    const bool read = bilevel ? readBilevel(tiff, width, height, Page.Image) : readAnyDepth(tiff, width, height, Page.Image);
     if (!read || width == 0 || height == 0) {
         Error = tiffFailure(QStringLiteral("Page %1 cannot be read.").arg(Index + 1));
         return false;

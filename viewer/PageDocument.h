@@ -18,10 +18,11 @@ namespace viewer {
 // What a TIFF file without a resolution, or a JPEG without a density, is taken to have.
 inline constexpr double kDefaultResolution = 96.0;
 
-// The most pixels a page may have: 256 megapixels (16384 x 16384). The page is read whole, and as
-// a colour page it takes four bytes a pixel, again for each copy the frame shows (turned,
-// resampled); its size is read from the file before any of its memory is taken, so a small file
-// cannot claim gigabytes. A JPEG page meets Qt's reader's own limit first: 256 MB of decoded image.
+// The most pixels a page may have: 256 megapixels (16384 x 16384), and once read it takes at most
+// the kit's kMaxDecodedImageBytes (256 MB): a colour page, four bytes a pixel, stops at 64
+// megapixels (8192 x 8192), a 1-bit page at the pixels. Both are read from the file (the TIFF tags,
+// the JPEG header) before any of the page's memory is taken, so a small file cannot claim
+// gigabytes; each copy the frame shows (turned, resampled) is bounded again.
 inline constexpr qint64 kPagePixelLimit = qint64(256) << 20;
 
 struct TPage {

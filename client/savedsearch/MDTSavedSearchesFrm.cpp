@@ -5,6 +5,7 @@
 #include "SavedSearchStore.h"
 
 #include "CommaText.h"
+#include "DecodedImage.h"
 #include "Dialogs.h"
 #include "SVFamilyForm.h"
 #include "SVTP.h"
@@ -144,9 +145,10 @@ void TMDTSavedSearchesFrm::AddEntry(const QString& Name, const QString& Criteria
     button->setToolTip(Name);
     const QString picture = Folder() + Name + kPicture;
     if (QFileInfo::exists(picture)) {
-        const QImage glyph(picture);
+        QString error;
+        const QImage glyph = ReadBoundedImage(picture, error);
         if (glyph.isNull()) {
-            qCWarning(lcMDTSavedSearches) << "cannot read the picture" << picture;
+            qCWarning(lcMDTSavedSearches).noquote() << error;
         } else {
             button->setIcon(QIcon(QPixmap::fromImage(glyph)));
             button->setIconSize(glyph.size().boundedTo(QSize(kGlyphSide, kGlyphSide)));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -125,11 +126,97 @@ void setEntryDate(const QString& Path, const tm_unz& Date)
         file.setFileTime(date, QFileDevice::FileModificationTime);
 }
 
+QString entryOf(const QString& Name, const QString& ZipFile)
+{
+    return QStringLiteral("\"%1\" of \"%2\"").arg(Name, QFileInfo(ZipFile).fileName());
+}
+
 void skipOversized(TArchiveExtraction& Extraction, const QString& Name, const QString& ZipFile)
 {
     qCWarning(lcSavedSearchArchive) << "an entry larger than a saved search's files was left out of" << ZipFile << ":"
                                     << Name;
-    Extraction.Skipped << QStringLiteral("\"%1\" of \"%2\"").arg(Name, QFileInfo(ZipFile).fileName());
+    Extraction.Skipped << entryOf(Name, ZipFile);
+}
+
+void refuse(TArchiveExtraction& Extraction, const QString& Name, const QString& ZipFile)
+{
+    qCWarning(lcSavedSearchArchive) << "an entry that is no saved search's file was left out of" << ZipFile << ":"
+                                    << Name;
+    Extraction.Refused << entryOf(Name, ZipFile);
+}
+
+bool isArchiveName(const QString& Name)
+{
+    return isPlainName(Name) && Name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+}
+
+// The entries of the archive that Wanted takes go into the folder, as ExtractArchive says.
+void extractEntries(const QString& ZipFile, const QString& Folder, TArchiveExtraction& Extraction,
+                    bool (*Wanted)(const QString& Name))
+{
+    const std::unique_ptr<void, UnzipCloser> zip(unzOpen(QFile::encodeName(ZipFile).constData()));
+    if (!zip) {
+        Extraction.Errors << QStringLiteral("\"%1\" is no archive.").arg(ZipFile);
+        return;
+    }
+    unz_global_info global{};
+    if (unzGetGlobalInfo(zip.get(), &global) != UNZ_OK) {
+        Extraction.Errors << QStringLiteral("\"%1\" is no archive.").arg(ZipFile);
+        return;
+    }
+    qint64 looked = 0;
+    for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
+        if (Extraction.EntriesLeft <= 0) {
+            Extraction.Unread += std::max<qint64>(1, qint64(global.number_entry) - looked);
+            qCWarning(lcSavedSearchArchive) << "entries past the most saved searches can have were left out of" << ZipFile;
+            return;
+        }
+        --Extraction.EntriesLeft;
+        ++looked;
+        unz_file_info info{};
+        char rawName[1024] = {};
+        if (unzGetCurrentFileInfo(zip.get(), &info, rawName, sizeof rawName - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            Extraction.Errors << QStringLiteral("an entry of \"%1\" cannot be read").arg(ZipFile);
+            return;
+        }
+        const QByteArray bytes(rawName);
+        const QString name = (info.flag & kUtf8Names) ? QString::fromUtf8(bytes) : platform::FromAnsi(bytes);
+        if (!Wanted(name)) {
+            refuse(Extraction, name, ZipFile);
+            continue;
+        }
+        const qint64 limit = std::min(kMaxArchiveEntryBytes, Extraction.BytesLeft);
+        if (qint64(info.uncompressed_size) > limit) {
+            skipOversized(Extraction, name, ZipFile);
+            continue;
+        }
+        const QString target = Folder + name;
+        qint64 written = 0;
+        QString error;
+        switch (extractCurrent(zip.get(), target, limit, written, error)) {
+        case TEntryOutcome::TooLarge:
+            skipOversized(Extraction, name, ZipFile);
+            continue;
+        case TEntryOutcome::Failed:
+            Extraction.Errors << QStringLiteral("\"%1\" of \"%2\": %3").arg(name, ZipFile, error);
+            return;
+        case TEntryOutcome::Extracted:
+            break;
+        }
+        Extraction.BytesLeft -= written;
+        setEntryDate(target, info.tmu_date);
+        Extraction.Extracted << name;
+    }
+}
+
+// The names of a list, the first few in full, the rest counted.
+QString listed(const QStringList& Names)
+{
+    constexpr qsizetype kNamed = 12;
+    QString text = Names.mid(0, kNamed).join(u'\n');
+    if (Names.size() > kNamed)
+        text += QStringLiteral("\n... and %1 more").arg(Names.size() - kNamed);
+    return text;
 }
 
 }  // namespace
@@ -171,48 +258,16 @@ QString WriteSavedSearchArchive(const QString& Folder, const QString& Name)
     return QString();
 }
 
+bool IsSavedSearchFileName(const QString& Name)
+{
+    static const QRegularExpression suffix(QStringLiteral("^.+\\.(svss2?|mdtss|nomdtss|bmp|svssa|ssff[2-7]?)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return isPlainName(Name) && suffix.match(Name).hasMatch();
+}
+
 void ExtractArchive(const QString& ZipFile, const QString& Folder, TArchiveExtraction& Extraction)
 {
-    const std::unique_ptr<void, UnzipCloser> zip(unzOpen(QFile::encodeName(ZipFile).constData()));
-    if (!zip) {
-        Extraction.Errors << QStringLiteral("\"%1\" is no archive.").arg(ZipFile);
-        return;
-    }
-    for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
-        unz_file_info info{};
-        char rawName[1024] = {};
-        if (unzGetCurrentFileInfo(zip.get(), &info, rawName, sizeof rawName - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            Extraction.Errors << QStringLiteral("an entry of \"%1\" cannot be read").arg(ZipFile);
-            return;
-        }
-        const QByteArray bytes(rawName);
-        const QString name = (info.flag & kUtf8Names) ? QString::fromUtf8(bytes) : platform::FromAnsi(bytes);
-        if (!isPlainName(name)) {
-            qCWarning(lcSavedSearchArchive) << "an entry with a folder part was left out of" << ZipFile << ":" << name;
-            continue;
-        }
-        const qint64 limit = std::min(kMaxArchiveEntryBytes, Extraction.BytesLeft);
-        if (qint64(info.uncompressed_size) > limit) {
-            skipOversized(Extraction, name, ZipFile);
-            continue;
-        }
-        const QString target = Folder + name;
-        qint64 written = 0;
-        QString error;
-        switch (extractCurrent(zip.get(), target, limit, written, error)) {
-        case TEntryOutcome::TooLarge:
-            skipOversized(Extraction, name, ZipFile);
-            continue;
-        case TEntryOutcome::Failed:
-            Extraction.Errors << QStringLiteral("\"%1\" of \"%2\": %3").arg(name, ZipFile, error);
-            return;
-        case TEntryOutcome::Extracted:
-            break;
-        }
-        Extraction.BytesLeft -= written;
-        setEntryDate(target, info.tmu_date);
-        Extraction.Extracted << name;
-    }
+    extractEntries(ZipFile, Folder, Extraction, IsSavedSearchFileName);
 }
 
 TArchiveExtraction ExtractSavedSearchDownload(const QString& ZipFile, const QString& Folder)
@@ -226,19 +281,35 @@ TArchiveExtraction ExtractSavedSearchDownload(const QString& ZipFile, const QStr
         download.Errors << QStringLiteral("No temporary folder for \"%1\": %2").arg(ZipFile, unpacked.errorString());
     } else {
         TArchiveExtraction outer;
-        ExtractArchive(ZipFile, unpacked.path() + u'/', outer);
+        extractEntries(ZipFile, unpacked.path() + u'/', outer, isArchiveName);
         download.Skipped = outer.Skipped;
+        download.Refused = outer.Refused;
+        download.Unread = outer.Unread;
         download.Errors = outer.Errors;
         outer.Extracted.removeDuplicates();
-        for (const QString& name : std::as_const(outer.Extracted)) {
-            if (name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
-                ExtractArchive(unpacked.filePath(name), Folder, download);
-            else
-                qCWarning(lcSavedSearchArchive) << "an entry that is no archive was left out of" << ZipFile << ":" << name;
-        }
+        for (const QString& name : std::as_const(outer.Extracted))
+            ExtractArchive(unpacked.filePath(name), Folder, download);
     }
     QFile::remove(ZipFile);
     for (const QString& error : std::as_const(download.Errors))
         qCWarning(lcSavedSearchArchive).noquote() << error;
     return download;
+}
+
+QString LeftOutEntriesText(const TArchiveExtraction& Extraction)
+{
+    QStringList parts;
+    if (!Extraction.Skipped.isEmpty())
+        parts << QStringLiteral("These files of the saved searches from the server are larger than saved-search files "
+                                "can be and were left out:\n%1")
+                     .arg(listed(Extraction.Skipped));
+    if (!Extraction.Refused.isEmpty())
+        parts << QStringLiteral("These entries of the saved searches from the server are no saved-search files and "
+                                "were left out:\n%1")
+                     .arg(listed(Extraction.Refused));
+    if (Extraction.Unread > 0)
+        parts << QStringLiteral("The saved searches from the server hold more entries than saved searches can have: "
+                                "%1 more were left out unread.")
+                     .arg(Extraction.Unread);
+    return parts.join(QStringLiteral("\n\n"));
 }

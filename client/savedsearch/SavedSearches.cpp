@@ -12,6 +12,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "DecodedImage.h"
 #include "MitchellResample.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWShellOpen.h"
@@ -108,9 +109,10 @@ QIcon TSavedSearches::Picture(const QString& Name, int Side)
     const QString path = Folder() + Name + QStringLiteral(".bmp");
     if (!QFileInfo::exists(path))
         return {};
-    const QImage picture(path);
+    QString error;
+    const QImage picture = ReadBoundedImage(path, error);
     if (picture.isNull()) {
-        Tell(QStringLiteral("The picture \"%1\" cannot be read.").arg(path));
+        Tell(error);
         return {};
     }
     return QIcon(QPixmap::fromImage(ResampleMitchell(picture, QSize(Side, Side))));
@@ -911,12 +913,9 @@ TMainReplyEnd TSavedSearches::DownloadReply(const TMainReply& Reply)
 {
     const QString zip = Folder() + QStringLiteral("Saved Searches.zip");
     if (ResponseHeaderValue(Reply.Headers, u"Count").trimmed() != QLatin1String("0")) {
-        const TArchiveExtraction download = ExtractSavedSearchDownload(zip, Folder());
-        if (!download.Skipped.isEmpty())
-            platform::Dialogs::warnTopMost(
-                QStringLiteral("These files of the saved searches from the server are larger than saved-search files "
-                               "can be and were left out:\n%1")
-                    .arg(download.Skipped.join(u'\n')));
+        // One box for the whole download, however many entries it left out.
+        if (const QString leftOut = LeftOutEntriesText(ExtractSavedSearchDownload(zip, Folder())); !leftOut.isEmpty())
+            platform::Dialogs::warnTopMost(leftOut);
     } else {
         QFile::remove(zip);
     }

@@ -222,6 +222,39 @@ TEST_F(SavedSearchSharingTest, AnEntryLongerThanItsHeaderClaimsKeepsTheUsersFile
     EXPECT_EQ(readFile(folder() + QStringLiteral("A.svss2")), "user's");
 }
 
+// A saved search is a handful of files: a download of more small entries than that writes no more
+// than the bound and tells of the rest once.
+TEST_F(SavedSearchSharingTest, ADownloadOfMoreEntriesThanSavedSearchesHaveWritesOnlyTheBoundAndTellsOnce)
+{
+    QList<QPair<QByteArray, QByteArray>> many;
+    for (int entry = 0; entry < kMaxArchiveEntries + 50; ++entry)
+        many.append({QByteArray::number(entry) + ".svssa", "1"});
+    download({{"A.zip", zipped(many)}});
+    EXPECT_EQ(folderFiles().size(), kMaxArchiveEntries);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains("50 more were left out unread")) << dialogs.messageTexts()[0].toStdString();
+}
+
+// Only the files a saved search has come out; every other entry, inner or outer, is named in the
+// one box of the download.
+TEST_F(SavedSearchSharingTest, EntriesThatAreNoSavedSearchFilesAreRefusedInOneBox)
+{
+    download({{"A.zip", zipped({{"A.svss2", "3"},
+                                {"A.ssff7", "1"},
+                                {"A.nomdtss", "q"},
+                                {"A.txt", "x"},
+                                {"A.ssff9", "x"},
+                                {".bmp", "x"},
+                                {"A.bmp.desktop", "x"}})},
+              {"B.svss2", "x"}});
+    EXPECT_EQ(folderFiles(), (QStringList{"A.nomdtss", "A.ssff7", "A.svss2"}));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const QString told = dialogs.messageTexts()[0];
+    for (const char* refused : {"\"A.txt\" of \"A.zip\"", "\"A.ssff9\" of \"A.zip\"", "\".bmp\" of \"A.zip\"",
+                                "\"A.bmp.desktop\" of \"A.zip\"", "\"B.svss2\" of \"Saved Searches.zip\""})
+        EXPECT_TRUE(told.contains(QLatin1String(refused))) << refused << " in " << told.toStdString();
+}
+
 TEST_F(SavedSearchSharingTest, ACountOfZeroLeavesTheFolderEmpty)
 {
     writeFile(QStringLiteral("ss/Saved Searches.zip"), "PK");

@@ -11,6 +11,7 @@
 #include "RequestsSettled.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -93,6 +94,38 @@ TEST_F(SavedSearchesTest, AnOlderSavedSearchOfTooFewParametersIsToldOnceAndKept)
     EXPECT_TRUE(told[0].startsWith("The saved search 'b' cannot be read")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains("holds 3 parameters")) << told[0].toStdString();
     EXPECT_EQ(readFile(TSavedSearches::Folder() + QStringLiteral("b.svss")), shortText) << "the file is kept";
+}
+
+// A run-length packed bitmap of a few bytes whose header claims Width x Height pixels of 8 bits.
+QByteArray bitmapClaiming(qint32 Width, qint32 Height)
+{
+    QByteArray info;
+    QDataStream out(&info, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    constexpr quint32 kHeaders = 14 + 40 + 256 * 4;
+    out.writeRawData("BM", 2);
+    out << quint32(kHeaders + 2) << quint32(0) << kHeaders;
+    out << quint32(40) << Width << Height << quint16(1) << quint16(8) << quint32(1) << quint32(2) << qint32(0)
+        << qint32(0) << quint32(256) << quint32(0);
+    for (int colour = 0; colour < 256; ++colour)
+        out << quint32(colour * 0x010101);
+    out << quint8(0) << quint8(1);  // the end of the bitmap
+    return info;
+}
+
+// A toolbar picture is drawn at 32 bits a pixel: one claiming hundreds of megabytes so is told and
+// left out before its memory is taken, and its saved search keeps its button.
+TEST_F(SavedSearchesTest, APictureClaimingHundredsOfMegabytesIsToldAndLeftOut)
+{
+    put(QStringLiteral("Big.svss2"), "3");
+    put(QStringLiteral("Big.bmp"), bitmapClaiming(12000, 12000));
+    QToolBar toolbar;
+    context->savedSearchToolbar = &toolbar;
+    saved->LoadSavedSearchButtons();
+    ASSERT_EQ(saved->SavedSearchButtons.size(), 1);
+    const QStringList told = dialogs.messageTexts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("is 12000 x 12000 pixels: 549 MB once read")) << told[0].toStdString();
 }
 
 TEST_F(SavedSearchesTest, AlertsComeFromTheFileOrTheDefaultsAndTheLoginMarkMatchesCase)

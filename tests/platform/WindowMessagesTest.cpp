@@ -1,5 +1,6 @@
 #include "WindowMessages.h"
 
+#include "DescriptorsUsedUp.h"
 #include "LogCatcher.h"
 #include "StavlinTest.h"
 
@@ -17,6 +18,11 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
 using platform::decodeWindowMessage;
 using platform::encodeWindowMessage;
 using platform::sendWindowMessage;
@@ -32,6 +38,7 @@ constexpr int kWait = 10'000;
 constexpr auto kCategory = "stavlin.windowmessages";
 
 constexpr auto kSenderTest = "SecondProcess.DISABLED_SendsTheMessageOfItsEnvironment";
+constexpr auto kIdleSendersTest = "SecondProcess.DISABLED_HoldsAlmostWholeFramesUntilDropped";
 
 WindowMessage checkInMessage()
 {
@@ -81,18 +88,38 @@ protected:
     static int sendFromSecondProcess(const QString& endpointName, const WindowMessage& message,
                                      const QByteArray& asUser = {})
     {
+        return runSecondProcess(kSenderTest, {{u"STAVLIN_SEND_TO"_s, endpointName},
+                                              {u"STAVLIN_SEND_FRAME"_s,
+                                               QString::fromLatin1(encodeWindowMessage(message).toBase64())},
+                                              {u"STAVLIN_SEND_AS_USER"_s, QString::fromLatin1(asUser)}});
+    }
+
+    // Runs one of the second processes below with these variables; -1 when it does not end
+    // normally. Each Step runs while it waits.
+    static int runSecondProcess(const char* test, const QList<std::pair<QString, QString>>& variables,
+                                const std::function<void()>& Step = {})
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"STAVLIN_SEND_TO"_s, endpointName);
-        environment.insert(u"STAVLIN_SEND_FRAME"_s, QString::fromLatin1(encodeWindowMessage(message).toBase64()));
-        environment.insert(u"STAVLIN_SEND_AS_USER"_s, QString::fromLatin1(asUser));
+        for (const auto& [name, value] : variables)
+            environment.insert(name, value);
         QProcess sender;
         sender.setProcessEnvironment(environment);
         sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sender.start(QCoreApplication::applicationFilePath(),
-                     {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + QLatin1String(kSenderTest)});
+                     {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + QLatin1String(test)});
         // The endpoint answers on this thread, so the sender is waited for with the loop running.
-        if (!QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWait))
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                if (Step)
+                    Step();
+                return sender.state() == QProcess::NotRunning;
+            },
+            3 * kWait);
+        if (!ended) {
+            sender.kill();
+            sender.waitForFinished(kWait);
             return -1;
+        }
         return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
     }
 
@@ -133,6 +160,38 @@ TEST(SecondProcess, DISABLED_SendsTheMessageOfItsEnvironment)
         ASSERT_TRUE(becomeUser(user));
     }
     EXPECT_TRUE(sendWindowMessage(qEnvironmentVariable("STAVLIN_SEND_TO"), *message));
+}
+
+// Not a test of its own either: STAVLIN_IDLE_SENDERS connections, each writing all but the last
+// byte of the largest frame and then sending nothing more, as a stuck or hostile program of the
+// user would. It ends once the endpoint has let every one of them go.
+TEST(SecondProcess, DISABLED_HoldsAlmostWholeFramesUntilDropped)
+{
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian(platform::kWindowMessageMaxFrameBytes, frame.data());
+    frame += QByteArray(qsizetype(platform::kWindowMessageMaxFrameBytes) - 1, 'x');
+    std::vector<std::unique_ptr<QLocalSocket>> senders;
+    for (int i = 0; i < qEnvironmentVariableIntValue("STAVLIN_IDLE_SENDERS"); ++i) {
+        QLocalSocket& sender = *senders.emplace_back(std::make_unique<QLocalSocket>());
+        sender.connectToServer(qEnvironmentVariable("STAVLIN_SEND_TO"));
+        if (sender.waitForConnected(kWait))
+            sender.write(frame);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(senders.cbegin(), senders.cend(),
+                               [](const auto& sender) { return sender->state() == QLocalSocket::UnconnectedState; });
+        },
+        2 * kWait));
+}
+
+// The resident memory of this process.
+qint64 residentBytes()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 TEST(WindowMessageFrameTest, MessageRoundTripsWithItsValues)
@@ -313,6 +372,56 @@ TEST_F(WindowMessagesTest, ASenderWaitingForTheAnswerHearsTakenOrRefusedAndWhy)
     WindowMessage expected = checkInMessage();
     expected.wantsAnswer = true;
     EXPECT_EQ(received.first(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Qt's server closes itself and removes its socket when an accept fails, as it does while the
+// process has no descriptor left; the endpoint listens at the same place again once it can.
+TEST_F(WindowMessagesTest, EndpointOutOfDescriptorsIsReachedAtTheSameNameOnceTheyAreFree)
+{
+    const QString name = endpoint.endpointName();
+    LogCatcher log(kCategory);
+
+    ASSERT_TRUE(KnockWithoutDescriptors(name, kWait));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(name); }, kWait));
+    EXPECT_EQ(endpoint.endpointName(), name);
+    ASSERT_EQ(sendFromSecondProcess(name, checkInMessage()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, kWait));
+    EXPECT_EQ(received.first(), checkInMessage());
+    EXPECT_TRUE(log.texts().join(u'\n').contains(u"Stopped listening"_s)) << log.texts().join(u'\n').toStdString();
+}
+
+// Many senders that stop short of a whole frame: the endpoint holds a few connections and the
+// room for a few frames, turns the rest away, lets each idle one go, and still answers the next
+// sender.
+TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
+{
+    constexpr int kSenders = 64;
+    const qint64 frameRoom = 4 + qint64(platform::kWindowMessageMaxFrameBytes);
+    endpoint.setLimits({.readConnections = 4, .waitingConnections = 4, .bufferedBytes = 2 * frameRoom, .idleMs = 300});
+    LogCatcher log(kCategory);
+    const qint64 before = residentBytes();
+    qint64 most = before;
+
+    const int sent = runSecondProcess(kIdleSendersTest,
+                                      {{u"STAVLIN_SEND_TO"_s, endpoint.endpointName()},
+                                       {u"STAVLIN_IDLE_SENDERS"_s, QString::number(kSenders)}},
+                                      [&] { most = std::max(most, residentBytes()); });
+
+    EXPECT_EQ(sent, 0);
+    // Held whole, the senders' frames alone would take 64 MB.
+    EXPECT_LT(most - before, 24 * 1024 * 1024);
+    const QString logged = log.texts().join(u'\n');
+    EXPECT_TRUE(logged.contains(u"Turned a connection away"_s)) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(u"brought no whole frame"_s)) << logged.toStdString();
+    const std::optional<WindowMessageAnswer> answer =
+        sendWindowMessageForAnswer(endpoint.endpointName(), checkInMessage());
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->taken);
 }
 
 }  // namespace

@@ -450,11 +450,14 @@ const HostileCase kHostileFiles[] = {
     {"StripOfFourGigabytesInTheNextPage", [] { return Tiff({Page(64, 64), Page(8, 8, 1, 32773, 0xFFFFFFF0)}); },
      true, 2, true, "Page 2 of the document is damaged: it claims more data than the file holds."},
     {"GreyPageOf400Megapixels", [] { return Tiff({Page(64, 64), Page(20000, 20000, 8)}); }, true, 2, false,
-     "Page 2 is 20000 x 20000 pixels, more than the 256 megapixels a page may have."},
+     "Page 2 is 20000 x 20000 pixels, 1526 MB once read: more than a page may have, which is 256 megapixels and "
+     "256 MB."},
+    {"GreyPageOfAGigabyteWithinThePixels", [] { return Tiff({Page(64, 64), Page(16384, 16384, 8)}); }, true, 2,
+     false, "Page 2 is 16384 x 16384 pixels, 1024 MB once read"},
     {"GreyPageOf105Gigabytes", [] { return Tiff({Page(64, 64), Page(162000, 162000, 8)}); }, true, 2, false,
      "Page 2 is 162000 x 162000 pixels"},
     {"BilevelPageJustOverTheLimit", [] { return Tiff({Page(64, 64), Page(16384, 16385)}); }, true, 2, false,
-     "Page 2 is 16384 x 16385 pixels, more than the 256 megapixels"},
+     "Page 2 is 16384 x 16385 pixels, 32 MB once read: more than a page may have, which is 256 megapixels"},
     {"JpegOfFourGigapixels", jpegClaimingFourGigapixels, false, 1, false, "Page 1 is 65000 x 65000 pixels"},
 };
 
@@ -498,7 +501,7 @@ TEST_F(ImageFrameTest, AResolutionThatWouldMakeThePageHugeIsNotTaken)
 
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts().first().startsWith(
-        "At 600DPI page 1 would be 38400 x 38400 pixels, more than the 256 megapixels a page may have"));
+        "At 600DPI page 1 would be 38400 x 38400 pixels, more than a page may have (256 megapixels and 256 MB)"));
     EXPECT_EQ(child<QComboBox>("DPICB")->currentText(), QStringLiteral("DPI"));
     EXPECT_EQ(frame->Bitmap().size(), QSize(64, 64));
     click("NextPageBtn");
