@@ -2,8 +2,9 @@
 // on a folder of 100,000 records, its forms made as the program makes them, to its results tree's
 // first paint with the records; against a bare Qt program doing the work no program can leave
 // out: the folder's files read, the lists deciphered (RC4, the kit's cipher), decoded from
-// Windows-1252 and split into lines of cells, the icons decoded, the records filled into a
-// QStandardItemModel under a QTreeView, and its first screen painted. Each side is a process of
+// Windows-1252 and split into lines of cells, the icons decoded, the records shown by a plain
+// QTreeView over the least model that serves the split lines' cells (a QStandardItemModel, an item
+// a cell, took two to three times as long as the viewer itself), and its first screen painted. Each side is a process of
 // its own, started afresh for each round with a home of its own (a fresh settings store), timed
 // from its start to its paint, the two taking turns round by round.
 // Goal: the viewer's first open at most 2 times the bare program's ("open_over_bare" <= 2).
@@ -19,11 +20,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,22 +49,37 @@ int RunViewerSide(int argc, char** argv)
     return QApplication::exec();
 }
 
+// The split lines' cells as they are, a row a line.
+class LinesModel : public QAbstractTableModel {
+public:
+    explicit LinesModel(ListReply Lines) : lines_(std::move(Lines))
+    {
+        for (const ListReplyRow& line : lines_)
+            columns_ = std::max(columns_, int(line.size()));
+    }
+    int rowCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : int(lines_.size()); }
+    int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : columns_; }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole)
+            return {};
+        return lines_[Index.row()].value(Index.column()).toString();
+    }
+
+private:
+    ListReply lines_;
+    int columns_ = 0;
+};
+
 int RunBareSide(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    const ListReply records = bench::ReadExportFiles(QString::fromLocal8Bit(argv[2]));
-    QStandardItemModel model;
-    for (const ListReplyRow& record : records) {
-        QList<QStandardItem*> row;
-        row.reserve(record.size());
-        for (QStringView cell : record)
-            row << new QStandardItem(cell.toString());
-        model.appendRow(row);
-    }
+    LinesModel model(bench::ReadExportFiles(QString::fromLocal8Bit(argv[2])));
     QWidget window;
     window.resize(1000, 700);
     auto* view = new QTreeView(&window);
     view->setUniformRowHeights(true);
+    view->setRootIsDecorated(false);
     view->resize(1000, 700);
     view->setModel(&model);
     bench::FirstPaintWithRows painted(*view, kPaintedMarker);
