@@ -1,11 +1,15 @@
 // The settings store in the program's shape: ten windows, each writing its placement (5 values)
 // in one batch and its grid's columns (order, visibility and width of 5 columns: 15 values) in
-// another, against the same 200 values written each in its own transaction, as windows wrote them
-// before batches. The two sides take turns round by round (bench/InterleavedRounds.h).
-// Goal: the separate writes take at least 10 times as long as the batches
-// ("separate_over_batch", the median of the rounds' ratios, >= 10).
-// The store lives on the ordinary temporary folder's disk, not in memory, so that its commits cost
-// what they cost on a desktop.
+// another, against bare SQLite writing the same 200 values in the same 20 transactions (one table
+// of values by key and name, both case-folded by the caller, the same journal and sync settings,
+// its statement prepared once), and beside them the same values written each in its own
+// transaction, as windows wrote them before batches. The sides take turns round by round
+// (bench/InterleavedRounds.h).
+// Goal: the store's batches take at most 1.25 times as long as bare SQLite's
+// ("store_over_sqlite", the median of the rounds' ratios, <= 1.25). "separate_over_batch" says
+// what the batches save.
+// Both databases live on the ordinary temporary folder's disk, not in memory, so that their
+// commits cost what they cost on a desktop.
 
 #include "InterleavedRounds.h"
 #include "SVTKWRegistry.h"
@@ -15,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -81,24 +87,92 @@ double inBatches(const std::vector<WindowSaves>& windows, int round)
     });
 }
 
+// What a developer would write on SQLite alone for the same settings.
+class BareSettings {
+public:
+    explicit BareSettings(const QString& Path)
+    {
+        if (sqlite3_open(QFile::encodeName(Path).constData(), &db_) != SQLITE_OK)
+            qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
+        execute("PRAGMA journal_mode = WAL");
+        execute("PRAGMA synchronous = NORMAL");
+        execute("CREATE TABLE IF NOT EXISTS vals (key TEXT NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL, "
+                "PRIMARY KEY (key, name))");
+        if (sqlite3_prepare_v2(db_,
+                               "INSERT INTO vals (key, name, data) VALUES (?1, ?2, ?3) "
+                               "ON CONFLICT (key, name) DO UPDATE SET data = excluded.data",
+                               -1, &set_, nullptr) != SQLITE_OK)
+            qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
+    }
+    ~BareSettings()
+    {
+        sqlite3_finalize(set_);
+        sqlite3_close(db_);
+    }
+    BareSettings(const BareSettings&) = delete;
+    BareSettings& operator=(const BareSettings&) = delete;
+
+    void writeBatch(const std::vector<Write>& Writes, const QString& Value)
+    {
+        execute("BEGIN IMMEDIATE");
+        for (const Write& write : Writes) {
+            const QByteArray key = write.key.toCaseFolded().toUtf8();
+            const QByteArray name = write.name.toCaseFolded().toUtf8();
+            sqlite3_bind_text(set_, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(set_, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(set_, 3, Value.constData(), int(Value.size() * 2), SQLITE_STATIC);
+            if (sqlite3_step(set_) != SQLITE_DONE)
+                qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
+            sqlite3_reset(set_);
+        }
+        execute("COMMIT");
+    }
+
+private:
+    void execute(const char* Sql)
+    {
+        if (sqlite3_exec(db_, Sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* set_ = nullptr;
+};
+
+double bareInBatches(BareSettings& bare, const std::vector<WindowSaves>& windows, int round)
+{
+    const QString value = QString::number(round);
+    return bench::SecondsOf([&] {
+        for (const WindowSaves& window : windows) {
+            bare.writeBatch(window.placement, value);
+            bare.writeBatch(window.columns, value);
+        }
+    });
+}
+
 void BM_PlacementAndColumnSaves(benchmark::State& state)
 {
-    enum { Separate, Batched };
+    enum { Batched, Bare, Separate };
     const std::vector<WindowSaves> windows = tenWindows();
     separately(windows, 0);  // the keys exist, as they do after a window's first close
+    BareSettings bare(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/bare.sqlite3"));
+    bareInBatches(bare, windows, 0);
     int round = 0;
     bench::Rounds rounds;
     for (auto _ : state) {
-        rounds = bench::RunInterleaved(int(state.range(0)), {[&] { return separately(windows, ++round); },
-                                                             [&] { return inBatches(windows, ++round); }});
+        rounds = bench::RunInterleaved(int(state.range(0)), {[&] { return inBatches(windows, ++round); },
+                                                             [&] { return bareInBatches(bare, windows, ++round); },
+                                                             [&] { return separately(windows, ++round); }});
         state.SetIterationTime(rounds.Of(Batched).median);
     }
-    const bench::Spread ratio = rounds.Ratio(Separate, Batched);
+    const bench::Spread ratio = rounds.Ratio(Batched, Bare);
     state.counters["writes"] = 200;
+    bench::Report(state, "batch_ms", rounds.Of(Batched), 1e3);
+    bench::Report(state, "sqlite_ms", rounds.Of(Bare), 1e3);
     state.counters["separate_ms"] = rounds.Of(Separate).median * 1e3;
-    state.counters["batch_ms"] = rounds.Of(Batched).median * 1e3;
-    bench::Report(state, "separate_over_batch", ratio);
-    state.counters["goal_met"] = ratio.median >= 10 ? 1 : 0;
+    bench::Report(state, "store_over_sqlite", ratio);
+    bench::Report(state, "separate_over_batch", rounds.Ratio(Separate, Batched));
+    state.counters["goal_met"] = ratio.median <= 1.25 ? 1 : 0;
 }
 
 // Enough rounds that the log's checkpoints, which the separate commits bring on every few rounds

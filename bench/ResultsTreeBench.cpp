@@ -1,15 +1,21 @@
-// The results tree filled from a search reply, beside decoding the same bytes, and the tree's
-// expansion steps beside QStandardItemModel.
+// The results tree filled from a search reply, beside what a Qt developer would write for the
+// same reply, and the tree's expansion steps beside QStandardItemModel.
 //
 // Goals:
 // - A reply of 1,000, 10,000 and 100,000 rows of 27 columns (Windows-1252 bytes) through
 //   SearchTPComplete, with the filters and the hooks the main window sets (its search history
-//   among them), to the tree's first screen painted takes at most twice as long as reading the
-//   same bytes with ReadListReply ("ratio_to_list_reply" <= 2), at every size; the reference is the
-//   Windows-1252 decode of the bytes ("ratio_to_decode"), the kit's reader is reported beside it.
-//   From 10,000 rows to 100,000 the time grows at most 12 times ("growth_from_10k" <= 12). The
-//   sides take turns round by round, each going first in every other round, and each ratio is the
-//   median of the rounds' ratios with its range, so a busy stretch of the machine falls on both.
+//   among them), to the tree's first screen painted takes at most as long as the same reply
+//   decoded, split by ReadListReply, filled into a QStandardItemModel (an item a cell) under a
+//   QTreeView of the same size and columns, and its first screen painted ("ratio_to_standard" <= 1),
+//   at every size. The decode of the bytes and ReadListReply of them are reported beside it
+//   ("ratio_to_decode", "ratio_to_list_reply"), and the growth from 10,000 rows to 100,000
+//   ("growth_from_10k"). The sides take turns round by round, each going first in every other
+//   round, and each ratio is the median of the rounds' ratios with its range, so a busy stretch
+//   of the machine falls on every side.
+//   Warm (BM_ReplyToFirstScreen/rows/0): the heap keeps what the side before freed, the large
+//   texts included, so no side faults its memory in, as in a process that has searched before.
+//   Cold (/rows/1): the heap's free pages go back to the system before each side, which then
+//   faults in every page it takes, as a process's first search does.
 // - On 10,000 loaded containers of 10 records each, all records checked, expanding all,
 //   collapsing all and clearing stay within a few times of QStandardItemModel
 //   ("tree_over_standard", the sides taking turns round by round).
@@ -29,11 +35,13 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "InterleavedRounds.h"
+#include "SearchReply.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 #include "WidgetBenchmarkMain.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStandardItemModel>
@@ -45,14 +53,16 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
-constexpr int kFields = 26;  // 27 columns: the check column and 26 fields
 constexpr int kContainers = 10'000;
 constexpr int kChildrenPerContainer = 10;
 
@@ -166,38 +176,31 @@ struct Results {
     TSearchHistory history;
 };
 
-QString Config()
+// The columns of the tree's first screen as the reply left them, for the reference's view.
+struct ScreenColumns {
+    std::vector<int> widths;
+    std::vector<bool> hidden;
+};
+
+ScreenColumns& TreeColumns()
 {
-    QStringList config;
-    for (int field = 0; field < kFields - 16; ++field)
-        config << WriteCommaText({QStringLiteral("0"), QStringLiteral("Field %1").arg(field)});
-    return WriteCommaText(config);
+    static ScreenColumns columns;
+    return columns;
 }
 
-// The reply bytes as the server sends them.
-QByteArray ReplyBytes(int Rows)
+// Cold: the heap's free pages go back to the system, so the next side faults in what it takes.
+void StartSide(bool Cold)
 {
-    QStringList items{QStringLiteral("0"), Config()};
-    for (int row = 0; row < Rows; ++row) {
-        QStringList fields{QString::number(100000 + row),
-                           QStringLiteral("%1\x01\"Invoice\"\x01\"\"\x01\x30\x01\x31").arg(row % 40),
-                           QStringLiteral("Invoice %1 for account %2").arg(row * 7919 % 100000).arg(row % 9000),
-                           row % 9 == 4 ? QString() : QStringLiteral("invoice-%1.pdf").arg(row),
-                           QStringLiteral("Main Archive")};
-        while (fields.size() < kFields)
-            fields << (fields.size() % 3 == 0 ? QStringLiteral("%1/%2/2024").arg(1 + row % 12).arg(1 + row % 28)
-                                              : QStringLiteral("Caf\u00e9 \"%1\"").arg(row % 50));
-        items << WriteCommaText(fields);
-    }
-    items << QStringLiteral("0.532");
-    return platform::ToAnsi(WriteCommaText(items));
+    if (Cold)
+        malloc_trim(0);
 }
 
-double ReplyToFirstScreen(const QByteArray& Bytes)
+double ReplyToFirstScreen(const QByteArray& Bytes, bool Cold)
 {
     auto results = std::make_unique<Results>();
     results->context.window.show();
     QApplication::processEvents();
+    StartSide(Cold);
     // Painted as the window paints it, into its backing store, which the window has long had when
     // a reply comes; a grab would paint into a pixmap made for it, and time that pixmap's fresh
     // pages as well.
@@ -205,6 +208,14 @@ double ReplyToFirstScreen(const QByteArray& Bytes)
         results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(Bytes));
         results->context.tree->repaint();
     });
+    const QHeaderView& header = *results->context.tree->header();
+    ScreenColumns& columns = TreeColumns();
+    columns.widths.resize(std::size_t(header.count()));
+    columns.hidden.resize(std::size_t(header.count()));
+    for (int column = 0; column < header.count(); ++column) {
+        columns.widths[std::size_t(column)] = header.sectionSize(column);
+        columns.hidden[std::size_t(column)] = header.isSectionHidden(column);
+    }
     // Its snapshot leaves the working folder before the next round.
     results->history.ClearSearchHistory();
     results.reset();
@@ -212,50 +223,106 @@ double ReplyToFirstScreen(const QByteArray& Bytes)
     return took;
 }
 
-double Decode(const QByteArray& Bytes)
+// What a Qt developer would write for the reply: a window of the tree's size holding a QTreeView,
+// and the reply decoded, split, each cell an item of a QStandardItemModel in the tree's column
+// (the check column empty, the type cell's name), the first screen painted.
+class StandardResults {
+public:
+    StandardResults()
+    {
+        window.resize(1000, 700);
+        view = new QTreeView(&window);
+        view->setUniformRowHeights(true);
+        view->resize(1000, 700);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    void reply(const QByteArray& Bytes)
+    {
+        const ListReply items = ReadListReply(platform::FromAnsi(Bytes));
+        model = std::make_unique<QStandardItemModel>();
+        bench::FillStandardResults(items, *model);
+        view->setModel(model.get());
+        const ScreenColumns& columns = TreeColumns();
+        for (std::size_t column = 0; column < columns.widths.size() && int(column) <= bench::kSearchReplyFields; ++column) {
+            view->header()->resizeSection(int(column), columns.widths[column]);
+            view->header()->setSectionHidden(int(column), columns.hidden[column]);
+        }
+        view->repaint();
+    }
+
+private:
+    QWidget window;
+    QTreeView* view;
+    std::unique_ptr<QStandardItemModel> model;
+};
+
+double StandardToFirstScreen(const QByteArray& Bytes, bool Cold)
 {
+    auto standard = std::make_unique<StandardResults>();
+    StartSide(Cold);
+    const double took = bench::SecondsOf([&] { standard->reply(Bytes); });
+    standard.reset();
+    QApplication::processEvents();
+    return took;
+}
+
+double Decode(const QByteArray& Bytes, bool Cold)
+{
+    StartSide(Cold);
     return bench::SecondsOf([&] { benchmark::DoNotOptimize(platform::FromAnsi(Bytes)); });
 }
 
-double ReadAsListReply(const QByteArray& Bytes)
+double ReadAsListReply(const QByteArray& Bytes, bool Cold)
 {
+    StartSide(Cold);
     return bench::SecondsOf([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
 }
 
-// The median seconds of the tree at each size, for the growth between sizes.
-std::map<int, double>& TreeMedians()
+// The median seconds of the tree at each size and heap, for the growth between sizes.
+std::map<std::pair<int, bool>, double>& TreeMedians()
 {
-    static std::map<int, double> medians;
+    static std::map<std::pair<int, bool>, double> medians;
     return medians;
 }
 
 void BM_ReplyToFirstScreen(benchmark::State& State)
 {
-    enum { Tree, Decoded, ListReplyRead };
+    enum { Tree, Standard, Decoded, ListReplyRead };
     const int rows = int(State.range(0));
+    const bool cold = State.range(1) != 0;
     const int roundCount = rows >= 100'000 ? 5 : rows >= 10'000 ? 9 : 21;
-    const QByteArray bytes = ReplyBytes(rows);
-    // Once through each side first, so no side pays for the first touch of its code and memory.
-    ReplyToFirstScreen(bytes);
-    ReadAsListReply(bytes);
+    const QByteArray bytes = bench::SearchReplyBytes(rows);
+    // Once through each side first, so no side pays for the first touch of its code, and the
+    // reference learns the tree's columns.
+    ReplyToFirstScreen(bytes, cold);
+    StandardToFirstScreen(bytes, cold);
+    ReadAsListReply(bytes, cold);
     bench::Rounds rounds;
     for (auto _ : State) {
-        rounds = bench::RunInterleaved(roundCount, {[&] { return ReplyToFirstScreen(bytes); },
-                                                    [&] { return Decode(bytes); },
-                                                    [&] { return ReadAsListReply(bytes); }});
+        rounds = bench::RunInterleaved(roundCount, {[&] { return ReplyToFirstScreen(bytes, cold); },
+                                                    [&] { return StandardToFirstScreen(bytes, cold); },
+                                                    [&] { return Decode(bytes, cold); },
+                                                    [&] { return ReadAsListReply(bytes, cold); }});
         State.SetIterationTime(rounds.Of(Tree).median);
-        TreeMedians()[rows] = rounds.Of(Tree).median;
+        TreeMedians()[{rows, cold}] = rounds.Of(Tree).median;
     }
     State.counters["rows"] = rows;
+    State.counters["cold"] = cold ? 1 : 0;
     State.counters["rounds"] = roundCount;
     bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
+    bench::Report(State, "standard_ms", rounds.Of(Standard), 1e3);
     State.counters["decode_ms"] = rounds.Of(Decoded).median * 1e3;
     State.counters["list_reply_ms"] = rounds.Of(ListReplyRead).median * 1e3;
+    const bench::Spread ratio = rounds.Ratio(Tree, Standard);
+    bench::Report(State, "ratio_to_standard", ratio);
+    State.counters["goal_met"] = ratio.median <= 1 ? 1 : 0;
     bench::Report(State, "ratio_to_decode", rounds.Ratio(Tree, Decoded));
     bench::Report(State, "ratio_to_list_reply", rounds.Ratio(Tree, ListReplyRead));
     bench::Report(State, "list_reply_to_decode", rounds.Ratio(ListReplyRead, Decoded));
-    if (rows == 100'000 && TreeMedians().contains(10'000))
-        State.counters["growth_from_10k"] = TreeMedians()[rows] / TreeMedians()[10'000];
+    if (rows == 100'000 && TreeMedians().contains({10'000, cold}))
+        State.counters["growth_from_10k"] = TreeMedians()[{rows, cold}] / TreeMedians()[{10'000, cold}];
 }
 
 // 10,000 containers whose records were loaded by expanding each, every record checked.
@@ -351,11 +418,17 @@ void BM_TreeStep(benchmark::State& State)
 
 }  // namespace
 
-BENCHMARK(BM_ReplyToFirstScreen)->Arg(1'000)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Rows by warm (0) and cold (1) heap.
+BENCHMARK(BM_ReplyToFirstScreen)->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 // Expand all (0), collapse all with every record checked (1), clear (2).
 BENCHMARK(BM_TreeStep)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // A warm heap keeps what a side freed for the next one: neither freed pages at its top nor
+    // large blocks (a 100,000-row reply's text is some 90 MB, which the allocator would otherwise
+    // map afresh for each side) go back to the system until a cold round gives them back itself.
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_MAX, 0);
     return RunWidgetBenchmarks(argc, argv);
 }

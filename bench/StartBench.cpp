@@ -7,6 +7,7 @@
 // Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
 
 #include "InterleavedRounds.h"
+#include "WholeProcess.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,13 +57,7 @@ int RunBareWindow(int argc, char** argv)
 
 QProcessEnvironment EnvironmentWithHome(const QString& Home)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), Home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), Home + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), Home + QStringLiteral("/cache"));
-    if (!environment.contains(QStringLiteral("DISPLAY")) && !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment = bench::EnvironmentWithHome(Home);
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("stavlin.client.login.debug=true"));
     return environment;
 }
@@ -71,21 +66,7 @@ QProcessEnvironment EnvironmentWithHome(const QString& Home)
 double SecondsToMarker(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment,
                        const QByteArray& Marker)
 {
-    QProcess process;
-    process.setProcessEnvironment(Environment);
-    process.setReadChannel(QProcess::StandardError);
-    const double seconds = bench::SecondsOf([&] {
-        process.start(Program, Arguments);
-        QByteArray seen;
-        while (!seen.contains(Marker)) {
-            if (!process.waitForReadyRead(60000))
-                qFatal("%s ended or stalled before it showed its window: %s", qPrintable(Program), seen.constData());
-            seen += process.readAllStandardError();
-        }
-    });
-    process.kill();
-    process.waitForFinished();
-    return seconds;
+    return bench::RunToMarker(Program, Arguments, Environment, Marker).seconds;
 }
 
 double StartClient(const QString& Home)

@@ -91,28 +91,60 @@ protected:
         if (style.background)
             option->backgroundBrush = *style.background;
         if (style.foreground)
-            option->palette.setColor(QPalette::Text, *style.foreground);
+            option->palette = text_.With(option->palette, QPalette::Text, *style.foreground);
         if (style.selectedForeground)
-            option->palette.setColor(QPalette::HighlightedText, *style.selectedForeground);
+            option->palette = selectedText_.With(option->palette, QPalette::HighlightedText, *style.selectedForeground);
+        // A font changed for a cell loses the font engine its text is shaped with, which the next
+        // text drawn then looks up again: only what a style asks for is changed.
         if (style.pointSize)
             option->font.setPointSize(*style.pointSize);
-        option->font.setBold(option->font.bold() || style.bold);
-        option->font.setItalic(option->font.italic() || style.italic);
-        option->font.setUnderline(option->font.underline() || style.underline);
-        option->font.setStrikeOut(option->font.strikeOut() || style.strikeOut);
+        if (style.bold)
+            option->font.setBold(true);
+        if (style.italic)
+            option->font.setItalic(true);
+        if (style.underline)
+            option->font.setUnderline(true);
+        if (style.strikeOut)
+            option->font.setStrikeOut(true);
     }
 
 private:
+    // Only the pen is set back: saving and restoring the painter's whole state for two lines a
+    // cell would cost more than the lines.
     void paintGridLines(QPainter* painter, const QStyleOptionViewItem& option) const
     {
         if (!view_->gridLines())
             return;
-        painter->save();
+        const QPen pen = painter->pen();
         painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->restore();
+        const QLine lines[] = {{option.rect.topRight(), option.rect.bottomRight()},
+                               {option.rect.bottomLeft(), option.rect.bottomRight()}};
+        painter->drawLines(lines, 2);
+        painter->setPen(pen);
     }
+
+    // The palette a cell's text colour gives, kept for the next cell: the cells of a row, and most
+    // rows, share their colours, and each palette made copies every brush of the view's.
+    class ColouredPalette {
+    public:
+        QPalette With(const QPalette& Base, QPalette::ColorRole Role, const QColor& Colour)
+        {
+            if (!made_ || Base.cacheKey() != baseKey_ || Colour != colour_) {
+                made_ = true;
+                baseKey_ = Base.cacheKey();
+                colour_ = Colour;
+                palette_ = Base;
+                palette_.setColor(Role, Colour);
+            }
+            return palette_;
+        }
+
+    private:
+        bool made_ = false;
+        qint64 baseKey_ = 0;
+        QColor colour_;
+        QPalette palette_;
+    };
 
     void paintCheckCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
@@ -134,6 +166,8 @@ private:
     }
 
     TreeGridView* view_;
+    mutable ColouredPalette text_;
+    mutable ColouredPalette selectedText_;
 };
 
 TreeGridView::TreeGridView(QWidget* parent) : QTreeView(parent), grid_(new TreeGridModel(this))

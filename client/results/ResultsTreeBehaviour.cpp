@@ -106,6 +106,61 @@ QString ResultsDisplayText(const TreeGridRow& Row, int Column, const TSearchHand
     }
 }
 
+namespace {
+
+// What every cell of a record row shares: its font and colour, from its type cell and hold.
+struct TRecordRowStyle {
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    QColor Foreground;
+};
+
+TRecordRowStyle RecordRowStyle(const QString& TypeCell, bool Held)
+{
+    TRecordRowStyle style;
+    const QStringList items = SplitTypeCell(TypeCell);
+    const QString mark = items.value(4);
+    if (items.size() > 4) {
+        const QString flags = items.value(5);
+        style.Bold = flags.mid(0, 1) == u"1" || mark == u"1";
+        style.Italic = flags.mid(1, 1) == u"1" || mark == u"-1";
+        style.Underline = flags.mid(2, 1) == u"1";
+        style.StrikeOut = flags.mid(3, 1) == u"1";
+    }
+    if (Held)
+        style.Foreground = kHoldColour;
+    else if (!items.value(2).isEmpty())
+        style.Foreground = QColor(Qt::red);
+    else if (items.value(3) == u"1")
+        style.Foreground = kPurple;
+    else if (mark != u"1" && mark != u"-1")
+        style.Foreground = QColor(Qt::blue);
+    else
+        style.Foreground = QColor(Qt::black);
+    return style;
+}
+
+// The style of the row whose cells were asked for last: a row's cells are painted one after
+// another, and splitting its type cell for each of them was most of what a cell's style cost.
+const TRecordRowStyle& LastRecordRowStyle(QStringView TypeCell, bool Held)
+{
+    thread_local bool known = false;
+    thread_local QString typeCell;
+    thread_local bool held = false;
+    thread_local TRecordRowStyle style;
+    if (!known || Held != held || TypeCell != typeCell) {
+        typeCell = TypeCell.toString();
+        held = Held;
+        style = RecordRowStyle(typeCell, held);
+        known = true;
+    }
+    return style;
+}
+
+}  // namespace
+
 void ResultsCellStyle(const TreeGridRow& Row, int Column, TreeGridCellStyle& Style)
 {
     if (Row.tag == TreeGridModel::PlaceholderTag)
@@ -120,29 +175,15 @@ void ResultsCellStyle(const TreeGridRow& Row, int Column, TreeGridCellStyle& Sty
         Style.background = kFolderBackground;
         return;
     }
-    if (IsNotApplicable(Row.cell(Column)))
+    if (IsNotApplicable(Row.cellView(Column)))
         Style.background = kNotApplicableBackground;
-    const QStringList items = SplitTypeCell(Row.cell(ResultsColumn::DocumentType));
-    const QString mark = items.value(4);
-    if (items.size() > 4) {
-        const QString flags = items.value(5);
-        Style.bold = flags.mid(0, 1) == u"1";
-        Style.italic = flags.mid(1, 1) == u"1";
-        Style.underline = flags.mid(2, 1) == u"1";
-        Style.strikeOut = flags.mid(3, 1) == u"1";
-        Style.bold = Style.bold || mark == u"1";
-        Style.italic = Style.italic || mark == u"-1";
-    }
-    if (!Row.cell(ResultsColumn::Hold).isEmpty())
-        Style.foreground = kHoldColour;
-    else if (!items.value(2).isEmpty())
-        Style.foreground = QColor(Qt::red);
-    else if (items.value(3) == u"1")
-        Style.foreground = kPurple;
-    else if (mark != u"1" && mark != u"-1")
-        Style.foreground = QColor(Qt::blue);
-    else
-        Style.foreground = QColor(Qt::black);
+    const TRecordRowStyle& row =
+        LastRecordRowStyle(Row.cellView(ResultsColumn::DocumentType), !Row.cellView(ResultsColumn::Hold).isEmpty());
+    Style.bold = row.Bold;
+    Style.italic = row.Italic;
+    Style.underline = row.Underline;
+    Style.strikeOut = row.StrikeOut;
+    Style.foreground = row.Foreground;
 }
 
 TreeGridOrder ResultsSortOrder(int Column, int Direction, const QStringList& UDFFormats)

@@ -1,0 +1,119 @@
+#pragma once
+
+// Whole-process benchmarks: each side is a program started afresh, as a user starts it, which
+// prints a marker line on its standard error when the moment a user waits for has come (its first
+// paint of what they asked for), and is ended there. The sides take turns round by round
+// (bench/InterleavedRounds.h), so a busy stretch of a shared machine falls on every side.
+
+#include "InterleavedRounds.h"
+
+#include <QAbstractItemView>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+
+namespace bench {
+
+// A home of its own for the program (settings store, caches), on the display the environment names
+// (a virtual one under xvfb-run), else offscreen.
+inline QProcessEnvironment EnvironmentWithHome(const QString& Home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), Home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), Home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), Home + QStringLiteral("/cache"));
+    if (!environment.contains(QStringLiteral("DISPLAY")) && !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// The line of a program's standard error that holds the marker, and the seconds from starting the
+// program to reading it.
+struct MarkerLine {
+    double seconds = 0;
+    QByteArray line;
+};
+
+// Starts the program and reads its standard error until a line holds Marker; the program is ended
+// then. A program that ends or says nothing for a minute first ends the benchmark.
+inline MarkerLine RunToMarker(const QString& Program, const QStringList& Arguments,
+                              const QProcessEnvironment& Environment, const QByteArray& Marker)
+{
+    QProcess process;
+    process.setProcessEnvironment(Environment);
+    process.setReadChannel(QProcess::StandardError);
+    MarkerLine seen;
+    QByteArray output;
+    seen.seconds = SecondsOf([&] {
+        process.start(Program, Arguments);
+        qsizetype at = -1;
+        while ((at = output.indexOf(Marker)) < 0) {
+            if (!process.waitForReadyRead(60000))
+                qFatal("%s ended or stalled before its marker: %s", qPrintable(Program), output.constData());
+            output += process.readAllStandardError();
+        }
+        while (output.indexOf('\n', at) < 0 && process.waitForReadyRead(60000))
+            output += process.readAllStandardError();
+        const qsizetype end = output.indexOf('\n', at);
+        seen.line = output.mid(at, end < 0 ? -1 : end - at);
+    });
+    process.kill();
+    process.waitForFinished();
+    return seen;
+}
+
+// Seconds a program timed itself and printed after its marker ("<Marker> <seconds>"): for sides
+// whose timed stretch starts after work the other side has no part in (a login before a search).
+inline double ReportedSeconds(const MarkerLine& Seen, const QByteArray& Marker)
+{
+    bool ok = false;
+    const double seconds = Seen.line.mid(Marker.size()).trimmed().toDouble(&ok);
+    if (!ok)
+        qFatal("no seconds after the marker: %s", Seen.line.constData());
+    return seconds;
+}
+
+// The marker line a side prints, with the seconds it timed itself.
+inline void PrintMarker(const char* Marker, double Seconds)
+{
+    std::fprintf(stderr, "%s %.6f\n", Marker, Seconds);
+    std::fflush(stderr);
+}
+
+// Prints Marker with the seconds since Start once the view's first paint that shows rows is done,
+// as the view paints it (into the window's backing store), then lets the program go on.
+class FirstPaintWithRows : public QObject {
+public:
+    FirstPaintWithRows(QAbstractItemView& View, const char* Marker) : view_(View), marker_(Marker)
+    {
+        View.viewport()->installEventFilter(this);
+    }
+    void Start() { start_ = std::chrono::steady_clock::now(); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (done_ || Event->type() != QEvent::Paint || !view_.model() || view_.model()->rowCount() == 0)
+            return false;
+        done_ = true;
+        Watched->event(Event);
+        PrintMarker(marker_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+        return true;
+    }
+
+private:
+    QAbstractItemView& view_;
+    const char* marker_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    bool done_ = false;
+};
+
+}  // namespace bench
