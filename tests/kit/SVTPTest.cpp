@@ -544,7 +544,9 @@ TEST_F(SVTPTest, DestroyingTheComponentDuringATransferRaisesNothing)
 // --- Bounds on time and size ---------------------------------------------------------------------
 
 // A server that stops sending is given up after the stall time (1 s here, two minutes by
-// default), whether it stopped in the middle of the body or never began to answer.
+// default), whether it stopped in the middle of the body or never began to answer. libcurl
+// averages the speed over its last five seconds, so bytes that came before the stall count for
+// that long.
 struct StallCase {
     const char* name;
     friend void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
@@ -569,13 +571,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, SVTPStallTest, ::testing::ValuesIn(kStalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Only a transfer that stands still is cut short: one that keeps moving, however slowly, may take
-// longer than the stall time.
+// longer than the stall time. (libcurl samples the speed once a second, so the stall time here is
+// two of its samples.)
 TEST_F(SVTPTest, ASlowReplyThatKeepsMovingCompletes)
 {
-    tp->StallTime = 1s;
-    const RequestEvent event = FailureOf(FakeReply::ok("slowline").paced(1, 250ms));
+    tp->StallTime = 2s;
+    const RequestEvent event = FailureOf(FakeReply::ok("a slow line").paced(1, 250ms));
     EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
-    EXPECT_EQ(event.text, u"slowline");
+    EXPECT_EQ(event.text, u"a slow line");
 }
 
 // A data request keeps its reply in memory: more than the reply limit fails the request instead
