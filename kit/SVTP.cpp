@@ -184,6 +184,8 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     request.PinnedPublicKey = ConnectionPin(Server, upload);
     request.DatabaseRetryDelay = DatabaseRetryDelay;
     request.FileWaitTime = FileWaitTime;
+    request.StallTime = StallTime;
+    request.ReplyLimit = ReplyLimit;
     const bool showsProgress = transferWindow_ || UI.Parent.PB;
     worker_ = new TSVTPThread(this, std::move(request), UI.Parent.PB, showsProgress);
 

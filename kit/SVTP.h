@@ -96,6 +96,14 @@ public:
     // how long a locked upload or an undeletable uploaded file is retried.
     std::chrono::milliseconds DatabaseRetryDelay = std::chrono::seconds(10);
     std::chrono::milliseconds FileWaitTime = std::chrono::seconds(10);
+    // A transfer that moves less than a byte a second for this long has lost its server and fails
+    // (so does one whose connection is not made within 30 seconds); a slow transfer that keeps
+    // moving is never cut short, however long it takes.
+    std::chrono::seconds StallTime = std::chrono::seconds(120);
+    // The most a data request or an upload takes of its reply, which it keeps in memory: far above
+    // the largest reply the server sends (a search of a million records is about 300 MB). A
+    // download is bounded by the disk alone.
+    qint64 ReplyLimit = qint64(512) * 1024 * 1024;
 
     // The reply body reaches OnComplete.
     void GetData();

@@ -4,6 +4,7 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "FileInUse.h"
+#include "RegularFile.h"
 #include "WholeFile.h"
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
@@ -39,6 +40,8 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -87,6 +90,15 @@ constexpr int kRemoteSocketBuffer = 102'400;
 // 64 KB to 2 MB.
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 512 * 1024;
+// A connection (TCP and TLS) is made within this or not at all: a host that does not answer is
+// told as unreachable long before the system's own two minutes.
+constexpr long kConnectTimeout = 30;
+// An idle connection is probed after a minute and then every 15 seconds, so a peer that vanished
+// (a server turned off, a cable pulled) ends the connection even where no data is due.
+constexpr long kKeepAliveIdle = 60;
+constexpr long kKeepAliveInterval = 15;
+// Less than this many bytes a second for a request's StallTime is a transfer that stands still.
+constexpr long kLeastSpeed = 1;
 constexpr auto kDeleteRetryPause = 100ms;
 constexpr std::chrono::milliseconds kInUseRetryPause = 100ms;
 constexpr auto kIdleCancelCheck = 200ms;
@@ -103,6 +115,30 @@ QString WriteFailure(const QFile& File, int Error)
 QString LocalError(const QString& Message)
 {
     return kLocalErrorPrefix + Message + u'\'';
+}
+
+// libcurl and OpenSSL are C: an exception unwinding through their frames (memory that ran out in
+// a callback) would end the program. Each callback does its work through this: a failure becomes
+// Abort, the value that stops the transfer, and its reason is kept in Failure for the error text.
+constexpr std::size_t kCallbackFailureSize = 160;
+
+template <class Result, class Work>
+Result Contained(char (&Failure)[kCallbackFailureSize], Result Abort, Work&& work) noexcept
+{
+    const auto keep = [&Failure](const char* Reason) {
+        std::strncpy(Failure, Reason, kCallbackFailureSize - 1);
+        Failure[kCallbackFailureSize - 1] = '\0';
+    };
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        keep("There was not enough memory to take the reply.");
+    } catch (const std::exception& error) {
+        keep(error.what());
+    } catch (...) {
+        keep("The transfer failed for an unknown reason.");
+    }
+    return Abort;
 }
 
 // Header values travel on one line: a CR or LF inside one would start a header of the caller's
@@ -175,23 +211,29 @@ QString CertificateText(X509* Certificate)
              fingerprint);
 }
 
-int RecordServerCertificate(int PreverifyOk, X509_STORE_CTX* Store)
+// The verdict is OpenSSL's own: a certificate whose text cannot be made (memory ran out) is still
+// judged, and a refusal then only lacks its description.
+int RecordServerCertificate(int PreverifyOk, X509_STORE_CTX* Store) noexcept
 {
-    if (X509_STORE_CTX_get_error_depth(Store) == 0 || (!PreverifyOk && presentedCertificate.isEmpty())) {
-        if (X509* leaf = X509_STORE_CTX_get0_cert(Store))
-            presentedCertificate = CertificateText(leaf);
+    try {
+        if (X509_STORE_CTX_get_error_depth(Store) == 0 || (!PreverifyOk && presentedCertificate.isEmpty())) {
+            if (X509* leaf = X509_STORE_CTX_get0_cert(Store))
+                presentedCertificate = CertificateText(leaf);
+        }
+    } catch (...) {
+        presentedCertificate.clear();
     }
     return PreverifyOk;
 }
 
-CURLcode WatchCertificate(CURL*, void* SslContext, void*)
+CURLcode WatchCertificate(CURL*, void* SslContext, void*) noexcept
 {
     auto* context = static_cast<SSL_CTX*>(SslContext);
     SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), RecordServerCertificate);
     return CURLE_OK;
 }
 
-int SetSocketBuffers(void* Size, curl_socket_t Socket, curlsocktype)
+int SetSocketBuffers(void* Size, curl_socket_t Socket, curlsocktype) noexcept
 {
     const int size = *static_cast<const int*>(Size);
     setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -205,15 +247,6 @@ void MailDownloadedFile(const QString& Path)
     const int result = SendMailMAPI(name, {}, Path, name, {}, {}, {}, {});
     if (result != SUCCESS_SUCCESS)
         qCWarning(lcRequest) << "The downloaded file could not be mailed:" << result;
-}
-
-// Whether the open file Fd is the one Identity names; any file is when Identity is unset.
-bool IsIdentifiedFile(int Fd, const TSVFileIdentity& Identity)
-{
-    if (!Identity.IsSet())
-        return true;
-    const TKWFileStamp stamp = OpenFileStampOf(Fd);
-    return stamp.IsSet() && stamp.Device == Identity.Device && stamp.Inode == Identity.Inode;
 }
 
 }  // namespace
@@ -234,6 +267,9 @@ struct TSVTPThread::Attempt {
     QByteArray body;
     QByteArray postBody;
     int socketBuffer = 0;
+    qint64 replyLimit = -1;  // the most of the reply kept in memory; -1: the reply goes to a file
+    bool tooLarge = false;
+    char callbackFailure[kCallbackFailureSize] = {};
     std::unique_ptr<QFile> file;  // the download's temporary file, or the upload's source
     QString writeError;           // why the download's file could not take the bytes
     QString target;               // the download's final name
@@ -260,50 +296,100 @@ struct TSVTPThread::Attempt {
         total = 0;
         failed = false;
         errorText.clear();
+        tooLarge = false;
+        callbackFailure[0] = '\0';
     }
 
-    static size_t OnHeader(char* Data, size_t Size, size_t Count, void* Self)
+    // A short count stops the transfer in every one of these.
+    static size_t OnHeader(char* Data, size_t Size, size_t Count, void* Self) noexcept
     {
         auto* a = static_cast<Attempt*>(Self);
-        QByteArray line(Data, qsizetype(Size * Count));
+        return Contained(a->callbackFailure, size_t(0), [&] { return a->TakeHeader(Data, Size * Count); });
+    }
+
+    static size_t OnBody(char* Data, size_t Size, size_t Count, void* Self) noexcept
+    {
+        auto* a = static_cast<Attempt*>(Self);
+        return Contained(a->callbackFailure, size_t(0), [&] { return a->TakeBody(Data, Size * Count); });
+    }
+
+    static size_t OnFileBody(char* Data, size_t Size, size_t Count, void* Self) noexcept
+    {
+        auto* a = static_cast<Attempt*>(Self);
+        return Contained(a->callbackFailure, size_t(0), [&] { return a->WriteBody(Data, Size * Count); });
+    }
+
+    static size_t OnUploadRead(char* Buffer, size_t Size, size_t Count, void* Self) noexcept
+    {
+        auto* a = static_cast<Attempt*>(Self);
+        return Contained(a->callbackFailure, size_t(CURL_READFUNC_ABORT), [&] {
+            const qint64 read = a->file->read(Buffer, qint64(Size * Count));
+            return read < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(read);
+        });
+    }
+
+    size_t TakeHeader(const char* Data, size_t Length)
+    {
+        QByteArray line(Data, qsizetype(Length));
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         // Interim replies (100 Continue, a proxy's CONNECT) come first: the last status line wins.
         if (line.startsWith("HTTP/")) {
-            a->statusLine = line;
-            a->headers.clear();
+            statusLine = line;
+            headers.clear();
             const QList<QByteArray> parts = line.split(' ');
             bool ok = false;
             const int number = parts.size() > 1 ? parts[1].toInt(&ok) : 0;
-            a->statusCode = ok ? number : -1;
+            statusCode = ok ? number : -1;
         } else if (!line.isEmpty()) {
-            a->headers.append(line);
+            headers.append(line);
+            // A reply announced larger than the bound fails before a byte of it is waited for.
+            if (replyLimit >= 0 && DeclaredLength(line) > replyLimit) {
+                tooLarge = true;
+                return 0;
+            }
         }
-        return Size * Count;
+        return Length;
     }
 
-    static size_t OnBody(char* Data, size_t Size, size_t Count, void* Self)
+    size_t TakeBody(const char* Data, size_t Length)
     {
-        static_cast<Attempt*>(Self)->body.append(Data, qsizetype(Size * Count));
-        return Size * Count;
+        if (replyLimit >= 0 && qint64(Length) > replyLimit - body.size()) {
+            tooLarge = true;
+            return 0;
+        }
+        body.append(Data, qsizetype(Length));
+        return Length;
     }
 
-    // A short count stops the transfer.
-    static size_t OnFileBody(char* Data, size_t Size, size_t Count, void* Self)
+    size_t WriteBody(const char* Data, size_t Length)
     {
-        auto* a = static_cast<Attempt*>(Self);
         errno = 0;
-        const qint64 written = a->file->write(Data, qint64(Size * Count));
-        if (written == qint64(Size * Count))
-            return Size * Count;
-        a->writeError = WriteFailure(*a->file, errno);
+        const qint64 written = file->write(Data, qint64(Length));
+        if (written == qint64(Length))
+            return Length;
+        writeError = WriteFailure(*file, errno);
         return 0;
     }
 
-    static size_t OnUploadRead(char* Buffer, size_t Size, size_t Count, void* Self)
+    // The length a "Content-Length" header line declares; -1 for any other line.
+    static qint64 DeclaredLength(const QByteArray& Line)
     {
-        const qint64 read = static_cast<Attempt*>(Self)->file->read(Buffer, qint64(Size * Count));
-        return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+        static constexpr QByteArrayView kName = "Content-Length:";
+        if (Line.size() < kName.size() || QByteArrayView(Line).first(kName.size()).compare(kName, Qt::CaseInsensitive) != 0)
+            return -1;
+        bool ok = false;
+        const qint64 length = Line.mid(kName.size()).trimmed().toLongLong(&ok);
+        // A length too large for a number is larger than any bound.
+        return ok ? length : std::numeric_limits<qint64>::max();
+    }
+
+    // Whether the connection was made and the request had started to go out.
+    bool connected() const
+    {
+        curl_off_t pretransfer = 0;
+        curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        return pretransfer > 0;
     }
 
     qint64 contentLength() const
@@ -424,6 +510,21 @@ QString RequestURL(const TSVServer& Server, bool Upload)
     return scheme + host + u':' + QString::number(port) + u'/' + QString::number(Ord(Server.Method));
 }
 
+QString SVTPStalledText(std::chrono::seconds StallTime)
+{
+    return QStringLiteral("The connection to the server was given up because nothing moved on it for %1 seconds.  "
+                          "The server may be overloaded or stopped, or the network connection was lost.  "
+                          "Please try again later.")
+        .arg(StallTime.count());
+}
+
+QString SVTPReplyTooLargeText(qint64 Limit)
+{
+    return QStringLiteral("The reply is too large: the server sent more than %1 MB, the most a request takes.  "
+                          "Please narrow the request (search with more criteria) and try again.")
+        .arg(Limit / (1024 * 1024));
+}
+
 void TSVTPThread::run()
 {
     TakeOver(this);
@@ -475,6 +576,16 @@ void TSVTPThread::RunAttempts(Attempt& A)
     A.socketBuffer = SocketBufferFor(host);
     curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SetSocketBuffers);
     curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &A.socketBuffer);
+    // No bound on the whole exchange: a large transfer on a slow line takes as long as it takes.
+    // What is bounded is a connection not made, a peer that vanished and a transfer standing still.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdle);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, kKeepAliveInterval);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLeastSpeed);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(request_.StallTime.count()));
+    if (request_.Exchange != TSVTPExchange::File)
+        A.replyLimit = request_.ReplyLimit;
 
     curl_easy_setopt(c, CURLOPT_USERAGENT, keep(platform::ToAnsi(request_.UserAgent)));
     if (request_.Login.BasicAuthentication) {
@@ -688,17 +799,16 @@ void TSVTPThread::RunUpload(Attempt& A)
 // file another program is still writing is in use, and worth the user's time to close.
 bool TSVTPThread::OpenUpload(Attempt& A)
 {
-    A.file = std::make_unique<QFile>(request_.FileName);
-    if (!A.file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    A.file = std::make_unique<QFile>();
+    std::optional<platform::FileIdentity> identity;
+    if (request_.UploadIdentity.IsSet())
+        identity = platform::FileIdentity{request_.UploadIdentity.Device, request_.UploadIdentity.Inode};
+    QString refusal = platform::openRegularFile(*A.file, request_.FileName, identity, QIODevice::Unbuffered);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcRequest) << "Not uploaded:" << request_.FileName << refusal;
+        refusal[0] = refusal[0].toUpper();
         A.failed = true;
-        A.errorText = LocalError(A.file->errorString());
-        return false;
-    }
-    if (!IsIdentifiedFile(A.file->handle(), request_.UploadIdentity)) {
-        qCWarning(lcRequest) << "Not uploaded:" << request_.FileName << "is no longer the file that was checked";
-        A.file->close();
-        A.failed = true;
-        A.errorText = LocalError(QStringLiteral("The file is no longer the one that was checked."));
+        A.errorText = LocalError(refusal);
         return false;
     }
     if (!platform::fileInUse(request_.FileName))
@@ -785,6 +895,14 @@ void TSVTPThread::SetFailureFromError(Attempt& A)
     if (Cancelled() || Stopped())
         return;
     A.failed = true;
+    if (A.tooLarge) {
+        A.errorText = SVTPReplyTooLargeText(A.replyLimit);
+        return;
+    }
+    if (A.callbackFailure[0] != '\0') {
+        A.errorText = LocalError(QString::fromLocal8Bit(A.callbackFailure));
+        return;
+    }
     long osError = 0;
     curl_easy_getinfo(A.curl, CURLINFO_OS_ERRNO, &osError);
     switch (A.code) {
@@ -803,7 +921,8 @@ void TSVTPThread::SetFailureFromError(Attempt& A)
         }
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        A.errorText = kSVTPErrorHostUnreachable.toString();
+        // A connection made (the request about to go out or gone) that then timed out stood still.
+        A.errorText = A.connected() ? SVTPStalledText(request_.StallTime) : kSVTPErrorHostUnreachable.toString();
         return;
     case CURLE_SSL_CONNECT_ERROR:
         // The login tells this failure apart by its text and offers to go on without SSL.
@@ -913,15 +1032,17 @@ bool TSVTPThread::RemoveUntil(const QString& Path, std::chrono::steady_clock::ti
 static_assert(std::is_same_v<curl_off_t, std::int64_t>);
 
 int TSVTPThread::TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int64_t DownloadNow, std::int64_t,
-                              std::int64_t UploadNow)
+                              std::int64_t UploadNow) noexcept
 {
     auto* worker = static_cast<TSVTPThread*>(Worker);
     Attempt& a = *worker->attempt_;
-    const bool upload = worker->request_.Exchange == TSVTPExchange::Upload;
-    if (!upload && a.total <= 0)
-        a.total = DownloadTotal > 0 ? DownloadTotal : -1;
-    // An upload's reply is not what the user waits for: only the bytes sent count.
-    return worker->HandleWork(a, upload ? UploadNow : DownloadNow) ? 0 : 1;
+    return Contained(a.callbackFailure, 1, [&] {
+        const bool upload = worker->request_.Exchange == TSVTPExchange::Upload;
+        if (!upload && a.total <= 0)
+            a.total = DownloadTotal > 0 ? DownloadTotal : -1;
+        // An upload's reply is not what the user waits for: only the bytes sent count.
+        return worker->HandleWork(a, upload ? UploadNow : DownloadNow) ? 0 : 1;
+    });
 }
 
 bool TSVTPThread::HandleWork(Attempt& A, qint64 Done)

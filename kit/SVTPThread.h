@@ -55,7 +55,15 @@ struct TSVTPRequest {
     QString PinnedPublicKey;
     std::chrono::milliseconds DatabaseRetryDelay{0};
     std::chrono::milliseconds FileWaitTime{0};
+    std::chrono::seconds StallTime{120};
+    qint64 ReplyLimit = 0;
 };
+
+// Why a request failed whose transfer stood still (less than a byte a second) for StallTime: the
+// server stopped, or the connection to it was lost without a word.
+QString SVTPStalledText(std::chrono::seconds StallTime);
+// Why a data request failed whose reply would have been larger than Limit bytes.
+QString SVTPReplyTooLargeText(qint64 Limit);
 
 // The kit's worker threads: every request's exchange runs on one, and so may other blocking work
 // a window must not wait for (a connection test). A stalled job holds its thread, so the pool has
@@ -142,7 +150,7 @@ private:
 
     // libcurl's progress callback; its counts are curl_off_t, which is std::int64_t here.
     static int TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int64_t DownloadNow,
-                            std::int64_t UploadTotal, std::int64_t UploadNow);
+                            std::int64_t UploadTotal, std::int64_t UploadNow) noexcept;
     bool HandleWork(Attempt& A, qint64 Done);
     void QueueProgress(const Attempt& A);
     void UpdateCancelButton(bool Connected);

@@ -2,6 +2,8 @@
 
 #include "ServiceDecs.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -83,9 +85,9 @@ void ScanInto(const QString& Folder, QStringList& Queue, QueueIndex& Index, cons
 
 bool SameBytes(const QString& A, const QString& B)
 {
-    QFile a(A);
+    QFile a;
     QFile b(B);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+    if (!platform::openRegularFile(a, A).isEmpty() || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
         return false;
     while (!a.atEnd()) {
         if (a.read(1 << 20) != b.read(1 << 20))
@@ -96,9 +98,9 @@ bool SameBytes(const QString& A, const QString& B)
 
 bool CopyFlushed(const QString& Source, const QString& Temporary)
 {
-    QFile in(Source);
+    QFile in;
     QFile out(Temporary);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!platform::openRegularFile(in, Source).isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 20);
@@ -164,15 +166,13 @@ TFileCheck CheckFileInFolder(const QString& Path, const QString& Folder, std::op
 
 QString OpenCheckedFile(QFile& File, const std::optional<TFileStamp>& Stamp)
 {
-    if (!File.open(QIODevice::ReadOnly))
-        return File.errorString();
-    struct stat info {};
-    if (Stamp && (::fstat(File.handle(), &info) != 0 || info.st_dev != Stamp->Device || info.st_ino != Stamp->Inode)) {
-        qCWarning(lcPoller) << "Not read:" << File.fileName() << "is no longer the file that was checked";
-        File.close();
-        return QStringLiteral("it is no longer the file that was checked");
-    }
-    return {};
+    std::optional<platform::FileIdentity> identity;
+    if (Stamp)
+        identity = platform::FileIdentity{Stamp->Device, Stamp->Inode};
+    const QString refusal = platform::openRegularFile(File, File.fileName(), identity);
+    if (!refusal.isEmpty())
+        qCWarning(lcPoller) << "Not read:" << File.fileName() << refusal;
+    return refusal;
 }
 
 bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp, const QString& To)

@@ -32,8 +32,9 @@ std::optional<TFileStamp> StampOf(const QString& Path);
 // a file swapped for a link meanwhile is never read through the link.
 enum class TFileCheck { Inside, Missing, Outside };
 TFileCheck CheckFileInFolder(const QString& Path, const QString& Folder, std::optional<TFileStamp>& Stamp);
-// Opens File (its name set) for reading while it is the file Stamp names (device and inode; any
-// file without a Stamp); why it could not, with File closed, or "" when it is open.
+// Opens File (its name set) for reading as platform::openRegularFile does (a regular file only, no
+// link followed, no pipe waited on) while it is the file Stamp names (device and inode; any
+// regular file without a Stamp); why it could not, with File closed, or "" when it is open.
 QString OpenCheckedFile(QFile& File, const std::optional<TFileStamp>& Stamp);
 // Copies the file From, while it is the one Stamp names, to To, which must not exist yet; false,
 // with no To left, when it is another file or the copy failed.

@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
+#include "RegularFile.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWText.h"
@@ -219,13 +220,15 @@ QString withoutExportID(const QString& Why)
 void loadExportID(TExportData& Data)
 {
     const QString path = FindEntry(Data.Folder, QString::fromLatin1(kExportIDName));
-    if (!path.isEmpty() && !isPlainFile(path)) {
-        Data.Problems.append(withoutExportID(QStringLiteral("'%1' is a link or not a plain file").arg(path)));
+    if (path.isEmpty()) {
+        Data.Problems.append(withoutExportID(QStringLiteral("'%1' could not be read").arg(kExportIDName)));
         return;
     }
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        Data.Problems.append(withoutExportID(QStringLiteral("'%1' could not be read").arg(kExportIDName)));
+    // Checked on the descriptor it is read from: a pipe or link swapped in after a look at the
+    // name would hold up or mislead the viewer.
+    QFile file;
+    if (const QString refusal = platform::openRegularFile(file, path); !refusal.isEmpty()) {
+        Data.Problems.append(withoutExportID(QStringLiteral("'%1' cannot be read: %2").arg(path, refusal)));
         return;
     }
     const QByteArray id = file.read(kLargestExportID + 1);

@@ -34,19 +34,29 @@ namespace {
 // reason the caller shows.
 thread_local QString lastTiffError;
 
-void keepTiffError(const char* module, const char* format, va_list arguments)
+// libtiff is C: no exception may leave its handlers. A reason that cannot be kept (memory ran out)
+// is lost, never the failure itself, which libtiff reports on its own.
+void keepTiffError(const char* module, const char* format, va_list arguments) noexcept
 {
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    lastTiffError = module ? QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(module), QString::fromLocal8Bit(text))
-                           : QString::fromLocal8Bit(text);
+    try {
+        lastTiffError = module ? QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(module), QString::fromLocal8Bit(text))
+                               : QString::fromLocal8Bit(text);
+    } catch (...) {
+        lastTiffError.clear();
+    }
 }
 
-void logTiffWarning(const char* module, const char* format, va_list arguments)
+void logTiffWarning(const char* module, const char* format, va_list arguments) noexcept
 {
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    qCDebug(lcPages) << (module ? module : "") << text;
+    try {
+        qCDebug(lcPages) << (module ? module : "") << text;
+    } catch (...) {
+        // A warning that cannot be logged is only a warning: the page reads on.
+    }
 }
 
 struct TiffCloser {

@@ -24,10 +24,15 @@ struct CurlDeleter {
     void operator()(CURLU* Url) const { curl_url_cleanup(Url); }
 };
 
-size_t ReadFile(char* Buffer, size_t Size, size_t Count, void* File)
+// libcurl is C: no exception may leave this; one that would (memory ran out) aborts the upload.
+size_t ReadFile(char* Buffer, size_t Size, size_t Count, void* File) noexcept
 {
-    const qint64 read = static_cast<QFile*>(File)->read(Buffer, qint64(Size * Count));
-    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+    try {
+        const qint64 read = static_cast<QFile*>(File)->read(Buffer, qint64(Size * Count));
+        return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+    } catch (...) {
+        return CURL_READFUNC_ABORT;
+    }
 }
 
 QString WriteTestFile(const QString& Folder, const QString& Name, QString& Error)
@@ -75,6 +80,9 @@ QString Upload(const TMDTFTPTest& Test, const QString& Path, const QString& Name
         curl_easy_setopt(curl.get(), CURLOPT_FTPPORT, "-");
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(Test.Timeout.count()));
     curl_easy_setopt(curl.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, long(Test.Timeout.count()));
+    // The answers are bounded above; a data connection that stands still is bounded here.
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, long(Test.Timeout.count()));
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
     const CURLcode code = curl_easy_perform(curl.get());

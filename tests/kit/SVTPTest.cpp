@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -540,6 +541,85 @@ TEST_F(SVTPTest, DestroyingTheComponentDuringATransferRaisesNothing)
     EXPECT_TRUE(events.isEmpty());
 }
 
+// --- Bounds on time and size ---------------------------------------------------------------------
+
+// A server that stops sending is given up after the stall time (1 s here, two minutes by
+// default), whether it stopped in the middle of the body or never began to answer. libcurl
+// averages the speed over its last five seconds, so bytes that came before the stall count for
+// that long.
+struct StallCase {
+    const char* name;
+    friend void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+    FakeReply reply;
+};
+
+class SVTPStallTest : public SVTPTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(SVTPStallTest, FailsAsALostConnectionAfterTheStallTime)
+{
+    tp->StallTime = 1s;
+    const RequestEvent event = FailureOf(GetParam().reply);
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(event.text, SVTPStalledText(1s));
+}
+
+const StallCase kStalls[] = {
+    {"StopsInTheMiddleOfTheBody", FakeReply::ok(QByteArray(100'000, 'x')).stalledAfter(50'000)},
+    {"AnswersTooLate", FakeReply::ok("late").delay(30s)},
+};
+INSTANTIATE_TEST_SUITE_P(Servers, SVTPStallTest, ::testing::ValuesIn(kStalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Only a transfer that stands still is cut short: one that keeps moving, however slowly, may take
+// longer than the stall time. (libcurl samples the speed once a second, so the stall time here is
+// two of its samples.)
+TEST_F(SVTPTest, ASlowReplyThatKeepsMovingCompletes)
+{
+    tp->StallTime = 2s;
+    const RequestEvent event = FailureOf(FakeReply::ok("a slow line").paced(1, 250ms));
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(event.text, u"a slow line");
+}
+
+// A data request keeps its reply in memory: more than the reply limit fails the request instead
+// of taking the memory (a reply without end once took all of it and ended the program).
+struct TooLargeCase {
+    const char* name;
+    friend void PrintTo(const TooLargeCase& c, std::ostream* os) { *os << c.name; }
+    FakeReply reply;
+};
+
+class SVTPTooLargeTest : public SVTPTest, public ::testing::WithParamInterface<TooLargeCase> {};
+
+TEST_P(SVTPTooLargeTest, FailsAsTooLarge)
+{
+    tp->ReplyLimit = 1 << 20;
+    const RequestEvent event = FailureOf(GetParam().reply);
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(event.text, u"The reply is too large: the server sent more than 1 MB, the most a request takes.  "
+                          u"Please narrow the request (search with more criteria) and try again.");
+}
+
+const TooLargeCase kTooLarge[] = {
+    {"EndlessChunks", FakeReply::ok(QByteArray(64 * 1024, 'x')).endlessChunks()},
+    {"OneByteOver", FakeReply::ok(QByteArray((1 << 20) + 1, 'x'))},
+    // Announced larger than the limit, it fails before the body is waited for (this one never
+    // comes, and the stall time is the default two minutes).
+    {"DeclaredLength", FakeReply::ok("x").header("Content-Length", QString::number(1 << 21)).stalledAfter(0)},
+    {"DeclaredLengthPastAnyNumber",
+     FakeReply::ok("x").header("Content-Length", QStringLiteral("99999999999999999999999")).stalledAfter(0)},
+};
+INSTANTIATE_TEST_SUITE_P(Replies, SVTPTooLargeTest, ::testing::ValuesIn(kTooLarge),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SVTPTest, AReplyOfExactlyTheLimitCompletes)
+{
+    tp->ReplyLimit = 1 << 20;
+    const RequestEvent event = FailureOf(FakeReply::ok(QByteArray(1 << 20, 'x')));
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(event.text.size(), 1 << 20);
+}
+
 // --- Downloads -------------------------------------------------------------------------------
 
 class SVTPDownloadTest : public SVTPTest {
@@ -569,6 +649,16 @@ TEST_F(SVTPDownloadTest, WholeDownloadReplacesTheTargetAndIsOpened)
     EXPECT_EQ(readFile(target), "%PDF new");
     EXPECT_EQ(Folder(), QStringList{"a.pdf"});
     EXPECT_EQ(desktop.opened, QStringList{target});
+}
+
+// A download goes to the disk, not to memory: the reply limit does not bound it.
+TEST_F(SVTPDownloadTest, ADownloadLargerThanTheReplyLimitCompletes)
+{
+    tp->ReplyLimit = 1024;
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(QByteArray(100'000, 'd')));
+    tp->GetFile();
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(readFile(target), QByteArray(100'000, 'd'));
 }
 
 // A downloaded file is the user's like any other: a new one gets the mode the user's new files
@@ -805,6 +895,53 @@ TEST_F(SVTPTest, UploadThatCannotBeOpenedFailsAtOnceWithTheSystemsReason)
     const RequestEvent event = RunToEvent();
     EXPECT_EQ(event.text, QStringLiteral("The local system or socket has reported an error - 'No such file or directory'"));
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A file swapped for a pipe, a link or another file after the caller checked it is refused at
+// once and nothing is sent: a pipe with no writer held the upload (and the import behind it) for
+// good.
+struct SwappedUploadCase {
+    const char* name;
+    friend void PrintTo(const SwappedUploadCase& c, std::ostream* os) { *os << c.name; }
+    std::function<void(const QString& path, const QString& elsewhere)> swapIn;
+    QString reason;
+};
+
+class SVTPSwappedUploadTest : public SVTPTest, public ::testing::WithParamInterface<SwappedUploadCase> {};
+
+TEST_P(SVTPSwappedUploadTest, IsNotSent)
+{
+    const QString file = writeFile(QStringLiteral("watched/scan.tif"), "scan");
+    const QString elsewhere = writeFile(QStringLiteral("private.txt"), "not for the server");
+    struct stat checked {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &checked), 0);
+    ASSERT_TRUE(QFile::remove(file));
+    GetParam().swapIn(file, elsewhere);
+    tp->UploadIdentity = {quint64(checked.st_dev), quint64(checked.st_ino)};
+    tp->PostFile(file);
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.text, QStringLiteral("The local system or socket has reported an error - '") + GetParam().reason + u'\'');
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+const SwappedUploadCase kSwappedUploads[] = {
+    {"Pipe", [](const QString& path, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+     QStringLiteral("It is not a regular file")},
+    {"Link", [](const QString& path, const QString& elsewhere) { ASSERT_TRUE(QFile::link(elsewhere, path)); },
+     QStringLiteral("It is a link, and links are not followed")},
+    {"AnotherFile", [](const QString& path, const QString& elsewhere) { ASSERT_TRUE(QFile::rename(elsewhere, path)); },
+     QStringLiteral("It is no longer the file that was checked")},
+};
+INSTANTIATE_TEST_SUITE_P(Swaps, SVTPSwappedUploadTest, ::testing::ValuesIn(kSwappedUploads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SVTPTest, UploadOfAPipeNobodyCheckedFailsAtOnce)
+{
+    const QString pipe = filePath(QStringLiteral("scan.tif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    tp->PostFile(pipe);
+    EXPECT_EQ(RunToEvent().text, QStringLiteral("The local system or socket has reported an error - 'It is not a regular file'"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

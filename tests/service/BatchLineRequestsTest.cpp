@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace service;
 
 namespace {
@@ -258,4 +260,21 @@ TEST_F(BatchLineRequestsTest, ADocumentSwappedForALinkAfterItsCheckIsNotSent)
     EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
     EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")), QByteArray("\"Docs\",\"1\",*\"a.pdf\"*\n"));
     EXPECT_EQ(readFile(outside), QByteArray("%PDF private"));
+}
+
+// Swapped for a pipe instead, the document once held the import for good: opening a pipe nobody
+// writes to waits without end. It is refused, and the import goes on.
+TEST_F(BatchLineRequestsTest, ADocumentSwappedForAPipeAfterItsCheckIsNotSentAndTheImportGoesOn)
+{
+    StoreMaps({Map("Docs", itCreateRecord, {"21", "-28"})});
+    const QString document = writeFile(QStringLiteral("Batch/a.pdf"), "%PDF a");
+    server.respond(53, [document](const FakeRequest&) {
+        QFile::remove(document);
+        ::mkfifo(QFile::encodeName(document).constData(), 0600);
+        return FakeReply::ok(WriteCommaText({"0", "5001"}));
+    });
+    const QList<FakeRequest> sent = Import("Docs,1,a.pdf\n");
+    EXPECT_EQ(MethodsOf(sent), QList<int>({110, 53}));
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")), QByteArray("\"Docs\",\"1\",*\"a.pdf\"*\n"));
 }

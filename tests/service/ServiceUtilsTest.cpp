@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace service;
 
 struct SplitCase {
@@ -141,4 +143,25 @@ TEST_F(FileModifiedTimeTest, AFileInTwoSecondStepsAFolderAndAMissingPathAsZero)
     EXPECT_EQ(read.time(), even.time());
     EXPECT_EQ(FileModifiedTime(files().path()), 0);
     EXPECT_EQ(FileModifiedTime(filePath(QStringLiteral("missing"))), 0);
+}
+
+// An index file found in its folder is read only while it is the regular file that was checked:
+// swapped for a pipe meanwhile, it is refused at once instead of holding the import for good
+// (whether or not anything was checked, a pipe is never read).
+class CheckedFileTest : public StavlinTest {};
+
+TEST_F(CheckedFileTest, AnIndexFileSwappedForAPipeAfterItsCheckIsNotRead)
+{
+    const QString path = writeFile(QStringLiteral("in/index.txt"), "a.pdf,1\n");
+    std::optional<TFileStamp> stamp;
+    ASSERT_EQ(CheckFileInFolder(path, filePath(QStringLiteral("in")), stamp), TFileCheck::Inside);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    for (const std::optional<TFileStamp>& checked : {stamp, std::optional<TFileStamp>()}) {
+        bool read = true;
+        EXPECT_TRUE(ReadIndexFile(path, read, checked).isEmpty());
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(CopyCheckedFile(path, checked, filePath(QStringLiteral("copy.txt"))));
+        EXPECT_FALSE(QFile::exists(filePath(QStringLiteral("copy.txt"))));
+    }
 }

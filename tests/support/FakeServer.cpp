@@ -325,11 +325,54 @@ private:
         if (reply_.dropsConnection())
             return close({});
         head_ = reply_.head();
+        if (reply_.endless())
+            return sendHeadThen(&Session::sendChunk);
+        if (reply_.paceBytes() > 0)
+            return sendHeadThen(&Session::sendPacedPiece);
         const QByteArrayView body = reply_.bodyToSend();
         const std::array buffers{asio::buffer(head_.constData(), static_cast<std::size_t>(head_.size())),
                                  asio::buffer(body.data(), static_cast<std::size_t>(body.size()))};
         asio::async_write(socket_, buffers, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->onReplySent(ec);
+        });
+    }
+
+    void sendHeadThen(void (Session::*next)())
+    {
+        sent_ = 0;
+        asio::async_write(socket_, asio::buffer(head_.constData(), static_cast<std::size_t>(head_.size())),
+                          [self = shared_from_this(), next](beast::error_code ec, std::size_t) {
+                              ec ? self->close({}) : ((*self).*next)();
+                          });
+    }
+
+    // One chunk after another until the client hangs up (the write fails).
+    void sendChunk()
+    {
+        const QByteArrayView body = reply_.bodyToSend();
+        chunk_ = QByteArray::number(body.size(), 16) + "\r\n" + body.toByteArray() + "\r\n";
+        asio::async_write(socket_, asio::buffer(chunk_.constData(), static_cast<std::size_t>(chunk_.size())),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              ec ? self->close({}) : self->sendChunk();
+                          });
+    }
+
+    void sendPacedPiece()
+    {
+        const QByteArrayView body = reply_.bodyToSend();
+        if (sent_ >= body.size())
+            return onReplySent({});
+        timer_.expires_after(reply_.pace());
+        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec)
+                return self->close(ec);
+            const QByteArrayView all = self->reply_.bodyToSend();
+            const QByteArrayView piece = all.sliced(self->sent_, qMin(self->reply_.paceBytes(), all.size() - self->sent_));
+            self->sent_ += piece.size();
+            asio::async_write(self->socket_, asio::buffer(piece.data(), static_cast<std::size_t>(piece.size())),
+                              [self](beast::error_code ec, std::size_t) {
+                                  ec ? self->close({}) : self->sendPacedPiece();
+                              });
         });
     }
 
@@ -372,6 +415,8 @@ private:
     bool clientKeepsConnection_ = false;
     FakeReply reply_ = FakeReply::ok();
     QByteArray head_;
+    QByteArray chunk_;
+    qsizetype sent_ = 0;  // of a paced body
     std::array<char, 4096> discarded_{};
 };
 
@@ -489,6 +534,21 @@ FakeReply FakeReply::stalledAfter(qsizetype bytes) const
     return reply;
 }
 
+FakeReply FakeReply::paced(qsizetype bytes, std::chrono::milliseconds pause) const
+{
+    FakeReply reply = *this;
+    reply.paceBytes_ = bytes;
+    reply.pace_ = pause;
+    return reply;
+}
+
+FakeReply FakeReply::endlessChunks() const
+{
+    FakeReply reply = *this;
+    reply.ending_ = Ending::Endless;
+    return reply;
+}
+
 FakeReply FakeReply::withoutContentLength() const
 {
     FakeReply reply = *this;
@@ -501,7 +561,9 @@ QByteArray FakeReply::head() const
     QByteArray head = statusLine_ + "\r\n";
     for (const auto& [name, value] : headers_)
         head += name + ": " + value + "\r\n";
-    if (ending_ != Ending::CloseToEndBody && !hasHeader("Content-Length"))
+    if (ending_ == Ending::Endless)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (ending_ != Ending::CloseToEndBody && !hasHeader("Content-Length"))
         head += "Content-Length: " + QByteArray::number(body_.size()) + "\r\n";
     return head + "\r\n";
 }

@@ -79,6 +79,12 @@ public:
     FakeReply stalledAfter(qsizetype bytes) const;
     // Sends no Content-Length and closes the connection after the body to mark its end.
     FakeReply withoutContentLength() const;
+    // Sends the body in pieces of `bytes`, waiting `pause` before each: a slow line that keeps
+    // moving. Combines with the endings above.
+    FakeReply paced(qsizetype bytes, std::chrono::milliseconds pause) const;
+    // A chunked reply whose chunks, each the body, never end: the server sends until the client
+    // hangs up.
+    FakeReply endlessChunks() const;
 
     // What the server reads to send the reply.
     // The status line, header block and the blank line that ends it.
@@ -88,11 +94,14 @@ public:
     std::chrono::milliseconds delayBeforeReply() const { return delay_; }
     bool dropsConnection() const { return ending_ == Ending::Drop; }
     bool stalls() const { return ending_ == Ending::Stall; }
+    bool endless() const { return ending_ == Ending::Endless; }
+    qsizetype paceBytes() const { return paceBytes_; }
+    std::chrono::milliseconds pace() const { return pace_; }
     // Whether the connection can carry another request after this reply.
     bool keepsConnection() const;
 
 private:
-    enum class Ending { Complete, Truncate, Stall, Drop, CloseToEndBody };
+    enum class Ending { Complete, Truncate, Stall, Drop, CloseToEndBody, Endless };
 
     explicit FakeReply(QByteArray statusLine);
     bool hasHeader(const QByteArray& name) const;
@@ -103,6 +112,8 @@ private:
     std::chrono::milliseconds delay_{0};
     Ending ending_ = Ending::Complete;
     qsizetype bytesToSend_ = 0;  // for Truncate and Stall
+    qsizetype paceBytes_ = 0;  // 0: the body goes out at once
+    std::chrono::milliseconds pace_{0};
 };
 
 // Method numbers are ints here; the kit's method enumeration converts directly.

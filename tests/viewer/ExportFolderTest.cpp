@@ -169,7 +169,8 @@ const ProblemCase kProblems[] = {
      "Recs.dat' is a link or not a plain file and was not read.", 0, 10, 2},
     {"ExportIDLinkedOut",
      [](const QString& f) { linkOut(f, "Export.ID"); },
-     "Export.ID' is a link or not a plain file, so the search form cannot be customised.", 3, 10, 2},
+     "Export.ID' cannot be read: it is a link, and links are not followed, so the search form cannot be customised.",
+     3, 10, 2},
     {"ExportIDOfAMegabyte",
      [](const QString& f) {
          QFile file(QDir(f).filePath("Export.ID"));
