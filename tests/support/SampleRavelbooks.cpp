@@ -156,12 +156,25 @@ QStringList RavelbookItems(const QStringList& Params)
             Params.value(12), pair(13, Params.value(14)), WriteListReply(types), ListOrNone(statuses)};
 }
 
+// A lookup set as its editor reads it: its settings, then one entry per item (ID, name, alias).
+QString LookupSet(const QString& Name, qint64 FirstID, const QStringList& Items)
+{
+    QStringList fields = {"0", "0", "0", "", "", Name, "", "0", "", "", "", "", "0", "0"};
+    for (qsizetype at = 0; at < Items.size(); ++at)
+        fields.append(WriteCommaText({QString::number(FirstID + at), Items.at(at), QString()}));
+    return WriteCommaText(fields);
+}
+
 QString StatusSet()
 {
-    QStringList fields = {"0", "0", "0", "", "", "Document Status", "", "0", "", "", "", "", "0", "0"};
-    for (qsizetype at = 0; at < kStatuses.size(); ++at)
-        fields.append(WriteCommaText({QString::number(261 + at), kStatuses.at(at), QString()}));
-    return WriteCommaText(fields);
+    return LookupSet(QStringLiteral("Document Status"), 261, kStatuses);
+}
+
+// The sample field "Term" (102) is the sample records' lookup-set field.
+QString TermSet()
+{
+    return LookupSet(QStringLiteral("Term"), 301, {QStringLiteral("Fall 2024"), QStringLiteral("Spring 2025"),
+                                                   QStringLiteral("Summer 2025"), QStringLiteral("Fall 2025")});
 }
 
 void ServeCategories(FakeServer& Server, const std::shared_ptr<Store>& store)
@@ -231,8 +244,11 @@ void ServeEditorsRavelbooks(FakeServer& Server, const std::shared_ptr<Store>& st
         return LinesReply(deleted);
     });
     Server.respond(M::MethodGetUDFLUS, [](const FakeRequest& Request) {
-        if (Request.postParams().value(0).trimmed() == QLatin1String(kSampleDocumentStatusField))
+        const QString field = Request.postParams().value(0).trimmed();
+        if (field == QLatin1String(kSampleDocumentStatusField))
             return FakeReply::ok(StatusSet());
+        if (field == u"102")
+            return FakeReply::ok(TermSet());
         return FakeReply::ok();
     });
 }

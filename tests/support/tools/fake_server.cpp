@@ -47,6 +47,8 @@
 // (SampleBatchImport).
 // The administrator "transfer" syncs documents and transfers them to the FTP site "Sample FTP
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
+// A record's history and audit log and a document's revisions have a few sample rows each; a new
+// password, system administrator login or database is confirmed as asked (SampleRecordLogs).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -73,6 +75,7 @@
 #include "SamplePostrel.h"
 #include "SampleRavelbooks.h"
 #include "SampleRecordCommands.h"
+#include "SampleRecordLogs.h"
 #include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
 #include "SampleServiceData.h"
@@ -127,6 +130,7 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
     ServeSampleMDTWorkflows(server);
     ServeSampleDocuments(server);
+    ServeSampleRecordLogs(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
     ServeSampleArchiveExport(server, archiveRoot);
