@@ -134,7 +134,7 @@ TEST_F(MainFrmTest, TheEMailButtonsRunTheirResultsCommandsWhereTheGatingOffersTh
     TMainFrm& main = createWindow();
     TCommandRoutes& commands = main.Context().Commands();
     QStringList ran;
-    for (const QString item : {u"PUMEmailUsingDMSFilenames"_s, u"PUMP2Postrel"_s})
+    for (const QString& item : {u"PUMEmailUsingDMSFilenames"_s, u"PUMP2Postrel"_s})
         commands.Route(item, [&ran, item] { ran.append(item); });
 
     // No results: the gating offers neither.
