@@ -636,6 +636,11 @@ void TMainFrm::BuildSearchFeatures()
     connect(PDFTraysTBtn, &QAction::triggered, this, [&checkOut] { checkOut.PDFTraysTBtnClick(); });
     connect(CheckOriginalDraftTBtn, &QAction::triggered, this,
             [this] { context_->Commands().Invoke(QStringLiteral("CheckOriginalDraftTBtn")); });
+    // The e-mail buttons run the results popup's commands, and only where its gating offers them.
+    connect(EMailAsAttachmentTBtn, &QAction::triggered, this,
+            [this] { context_->Commands().RunCommand(QStringLiteral("PUMEmailUsingDMSFilenames")); });
+    connect(EMailAsHyperlinkTBtn, &QAction::triggered, this,
+            [this] { context_->Commands().RunCommand(QStringLiteral("PUMP2Postrel")); });
     TCommentSheetCommands& sheets = features_->CommentSheets();
     connect(MenuFileCommentSheets, &QAction::triggered, this,
             [&sheets] { sheets.MenuFileCommentSheetsClick(TCSsOpening::Menu); });

@@ -778,7 +778,8 @@ public:
         main_.MenuFileRefreshLogin->setVisible(false);
         main_.MenuFileModifyPassword->setVisible(false);
     }
-    // Nothing downloads to a drive in a loop yet.
+    // Export All Data downloads to a drive in a loop: a document that fails there is counted for
+    // the export's summary rather than told on its own.
     bool DownloadsToDrive() const override
     {
         const TDownloadLoop& loop = main_.features_->Retrieval().Loop;

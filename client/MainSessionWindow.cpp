@@ -27,6 +27,7 @@
 #include "SearchOptionsFrm.h"
 #include "PreferencesFrm.h"
 #include "SVMDTRecs.h"
+#include "ProgrammingFault.h"
 #include "SVTKWPlacement.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
@@ -366,7 +367,8 @@ void TMainFrm::StartAction(TKWStartAction Action, const QString& Argument)
         }
         break;
     }
-    qCWarning(lcMainFrm) << "The start action" << int(Action) << "is not available in this build";
+    ReportProgrammingFault(lcMainFrm,
+                           QStringLiteral("The start action %1 came before what carries it out was made").arg(int(Action)));
 }
 
 void TMainFrm::ApplyMDTName(const QString& Name)

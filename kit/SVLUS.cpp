@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "ProgrammingFault.h"
 #include "SVTKWCaches.h"
 #include "SVTKWFiles.h"
 #include "SVTP.h"
@@ -400,10 +401,16 @@ bool TSVLUS::ResolveMDTText()
     if (!AmbiguousMDTName(record.Name))
         return true;
     const TKWMDTRecordsByDisplayValue* resolver = MDTRecordsByDisplayValue();
-    if (!resolver || !TP) {
-        // The first record of that name stays chosen, as the drop-down gave it.
-        ShowWarning(this, QStringLiteral("The %1 picker is not available in this version.")
-                              .arg(LUSPickerKind(TKWSVLUSStyle::LUSStyleMDT)));
+    // Without either, the first record of that name stays chosen, as the drop-down gave it.
+    if (!resolver) {
+        ReportProgrammingFault(lcLookup, QStringLiteral("The program registered no resolver of shared MDT names "
+                                                        "for the lookup control %1")
+                                             .arg(objectName()));
+        return true;
+    }
+    if (!TP) {
+        ReportProgrammingFault(
+            lcLookup, QStringLiteral("The lookup control %1 has no request component to resolve with").arg(objectName()));
         return true;
     }
     const QString selectedID = record.ID;
@@ -460,12 +467,13 @@ void TSVLUS::OpenRegisteredPick()
 {
     const TKWLUSPicker* picker = LUSPickerFor(Style_);
     if (!picker) {
-        ShowWarning(this,
-                    QStringLiteral("The %1 picker is not available in this version.").arg(LUSPickerKind(Style_)));
+        ReportProgrammingFault(lcLookup, QStringLiteral("The program registered no %1 picker for the lookup control %2")
+                                             .arg(LUSPickerKind(Style_), objectName()));
         return;
     }
     if (!TP) {
-        qCWarning(lcLookup) << "The lookup control" << objectName() << "has no request component to pick with";
+        ReportProgrammingFault(
+            lcLookup, QStringLiteral("The lookup control %1 has no request component to pick with").arg(objectName()));
         return;
     }
     const TKWLUSPick pick = (*picker)(PickerCall(IsMDT() ? QString() : LUSPickerKeyEnd(Style_)));

@@ -7,6 +7,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "ProgrammingFault.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"
@@ -327,7 +328,7 @@ void TResultLayouts::ResultsPUMDefineDynafolderingClick()
     if (!current)
         return;
     if (!ShowLayoutDFs) {
-        qCWarning(lcLayouts) << "The layout dynasubfolders form is not available in this build";
+        ReportProgrammingFault(lcLayouts, QStringLiteral("No window was given to define a layout's dynasubfolders"));
         return;
     }
     const int id = current->ID;

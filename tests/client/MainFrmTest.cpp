@@ -1,5 +1,6 @@
 #include "MainFrmFixture.h"
 
+#include "CommandRoutes.h"
 #include "DesktopIntegration.h"
 #include "ModifyPwdFrm.h"
 #include "PendingForms.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 
 using namespace mainfrmtest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -123,6 +125,33 @@ TEST_F(MainFrmTest, TheOtherEditionsRenameOrHideWhatTheyDoNotOffer)
     EXPECT_FALSE(pellicort.MainMenuViewToolbar->menuAction()->isVisible());
     // No toolbar mode shows the e-mail buttons in any edition: the results popup offers them.
     EXPECT_FALSE(pellicort.EMailAsAttachmentTBtn->isVisible());
+}
+
+// Hidden by every toolbar mode, the e-mail buttons still run the results popup's commands they
+// name, and only where the popup's gating offers them.
+TEST_F(MainFrmTest, TheEMailButtonsRunTheirResultsCommandsWhereTheGatingOffersThem)
+{
+    TMainFrm& main = createWindow();
+    TCommandRoutes& commands = main.Context().Commands();
+    QStringList ran;
+    for (const QString& item : {u"PUMEmailUsingDMSFilenames"_s, u"PUMP2Postrel"_s})
+        commands.Route(item, [&ran, item] { ran.append(item); });
+
+    // No results: the gating offers neither.
+    main.EMailAsAttachmentTBtn->trigger();
+    main.EMailAsHyperlinkTBtn->trigger();
+    EXPECT_TRUE(ran.isEmpty());
+
+    QStringList prepared;
+    commands.PrepareFor = [&prepared](const QString& Item) {
+        prepared.append(Item);
+        return true;
+    };
+    main.EMailAsAttachmentTBtn->trigger();
+    EXPECT_EQ(ran, QStringList{u"PUMEmailUsingDMSFilenames"_s});
+    main.EMailAsHyperlinkTBtn->trigger();
+    EXPECT_EQ(ran, (QStringList{u"PUMEmailUsingDMSFilenames"_s, u"PUMP2Postrel"_s}));
+    EXPECT_EQ(prepared, ran);
 }
 
 TEST_F(MainFrmTest, TheResultsTreeGetsBackItsFieldColumnsAndWidths)

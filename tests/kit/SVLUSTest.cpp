@@ -1,12 +1,14 @@
 #include "SVLUS.h"
 
 #include "CommaText.h"
+#include "ProgrammingFault.h"
 #include "SVLUSPickers.h"
 #include "SVTKWCaches.h"
 #include "SVTP.h"
 
 #include "ComboItems.h"
 #include "FakeServer.h"
+#include "LogCatcher.h"
 #include "StavlinTest.h"
 
 #include <QApplication>
@@ -437,15 +439,21 @@ TEST_F(SVLUSTest, TheDropDownStylesPutTheButtonFirstAndMDTCanDoWithoutIt)
     EXPECT_EQ(picks, 1);
 }
 
-TEST_F(SVLUSTest, AStyleWithoutPickerSaysSoAndChangesNothing)
+// A picker nobody registered is the program's fault, not the user's: logged, never put to the user.
+TEST_F(SVLUSTest, AStyleWithoutPickerIsAProgrammingFaultAndChangesNothing)
 {
     lus->SetStyle(TKWSVLUSStyle::LUSStyleRetentionSchedule);
     lus->SetValue({u"5"_s});
     lus->SetText(u"Seven years"_s);
     events.clear();
+    const ProgrammingFaultCatcher faults;
+    const LogCatcher log("stavlin.lookup");
     EXPECT_TRUE(lus->Browse());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList({u"The retention schedule picker is not available in this version."_s}));
-    EXPECT_EQ(dialogs.calls()[0].messageBox.icon, platform::DialogIcon::Warning);
+    EXPECT_EQ(faults.texts(),
+              QStringList({u"The program registered no retention schedule picker for the lookup control ClientLUS"_s}));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines()[0].type, QtCriticalMsg);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
     EXPECT_EQ(lus->Value(), QStringList({u"5"_s}));
     EXPECT_EQ(lus->Text(), u"Seven years"_s);
     EXPECT_EQ(events, QStringList({u"text:ClientLUS"_s, u"value:ClientLUS"_s}));
@@ -479,9 +487,18 @@ TEST_F(SVLUSTest, ASharedNameIsResolvedThroughTheRecordsByDisplayValue)
     ChooseRow(lus, 0);
     ASSERT_EQ(lus->Value(), QStringList({u"7"_s}));
 
-    // Nothing is registered yet: the user is told, and the first record stands.
-    EXPECT_TRUE(lus->ResolveMDTText());
-    EXPECT_EQ(dialogs.messageTexts(), QStringList({u"The MDT record picker is not available in this version."_s}));
+    // Nothing is registered yet: a programming fault, logged; the first record stands.
+    {
+        const ProgrammingFaultCatcher faults;
+        const LogCatcher log("stavlin.lookup");
+        EXPECT_TRUE(lus->ResolveMDTText());
+        EXPECT_EQ(faults.texts().size(), 1);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_EQ(log.lines()[0].type, QtCriticalMsg);
+        EXPECT_TRUE(log.lines()[0].text.contains(u"no resolver of shared MDT names"_s)) << log.lines()[0].text.toStdString();
+    }
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_EQ(lus->Value(), QStringList({u"7"_s}));
 
     QString asked;
     TKWMDTRecsChoice choice{mrOk, {}, u"8"_s, {u"0"_s, u"8"_s, u"Harbour"_s, u"Pier 4"_s}, 2, 3};
