@@ -252,7 +252,11 @@ void TSourceTab::Reset()
 void TSourceTab::LoadSettings()
 {
     const QString folder = ReadTabSetting(*this, QStringLiteral("Dir"));
-    DirLE->setText(QFileInfo(folder).isDir() ? folder : QString());
+    if (HoldsNullCharacter(folder))
+        qCWarning(lcImport).noquote() << description_.Prefix << "source: the stored folder"
+                                      << QString(folder).replace(QChar(u'\0'), u'?')
+                                      << "is not watched: its name holds a null character";
+    DirLE->setText(IsFolder(folder) ? folder : QString());
     ShowFolder();
     DirLEChange();
     source_->LoadSettings(*this);
@@ -275,7 +279,7 @@ void TSourceTab::ShowSourceControls(bool Show)
 
 bool TSourceTab::FolderExists() const
 {
-    return !DirLE->text().isEmpty() && QFileInfo(DirLE->text()).isDir();
+    return IsFolder(DirLE->text());
 }
 
 QString TSourceTab::FolderOfTab() const
@@ -358,6 +362,25 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
     EndWait();
 }
 
+void TSourceTab::AbortForStop()
+{
+    abortedForStop_ = true;
+    if (!Vars.Waiting)
+        return;
+    TP->Abort();
+    qCWarning(lcImport).noquote() << description_.Prefix << "source: the request for" << Vars.FilePath
+                                  << "is broken off: the service is stopping";
+    EndAsStopped();
+}
+
+void TSourceTab::EndAsStopped()
+{
+    Vars.Succeeded = false;
+    Vars.ErrorText = QStringLiteral("the service stopped before the server answered");
+    Vars.ServerUnavailable = true;
+    EndWait();
+}
+
 void TSourceTab::EndWait()
 {
     Vars.Waiting = false;
@@ -403,6 +426,10 @@ bool TSourceTab::Await(const std::function<void()>& Start)
     Vars.Succeeded = true;
     Vars.Waiting = true;
     Vars.ErrorText.clear();
+    if (abortedForStop_) {
+        EndAsStopped();
+        return false;
+    }
     context_.SetBusyIcon(true);
     Start();
     WaitForReply();

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -114,6 +115,33 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
     EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File"),
                                    QStringLiteral("Order")),
               QStringLiteral("0"));
+}
+
+// SIGTERM while the server sits on the upload: a stalled server must not hold the stop until
+// systemd kills the service. Once the grace period is over the request is broken off, the file
+// stays as it was with the record made for it kept for the next start, and the program ends with 0.
+TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoonAndLeavesTheFile)
+{
+    const QString path = watchScansWithASettledFile();
+    std::atomic<qint64> pid = 0;
+    server.respond(1, [&pid](const FakeRequest&) {
+        ::kill(pid_t(pid.load()), SIGTERM);
+        return FakeReply::ok().delay(std::chrono::minutes(2));
+    });
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    pid = process.processId();
+    ASSERT_TRUE(process.waitForFinished(30'000)) << process.readAll().constData();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_EQ(readFile(path), QByteArray("%PDF-1.4"));
+    EXPECT_EQ(platform::Registry::user()
+                  .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .value_or(QStringList())
+                  .size(),
+              1);
 }
 
 // Killed while the upload waits on the server (a crash, the OOM killer, a power cut), the service
