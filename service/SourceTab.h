@@ -238,6 +238,12 @@ private:
     QString StoredPendingRecord() const;
     void KeepPendingRecord();
     void ForgetPendingRecords(const QString& Path);
+    // Whether the record kept from an earlier try holds the file already.
+    struct TKeptRecordCheck {
+        bool Upload = false;  // it holds no document: the file goes up
+        QString Reason;       // why the file stays; "" with no upload: it was taken before
+    };
+    TKeptRecordCheck CheckKeptRecord();
     // Starts a request set up on TP and waits for its reply; false when it failed.
     bool Await(const std::function<void()>& Start);
     // The request ends as one the server could not take: the file stays, a batch file goes on at
@@ -248,6 +254,7 @@ private:
 
     QLabel* dirLabel_ = nullptr;
     QEventLoop* waitLoop_ = nullptr;
+    QString replyText_;  // of the last request that succeeded
     bool abortedForStop_ = false;
     TServiceContext& context_;
     TSourceDescription description_;
