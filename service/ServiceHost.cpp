@@ -123,11 +123,14 @@ int RunWindow(const TServiceNames& Names, bool ServiceMode)
         code = QApplication::exec();
     }
     // A request broken off at the stop ends on its worker thread once its transfer notices; the
-    // program waits for that, briefly, rather than end under it.
+    // program waits for that, briefly, rather than end under it. The workers delete themselves
+    // later, which no event loop does once the application's has ended: that is done here.
     QElapsedTimer waited;
     waited.start();
-    while (TSVTPThread::LiveCount() > 0 && waited.elapsed() < kWorkerEndWaitMs)
+    while (TSVTPThread::LiveCount() > 0 && waited.elapsed() < kWorkerEndWaitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return code;
 }
 
