@@ -495,7 +495,10 @@ bool TBatchLine::Rename()
 
 QString DocumentRefusal(const QString& Path, const QString& BatchFolder, std::optional<TFileStamp>& Stamp)
 {
-    const QString document = QStringLiteral("the document '") + Path + u'\'';
+    const QString document = QStringLiteral("the document '") + QString(Path).replace(QChar(u'\0'), u'?') + u'\'';
+    // The system would read the name only up to the null character: another file.
+    if (HoldsNullCharacter(Path))
+        return document + QStringLiteral(" has a name holding a null character");
     switch (CheckFileInFolder(Path, BatchFolder, Stamp)) {
     case TFileCheck::Missing:
         return document + QStringLiteral(" does not exist");

@@ -160,7 +160,7 @@ void TBatchSource::FillMapList()
 bool TBatchSource::Ready(const TSourceTab&) const
 {
     const QString errors = BatchErrDirLE->text();
-    return !errors.isEmpty() && QFileInfo(errors).isDir()
+    return IsFolder(errors)
            && (!NoBatchFiles_EnabledChk->isChecked() || !NoBatchFiles_MapCB->currentText().isEmpty());
 }
 
@@ -179,9 +179,9 @@ void TBatchSource::LoadSettings(TSourceTab& Tab)
 {
     QString errors = ReadTabSetting(Tab, QStringLiteral("ErrDir"));
     const QString batchFolder = Tab.DirLE->text();
-    if (errors.isEmpty() && !batchFolder.isEmpty() && QFileInfo(batchFolder).isDir())
+    if (errors.isEmpty() && IsFolder(batchFolder))
         errors = batchFolder;
-    BatchErrDirLE->setText(QFileInfo(errors).isDir() ? errors : QString());
+    BatchErrDirLE->setText(IsFolder(errors) ? errors : QString());
     LoadFlag(Tab, BatchMapNameFromSubfolderNameChk, QStringLiteral("MapNameFromSubfolderName"));
     ShowBatchControls(true);
     LoadFlag(Tab, NoBatchFiles_EnabledChk, QStringLiteral("NoBatchFiles_Enabled"));
@@ -451,7 +451,7 @@ bool TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, co
 {
     const QString errorFolder = BatchErrDirLE->text();
     QStringList folders;
-    if (!errorFolder.isEmpty() && QFileInfo(errorFolder).isDir())
+    if (IsFolder(errorFolder))
         folders.append(errorFolder);
     // The error lines are all that is left of the failed lines once the batch file goes.
     folders.append(QFileInfo(Path).absolutePath());

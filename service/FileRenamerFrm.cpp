@@ -136,7 +136,7 @@ void TFileRenamerFrm::SrcDirLEChange()
     TKWRegSetValueString(platform::RegistryRoot::CurrentUser, KeyBelow(context_.SettingsKey()), kSrcPathValue,
                          state_.SrcPath);
     // A running run must stay stoppable, whatever the path shows meanwhile.
-    StartBtn->setEnabled(state_.Running || (!state_.SrcPath.isEmpty() && QFileInfo(state_.SrcPath).isDir()));
+    StartBtn->setEnabled(state_.Running || IsFolder(state_.SrcPath));
 }
 
 void TFileRenamerFrm::StartBtnClick()

@@ -102,7 +102,11 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
                 continue;
             QStringList fields;
             SplitCSVLine(lines[i], fields);
-            if (const QString reason = SendLine(Tab, fields, i, int(lines.size())); !reason.isEmpty()) {
+            const QString reason = SendLine(Tab, fields, i, int(lines.size()));
+            // Neither deleted nor listed as failed: the whole file is read again at the next start.
+            if (Tab.AbortedForStop())
+                return QStringLiteral("the service stopped at line %1; the file stays as it is").arg(i);
+            if (!reason.isEmpty()) {
                 failed.append(WriteCommaText(fields));
                 qCWarning(lcImport).noquote() << Tab.Description().Prefix << "source: line" << i << "of" << path
                                               << "failed:" << failed.last() << "-" << reason;

@@ -237,6 +237,12 @@ void TMainFrm::SetUpComponents()
     FileMoverTimer->setObjectName(QStringLiteral("FileMoverTimer"));
     FileMoverTimer->setInterval(5000);
     connect(FileMoverTimer, &QTimer::timeout, this, &TMainFrm::FileMoverTimerTimer);
+    loginRetryTimer_ = new QTimer(this);
+    loginRetryTimer_->setSingleShot(true);
+    connect(loginRetryTimer_, &QTimer::timeout, this, &TMainFrm::RetryLogin);
+    stopGraceTimer_ = new QTimer(this);
+    stopGraceTimer_->setSingleShot(true);
+    connect(stopGraceTimer_, &QTimer::timeout, this, &TMainFrm::AbortForStop);
 }
 
 Hopperly_Map TMainFrm::Ultra2FieldMap() const
@@ -375,6 +381,7 @@ void TMainFrm::ResetTabs()
 
 void TMainFrm::MainMenuFileLoginClick()
 {
+    loginRetryTimer_->stop();
     if (!LoginFrm->Auto)
         SaveSettings();
     IntervalTimer->stop();
@@ -463,7 +470,7 @@ void TMainFrm::TPComplete(const QString& ResponseText, const QStringList& Respon
     if (items.size() == 1) {
         StatusPanel->setVisible(false);
         const QChar cr(13);
-        Tell(int(platform::DialogIcon::Information),
+        SessionFailed(int(platform::DialogIcon::Information),
              QStringLiteral("The Server has reported a version mismatch.") + cr + cr + QStringLiteral("Client Version: ")
                  + ExeVersionText() + cr + QStringLiteral("Server Version: ") + items[0]);
         return;
@@ -472,7 +479,7 @@ void TMainFrm::TPComplete(const QString& ResponseText, const QStringList& Respon
     const int docPort = items.value(kDocPortItem).toInt(&portIsNumber);
     if (items.size() < kLoginReplyItems || !portIsNumber) {
         StatusPanel->setVisible(false);
-        Tell(int(platform::DialogIcon::Warning),
+        SessionFailed(int(platform::DialogIcon::Warning),
              items.size() < kLoginReplyItems
                  ? QStringLiteral("The server's login reply is incomplete: it holds %1 items where at least %2 are "
                                   "needed.")
@@ -500,13 +507,63 @@ void TMainFrm::ApplyLoginReply(const QStringList& Items, const QStringList& Resp
 void TMainFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
 {
     StatusPanel->setVisible(false);
-    ShowRequestFailure(this, StatusText, StatusCode, ID);
+    if (ServiceMode)
+        SessionFailed(int(platform::DialogIcon::Warning),
+                      QString::number(StatusCode) + QStringLiteral(" (") + QString::number(ID) + QStringLiteral("):  ")
+                          + StatusText);
+    else
+        ShowRequestFailure(this, StatusText, StatusCode, ID);
 }
 
 void TMainFrm::ListFailure(const QString& Prefix, const QString& StatusText, int StatusCode)
 {
     StatusPanel->setVisible(false);
-    Tell(int(platform::DialogIcon::Warning), Prefix + QString::number(StatusCode) + QStringLiteral(":  ") + StatusText);
+    SessionFailed(int(platform::DialogIcon::Warning), Prefix + QString::number(StatusCode) + QStringLiteral(":  ") + StatusText);
+}
+
+// A service nobody watches must not sit idle after one failed login while systemd counts it as
+// running (a server still down at boot, a database being restored): it tries again by itself, at
+// pauses that grow so that a long outage costs the server little, and says so in the journal
+// once for each new reason rather than at every try.
+void TMainFrm::SessionFailed(int Icon, const QString& Text)
+{
+    if (!ServiceMode) {
+        Tell(Icon, Text);
+        return;
+    }
+    if (stopRequested_)
+        return;
+    const std::chrono::milliseconds pause = nextLoginRetry_;
+    nextLoginRetry_ = std::min(nextLoginRetry_ * 2, lastLoginRetry_);
+    if (Text != lastSessionFailure_) {
+        lastSessionFailure_ = Text;
+        qCWarning(lcSession).noquote() << "The login to" << LoginFrm->ServerTxt->text() << "failed:" << Text
+                                       << QStringLiteral("- trying again in %1 s, and then at pauses growing to %2 s")
+                                              .arg(double(pause.count()) / 1000)
+                                              .arg(double(lastLoginRetry_.count()) / 1000);
+    }
+    loginRetryTimer_->start(pause);
+}
+
+void TMainFrm::RetryLogin()
+{
+    if (stopRequested_)
+        return;
+    LoginFrm->Auto = true;
+    MainMenuFileLoginClick();
+    LoginFrm->Auto = false;
+}
+
+void TMainFrm::SetLoginRetryPauses(std::chrono::milliseconds First, std::chrono::milliseconds Last)
+{
+    firstLoginRetry_ = First;
+    lastLoginRetry_ = Last;
+    nextLoginRetry_ = First;
+}
+
+bool TMainFrm::LoginRetryPending() const
+{
+    return loginRetryTimer_->isActive();
 }
 
 void TMainFrm::DTsComplete()
@@ -516,6 +573,10 @@ void TMainFrm::DTsComplete()
         return;
     }
     StatusPanel->setVisible(false);
+    if (!lastSessionFailure_.isEmpty())
+        qCInfo(lcSession).noquote() << "Logged in to" << LoginFrm->ServerTxt->text() << "again";
+    lastSessionFailure_.clear();
+    nextLoginRetry_ = firstLoginRetry_;
     LoadSettings();
 }
 
@@ -588,9 +649,26 @@ void TMainFrm::FileMoverTimerTimer()
 
 void TMainFrm::RequestStop()
 {
+    if (stopRequested_)
+        return;
     stopRequested_ = true;
     IntervalTimer->stop();
     FileMoverTimer->stop();
+    loginRetryTimer_->stop();
+    stopGraceTimer_->start(stopGrace_);
+}
+
+// A server that has stalled would hold the stop for as long as the connection stays open, and
+// systemd would kill the service in the middle of its file in the end: after the grace period
+// the request is broken off instead, and its file stays as it was for the next start.
+void TMainFrm::AbortForStop()
+{
+    for (TSourceTab* tab : tabs_)
+        tab->AbortForStop();
+    if (RefreshingDTs) {
+        DTs->Abort();
+        RefreshingDTs = false;
+    }
 }
 
 void TMainFrm::closeEvent(QCloseEvent* Event)

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <chrono>
+
 class QAction;
 class QLabel;
 class QProgressBar;
@@ -84,8 +86,14 @@ public:
     // The settings saver; with the window as sender it also takes the tray icon down.
     void SaveSettings();
     // SIGTERM or an accepted close: the running pass finishes its file and ends, a File Renamer run
-    // ends before its next index line; no pass starts again.
+    // ends before its next index line; no pass starts again. A request still waiting on the server
+    // once the grace period is over is broken off, and its file stays for the next start.
     void RequestStop();
+    void SetStopGrace(std::chrono::milliseconds Grace) { stopGrace_ = Grace; }
+    // Run as a service, a login that fails (or a definition list after it) is tried again after a
+    // pause that doubles from First up to Last.
+    void SetLoginRetryPauses(std::chrono::milliseconds First, std::chrono::milliseconds Last);
+    bool LoginRetryPending() const;
     bool PassRunning() const { return passRunning_; }
     bool SessionReady() const { return sessionReady_; }
 
@@ -143,6 +151,11 @@ private:
     void MainMenuUtilitiesFileMoverClick();
     void MainMenuUtilitiesFileRenamerClick();
     void Tell(int Icon, const QString& Text);
+    // A failure of the login or of the lists after it: the desktop window shows its box; the
+    // service logs it once per change of its text and tries again after a pause.
+    void SessionFailed(int Icon, const QString& Text);
+    void RetryLogin();
+    void AbortForStop();
 
     QString title_;
     bool headless_ = false;
@@ -150,6 +163,13 @@ private:
     bool passRunning_ = false;
     bool sessionReady_ = false;
     bool stopRequested_ = false;
+    std::chrono::milliseconds stopGrace_ = std::chrono::seconds(3);
+    QTimer* stopGraceTimer_ = nullptr;
+    std::chrono::milliseconds firstLoginRetry_ = std::chrono::seconds(10);
+    std::chrono::milliseconds lastLoginRetry_ = std::chrono::minutes(5);
+    std::chrono::milliseconds nextLoginRetry_ = firstLoginRetry_;
+    QTimer* loginRetryTimer_ = nullptr;
+    QString lastSessionFailure_;
     QList<TSourceTab*> tabs_;
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<TFileRenamerFrm> fileRenamer_;

@@ -1,6 +1,7 @@
 #include "Poller.h"
 
 #include "ServiceDecs.h"
+#include "ServiceUtils.h"
 
 #include "RegularFile.h"
 
@@ -52,20 +53,42 @@ bool HasExtension(const QStringList& List, const QString& Extension)
     return !Extension.isEmpty() && List.contains(Extension, Qt::CaseInsensitive);
 }
 
-void ScanInto(const QString& Folder, QStringList& Queue, QueueIndex& Index, const QStringList* Include,
+// How deep below the watched folder the scan goes, and how many paths a queue holds: a tree
+// deeper than any folder layout a source reads (a bind mount of a folder inside itself has no
+// bottom), or one of millions of files, must not hold a pass, or its memory, without end. The
+// files beyond the count are queued by a later pass, once the queue has drained.
+constexpr int kMaxScanDepth = 32;
+constexpr qsizetype kMaxQueued = 100'000;
+
+// Each folder left out for its depth is named once, not at every pass.
+void ReportTooDeep(const QString& Folder)
+{
+    static QSet<QString> reported;
+    if (reported.size() < 1000 && !reported.contains(Folder)) {
+        reported.insert(Folder);
+        qCWarning(lcPoller).noquote() << "Not scanned:" << Folder << "lies more than" << kMaxScanDepth
+                                      << "folders below the watched folder";
+    }
+}
+
+void ScanInto(const QString& Folder, int Depth, QStringList& Queue, QueueIndex& Index, const QStringList* Include,
               const QStringList* Exclude)
 {
     QString dir = Folder + u'/';
     while (dir.contains(QStringLiteral("//")))
         dir.replace(QStringLiteral("//"), QStringLiteral("/"));
     QDirIterator entries(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (entries.hasNext()) {
+    while (entries.hasNext() && Queue.size() < kMaxQueued) {
         entries.next();
         const QFileInfo entry = entries.fileInfo();
         const QString name = entry.fileName();
         if (entry.isDir()) {
-            if (!entry.isSymLink())
-                ScanInto(dir + name, Queue, Index, Include, Exclude);
+            if (entry.isSymLink())
+                continue;
+            if (Depth < kMaxScanDepth)
+                ScanInto(dir + name, Depth + 1, Queue, Index, Include, Exclude);
+            else
+                ReportTooDeep(dir + name);
             continue;
         }
         if (!entry.isFile() || name.startsWith(QStringLiteral("~$")))
@@ -193,8 +216,13 @@ bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp
 
 void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude)
 {
+    if (HoldsNullCharacter(Folder)) {
+        qCWarning(lcPoller).noquote() << "Not scanned: the folder name" << QString(Folder).replace(QChar(u'\0'), u'?')
+                                      << "holds a null character";
+        return;
+    }
     QueueIndex index(Queue);
-    ScanInto(Folder, Queue, index, Include, Exclude);
+    ScanInto(Folder, 0, Queue, index, Include, Exclude);
 }
 
 QStringList BaseExcludeList()

@@ -8,8 +8,10 @@ namespace service {
 // Adds every file below Folder, at any depth, to Queue as its full path, leaving out names that
 // begin with "~$", files whose extension (from the last ".", any case) is not in Include when an
 // Include list is given or is in Exclude when one is given, paths already queued (compared
-// exactly) and paths queued as "<path>+<anything>". Linked folders are not followed. A folder
-// that cannot be listed adds nothing.
+// exactly) and paths queued as "<path>+<anything>". Linked folders are not followed, folders more
+// than 32 levels below Folder are not listed (each is logged once), and the queue grows to at most
+// 100,000 paths. A folder that cannot be listed, or whose name holds a null character, adds
+// nothing.
 void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude);
 
 // The extensions no source takes, and the further one from the barcode source on.

@@ -4,10 +4,12 @@
 #include "MainFrm.h"
 #include "RecordPickers.h"
 #include "SVTKWProgram.h"
+#include "SVTPThread.h"
 #include "SVUDFs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -27,6 +29,8 @@ namespace service {
 Q_LOGGING_CATEGORY(lcHost, "stavlin.service.host")
 
 namespace {
+
+constexpr int kWorkerEndWaitMs = 5000;
 
 int signalPipe[2] = {-1, -1};
 
@@ -104,8 +108,9 @@ int RunSystemctl(const TUnitPlace& Place, QStringList Arguments, QTextStream& Er
     return process.exitCode();
 }
 
-// SIGTERM reaches the main thread through a pipe: the running pass finishes its file, then the
-// loop ends and the window saves the settings.
+// SIGTERM reaches the main thread through a pipe: the running pass finishes its file (or, with the
+// server silent past the window's grace period, breaks its request off), then the loop ends and the
+// window saves the settings.
 void HandleTermination(TMainFrm& Window)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
@@ -149,10 +154,23 @@ int RunWindow(const TServiceNames& Names, bool ServiceMode)
     QApplication::setQuitOnLastWindowClosed(true);
     RegisterRecordPickers();
     RegisterFieldPickers();
-    TMainFrm window({Names.Title, ServiceMode, ServiceMode});
-    HandleTermination(window);
-    window.show();
-    return QApplication::exec();
+    int code = 0;
+    {
+        TMainFrm window({Names.Title, ServiceMode, ServiceMode});
+        HandleTermination(window);
+        window.show();
+        code = QApplication::exec();
+    }
+    // A request broken off at the stop ends on its worker thread once its transfer notices; the
+    // program waits for that, briefly, rather than end under it. The workers delete themselves
+    // later, which no event loop does once the application's has ended: that is done here.
+    QElapsedTimer waited;
+    waited.start();
+    while (TSVTPThread::LiveCount() > 0 && waited.elapsed() < kWorkerEndWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return code;
 }
 
 }  // namespace
@@ -288,8 +306,9 @@ QString UnitText(const TServiceNames& Names, const QString& ProgramPath, const T
         << "Environment=XDG_CONFIG_HOME=%S/" << state << '\n'
         << "LoadCredential=Pwd:%E/credstore/" << credential << ".Pwd\n"
         << "Restart=on-failure\n"
-        // A pass finishes the file it is working before the service ends.
-        << "TimeoutStopSec=300\n";
+        // A stop breaks a running request off after a few seconds; this is only the bound past
+        // which the service manager kills a program that still has not ended.
+        << "TimeoutStopSec=30\n";
     WriteSandbox(out, Place.System);
     out << "\n[Install]\n"
         << "WantedBy=" << (Place.System ? "multi-user.target" : "default.target") << '\n';

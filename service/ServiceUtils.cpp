@@ -205,6 +205,16 @@ QString RenameWithoutReplacing(const QString& From, const QString& To)
     return QStringLiteral("Cannot rename %1 to %2: %3").arg(From, To, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+bool HoldsNullCharacter(const QString& Path)
+{
+    return Path.contains(QChar(u'\0'));
+}
+
+bool IsFolder(const QString& Path)
+{
+    return !Path.isEmpty() && !HoldsNullCharacter(Path) && QFileInfo(Path).isDir();
+}
+
 std::optional<QStringList> FolderNamesBetween(const QString& Folder, const QString& FilePath)
 {
     QString root = Folder;

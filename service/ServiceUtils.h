@@ -55,6 +55,13 @@ QString PathToCommaText(const QString& Path);
 // reason on failure, "" on success.
 QString RenameWithoutReplacing(const QString& From, const QString& To);
 
+// Whether a path from the settings or a file holds a null character. The system reads a name only
+// up to it, so such a path names another file or folder, and a scan of a folder so named would
+// list that folder again at every level below it.
+bool HoldsNullCharacter(const QString& Path);
+// Whether Path names an existing folder; never one whose name holds a null character.
+bool IsFolder(const QString& Path);
+
 // The names of the folders between Folder and the file at FilePath, outermost first (none for a
 // file directly in Folder); nothing when the file does not lie below Folder.
 std::optional<QStringList> FolderNamesBetween(const QString& Folder, const QString& FilePath);

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -252,7 +253,11 @@ void TSourceTab::Reset()
 void TSourceTab::LoadSettings()
 {
     const QString folder = ReadTabSetting(*this, QStringLiteral("Dir"));
-    DirLE->setText(QFileInfo(folder).isDir() ? folder : QString());
+    if (HoldsNullCharacter(folder))
+        qCWarning(lcImport).noquote() << description_.Prefix << "source: the stored folder"
+                                      << QString(folder).replace(QChar(u'\0'), u'?')
+                                      << "is not watched: its name holds a null character";
+    DirLE->setText(IsFolder(folder) ? folder : QString());
     ShowFolder();
     DirLEChange();
     source_->LoadSettings(*this);
@@ -275,7 +280,7 @@ void TSourceTab::ShowSourceControls(bool Show)
 
 bool TSourceTab::FolderExists() const
 {
-    return !DirLE->text().isEmpty() && QFileInfo(DirLE->text()).isDir();
+    return IsFolder(DirLE->text());
 }
 
 QString TSourceTab::FolderOfTab() const
@@ -345,6 +350,7 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
 
 void TSourceTab::TPComplete(const QString& ResponseText, const QStringList& ResponseHeaders, int)
 {
+    replyText_ = ResponseText;
     source_->StoreReply(*this, TP->Server.Method, ResponseText);
     source_->StoreReplyHeaders(*this, TP->Server.Method, ResponseHeaders);
     EndWait();
@@ -355,6 +361,25 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
     Vars.ErrorText = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
     Vars.Succeeded = false;
     source_->StoreFailure(*this, StatusText, StatusCode);
+    EndWait();
+}
+
+void TSourceTab::AbortForStop()
+{
+    abortedForStop_ = true;
+    if (!Vars.Waiting)
+        return;
+    TP->Abort();
+    qCWarning(lcImport).noquote() << description_.Prefix << "source: the request for" << Vars.FilePath
+                                  << "is broken off: the service is stopping";
+    EndAsStopped();
+}
+
+void TSourceTab::EndAsStopped()
+{
+    Vars.Succeeded = false;
+    Vars.ErrorText = QStringLiteral("the service stopped before the server answered");
+    Vars.ServerUnavailable = true;
     EndWait();
 }
 
@@ -403,6 +428,10 @@ bool TSourceTab::Await(const std::function<void()>& Start)
     Vars.Succeeded = true;
     Vars.Waiting = true;
     Vars.ErrorText.clear();
+    if (abortedForStop_) {
+        EndAsStopped();
+        return false;
+    }
     context_.SetBusyIcon(true);
     Start();
     WaitForReply();
@@ -461,6 +490,10 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
             return QStringLiteral("the server named no new record");
         if (!Vars.FilePath.isEmpty())
             KeepPendingRecord();
+    } else {
+        const TKeptRecordCheck kept = CheckKeptRecord();
+        if (!kept.Upload)
+            return kept.Reason;
     }
     if (Vars.FilePath.isEmpty())
         return {};
@@ -468,6 +501,42 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     if (failure.isEmpty())
         ForgetPendingRecords(Vars.FilePath);
     return failure;
+}
+
+// The server may have taken the whole upload to a record kept from an earlier try and the reply
+// been lost: the service killed or stopped before it came, the connection cut. Sent again, the
+// file would be a second document of the record. The size of the record's documents tells: none,
+// and the file goes up; the file's own size, and the server has it: the file goes as after an
+// accepted upload (only while it is still the file that was checked); any other size, and the
+// record holds a document that may not be this file's, which is left for a person to look at.
+TSourceTab::TKeptRecordCheck TSourceTab::CheckKeptRecord()
+{
+    const QString record = Vars.RecordID;
+    if (!SyncRequest(TKWMethod::MethodGetDocumentFileSize, QStringLiteral("GetDocumentFileSize"),
+                     QStringLiteral("Checking Record #") + record + QStringLiteral(" for its Document - Waiting on Reply..."),
+                     {record}))
+        return {false, QStringLiteral("the server did not say whether record ") + record
+                           + QStringLiteral(" holds the file already: ") + Vars.ErrorText};
+    bool isNumber = false;
+    const qint64 held = replyText_.trimmed().toLongLong(&isNumber);
+    if (!isNumber || held < 0)
+        return {false, QStringLiteral("the server did not say whether record ") + record
+                           + QStringLiteral(" holds the file already: it answered '") + replyText_.left(40) + u'\''};
+    if (held == 0)
+        return {true, {}};
+    if (!Vars.FileStamp || held != Vars.FileStamp->Size)
+        return {false, QStringLiteral("record %1, made for the file, holds a document of %2 bytes where the file has %3")
+                           .arg(record)
+                           .arg(held)
+                           .arg(Vars.FileStamp ? Vars.FileStamp->Size : 0)};
+    qCInfo(lcImport).noquote() << description_.Prefix << "source: record" << record << "holds" << Vars.FilePath
+                               << "already, uploaded before the reply was lost; not sent again";
+    if (StampOf(Vars.FilePath) != Vars.FileStamp || !QFile::remove(Vars.FilePath))
+        return {false, QStringLiteral("record ") + record
+                           + QStringLiteral(" holds the file already, but it changed since or could not be deleted")};
+    ForgetPendingRecords(Vars.FilePath);
+    Vars.Outcome = QStringLiteral("Imported before (record ") + record + u')';
+    return {false, {}};
 }
 
 QString TSourceTab::UploadRevision()

@@ -193,6 +193,10 @@ public:
 
     // The worker: drains the queue, one file at a time.
     void ProcessQueue();
+    // The program is stopping and its grace period is over: the request in flight is broken off,
+    // its file left as it is for the next start, and no request of this tab starts any more.
+    void AbortForStop();
+    bool AbortedForStop() const { return abortedForStop_; }
 
     // The per-file slots as a file starts: the login form's user and password, no master record
     // ("-1"), no record, type or security object, Path as FilePath, its stamp as it is checked
@@ -234,13 +238,24 @@ private:
     QString StoredPendingRecord() const;
     void KeepPendingRecord();
     void ForgetPendingRecords(const QString& Path);
+    // Whether the record kept from an earlier try holds the file already.
+    struct TKeptRecordCheck {
+        bool Upload = false;  // it holds no document: the file goes up
+        QString Reason;       // why the file stays; "" with no upload: it was taken before
+    };
+    TKeptRecordCheck CheckKeptRecord();
     // Starts a request set up on TP and waits for its reply; false when it failed.
     bool Await(const std::function<void()>& Start);
+    // The request ends as one the server could not take: the file stays, a batch file goes on at
+    // its line, nothing is set aside or listed as failed.
+    void EndAsStopped();
     void WaitForReply();
     void EndWait();
 
     QLabel* dirLabel_ = nullptr;
     QEventLoop* waitLoop_ = nullptr;
+    QString replyText_;  // of the last request that succeeded
+    bool abortedForStop_ = false;
     TServiceContext& context_;
     TSourceDescription description_;
     std::unique_ptr<TSource> source_;

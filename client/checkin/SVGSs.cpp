@@ -18,6 +18,10 @@ QString GSFolderRefusal(const QString& Folder)
     const QString path = QDir::cleanPath(Folder);
     if (Folder.trimmed().isEmpty() || !QDir::isAbsolutePath(path))
         return QStringLiteral("Please specify the directory to be monitored.");
+    // The system reads a name only up to a null character: the folder shown and agreed to would
+    // not be the one watched.
+    if (Folder.contains(QChar(u'\0')))
+        return QStringLiteral("The directory's name holds a null character.  Please specify another directory.");
     if (path == u"/")
         return QStringLiteral("Drive roots cannot be monitored.  Please specify a directory.");
     static const QStringList system = {QStringLiteral("bin"),  QStringLiteral("boot"), QStringLiteral("dev"),

@@ -247,6 +247,9 @@ TEST(GlimsaveFolderRules, SystemFoldersAndTheRootAreRefused)
         {"/srv/scans", QString()}};
     for (const auto& [folder, refusal] : cases)
         EXPECT_EQ(GSFolderRefusal(QString::fromLatin1(folder)), refusal) << folder;
+    // A server's folder whose name holds a null character would be watched as the folder before it.
+    EXPECT_EQ(GSFolderRefusal(QStringLiteral("/srv/scans") + QChar(u'\0') + QStringLiteral("/x")),
+              QStringLiteral("The directory's name holds a null character.  Please specify another directory."));
 }
 
 TEST_F(GlimsaveListTest, EditorGivesCancelsResultOnCancelAndOnClosingAndIgnoreOnlyHidesIt)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QTreeWidget>
 
 class FileSourceTest : public ServiceTest {
 protected:
@@ -149,7 +150,8 @@ TEST_F(FileSourceTest, WithAPollIntervalOfZeroNothingIsHeld)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-// The record made before a failed upload is kept: the next pass uploads to it, creating no second.
+// The record made before a failed upload is kept: the next pass, told that the record holds no
+// document yet, uploads to it, creating no second.
 TEST_F(FileSourceTest, AFailedUploadIsRetriedWithoutASecondRecord)
 {
     server.replyOnce(1, FakeReply::status("HTTP/1.1 499 Invalid DB"));
@@ -158,10 +160,50 @@ TEST_F(FileSourceTest, AFailedUploadIsRetriedWithoutASecondRecord)
     EXPECT_TRUE(QFileInfo::exists(path));
     Pass();
     EXPECT_EQ(PassRequests(53).size(), 1);
+    const QList<FakeRequest> asked = PassRequests(91);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].postParams(), QStringList({"5001"}));
     const QList<FakeRequest> uploads = PassRequests(1);
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_EQ(uploads[1].header(u"ID"), QStringLiteral("5001"));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The reply to a whole upload was lost (the connection cut after the server took it): before
+// sending the file again to the record it kept, the service asks the size of the record's
+// documents. The file's own size: the server has it, and the file goes as after its upload. Any
+// other size: the record holds something else, and the file stays untouched, not sent.
+TEST_F(FileSourceTest, AnUploadWhoseReplyWasLostIsNotSentAgainToARecordThatHoldsIt)
+{
+    struct Case {
+        const char* name;
+        QByteArray heldBytes;  // what the server answers about record 5001; "" for the upload's size
+        bool fileStays;
+    };
+    for (const Case& test : {Case{"held.pdf", "", false}, Case{"other.pdf", "3", true}, Case{"unknown.pdf", "n/a", true}}) {
+        SCOPED_TRACE(test.name);
+        server.replyOnce(1, FakeReply::drop());
+        server.respond(91, [this, test](const FakeRequest& Request) {
+            qint64 held = 0;
+            for (const FakeRequest& upload : server.requestsFor(1)) {
+                if (upload.header(u"ID") == Request.postParams().value(0))
+                    held = upload.body.size();
+            }
+            return FakeReply::ok(test.heldBytes.isEmpty() ? QByteArray::number(held) : test.heldBytes);
+        });
+        const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/") + QLatin1String(test.name), "%PDF-1.4 kept");
+        LogInAndPass();
+        ASSERT_TRUE(QFileInfo::exists(path));
+        Pass();
+        EXPECT_EQ(PassRequests(53).size(), 1);
+        EXPECT_EQ(PassRequests(91).size(), 1);
+        EXPECT_EQ(PassRequests(1).size(), 1);
+        EXPECT_EQ(QFileInfo::exists(path), test.fileStays);
+        EXPECT_EQ(window->OutcomesLV->topLevelItem(0)->text(3).startsWith(u"Imported before"), !test.fileStays)
+            << qPrintable(window->OutcomesLV->topLevelItem(0)->text(3));
+        Stop();
+        QFile::remove(path);
+    }
 }
 
 // Only the exact "HTTP/1.1 200 OK" is the server's acceptance.

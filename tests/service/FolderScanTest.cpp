@@ -67,6 +67,30 @@ TEST_F(FolderScanTest, AFolderEndingInASeparatorGivesSingleSeparators)
     EXPECT_TRUE(queue.isEmpty());
 }
 
+// The system reads a name only up to a null character: each level below would list the folder
+// before it again, without end, had the scan taken the name.
+TEST_F(FolderScanTest, AFolderWhoseNameHoldsANullCharacterAddsNothing)
+{
+    QStringList queue;
+    ScanFolder(root + QChar(u'\0') + QStringLiteral("x"), queue, nullptr, nullptr);
+    EXPECT_TRUE(queue.isEmpty());
+}
+
+// A folder inside itself (a bind mount) has no bottom; the scan stops 32 folders down.
+TEST_F(FolderScanTest, FoldersMoreThan32LevelsDownAreNotListed)
+{
+    QString relative = QStringLiteral("d");
+    for (int level = 1; level <= 33; ++level) {
+        relative += QStringLiteral("/") + QString::number(level);
+        writeFile(relative + QStringLiteral("/f.pdf"), "x");
+    }
+    QStringList queue;
+    ScanFolder(filePath(QStringLiteral("d")), queue, nullptr, nullptr);
+    ASSERT_EQ(queue.size(), 32);
+    EXPECT_TRUE(queue.contains(filePath(relative.section(u'/', 0, 32) + QStringLiteral("/f.pdf"))));
+    EXPECT_FALSE(queue.contains(filePath(relative + QStringLiteral("/f.pdf"))));
+}
+
 TEST_F(FolderScanTest, TheFileMoverMovesOneFileIntoAnEmptyDestinationOnly)
 {
     const QString origin = makeFolder(QStringLiteral("origin"));

@@ -9,6 +9,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -130,6 +135,32 @@ TEST_F(IndexSourcesTest, AnEmptyIndexFileSurvivesOnlyAsItsEmptyErrorCopy)
     EXPECT_TRUE(PassRequests(338).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(index));
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/old.err"))), QByteArray());
+}
+
+// Stopped while the server sits on a line's reply, the service breaks the request off once the
+// grace period is over: the index file stays whole for the next start, with no error file, and the
+// lines after it are not sent.
+TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileWhole)
+{
+    const QString index = WriteOldFile(QStringLiteral("Profiles/flags.csv"), "1,A\n2,B\n3,C\n");
+    auto lines = std::make_shared<std::atomic<int>>(0);
+    server.respond(338, [lines](const FakeRequest&) {
+        return ++*lines == 1 ? FakeReply::ok("1") : FakeReply::ok("1").delay(std::chrono::seconds(60));
+    });
+    LogIn();
+    window->SetStopGrace(std::chrono::milliseconds(100));
+    // Asked to stop once the second line waits on the server.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, window.get(), [this, lines] {
+        if (*lines == 2)
+            window->RequestStop();
+    });
+    stopper.start(10);
+    loginRequests = server.requests().size();
+    Pass();
+    EXPECT_EQ(PassRequests(338).size(), 2);
+    EXPECT_EQ(Contents(index), QByteArray("1,A\n2,B\n3,C\n"));
+    EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
 }
 
 TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)

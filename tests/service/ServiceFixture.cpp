@@ -90,6 +90,12 @@ service::TMainFrm& ServiceTest::OpenWindow()
     return *window;
 }
 
+service::TMainFrm& ServiceTest::OpenDesktopWindow()
+{
+    window = std::make_unique<service::TMainFrm>(service::TServiceRun{QString::fromLatin1(kTitle), false, false});
+    return *window;
+}
+
 void ServiceTest::LogIn()
 {
     if (!window)

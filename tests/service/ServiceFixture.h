@@ -42,6 +42,8 @@ protected:
     QString WriteOldFile(const QString& Relative, const QByteArray& Bytes = "%PDF-1.4 sample");
 
     service::TMainFrm& OpenWindow();
+    // The window a person runs with --foreground: boxes rather than the service's journal lines.
+    service::TMainFrm& OpenDesktopWindow();
     // Runs the first activation's login and waits until its chain has ended: the settings
     // loaded, or a box or log line instead.
     void LogIn();

@@ -11,9 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -116,9 +118,37 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
               QStringLiteral("0"));
 }
 
-// Killed while the upload waits on the server (a crash, the OOM killer, a power cut), the service
-// keeps the record it made: started again, it uploads the file to that record, making no second.
-TEST_F(ServiceProcessTest, AServiceKilledDuringAnUploadUploadsToItsRecordAfterTheRestart)
+// SIGTERM while the server sits on the upload: a stalled server must not hold the stop until
+// systemd kills the service. Once the grace period is over the request is broken off, the file
+// stays as it was with the record made for it kept for the next start, and the program ends with 0.
+TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoonAndLeavesTheFile)
+{
+    const QString path = watchScansWithASettledFile();
+    std::atomic<qint64> pid = 0;
+    server.respond(1, [&pid](const FakeRequest&) {
+        ::kill(pid_t(pid.load()), SIGTERM);
+        return FakeReply::ok().delay(std::chrono::minutes(2));
+    });
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted());
+    pid = process.processId();
+    ASSERT_TRUE(process.waitForFinished(30'000)) << process.readAll().constData();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_EQ(readFile(path), QByteArray("%PDF-1.4"));
+    EXPECT_EQ(platform::Registry::user()
+                  .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .value_or(QStringList())
+                  .size(),
+              1);
+}
+
+// Killed between the server's taking the whole upload and its reply (a crash, the OOM killer, a
+// power cut), the service keeps the record it made. Started again, it asks what the record holds
+// before it uploads: the server has the file, so it is neither sent again nor kept.
+TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendItAgainAfterTheRestart)
 {
     const QString path = watchScansWithASettledFile();
     process.setArguments({QStringLiteral("--foreground")});
@@ -129,6 +159,14 @@ TEST_F(ServiceProcessTest, AServiceKilledDuringAnUploadUploadsToItsRecordAfterTh
         ::kill(pid_t(pid.load()), SIGKILL);
         return FakeReply::ok().delay(std::chrono::milliseconds(500));
     });
+    server.respond(91, [this](const FakeRequest& Request) {
+        qint64 held = 0;
+        for (const FakeRequest& upload : server.requestsFor(1)) {
+            if (upload.header(u"ID") == Request.postParams().value(0))
+                held = upload.body.size();
+        }
+        return FakeReply::ok(QByteArray::number(held));
+    });
     process.start();
     ASSERT_TRUE(process.waitForStarted());
     pid = process.processId();
@@ -137,19 +175,21 @@ TEST_F(ServiceProcessTest, AServiceKilledDuringAnUploadUploadsToItsRecordAfterTh
     ASSERT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_TRUE(QFileInfo::exists(path));
 
-    server.reply(1, FakeReply::ok());
     process.start();
     ASSERT_TRUE(process.waitForStarted());
-    while (server.requestsFor(1).size() < 2)
+    while (server.requestsFor(91).isEmpty())
         ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1)) << process.readAll().constData();
+    QElapsedTimer gone;
+    gone.start();
+    while (QFileInfo::exists(path) && gone.elapsed() < 20'000)
+        QThread::msleep(20);
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(20'000)) << process.readAll().constData();
     EXPECT_EQ(server.requestsFor(53).size(), 1);
-    const QList<FakeRequest> uploads = server.requestsFor(1);
-    ASSERT_EQ(uploads.size(), 2);
-    EXPECT_EQ(uploads[1].header(u"ID"), QStringLiteral("7001"));
+    EXPECT_EQ(server.requestsFor(91).value(0).postParams(), QStringList({"7001"}));
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path));
-    // The accepted upload forgets the record.
+    // The record is done with: a later file at the path gets one of its own.
     EXPECT_EQ(platform::Registry::user().valueNames(platform::RegistryRoot::CurrentUser,
                                                     kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),

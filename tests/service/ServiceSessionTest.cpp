@@ -25,6 +25,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QElapsedTimer>
+
+#include <chrono>
 
 using service::TMainFrm;
 
@@ -70,6 +73,7 @@ TEST_F(ServiceTest, AFullLoginReplyLoadsTheFieldsTheMasterFieldsAndTheTypesThenS
 TEST_F(ServiceTest, AOneItemReplyIsAVersionMismatchAndLoadsNothing)
 {
     StoreLogin();
+    OpenDesktopWindow();
     server.reply(2, FakeReply::ok("7.3.0.1"));
     LogIn();
     EXPECT_EQ(MethodTexts(Methods()), QStringList({"2"}));
@@ -78,12 +82,60 @@ TEST_F(ServiceTest, AOneItemReplyIsAVersionMismatchAndLoadsNothing)
                                                         "7.2.15.3001\rServer Version: 7.3.0.1"));
     EXPECT_FALSE(window->SettingsLoaded);
     EXPECT_FALSE(window->IntervalTimer->isActive());
+    // A person is there to log in again.
+    EXPECT_FALSE(window->LoginRetryPending());
+}
+
+// Run as a service, nobody would see a box: a login that fails is logged, once for each new
+// reason, and tried again until it succeeds. Here the server is still down at boot, then comes up
+// with its database not ready, then takes the login.
+TEST_F(ServiceTest, AsAServiceAFailedLoginIsLoggedOncePerReasonAndTriedAgainUntilItSucceeds)
+{
+    const std::uint16_t port = [] {
+        const FakeServer probe;
+        return probe.port();
+    }();
+    StoreLogin();
+    SetSetting({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(port));
+    StoreFileFolder();
+    LogCatcher log("stavlin.service.session");
+    OpenWindow().SetLoginRetryPauses(std::chrono::milliseconds(10), std::chrono::milliseconds(40));
+    LogIn();
+    EXPECT_TRUE(window->LoginRetryPending());
+    // Several tries meet the closed port.
+    QElapsedTimer down;
+    down.start();
+    while (down.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    FakeServer later(port);
+    ScriptSampleServiceData(later);
+    later.replyOnce(2, FakeReply::status("HTTP/1.1 503 Service Unavailable"));
+    later.replyOnce(2, FakeReply::status("HTTP/1.1 503 Service Unavailable"));
+    later.reply(2, FakeReply::ok(WriteCommaText(SampleServiceLoginItems(port))));
+    QElapsedTimer up;
+    up.start();
+    while (!window->SettingsLoaded && up.elapsed() < 20'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(window->SettingsLoaded);
+    EXPECT_TRUE(window->Tab("File")->Started());
+    EXPECT_TRUE(window->IntervalTimer->isActive());
+    EXPECT_FALSE(window->LoginRetryPending());
+    EXPECT_EQ(later.requestsFor(2).size(), 3);
+    const QStringList lines = log.texts();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("The login to 127.0.0.1:%1 failed:").arg(port))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("trying again in 0.01 s"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("503 Service Unavailable"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("again"))) << lines[2].toStdString();
+    EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
 // A reply too short for the items read fails the login and names what is missing.
 TEST_F(ServiceTest, AShortReplyOrABadDocumentPortFailsTheLogin)
 {
     StoreLogin();
+    OpenDesktopWindow();
     server.replyOnce(2, FakeReply::ok(WriteCommaText({"a", "b", "c"})));
     LogIn();
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
@@ -93,7 +145,9 @@ TEST_F(ServiceTest, AShortReplyOrABadDocumentPortFailsTheLogin)
     QStringList items = SampleServiceLoginItems(server.port());
     items[34] = QStringLiteral("x");
     server.replyOnce(2, FakeReply::ok(WriteCommaText(items)));
+    window->LoginFrm->Auto = true;
     window->MainMenuFileLoginClick();
+    window->LoginFrm->Auto = false;
     QCoreApplication::processEvents();
     ASSERT_TRUE(server.waitForRequests(2));
     while (window->StatusPanel->isVisibleTo(window.get()))
@@ -115,6 +169,7 @@ TEST_F(ServiceTest, TheSchoolEditionIsToldByTheServerHeaderInAnyCase)
 TEST_F(ServiceTest, AFailingDefinitionListStopsTheChainWithItsPrefix)
 {
     StoreLogin();
+    OpenDesktopWindow();
     server.reply(47, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
     LogIn();
     // The list's own window tells its failure first, as every list window of the records does.
@@ -203,6 +258,7 @@ TEST_F(ServiceTest, AServerWithoutAHostIsRefusedAndOneWithAPortGoesThere)
 TEST_F(ServiceTest, SSLIsStoredAndHonoured)
 {
     StoreLogin();
+    OpenDesktopWindow();
     SetSetting({}, QStringLiteral("SSL"), QStringLiteral("1"));
     LogIn();
     EXPECT_TRUE(window->TP->Server.SSL);
@@ -292,14 +348,18 @@ TEST_F(ServiceTest, StoredChoicesAreLoadedAndAReadyTabIsStarted)
     EXPECT_FALSE(eDocs->Started());
 }
 
-TEST_F(ServiceTest, AMissingFolderIsDroppedAndItsTabStaysStopped)
+// A folder whose name holds a null character would be read as the folder before it.
+TEST_F(ServiceTest, AMissingFolderOrOneWhoseNameHoldsANullCharacterIsDroppedAndItsTabStaysStopped)
 {
     StoreLogin();
-    SetSetting(QStringLiteral("File"), QStringLiteral("Dir"), filePath(QStringLiteral("gone")));
-    LogIn();
-    EXPECT_TRUE(window->Tab("File")->DirLE->text().isEmpty());
-    EXPECT_FALSE(window->Tab("File")->Started());
-    EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Dir")), filePath(QStringLiteral("gone")));
+    for (const QString& folder : {filePath(QStringLiteral("gone")), makeFolder(QStringLiteral("Scans")) + QChar(u'\0') + u'x'}) {
+        SetSetting(QStringLiteral("File"), QStringLiteral("Dir"), folder);
+        LogIn();
+        EXPECT_TRUE(window->Tab("File")->DirLE->text().isEmpty());
+        EXPECT_FALSE(window->Tab("File")->Started());
+        EXPECT_EQ(Setting(QStringLiteral("File"), QStringLiteral("Dir")), folder);
+        Stop();
+    }
 }
 
 TEST_F(ServiceTest, InServiceModeTheWindowRefusesToClose)

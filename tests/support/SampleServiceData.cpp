@@ -12,6 +12,7 @@ namespace {
 constexpr int kEnumUDFs = 10;
 constexpr int kEnumDTs = 47;
 constexpr int kCreateRecord = 53;
+constexpr int kGetDocumentFileSize = 91;
 constexpr int kGetSGIDByName = 224;
 constexpr int kGetSFIDByName = 225;
 
@@ -49,4 +50,7 @@ void ScriptSampleServiceData(FakeServer& server)
     server.respond(kCreateRecord, [nextRecord](const FakeRequest&) {
         return FakeReply::ok(WriteCommaText({QStringLiteral("0"), QString::number(nextRecord->fetchAndAddOrdered(1) + 1)}));
     });
+    // The records made hold no document as far as the service asks (before it uploads to a record
+    // it kept from an earlier try).
+    server.reply(kGetDocumentFileSize, FakeReply::ok("0"));
 }

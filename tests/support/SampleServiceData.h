@@ -8,7 +8,7 @@ class FakeServer;
 
 // What the import service asks of the server beyond the login: its definition lists (record
 // fields, master-document-type fields, document types), the security group and flag lookups,
-// and record creation. Uploads land on the sample records (SampleDocumentCommands), which prints
+// record creation, and the size of a record's documents (always none). Uploads land on the sample records (SampleDocumentCommands), which prints
 // each as one line.
 //   record fields: 21 "Invoice Number", 22 "Due Date"; master field: 31 "Student ID"
 //   document types: 3 "Invoices" (INV), 4 "Letters" (LTR), 5 "Transcripts" (TR)
