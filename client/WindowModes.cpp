@@ -225,6 +225,10 @@ TStripSlide StripSlideTick(TStripSlide Slide, std::int64_t Now, const QPoint& Cu
 TWindowModes::TWindowModes(const TWindowModeControls& Controls)
     : Now([] { return QDateTime::currentMSecsSinceEpoch(); })
     , MenuOpen([] { return QApplication::activePopupWidget() != nullptr; })
+    , BringForward([](QWidget& Window) {
+        Window.raise();
+        Window.activateWindow();
+    })
     , c_(Controls)
 {
     MenuTimer.setObjectName(QStringLiteral("MenuTimer"));
@@ -675,6 +679,5 @@ void TWindowModes::TimerTimer()
     if (front == form || (ALFrm && front == ALFrm))
         return;
     checkInBroughtForward_ = form;
-    form->raise();
-    form->activateWindow();
+    BringForward(*form);
 }

@@ -20,6 +20,7 @@ class QLineEdit;
 class QMainWindow;
 class QSystemTrayIcon;
 class QToolBar;
+class QWidget;
 class TreeGridView;
 
 // The three places of the collapsed strip and its three sizes after a search, numbered as the
@@ -168,6 +169,9 @@ public:
     std::function<std::int64_t()> Now;
     // A menu of the window is open: the strip stays.
     std::function<bool()> MenuOpen;
+    // Raises a window and asks the window system to make it the active one; tests record the
+    // request, as the window system answers it when it likes.
+    std::function<void(QWidget&)> BringForward;
 
     TStripDock Dock() const;
     TStripSizing Sizing() const;

@@ -9,6 +9,7 @@
 #include "SVTP.h"
 #include "Sound.h"
 
+#include "Activation.h"
 #include "CaseName.h"
 #include "FakeServer.h"
 #include "ClientTest.h"
@@ -453,9 +454,8 @@ TEST_F(AlertsTest, TheMouseOverThePictureShowsItsHintWithoutTakingTheFocusFromTh
 {
     QLineEdit typing;
     typing.show();
-    typing.activateWindow();
+    ASSERT_TRUE(ActivateNow(typing));
     typing.setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&typing));
     TKWAlert alert = DailyAlert(3, 5);
     alert.NewCount = alert.ResultCount = 2;
     popup->ShowNotification(alert, QStringLiteral("Invoices"), false, QRect());

@@ -5,6 +5,7 @@
 #include "Glimsave.h"
 #include "SVUCI.h"
 
+#include "Activation.h"
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
@@ -81,15 +82,11 @@ protected:
         form.DTLbl->hide();
         form.DTCB->hide();
         form.DTBtn->hide();
-        // Keys and focus reach a widget only in the active window, which a loaded machine may make
-        // the form some time after showing it.
-        WhenReady([&] {
-            if (!form.isVisible() || !form.OKBtn->isEnabled())
-                return false;
-            if (!form.isActiveWindow())
-                form.activateWindow();
-            return form.isActiveWindow();
-        }, act);
+        // Keys and focus reach a widget only in the active window.
+        WhenReady([&] { return form.isVisible() && form.OKBtn->isEnabled(); }, [&form, act] {
+            ASSERT_TRUE(ActivateNow(form));
+            act();
+        });
         return form.exec();
     }
 
@@ -431,8 +428,7 @@ TEST_F(CheckInTest, TypingATypesNameAndEnterAsksForItsEntryForm)
     form->DTID = "0";
     WhenReady([&] { return form->isVisible(); }, [&] {
         // Focus reaches a widget only in the active window.
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+        EXPECT_TRUE(ActivateNow(*form));
         form->DTCB->setFocus();  // entering the combo asks for the types
         const bool listed = QTest::qWaitFor([&] { return form->DTCB->itemText(0) == "Invoice"; }, 20000);
         EXPECT_TRUE(listed) << "entering the combo did not list the types";

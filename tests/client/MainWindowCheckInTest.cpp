@@ -1,5 +1,6 @@
 #include "MainFrmFixture.h"
 
+#include "Activation.h"
 #include "CheckInFrm.h"
 #include "CheckInTestContext.h"
 #include "CommaText.h"
@@ -172,8 +173,7 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
 // The user picks the type in the first file's form, as on screen.
 void ChooseInvoice(TCheckInFrm& form)
 {
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 20000));
+    ASSERT_TRUE(ActivateNow(form));
     form.DTCB->setFocus();  // entering the combo asks for the types
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.DTCB->findText("Invoice") >= 0; }, 20000));
     const int type = form.DTCB->findText("Invoice");
@@ -188,8 +188,7 @@ void FillSampleEntryForm(TCheckInFrm& form)
 {
     auto* student = form.findChild<TSVLUS*>("LUSMDT");
     ASSERT_NE(student, nullptr);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 20000));
+    ASSERT_TRUE(ActivateNow(form));
     student->SetFocus();  // entering the field asks for its rows
     ASSERT_TRUE(QTest::qWaitFor([&] { return student->ComboBox->findText("Carl Gauss") >= 0; }, 20000));
     const int row = student->ComboBox->findText("Carl Gauss");

@@ -1,6 +1,7 @@
 #include "P2PostrelFrm.h"
 
 #include "SVFormats.h"
+#include "Activation.h"
 #include "ClientTest.h"
 
 #include <QCheckBox>
@@ -93,11 +94,9 @@ TEST_F(P2PostrelTest, TheExpiryAddsDaysAndWeeksThenCalendarMonths)
 TEST_F(P2PostrelTest, AThirdPartyNeedsAnAddressWithAFullStop)
 {
     dialog->show();
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     dialog->ThirdPartyRB->click();
     EXPECT_TRUE(dialog->ThirdPartyEMailTxt->isVisible());
-    EXPECT_TRUE(dialog->ThirdPartyEMailTxt->hasFocus());
+    EXPECT_TRUE(HoldsFocus(*dialog->ThirdPartyEMailTxt));
     EXPECT_FALSE(dialog->PublishBtn->isEnabled());
     QTest::keyClicks(dialog->ThirdPartyEMailTxt, "someone@example");
     EXPECT_FALSE(dialog->PublishBtn->isEnabled());

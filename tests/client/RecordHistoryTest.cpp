@@ -1,5 +1,6 @@
 #include "RHFrm.h"
 
+#include "Activation.h"
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "MainFrmFixture.h"
@@ -250,8 +251,7 @@ TEST_F(RecordHistoryTest, TheActiveWindowsMenuOpensTheColumnChooserUnderTheWindo
 {
     server.reply(TKWMethod::MethodGetRecordHistory, FakeReply::ok(WriteListReply(kHistory)));
     OpenHistory("4711");
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(ActivateNow(*window));
     Q_EMIT window->FTV->popupRequested(window->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(window->PUM->isVisible());
     EXPECT_EQ(window->PUM->actions(), QList<QAction*>{window->PUMCustomizeColumns});

@@ -6,6 +6,7 @@
 
 #include "SVTKWProfiles.h"
 
+#include "Activation.h"
 #include "CaseName.h"
 
 #include <QAction>
@@ -193,11 +194,14 @@ TEST_F(ResultsPopupTest, TheRightButtonOpensThePopupOnlyWhileTheWindowIsActive)
 {
     context->window.show();
     select(12);
+    // Another program's window is in front: the shown window's own activation, which the window
+    // system delivers when it likes, has come and gone.
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(nullptr);
     const QPoint at = context->tree->viewport()->mapToGlobal(QPoint(5, 5));
     Q_EMIT context->tree->popupRequested(at);
     EXPECT_FALSE(popup->PUM->isVisible());
-    context->window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&context->window));
+    ASSERT_TRUE(ActivateNow(context->window));
     Q_EMIT context->tree->popupRequested(at);
     EXPECT_TRUE(popup->PUM->isVisible());
     popup->PUM->hide();

@@ -1,5 +1,6 @@
 #include "FieldFilterFrm.h"
 
+#include "Activation.h"
 #include "ModalWindows.h"
 #include "SavedSearchFixture.h"
 
@@ -129,10 +130,9 @@ TEST_F(SavedSearchSettingsTest, CtrlNAndDelOnTheTreesDoWhatTheirPopupsOffer)
     put(QStringLiteral("S.ssff7"), "0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n" + recipients + "\r\n12\r\n40\r\n");
     TFieldFilterFrm& settings = open(QStringList(21));
     settings.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    // The keys are the trees' shortcuts, which answer in the active window only.
     const auto press = [](TreeGridView* Tree, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-        Tree->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Tree->window()));
+        ASSERT_TRUE(ActivateNow(*Tree->window()));
         Tree->setFocus();
         QTest::keyClick(Tree, Key, Modifiers);
     };

@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "Activation.h"
 #include "RequestsSettled.h"
 #include "SVBool.h"
 #include "SVDTP2.h"
@@ -410,5 +411,5 @@ TEST_F(KeywordSearchTest, EnterInTheRecordLookupSearchesAndTheArrowsGoToTheResul
     context->window.show();
     keyword->setFocus();
     QTest::keyClick(keyword, Qt::Key_Down);
-    EXPECT_TRUE(context->tree->hasFocus());
+    EXPECT_TRUE(HoldsFocus(*context->tree));
 }

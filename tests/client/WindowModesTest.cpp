@@ -9,6 +9,7 @@
 #include "PreferencesFrm.h"
 #include "SessionReply.h"
 
+#include "Activation.h"
 #include "CaseName.h"
 #include "TreeGridView.h"
 
@@ -296,20 +297,20 @@ TEST_F(WindowModesTest, AMouseMoveOverTheTopStripSlidesItOnTheClock)
 
 TEST_F(WindowModesTest, ANewCheckInFormIsBroughtToTheFrontOnce)
 {
+    // The ticks are the test's, and what they ask of the window system is recorded: it would
+    // answer when it likes.
+    modes->Timer.stop();
+    QList<QWidget*> broughtForward;
+    modes->BringForward = [&broughtForward](QWidget& Window) { broughtForward.append(&Window); };
     QDialog form;
     form.setObjectName(QStringLiteral("CheckInFrm"));
     form.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 20000));
+    ASSERT_TRUE(ActivateNow(window));
 
     modes->TimerTimer();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 20000));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 20000));
+    EXPECT_EQ(broughtForward, QList<QWidget*>{&form});
     modes->TimerTimer();
-    // An activation reaches the application as a window-system event, which the loop delivers.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::activeWindow(), &window) << "the user may put it behind afterwards";
+    EXPECT_EQ(broughtForward, QList<QWidget*>{&form}) << "the user may put it behind afterwards";
 }
 
 }  // namespace
@@ -375,6 +376,7 @@ TEST_P(ToolbarModeTest, ShowsTheModesButtonsPicturesAndKeywordPanel)
     main.resize(1400, 600);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(ActivateNow(main));  // the keyword panel folds and unfolds with the focus
 
     main.findChild<QAction*>(QString::fromLatin1(c.item))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -408,7 +410,7 @@ TEST_P(ToolbarModeTest, ShowsTheModesButtonsPicturesAndKeywordPanel)
         EXPECT_EQ(button->icon().pixmap(imageSide).toImage(), images.value(index).pixmap(imageSide).toImage())
             << image.Button << " has picture " << index;
     }
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = main.focusWidget();
     EXPECT_TRUE(focus == main.KeyWordSearchTxt ? c.boxShown : lookup->isAncestorOf(focus) && !c.boxShown);
     EXPECT_EQ(lookup->mapTo(panel, QPoint(0, 0)), c.lookupAt);
     EXPECT_EQ(lookup->width(), c.lookupWidth);
@@ -453,12 +455,12 @@ TEST_F(MainFrmTest, TheKeywordPreferenceMovesTheLookupAtOnce)
     main.Preferences.TBKWS = false;
     main.PreferencesHost().LayoutKeywordBox();
     EXPECT_EQ(lookupPlace(), QRect(0, 0, 240, lookupPlace().height())) << "in the box's place";
-    EXPECT_TRUE(lookup->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(lookup->isAncestorOf(main.focusWidget()));
 
     main.Preferences.TBKWS = true;
     main.PreferencesHost().LayoutKeywordBox();
     EXPECT_EQ(lookupPlace().topLeft(), QPoint(0, 20)) << "under the box again";
-    EXPECT_EQ(QApplication::focusWidget(), main.KeyWordSearchTxt);
+    EXPECT_TRUE(HoldsFocus(*main.KeyWordSearchTxt));
 }
 
 // The keyword panel that a system-administration login hid comes back with the next user's

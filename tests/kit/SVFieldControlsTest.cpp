@@ -5,6 +5,7 @@
 #include "SVTKWRegistry.h"
 #include "SVTxt.h"
 
+#include "Activation.h"
 #include "ComboItems.h"
 #include "StavlinTest.h"
 
@@ -562,8 +563,6 @@ TEST_F(SVFieldControlsTest, APickListIsMadeOnceWhenTheUserFirstReachesIt)
 {
     const QStringList picks{u"Harbour"_s, u"Pier"_s, u"Quay"_s};
     form.show();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     for (const PickListRoute& route : kPickListRoutes) {
         SCOPED_TRACE(route.name);
         auto* name = make<TSVTxt>();
@@ -573,6 +572,8 @@ TEST_F(SVFieldControlsTest, APickListIsMadeOnceWhenTheUserFirstReachesIt)
             return picks;
         });
         name->show();
+        // Again on each route: the drop-down the last one opened asked for an activation of its own.
+        ASSERT_TRUE(ActivateNow(form));
         name->SetFocus();
         auto* combo = name->findChild<QComboBox*>(u"ComboBox"_s);
         ASSERT_EQ(QApplication::focusWidget(), combo);
@@ -673,8 +674,7 @@ TEST_F(SVFieldControlsTest, AnAccessKeyCaptionFocusesItsInputAndANameKeepsItsAmp
     second->SetAccessKeyCaption(u"&Container"_s);
     EXPECT_EQ(first->findChild<QLabel*>(u"CaptionLabel"_s)->buddy(), nullptr) << "its \"&\" stays in sight";
     form.show();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ActivateNow(form));
     first->setFocus();
 
     QTest::keyClick(first->focusProxy(), Qt::Key_C, Qt::AltModifier);

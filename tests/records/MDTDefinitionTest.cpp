@@ -14,6 +14,7 @@
 #include "SVTxt.h"
 #include "TreeGridView.h"
 
+#include "Activation.h"
 #include "FakeServer.h"
 #include "ListRows.h"
 #include "ModalWindows.h"
@@ -856,7 +857,7 @@ TEST_F(MDTDefinitionTest, TheWindowComesBackWhereItWasButAtItsDesignedSize)
     EXPECT_EQ(f.pos(), QPoint(40, 50));
     EXPECT_TRUE(f.PC->isVisible());
     EXPECT_TRUE(f.NameTxt->isVisible());
-    EXPECT_TRUE(f.NameTxt->hasFocus());
+    EXPECT_TRUE(HoldsFocus(*f.NameTxt));
     EXPECT_FALSE(f.KDXGB->isVisible());
     EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     f.CancelBtn->click();

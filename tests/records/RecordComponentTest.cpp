@@ -5,6 +5,7 @@
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 
+#include "Activation.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
@@ -238,7 +239,7 @@ TEST_F(RecordComponentTest, LevelIsClampedOnLeavingAndCheckedOnOK)
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.typed);
         record->CreateSL(&caller, true, false);
-        QApplication::setActiveWindow(&form());
+        ASSERT_TRUE(ActivateNow(form()));
         QLineEdit* level = form().LevelSE->findChild<QLineEdit*>();
         form().NameTxt->clear();  // a reused window enables OK only on a change of the name
         form().NameTxt->setText("N");
@@ -259,7 +260,7 @@ TEST_F(RecordComponentTest, LevelIsClampedOnLeavingAndCheckedOnOK)
         } else {
             EXPECT_EQ(dialogs.messageTexts().value(boxes),
                       QString("'") + c.shown + "' is not within the required range of 1 - 2147483647.");
-            EXPECT_TRUE(form().LevelSE->hasFocus());
+            EXPECT_TRUE(HoldsFocus(*form().LevelSE));
             EXPECT_EQ(form().CancelBtn->text(), "Cancel");
         }
     }
