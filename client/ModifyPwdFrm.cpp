@@ -113,7 +113,10 @@ void TPasswordChange::SendNewPassword(const QString& NewPwd)
 
 TMainReplyEnd TPasswordChange::ModifyPwdReply(const TMainReply& Reply)
 {
-    const QString pwd = Reply.Items.value(0);
+    // A reply that does not name the password the server stored leaves the one just sent: an
+    // empty password taken from it would lock every later request of the session out.
+    const QString stored = Reply.Items.value(0);
+    const QString pwd = stored.isEmpty() ? TP.PostParams.value(0) : stored;
     TakeNewPassword(pwd);
     if (Window.AutoLogin()) {
         const platform::KeyringResult cached = CacheLoginPassword(pwd);

@@ -109,6 +109,17 @@ TEST_F(ModifyPwdFrmTest, ServersPasswordReachesEverySessionComponentAndTheCache)
     EXPECT_FALSE(login->isVisible());
 }
 
+TEST_F(ModifyPwdFrmTest, AReplyNamingNoStoredPasswordKeepsTheOneSent)
+{
+    server.reply(TKWMethod::MethodModifyPwd, FakeReply::ok(""));
+    TypeEach({{"N3w-pass", "N3w-pass"}});
+    passwordChange->MenuFileModifyPasswordClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.calls().isEmpty(); }, kWait));
+    EXPECT_EQ(CurrentProfile.Pwd, "N3w-pass");
+    for (const TSVTP* component : window.components)
+        EXPECT_EQ(component->Login.Pwd, "N3w-pass");
+}
+
 TEST_F(ModifyPwdFrmTest, FailedChangeLeavesEveryPasswordAsItWas)
 {
     server.reply(TKWMethod::MethodModifyPwd, FakeReply::status("HTTP/1.1 499 Password Rejected"));
