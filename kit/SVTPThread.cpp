@@ -249,6 +249,13 @@ void MailDownloadedFile(const QString& Path)
         qCWarning(lcRequest) << "The downloaded file could not be mailed:" << result;
 }
 
+// Where a chain of links ends; the name itself where it is no link or leads nowhere.
+QString LinkTarget(const QString& Path)
+{
+    const QString target = QFileInfo(Path).canonicalFilePath();
+    return target.isEmpty() ? Path : target;
+}
+
 }  // namespace
 
 // One try of the exchange and what it left behind.
@@ -803,7 +810,10 @@ bool TSVTPThread::OpenUpload(Attempt& A)
     std::optional<platform::FileIdentity> identity;
     if (request_.UploadIdentity.IsSet())
         identity = platform::FileIdentity{request_.UploadIdentity.Device, request_.UploadIdentity.Inode};
-    QString refusal = platform::openRegularFile(*A.file, request_.FileName, identity, QIODevice::Unbuffered);
+    // A file the user chose may be reached through a link, as any program of the desktop would
+    // open it; a file checked earlier (a watched folder's) must be the very file checked.
+    const QString target = identity ? request_.FileName : LinkTarget(request_.FileName);
+    QString refusal = platform::openRegularFile(*A.file, target, identity, QIODevice::Unbuffered);
     if (!refusal.isEmpty()) {
         qCWarning(lcRequest) << "Not uploaded:" << request_.FileName << refusal;
         refusal[0] = refusal[0].toUpper();

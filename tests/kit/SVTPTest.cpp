@@ -945,6 +945,19 @@ TEST_F(SVTPTest, UploadOfAPipeNobodyCheckedFailsAtOnce)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// A file the user chose is reached through a link as any program would reach it: only a file
+// checked earlier must still be the very file checked.
+TEST_F(SVTPTest, UploadOfAFileTheUserChoseThroughALinkSendsTheFileLinkedTo)
+{
+    const QString file = writeFile(QStringLiteral("scans/scan.tif"), "scan");
+    const QString link = filePath(QStringLiteral("scan-link.tif"));
+    ASSERT_TRUE(QFile::link(file, link));
+    tp->PostFile(link);
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].body.contains("scan"));
+}
+
 // A second program holding the file open for writing makes it in use: the user is asked to close
 // it, and the upload goes up once the writer has let go within the wait, or fails.
 class UploadInUseTest : public SVTPTest {
