@@ -130,14 +130,8 @@ void TSysAdminCommands::MenuAdministrationCreateNewDatabaseClick()
 // the new one.
 TMainReplyEnd TSysAdminCommands::ModifySystemAdministratorLoginReply(const TMainReply& Reply)
 {
-    // What the reply leaves empty is what was sent: an empty login taken from it would refuse
-    // every later administration request.
-    const auto storedOrSent = [this, &Reply](int Item) {
-        const QString stored = Reply.Items.value(Item);
-        return stored.isEmpty() ? TP.PostParams.value(Item) : stored;
-    };
-    TP.Login.UN = storedOrSent(0);
-    TP.Login.Pwd = storedOrSent(1);
+    TP.Login.UN = Reply.Items.value(0);
+    TP.Login.Pwd = Reply.Items.value(1);
     platform::Dialogs::tellTopMost(platform::DialogIcon::Information, QStringLiteral("The ") + ApplicationTitle() +
                   QStringLiteral(" System Administrator Login has been successfully modified."));
     return TMainReplyEnd::SharedEnd;

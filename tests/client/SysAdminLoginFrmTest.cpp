@@ -65,20 +65,6 @@ TEST_F(SysAdminLoginFrmTest, NewAdministratorLoginIsSentAndKeptByTheMainComponen
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, kWait));
 }
 
-TEST_F(SysAdminLoginFrmTest, AReplyNamingNoStoredLoginKeepsTheOneSent)
-{
-    server.reply(TKWMethod::MethodModifySystemAdministratorLogin, FakeReply::ok(""));
-    WhenShown<TSysAdminLoginFrm>("SysAdminLoginFrm", [&](TSysAdminLoginFrm& form) {
-        form.UNTxt->setText("root2");
-        form.PwdTxt->setText("new-admin-pw");
-        form.OKBtn->click();
-    });
-    commands->MenuAdministrationModifyStavlinSystemAdministratorLoginClick();
-    ASSERT_TRUE(WaitForBox());
-    EXPECT_EQ(TP->Login.UN, "root2");
-    EXPECT_EQ(TP->Login.Pwd, "new-admin-pw");
-}
-
 TEST_F(SysAdminLoginFrmTest, NewDatabaseIsCreatedUnderTheNameAsEntered)
 {
     server.reply(TKWMethod::MethodCreateDatabase, FakeReply::ok("Sales"));
