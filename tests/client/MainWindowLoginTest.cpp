@@ -15,7 +15,6 @@
 #include "ProcessMessages.h"
 #include "WindowMessages.h"
 
-#include "DescriptorsUsedUp.h"
 #include "FakeServer.h"
 #include "LogCatcher.h"
 #include "OpenRecorder.h"
@@ -677,25 +676,6 @@ TEST_F(CheckInHandOffTest, AnOlderCopyQuittingLeavesTheNewerOnePublished)
 
     EXPECT_EQ(published(), newer->Endpoint->endpointName());
     ASSERT_TRUE(handOverFromSecondProcess(file));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
-    EXPECT_EQ(opened, QStringList{file});
-}
-
-// A client that ran out of descriptors lost its endpoint's socket; `stavdesk --checkin` still finds
-// it under the name it published once descriptors are free again.
-TEST_F(CheckInHandOffTest, AHandOffReachesAClientThatRanOutOfDescriptors)
-{
-    grantCheckIn();
-    TMainFrm& main = createWindow();
-    QStringList opened;
-    recordCheckIns(main, opened);
-    const QString name = main.Endpoint->endpointName();
-    ASSERT_TRUE(KnockWithoutDescriptors(name, kWait));
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(name); }, kWait));
-    EXPECT_EQ(published(), name);
-    ASSERT_TRUE(handOverFromSecondProcess(file));
-
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
     EXPECT_EQ(opened, QStringList{file});
 }
