@@ -35,6 +35,7 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -385,10 +386,15 @@ struct TSVTPThread::Attempt {
         static constexpr QByteArrayView kName = "Content-Length:";
         if (Line.size() < kName.size() || QByteArrayView(Line).first(kName.size()).compare(kName, Qt::CaseInsensitive) != 0)
             return -1;
+        const QByteArray value = Line.mid(kName.size()).trimmed();
         bool ok = false;
-        const qint64 length = Line.mid(kName.size()).trimmed().toLongLong(&ok);
-        // A length too large for a number is larger than any bound.
-        return ok ? length : std::numeric_limits<qint64>::max();
+        const qint64 length = value.toLongLong(&ok);
+        if (ok)
+            return length;
+        // Digits too many for a number are larger than any bound; anything else is not a length,
+        // and libcurl refuses the reply as malformed with its own reason.
+        const bool digitsOnly = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char C) { return C >= '0' && C <= '9'; });
+        return digitsOnly ? std::numeric_limits<qint64>::max() : -1;
     }
 
     // Whether the connection was made and the request had started to go out.

@@ -15,6 +15,7 @@
 #include "ProcessMessages.h"
 #include "WindowMessages.h"
 
+#include "DescriptorsUsedUp.h"
 #include "FakeServer.h"
 #include "LogCatcher.h"
 #include "OpenRecorder.h"
@@ -676,6 +677,27 @@ TEST_F(CheckInHandOffTest, AnOlderCopyQuittingLeavesTheNewerOnePublished)
 
     EXPECT_EQ(published(), newer->Endpoint->endpointName());
     ASSERT_TRUE(handOverFromSecondProcess(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QStringList{file});
+}
+
+// A client that ran out of descriptors lost its endpoint's socket; `stavdesk --checkin` still finds
+// it under the name it published once descriptors are free again.
+TEST_F(CheckInHandOffTest, AHandOffReachesAClientThatRanOutOfDescriptors)
+{
+    if (kTypeChecksNeedDescriptors)
+        GTEST_SKIP() << "the sanitizer's type check cannot run while the whole client has no descriptor";
+    grantCheckIn();
+    TMainFrm& main = createWindow();
+    QStringList opened;
+    recordCheckIns(main, opened);
+    const QString name = main.Endpoint->endpointName();
+    ASSERT_TRUE(KnockWithoutDescriptors(name, kWait));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(name); }, kWait));
+    EXPECT_EQ(published(), name);
+    ASSERT_TRUE(handOverFromSecondProcess(file));
+
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
     EXPECT_EQ(opened, QStringList{file});
 }

@@ -620,6 +620,15 @@ TEST_F(SVTPTest, AReplyOfExactlyTheLimitCompletes)
     EXPECT_EQ(event.text.size(), 1 << 20);
 }
 
+// A length that is not a number is a malformed reply, not a large one.
+TEST_F(SVTPTest, ALengthThatIsNoNumberFailsAsAMalformedReply)
+{
+    tp->ReplyLimit = 1 << 20;
+    const RequestEvent event = FailureOf(FakeReply::ok("x").header("Content-Length", QStringLiteral("twelve")));
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_FALSE(event.text.contains(u"too large")) << event.text.toStdString();
+}
+
 // --- Downloads -------------------------------------------------------------------------------
 
 class SVTPDownloadTest : public SVTPTest {

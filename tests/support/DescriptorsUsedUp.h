@@ -14,6 +14,14 @@
 #include <cstring>
 #include <vector>
 
+// UndefinedBehaviorSanitizer reads an object's type through a pipe it opens: with no descriptor
+// free it reports the first virtual call on each type as a call on an invalid object.
+#if defined(STAVLIN_VPTR_CHECKED)
+inline constexpr bool kTypeChecksNeedDescriptors = true;
+#else
+inline constexpr bool kTypeChecksNeedDescriptors = false;
+#endif
+
 // The process has no file descriptor left while the object lives, as a program at its limit: the
 // soft limit comes down to a few hundred and every descriptor under it is taken, so whatever opens
 // one (accepting a connection among them) fails. The limit and the descriptors come back with it.
