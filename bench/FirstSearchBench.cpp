@@ -1,0 +1,186 @@
+// A process's first search, what a user waits for after the login: the client's main window,
+// logged in, sends its keyword search and shows the 100,000-row reply, to the results tree's first
+// screen painted; against a bare Qt program doing the work no program can leave out: the same
+// reply received over HTTP from the same loopback server (Qt's network access), decoded, split
+// (ReadListReply), filled into a QStandardItemModel under a QTreeView, and its first screen
+// painted. Each side is a process of its own, started afresh for each round with a home of its
+// own, the two taking turns round by round; each times itself from sending its request to the
+// paint and prints the seconds after its marker, as the client's side logs in first, which the
+// bare program has no part in.
+// Goal: the client's first search at most 2 times the bare program's ("search_over_bare" <= 2).
+// Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
+
+#include "MainFrm.h"
+#include "SearchOptions.h"
+#include "SessionReply.h"
+
+#include "AnsiCodePage.h"
+#include "CommaText.h"
+#include "Dialogs.h"
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+#include "TreeGridView.h"
+
+#include "FakeServer.h"
+#include "RequestsSettled.h"
+#include "SampleSession.h"
+
+#include "InterleavedRounds.h"
+#include "SearchReply.h"
+#include "WholeProcess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr char kClientSide[] = "--client-side";
+constexpr char kBareSide[] = "--bare-side";
+constexpr char kPaintedMarker[] = "results painted";
+constexpr int kRows = 100'000;
+constexpr int kRounds = 5;
+
+void QuietLogs()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false\nstavlin.*.info=false"));
+}
+
+// The profile the login dialog would have made current, and the main component it connected to
+// the server.
+void LogInAs(std::uint16_t Port, TSVTP& TP)
+{
+    CurrentProfile = {};
+    CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(Port);
+    CurrentProfile.Host = QStringLiteral("127.0.0.1");
+    CurrentProfile.Port = Port;
+    CurrentProfile.DB = QStringLiteral("Records");
+    CurrentProfile.UN = QStringLiteral("ann");
+    CurrentProfile.LoginPending = true;
+    TP.Server.Server = CurrentProfile.Host;
+    TP.Server.Port = Port;
+    TP.Login.DB = CurrentProfile.DB;
+    TP.Login.UN = CurrentProfile.UN;
+}
+
+// The client: its main window as the program shows it, logged in with the sample session (whose
+// leftover requests are let end first), the search options' list mode chosen, then a keyword
+// search sent by the Return key, timed to the results tree's first paint.
+int RunClientSide(int argc, char** argv, std::uint16_t Port)
+{
+    QApplication application(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
+    QuietLogs();
+    platform::Dialogs::setMode(platform::Dialogs::Mode::Headless);
+    TMainFrm main;
+    main.ShowLogin = {};
+    main.show();
+    QCoreApplication::processEvents();
+    LogInAs(Port, *main.TP);
+    TKWSessionSettings settings;
+    settings.Version = QStringLiteral("1.0.0.0");
+    HandleLoginReply(SampleSessionItems(Port), SampleSessionHeaders(), *main.TP, main, settings);
+    if (!RequestsSettled())
+        qFatal("the requests the login left behind did not end");
+    TKWSearchOptions options = main.SearchOptionsControls().ReadSearchOptions();
+    options.Mode = TKWSearchMode::List;
+    main.SearchOptionsControls().ShowSearchOptions(options);
+    main.KeyWordSearchTxt->setText(QStringLiteral("invoice"));
+    bench::FirstPaintWithRows painted(*main.FTV, kPaintedMarker);
+    painted.Start();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(main.KeyWordSearchTxt, &enter);
+    return QApplication::exec();
+}
+
+// The bare program: a window holding a QTreeView, the reply fetched with Qt's network access,
+// decoded, split, filled into a QStandardItemModel and painted.
+int RunBareSide(int argc, char** argv, std::uint16_t Port)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(1000, 700);
+    auto* view = new QTreeView(&window);
+    view->setUniformRowHeights(true);
+    view->resize(1000, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    QStandardItemModel model;
+    QNetworkAccessManager network;
+    bench::FirstPaintWithRows painted(*view, kPaintedMarker);
+    painted.Start();
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(Port).arg(int(TKWMethod::MethodGetRecordsList))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = network.post(request, QByteArray("keyword=invoice"));
+    QObject::connect(reply, &QNetworkReply::finished, [&] {
+        if (reply->error() != QNetworkReply::NoError)
+            qFatal("the bare program's request failed: %s", qPrintable(reply->errorString()));
+        const ListReply items = ReadListReply(platform::FromAnsi(reply->readAll()));
+        bench::FillStandardResults(items, model);
+        view->setModel(&model);
+    });
+    return QApplication::exec();
+}
+
+double RunSide(const char* Side, std::uint16_t Port, const QString& Home)
+{
+    QDir(Home).removeRecursively();
+    QDir().mkpath(Home);
+    const bench::MarkerLine seen =
+        bench::RunToMarker(QCoreApplication::applicationFilePath(),
+                           {QString::fromLatin1(Side), QString::number(Port)}, bench::EnvironmentWithHome(Home),
+                           kPaintedMarker);
+    return bench::ReportedSeconds(seen, kPaintedMarker);
+}
+
+void BM_FirstSearch(benchmark::State& State)
+{
+    enum { Client, Bare };
+    FakeServer server;
+    server.reply(TKWMethod::MethodGetRecordsList, FakeReply::ok(bench::SearchReplyBytes(kRows)));
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/FirstSearchBench-XXXXXX"));
+    const QString clientHome = folder.filePath(QStringLiteral("client"));
+    const QString bareHome = folder.filePath(QStringLiteral("bare"));
+    for (auto _ : State) {
+        const bench::Rounds rounds =
+            bench::RunInterleaved(kRounds, {[&] { return RunSide(kClientSide, server.port(), clientHome); },
+                                            [&] { return RunSide(kBareSide, server.port(), bareHome); }});
+        State.counters["rows"] = kRows;
+        State.counters["rounds"] = kRounds;
+        bench::Report(State, "search_ms", rounds.Of(Client), 1e3);
+        bench::Report(State, "bare_ms", rounds.Of(Bare), 1e3);
+        const bench::Spread ratio = rounds.Ratio(Client, Bare);
+        bench::Report(State, "search_over_bare", ratio);
+        State.counters["goal_met"] = ratio.median <= 2 ? 1 : 0;
+    }
+}
+
+BENCHMARK(BM_FirstSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], kClientSide) == 0)
+        return RunClientSide(argc, argv, std::uint16_t(std::atoi(argv[2])));
+    if (argc == 3 && qstrcmp(argv[1], kBareSide) == 0)
+        return RunBareSide(argc, argv, std::uint16_t(std::atoi(argv[2])));
+    QCoreApplication application(argc, argv);
+    QuietLogs();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
