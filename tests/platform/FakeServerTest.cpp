@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -280,8 +281,36 @@ TEST_P(FakeServerStops, WhileAClientWaits)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FakeServerStops,
     ::testing::Values(StopCase{"delayed_reply", FakeReply::ok().delay(24h), CURLE_GOT_NOTHING},
+                      StopCase{"reply_held_by_a_shut_gate", FakeReply::ok().heldUntil(FakeGate()), CURLE_GOT_NOTHING},
                       StopCase{"stalled_transfer", FakeReply::ok("0123456789").stalledAfter(4),
                                CURLE_PARTIAL_FILE}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A held reply goes out only once the gate opens, and the connection carries the next request.
+TEST(FakeServerGate, HoldsTheReplyUntilItOpens)
+{
+    FakeServer server;
+    const FakeGate gate;
+    server.replyOnce(9, FakeReply::ok("held").heldUntil(gate));
+    server.reply(9, FakeReply::ok("next"));
+    CurlClient client;
+    std::atomic<bool> answered = false;
+    CurlReply held;
+    std::thread clientThread([&] {
+        held = client.exchange({.url = server.url(9)});
+        answered = true;
+    });
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_FALSE(answered);
+    gate.open();
+    clientThread.join();
+
+    EXPECT_EQ(held.code, CURLE_OK);
+    EXPECT_EQ(held.body, "held");
+    const CurlReply next = client.exchange({.url = server.url(9)});
+    EXPECT_EQ(next.body, "next");
+    EXPECT_EQ(next.newConnections, 0);
+}
 
 }  // namespace

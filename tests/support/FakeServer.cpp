@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -313,6 +315,8 @@ private:
             return close(ec);
         clientKeepsConnection_ = parser_->get().keep_alive();
         reply_ = state_.receive(toFakeRequest(parser_->release()));
+        if (reply_.gate())
+            return holdUntilOpen(*reply_.gate());
         if (reply_.delayBeforeReply().count() <= 0)
             return answer();
         timer_.expires_after(reply_.delayBeforeReply());
@@ -320,8 +324,27 @@ private:
             [self = shared_from_this()](beast::error_code ec) { ec ? self->close(ec) : self->answer(); });
     }
 
+    // The timer, set never to expire, keeps the session alive while the gate is shut; opening the
+    // gate cancels it on the server's thread.
+    void holdUntilOpen(const FakeGate& gate)
+    {
+        timer_.expires_at(asio::steady_timer::time_point::max());
+        timer_.async_wait([self = shared_from_this()](beast::error_code) {
+            self->released_ ? self->answer() : self->close({});
+        });
+        gate.whenOpen([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                asio::post(self->timer_.get_executor(), [self] {
+                    self->released_ = true;
+                    self->timer_.cancel();
+                });
+            }
+        });
+    }
+
     void answer()
     {
+        released_ = false;
         if (reply_.dropsConnection())
             return close({});
         head_ = reply_.head();
@@ -413,6 +436,7 @@ private:
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<ByteArrayBody>> parser_;
     bool clientKeepsConnection_ = false;
+    bool released_ = false;  // the gate of the reply in hand opened
     FakeReply reply_ = FakeReply::ok();
     QByteArray head_;
     QByteArray chunk_;
@@ -515,6 +539,45 @@ FakeReply FakeReply::delay(std::chrono::milliseconds wait) const
 {
     FakeReply reply = *this;
     reply.delay_ = wait;
+    return reply;
+}
+
+struct FakeGate::State {
+    std::mutex mutex;
+    bool open = false;
+    std::vector<std::function<void()>> waiting;
+};
+
+FakeGate::FakeGate() : state_(std::make_shared<State>()) {}
+
+void FakeGate::open() const
+{
+    std::vector<std::function<void()>> waiting;
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->open = true;
+        waiting.swap(state_->waiting);
+    }
+    for (const auto& then : waiting)
+        then();
+}
+
+void FakeGate::whenOpen(std::function<void()> then) const
+{
+    {
+        const std::lock_guard lock(state_->mutex);
+        if (!state_->open) {
+            state_->waiting.push_back(std::move(then));
+            return;
+        }
+    }
+    then();
+}
+
+FakeReply FakeReply::heldUntil(FakeGate gate) const
+{
+    FakeReply reply = *this;
+    reply.gate_ = std::move(gate);
     return reply;
 }
 

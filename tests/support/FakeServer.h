@@ -44,6 +44,22 @@ struct FakeRequest {
     QStringList postParams() const;
 };
 
+// Holds the replies scripted with it until the test opens it, however long that takes: a test acts
+// while a request is surely still out, with no stretch of time a loaded machine could overrun. A
+// copy is the same gate. Once open, it stays open. A gate never opened holds its replies until the
+// server stops.
+class FakeGate {
+public:
+    FakeGate();
+    void open() const;
+    // Runs `then` at once when the gate is open, else on the thread that opens it.
+    void whenOpen(std::function<void()> then) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 // What the server answers to one request; build it like a sentence:
 //   FakeReply::ok("body").header("CRC", "7")
 //   FakeReply::status("HTTP/1.1 499 Invalid DB")
@@ -71,6 +87,8 @@ public:
     FakeReply body(const QString& text) const;  // sent as Windows-1252
     // Waits this long after the request has arrived before answering (or dropping).
     FakeReply delay(std::chrono::milliseconds wait) const;
+    // Answers (or drops) only once the gate is open.
+    FakeReply heldUntil(FakeGate gate) const;
     // Sends only the first `bytes` bytes of the body, still announcing its full length, then
     // closes the connection: a transfer that ends prematurely.
     FakeReply truncatedTo(qsizetype bytes) const;
@@ -92,6 +110,7 @@ public:
     // The part of the body that goes out; valid while this reply lives.
     QByteArrayView bodyToSend() const;
     std::chrono::milliseconds delayBeforeReply() const { return delay_; }
+    const std::optional<FakeGate>& gate() const { return gate_; }
     bool dropsConnection() const { return ending_ == Ending::Drop; }
     bool stalls() const { return ending_ == Ending::Stall; }
     bool endless() const { return ending_ == Ending::Endless; }
@@ -110,6 +129,7 @@ private:
     QList<std::pair<QByteArray, QByteArray>> headers_;
     QByteArray body_;
     std::chrono::milliseconds delay_{0};
+    std::optional<FakeGate> gate_;
     Ending ending_ = Ending::Complete;
     qsizetype bytesToSend_ = 0;  // for Truncate and Stall
     qsizetype paceBytes_ = 0;  // 0: the body goes out at once

@@ -11,16 +11,18 @@ class TreeGridView;
 // Tests drive modal windows from inside their loops: a timer polls until the window is in the
 // awaited state, then acts. None of it measures time; the wait is a guard against a hang.
 
-// The visible top-level window of that name opened last.
+// The visible top-level window of that name. Where several show (a form opened over another of its
+// kind), the one on top of Qt's own stack of modal windows: the list of top-level widgets has no
+// order, and the window system's stacking is what a loaded machine reorders.
 template <class T = QWidget>
 T* VisibleWindow(const QString& name)
 {
-    T* found = nullptr;
+    QWidget* found = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            found = qobject_cast<T*>(widget);
+        if (widget->objectName() == name && widget->isVisible() && (!found || widget == QApplication::activeModalWidget()))
+            found = widget;
     }
-    return found;
+    return qobject_cast<T*>(found);
 }
 
 // Acts inside a modal loop once `ready` holds; after the guard time it records a failure and
