@@ -493,8 +493,10 @@ bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
     Tiff_.reset();
     if (!IsTIFF) {
         QFile file;
-        if (Error = openImage(file, Path); !Error.isEmpty())
+        if (const QString refusal = openImage(file, Path); !refusal.isEmpty()) {
+            Error = refusal;
             return false;
+        }
         QImageReader reader(&file, QFileInfo(Path).suffix().toLatin1());
         if (!reader.canRead()) {
             Error = reader.errorString();
@@ -532,8 +534,10 @@ bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error)
 {
     if (!IsTIFF_) {
         QFile file;
-        if (Error = openImage(file, Path_); !Error.isEmpty())
+        if (const QString refusal = openImage(file, Path_); !refusal.isEmpty()) {
+            Error = refusal;
             return false;
+        }
         QImageReader reader(&file, QFileInfo(Path_).suffix().toLatin1());
         if (const QSize size = reader.size(); size.isValid() && !fitsInMemory(size.width(), size.height(), 32)) {
             Error = tooLarge(Index, size.width(), size.height(), 32);
