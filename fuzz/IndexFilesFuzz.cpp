@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString path = FuzzFilePath(QStringLiteral("lines.csv"));
     WriteFuzzFile(path, QByteArrayView(data, qsizetype(size)));
 
-    bool read = false;
-    const QStringList lines = service::ReadIndexFile(path, read, service::StampOf(path));
-    if (!read)
+    const service::TIndexLines index = service::ReadIndexFile(path, service::StampOf(path));
+    if (!index.Failure.isEmpty())
         __builtin_trap();
+    const QStringList& lines = index.Lines;
     for (const QString& line : lines) {
         if (line.contains(u'\n'))
             __builtin_trap();

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString path = FuzzFilePath(QStringLiteral("pairs.idx"));
     WriteFuzzFile(path, QByteArrayView(data, qsizetype(size)));
 
-    bool read = false;
-    for (const QString& line : service::ReadIndexFile(path, read)) {
+    for (const QString& line : service::ReadIndexFile(path).Lines) {
         const std::optional<service::TRenamePair> pair = service::ParseRenameLine(line);
         if (!pair || !pair->Refusal.isEmpty())
             continue;

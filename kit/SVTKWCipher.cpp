@@ -232,17 +232,22 @@ void DecryptStream(QByteArray& Stream, const QByteArray& PassPhrase)
         Stream = std::move(*plain);
 }
 
+TKWCipherResult DecryptText(QString& Text, QByteArray Enciphered, const QString& FileName, const QByteArray& PassPhrase)
+{
+    const std::optional<QByteArray> plain = rc4(std::move(Enciphered), effectivePassPhrase(PassPhrase));
+    if (!plain)
+        return cipherUnavailable(FileName, QStringLiteral("deciphered"));
+    Text = platform::FromAnsi(*plain);
+    return {};
+}
+
 TKWCipherResult LoadEncryptedText(QString& Text, const QString& FileName, const QByteArray& PassPhrase)
 {
     QString error;
     std::optional<QByteArray> enciphered = readWhole(FileName, error);
     if (!enciphered)
         return failure(error);
-    const std::optional<QByteArray> plain = rc4(std::move(*enciphered), effectivePassPhrase(PassPhrase));
-    if (!plain)
-        return cipherUnavailable(FileName, QStringLiteral("deciphered"));
-    Text = platform::FromAnsi(*plain);
-    return {};
+    return DecryptText(Text, std::move(*enciphered), FileName, PassPhrase);
 }
 
 TKWCipherResult LoadEncryptedList(QStringList& List, const QString& FileName, const QByteArray& PassPhrase)

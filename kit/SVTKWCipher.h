@@ -52,6 +52,12 @@ TKWCipherResult EncryptFileInPlace(const QString& FileName);
 // Deciphers the bytes in place; an empty PassPhrase means the setting's pass phrase.
 void DecryptStream(QByteArray& Stream, const QByteArray& PassPhrase = {});
 
+// The text becomes the deciphered bytes of the file FileName, read by the caller, as
+// Windows-1252 text; an empty PassPhrase means the setting's pass phrase. On failure the text is
+// left as it was.
+TKWCipherResult DecryptText(QString& Text, QByteArray Enciphered, const QString& FileName,
+                            const QByteArray& PassPhrase = {});
+
 // The text becomes the deciphered file, as Windows-1252 text; an empty PassPhrase means the
 // setting's pass phrase. On failure the text is left as it was.
 TKWCipherResult LoadEncryptedText(QString& Text, const QString& FileName, const QByteArray& PassPhrase = {});

@@ -2,6 +2,7 @@
 
 #include "DesktopOpener.h"
 #include "Registry.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,22 @@ OrError<QString> newAttachmentFolder(const QString& privateFolder)
     return folder.path();
 }
 
+// Copies what Source, open for reading, holds into the new file Target; why not, or "".
+QString copyOpenFile(QFile& Source, const QString& Target)
+{
+    QFile copy(Target);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return copy.errorString();
+    while (!Source.atEnd()) {
+        const QByteArray block = Source.read(1 << 20);
+        if (block.isEmpty())
+            return Source.errorString();
+        if (copy.write(block) != block.size())
+            return copy.errorString();
+    }
+    return copy.flush() ? QString() : copy.errorString();
+}
+
 // Each copy gets a numbered subfolder, so two attachments may show the same name.
 OrError<QString> copyAttachment(const MailAttachment& attachment, const QString& folder, int number)
 {
@@ -71,11 +88,17 @@ OrError<QString> copyAttachment(const MailAttachment& attachment, const QString&
         return failure(MailError::Kind::AttachmentMissing,
                        QStringLiteral("The attachment \"%1\" does not exist.").arg(attachment.path));
     const QDir target(QDir(folder).filePath(QString::number(number)));
-    QFile source(attachment.path);
-    if (!QDir().mkdir(target.path()) || !source.copy(target.filePath(*fileName)))
+    // Copied from the descriptor that was checked: an attachment may be an export's document, and
+    // a pipe swapped in after the look above would otherwise hold the copy for good.
+    QFile source;
+    QString refusal = openRegularFile(source, attachment.path);
+    if (refusal.isEmpty() && !QDir().mkdir(target.path()))
+        refusal = QStringLiteral("no folder for its copy");
+    if (refusal.isEmpty())
+        refusal = copyOpenFile(source, target.filePath(*fileName));
+    if (!refusal.isEmpty())
         return failure(MailError::Kind::AttachmentNotCopied,
-                       QStringLiteral("The attachment \"%1\" cannot be copied: %2")
-                           .arg(attachment.path, source.errorString()));
+                       QStringLiteral("The attachment \"%1\" cannot be copied: %2").arg(attachment.path, refusal));
     return target.filePath(*fileName);
 }
 

@@ -1,7 +1,9 @@
 #include "RegularFile.h"
 
 #include <QFile>
+#include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +20,12 @@ QString OpenFailure(int error)
     if (error == ELOOP)
         return QStringLiteral("it is a link, and links are not followed");
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString tooLarge(qint64 limit)
+{
+    return QStringLiteral("it is larger than %1, the most it may be")
+        .arg(QLocale::c().formattedDataSize(limit, 0, QLocale::DataSizeTraditionalFormat));
 }
 
 }  // namespace
@@ -45,6 +53,34 @@ QString openRegularFile(QFile& file, const QString& path, std::optional<FileIden
     if (!refusal.isEmpty())
         ::close(fd);
     return refusal;
+}
+
+BoundedRead readAtMost(QFile& file, qint64 limit)
+{
+    BoundedRead read;
+    if (file.size() > limit) {
+        read.refusal = tooLarge(limit);
+        read.tooLarge = true;
+        return read;
+    }
+    // In pieces: a read of limit + 1 bytes at once would take that much memory for any file.
+    constexpr qint64 kPiece = 1 << 20;
+    read.bytes.reserve(file.size());
+    while (read.bytes.size() <= limit) {
+        const QByteArray piece = file.read(std::min(kPiece, limit + 1 - read.bytes.size()));
+        if (piece.isEmpty())
+            break;
+        read.bytes += piece;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        read.bytes.clear();
+        read.refusal = file.errorString();
+    } else if (read.bytes.size() > limit) {
+        read.bytes.clear();
+        read.refusal = tooLarge(limit);
+        read.tooLarge = true;
+    }
+    return read;
 }
 
 }  // namespace platform

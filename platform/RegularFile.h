@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -24,5 +25,22 @@ struct FileIdentity {
 // Opened on a descriptor, file keeps no name: callers name the path themselves.
 QString openRegularFile(QFile& file, const QString& path, std::optional<FileIdentity> expected = std::nullopt,
                         QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// What readAtMost found: the whole file, or why not.
+struct BoundedRead {
+    QByteArray bytes;
+    // "" when bytes is the whole file; otherwise why not, in words that follow "cannot be read: ".
+    QString refusal;
+    // The file holds more than the bound: reading it again will not help.
+    bool tooLarge = false;
+
+    explicit operator bool() const { return refusal.isEmpty(); }
+};
+
+// The whole of file, open for reading (openRegularFile), when it holds at most limit bytes. A file
+// larger than that is refused on its size before anything is read, and one that grows past the
+// bound while it is read once limit + 1 bytes arrived, so no file from outside takes more memory
+// than its reader allows.
+BoundedRead readAtMost(QFile& file, qint64 limit);
 
 }  // namespace platform

@@ -354,7 +354,10 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     QStringList lines{QString()};
     if (!metadata) {
-        lines = ReadIndexLines(path, Tab.Vars.FileStamp);
+        TIndexLines batch = ReadIndexLines(path, Tab.Vars.FileStamp);
+        if (batch.TooLarge)
+            return Keep(path, QStringLiteral("the batch file cannot be read: ") + batch.Failure);
+        lines = std::move(batch.Lines);
         if (lines.isEmpty())
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }

@@ -166,10 +166,10 @@ void TFileRenamerFrm::Run()
     if (pdfs.isEmpty())
         return;
     const QString indexPath = indexFiles.first();
-    bool read = false;
-    const QStringList lines = ReadIndexFile(indexPath, read);
-    if (!read)
-        qCWarning(lcRenamer) << "Cannot read the index file" << indexPath;
+    const TIndexLines index = ReadIndexFile(indexPath);
+    if (!index.Failure.isEmpty())
+        qCWarning(lcRenamer).noquote() << "Cannot read the index file" << indexPath << ":" << index.Failure;
+    const QStringList& lines = index.Lines;
     if (lines.isEmpty())
         return;
     StatusPB->setRange(0, int(std::min<qint64>(qint64(lines.size()) * pdfs.size(), INT_MAX)));

@@ -28,17 +28,16 @@ bool CopyReplacing(const QString& From, const std::optional<TFileStamp>& Stamp, 
 
 }  // namespace
 
-QStringList ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp, int TimeoutMs)
+TIndexLines ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp, int TimeoutMs)
 {
     QElapsedTimer since;
     since.start();
-    bool read = false;
-    QStringList lines = ReadIndexFile(Path, read, Stamp);
-    while (!read && since.elapsed() < TimeoutMs) {
+    TIndexLines index = ReadIndexFile(Path, Stamp);
+    while (!index.Failure.isEmpty() && !index.TooLarge && since.elapsed() < TimeoutMs) {
         QThread::msleep(kReadRetryMs);
-        lines = ReadIndexFile(Path, read, Stamp);
+        index = ReadIndexFile(Path, Stamp);
     }
-    return lines;
+    return index;
 }
 
 bool TIndexSource::Ready(const TSourceTab&) const
@@ -89,7 +88,11 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
     const QString errorPath = IndexErrorPath(path);
-    const QStringList lines = ReadIndexLines(path, Tab.Vars.FileStamp);
+    const TIndexLines index = ReadIndexLines(path, Tab.Vars.FileStamp);
+    // Too large to be one: neither copied to the error file nor deleted, so nothing of it is lost.
+    if (index.TooLarge)
+        return QStringLiteral("the index file cannot be read: ") + index.Failure;
+    const QStringList& lines = index.Lines;
     Tab.UseVarsLogin();
     bool kept = true;
     if (lines.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServiceUtils.h"
 #include "SourceTab.h"
 
 namespace service {
@@ -32,8 +33,8 @@ private:
 constexpr int kIndexReadTimeoutMs = 30000;
 
 // The lines of an index file (ReadIndexFile); a file that cannot be read is tried again until
-// TimeoutMs have passed. Empty when it stayed unreadable or holds no lines.
-QStringList ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp,
+// TimeoutMs have passed, except one over its bound, which no retry makes smaller.
+TIndexLines ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp,
                            int TimeoutMs = kIndexReadTimeoutMs);
 
 }  // namespace service

@@ -1,6 +1,7 @@
 #include "ServiceUtils.h"
 
 #include "CommaText.h"
+#include "RegularFile.h"
 #include "SVTKWFiles.h"
 
 #include <QDateTime>
@@ -94,13 +95,15 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields)
     Fields.append(field);
 }
 
-QStringList ReadIndexFile(const QString& Path, bool& Read, const std::optional<TFileStamp>& Stamp)
+TIndexLines ReadIndexFile(const QString& Path, const std::optional<TFileStamp>& Stamp, qint64 Limit)
 {
     QFile file(Path);
-    Read = OpenCheckedFile(file, Stamp).isEmpty();
-    if (!Read)
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
+    if (QString refusal = OpenCheckedFile(file, Stamp); !refusal.isEmpty())
+        return {{}, std::move(refusal), false};
+    const platform::BoundedRead read = platform::readAtMost(file, Limit);
+    if (!read)
+        return {{}, read.refusal, read.tooLarge};
+    QString text = QString::fromUtf8(read.bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.isEmpty())
@@ -112,7 +115,7 @@ QStringList ReadIndexFile(const QString& Path, bool& Read, const std::optional<T
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
-    return lines;
+    return {std::move(lines), {}, false};
 }
 
 QStringList IndexFileExtensions()

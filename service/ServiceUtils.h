@@ -21,11 +21,25 @@ void SplitCSVLine(const QString& Line, QStringList& Fields);
 // Every Delimiter ends a field; there is no quoting. An empty text gives no fields.
 void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields);
 
+// An index or batch file lists one request a line, a few hundred bytes each: 64 MB is hundreds of
+// thousands of lines, more than any import is made of.
+inline constexpr qint64 kLargestIndexFile = qint64(64) << 20;
+
+// An index file's lines, or why it was not read.
+struct TIndexLines {
+    QStringList Lines;
+    // "" when the file was read; otherwise why not, in words that follow "cannot be read: ".
+    QString Failure;
+    // It holds more than its bound: reading it again will not help.
+    bool TooLarge = false;
+};
+
 // The lines of an index file as a line list reads them: a last line break ends the last line
 // rather than beginning an empty one. A byte-order mark goes before the first line is split, so
-// that a quoted first field stays quoted. Read tells whether the file could be opened (and, with a
-// Stamp, was still the file checked: OpenCheckedFile).
-QStringList ReadIndexFile(const QString& Path, bool& Read, const std::optional<TFileStamp>& Stamp = std::nullopt);
+// that a quoted first field stays quoted. The file must open (and, with a Stamp, still be the file
+// checked: OpenCheckedFile) and hold at most Limit bytes; a larger one is refused before it is read.
+TIndexLines ReadIndexFile(const QString& Path, const std::optional<TFileStamp>& Stamp = std::nullopt,
+                          qint64 Limit = kLargestIndexFile);
 // The endings an index file (or a batch file) is known by.
 QStringList IndexFileExtensions();
 // "<folder>/<name without extension>.err"

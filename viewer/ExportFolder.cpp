@@ -30,6 +30,9 @@ constexpr auto kDocsName = "Docs";
 constexpr int kLargestIcon = 256;
 // The client writes an identifier of a few dozen characters; a longer file is none of its.
 constexpr qint64 kLargestExportID = 1024;
+// A list holds a record a line of a few hundred bytes: 256 MB is a million records and more, ten
+// times the largest export the viewer is measured with.
+constexpr qint64 kLargestList = qint64(256) << 20;
 
 // A regular file reached without a link. The client writes no links into an export: one may lead
 // to a private file, a device that never ends or a pipe that never answers.
@@ -42,6 +45,11 @@ bool isPlainFile(const QString& Path)
 QString notPlainFile(const QString& Path)
 {
     return QStringLiteral("'%1' is a link or not a plain file and was not read.").arg(Path);
+}
+
+QString cannotBeRead(const QString& Path, const QString& Refusal)
+{
+    return QStringLiteral("'%1' cannot be read: %2.").arg(Path, Refusal);
 }
 
 QString countedRecords(int Count)
@@ -63,12 +71,20 @@ std::optional<TListLines> readList(TExportData& Data, const char* Name)
         Data.Problems.append(QStringLiteral("The export list '%1' is missing from '%2'.").arg(Name, Data.Folder));
         return std::nullopt;
     }
-    if (!isPlainFile(path)) {
-        Data.Problems.append(notPlainFile(path));
+    // Checked on the descriptor it is read from: a pipe or link in its place would hold up or
+    // mislead the viewer.
+    QFile file;
+    if (const QString refusal = platform::openRegularFile(file, path); !refusal.isEmpty()) {
+        Data.Problems.append(cannotBeRead(path, refusal));
+        return std::nullopt;
+    }
+    const platform::BoundedRead read = platform::readAtMost(file, kLargestList);
+    if (!read) {
+        Data.Problems.append(cannotBeRead(path, read.refusal));
         return std::nullopt;
     }
     QString text;
-    if (const TKWCipherResult loaded = LoadEncryptedText(text, path); !loaded) {
+    if (const TKWCipherResult loaded = DecryptText(text, read.bytes, path); !loaded) {
         Data.Problems.append(QStringLiteral("The export list '%1' could not be read.  %2").arg(path, loaded.Error));
         return std::nullopt;
     }
@@ -95,11 +111,12 @@ void loadIcons(TExportData& Data)
     }
     const QDir dir(images);
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        if (!isPlainFile(dir.filePath(name))) {
-            Data.Problems.append(notPlainFile(dir.filePath(name)));
+        QFile file;
+        if (const QString refusal = platform::openRegularFile(file, dir.filePath(name)); !refusal.isEmpty()) {
+            Data.Problems.append(cannotBeRead(dir.filePath(name), refusal));
             continue;
         }
-        QImageReader reader(dir.filePath(name));
+        QImageReader reader(&file, QFileInfo(name).suffix().toLatin1());
         if (const QSize size = reader.size(); size.width() > kLargestIcon || size.height() > kLargestIcon) {
             Data.Problems.append(QStringLiteral("'%1' in '%2' is %3 x %4 pixels, larger than an icon, and was skipped.")
                                      .arg(name, images)

@@ -1,6 +1,7 @@
 #include "PageDocument.h"
 
 #include "DecodedImage.h"
+#include "RegularFile.h"
 #include "WholeFile.h"
 
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,34 @@ struct TiffCloser {
 };
 using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
 
+QString cannotBeRead(const QString& Refusal)
+{
+    return QStringLiteral("The document cannot be read: %1.").arg(Refusal);
+}
+
+// A document to be read is one of the export's: opened once, without following a link or waiting
+// on a pipe, and libtiff reads that descriptor (a copy of it, which TIFFClose closes). A file to be
+// written is the viewer's own temporary file.
+TIFF* openTiffFile(const QString& Path, const char* Mode, TIFFOpenOptions* Options, QString& Refusal)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    if (std::strcmp(Mode, "r") != 0)
+        return TIFFOpenExt(name.constData(), Mode, Options);
+    QFile file;
+    Refusal = platform::openRegularFile(file, Path);
+    if (!Refusal.isEmpty())
+        return nullptr;
+    const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        Refusal = QString::fromLocal8Bit(std::strerror(errno));
+        return nullptr;
+    }
+    TIFF* const tiff = TIFFFdOpenExt(fd, name.constData(), Mode, Options);
+    if (!tiff)
+        ::close(fd);
+    return tiff;
+}
+
 TiffFile openTiff(const QString& Path, const char* Mode, QString& Error)
 {
     static const bool handlersSet = [] {
@@ -77,8 +107,11 @@ TiffFile openTiff(const QString& Path, const char* Mode, QString& Error)
     const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
                                                                                    TIFFOpenOptionsFree);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxDecodedImageBytes));
-    TiffFile tiff(TIFFOpenExt(QFile::encodeName(Path).constData(), Mode, options.get()));
-    if (!tiff)
+    QString refusal;
+    TiffFile tiff(openTiffFile(Path, Mode, options.get(), refusal));
+    if (!refusal.isEmpty())
+        Error = cannotBeRead(refusal);
+    else if (!tiff)
         Error = lastTiffError.isEmpty() ? QStringLiteral("The file cannot be opened.") : lastTiffError;
     return tiff;
 }
@@ -411,13 +444,34 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+FileStamp stampOfStatus(const struct stat& Status)
+{
+    return FileStamp{Status.st_dev, Status.st_ino, Status.st_size,
+                     qint64(Status.st_mtim.tv_sec) * 1'000'000'000 + Status.st_mtim.tv_nsec};
+}
+
 std::optional<FileStamp> stampOf(const QString& Path)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(Path).constData(), &status) != 0)
         return std::nullopt;
-    return FileStamp{status.st_dev, status.st_ino, status.st_size,
-                     qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    return stampOfStatus(status);
+}
+
+// Of the file libtiff reads, not of whatever the path names by now.
+std::optional<FileStamp> stampOf(TIFF* Tiff)
+{
+    struct stat status {};
+    if (::fstat(TIFFFileno(Tiff), &status) != 0)
+        return std::nullopt;
+    return stampOfStatus(status);
+}
+
+// The export's JPEG document, opened as openTiffFile opens a TIFF one; why not, or "".
+QString openImage(QFile& File, const QString& Path)
+{
+    const QString refusal = platform::openRegularFile(File, Path);
+    return refusal.isEmpty() ? QString() : cannotBeRead(refusal);
 }
 
 }  // namespace
@@ -438,7 +492,12 @@ bool TPageDocument::Open(const QString& Path, bool IsTIFF, QString& Error)
     BitsPerPixel_ = 0;
     Tiff_.reset();
     if (!IsTIFF) {
-        QImageReader reader(Path);
+        QFile file;
+        if (const QString refusal = openImage(file, Path); !refusal.isEmpty()) {
+            Error = refusal;
+            return false;
+        }
+        QImageReader reader(&file, QFileInfo(Path).suffix().toLatin1());
         if (!reader.canRead()) {
             Error = reader.errorString();
             return false;
@@ -463,10 +522,10 @@ bool TPageDocument::OpenTiff(QString& Error)
 {
     Tiff_.reset();
     auto tiff = std::make_unique<TOpenTiff>();
-    tiff->Stamp = stampOf(Path_);
     tiff->File = openTiff(Path_, "r", Error);
     if (!tiff->File)
         return false;
+    tiff->Stamp = stampOf(tiff->File.get());
     Tiff_ = std::move(tiff);
     return true;
 }
@@ -474,7 +533,12 @@ bool TPageDocument::OpenTiff(QString& Error)
 bool TPageDocument::LoadPage(int Index, TPage& Page, QString& Error)
 {
     if (!IsTIFF_) {
-        QImageReader reader(Path_);
+        QFile file;
+        if (const QString refusal = openImage(file, Path_); !refusal.isEmpty()) {
+            Error = refusal;
+            return false;
+        }
+        QImageReader reader(&file, QFileInfo(Path_).suffix().toLatin1());
         if (const QSize size = reader.size(); size.isValid() && !fitsInMemory(size.width(), size.height(), 32)) {
             Error = tooLarge(Index, size.width(), size.height(), 32);
             return false;

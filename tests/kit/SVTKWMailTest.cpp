@@ -271,6 +271,26 @@ TEST_F(SVTKWMailTest, AMissingAttachmentStopsTheMailBeforeTheMailProgramStarts)
     EXPECT_TRUE(mailFolders().isEmpty());
 }
 
+// An attachment is copied from the file it was checked to be (an export's document, say): a link
+// put in its place is not followed, so nothing it leads to is mailed.
+TEST_F(SVTKWMailTest, AnAttachmentThatIsALinkIsNotFollowedAndNothingIsSent)
+{
+    const QString secret = writeFile("private.txt", "not for mail");
+    makeFolder("Docs");
+    const QString document = filePath("Docs/7.tif");
+    ASSERT_TRUE(QFile::link(secret, document));
+
+    const std::optional<MailError> error =
+        ComposeOutlookMail("Documents", std::nullopt, {document}, {"Invoice.tif"}, "");
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, MailError::Kind::AttachmentNotCopied);
+    EXPECT_TRUE(error->text.contains("cannot be copied: it is a link, and links are not followed"))
+        << error->text.toStdString();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(mailFolders().isEmpty());
+}
+
 TEST_F(SVTKWMailTest, AUserTempFolderThatIsALinkIsNotUsed)
 {
     // Someone made the user's temp folder name a link to a folder of their choosing.

@@ -66,3 +66,35 @@ INSTANTIATE_TEST_SUITE_P(Swaps, RegularFileRefusalTest, ::testing::ValuesIn(kRef
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A file from outside is read whole only up to its reader's bound; the bound itself still fits.
+struct BoundCase {
+    const char* name;
+    friend void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+    QByteArray contents;
+    qint64 limit;
+    QString refusal;
+};
+
+class RegularFileBoundTest : public RegularFileTest, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(RegularFileBoundTest, ReadsTheWholeFileOnlyWithinTheBound)
+{
+    const QString path = writeFile(QStringLiteral("index.txt"), GetParam().contents);
+    QFile file;
+    ASSERT_EQ(platform::openRegularFile(file, path), QString());
+    const platform::BoundedRead read = platform::readAtMost(file, GetParam().limit);
+    EXPECT_EQ(read.refusal, GetParam().refusal);
+    EXPECT_EQ(read.tooLarge, !GetParam().refusal.isEmpty());
+    EXPECT_EQ(read.bytes, GetParam().refusal.isEmpty() ? GetParam().contents : QByteArray());
+}
+
+const BoundCase kBounds[] = {
+    {"Empty", "", 10, QString()},
+    {"JustTheBound", "0123456789", 10, QString()},
+    {"OneByteOver", "0123456789A", 10, QStringLiteral("it is larger than 10 bytes, the most it may be")},
+    {"OverInMegabytes", QByteArray((2 << 20) + 1, 'x'), 2 << 20, QStringLiteral("it is larger than 2 MB, the most it may be")},
+    {"ManyPiecesWithin", QByteArray((3 << 20) + 5, 'y'), 4 << 20, QString()},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, RegularFileBoundTest, ::testing::ValuesIn(kBounds),
+                         [](const auto& info) { return std::string(info.param.name); });

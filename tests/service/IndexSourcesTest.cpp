@@ -7,6 +7,7 @@
 #include "LogCatcher.h"
 #include "ServiceUtils.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -163,8 +164,31 @@ TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileWhole)
     EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
 }
 
+// A file over the bound is no index file: it is neither sent, nor copied to its error file, nor
+// deleted, and the journal says why. The file is sparse, so its size costs no disk.
+TEST_F(IndexSourcesTest, AnIndexFileOverItsBoundIsLeftInPlaceUnread)
+{
+    const QString index = WriteOldFile(QStringLiteral("Profiles/flags.txt"), "1,A\n");
+    {
+        QFile file(index);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(service::kLargestIndexFile + 1));
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+    }
+    LogCatcher log("stavlin.service.import");
+    LogInAndPass();
+    EXPECT_TRUE(PassRequests(338).isEmpty());
+    EXPECT_EQ(QFileInfo(index).size(), service::kLargestIndexFile + 1);
+    EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
+    EXPECT_TRUE(log.texts().join(u'\n').contains(
+        QStringLiteral("in place: the index file cannot be read: it is larger than 64 MB, the most it may be")))
+        << log.texts().join(u'\n').toStdString();
+}
+
 TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)
 {
-    EXPECT_TRUE(service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), std::nullopt, 250).isEmpty());
+    const service::TIndexLines index = service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), std::nullopt, 250);
+    EXPECT_TRUE(index.Lines.isEmpty());
+    EXPECT_EQ(index.Failure, QStringLiteral("No such file or directory"));
     EXPECT_EQ(service::IndexErrorPath(QStringLiteral("/in/Types.2018.csv")), QStringLiteral("/in/Types.2018.err"));
 }

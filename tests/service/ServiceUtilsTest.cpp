@@ -5,7 +5,10 @@
 #include "StavlinTest.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -158,10 +161,56 @@ TEST_F(CheckedFileTest, AnIndexFileSwappedForAPipeAfterItsCheckIsNotRead)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     for (const std::optional<TFileStamp>& checked : {stamp, std::optional<TFileStamp>()}) {
-        bool read = true;
-        EXPECT_TRUE(ReadIndexFile(path, read, checked).isEmpty());
-        EXPECT_FALSE(read);
+        const TIndexLines index = ReadIndexFile(path, checked);
+        EXPECT_TRUE(index.Lines.isEmpty());
+        EXPECT_EQ(index.Failure, QStringLiteral("it is not a regular file"));
         EXPECT_FALSE(CopyCheckedFile(path, checked, filePath(QStringLiteral("copy.txt"))));
         EXPECT_FALSE(QFile::exists(filePath(QStringLiteral("copy.txt"))));
     }
 }
+
+// An index file is read from the file found, never through a link or from a pipe, and only within
+// its bound; the bound is small here so that no test needs a large file.
+struct IndexReadCase {
+    const char* name;
+    friend void PrintTo(const IndexReadCase& c, std::ostream* os) { *os << c.name; }
+    // Puts something at path, the index file's place, using elsewhere as a file outside the folder.
+    std::function<void(const QString& path, const QString& elsewhere)> make;
+    QStringList lines;
+    QString failure;
+    bool tooLarge = false;
+};
+
+class IndexReadTest : public StavlinTest, public ::testing::WithParamInterface<IndexReadCase> {};
+
+TEST_P(IndexReadTest, ReadsOnlyARegularFileWithinItsBound)
+{
+    const QString path = filePath(QStringLiteral("in/index.txt"));
+    const QString elsewhere = writeFile(QStringLiteral("private.txt"), "secret,1\n");
+    ASSERT_TRUE(QDir().mkpath(filePath(QStringLiteral("in"))));
+    GetParam().make(path, elsewhere);
+    const TIndexLines index = ReadIndexFile(path, std::nullopt, 16);
+    EXPECT_EQ(index.Lines, GetParam().lines);
+    EXPECT_EQ(index.Failure, GetParam().failure);
+    EXPECT_EQ(index.TooLarge, GetParam().tooLarge);
+}
+
+void Write(const QString& Path, const QByteArray& Bytes)
+{
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(Bytes), Bytes.size());
+}
+
+const IndexReadCase kIndexReads[] = {
+    {"JustTheBound", [](const QString& path, const QString&) { Write(path, "a.pdf,1\r\nb.pdf,2"); },
+     {"a.pdf,1", "b.pdf,2"}, QString()},
+    {"OverTheBound", [](const QString& path, const QString&) { Write(path, "a.pdf,1\r\nb.pdf,2\r\n"); }, {},
+     QStringLiteral("it is larger than 16 bytes, the most it may be"), true},
+    {"Pipe", [](const QString& path, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+     {}, QStringLiteral("it is not a regular file")},
+    {"Link", [](const QString& path, const QString& elsewhere) { ASSERT_TRUE(QFile::link(elsewhere, path)); }, {},
+     QStringLiteral("it is a link, and links are not followed")},
+};
+INSTANTIATE_TEST_SUITE_P(Files, IndexReadTest, ::testing::ValuesIn(kIndexReads),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QLabel>
 
+#include <sys/stat.h>
+
 using viewer::LoadExportFolder;
 using viewer::TExportData;
 
@@ -109,6 +111,14 @@ void linkOut(const QString& folder, const QString& entry)
     ASSERT_TRUE(QFile::link(outside, path));
 }
 
+// Puts a pipe without a writer in the entry's place: opened as a file, it would never answer.
+void pipeIn(const QString& folder, const QString& entry)
+{
+    const QString path = QDir(folder).filePath(entry);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
 class ExportProblemTest : public ExportFolderTest, public ::testing::WithParamInterface<ProblemCase> {};
 
 TEST_P(ExportProblemTest, TheBoxNamesWhatCouldNotBeReadAndTheRestLoads)
@@ -166,7 +176,16 @@ const ProblemCase kProblems[] = {
     // An export holds no links: one may lead to a private file, a device without end or a pipe.
     {"RecsLinkedOut",
      [](const QString& f) { linkOut(f, "Recs.dat"); },
-     "Recs.dat' is a link or not a plain file and was not read.", 0, 10, 2},
+     "Recs.dat' cannot be read: it is a link, and links are not followed.", 0, 10, 2},
+    {"RecsIsAPipe", [](const QString& f) { pipeIn(f, "Recs.dat"); }, "Recs.dat' cannot be read: it is not a regular file.",
+     0, 10, 2},
+    // A sparse file: its size costs no disk, and it is refused on its size before it is read.
+    {"RecsOverItsBound",
+     [](const QString& f) {
+         QFile file(QDir(f).filePath("Recs.dat"));
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize((qint64(256) << 20) + 1));
+     },
+     "Recs.dat' cannot be read: it is larger than 256 MB, the most it may be.", 0, 10, 2},
     {"ExportIDLinkedOut",
      [](const QString& f) { linkOut(f, "Export.ID"); },
      "Export.ID' cannot be read: it is a link, and links are not followed, so the search form cannot be customised.",
@@ -182,7 +201,7 @@ const ProblemCase kProblems[] = {
          ASSERT_TRUE(exportwriter::WriteIcon(f, "3", Qt::red));
          linkOut(f, "Images/3.ico");
      },
-     "3.ico' is a link or not a plain file and was not read.", 3, 10, 2},
+     "3.ico' cannot be read: it is a link, and links are not followed.", 3, 10, 2},
     {"ImagesLinkedOut", [](const QString& f) { linkOut(f, "Images"); },
      "Images' is a link or not a plain file and was not read.", 3, 10, 0},
 };

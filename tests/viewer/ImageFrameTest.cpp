@@ -16,7 +16,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using viewer::TImageFrameFrm;
 
@@ -506,6 +509,76 @@ TEST_F(ImageFrameTest, AResolutionThatWouldMakeThePageHugeIsNotTaken)
     EXPECT_EQ(frame->Bitmap().size(), QSize(64, 64));
     click("NextPageBtn");
     EXPECT_EQ(frame->Page().XResolution, viewer::kDefaultResolution);
+}
+
+// An export's document is outside input: a pipe or a link in its place is refused at once (a pipe
+// would have held the viewer for good), named in the box, and the frame stays hidden.
+struct RefusedDocumentCase {
+    const char* name;
+    bool tiff;
+    // Puts something at path, the document's place, using elsewhere as a document outside the export.
+    std::function<void(const QString& path, const QString& elsewhere)> make;
+    const char* reason;
+};
+
+void PrintTo(const RefusedDocumentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedDocumentTest : public ImageFrameTest, public ::testing::WithParamInterface<RefusedDocumentCase> {};
+
+TEST_P(RefusedDocumentTest, IsNamedInTheBoxAndTheFrameStaysHidden)
+{
+    const RefusedDocumentCase& c = GetParam();
+    const QString elsewhere = filePath(c.tiff ? "private.tif" : "private.jpg");
+    ASSERT_TRUE(c.tiff ? exportwriter::WriteG4Tiff(elsewhere, {{200, 300, 300}}) : exportwriter::WriteJfif(elsewhere, 64, 64));
+    makeFolder("docs");
+    const QString path = filePath(c.tiff ? "docs/7.tif" : "docs/7.jpg");
+    c.make(path, elsewhere);
+
+    open(path, c.tiff);
+
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().contains(path + QStringLiteral("' could not be opened.  The document cannot be read: ") + c.reason))
+        << dialogs.messageTexts().first().toStdString();
+    EXPECT_FALSE(frame->isVisible());
+}
+
+void makePipe(const QString& path, const QString&)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+void makeLink(const QString& path, const QString& elsewhere)
+{
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+}
+
+const RefusedDocumentCase kRefusedDocuments[] = {
+    {"TiffPipe", true, makePipe, "it is not a regular file."},
+    {"JpegPipe", false, makePipe, "it is not a regular file."},
+    {"TiffLink", true, makeLink, "it is a link, and links are not followed."},
+    {"JpegLink", false, makeLink, "it is a link, and links are not followed."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDocumentTest, ::testing::ValuesIn(kRefusedDocuments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe that takes the shown document's place is met at the next page turn, when the file kept
+// open is found replaced: it is refused, not waited on.
+TEST_F(ImageFrameTest, APipeSwappedInForTheShownDocumentIsRefusedAtThePageTurn)
+{
+    const QString path = threePages();
+    open(path);
+    ASSERT_TRUE(QFile::remove(path));
+    makePipe(path, {});
+
+    click("NextPageBtn");
+
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().contains(QStringLiteral("it is not a regular file")))
+        << dialogs.messageTexts().first().toStdString();
 }
 
 TEST_F(ImageFrameTest, ADocumentThatCannotBeReadSaysSoAndStaysHidden)
