@@ -235,15 +235,17 @@ TEST_F(ArchiveExportTest, NamesFromTheServerNeverLeadOutOfTheRoot)
 // that command's failure is the reply handler's again.
 TEST_F(ArchiveExportTest, AnotherCommandOnTheMainComponentEndsTheExport)
 {
-    using namespace std::chrono_literals;
     server.reply(TKWMethod::MethodExport2Archive,
                  FakeReply::ok(WriteCommaText({Line("81", root + "/", "a.pdf"), Line("82", root + "/", "b.pdf")}))
                      .header("Root", root));
-    server.reply(TKWMethod::MethodExport2Archive_GetDocument, FakeReply::ok("document").delay(500ms));
+    const FakeGate fetched;
+    server.reply(TKWMethod::MethodExport2Archive_GetDocument, FakeReply::ok("document").heldUntil(fetched));
     server.reply(TKWMethod::MethodDeleteRecord, FakeReply::status("HTTP/1.1 499 Refused"));
     addRecord(81);
     window->Context().Commands().Invoke("PUMExport2Archive");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return archive().Running(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !server.requestsFor(TKWMethod::MethodExport2Archive_GetDocument).isEmpty(); }, kWait));
+    ASSERT_TRUE(archive().Running());
 
     const qsizetype boxes = dialogs.messageTexts().size();
     TSVTP& tp = *window->TP;
@@ -252,6 +254,7 @@ TEST_F(ArchiveExportTest, AnotherCommandOnTheMainComponentEndsTheExport)
     tp.ID = 77;
     tp.GetData();
     EXPECT_FALSE(archive().Running());
+    fetched.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() >= boxes + 2; }, kWait));
     EXPECT_EQ(dialogs.messageTexts().mid(boxes),
               (QStringList{"The archive export was stopped after 0 of 2 items, because another command was started.",

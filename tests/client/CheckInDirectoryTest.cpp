@@ -12,6 +12,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
+#include "RequestsSettled.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "SampleCheckInData.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -194,12 +194,14 @@ TEST_F(InsertDirectoryTest, InheritingMetadataCopiesTheFocusedRecordForEachFile)
 TEST_F(InsertDirectoryTest, ACopySupersededByAnotherRequestEndsTheWaitAsAFailure)
 {
     context.rows.insert(100, *ReadResultsRow(WriteCommaText({"100", "Invoice", "Original", ""})));
-    server.reply(84, FakeReply::ok(WriteCommaText({"0", "201", ""})).delay(std::chrono::milliseconds(300)));
+    const FakeGate copied;
+    server.reply(84, FakeReply::ok(WriteCommaText({"0", "201", ""})).heldUntil(copied));
     insert.CopyRecord("100", "Original", "a", "0", filePath("docs/a.pdf"), false, false);
     // Another command takes the session's component before the copy's reply is back.
-    QTimer::singleShot(50, [this] {
+    WhenReady([this] { return !server.requestsFor(84).isEmpty(); }, [this, copied] {
         caller.Server.Method = TKWMethod::MethodGetClientDetails;
         caller.GetData();
+        copied.open();
     });
 
     EXPECT_FALSE(insert.WaitUntilSettled());
@@ -321,9 +323,10 @@ class FolderPickerCancelTest : public FolderPickerTest, public ::testing::WithPa
 TEST_P(FolderPickerCancelTest, CancelAbortsTheRequestUnlessTheCallerOnlyHidesThePicker)
 {
     const QString drives = WriteCommaText({WriteCommaText({"C:", "3", "0"})});
-    server.reply(148, FakeReply::ok(drives).delay(std::chrono::milliseconds(300)));
+    const FakeGate listed;
+    server.reply(148, FakeReply::ok(drives).heldUntil(listed));
     picker.CancelResult = GetParam().cancelResult;
-    WhenReady([&] { return picker.isVisible(); }, [&] {
+    WhenReady([&] { return picker.isVisible() && !server.requestsFor(148).isEmpty(); }, [&] {
         if (GetParam().byButton)
             picker.CancelBtn->click();
         else
@@ -333,8 +336,13 @@ TEST_P(FolderPickerCancelTest, CancelAbortsTheRequestUnlessTheCallerOnlyHidesThe
     EXPECT_EQ(picker.exec(), GetParam().cancelResult);
 
     EXPECT_FALSE(picker.isVisible());
-    const bool replied = QTest::qWaitFor([&] { return Row("C:").isValid(); }, 1500);
-    EXPECT_EQ(replied, GetParam().cancelResult == mrIgnore) << "a hidden picker's request goes on";
+    listed.open();
+    if (GetParam().cancelResult == mrIgnore) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Row("C:").isValid(); }, 20000)) << "a hidden picker's request goes on";
+    } else {
+        ASSERT_TRUE(RequestsSettled());
+        EXPECT_FALSE(Row("C:").isValid()) << "a cancelled picker's request is aborted";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, FolderPickerCancelTest,

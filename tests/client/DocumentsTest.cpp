@@ -26,11 +26,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <chrono>
 
 namespace {
 
-using namespace std::chrono_literals;
 using mainfrmtest::MainFrmTest;
 
 constexpr int kWait = 20'000;
@@ -304,8 +302,10 @@ TEST_F(DocumentsTest, DriveGoesOnPastFailuresAndCountsThemWhileEMailEndsAtTheFir
 
 TEST_F(DocumentsTest, ALoopKeepsItsQueueThroughARefreshAndEndsVisiblyForAnotherCommand)
 {
-    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
-        return FakeReply::ok(BytesOf(Request.postParams().value(0))).delay(150ms);
+    const FakeGate firstLoop, secondLoop;
+    server.respond(TKWMethod::MethodGetDocument, [firstLoop, secondLoop](const FakeRequest& Request) {
+        const QString ID = Request.postParams().value(0);
+        return FakeReply::ok(BytesOf(ID)).heldUntil(ID.toInt() < 34 ? firstLoop : secondLoop);
     });
     const QModelIndex first = addRecord(31, "a.pdf", true);
     addRecord(32, "b.pdf", true);
@@ -314,6 +314,7 @@ TEST_F(DocumentsTest, ALoopKeepsItsQueueThroughARefreshAndEndsVisiblyForAnotherC
     click("PUMEmailUsingDMSFilenames", first);
     ASSERT_TRUE(waitFor([&] { return !server.requestsFor(TKWMethod::MethodGetDocument).isEmpty(); }));
     grid().clear();  // a refresh: the rows are gone and come again later
+    firstLoop.open();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(requestedIDs(TKWMethod::MethodGetDocument), (QStringList{"31", "32", "33"}));
     EXPECT_EQ(attachedNames(), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
@@ -331,6 +332,7 @@ TEST_F(DocumentsTest, ALoopKeepsItsQueueThroughARefreshAndEndsVisiblyForAnotherC
     EXPECT_FALSE(retrieval().Loop.Running());
     EXPECT_TRUE(dialogs.messageTexts().contains(
         "The download of documents was stopped after 0 of 2, because another command was started."));
+    secondLoop.open();
     ASSERT_TRUE(waitFor([&] { return !server.requestsFor(TKWMethod::MethodDeleteDocumentContents).isEmpty(); }));
     ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(failureOfAnotherCommand(), "499 (77):  The server has reported an error - 'Refused'");
@@ -340,8 +342,9 @@ TEST_F(DocumentsTest, ALoopKeepsItsQueueThroughARefreshAndEndsVisiblyForAnotherC
 
 TEST_F(DocumentsTest, ACancelInTheTransferWindowEndsTheLoopQuietlyAndFreesTheMainComponent)
 {
-    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
-        return FakeReply::ok(BytesOf(Request.postParams().value(0))).delay(300ms);
+    const FakeGate fetched;
+    server.respond(TKWMethod::MethodGetDocument, [fetched](const FakeRequest& Request) {
+        return FakeReply::ok(BytesOf(Request.postParams().value(0))).heldUntil(fetched);
     });
     const QModelIndex first = addRecord(41, "a.pdf", true);
     addRecord(42, "b.pdf", true);
@@ -353,6 +356,7 @@ TEST_F(DocumentsTest, ACancelInTheTransferWindowEndsTheLoopQuietlyAndFreesTheMai
     ASSERT_TRUE(waitFor([&] { return !server.requestsFor(TKWMethod::MethodGetDocument).isEmpty(); }));
 
     window->TP->TransferWindow()->findChild<QPushButton*>("CancelBtn")->click();
+    fetched.open();
     ASSERT_TRUE(waitFor([&] { return !retrieval().Loop.Running(); }));
     ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(requestedIDs(TKWMethod::MethodGetDocument), QStringList{"41"});

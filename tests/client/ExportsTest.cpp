@@ -509,9 +509,8 @@ TEST_F(ExportsTest, TheViewerReadsTheExportOfTheSampleServersRecords)
 TEST_F(ExportsTest, TheDocumentsExportOfTheFocusedRowNamesItsRecordWithoutCounting)
 {
     useDocumentsFolder();
-    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest&) {
-        return FakeReply::ok("document").delay(std::chrono::milliseconds(300));
-    });
+    const FakeGate fetched;
+    server.reply(TKWMethod::MethodGetDocument, FakeReply::ok("document").heldUntil(fetched));
     OpenRecorder opener;
     addRecord(84, "a.pdf <1 KB>");
     tree().setCurrentIndex(grid().find(84));
@@ -519,6 +518,7 @@ TEST_F(ExportsTest, TheDocumentsExportOfTheFocusedRowNamesItsRecordWithoutCounti
     window->Context().Commands().Invoke("PUMExportDocuments");
 
     EXPECT_EQ(activeStatusOnceItShows("Downloading"), "Downloading Document 'a.pdf' For Record 'Title, 84' (#84)...");
+    fetched.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
 }
 
@@ -561,8 +561,10 @@ TEST_F(ExportsTest, TheExportWritesEveryTypeIconAndCountsTheRowsAndIconsItWrites
 
 TEST_F(ExportsTest, TheDriveLoopCountsTheRecordsItFetches)
 {
-    server.respond(TKWMethod::MethodGetDocument, [](const FakeRequest& Request) {
-        return FakeReply::ok("document " + Request.postParams().value(0).toLatin1()).delay(std::chrono::milliseconds(300));
+    const FakeGate firstFetched, secondFetched;
+    server.respond(TKWMethod::MethodGetDocument, [firstFetched, secondFetched](const FakeRequest& Request) {
+        const QString ID = Request.postParams().value(0);
+        return FakeReply::ok("document " + ID.toLatin1()).heldUntil(ID == u"111" ? firstFetched : secondFetched);
     });
     addRecord(111, "a.pdf <2 KB>");
     addRecord(112, "");
@@ -573,8 +575,10 @@ TEST_F(ExportsTest, TheDriveLoopCountsTheRecordsItFetches)
 
     EXPECT_EQ(activeStatusOnceItShows("Downloading"),
               "Downloading Document 'a.pdf' For Record 1 / 3:  'Title, 111' (#111)...");
+    firstFetched.open();
     EXPECT_EQ(activeStatusOnceItShows("Downloading Document 'c.pdf'"),
               "Downloading Document 'c.pdf' For Record 2 / 3:  'Title, 113' (#113)...");
+    secondFetched.open();
     ASSERT_TRUE(waitForBoxes(1));
 }
 
@@ -624,8 +628,9 @@ TEST_F(ExportsTest, TwoDocumentsOfOneNameInOneFolderTheSecondNamedByItsRecord)
                                                WriteCommaText({"122", "Memo\\2026\\", "a.pdf"})})
                                    .toLatin1())
                      .header("DocCount", "2"));
-    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [](const FakeRequest& Request) {
-        return FakeReply::ok("tree " + Request.postParams().value(0).toLatin1()).delay(std::chrono::milliseconds(300));
+    const FakeGate fetched;
+    server.respond(TKWMethod::MethodExport2ArchiveByTree_GetDocument, [fetched](const FakeRequest& Request) {
+        return FakeReply::ok("tree " + Request.postParams().value(0).toLatin1()).heldUntil(fetched);
     });
     OpenRecorder opener;
     addRecord(121, "a.pdf", {}, true);
@@ -634,6 +639,7 @@ TEST_F(ExportsTest, TwoDocumentsOfOneNameInOneFolderTheSecondNamedByItsRecord)
     const QString folder = exportByTree();
 
     EXPECT_EQ(activeStatusOnceItShows("Downloading"), "Downloading Document 'a.pdf' For Record 1 / 2 (#121)...");
+    fetched.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, kWait));
     EXPECT_EQ(FileText(folder + "Memo/2026/a.pdf"), "tree 121");
     EXPECT_EQ(FileText(folder + "Memo/2026/a_122.pdf"), "tree 122");
@@ -727,7 +733,8 @@ TEST_F(ExportsTest, ACancelledDownloadEndsTheExportByTreeQuietly)
                  FakeReply::ok(WriteCommaText({WriteCommaText({"151", "T\\", "a.pdf"}), WriteCommaText({"152", "T\\", "b.pdf"})})
                                    .toLatin1())
                      .header("DocCount", "2"));
-    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").delay(std::chrono::seconds(30)));
+    // Never opened: the download is still out when it is cancelled.
+    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").heldUntil(FakeGate()));
     addRecord(153, "a.pdf", {}, true);
     const qsizetype boxes = dialogs.messageTexts().size();
 
@@ -763,7 +770,8 @@ TEST_F(ExportsTest, ARequestSentOnTPMidwayEndsTheExportByTree)
                  FakeReply::ok(WriteCommaText({WriteCommaText({"171", "T\\", "a.pdf"}), WriteCommaText({"172", "T\\", "b.pdf"})})
                                    .toLatin1())
                      .header("DocCount", "2"));
-    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").delay(std::chrono::seconds(30)));
+    // Never opened: the download is still out when the other command is sent.
+    server.reply(TKWMethod::MethodExport2ArchiveByTree_GetDocument, FakeReply::ok("tree").heldUntil(FakeGate()));
     server.reply(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 499 Record Not Found"));
     addRecord(173, "a.pdf", {}, true);
     const qsizetype boxes = dialogs.messageTexts().size();

@@ -119,13 +119,15 @@ TEST_F(LayoutDynasubfoldersTest, RemovingTheLastLevelUnchecksTheBypassWithTheWar
 TEST_F(LayoutDynasubfoldersTest, ClosingAfterModifyStillAppliesTheReply)
 {
     ServeSampleSavedSearches(server);
-    const int result = showAndAct([this] {
+    const FakeGate modified;
+    const int result = showAndAct([this, modified] {
         server.replyOnce(TKWMethod::MethodModifyLayoutDynasubfolders,
-                         FakeReply::ok(QStringLiteral("12")).delay(std::chrono::milliseconds(300)));
+                         FakeReply::ok(QStringLiteral("12")).heldUntil(modified));
         form->AddBuiltInRow(-33);
         form->OKBtn->click();
         EXPECT_EQ(form->CancelBtn->text(), "Close");
         form->CancelBtn->click();
+        modified.open();
     });
     EXPECT_EQ(result, mrIgnore);
     ASSERT_TRUE(QTest::qWaitFor([this] { return stored == QStringList{"12"}; }, kWait));

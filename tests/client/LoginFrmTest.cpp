@@ -204,13 +204,15 @@ TEST_F(LoginFrmTest, FileLoginNeverLogsInByItselfAndShowingDuringALoginDoesNothi
     EXPECT_EQ(window.searchOptionsSaved, 1);
     EXPECT_TRUE(login->NoAutoLogin);
 
-    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok("x,y").delay(std::chrono::milliseconds(200)));
+    const FakeGate answered;
+    server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok("x,y").heldUntil(answered));
     QTest::keyClicks(login->PwdTxt, "pw");
     login->LoginBtn->click();
     login->hide();
     login->show();
     EXPECT_EQ(login->PwdTxt->text(), "pw");
     EXPECT_FALSE(login->LoginBtn->isEnabled());
+    answered.open();
 }
 
 TEST_F(LoginFrmTest, EveryStartWithAConfigurationFileAddsItsProfileAgain)

@@ -7,6 +7,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "LogCatcher.h"
 #include "ModalWindows.h"
 #include "OpenRecorder.h"
 #include "RequestsSettled.h"
@@ -202,12 +203,14 @@ TEST_F(MDTRecordCommandsTest, SourceDocumentsHandsTheCheckedRecordsToTheMainWind
     grid().setChecked(row(1003), false);
     grid().setChecked(row(1005), false);
     focus(1002);
+    LogCatcher log("stavlin.client.mdtrecs.commands");
     commands().PUMSourceDocsClick();
     EXPECT_EQ(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, kClientKey, QStringLiteral("SourceDocsMDTID")),
               "1002");
-    // A window message sent would travel over a local socket that no later event orders after it,
-    // so only a short wait stands for its delivery.
-    QTest::qWait(50);
+    // A message sent would travel over a local socket that no later event is ordered after, so no
+    // wait could show it never came: the command's own word that it sent none is what tells.
+    EXPECT_TRUE(log.texts().join(u'\n').contains(QLatin1String("No main window is published")))
+        << log.texts().join(u'\n').toStdString();
     EXPECT_EQ(received.size(), 1);
 }
 

@@ -169,12 +169,14 @@ TEST_F(MDTRecordEntryTest, AWorkflowDropDownDuringTheSaveLeavesTheSaveItsReply)
     entry->CreateMDTRecord(&caller, true, false);
     TSVMDTCIUIFrm& form = ready();
     field<TSVTxt>(form, "Txt201")->SetText(QStringLiteral("Lise Meitner"));
+    const FakeGate saved;
     server.reply(TKWMethod::MethodCreateMDTRecord,
-                 FakeReply::ok(QStringLiteral("Columns\r\n9001,Lise Meitner")).delay(std::chrono::milliseconds(300)));
+                 FakeReply::ok(QStringLiteral("Columns\r\n9001,Lise Meitner")).heldUntil(saved));
     form.OKBtn->click();
     waitFor(TKWMethod::MethodCreateMDTRecord);
     form.RWFCBDropDown();
     waitFor(TKWMethod::MethodEnumRWFs);
+    saved.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return completions.size() == 1; }, kWait));
     EXPECT_EQ(completions.value(0).Action, TSVAction::ActionCreate);
     EXPECT_TRUE(completions.value(0).Text.contains(u"9001"));

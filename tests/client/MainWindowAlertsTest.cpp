@@ -291,7 +291,8 @@ TEST_F(MainWindowAlertsTest, ASavedSearchThatLooksRecordsUpFirstRunsItsLookupAnd
     // The user's own run of the saved search silences an alert lookup still out on the form's
     // component: the alert run ends and the next alert may run.
     now += 60 * kMinute;
-    server.replyOnce(TKWMethod::MethodGetMDTRecords, FakeReply::ok("\x01").delay(std::chrono::seconds(5)));
+    // Never opened: the alert's lookup is still out when the user runs the search.
+    server.replyOnce(TKWMethod::MethodGetMDTRecords, FakeReply::ok("\x01").heldUntil(FakeGate()));
     alerts->TimerTimer();
     ASSERT_TRUE(alerts->Busy());
     ASSERT_TRUE(QTest::qWaitFor(
@@ -311,15 +312,17 @@ TEST_F(MainWindowAlertsTest, AnAlertDueWhileTheUsersLookupIsOutWaitsForItAndRuns
     const TDateTime neverRun = entry.Alert.LastRun;
     const auto lookups = [&] { return server.requestsFor(TKWMethod::MethodGetMDTRecords).size(); };
 
-    // The user runs the saved search; its lookup takes a while.
+    // The user runs the saved search; its lookup is held while the alert falls due.
+    const FakeGate looked;
     server.replyOnce(TKWMethod::MethodGetMDTRecords,
-                     FakeReply::ok(WriteCommaText({WriteCommaText({"1001", "A"})})).delay(std::chrono::milliseconds(800)));
+                     FakeReply::ok(WriteCommaText({WriteCommaText({"1001", "A"})})).heldUntil(looked));
     main.Features().SavedSearches().ExecuteSavedSearchClick(TSavedSearchSender::Toolbar, index);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookups() == 1; }, kWait));
     now += kMinute;
     alerts->TimerTimer();
     EXPECT_FALSE(alerts->Busy());
     EXPECT_EQ(entry.Alert.LastRun, neverRun) << "the alert stays due";
+    looked.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusLbl->text() == QLatin1String("Idle..."); }, kWait));
     EXPECT_EQ(lookups(), 1);
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetRecordsList).isEmpty());
@@ -391,7 +394,8 @@ TEST_F(MainWindowAlertsTest, SavedSearchesReadAnewAtALoginGiveUpTheRunningAlert)
     }
     alerts->show();
     now += kMinute;
-    server.replyOnce(TKWMethod::MethodGetRecordsList, FakeReply::ok("1").delay(std::chrono::seconds(5)));
+    // Never opened: the alert's run is still out when the login is refreshed.
+    server.replyOnce(TKWMethod::MethodGetRecordsList, FakeReply::ok("1").heldUntil(FakeGate()));
     alerts->TimerTimer();
     ASSERT_TRUE(alerts->Busy());
 

@@ -43,10 +43,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QThread>
 #include <QWindow>
 
-#include <atomic>
 #include <optional>
 #include <ostream>
 
@@ -365,27 +363,23 @@ TEST_F(MainWindowLoginTest, AHandoffSearchArrivingDuringTheLoginRunsAfterIt)
     QStringList items = sessionItems(server.port());
     items[64] = QStringLiteral("1");
     server.reply(TKWMethod::MethodGetClientDetails, FakeReply::ok(WriteCommaText(items)));
-    std::atomic<bool> downloadAsked = false;
-    std::atomic<bool> handoffSent = false;
-    server.respond(TKWMethod::MethodGetSavedSearches, [&](const FakeRequest&) {
-        downloadAsked = true;
-        for (int waited = 0; !handoffSent && waited < kWait; waited += 5)
-            QThread::msleep(5);
-        return FakeReply::ok("zip");
-    });
+    const FakeGate downloaded;
+    server.reply(TKWMethod::MethodGetSavedSearches, FakeReply::ok("zip").heldUntil(downloaded));
+    bool handoffSent = false;
     saveProfile(server.port(), QStringLiteral("Records"));
     TMainFrm& main = createWindow(Login::Opens);
     QList<bool> searchesRunDuringTheLogin;
     main.Messages.Host.RunHandoffSearch = [&] { searchesRunDuringTheLogin << IsApplyingLoginReply(); };
     QTimer handoff;
     QObject::connect(&handoff, &QTimer::timeout, [&] {
-        if (!downloadAsked || handoffSent)
+        if (server.requestsFor(TKWMethod::MethodGetSavedSearches).isEmpty() || handoffSent)
             return;
         platform::WindowMessage search;
         search.message = WM_SV_CAMPUSVUE_SEARCH;
         search.values.insert(QStringLiteral("CVSID"), QStringLiteral("S-1"));
         main.Endpoint->OnMessage(search);
         handoffSent = true;
+        downloaded.open();
     });
     handoff.start(5);
     main.show();

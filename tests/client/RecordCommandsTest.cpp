@@ -474,12 +474,14 @@ TEST_F(RecordCommandsTest, ACommandTakingTheComponentBeforeTheCopysReplyEndsTheC
     show("0", {RecordRow("20", "Memo", "Loose")});
     select(20);
     commands().Popup.DroppedFile = writeFile("in/a.pdf", "%PDF");
-    server.reply(84, FakeReply::ok(WriteCommaText({"0", "30", ""})).delay(std::chrono::milliseconds(300)));
+    const FakeGate copied;
+    server.reply(84, FakeReply::ok(WriteCommaText({"0", "30", ""})).heldUntil(copied));
     ASSERT_TRUE(commands().Invoke("DragDropPUMCreateDescendantRecordWithoutEntryForm"));
     ASSERT_TRUE(server.waitForRequests(1));
     dialogs.answer(platform::Answer::Yes);
 
     run("PUMModifySFApply", 338);
+    copied.open();
 
     EXPECT_TRUE(window->PendingInsert().PendingInsertFile.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() == 2; }, kWait));

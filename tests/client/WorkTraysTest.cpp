@@ -518,10 +518,11 @@ TEST_F(DrawerCheckInTest, AFailedDocumentOrAnotherTabEndsTheBatchEarly)
     const BatchCase kCases[] = {{"a failure", true, true}, {"another tab", false, false}};
     for (const BatchCase& c : kCases) {
         SCOPED_TRACE(c.name);
+        const FakeGate answered;
         server.replyOnce(TKWMethod::MethodCheckInModify,
                          (c.fails ? FakeReply::status("HTTP/1.1 499 Record Locked")
                                   : FakeReply::ok(WriteCommaText({"3", "1"})))
-                             .delay(std::chrono::milliseconds(300)));
+                             .heldUntil(answered));
         const qsizetype before = server.requestsFor(TKWMethod::MethodCheckInModify).size();
         window->show();
         window->PC->setCurrentIndex(2);
@@ -535,6 +536,7 @@ TEST_F(DrawerCheckInTest, AFailedDocumentOrAnotherTabEndsTheBatchEarly)
             [&] { return server.requestsFor(TKWMethod::MethodCheckInModify).size() > before; }, 20000));
         if (!c.fails)
             window->PC->setCurrentIndex(0);
+        answered.open();
         ASSERT_TRUE(RequestsSettled());
         EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckInModify).size(), before + 1);
         EXPECT_EQ(window->isVisible(), c.windowStays);
