@@ -274,7 +274,8 @@ TEST_F(SVLUSTest, EnterOnAButtonDefaultControlOpensThePickerAndLoadingSwallowsKe
     QTest::keyClick(lus->ComboBox, Qt::Key_Return);
     EXPECT_EQ(picks, 1);
 
-    server.reply(TKWMethod::MethodEnumUDFLUSLUIs, FakeReply::ok("Elm").delay(std::chrono::milliseconds(300)));
+    const FakeGate rows;
+    server.reply(TKWMethod::MethodEnumUDFLUSLUIs, FakeReply::ok("Elm").heldUntil(rows));
     lus->Clear();
     EnterControl(lus);
     ASSERT_TRUE(lus->Loading());
@@ -284,6 +285,7 @@ TEST_F(SVLUSTest, EnterOnAButtonDefaultControlOpensThePickerAndLoadingSwallowsKe
     EXPECT_EQ(lus->ComboBox->currentText(), u""_s);
     EXPECT_EQ(picks, 1);
     EXPECT_TRUE(events.isEmpty());
+    rows.open();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !lus->Loading(); }, kWait));
 }
 

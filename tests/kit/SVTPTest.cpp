@@ -302,12 +302,14 @@ TEST_F(SVTPTest, PostParamsGoAsWindows1252CommaTextWithoutFormTypeOrExpect)
 
 TEST_F(SVTPTest, CallerChangingItsListsAfterTheCallDoesNotChangeTheRequest)
 {
-    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok().delay(100ms));
+    const FakeGate gate;
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok().heldUntil(gate));
     tp->PostParams = {QStringLiteral("1")};
     tp->Server.RequestHeaders = {QStringLiteral("CRC: 1")};
     tp->GetData();
     tp->PostParams = {QStringLiteral("2")};
     tp->Server.RequestHeaders = {QStringLiteral("CRC: 2")};
+    gate.open();
     RunToEvent();
     EXPECT_EQ(server.requests().first().postParams(), QStringList{"1"});
     EXPECT_EQ(server.requests().first().header(u"CRC"), u"1");

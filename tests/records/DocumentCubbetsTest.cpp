@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -136,7 +135,8 @@ TEST_F(DocumentCubbetsTest, ANodesServerPathIsItsDriveAndTheFolderNamesBelowIt)
 TEST_F(DocumentCubbetsTest, OpeningAFolderAfterOKLeavesTheCreateRunning)
 {
     server.reply(TKWMethod::MethodEnumSubDirs, FakeReply::ok(WriteListReply({{"Data", "0"}})));
-    server.reply(TKWMethod::MethodCreateDC, FakeReply::ok("77,Archive,C:").delay(300ms));
+    const FakeGate create;
+    server.reply(TKWMethod::MethodCreateDC, FakeReply::ok("77,Archive,C:").heldUntil(create));
     record->CreateDC(&caller, true, false);
     AwaitDrives();
     form().TV->setCurrentItem(drive(0));
@@ -144,6 +144,7 @@ TEST_F(DocumentCubbetsTest, OpeningAFolderAfterOKLeavesTheCreateRunning)
     form().OKBtn->click();
     EXPECT_EQ(form().CancelBtn->text(), "Close");
     Expand(drive(0));
+    create.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, kWait));
     EXPECT_EQ(completions[0], std::pair(-1, TSVAction::ActionCreate));
 }

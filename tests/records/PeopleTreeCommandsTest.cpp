@@ -27,13 +27,10 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QThread>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 namespace {
 
@@ -465,13 +462,11 @@ TEST_F(PeopleTreeCommandsTest, CtrlNCreatesAPersonUnderTheFocusedUnit)
 
 TEST_F(PeopleTreeCommandsTest, DeletingStopsWhereTheUserClosesARecordWindow)
 {
-    std::atomic<bool> closed = false;
-    server.respond(TKWMethod::MethodDeletePerson, [&](const FakeRequest& request) {
+    const FakeGate closed;
+    server.respond(TKWMethod::MethodDeletePerson, [closed](const FakeRequest& request) {
         // The second record window is closed by the user before the server answers.
-        if (request.postParams().value(0) == u"30") {
-            for (int waited = 0; !closed && waited < kWait; waited += 5)
-                QThread::msleep(5);
-        }
+        if (request.postParams().value(0) == u"30")
+            return FakeReply::ok().heldUntil(closed);
         return FakeReply::ok();
     });
     Load();
@@ -481,7 +476,7 @@ TEST_F(PeopleTreeCommandsTest, DeletingStopsWhereTheUserClosesARecordWindow)
     WhenReady([&] { return server.requestsFor(TKWMethod::MethodDeletePerson).size() == 2 && recordWindow(); },
               [&] {
                   recordWindow()->CancelBtn->click();
-                  closed = true;
+                  closed.open();
               });
     tree().setFocus();
     QTest::keyClick(&tree(), Qt::Key_Delete);

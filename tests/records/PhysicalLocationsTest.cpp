@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
@@ -72,7 +70,8 @@ TEST_F(PhysicalLocationsTest, TheNameTakesFiftyCharactersAtMost)
 
 TEST_F(PhysicalLocationsTest, CloseDuringACreateHidesWithIgnoreAndTheReplyStillReports)
 {
-    server.reply(TKWMethod::MethodCreatePL, FakeReply::ok("77,Cellar").delay(300ms));
+    const FakeGate create;
+    server.reply(TKWMethod::MethodCreatePL, FakeReply::ok("77,Cellar").heldUntil(create));
     WhenShown([](TSVPLUIFrm& form) {
         QTest::keyClicks(form.NameTxt, "Cellar");
         form.OKBtn->click();
@@ -80,6 +79,7 @@ TEST_F(PhysicalLocationsTest, CloseDuringACreateHidesWithIgnoreAndTheReplyStillR
     });
     EXPECT_EQ(record->CreatePL(&caller, true, true), mrIgnore);
     EXPECT_FALSE(form().isVisible());
+    create.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completions.isEmpty(); }, kWait));
     // The request carries the ID of no record yet; the new ID is in the reply text the list reads.
     EXPECT_EQ(completions[0], std::pair(-1, TSVAction::ActionCreate));

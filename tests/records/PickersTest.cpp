@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
@@ -141,12 +139,15 @@ TEST_F(PickersTest, AnEmptyTopLevelConfirmsWithoutANodeAndRaisesNoCompletion)
 
 TEST_F(PickersTest, EnterWhileTheContainersLoadStopsTheRequestAndCancels)
 {
-    server.reply(TKWMethod::MethodEnumContainers, FakeReply::ok(kNoRows).delay(2s));
+    const FakeGate gate;
+    server.reply(TKWMethod::MethodEnumContainers, FakeReply::ok(kNoRows).heldUntil(gate));
     TSVContainers picker(owner.get());
     int cancelled = 0;
     picker.OnCancelled = [&] { ++cancelled; };
     WhenShown(picker, [](TSVPickerUIFrm& form) { QTest::keyClick(form.FTV, Qt::Key_Return); });
     EXPECT_EQ(picker.EnumContainers(&caller, "0", true, true), mrCancel);
+    gate.open();
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(cancelled, 1);
 }
 

@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
@@ -118,10 +116,12 @@ TEST_F(RecordComponentTest, HiddenCreateSendsNothingAndTwoGetsShareOneWindow)
 
 TEST_F(RecordComponentTest, DestroyingTheComponentWhileItsRequestRunsRaisesNothing)
 {
-    server.reply(TKWMethod::MethodGetSL, FakeReply::ok("Late,1").delay(300ms));
+    const FakeGate gate;
+    server.reply(TKWMethod::MethodGetSL, FakeReply::ok("Late,1").heldUntil(gate));
     record->GetSL("1", &caller, false, false);
     ASSERT_TRUE(server.waitForRequests(1));
     delete record;
+    gate.open();
     ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(completions.isEmpty());
 }
@@ -139,23 +139,28 @@ TEST_F(RecordComponentTest, ModalDeleteReturnsOkOnceTheServerConfirms)
 
 TEST_F(RecordComponentTest, CancelDuringADeleteReturnsIgnoreAndTheDeletionStillReports)
 {
-    server.reply(TKWMethod::MethodDeleteSL, FakeReply::ok().delay(300ms));
+    const FakeGate gate;
+    server.reply(TKWMethod::MethodDeleteSL, FakeReply::ok().heldUntil(gate));
     WhenShown([](TSVSLUIFrm& form) { form.CancelBtn->click(); });
     EXPECT_EQ(record->DeleteSL("5", &caller, true, true), mrIgnore);
+    gate.open();
     ASSERT_TRUE(WaitForCompletions(1));
     EXPECT_EQ(completions[0].action, TSVAction::ActionDelete);
 }
 
 TEST_F(RecordComponentTest, ClosingBeforeOKStopsTheGetButClosingAfterOKLetsTheModifyFinish)
 {
-    server.reply(TKWMethod::MethodGetSL, FakeReply::ok("Slow,1").delay(300ms));
+    const FakeGate get;
+    server.reply(TKWMethod::MethodGetSL, FakeReply::ok("Slow,1").heldUntil(get));
     WhenShown([](TSVSLUIFrm& form) { form.close(); });
     EXPECT_EQ(record->GetSL("3", &caller, true, true), mrCancel);
+    get.open();
     ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(completions.isEmpty());
 
     server.reply(TKWMethod::MethodGetSL, FakeReply::ok("Slow,1"));
-    server.reply(TKWMethod::MethodModifySL, FakeReply::ok("Quick,2").delay(300ms));
+    const FakeGate modify;
+    server.reply(TKWMethod::MethodModifySL, FakeReply::ok("Quick,2").heldUntil(modify));
     WhenShown([](TSVSLUIFrm& form) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return form.OKBtn->isEnabled(); }, kWait));
         form.OKBtn->click();
@@ -163,6 +168,7 @@ TEST_F(RecordComponentTest, ClosingBeforeOKStopsTheGetButClosingAfterOKLetsTheMo
         form.close();
     });
     EXPECT_EQ(record->GetSL("3", &caller, true, true), mrIgnore);
+    modify.open();
     ASSERT_TRUE(WaitForCompletions(2));
     EXPECT_EQ(completions[1].action, TSVAction::ActionModify);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifySL).value(0).postParams(), (QStringList{"3", "Slow", "1"}));

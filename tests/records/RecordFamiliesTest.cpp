@@ -17,6 +17,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "RequestsSettled.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -28,11 +29,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -210,7 +207,8 @@ TEST_P(RecordFamiliesTest, ModalPickerHandsBackCheckedRowsElseTheFocusedRow)
 
 TEST_P(RecordFamiliesTest, PickerCancelledWhileLoadingStopsTheRequest)
 {
-    server.reply(family().MethodEnum, FakeReply::ok(WriteListReply(GetParam().rows)).delay(2s));
+    const FakeGate gate;
+    server.reply(family().MethodEnum, FakeReply::ok(WriteListReply(GetParam().rows)).heldUntil(gate));
     list = GetParam().newList(owner.get());
     int cancelled = 0;
     list->OnCancelled = [&] { ++cancelled; };
@@ -218,6 +216,8 @@ TEST_P(RecordFamiliesTest, PickerCancelledWhileLoadingStopsTheRequest)
     WhenReady([&] { return list->Form() && list->Form()->isVisible(); },
               [&] { QTest::keyClick(list->Items(), Qt::Key_Escape); });
     EXPECT_EQ(GetParam().enumerate(*list, &caller, true, true), mrCancel);
+    gate.open();
+    ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(grid().rowCount(), 0);
 }
@@ -319,13 +319,11 @@ TEST_P(RecordFamiliesTest, MultiDeleteWalksBottomUpAndStopsWhenAWindowIsClosed)
     const qint64 first = GetParam().rows[0][0].toLongLong();
     const qint64 second = GetParam().rows[1][0].toLongLong();
     const qint64 third = GetParam().rows[2][0].toLongLong();
-    std::atomic<bool> closed = false;
-    server.respond(family().MethodDelete, [&](const FakeRequest& request) {
+    const FakeGate closed;
+    server.respond(family().MethodDelete, [second, closed](const FakeRequest& request) {
         // The second record window is closed by the user before the server answers.
-        if (request.postParams().value(0) == QString::number(second)) {
-            for (int waited = 0; !closed && waited < kWait; waited += 5)
-                std::this_thread::sleep_for(5ms);
-        }
+        if (request.postParams().value(0) == QString::number(second))
+            return FakeReply::ok().heldUntil(closed);
         return FakeReply::ok();
     });
     QTest::keyClick(list->Items(), Qt::Key_A, Qt::ControlModifier);
@@ -334,7 +332,7 @@ TEST_P(RecordFamiliesTest, MultiDeleteWalksBottomUpAndStopsWhenAWindowIsClosed)
     WhenReady([&] { return server.requestsFor(family().MethodDelete).size() == 2 && RecordWindow(); },
               [&] {
                   RecordWindow()->CancelBtn->click();
-                  closed = true;
+                  closed.open();
               });
     QTest::keyClick(list->Items(), Qt::Key_Delete);
 

@@ -146,7 +146,7 @@ TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileWhole)
     const QString index = WriteOldFile(QStringLiteral("Profiles/flags.csv"), "1,A\n2,B\n3,C\n");
     auto lines = std::make_shared<std::atomic<int>>(0);
     server.respond(338, [lines](const FakeRequest&) {
-        return ++*lines == 1 ? FakeReply::ok("1") : FakeReply::ok("1").delay(std::chrono::seconds(60));
+        return ++*lines == 1 ? FakeReply::ok("1") : FakeReply::ok("1").heldUntil(FakeGate());
     });
     LogIn();
     window->SetStopGrace(std::chrono::milliseconds(100));

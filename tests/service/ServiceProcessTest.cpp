@@ -11,14 +11,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
 
 namespace {
@@ -79,8 +78,31 @@ protected:
         return path;
     }
 
+    // Waits until the program has sent a request for `method`.
+    bool waitForRequestFor(int method)
+    {
+        while (server.requestsFor(method).isEmpty()) {
+            if (!server.waitForRequests(server.requests().size() + 1))
+                return false;
+        }
+        return true;
+    }
+
+    // Waits until the program has written `text`; what it wrote stays in `output`.
+    bool waitForOutput(const QByteArray& text)
+    {
+        const QDeadlineTimer deadline(20'000);
+        while (!output.contains(text)) {
+            if (!process.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+            output += process.readAll();
+        }
+        return true;
+    }
+
     FakeServer server;
     QProcess process;
+    QByteArray output;
 };
 
 TEST_F(ServiceProcessTest, StartedByHandItEndsAtOnceWithAnErrorLine)
@@ -99,17 +121,18 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
     const QString path = watchScansWithASettledFile();
     writeFile(QStringLiteral("Scans/Invoices/b.pdf"), "%PDF-1.4");
 
-    std::atomic<qint64> pid = 0;
-    server.respond(53, [&pid](const FakeRequest&) {
-        ::kill(pid_t(pid.load()), SIGTERM);
-        return FakeReply::ok(WriteCommaText({"0", "7001"})).delay(std::chrono::milliseconds(500));
-    });
+    const FakeGate stopping;
+    server.reply(53, FakeReply::ok(WriteCommaText({"0", "7001"})).heldUntil(stopping));
     process.setArguments({QStringLiteral("--foreground")});
     process.start();
     ASSERT_TRUE(process.waitForStarted());
-    pid = process.processId();
-    ASSERT_TRUE(process.waitForFinished(60'000)) << process.readAll().constData();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    ASSERT_TRUE(waitForRequestFor(53)) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(waitForOutput("Stopping")) << output.constData();
+    stopping.open();
+    ASSERT_TRUE(process.waitForFinished(60'000)) << output.constData();
+    output += process.readAll();
+    EXPECT_EQ(process.exitCode(), 0) << output.constData();
     EXPECT_EQ(server.requestsFor(53).size(), 1);
     EXPECT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -124,15 +147,12 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
 TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoonAndLeavesTheFile)
 {
     const QString path = watchScansWithASettledFile();
-    std::atomic<qint64> pid = 0;
-    server.respond(1, [&pid](const FakeRequest&) {
-        ::kill(pid_t(pid.load()), SIGTERM);
-        return FakeReply::ok().delay(std::chrono::minutes(2));
-    });
+    server.reply(1, FakeReply::ok().heldUntil(FakeGate()));
     process.setArguments({QStringLiteral("--foreground")});
     process.start();
     ASSERT_TRUE(process.waitForStarted());
-    pid = process.processId();
+    ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30'000)) << process.readAll().constData();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
@@ -153,12 +173,9 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     const QString path = watchScansWithASettledFile();
     process.setArguments({QStringLiteral("--foreground")});
 
-    std::atomic<qint64> pid = 0;
     server.reply(53, FakeReply::ok(WriteCommaText({"0", "7001"})));
-    server.respond(1, [&pid](const FakeRequest&) {
-        ::kill(pid_t(pid.load()), SIGKILL);
-        return FakeReply::ok().delay(std::chrono::milliseconds(500));
-    });
+    const FakeGate killed;
+    server.reply(1, FakeReply::ok().heldUntil(killed));
     server.respond(91, [this](const FakeRequest& Request) {
         qint64 held = 0;
         for (const FakeRequest& upload : server.requestsFor(1)) {
@@ -169,8 +186,10 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     });
     process.start();
     ASSERT_TRUE(process.waitForStarted());
-    pid = process.processId();
+    ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(60'000)) << process.readAll().constData();
+    killed.open();
     ASSERT_EQ(process.exitStatus(), QProcess::CrashExit);
     ASSERT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_TRUE(QFileInfo::exists(path));

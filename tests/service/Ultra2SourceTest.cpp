@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <iterator>
+
 using namespace service;
 
 namespace {
@@ -145,16 +147,21 @@ TEST_F(Ultra2SourceTest, TheLookupsStatusCountsTheFilesOfThePass)
     StoreUltra2(kClientOnly);
     WriteOldFile(QStringLiteral("Ultra2/12345_a.pdf"));
     WriteOldFile(QStringLiteral("Ultra2/12345_b.pdf"));
-    for (int i = 0; i < 2; ++i)
-        server.replyOnce(162, FakeReply::ok("901").delay(std::chrono::milliseconds(300)));
+    // Each lookup's reply waits until its status has been seen.
+    const FakeGate lookups[2];
+    for (const FakeGate& lookup : lookups)
+        server.replyOnce(162, FakeReply::ok("901").heldUntil(lookup));
     LogIn();
     loginRequests = server.requests().size();
     QStringList shown;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const QString text = Tab()->StatusLbl->text();
-        if (text.contains(u"MDT Lookup") && !shown.contains(text))
+        if (text.contains(u"MDT Lookup") && !shown.contains(text)) {
             shown.append(text);
+            if (shown.size() <= qsizetype(std::size(lookups)))
+                lookups[shown.size() - 1].open();
+        }
     });
     watch.start(20);
     Pass();

@@ -152,12 +152,14 @@ TEST_F(UploadSourceTest, AFileLeftInPlaceIsTriedAgainOnlyAPollIntervalAfterItsFa
 {
     StoreTab(QStringLiteral("Upload"), {kByPrimary});
     const QString path = WriteOldFile(QStringLiteral("Upload/Invoices_99999.pdf"));
-    OpenWindow().SetPollInterval(1);
+    // The next pass comes surely within this interval, however slow the machine; the file is older.
+    OpenWindow().SetPollInterval(30);
     LogInAndPass();
     EXPECT_EQ(SentOf(162).size(), 1);
     Pass();
     EXPECT_EQ(SentOf(162).size(), 1);
     EXPECT_EQ(Upload()->Vars.FileQueue, QStringList({path}));
+    window->SetPollInterval(1);
     QThread::msleep(1100);
     Pass();
     EXPECT_EQ(SentOf(162).size(), 2);
