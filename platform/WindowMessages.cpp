@@ -310,6 +310,15 @@ QString WindowMessageEndpoint::endpointName() const
     return path_;
 }
 
+void WindowMessageEndpoint::setLimits(const WindowMessageEndpointLimits& limits)
+{
+    limits_ = limits;
+    for (const auto& [socket, connection] : reading_) {
+        connection.idle->setInterval(limits_.idleMs);
+        connection.idle->start();
+    }
+}
+
 void WindowMessageEndpoint::takeConnection(qintptr descriptor)
 {
     const std::optional<uid_t> peer = peerUserId(descriptor);

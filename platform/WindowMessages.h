@@ -110,8 +110,9 @@ public:
     // listen there again; "" once closed or when listen failed.
     QString endpointName() const;
 
-    // For tests: smaller bounds than the defaults, for the connections that come after.
-    void setLimits(const WindowMessageEndpointLimits& limits) { limits_ = limits; }
+    // For tests: other bounds than the defaults, for the connections that come after; the idle
+    // bound starts again at once for the connections being read.
+    void setLimits(const WindowMessageEndpointLimits& limits);
 
     std::function<void(const WindowMessage&)> OnMessage;
     // Asked first for a message whose sender waits for an answer: why it is refused, "" when it is

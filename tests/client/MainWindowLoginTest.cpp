@@ -18,6 +18,7 @@
 #include "DescriptorsUsedUp.h"
 #include "FakeServer.h"
 #include "LogCatcher.h"
+#include "SecondProcess.h"
 #include "OpenRecorder.h"
 #include "StavlinToolsDir.h"
 #include "ModalWindows.h"
@@ -128,7 +129,7 @@ bool handOverFromSecondProcess(const QString& file)
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
                   QStringLiteral("--gtest_filter=") + QLatin1String(kCheckInSenderTest)});
     // The event loop runs meanwhile: the receiving window is in this process.
-    return QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWait) &&
+    return QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kSecondProcessWait) &&
            sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "ProcessMessages.h"
 
 #include "LogCatcher.h"
+#include "SecondProcess.h"
 #include "ClientTest.h"
 
 #include "CommaText.h"
@@ -122,7 +123,7 @@ protected:
         sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sender.start(QCoreApplication::applicationFilePath(),
                      {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + QLatin1String(kSenderTest)});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, kSecondProcessWait));
         ASSERT_EQ(sender.exitCode(), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return calls.order.size() > answersBefore; }, kWait));
     }

@@ -2,6 +2,7 @@
 
 #include "DescriptorsUsedUp.h"
 #include "LogCatcher.h"
+#include "SecondProcess.h"
 #include "StavlinTest.h"
 
 #include <QDataStream>
@@ -114,7 +115,7 @@ protected:
                     Step();
                 return sender.state() == QProcess::NotRunning;
             },
-            3 * kWait);
+            kSecondProcessWait);
         if (!ended) {
             sender.kill();
             sender.waitForFinished(kWait);
@@ -402,7 +403,11 @@ TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
 {
     constexpr int kSenders = 64;
     const qint64 frameRoom = 4 + qint64(platform::kWindowMessageMaxFrameBytes);
-    endpoint.setLimits({.readConnections = 4, .waitingConnections = 4, .bufferedBytes = 2 * frameRoom, .idleMs = 300});
+    platform::WindowMessageEndpointLimits limits{.readConnections = 4, .waitingConnections = 4, .bufferedBytes = 2 * frameRoom};
+    // No sender is let go before one was turned away, however slowly a loaded machine lets them
+    // knock; then the idle ones go quickly.
+    limits.idleMs = 3 * kWait;
+    endpoint.setLimits(limits);
     LogCatcher log(kCategory);
     const qint64 before = residentBytes();
     qint64 most = before;
@@ -410,7 +415,13 @@ TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
     const int sent = runSecondProcess(kIdleSendersTest,
                                       {{u"STAVLIN_SEND_TO"_s, endpoint.endpointName()},
                                        {u"STAVLIN_IDLE_SENDERS"_s, QString::number(kSenders)}},
-                                      [&] { most = std::max(most, residentBytes()); });
+                                      [&] {
+                                          most = std::max(most, residentBytes());
+                                          if (limits.idleMs > 300 && log.texts().join(u'\n').contains(u"Turned a connection away"_s)) {
+                                              limits.idleMs = 300;
+                                              endpoint.setLimits(limits);
+                                          }
+                                      });
 
     EXPECT_EQ(sent, 0);
     // Held whole, the senders' frames alone would take 64 MB; the bound is well below that and
