@@ -310,6 +310,9 @@ TEST_F(MainWindowAlertsTest, AnAlertDueWhileTheUsersLookupIsOutWaitsForItAndRuns
     ASSERT_GE(index, 0);
     TKWTBSS& entry = main.Features().SavedSearches().SavedSearchButtons[index];
     const TDateTime neverRun = entry.Alert.LastRun;
+    // The test gives the ticks itself: the window's own timer would run the due alert whenever a
+    // wait below lets the loop run long enough, as a loaded machine does.
+    alerts->Timer->stop();
     const auto lookups = [&] { return server.requestsFor(TKWMethod::MethodGetMDTRecords).size(); };
 
     // The user runs the saved search; its lookup is held while the alert falls due.
