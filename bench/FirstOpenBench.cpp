@@ -98,7 +98,6 @@ double RunSide(const char* Side, const QString& Folder, const QString& Home)
 
 void BM_FirstOpen(benchmark::State& State)
 {
-    enum { Viewer, Bare };
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/FirstOpenBench-XXXXXX"));
     const QString exportFolder = folder.filePath(QStringLiteral("export"));
     QDir().mkpath(exportFolder);
@@ -114,11 +113,7 @@ void BM_FirstOpen(benchmark::State& State)
                                             [&] { return RunSide(kBareSide, exportFolder, bareHome); }});
         State.counters["records"] = kRecords;
         State.counters["rounds"] = kRounds;
-        bench::Report(State, "open_ms", rounds.Of(Viewer), 1e3);
-        bench::Report(State, "bare_ms", rounds.Of(Bare), 1e3);
-        const bench::Spread ratio = rounds.Ratio(Viewer, Bare);
-        bench::Report(State, "open_over_bare", ratio);
-        State.counters["goal_met"] = ratio.median <= 2 ? 1 : 0;
+        bench::ReportAgainstBare(State, rounds, "open_ms", "open_over_bare", 2);
     }
 }
 

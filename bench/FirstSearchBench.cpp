@@ -17,7 +17,6 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "Dialogs.h"
-#include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
@@ -57,23 +56,6 @@ void QuietLogs()
     QLoggingCategory::setFilterRules(QStringLiteral("stavlin.*.debug=false\nstavlin.*.info=false"));
 }
 
-// The profile the login dialog would have made current, and the main component it connected to
-// the server.
-void LogInAs(std::uint16_t Port, TSVTP& TP)
-{
-    CurrentProfile = {};
-    CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(Port);
-    CurrentProfile.Host = QStringLiteral("127.0.0.1");
-    CurrentProfile.Port = Port;
-    CurrentProfile.DB = QStringLiteral("Records");
-    CurrentProfile.UN = QStringLiteral("ann");
-    CurrentProfile.LoginPending = true;
-    TP.Server.Server = CurrentProfile.Host;
-    TP.Server.Port = Port;
-    TP.Login.DB = CurrentProfile.DB;
-    TP.Login.UN = CurrentProfile.UN;
-}
-
 // The client: its main window as the program shows it, logged in with the sample session (whose
 // leftover requests are let end first), the search options' list mode chosen, then a keyword
 // search sent by the Return key, timed to the results tree's first paint.
@@ -87,7 +69,7 @@ int RunClientSide(int argc, char** argv, std::uint16_t Port)
     main.ShowLogin = {};
     main.show();
     QCoreApplication::processEvents();
-    LogInAs(Port, *main.TP);
+    SelectSampleSessionProfile(Port, *main.TP);
     TKWSessionSettings settings;
     settings.Version = QStringLiteral("1.0.0.0");
     HandleLoginReply(SampleSessionItems(Port), SampleSessionHeaders(), *main.TP, main, settings);
@@ -147,7 +129,6 @@ double RunSide(const char* Side, std::uint16_t Port, const QString& Home)
 
 void BM_FirstSearch(benchmark::State& State)
 {
-    enum { Client, Bare };
     FakeServer server;
     server.reply(TKWMethod::MethodGetRecordsList, FakeReply::ok(bench::SearchReplyBytes(kRows)));
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/FirstSearchBench-XXXXXX"));
@@ -159,11 +140,7 @@ void BM_FirstSearch(benchmark::State& State)
                                             [&] { return RunSide(kBareSide, server.port(), bareHome); }});
         State.counters["rows"] = kRows;
         State.counters["rounds"] = kRounds;
-        bench::Report(State, "search_ms", rounds.Of(Client), 1e3);
-        bench::Report(State, "bare_ms", rounds.Of(Bare), 1e3);
-        const bench::Spread ratio = rounds.Ratio(Client, Bare);
-        bench::Report(State, "search_over_bare", ratio);
-        State.counters["goal_met"] = ratio.median <= 2 ? 1 : 0;
+        bench::ReportAgainstBare(State, rounds, "search_ms", "search_over_bare", 2);
     }
 }
 

@@ -15,9 +15,7 @@
 #include "SessionReply.h"
 
 #include "Dialogs.h"
-#include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
-#include "SVTP.h"
 
 #include "FakeServer.h"
 #include "RequestsSettled.h"
@@ -59,23 +57,6 @@ void freshSettingsStore(int login)
     TKWRegGetValueString(platform::RegistryRoot::CurrentUser, QStringLiteral("Software"), QStringLiteral("Opened"));
 }
 
-// The profile the login dialog would have made current, and the main component it connected to
-// the server.
-void logInAs(std::uint16_t Port, TSVTP& TP)
-{
-    CurrentProfile = {};
-    CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(Port);
-    CurrentProfile.Host = QStringLiteral("127.0.0.1");
-    CurrentProfile.Port = Port;
-    CurrentProfile.DB = QStringLiteral("Records");
-    CurrentProfile.UN = QStringLiteral("ann");
-    CurrentProfile.LoginPending = true;
-    TP.Server.Server = CurrentProfile.Host;
-    TP.Server.Port = Port;
-    TP.Login.DB = CurrentProfile.DB;
-    TP.Login.UN = CurrentProfile.UN;
-}
-
 // What the reply leaves to the event loop (posted events, zero-time timers, deferred deletes) is
 // part of the login a user waits for: the loop runs until a zero-time timer set after the reply fires.
 void finishDeferredWork()
@@ -112,7 +93,7 @@ void BM_ApplyLoginReply(benchmark::State& state)
     int login = 0;
     for (auto _ : state) {
         freshSettingsStore(++login);
-        logInAs(server.port(), *main.TP);
+        SelectSampleSessionProfile(server.port(), *main.TP);
         const double wallStart = wallSeconds();
         const double cpuStart = threadCpuSeconds();
         HandleLoginReply(items, headers, *main.TP, main, settings);

@@ -97,11 +97,7 @@ void BM_StartToLoginWindow(benchmark::State& State)
     for (auto _ : State) {
         const bench::Rounds rounds =
             bench::RunInterleaved(kRounds, {[&] { return StartClient(clientHome); }, [&] { return StartBare(bareHome); }});
-        bench::Report(State, "start_ms", rounds.Of(0), 1e3);
-        bench::Report(State, "bare_ms", rounds.Of(1), 1e3);
-        const bench::Spread ratio = rounds.Ratio(0, 1);
-        bench::Report(State, "start_over_bare", ratio);
-        State.counters["goal_met"] = ratio.median <= 2 ? 1 : 0;
+        bench::ReportAgainstBare(State, rounds, "start_ms", "start_over_bare", 2);
     }
 }
 

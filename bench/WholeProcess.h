@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <string>
 #include <cstdio>
 
 namespace bench {
@@ -79,6 +80,19 @@ inline double ReportedSeconds(const MarkerLine& Seen, const QByteArray& Marker)
     if (!ok)
         qFatal("no seconds after the marker: %s", Seen.line.constData());
     return seconds;
+}
+
+// Reports the rounds of a program (side 0) against those of the bare program (side 1): each side's
+// median milliseconds with their range ("<ProgramMs>", "bare_ms"), the program's time over the bare
+// one's ("<Ratio>", with its range) and whether its median is at most Goal ("goal_met").
+inline void ReportAgainstBare(benchmark::State& State, const Rounds& Rounds, const std::string& ProgramMs,
+                              const std::string& Ratio, double Goal)
+{
+    Report(State, ProgramMs, Rounds.Of(0), 1e3);
+    Report(State, "bare_ms", Rounds.Of(1), 1e3);
+    const Spread ratio = Rounds.Ratio(0, 1);
+    Report(State, Ratio, ratio);
+    State.counters["goal_met"] = ratio.median <= Goal ? 1 : 0;
 }
 
 // The marker line a side prints, with the seconds it timed itself.

@@ -5,6 +5,9 @@
 #include "SampleBrowser.h"
 #include "SampleRavelbooks.h"
 
+#include "SVTKWProfiles.h"
+#include "SVTP.h"
+
 #include <QList>
 
 namespace {
@@ -72,4 +75,19 @@ FakeReply SampleSessionReply(const QStringList& Items)
         reply = reply.header(line.left(colon), line.mid(colon + 2));
     }
     return reply;
+}
+
+void SelectSampleSessionProfile(std::uint16_t Port, TSVTP& TP)
+{
+    CurrentProfile = {};
+    CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(Port);
+    CurrentProfile.Host = QStringLiteral("127.0.0.1");
+    CurrentProfile.Port = Port;
+    CurrentProfile.DB = QStringLiteral("Records");
+    CurrentProfile.UN = QStringLiteral("ann");
+    CurrentProfile.LoginPending = true;
+    TP.Server.Server = CurrentProfile.Host;
+    TP.Server.Port = Port;
+    TP.Login.DB = CurrentProfile.DB;
+    TP.Login.UN = CurrentProfile.UN;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class FakeReply;
+class TSVTP;
 
 // The session the fake server program gives every login, and that the login benchmark applies: an
 // ordinary user with the everyday rights, dates as "m/d/yyyy" and times as "h:nn AMPM".
@@ -19,3 +20,7 @@ QStringList SampleSessionHeaders();
 
 // The login reply of these items with the sample's header lines.
 FakeReply SampleSessionReply(const QStringList& Items);
+
+// The profile the login dialog would have made current for the sample session on 127.0.0.1 at
+// Port, and TP, the main component, connected to that server.
+void SelectSampleSessionProfile(std::uint16_t Port, TSVTP& TP);
