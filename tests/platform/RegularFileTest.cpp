@@ -65,8 +65,6 @@ const RefusalCase kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Swaps, RegularFileRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-
 // A file from outside is read whole only up to its reader's bound; the bound itself still fits.
 struct BoundCase {
     const char* name;
@@ -98,3 +96,5 @@ const BoundCase kBounds[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, RegularFileBoundTest, ::testing::ValuesIn(kBounds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
