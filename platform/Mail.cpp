@@ -61,22 +61,6 @@ OrError<QString> newAttachmentFolder(const QString& privateFolder)
     return folder.path();
 }
 
-// Copies what Source, open for reading, holds into the new file Target; why not, or "".
-QString copyOpenFile(QFile& Source, const QString& Target)
-{
-    QFile copy(Target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return copy.errorString();
-    while (!Source.atEnd()) {
-        const QByteArray block = Source.read(1 << 20);
-        if (block.isEmpty())
-            return Source.errorString();
-        if (copy.write(block) != block.size())
-            return copy.errorString();
-    }
-    return copy.flush() ? QString() : copy.errorString();
-}
-
 // Each copy gets a numbered subfolder, so two attachments may show the same name.
 OrError<QString> copyAttachment(const MailAttachment& attachment, const QString& folder, int number)
 {
@@ -94,8 +78,11 @@ OrError<QString> copyAttachment(const MailAttachment& attachment, const QString&
     QString refusal = openRegularFile(source, attachment.path);
     if (refusal.isEmpty() && !QDir().mkdir(target.path()))
         refusal = QStringLiteral("no folder for its copy");
+    QFile copy(target.filePath(*fileName));
+    if (refusal.isEmpty() && !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        refusal = copy.errorString();
     if (refusal.isEmpty())
-        refusal = copyOpenFile(source, target.filePath(*fileName));
+        refusal = copyOpenFile(source, copy);
     if (!refusal.isEmpty())
         return failure(MailError::Kind::AttachmentNotCopied,
                        QStringLiteral("The attachment \"%1\" cannot be copied: %2").arg(attachment.path, refusal));

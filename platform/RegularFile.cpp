@@ -83,4 +83,16 @@ BoundedRead readAtMost(QFile& file, qint64 limit)
     return read;
 }
 
+QString copyOpenFile(QFile& source, QFile& target)
+{
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty())
+            return source.errorString();
+        if (target.write(block) != block.size())
+            return target.errorString();
+    }
+    return target.flush() ? QString() : target.errorString();
+}
+
 }  // namespace platform

@@ -43,4 +43,8 @@ struct BoundedRead {
 // than its reader allows.
 BoundedRead readAtMost(QFile& file, qint64 limit);
 
+// Copies what source, open for reading, holds from where it stands into target, open for writing,
+// and flushes target. "" when every byte reached it; otherwise why not.
+QString copyOpenFile(QFile& source, QFile& target);
+
 }  // namespace platform

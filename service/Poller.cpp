@@ -125,12 +125,7 @@ bool CopyFlushed(const QString& Source, const QString& Temporary)
     QFile out(Temporary);
     if (!platform::openRegularFile(in, Source).isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (out.write(block) != block.size())
-            return false;
-    }
-    return out.flush() && ::fsync(out.handle()) == 0;
+    return platform::copyOpenFile(in, out).isEmpty() && ::fsync(out.handle()) == 0;
 }
 
 }  // namespace
@@ -204,14 +199,10 @@ bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp
     QFile out(To);
     if (!OpenCheckedFile(in, Stamp).isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() || out.write(block) != block.size()) {
-            out.remove();
-            return false;
-        }
-    }
-    return true;
+    if (platform::copyOpenFile(in, out).isEmpty())
+        return true;
+    out.remove();
+    return false;
 }
 
 void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude)
