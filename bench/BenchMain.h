@@ -32,10 +32,10 @@ inline int RunTransferBenchmarks(int argc, char** argv, const QString& FolderNam
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        while (TSVTPThread::LiveCount() > 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        // Every benchmark waited for its own replies, so no worker outlives this by more than its
+        // last steps.
+        if (!TSVTPThread::LetLastWorkersEnd(std::chrono::minutes(1)))
+            qWarning("A request still ran a minute after the last benchmark ended");
     }
     int status = 0;
     kill(Server, SIGTERM);

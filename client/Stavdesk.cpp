@@ -36,6 +36,7 @@
 #include "SearchOptionsFrm.h"
 #include "SelectMDTFrm.h"
 #include "SVTKWProgram.h"
+#include "SVTPThread.h"
 #include "SVUDFs.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@
 #include <iterator>
 
 namespace {
+
+// How long a closed client waits for a request it broke off to end.
+constexpr std::chrono::milliseconds kWorkerEndWait{5000};
 
 // Puts the form, hidden, into its global variable and the run's list. A form the run already
 // made on demand (the password dialog goes with the login window) is kept: handlers hold it.
@@ -237,18 +241,26 @@ int RunStavdesk(int argc, char** argv)
     RegisterRecordPickers();
     RegisterFieldPickers();
     RegisterMDTPicker();
-    TStavdeskForms forms = CreateMainForm();
-    // The login window comes first: the other forms are made while it shows, and all of them
-    // before a login's reply reaches them.
-    TOtherForms others(forms);
-    forms.Main()->MakeOtherForms = [&others] { others.MakeRest(); };
-    others.MakeInTurns();
-    // Ends the loop without asking the windows again: quit() would offer the main window another
-    // close, which it may turn into a minimise.
-    QObject::connect(forms.Main(), &TMainFrm::ClosedForReal, &application, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
-    forms.Main()->show();
-    const int exitCode = QApplication::exec();
-    forms.Main()->MakeOtherForms = nullptr;
+    int exitCode = 0;
+    {
+        TStavdeskForms forms = CreateMainForm();
+        // The login window comes first: the other forms are made while it shows, and all of them
+        // before a login's reply reaches them.
+        TOtherForms others(forms);
+        forms.Main()->MakeOtherForms = [&others] { others.MakeRest(); };
+        others.MakeInTurns();
+        // Ends the loop without asking the windows again: quit() would offer the main window
+        // another close, which it may turn into a minimise.
+        QObject::connect(forms.Main(), &TMainFrm::ClosedForReal, &application, [] { QCoreApplication::exit(0); },
+                         Qt::QueuedConnection);
+        forms.Main()->show();
+        exitCode = QApplication::exec();
+        forms.Main()->MakeOtherForms = nullptr;
+    }
+    // The windows stopped the requests still out; the program waits, briefly, for each to notice
+    // rather than end under its transfer.
+    if (!TSVTPThread::LetLastWorkersEnd(kWorkerEndWait))
+        qWarning("A request still ran %lld ms after the client closed; it ends under it",
+                 static_cast<long long>(kWorkerEndWait.count()));
     return exitCode;
 }

@@ -13,6 +13,8 @@
 #include "SVTP.h"
 #include "SVTPUI.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -443,6 +446,20 @@ TSVTPThread::~TSVTPThread()
 int TSVTPThread::LiveCount()
 {
     return liveWorkers.load();
+}
+
+bool TSVTPThread::LetLastWorkersEnd(std::chrono::milliseconds Bound)
+{
+    const QDeadlineTimer deadline(Bound);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (LiveCount() == 0)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
 }
 
 int TSVTPThread::SocketBufferFor(const QString& Host)

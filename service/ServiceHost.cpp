@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -30,7 +29,7 @@ Q_LOGGING_CATEGORY(lcHost, "stavlin.service.host")
 
 namespace {
 
-constexpr int kWorkerEndWaitMs = 5000;
+constexpr std::chrono::milliseconds kWorkerEndWait{5000};
 
 int signalPipe[2] = {-1, -1};
 
@@ -161,15 +160,10 @@ int RunWindow(const TServiceNames& Names, bool ServiceMode)
         window.show();
         code = QApplication::exec();
     }
-    // A request broken off at the stop ends on its worker thread once its transfer notices; the
-    // program waits for that, briefly, rather than end under it. The workers delete themselves
-    // later, which no event loop does once the application's has ended: that is done here.
-    QElapsedTimer waited;
-    waited.start();
-    while (TSVTPThread::LiveCount() > 0 && waited.elapsed() < kWorkerEndWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // The program waits, briefly, for a request broken off at the stop rather than end under it.
+    if (!TSVTPThread::LetLastWorkersEnd(kWorkerEndWait))
+        qCWarning(lcHost) << "A request still ran" << kWorkerEndWait.count()
+                          << "ms after the stop; the service ends under it";
     return code;
 }
 

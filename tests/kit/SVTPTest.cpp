@@ -543,6 +543,23 @@ TEST_F(SVTPTest, DestroyingTheComponentDuringATransferRaisesNothing)
     EXPECT_TRUE(events.isEmpty());
 }
 
+// A program whose event loop has ended still lets a request it broke off end, and frees its
+// worker; one that cannot end in time is reported, not waited for.
+TEST_F(SVTPTest, TheLastWorkersAreLetEndAndFreedAfterTheEventLoop)
+{
+    const FakeGate gate;
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok().heldUntil(gate));
+    tp->GetData();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_FALSE(TSVTPThread::LetLastWorkersEnd(50ms));
+
+    tp.reset();
+    EXPECT_EQ(TSVTPThread::LiveCount(), 1);
+    EXPECT_TRUE(TSVTPThread::LetLastWorkersEnd(std::chrono::milliseconds(kWait)));
+    EXPECT_EQ(TSVTPThread::LiveCount(), 0);
+    EXPECT_TRUE(events.isEmpty());
+}
+
 // --- Bounds on time and size ---------------------------------------------------------------------
 
 // A server that stops sending is given up after the stall time (1 s here, two minutes by

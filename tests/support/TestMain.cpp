@@ -1,6 +1,10 @@
+#include "SVTPThread.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 // One QApplication per test program, on the offscreen platform, so widgets can be created and
 // driven without a display.
@@ -9,5 +13,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A test may end with a request out: its component stopped the worker, which ends once its
+    // transfer notices, after the test. Left to the end of the program, a worker that ended is
+    // never deleted, and the leak checker counts it against the test that ran last.
+    constexpr std::chrono::seconds kLastWorkersGuard{60};  // a guard against a hang, never a measure
+    if (!TSVTPThread::LetLastWorkersEnd(kLastWorkersGuard))
+        std::fprintf(stderr, "A request still ran %lld s after the last test ended.\n",
+                     static_cast<long long>(kLastWorkersGuard.count()));
+    return result;
 }
