@@ -128,12 +128,15 @@ TEST_F(FileSourceTest, ANumericFolderNamesTheTypeByIDAndNoSecurityFolderSendsNoL
 
 TEST_F(FileSourceTest, AFileStillBeingWrittenIsHeldUntilItHasNotChangedForAPollInterval)
 {
+    // A day's interval: the new file stays younger than it however long the login takes.
+    constexpr std::chrono::seconds kInterval = std::chrono::hours(24);
     const QString path = writeFile(QStringLiteral("Scans/Invoices/new.pdf"), "part");
+    OpenWindow().SetPollInterval(int(kInterval.count()));
     LogInAndPass();
     EXPECT_TRUE(PassRequests(53).isEmpty());
     EXPECT_EQ(window->Tab("File")->Vars.FileQueue, QStringList({path}));
     // Grown since it was queued: held again, even though old enough now.
-    WriteOldFile(QStringLiteral("Scans/Invoices/new.pdf"), "part and more");
+    WriteOldFile(QStringLiteral("Scans/Invoices/new.pdf"), "part and more", 2 * kInterval);
     Pass();
     EXPECT_TRUE(PassRequests(53).isEmpty());
     Pass();

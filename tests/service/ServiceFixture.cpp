@@ -75,12 +75,12 @@ QString ServiceTest::StoreFileFolder()
     return folder;
 }
 
-QString ServiceTest::WriteOldFile(const QString& Relative, const QByteArray& Bytes)
+QString ServiceTest::WriteOldFile(const QString& Relative, const QByteArray& Bytes, std::chrono::seconds Age)
 {
     const QString path = writeFile(Relative, Bytes);
     QFile file(path);
     file.open(QIODevice::ReadWrite);
-    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-Age.count()), QFileDevice::FileModificationTime);
     return path;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <memory>
 
 class QTreeWidget;
@@ -38,8 +39,10 @@ protected:
     void StoreLogin();
     // The File tab's folder, "Scans", created.
     QString StoreFileFolder();
-    // Writes a file below files() changed a minute ago, old enough for any worker.
-    QString WriteOldFile(const QString& Relative, const QByteArray& Bytes = "%PDF-1.4 sample");
+    // Writes a file below files() changed Age ago (a minute is old enough for the default poll
+    // interval).
+    QString WriteOldFile(const QString& Relative, const QByteArray& Bytes = "%PDF-1.4 sample",
+                         std::chrono::seconds Age = std::chrono::minutes(1));
 
     service::TMainFrm& OpenWindow();
     // The window a person runs with --foreground: boxes rather than the service's journal lines.
