@@ -204,8 +204,9 @@ TEST(ListReply, ReadsLinesAsEachLineReadOnItsOwn)
     const auto check = [&](const QString& text) {
         const ListReply lines = ReadCommaTextLines(text);
         ASSERT_EQ(lines.toLists(), linesReadOneByOne(text)) << text.toStdString();
+        const QStringList split = LinesOfText(text);
         for (qsizetype row = 0; row < lines.size(); ++row)
-            ASSERT_EQ(lines.rowText(row), LinesOfText(text).at(row)) << text.toStdString();
+            ASSERT_EQ(lines.rowText(row), split.at(row)) << text.toStdString();
     };
     for (const QString& text : {u"1,\"a \"\"b\"\"\",c\r\n2,\"\"\"\"\r\n"_s, u"a\nb\rc\r\n\r\nd"_s, u"\r\r\n\n,"_s,
                                 QString::fromUtf16(u"a,b\0c\r\nd", 9), QString()})
