@@ -34,8 +34,7 @@ inline int RunTransferBenchmarks(int argc, char** argv, const QString& FolderNam
         benchmark::Shutdown();
         // Every benchmark waited for its own replies, so no worker outlives this by more than its
         // last steps.
-        if (!TSVTPThread::LetLastWorkersEnd(std::chrono::minutes(1)))
-            qWarning("A request still ran a minute after the last benchmark ended");
+        TSVTPThread::LetLastWorkersEnd(std::chrono::minutes(1));
     }
     int status = 0;
     kill(Server, SIGTERM);

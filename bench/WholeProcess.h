@@ -17,8 +17,8 @@
 #include <QStringList>
 
 #include <chrono>
-#include <string>
 #include <cstdio>
+#include <string>
 
 namespace bench {
 

@@ -259,8 +259,6 @@ int RunStavdesk(int argc, char** argv)
     }
     // The windows stopped the requests still out; the program waits, briefly, for each to notice
     // rather than end under its transfer.
-    if (!TSVTPThread::LetLastWorkersEnd(kWorkerEndWait))
-        qWarning("A request still ran %lld ms after the client closed; it ends under it",
-                 static_cast<long long>(kWorkerEndWait.count()));
+    TSVTPThread::LetLastWorkersEnd(kWorkerEndWait);
     return exitCode;
 }

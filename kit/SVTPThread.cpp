@@ -456,8 +456,11 @@ bool TSVTPThread::LetLastWorkersEnd(std::chrono::milliseconds Bound)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (LiveCount() == 0)
             return true;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            qCWarning(lcRequest) << LiveCount() << "request(s) still ran" << Bound.count()
+                                 << "ms after the program's loop ended; the program ends under them";
             return false;
+        }
         QThread::msleep(5);
     }
 }

@@ -115,7 +115,7 @@ public:
 
     // Main thread, once a program's event loop has ended: waits up to Bound for the workers
     // still running (a request broken off at the stop ends once its transfer notices) and deletes
-    // them, which no event loop is left to do. False when one still ran at the bound.
+    // them, which no event loop is left to do. False, and logged, when one still ran at the bound.
     static bool LetLastWorkersEnd(std::chrono::milliseconds Bound);
 
     // The size an exchange with Host asks of its socket's receive and send buffers alike.

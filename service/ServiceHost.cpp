@@ -161,9 +161,7 @@ int RunWindow(const TServiceNames& Names, bool ServiceMode)
         code = QApplication::exec();
     }
     // The program waits, briefly, for a request broken off at the stop rather than end under it.
-    if (!TSVTPThread::LetLastWorkersEnd(kWorkerEndWait))
-        qCWarning(lcHost) << "A request still ran" << kWorkerEndWait.count()
-                          << "ms after the stop; the service ends under it";
+    TSVTPThread::LetLastWorkersEnd(kWorkerEndWait);
     return code;
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 // One QApplication per test program, on the offscreen platform, so widgets can be created and
 // driven without a display.
 int main(int argc, char** argv)
@@ -18,8 +16,6 @@ int main(int argc, char** argv)
     // transfer notices, after the test. Left to the end of the program, a worker that ended is
     // never deleted, and the leak checker counts it against the test that ran last.
     constexpr std::chrono::seconds kLastWorkersGuard{60};  // a guard against a hang, never a measure
-    if (!TSVTPThread::LetLastWorkersEnd(kLastWorkersGuard))
-        std::fprintf(stderr, "A request still ran %lld s after the last test ended.\n",
-                     static_cast<long long>(kLastWorkersGuard.count()));
+    TSVTPThread::LetLastWorkersEnd(kLastWorkersGuard);
     return result;
 }
