@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <deque>
 
 namespace {
@@ -64,6 +65,9 @@ protected:
         alerts = std::make_unique<TAlertsFrm>();
         popup = std::make_unique<TNotificationFrm>();
         alerts->CurrentTime = popup->CurrentTime = [this] { return now; };
+        // The tests give the ticks themselves: the window's own timer, started as the alerts are
+        // loaded, would start the next due alert during a test's wait on a loaded machine.
+        alerts->Timer->setInterval(std::chrono::hours(24));
         alerts->Notification = popup.get();
         popup->OnOpenResults = [this](const QList<int>& indexes) { alerts->OpenNotifications(indexes); };
         alerts->TP->Server.Server = QStringLiteral("127.0.0.1");

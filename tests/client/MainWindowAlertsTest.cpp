@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 using namespace mainfrmtest;
 
@@ -77,6 +78,9 @@ protected:
         alerts = std::make_unique<TAlertsFrm>();
         popup = std::make_unique<TNotificationFrm>();
         alerts->CurrentTime = popup->CurrentTime = [this] { return now; };
+        // The tests give the ticks themselves: the window's own timer, started at each login, would
+        // run a due alert whenever a wait lets the loop run long enough, as a loaded machine does.
+        alerts->Timer->setInterval(std::chrono::hours(24));
         AlertsFrm = alerts.get();
         NotificationFrm = popup.get();
 
@@ -310,9 +314,6 @@ TEST_F(MainWindowAlertsTest, AnAlertDueWhileTheUsersLookupIsOutWaitsForItAndRuns
     ASSERT_GE(index, 0);
     TKWTBSS& entry = main.Features().SavedSearches().SavedSearchButtons[index];
     const TDateTime neverRun = entry.Alert.LastRun;
-    // The test gives the ticks itself: the window's own timer would run the due alert whenever a
-    // wait below lets the loop run long enough, as a loaded machine does.
-    alerts->Timer->stop();
     const auto lookups = [&] { return server.requestsFor(TKWMethod::MethodGetMDTRecords).size(); };
 
     // The user runs the saved search; its lookup is held while the alert falls due.

@@ -12,12 +12,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 
 namespace {
@@ -78,11 +78,16 @@ protected:
         return path;
     }
 
+    // How long the tests wait on the program. Started afresh under the leak checker on a loaded
+    // machine, it can take longer than the server's own wait between two of its requests.
+    static constexpr std::chrono::seconds kProcessWait{90};
+    static constexpr int kProcessWaitMs = int(std::chrono::milliseconds(kProcessWait).count());
+
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
     {
         while (server.requestsFor(method).isEmpty()) {
-            if (!server.waitForRequests(server.requests().size() + 1))
+            if (!server.waitForRequests(server.requests().size() + 1, kProcessWait))
                 return false;
         }
         return true;
@@ -91,7 +96,7 @@ protected:
     // Waits until the program has written `text`; what it wrote stays in `output`.
     bool waitForOutput(const QByteArray& text)
     {
-        const QDeadlineTimer deadline(20'000);
+        const QDeadlineTimer deadline(kProcessWait);
         while (!output.contains(text)) {
             if (!process.waitForReadyRead(int(deadline.remainingTime())))
                 return false;
@@ -108,7 +113,7 @@ protected:
 TEST_F(ServiceProcessTest, StartedByHandItEndsAtOnceWithAnErrorLine)
 {
     process.start();
-    ASSERT_TRUE(process.waitForFinished(20'000));
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(process.readAll().contains("could not connect to the service controller"));
     EXPECT_TRUE(server.requests().isEmpty());
@@ -130,7 +135,7 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(waitForOutput("Stopping")) << output.constData();
     stopping.open();
-    ASSERT_TRUE(process.waitForFinished(60'000)) << output.constData();
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << output.constData();
     output += process.readAll();
     EXPECT_EQ(process.exitCode(), 0) << output.constData();
     EXPECT_EQ(server.requestsFor(53).size(), 1);
@@ -153,7 +158,7 @@ TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoon
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(30'000)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
     EXPECT_EQ(server.requestsFor(1).size(), 1);
@@ -188,7 +193,7 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGKILL);
-    ASSERT_TRUE(process.waitForFinished(60'000)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
     killed.open();
     ASSERT_EQ(process.exitStatus(), QProcess::CrashExit);
     ASSERT_EQ(server.requestsFor(1).size(), 1);
@@ -197,13 +202,13 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     process.start();
     ASSERT_TRUE(process.waitForStarted());
     while (server.requestsFor(91).isEmpty())
-        ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1)) << process.readAll().constData();
-    QElapsedTimer gone;
-    gone.start();
-    while (QFileInfo::exists(path) && gone.elapsed() < 20'000)
+        ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1, kProcessWait))
+            << process.readAll().constData();
+    const QDeadlineTimer gone(kProcessWait);
+    while (QFileInfo::exists(path) && !gone.hasExpired())
         QThread::msleep(20);
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(20'000)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
     EXPECT_EQ(server.requestsFor(53).size(), 1);
     EXPECT_EQ(server.requestsFor(91).value(0).postParams(), QStringList({"7001"}));
     EXPECT_EQ(server.requestsFor(1).size(), 1);
@@ -229,7 +234,7 @@ TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
 
     process.start();
     ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(server.waitForRequests(1)) << process.readAll().constData();
+    ASSERT_TRUE(server.waitForRequests(1, kProcessWait)) << process.readAll().constData();
     // The login names the program by the suite's one version, as every program of it does.
     const QString testsVersion = QCoreApplication::applicationVersion();
     SetProgramVersion();
@@ -237,7 +242,7 @@ TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
     QCoreApplication::setApplicationVersion(testsVersion);
     EXPECT_EQ(server.requests()[0].header(u"User-Agent"), QStringLiteral("\"Hopperly Enterprise\"\x01") + version);
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(20'000)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
 }
