@@ -61,7 +61,8 @@ public:
     FakeServerProgram()
     {
         program_.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"), {QStringLiteral("--port"), QStringLiteral("0")});
-        if (!program_.waitForStarted(kWait) || !QTest::qWaitFor([this] { return program_.canReadLine(); }, kWait))
+        if (!program_.waitForStarted(kSecondProcessWait)
+            || !QTest::qWaitFor([this] { return program_.canReadLine(); }, kSecondProcessWait))
             return;
         const QByteArray first = program_.readLine().trimmed();
         port_ = first.mid(first.lastIndexOf(':') + 1).toInt();
@@ -69,7 +70,7 @@ public:
     ~FakeServerProgram()
     {
         program_.kill();
-        program_.waitForFinished(kWait);
+        program_.waitForFinished(kSecondProcessWait);
     }
 
     int port() const { return port_; }

@@ -15,6 +15,7 @@
 #include "StavlinToolsDir.h"
 
 #include "CaseName.h"
+#include "SecondProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -788,8 +789,8 @@ TEST_F(SessionReplyTest, FakeServerProgramAnswersTheLoginWithAWholeSession)
 {
     QProcess program;
     program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"), {QStringLiteral("--port"), QStringLiteral("0")});
-    ASSERT_TRUE(program.waitForStarted(kWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, kWait));
+    ASSERT_TRUE(program.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, kSecondProcessWait));
     const QByteArray first = program.readLine().trimmed();
     const int port = first.mid(first.lastIndexOf(':') + 1).toInt();
     ASSERT_GT(port, 0) << first.constData();
@@ -807,7 +808,7 @@ TEST_F(SessionReplyTest, FakeServerProgramAnswersTheLoginWithAWholeSession)
     loginHandled = false;
     LogIn();
     program.kill();
-    program.waitForFinished(kWait);
+    program.waitForFinished(kSecondProcessWait);
 
     EXPECT_TRUE(CurrentProfile.LoggedIn);
     EXPECT_EQ(window.caption, "Tutorvale Sample Session 1.2.3.4 - [ann on Records@127.0.0.1]");

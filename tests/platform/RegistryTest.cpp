@@ -2,6 +2,7 @@
 #include "LogCatcher.h"
 #include "StavlinTest.h"
 #include "StavlinToolsDir.h"
+#include "SecondProcess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -237,7 +238,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
                                 QString::number(kValuesEach)});
     }
     for (QProcess* process : {&first, &second}) {
-        ASSERT_TRUE(process->waitForFinished(-1));
+        ASSERT_TRUE(process->waitForFinished(kSecondProcessWait));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process->exitCode(), 0);
     }
@@ -349,7 +350,7 @@ protected:
     void kill()
     {
         ::kill(pid_t(writer.processId()), SIGKILL);
-        ASSERT_TRUE(writer.waitForFinished(30'000));
+        ASSERT_TRUE(writer.waitForFinished(kSecondProcessWait));
         EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
     }
 
@@ -372,7 +373,7 @@ TEST_F(RegistryWriterProcess, SeesTheBatchOfAnotherProcessOnlyWhenItEnds)
     EXPECT_FALSE(registry.keyExists(kUser, kKey));
 
     writer.write("end\n");
-    ASSERT_TRUE(writer.waitForFinished(30'000));
+    ASSERT_TRUE(writer.waitForFinished(kSecondProcessWait));
     EXPECT_EQ(writer.exitCode(), 0);
     const QStringList data = values();
     for (int i = 0; i < kValues; ++i)

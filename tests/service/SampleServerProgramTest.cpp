@@ -5,6 +5,7 @@
 #include "StavlinToolsDir.h"
 
 #include "CommaText.h"
+#include "SecondProcess.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -108,8 +109,8 @@ protected:
     {
         program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"),
                       QStringList{QStringLiteral("--port"), QStringLiteral("0")} + Options);
-        ASSERT_TRUE(program.waitForStarted(kWait));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return program.canReadLine(); }, kWait));
+        ASSERT_TRUE(program.waitForStarted(kSecondProcessWait));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return program.canReadLine(); }, kSecondProcessWait));
         const QByteArray first = program.readLine().trimmed();
         port = first.mid(first.lastIndexOf(':') + 1).toInt();
         ASSERT_GT(port, 0) << first.constData();
@@ -118,7 +119,7 @@ protected:
     void TearDown() override
     {
         program.kill();
-        program.waitForFinished(kWait);
+        program.waitForFinished(kSecondProcessWait);
     }
 
     QProcess program;
@@ -188,7 +189,7 @@ TEST(SampleServerProgramOptions, ARecordCountOutsideItsRangeIsRefused)
         QProcess program;
         program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"),
                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--records"), QLatin1String(count)});
-        ASSERT_TRUE(program.waitForFinished(kWait)) << count;
+        ASSERT_TRUE(program.waitForFinished(kSecondProcessWait)) << count;
         EXPECT_EQ(program.exitCode(), 2) << count;
         EXPECT_TRUE(program.readAllStandardError().contains("--records takes a number from 300 to 1000000")) << count;
     }

@@ -8,6 +8,7 @@
 #include "CommaText.h"
 #include "SVTKWProgram.h"
 #include "SVTKWRegistry.h"
+#include "SecondProcess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -78,10 +79,9 @@ protected:
         return path;
     }
 
-    // How long the tests wait on the program. Started afresh under the leak checker on a loaded
-    // machine, it can take longer than the server's own wait between two of its requests.
-    static constexpr std::chrono::seconds kProcessWait{90};
-    static constexpr int kProcessWaitMs = int(std::chrono::milliseconds(kProcessWait).count());
+    // Started afresh under the leak checker on a loaded machine, the service can take longer than
+    // the server's own wait between two of its requests.
+    static constexpr std::chrono::milliseconds kProcessWait{kSecondProcessWait};
 
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
@@ -113,7 +113,7 @@ protected:
 TEST_F(ServiceProcessTest, StartedByHandItEndsAtOnceWithAnErrorLine)
 {
     process.start();
-    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs));
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_TRUE(process.readAll().contains("could not connect to the service controller"));
     EXPECT_TRUE(server.requests().isEmpty());
@@ -135,7 +135,7 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(waitForOutput("Stopping")) << output.constData();
     stopping.open();
-    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << output.constData();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << output.constData();
     output += process.readAll();
     EXPECT_EQ(process.exitCode(), 0) << output.constData();
     EXPECT_EQ(server.requestsFor(53).size(), 1);
@@ -158,7 +158,7 @@ TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoon
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
     EXPECT_EQ(server.requestsFor(1).size(), 1);
@@ -193,7 +193,7 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGKILL);
-    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
     killed.open();
     ASSERT_EQ(process.exitStatus(), QProcess::CrashExit);
     ASSERT_EQ(server.requestsFor(1).size(), 1);
@@ -208,7 +208,7 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     while (QFileInfo::exists(path) && !gone.hasExpired())
         QThread::msleep(20);
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
     EXPECT_EQ(server.requestsFor(53).size(), 1);
     EXPECT_EQ(server.requestsFor(91).value(0).postParams(), QStringList({"7001"}));
     EXPECT_EQ(server.requestsFor(1).size(), 1);
@@ -242,7 +242,7 @@ TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
     QCoreApplication::setApplicationVersion(testsVersion);
     EXPECT_EQ(server.requests()[0].header(u"User-Agent"), QStringLiteral("\"Hopperly Enterprise\"\x01") + version);
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(kProcessWaitMs)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
 }
