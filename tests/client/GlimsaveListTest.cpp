@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -46,14 +47,11 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(makeFolder(QStringLiteral("home"))));
         gss.RegKeyPath = kListKey;
     }
     void TearDown() override
     {
         gss.Terminate();
-        qputenv("HOME", oldHome);
         ClientTest::TearDown();
     }
 
@@ -66,7 +64,6 @@ protected:
         Store(ID, "Active", Active ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
-    QByteArray oldHome;
     TSVGSs gss;
 };
 
@@ -82,7 +79,7 @@ TEST_F(GlimsaveListTest, FirstRunWritesMyDocumentsInactiveAndDefaultActiveInItsN
     EXPECT_EQ(Stored(2, "Active"), u"1");
     EXPECT_EQ(Stored(2, "DTID"), u"-1");
     EXPECT_EQ(Stored(2, "DeleteAfterUpload"), u"1");
-    const QString sendTo = filePath(QStringLiteral("home/_Send to Tutorvale"));
+    const QString sendTo = QDir::homePath() + QStringLiteral("/_Send to Tutorvale");
     EXPECT_EQ(Stored(2, "Dir"), sendTo);
     EXPECT_TRUE(QFileInfo(sendTo).isDir());
     EXPECT_EQ(TKWRegGetValueString(RegistryRoot::CurrentUser, kListKey, QStringLiteral("LastID")), u"2");

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "LogCatcher.h"
+#include "StavlinTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,10 +37,12 @@ using platform::MessageBoxRequest;
 namespace {
 
 // Every test starts interactive and without a responder, and leaves the service as it found it.
-class DialogsTest : public ::testing::Test {
+// The real file dialogs keep their history in the user's settings: those are the test's own.
+class DialogsTest : public StavlinTest {
 protected:
     void SetUp() override
     {
+        StavlinTest::SetUp();
         savedMode_ = Dialogs::mode();
         savedResponder_ = Dialogs::setResponder({});
         Dialogs::setMode(Dialogs::Mode::Interactive);
@@ -49,6 +52,7 @@ protected:
     {
         Dialogs::setResponder(savedResponder_);
         Dialogs::setMode(savedMode_);
+        StavlinTest::TearDown();
     }
 
     // Installs a responder that keeps every call and answers with `reply`.

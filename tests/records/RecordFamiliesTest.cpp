@@ -516,8 +516,11 @@ TEST_P(RecordFamiliesTest, CustomizeColumnsKeepsItsPlacementUnderTheListFormsNam
 INSTANTIATE_TEST_SUITE_P(Families, RecordFamiliesTest, ::testing::ValuesIn(kFamilies),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The list window keeps its placement in the settings: the test's own.
+class SecurityLevelList : public StavlinTest {};
+
 // Levels sort as numbers: a blank counts as 0 and a value that is no number stays where it is.
-TEST(SecurityLevelList, LevelColumnSortsAsNumbers)
+TEST_F(SecurityLevelList, LevelColumnSortsAsNumbers)
 {
     QApplication::setApplicationDisplayName(kTitle);
     TSVSLsUIFrm form;

@@ -19,6 +19,9 @@ struct Redirection {
 const Redirection kRedirections[] = {
     {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},       {"XDG_CACHE_HOME", "cache"},
     {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"},
+    // The client's default folders (the Glimsave folder it watches, the working folder) are made
+    // in the home: a test's must not be the user's, nor another test's.
+    {"HOME", "home"},
 };
 
 constexpr auto kFilesFolder = "files";
@@ -51,31 +54,16 @@ void AllowRemovalBelow(const QString& root)
 
 }  // namespace
 
-void StavlinTest::SetUp()
+// The folders are redirected as the fixture is made, before the members of the test's own fixture:
+// one of those that reads a setting as it is made (a request component does) reads the test's.
+StavlinTest::StavlinTest()
 {
-    ASSERT_TRUE(root_.isValid()) << root_.errorString().toStdString();
-    const QDir root(root_.path());
-    for (const Redirection& redirection : kRedirections) {
-        ASSERT_TRUE(root.mkpath(redirection.folder)) << redirection.folder;
-        redirect(redirection.variable, root.filePath(redirection.folder));
-    }
-    // Qt refuses a runtime folder that others can enter.
-    ASSERT_TRUE(QFile::setPermissions(root.filePath("runtime"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ASSERT_TRUE(root.mkpath(kFilesFolder));
-    ASSERT_TRUE(root.mkpath("bin"));
-    for (const char* tool : kOutlivingTools)
-        ASSERT_TRUE(WriteDoNothingTool(QDir(root.filePath("bin")), tool)) << tool;
-    redirect("PATH", root.filePath("bin") + u':' + QString::fromLocal8Bit(qgetenv("PATH")));
-    // A busy or drag cursor a test before left (its request still out when it ended) is no part
-    // of this one.
-    if (ScreenCursor() != Qt::ArrowCursor)
-        SetScreenCursor(Qt::ArrowCursor);
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    rootError_ = redirectIntoRoot();
 }
 
-void StavlinTest::TearDown()
+// Put back once the test's own members are gone, so none of them writes a setting of the user's as
+// it is destroyed.
+StavlinTest::~StavlinTest()
 {
     for (const SavedVariable& variable : std::as_const(saved_)) {
         if (variable.value)
@@ -83,8 +71,42 @@ void StavlinTest::TearDown()
         else
             qunsetenv(variable.name);
     }
-    saved_.clear();
-    AllowRemovalBelow(root_.path());
+    if (root_.isValid())
+        AllowRemovalBelow(root_.path());
+}
+
+QString StavlinTest::redirectIntoRoot()
+{
+    if (!root_.isValid())
+        return root_.errorString();
+    const QDir root(root_.path());
+    for (const Redirection& redirection : kRedirections) {
+        if (!root.mkpath(redirection.folder))
+            return QStringLiteral("cannot create ") + QLatin1String(redirection.folder);
+        redirect(redirection.variable, root.filePath(redirection.folder));
+    }
+    // Qt refuses a runtime folder that others can enter.
+    if (!QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QStringLiteral("cannot close the runtime folder to others");
+    if (!root.mkpath(kFilesFolder) || !root.mkpath("bin"))
+        return QStringLiteral("cannot create the files and bin folders");
+    for (const char* tool : kOutlivingTools) {
+        if (!WriteDoNothingTool(QDir(root.filePath("bin")), tool))
+            return QStringLiteral("cannot write ") + QLatin1String(tool);
+    }
+    redirect("PATH", root.filePath("bin") + u':' + QString::fromLocal8Bit(qgetenv("PATH")));
+    return {};
+}
+
+void StavlinTest::SetUp()
+{
+    ASSERT_TRUE(rootError_.isEmpty()) << rootError_.toStdString();
+    // A busy or drag cursor a test before left (its request still out when it ended) is no part
+    // of this one.
+    if (ScreenCursor() != Qt::ArrowCursor)
+        SetScreenCursor(Qt::ArrowCursor);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 QDir StavlinTest::files() const

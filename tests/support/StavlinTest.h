@@ -13,17 +13,18 @@
 #include <optional>
 
 // The base of every test that touches files, settings or dialogs. Each test gets a temporary
-// folder of its own, and for its duration the settings store, the data, cache, state and runtime
-// folders and the temp folder all point inside it:
-//   <folder>/config, data, cache, state, runtime (mode 0700), tmp, and files for the test's own.
+// folder of its own, and from the making of its fixture to its end the settings store, the data,
+// cache, state and runtime folders, the temp folder and the home all point inside it:
+//   <folder>/config, data, cache, state, runtime (mode 0700), tmp, home, and files for the test's own.
 // Helper programs the code starts that would outlive the test (the MIME database update, the
 // desktop's opener) are found first in <folder>/bin as programs that do nothing.
 // Every dialog is answered by `dialogs` instead of blocking the test. Each test starts with the
 // arrow cursor, whatever cursor a test before it left.
 class StavlinTest : public ::testing::Test {
 protected:
+    StavlinTest();
+    ~StavlinTest() override;
     void SetUp() override;
-    void TearDown() override;
 
     // The folder for the test's own files.
     QDir files() const;
@@ -43,8 +44,11 @@ private:
         std::optional<QByteArray> value;
     };
 
+    // Empty when every folder and variable points into the test's folder.
+    QString redirectIntoRoot();
     void redirect(const char* variable, const QString& value);
 
     QTemporaryDir root_;
     QList<SavedVariable> saved_;
+    QString rootError_;
 };
