@@ -17,10 +17,10 @@
 
 #include "DescriptorsUsedUp.h"
 #include "FakeServer.h"
+#include "FakeServerProgram.h"
 #include "LogCatcher.h"
 #include "SecondProcess.h"
 #include "OpenRecorder.h"
-#include "StavlinToolsDir.h"
 #include "ModalWindows.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -54,31 +54,6 @@ using namespace mainfrmtest;
 namespace {
 
 constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
-
-// The fake server program a person logs in to, answering every login with its sample session.
-class FakeServerProgram {
-public:
-    FakeServerProgram()
-    {
-        program_.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"), {QStringLiteral("--port"), QStringLiteral("0")});
-        if (!program_.waitForStarted(kSecondProcessWait)
-            || !QTest::qWaitFor([this] { return program_.canReadLine(); }, kSecondProcessWait))
-            return;
-        const QByteArray first = program_.readLine().trimmed();
-        port_ = first.mid(first.lastIndexOf(':') + 1).toInt();
-    }
-    ~FakeServerProgram()
-    {
-        program_.kill();
-        program_.waitForFinished(kSecondProcessWait);
-    }
-
-    int port() const { return port_; }
-
-private:
-    QProcess program_;
-    int port_ = 0;
-};
 
 QString profileServer(int port)
 {

@@ -11,17 +11,15 @@
 #include "SVTP.h"
 
 #include "FakeServer.h"
+#include "FakeServerProgram.h"
 #include "ClientTest.h"
-#include "StavlinToolsDir.h"
 
 #include "CaseName.h"
-#include "SecondProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -787,13 +785,9 @@ TEST_F(SessionReplyTest, TransferToTheDMSSendsTheListWithThePortalsKeys)
 
 TEST_F(SessionReplyTest, FakeServerProgramAnswersTheLoginWithAWholeSession)
 {
-    QProcess program;
-    program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"), {QStringLiteral("--port"), QStringLiteral("0")});
-    ASSERT_TRUE(program.waitForStarted(kSecondProcessWait));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.canReadLine(); }, kSecondProcessWait));
-    const QByteArray first = program.readLine().trimmed();
-    const int port = first.mid(first.lastIndexOf(':') + 1).toInt();
-    ASSERT_GT(port, 0) << first.constData();
+    const FakeServerProgram program;
+    const int port = program.port();
+    ASSERT_GT(port, 0) << program.firstLine().constData();
     tp.Server.Port = port;
     CurrentProfile.Server = QStringLiteral("127.0.0.1:%1/").arg(port);
 
@@ -807,8 +801,6 @@ TEST_F(SessionReplyTest, FakeServerProgramAnswersTheLoginWithAWholeSession)
     tp.Login = login;
     loginHandled = false;
     LogIn();
-    program.kill();
-    program.waitForFinished(kSecondProcessWait);
 
     EXPECT_TRUE(CurrentProfile.LoggedIn);
     EXPECT_EQ(window.caption, "Tutorvale Sample Session 1.2.3.4 - [ann on Records@127.0.0.1]");

@@ -337,7 +337,7 @@ protected:
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QStringLiteral(STAVLIN_TOOLS_DIR "/registry_writer"),
                      {mode, QString::fromUtf16(kKey), u"v"_s, QString::number(kValues)});
-        ASSERT_TRUE(writer.waitForStarted());
+        ASSERT_TRUE(writer.waitForStarted(kSecondProcessWait));
     }
 
     void waitUntilWritten()

@@ -5,15 +5,16 @@
 #include "StavlinToolsDir.h"
 
 #include "CommaText.h"
+#include "FakeServerProgram.h"
 #include "SecondProcess.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -107,22 +108,12 @@ protected:
 
     void Start(const QStringList& Options)
     {
-        program.start(QStringLiteral(STAVLIN_TOOLS_DIR "/fake_server"),
-                      QStringList{QStringLiteral("--port"), QStringLiteral("0")} + Options);
-        ASSERT_TRUE(program.waitForStarted(kSecondProcessWait));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return program.canReadLine(); }, kSecondProcessWait));
-        const QByteArray first = program.readLine().trimmed();
-        port = first.mid(first.lastIndexOf(':') + 1).toInt();
-        ASSERT_GT(port, 0) << first.constData();
+        program.emplace(Options);
+        port = program->port();
+        ASSERT_GT(port, 0) << program->firstLine().constData();
     }
 
-    void TearDown() override
-    {
-        program.kill();
-        program.waitForFinished(kSecondProcessWait);
-    }
-
-    QProcess program;
+    std::optional<FakeServerProgram> program;
     int port = 0;
 };
 

@@ -79,15 +79,12 @@ protected:
         return path;
     }
 
-    // Started afresh under the leak checker on a loaded machine, the service can take longer than
-    // the server's own wait between two of its requests.
-    static constexpr std::chrono::milliseconds kProcessWait{kSecondProcessWait};
-
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
     {
         while (server.requestsFor(method).isEmpty()) {
-            if (!server.waitForRequests(server.requests().size() + 1, kProcessWait))
+            const std::chrono::milliseconds wait(kSecondProcessWait);
+            if (!server.waitForRequests(server.requests().size() + 1, wait))
                 return false;
         }
         return true;
@@ -96,7 +93,7 @@ protected:
     // Waits until the program has written `text`; what it wrote stays in `output`.
     bool waitForOutput(const QByteArray& text)
     {
-        const QDeadlineTimer deadline(kProcessWait);
+        const QDeadlineTimer deadline(kSecondProcessWait);
         while (!output.contains(text)) {
             if (!process.waitForReadyRead(int(deadline.remainingTime())))
                 return false;
@@ -130,7 +127,7 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
     server.reply(53, FakeReply::ok(WriteCommaText({"0", "7001"})).heldUntil(stopping));
     process.setArguments({QStringLiteral("--foreground")});
     process.start();
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
     ASSERT_TRUE(waitForRequestFor(53)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(waitForOutput("Stopping")) << output.constData();
@@ -155,7 +152,7 @@ TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoon
     server.reply(1, FakeReply::ok().heldUntil(FakeGate()));
     process.setArguments({QStringLiteral("--foreground")});
     process.start();
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
@@ -190,7 +187,7 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
         return FakeReply::ok(QByteArray::number(held));
     });
     process.start();
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
@@ -200,11 +197,9 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     EXPECT_TRUE(QFileInfo::exists(path));
 
     process.start();
-    ASSERT_TRUE(process.waitForStarted());
-    while (server.requestsFor(91).isEmpty())
-        ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1, kProcessWait))
-            << process.readAll().constData();
-    const QDeadlineTimer gone(kProcessWait);
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(waitForRequestFor(91)) << process.readAll().constData();
+    const QDeadlineTimer gone(kSecondProcessWait);
     while (QFileInfo::exists(path) && !gone.hasExpired())
         QThread::msleep(20);
     ::kill(pid_t(process.processId()), SIGTERM);
@@ -233,8 +228,9 @@ TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
     process.setProcessEnvironment(environment);
 
     process.start();
-    ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(server.waitForRequests(1, kProcessWait)) << process.readAll().constData();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(server.waitForRequests(1, std::chrono::milliseconds(kSecondProcessWait)))
+        << process.readAll().constData();
     // The login names the program by the suite's one version, as every program of it does.
     const QString testsVersion = QCoreApplication::applicationVersion();
     SetProgramVersion();
