@@ -11,6 +11,7 @@
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "RecordEditorTest.h"
+#include "RequestsSettled.h"
 #include "SampleDocumentTypeEditor.h"
 #include "SampleDocumentTypes.h"
 #include "SampleSearchData.h"
@@ -84,7 +85,10 @@ protected:
         RecordEditorTest::TearDown();
     }
 
-    // A new type in classification 1, its window shown and its first requests answered.
+    // A new type in classification 1, its window shown and its first requests answered. The icon,
+    // the fields and the CampusVue status field each end with "Idle..." on the one status line, so
+    // the line tells only that one of them has; the status field, answered last, would give its
+    // lookups another field in the middle of a test.
     TSVDTUIFrm& Create(const QString& Classification = u"1"_s)
     {
         const qsizetype asked = server.requestsFor(TKWMethod::MethodGetCV_DocStatus_UDF).size();
@@ -92,7 +96,7 @@ protected:
         TSVDTUIFrm& editor = *record->DTForm();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return server.requestsFor(TKWMethod::MethodGetCV_DocStatus_UDF).size() > asked; }, kWait));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.StatusLbl->text().startsWith(u"Idle"); }, kWait));
+        EXPECT_TRUE(RequestsSettled());
         return editor;
     }
 
