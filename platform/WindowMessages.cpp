@@ -411,6 +411,9 @@ bool WindowMessageEndpoint::reserveFrame(Connection& connection, QLocalSocket* s
         return false;
     }
     connection.reserved = whole;
+    // Room for the whole frame at once: the bytes held are then the bytes reserved, never a
+    // grown buffer's spare room.
+    connection.buffer.reserve(whole);
     if (!connection.idle->isActive())
         connection.idle->start();
     return true;

@@ -17,12 +17,19 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <grp.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of the bytes allocated and not yet freed; GCC installs no header
+// that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using platform::decodeWindowMessage;
 using platform::encodeWindowMessage;
@@ -186,13 +193,17 @@ TEST(SecondProcess, DISABLED_HoldsAlmostWholeFramesUntilDropped)
         2 * kWait));
 }
 
-// The resident memory of this process.
-qint64 residentBytes()
+// The bytes this process's heap holds now. Resident memory is no measure of what the endpoint
+// holds: a sanitizer build keeps freed blocks back for a while, so it grows with every byte read,
+// and more senders are read the more slowly a loaded machine turns them away.
+qint64 heapBytesInUse()
 {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
 }
 
 TEST(WindowMessageFrameTest, MessageRoundTripsWithItsValues)
@@ -409,14 +420,14 @@ TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
     limits.idleMs = 3 * kWait;
     endpoint.setLimits(limits);
     LogCatcher log(kCategory);
-    const qint64 before = residentBytes();
+    const qint64 before = heapBytesInUse();
     qint64 most = before;
 
     const int sent = runSecondProcess(kIdleSendersTest,
                                       {{u"STAVLIN_SEND_TO"_s, endpoint.endpointName()},
                                        {u"STAVLIN_IDLE_SENDERS"_s, QString::number(kSenders)}},
                                       [&] {
-                                          most = std::max(most, residentBytes());
+                                          most = std::max(most, heapBytesInUse());
                                           if (limits.idleMs > 300 && log.texts().join(u'\n').contains(u"Turned a connection away"_s)) {
                                               limits.idleMs = 300;
                                               endpoint.setLimits(limits);
@@ -424,9 +435,9 @@ TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
                                       });
 
     EXPECT_EQ(sent, 0);
-    // Held whole, the senders' frames alone would take 64 MB; the bound is well below that and
-    // leaves room for what a sanitizer build keeps of freed memory.
-    EXPECT_LT(most - before, 40 * 1024 * 1024);
+    // Held whole, the senders' frames would take 64 MB: the endpoint holds no more than the frames
+    // it let in and a little read ahead from each connection it reads.
+    EXPECT_LE(most - before, limits.bufferedBytes + limits.readConnections * 128 * 1024);
     const QString logged = log.texts().join(u'\n');
     EXPECT_TRUE(logged.contains(u"Turned a connection away"_s)) << logged.toStdString();
     EXPECT_TRUE(logged.contains(u"brought no whole frame"_s)) << logged.toStdString();
