@@ -71,7 +71,7 @@ for page in stavdesk stavlin_viewer hopperly_enterprise_service stavlin_sample_s
   test -s "$file" || { echo "no man page for $page"; exit 1; }
   shown=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -E ascii -l "$file")
   [[ "$(head -1 <<<"$shown")" == "${page^^}(1) "* ]] ||
-    { echo "$page(1) is headed: $(head -1 <<<"$shown")"; exit 1; }
+    { echo "$page(1) is headed: $(head -1 <<<"$shown" | tr -s ' ')"; exit 1; }
   lexgrog "$file" | grep -qF ": \"$page - " || { echo "$page(1) NAME: $(lexgrog "$file")"; exit 1; }
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$page(1): $warnings"; exit 1; }
