@@ -66,6 +66,9 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 step "desktop entries and metainfo are valid"
 # Each program's page: its own command in the header and NAME, no complaint from man, and every
 # argument its --help lists explained under OPTIONS.
+help_arguments() {  # the first word of each line of --help that lists arguments ("  -h, --help  ...")
+  "$bin/$1" --help | awk '/^  [^ ]/ { n = 1; while ($n ~ /,$/) { sub(/,$/, "", $n); print $n; n++ } print $n }'
+}
 for page in stavdesk stavlin_viewer hopperly_enterprise_service stavlin_sample_server; do
   file="$root/usr/share/man/man1/$page.1.gz"
   test -s "$file" || { echo "no man page for $page"; exit 1; }
@@ -76,7 +79,7 @@ for page in stavdesk stavlin_viewer hopperly_enterprise_service stavlin_sample_s
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$page(1): $warnings"; exit 1; }
   options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$shown")
-  for argument in $("$bin/$page" --help | awk '/^  [^ ]/ { n = 1; while ($n ~ /,$/) { sub(/,$/, "", $n); print $n; n++ } print $n }'); do
+  for argument in $(help_arguments "$page"); do
     grep -qFw -- "$argument" <<<"$options" || { echo "$page(1) does not explain $argument"; exit 1; }
   done
 done
