@@ -3,10 +3,12 @@
 # errors; warnings are listed in docs/architecture.md with their reasons), unpacks them into a
 # temporary root and runs the suite from there on the offscreen platform: the client's and the
 # service's command lines, the viewer on a sample export until its window shows, the hook library
-# loaded by its SONAME, and the desktop files validated.
+# loaded by its SONAME, the desktop files validated and the man pages read; and a fresh build of the
+# target "suite" alone (what the run command builds) installs the same files.
 #   scripts/install-check.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?usage: install-check.sh BUILD_FOLDER}" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'kill "${viewer_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -62,10 +64,26 @@ step "libglimhook.so.1 loads by its SONAME"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 step "desktop entries and metainfo are valid"
+# Each program's page: its own command in the header and NAME, no complaint from man, and every
+# argument its --help lists explained under OPTIONS.
+help_arguments() {  # the first word of each line of --help that lists arguments ("  -h, --help  ...")
+  "$bin/$1" --help | awk '/^  [^ ]/ { n = 1; while ($n ~ /,$/) { sub(/,$/, "", $n); print $n; n++ } print $n }'
+}
 for page in stavdesk stavlin_viewer hopperly_enterprise_service stavlin_sample_server; do
-  test -s "$root/usr/share/man/man1/$page.1.gz" || { echo "no man page for $page"; exit 1; }
+  file="$root/usr/share/man/man1/$page.1.gz"
+  test -s "$file" || { echo "no man page for $page"; exit 1; }
+  shown=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -E ascii -l "$file")
+  [[ "$(head -1 <<<"$shown")" == "${page^^}(1) "* ]] ||
+    { echo "$page(1) is headed: $(head -1 <<<"$shown" | tr -s ' ')"; exit 1; }
+  lexgrog "$file" | grep -qF ": \"$page - " || { echo "$page(1) NAME: $(lexgrog "$file")"; exit 1; }
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$page(1): $warnings"; exit 1; }
+  options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$shown")
+  for argument in $(help_arguments "$page"); do
+    grep -qFw -- "$argument" <<<"$options" || { echo "$page(1) does not explain $argument"; exit 1; }
+  done
 done
-step "man pages are installed"
+step "man pages name their own programs and explain every argument of --help"
 
 # The service's units: they name the installed program, systemd reads them as written, and neither
 # is exposed above 5 by systemd-analyze's offline review. A user manager's service runs as its user
@@ -105,3 +123,21 @@ grep -qx "ExecStart=\"$home_prefix/bin/hopperly_enterprise_service\"" \
   "$home_prefix/share/systemd/user/hopperly_enterprise_service.service"
 test -x "$home_prefix/bin/hopperly_enterprise_service"
 step "installs to /usr/local and ~/.local name their own program"
+
+# The README's Install section after its run command, which builds the target "suite" alone: a
+# fresh build folder of that target installs what a build of everything installs. The folder lies
+# beside the given one, so that the compiler cache serves it.
+suite_build="$(dirname "$build")/build-suite"
+step "a fresh build of the target suite alone installs in full ($suite_build)"
+rm -rf "$suite_build"
+{ cmake -S "$source" -B "$suite_build" -G Ninja -DSTAVLIN_BENCH=OFF &&
+  cmake --build "$suite_build" --target suite &&
+  cmake --install "$suite_build" --prefix "$work/suite"; } >"$work/suite.log" 2>&1 ||
+  { tail -40 "$work/suite.log"; echo "the target suite does not build what the install needs"; exit 1; }
+cmake --install "$build" --prefix "$work/everything" >/dev/null
+if ! diff <(cd "$work/everything" && find . | sort) <(cd "$work/suite" && find . | sort); then
+  echo "an install after building the target suite differs from one after building everything (< everything, > suite)"
+  exit 1
+fi
+rm -rf "$suite_build"
+step "the target suite builds everything the install takes"

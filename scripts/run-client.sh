@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the desktop client and the sample server program, starts the
-# sample server on a free loopback port and then the client, with the profile "Sample Server"
-# pointing at it and chosen. The sample server stops when the client exits.
+# Installs what is missing, builds the suite (the target "suite": the programs, the sample server
+# program and everything the install rules take from the build folder), starts the sample server
+# on a free loopback port and then the client, with the profile "Sample Server" pointing at it and
+# chosen. The sample server stops when the client exits.
 #
 #   bash scripts/run-client.sh                      the sample server, as above
 #   bash scripts/run-client.sh --server HOST:PORT/  no sample server: "Sample Server" points there
@@ -34,7 +35,7 @@ esac
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja
-cmake --build build --target stavdesk fake_server
+cmake --build build --target suite
 
 if [ "$sample" = 1 ]; then
   log=build/sample-server.log

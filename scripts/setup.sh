@@ -21,8 +21,8 @@ packages=(
   libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon qt6-qpa-plugins xauth
   # the Browser tab shows web pages in Qt WebEngine (CMake option STAVLIN_WEBENGINE)
   qt6-webengine-dev
-  # the packages: man pages from --help, the package checks, and the desktop files' validators
-  help2man lintian appstream desktop-file-utils dpkg-dev python3
+  # the package checks, man (the pages read as users read them), the desktop files' validators
+  lintian man-db appstream desktop-file-utils dpkg-dev python3
   # the install check verifies and scores the service's units offline (systemd-analyze)
   systemd
 )
