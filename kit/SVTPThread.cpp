@@ -48,6 +48,7 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -260,6 +261,51 @@ QString LinkTarget(const QString& Path)
     return target.isEmpty() ? Path : target;
 }
 
+// A reply kept in memory, held in the buffer of the text it becomes. Each byte of the code page is
+// one character, so the bytes fill the front half of a buffer with room for their characters and
+// widen in place once the reply is whole: a reply never costs more than its text, twice its size,
+// where bytes and text side by side cost three times.
+class ReplyText {
+public:
+    // Room for a declared length, made once before the first byte.
+    void reserve(qint64 Bytes) { text_.reserve(qsizetype(Bytes)); }
+
+    qint64 size() const { return bytes_; }
+
+    // A reply of unknown length grows by a quarter at a time, never past Limit bytes.
+    void append(const char* Data, qsizetype Length, qint64 Limit)
+    {
+        const qsizetype needed = bytes_ + Length;
+        if (needed > text_.capacity())
+            text_.reserve(std::max(needed, qsizetype(std::min<qint64>(Limit, text_.capacity() + text_.capacity() / 4))));
+        std::memcpy(reinterpret_cast<char*>(text_.data()) + bytes_, Data, size_t(Length));
+        bytes_ = needed;
+        // Characters enough to cover the bytes, so any copy Qt makes of the buffer keeps them all.
+        text_.resize((bytes_ + 1) / 2);
+    }
+
+    QString take()
+    {
+        if (bytes_ == 0)
+            return {};
+        text_.resize(bytes_);
+        platform::WidenAnsiInPlace(reinterpret_cast<char16_t*>(text_.data()), bytes_);
+        text_.squeeze();
+        bytes_ = 0;
+        return std::exchange(text_, QString());
+    }
+
+    void clear()
+    {
+        text_ = QString();
+        bytes_ = 0;
+    }
+
+private:
+    QString text_;
+    qsizetype bytes_ = 0;
+};
+
 }  // namespace
 
 // One try of the exchange and what it left behind.
@@ -275,7 +321,7 @@ struct TSVTPThread::Attempt {
     QByteArray statusLine;
     int statusCode = -1;
     QList<QByteArray> headers;
-    QByteArray body;
+    ReplyText body;
     QByteArray postBody;
     int socketBuffer = 0;
     qint64 replyLimit = -1;  // the most of the reply kept in memory; -1: the reply goes to a file
@@ -367,9 +413,13 @@ struct TSVTPThread::Attempt {
     {
         if (replyLimit >= 0 && qint64(Length) > replyLimit - body.size()) {
             tooLarge = true;
+            body.clear();
             return 0;
         }
-        body.append(Data, qsizetype(Length));
+        // The header has already refused a declared length past the bound.
+        if (body.size() == 0 && contentLength() > 0)
+            body.reserve(contentLength());
+        body.append(Data, qsizetype(Length), replyLimit >= 0 ? replyLimit : std::numeric_limits<qint64>::max());
         return Length;
     }
 
@@ -1158,12 +1208,12 @@ void TSVTPThread::UpdateCancelButton(bool Connected)
         Qt::QueuedConnection);
 }
 
-void TSVTPThread::Deliver(const Attempt& A)
+void TSVTPThread::Deliver(Attempt& A)
 {
     TSVTPResult result;
     result.ErrorText = A.errorText;
     if (request_.Exchange != TSVTPExchange::File)
-        result.ResponseText = platform::FromAnsi(A.body);
+        result.ResponseText = A.body.take();
     for (const QByteArray& line : A.headers)
         result.Headers.append(platform::FromAnsi(line));
     result.StatusCode = A.statusCode;

@@ -151,7 +151,7 @@ private:
     void FinishFailure(Attempt& A);
     void DeleteUploadedFile(const Attempt& A);
     bool RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline);
-    void Deliver(const Attempt& A);
+    void Deliver(Attempt& A);
 
     // libcurl's progress callback; its counts are curl_off_t, which is std::int64_t here.
     static int TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int64_t DownloadNow,

@@ -52,6 +52,14 @@ QString FromAnsi(QByteArrayView bytes)
     return text;
 }
 
+void WidenAnsiInPlace(char16_t* Text, qsizetype Count)
+{
+    // From the end: character i takes bytes 2i and 2i + 1, none of them a byte still to be read.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text);
+    for (qsizetype i = Count - 1; i >= 0; --i)
+        Text[i] = kCharOfByte[bytes[i]];
+}
+
 QByteArray ToAnsi(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

@@ -15,6 +15,11 @@ namespace platform {
 // trip through FromAnsi and ToAnsi unchanged.
 QString FromAnsi(QByteArrayView bytes);
 
+// FromAnsi inside one buffer: the first Count bytes of Text's buffer, which has room for Count
+// characters, become those characters. Large replies are decoded so, without holding their bytes
+// and a copy of them as text at once.
+void WidenAnsiInPlace(char16_t* Text, qsizetype Count);
+
 // Characters the code page cannot carry become '?'.
 QByteArray ToAnsi(QStringView text);
 

@@ -523,6 +523,7 @@ TEST_F(UCITest, PostsTheTwelveItemListAndUploadsToTheNewRecord)
 
 struct UCIFailure {
     const char* name;
+    friend void PrintTo(const UCIFailure& c, std::ostream* os) { *os << c.name; }
     FakeReply createReply;
 };
 

@@ -118,6 +118,7 @@ TEST_F(HistoryAndRefreshTest, ARefreshPadsTheLastQueryTo21AndACommentSheetQueryW
 
 struct SourceCase {
     const char* name;
+    friend void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
     int format;
     QString value;
     QString blockValue;

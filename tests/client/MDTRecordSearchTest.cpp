@@ -254,6 +254,7 @@ TEST_F(MDTRecordSearchTest, SearchWithoutAnyCriterionSaysSoAndSendsNothing)
 
 struct RefusedFieldCase {
     const char* name;
+    friend void PrintTo(const RefusedFieldCase& c, std::ostream* os) { *os << c.name; }
     const char* number;
     const char* from;
     const char* to;

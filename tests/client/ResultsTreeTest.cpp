@@ -95,6 +95,7 @@ TEST_F(ResultsTreeTest, AnEmptyContainerSaysSoCollapsesAndKeepsItsPlaceholderFor
 
 struct MalformedReply {
     const char* name;
+    friend void PrintTo(const MalformedReply& c, std::ostream* os) { *os << c.name; }
     QString reply;
     const char* named;  // what the message must name
 };
@@ -186,6 +187,7 @@ TEST_F(ResultsTreeTest, TheFourCountersFollowChecksThroughShiftRangeInvertAndSel
 
 struct SortCase {
     const char* name;
+    friend void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
     int column;
     QStringList values;  // one row each, in the reply's order
     QStringList ascending;

@@ -50,6 +50,7 @@ protected:
 
 struct FilterCodeCase {
     const char* name;
+    friend void PrintTo(const FilterCodeCase& c, std::ostream* os) { *os << c.name; }
     bool unqualified;
     bool empty;
     const char* code;

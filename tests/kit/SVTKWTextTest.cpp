@@ -38,6 +38,7 @@ TEST(TextHelpers, FlagsAndWords)
 
 struct FlagCase {
     const char* name;
+    friend void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
     const char* text;
     const char* flag;
 };

@@ -2,6 +2,7 @@
 
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "AnsiCodePage.h"
 #include "SVTKWText.h"
 #include "SVTPThread.h"
 #include "SVTPUI.h"
@@ -10,6 +11,7 @@
 #include "CaseName.h"
 #include "FakeServer.h"
 #include "FileSizeLimit.h"
+#include "HeapInUse.h"
 #include "OpenRecorder.h"
 #include "StavlinTest.h"
 #include "TlsServer.h"
@@ -637,6 +639,43 @@ TEST_F(SVTPTest, AReplyOfExactlyTheLimitCompletes)
     const RequestEvent event = FailureOf(FakeReply::ok(QByteArray(1 << 20, 'x')));
     EXPECT_EQ(event.kind, RequestEvent::Kind::Complete);
     EXPECT_EQ(event.text.size(), 1 << 20);
+}
+
+// A reply kept in memory costs at most its text, twice its size: its bytes are not held beside a
+// copy of them as text, nor in room grown far past them.
+TEST_F(SVTPTest, AReplyOfDeclaredLengthTakesNoMoreMemoryThanItsText)
+{
+    constexpr qsizetype kSize = 64 * 1024 * 1024;
+    QByteArray body(kSize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < kSize; ++i)
+        body[i] = char(i % 256);
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(body));
+    HeapPeak heap;
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    const qint64 growth = heap.growth();
+
+    ASSERT_EQ(event.kind, RequestEvent::Kind::Complete);
+    EXPECT_LE(growth, 2 * kSize + kSize / 8);
+    EXPECT_TRUE(event.text == platform::FromAnsi(body));
+}
+
+// A reply without end is let go when it reaches the bound, not first decoded as text.
+TEST_F(SVTPTest, AnEndlessReplyTakesNoMoreMemoryThanTheTextOfTheBound)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "The sanitizer's realloc copies: a growing reply holds its old and new room at once.";
+#endif
+    constexpr qsizetype kLimit = 64 * 1024 * 1024;
+    tp->ReplyLimit = kLimit;
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok(QByteArray(64 * 1024, 'x')).endlessChunks());
+    HeapPeak heap;
+    tp->GetData();
+    const RequestEvent event = RunToEvent();
+    const qint64 growth = heap.growth();
+
+    EXPECT_TRUE(event.text.startsWith(u"The reply is too large")) << event.text.toStdString();
+    EXPECT_LE(growth, 2 * kLimit + kLimit / 8);
 }
 
 // A length that is not a number is a malformed reply, not a large one.

@@ -1,6 +1,7 @@
 #include "WindowMessages.h"
 
 #include "DescriptorsUsedUp.h"
+#include "HeapInUse.h"
 #include "LogCatcher.h"
 #include "SecondProcess.h"
 #include "StavlinTest.h"
@@ -17,19 +18,12 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <grp.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's own count of the bytes allocated and not yet freed; GCC installs no header
-// that declares it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 using platform::decodeWindowMessage;
 using platform::encodeWindowMessage;
@@ -191,19 +185,6 @@ TEST(SecondProcess, DISABLED_HoldsAlmostWholeFramesUntilDropped)
                                [](const auto& sender) { return sender->state() == QLocalSocket::UnconnectedState; });
         },
         2 * kWait));
-}
-
-// The bytes this process's heap holds now. Resident memory is no measure of what the endpoint
-// holds: a sanitizer build keeps freed blocks back for a while, so it grows with every byte read,
-// and more senders are read the more slowly a loaded machine turns them away.
-qint64 heapBytesInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#endif
 }
 
 TEST(WindowMessageFrameTest, MessageRoundTripsWithItsValues)

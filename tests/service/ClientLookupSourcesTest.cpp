@@ -13,6 +13,7 @@ namespace {
 
 struct LacerteCase {
     const char* name;
+    friend void PrintTo(const LacerteCase& c, std::ostream* os) { *os << c.name; }
     const char* file;
     const char* clientID;  // "": never imported
 };

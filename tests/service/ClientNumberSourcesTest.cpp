@@ -18,6 +18,7 @@ namespace {
 
 struct NameCase {
     const char* name;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
     TClientNumberKind kind;
     const char* file;
     bool parenthesis;

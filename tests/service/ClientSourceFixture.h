@@ -31,6 +31,7 @@ protected:
 // leaves the folder.
 struct SourceScenario {
     const char* name;
+    friend void PrintTo(const SourceScenario& c, std::ostream* os) { *os << c.name; }
     const char* tab;
     QList<ClientSourceTest::Settings> settings;
     const char* file;  // below the tab's folder

@@ -79,6 +79,7 @@ TEST_F(FileSourceTest, TheSecurityObjectFirstAndASecurityFlag)
 
 struct StayCase {
     const char* name;
+    friend void PrintTo(const StayCase& c, std::ostream* os) { *os << c.name; }
     const char* file;
     int lookupReply;  // the reply of 224; -1 leaves the sample's
     bool empty = false;

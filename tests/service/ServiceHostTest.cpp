@@ -16,6 +16,7 @@ using namespace service;
 
 struct NamesCase {
     const char* name;
+    friend void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
     const char* file;
     const char* title;
     const char* serviceName;
@@ -43,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ServiceNamesTest, ::testing::ValuesIn(kNames),
 
 struct SwitchCase {
     const char* name;
+    friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
     QStringList arguments;
     bool startedBySystemd;
     TRunMode mode;
@@ -176,6 +178,7 @@ TEST(UnitTextTest, TheInstalledSystemUnitIsATemplateOverTheAccount)
 
 struct SandboxCase {
     const char* name;
+    friend void PrintTo(const SandboxCase& c, std::ostream* os) { *os << c.name; }
     bool system;
     bool perAccount;
 };

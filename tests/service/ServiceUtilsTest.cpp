@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitDelimitedTest, ::testing::ValuesIn(kDelimit
 
 struct K1Case {
     const char* name;
+    friend void PrintTo(const K1Case& c, std::ostream* os) { *os << c.name; }
     const char* file;
     bool isK1;
     const char* result;
@@ -100,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ParseK1NameTest, ::testing::ValuesIn(kK1),
 
 struct PathCase {
     const char* name;
+    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
     const char* path;
     const char* commaText;
 };

@@ -22,6 +22,7 @@ namespace {
 
 struct NamePartsCase {
     const char* name;
+    friend void PrintTo(const NamePartsCase& c, std::ostream* os) { *os << c.name; }
     const char* path;
     QStringList parts;
 };
@@ -65,6 +66,7 @@ const Hopperly_Map kClientYearRevised = FieldMap({"-31", "41"}, 31, 3, true);
 
 struct ScenarioCase {
     const char* name;
+    friend void PrintTo(const ScenarioCase& c, std::ostream* os) { *os << c.name; }
     std::optional<Hopperly_Map> map;  // none: the settings hold no Ultra 2 maps
     const char* file;
     QList<int> methods;

@@ -20,6 +20,7 @@ namespace {
 
 struct NameCase {
     const char* name;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
     const char* file;
     const char* delimiter;
     bool dtFirst;
