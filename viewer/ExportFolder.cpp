@@ -78,13 +78,14 @@ std::optional<TListLines> readList(TExportData& Data, const char* Name)
         Data.Problems.append(cannotBeRead(path, refusal));
         return std::nullopt;
     }
-    const platform::BoundedRead read = platform::readAtMost(file, kLargestList);
+    platform::BoundedRead read = platform::readAtMost(file, kLargestList);
     if (!read) {
         Data.Problems.append(cannotBeRead(path, read.refusal));
         return std::nullopt;
     }
     QString text;
-    if (const TKWCipherResult loaded = DecryptText(text, read.bytes, path); !loaded) {
+    // Moved in, the bytes are deciphered where they lie: a copy would be detached by the cipher.
+    if (const TKWCipherResult loaded = DecryptText(text, std::move(read.bytes), path); !loaded) {
         Data.Problems.append(QStringLiteral("The export list '%1' could not be read.  %2").arg(path, loaded.Error));
         return std::nullopt;
     }
