@@ -535,10 +535,15 @@ TEST_F(WindowMessagesTest, CheckInGetsThroughABurstOfIdleConnections)
         burst.setProcessChannelMode(QProcess::SeparateChannels);
         burst.start(QCoreApplication::applicationFilePath(),
                     {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=SecondProcess.DISABLED_HoldsConnectionsAfterThreeBytes"_s});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return burst.canReadLine() || burst.state() == QProcess::NotRunning; },
+        QByteArray output;
+        const auto holding = [&] {
+            output += burst.readAllStandardOutput();
+            return output.contains("holding\n");
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return holding() || burst.state() == QProcess::NotRunning; },
                                     kSecondProcessWait))
             << c.name;
-        ASSERT_TRUE(burst.readLine().startsWith("holding")) << c.name;
+        ASSERT_TRUE(holding()) << c.name << output.toStdString();
 
         WindowMessage checkIn = checkInMessage();
         checkIn.wantsAnswer = true;
