@@ -410,18 +410,21 @@ TEST_F(ProcessMessagesTest, CheckInCommandRemovesTheSocketsOfClientsThatEnded)
         for (int pid = 90001; pid <= 90005; ++pid)
             left.append(leaveSocketOfAClientThatEnded(runtime.filePath(u"Tutorvale-client-%1-1"_s.arg(pid))));
         setSetting(kShellExKey, u"ClientHwnd"_s, left.last());
-        if (clientRuns)
+        if (clientRuns) {
             ASSERT_TRUE(endpoint.listen(u"Tutorvale-client"_s));
+        }
         LogCatcher log("stavlin.windowmessages");
 
         const TCheckInHandOver handOver = HandCheckInToRunningClient(file);
 
         EXPECT_EQ(bool(handOver), clientRuns);
-        if (!clientRuns)
+        if (!clientRuns) {
             EXPECT_EQ(handOver.Error,
                       u"No running Tutorvale client took \"%1\": start the client and log in first."_s.arg(file));
-        for (const QString& socket : std::as_const(left))
+        }
+        for (const QString& socket : std::as_const(left)) {
             EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
+        }
         const QStringList lines = log.texts();
         ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.first().startsWith(u"Removed 5 socket(s) in"_s)) << lines.first().toStdString();
