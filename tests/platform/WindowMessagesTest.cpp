@@ -7,6 +7,7 @@
 
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -413,6 +414,37 @@ TEST_F(WindowMessagesTest, ClosingAnOlderEndpointLeavesTheNewerReachable)
     EXPECT_FALSE(sendWindowMessage(olderName, {1032, 0, 0, {}}));
     ASSERT_TRUE(sendWindowMessage(newer.endpointName(), {1032, 0, 0, {}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return receivedByNewer.size() == 1; }, kWait));
+}
+
+// The sockets processes that ended left behind refuse every connection: the listing removes them,
+// says so in one line, and lists only the endpoint that listens.
+TEST_F(WindowMessagesTest, ListingRemovesTheSocketsOfProcessesThatEnded)
+{
+    const QString folder = QFileInfo(endpoint.endpointName()).absolutePath();
+    QStringList left;
+    for (int pid = 90001; pid <= 90003; ++pid) {
+        left.append(QDir(folder).filePath(u"Tutorvale-client-%1-1"_s.arg(pid)));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(left.last());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int bound = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(bound);
+    }
+    LogCatcher log(kCategory);
+
+    EXPECT_EQ(platform::listeningEndpoints(u"Tutorvale-client"_s), QStringList{endpoint.endpointName()});
+
+    for (const QString& socket : std::as_const(left)) {
+        EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
+    }
+    // The listing's knock on the endpoint that listens leaves it untroubled and silent.
+    ASSERT_TRUE(sendWindowMessage(endpoint.endpointName(), checkInMessage()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, kWait));
+    const QStringList lines = log.texts();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().startsWith(u"Removed 3 socket(s) in"_s)) << lines.first().toStdString();
 }
 
 TEST_F(WindowMessagesTest, NothingIsDeliveredWithoutAnEndpoint)
