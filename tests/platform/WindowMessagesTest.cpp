@@ -434,7 +434,8 @@ TEST_F(WindowMessagesTest, ListingRemovesTheSocketsOfProcessesThatEnded)
     }
     LogCatcher log(kCategory);
 
-    EXPECT_EQ(platform::listeningEndpoints(u"Tutorvale-client"_s), QStringList{endpoint.endpointName()});
+    EXPECT_EQ(platform::listeningEndpoints(u"Tutorvale-client"_s).join(u'\n').toStdString(),
+              endpoint.endpointName().toStdString());
 
     for (const QString& socket : std::as_const(left)) {
         EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
@@ -586,7 +587,8 @@ TEST_F(WindowMessagesTest, CheckInGetsThroughABurstOfIdleConnections)
         burst.waitForFinished(kWait);
 
         EXPECT_EQ(sent, 0) << c.name;
-        EXPECT_EQ(checkIns, QList<WindowMessage>{checkIn}) << c.name;
+        ASSERT_EQ(checkIns.size(), 1) << c.name;
+        EXPECT_EQ(checkIns.first(), checkIn) << c.name;
         // Each kind of line at most once as it first comes and then once a second as a count.
         const qint64 kindsOfLines = 7;
         const QStringList lines = log.texts();
