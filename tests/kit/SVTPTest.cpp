@@ -1098,8 +1098,15 @@ TEST_F(SVTPTest, UndeletableUploadedFileIsLoggedAtItsFirstAndLastFailureOnly)
     tp->DeleteAfterUpload = true;
     tp->DeleteFilename = undeletable;
     tp->FileWaitTime = 500ms;
+    {
+        LogCatcher files("stavlin.files");
+        tp->PostFile(writeFile(QStringLiteral("x.tmp"), "bytes"));
+        EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+        EXPECT_EQ(files.texts().filter(undeletable).join(u'\n').toStdString(), "") << "a line for each try";
+    }
+    events.clear();
     LogCatcher log("stavlin.request");
-    tp->PostFile(writeFile(QStringLiteral("x.tmp"), "bytes"));
+    tp->PostFile(writeFile(QStringLiteral("y.tmp"), "bytes"));
 
     EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
 
