@@ -300,6 +300,7 @@ const char* countedAs(int kind)
         "connection(s) announced a frame larger than allowed",
         "malformed frame(s) were dropped",
         "connection(s) of another user were refused",
+        "message(s) were refused",
     };
     return texts[kind];
 }
@@ -643,7 +644,7 @@ bool WindowMessageEndpoint::answer(QLocalSocket* socket, const WindowMessage& me
     WindowMessage reply{message.message, refusal.isEmpty() ? 1 : 0, 0, {}};
     if (!refusal.isEmpty()) {
         reply.values.insert(QLatin1String(kRefusalValue), refusal);
-        qCInfo(lcWindowMessages) << "Refused message" << message.message << ":" << refusal;
+        tell(Told::Refused, QStringLiteral("Refused message %1: %2").arg(message.message).arg(refusal));
     }
     socket->write(encodeWindowMessage(reply));
     socket->flush();
@@ -667,7 +668,11 @@ void WindowMessageEndpoint::tell(Told kind, const QString& line)
 {
     const auto index = size_t(kind);
     if (quietUntil_[index].hasExpired()) {
-        qCWarning(lcWindowMessages).noquote() << line;
+        // A refused message is the receiver's choice, not a fault of the sender.
+        if (kind == Told::Refused)
+            qCInfo(lcWindowMessages).noquote() << line;
+        else
+            qCWarning(lcWindowMessages).noquote() << line;
         quietUntil_[index].setRemainingTime(kCountEveryMs);
         return;
     }

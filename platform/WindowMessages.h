@@ -146,7 +146,7 @@ private:
         QDeadlineTimer due;
     };
     // What a log line tells about a sender; each kind is told at a bounded rate.
-    enum class Told { Late, LetGoForNewer, TurnedAway, HungUpInAFrame, Oversized, Malformed, OtherUser, Count };
+    enum class Told { Late, LetGoForNewer, TurnedAway, HungUpInAFrame, Oversized, Malformed, OtherUser, Refused, Count };
 
     bool startServer();
     void keepListening();
