@@ -246,13 +246,12 @@ TCheckInHandOver HandCheckInToRunningClient(const QString& FileName)
     if (!file.isFile())
         return {false, QStringLiteral("Nothing to check in: \"%1\" is not a file.").arg(FileName)};
     // A client that quit after another started leaves nothing published while the other runs on.
-    QStringList endpoints;
+    // Listed first: the listing removes the sockets of clients that ended, the published one among them.
+    QStringList endpoints = platform::listeningEndpoints(ClientEndpointBaseName());
     const QString published = TKWRegGetValueString(RegistryRoot::CurrentUser, ShellExKey(), kClientHwndValue.toString());
-    if (!published.isEmpty() && published != u"0")
-        endpoints.append(published);
-    for (const QString& listening : platform::listeningEndpoints(ClientEndpointBaseName())) {
-        if (!endpoints.contains(listening))
-            endpoints.append(listening);
+    if (!published.isEmpty() && published != u"0" && QFileInfo::exists(published)) {
+        endpoints.removeAll(published);
+        endpoints.prepend(published);
     }
     WindowMessage message{WM_SV_SHELLEX_CHECKIN, 0, 0, {}};
     message.values.insert(kFilenameValue.toString(), file.absoluteFilePath());

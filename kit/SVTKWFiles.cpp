@@ -103,23 +103,24 @@ bool EntryExists(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-bool RemoveEntry(const QString& path, bool recycle)
+// Why the entry is still there: "" once it is gone.
+QString RemoveEntryFailure(const QString& path, bool recycle)
 {
     if (!EntryExists(path))
-        return true;
-    if (recycle) {
-        if (QFile::moveToTrash(path))
-            return true;
-        qCWarning(lcFiles) << "Cannot move" << path << "to the trash; it stays where it is";
-        return false;
-    }
+        return {};
+    if (recycle)
+        return QFile::moveToTrash(path) ? QString() : QStringLiteral("the trash cannot take it; it stays where it is");
     std::error_code error;
     fs::remove_all(FsPath(path), error);
-    if (error) {
-        qCWarning(lcFiles) << "Cannot delete" << path << ":" << FsError(error);
-        return false;
-    }
-    return true;
+    return error ? FsError(error) : QString();
+}
+
+bool RemoveEntry(const QString& path, bool recycle)
+{
+    const QString failure = RemoveEntryFailure(path, recycle);
+    if (!failure.isEmpty())
+        qCWarning(lcFiles) << "Cannot delete" << path << ":" << failure;
+    return failure.isEmpty();
 }
 
 // Into Target when it is a folder, else Target itself.
@@ -435,6 +436,11 @@ qint64 FileSizeByName(const QString& Path)
 bool DeleteFileOrRecycle(const QString& Path, bool Recycle)
 {
     return RemoveEntry(CollapseSeparators(Path), Recycle);
+}
+
+QString DeleteFileOrRecycleQuietly(const QString& Path, bool Recycle)
+{
+    return RemoveEntryFailure(CollapseSeparators(Path), Recycle);
 }
 
 bool DeleteFolderEntry(const QString& Dir, const QString& Name, bool Recycle)

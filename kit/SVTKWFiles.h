@@ -66,6 +66,9 @@ qint64 FileSizeByName(const QString& Path);
 // it goes to the desktop's trash; when the trash cannot take it (another file system without a
 // trash folder) it stays where it is and false is returned.
 bool DeleteFileOrRecycle(const QString& Path, bool Recycle);
+// The same for a caller that tries again and again and logs as it sees fit: nothing is logged,
+// and the answer is why the entry is still there ("" when it is gone).
+QString DeleteFileOrRecycleQuietly(const QString& Path, bool Recycle);
 // Deletes Dir/Name; Name is reduced to a plain file name first, so ".." or "a/b" never reach
 // outside Dir.
 bool DeleteFolderEntry(const QString& Dir, const QString& Name, bool Recycle);

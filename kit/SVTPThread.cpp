@@ -1089,8 +1089,8 @@ void TSVTPThread::DeleteUploadedFile(const Attempt& A)
         qCWarning(lcRequest) << "The file changed after the copy that was uploaded and is kept:" << path;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + request_.FileWaitTime;
-    if (RemoveUntil(path, deadline))
+    RemovalTries tries;
+    if (RemoveUntil(path, std::chrono::steady_clock::now() + request_.FileWaitTime, tries))
         return;
     const QString text = u'\'' + path + u'\'' + QStringLiteral(" has been marked for deletion.  ")
                          + QStringLiteral("However, the file is either currently in use or is read-only and cannot "
@@ -1099,16 +1099,25 @@ void TSVTPThread::DeleteUploadedFile(const Attempt& A)
                                           "the next 10 seconds.  Please close the file or remove the read-only "
                                           "attribute within the allotted time to allow deletion.");
     OnMainThread([&text] { platform::Dialogs::warnTopMost(text); });
-    if (!RemoveUntil(path, std::chrono::steady_clock::now() + request_.FileWaitTime))
-        qCWarning(lcRequest) << "The uploaded file could not be deleted:" << path;
+    if (!RemoveUntil(path, std::chrono::steady_clock::now() + request_.FileWaitTime, tries))
+        qCWarning(lcRequest) << "The uploaded file could not be deleted in" << tries.failed << "tries:" << path << ":"
+                             << tries.lastFailure;
 }
 
-bool TSVTPThread::RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline)
+// Tried ten times a second, so only the first failure is logged here; the caller logs the last.
+bool TSVTPThread::RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline,
+                              RemovalTries& Tries)
 {
     for (;;) {
-        DeleteFileOrRecycle(Path, request_.SendToRecycleBin);
-        if (!QFileInfo::exists(Path))
+        const QString failure = DeleteFileOrRecycleQuietly(Path, request_.SendToRecycleBin);
+        if (!QFileInfo::exists(Path)) {
+            if (Tries.failed > 0)
+                qCInfo(lcRequest) << "The uploaded file was deleted after" << Tries.failed << "failed tries:" << Path;
             return true;
+        }
+        Tries.lastFailure = failure;
+        if (++Tries.failed == 1)
+            qCWarning(lcRequest) << "Cannot delete the uploaded file yet; trying again:" << Path << ":" << failure;
         if (std::chrono::steady_clock::now() >= Deadline)
             return false;
         std::this_thread::sleep_for(kDeleteRetryPause);

@@ -150,7 +150,12 @@ private:
     void DiscardPartialDownload(Attempt& A);
     void FinishFailure(Attempt& A);
     void DeleteUploadedFile(const Attempt& A);
-    bool RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline);
+    // The tries at deleting one uploaded file, across the wait before and after its warning.
+    struct RemovalTries {
+        int failed = 0;
+        QString lastFailure;
+    };
+    bool RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline, RemovalTries& Tries);
     void Deliver(Attempt& A);
 
     // libcurl's progress callback; its counts are curl_off_t, which is std::int64_t here.

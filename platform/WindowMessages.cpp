@@ -1,6 +1,8 @@
 #include "WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDataStream>
 #include <QDir>
 #include <QEventLoop>
@@ -14,13 +16,17 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -42,12 +48,6 @@ std::atomic<int> endpointCounter{0};
 QString runtimeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
-
-bool isSocket(const QString& path)
-{
-    struct stat status {};
-    return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 std::optional<uid_t> peerUserId(qintptr descriptor)
@@ -185,6 +185,36 @@ std::optional<WindowMessageAnswer> sendWindowMessageForAnswer(const QString& end
     return WindowMessageAnswer{answer->wParam == 1, answer->values.value(QLatin1String(kRefusalValue))};
 }
 
+namespace {
+
+// A socket whose process ended refuses every connection. Asking disturbs no listening endpoint: it
+// sees a connection that brings nothing, and a busy one is counted as listening.
+bool nobodyListensAt(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (size_t(encoded.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (probe == -1)
+        return false;
+    const bool refused =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == -1 && errno == ECONNREFUSED;
+    ::close(probe);
+    return refused;
+}
+
+bool isOwnSocket(const QString& path)
+{
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode)
+           && status.st_uid == geteuid();
+}
+
+}  // namespace
+
 QStringList listeningEndpoints(const QString& baseName)
 {
     const QString folder = runtimeFolder();
@@ -193,10 +223,19 @@ QStringList listeningEndpoints(const QString& baseName)
     const QRegularExpression ownName(QRegularExpression::anchoredPattern(QRegularExpression::escape(baseName) +
                                                                          QStringLiteral("-\\d+-\\d+")));
     QFileInfoList candidates;
+    int removed = 0;
     for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (ownName.match(entry.fileName()).hasMatch() && isSocket(entry.filePath()))
+        if (!ownName.match(entry.fileName()).hasMatch() || !isOwnSocket(entry.filePath()))
+            continue;
+        if (!nobodyListensAt(entry.filePath()))
             candidates.append(entry);
+        else if (QFile::remove(entry.filePath()))
+            ++removed;
+        else
+            qCWarning(lcWindowMessages) << "Cannot remove the socket" << entry.filePath() << "left by a program that ended";
     }
+    if (removed > 0)
+        qCInfo(lcWindowMessages) << "Removed" << removed << "socket(s) in" << folder << "left by programs that ended";
     std::stable_sort(candidates.begin(), candidates.end(), [](const QFileInfo& a, const QFileInfo& b) {
         return a.lastModified() > b.lastModified();
     });
@@ -225,6 +264,46 @@ constexpr qint64 kReadAheadBytes = 64 * 1024;
 // How often the endpoint makes sure its server still listens: Qt's server says nothing when it
 // stops.
 constexpr int kListenWatchMs = 1000;
+// A connection whose sender's bytes came in this recently is under way, not idle.
+constexpr int kUnderWayMs = 250;
+// Lines of one kind about senders: the first in full, then a count once each this long.
+constexpr int kCountEveryMs = 1000;
+
+// What the sender has written that the endpoint has not read yet.
+enum class Unread { Nothing, HungUp, PartOfAFrame, WholeFrame };
+
+Unread unreadOn(qintptr descriptor)
+{
+    uchar prefix[kLengthPrefixBytes];
+    const ssize_t peeked = ::recv(int(descriptor), prefix, sizeof prefix, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked == 0)
+        return Unread::HungUp;
+    if (peeked < 0)
+        return Unread::Nothing;
+    int unread = 0;
+    if (peeked < kLengthPrefixBytes || ::ioctl(int(descriptor), FIONREAD, &unread) != 0)
+        return Unread::PartOfAFrame;
+    const quint32 length = qFromBigEndian<quint32>(prefix);
+    return length <= kWindowMessageMaxFrameBytes && unread >= kLengthPrefixBytes + qint64(length)
+               ? Unread::WholeFrame
+               : Unread::PartOfAFrame;
+}
+
+// How each kind of line is counted once its first one was told in full.
+const char* countedAs(int kind)
+{
+    static constexpr const char* texts[] = {
+        "connection(s) brought no whole frame in time",
+        "idle connection(s) were let go for newer ones",
+        "connection(s) were turned away while every place held one bringing a frame",
+        "connection(s) hung up in the middle of a frame",
+        "connection(s) announced a frame larger than allowed",
+        "malformed frame(s) were dropped",
+        "connection(s) of another user were refused",
+        "message(s) were refused",
+    };
+    return texts[kind];
+}
 
 }  // namespace
 
@@ -294,10 +373,12 @@ void WindowMessageEndpoint::close()
 {
     delete listenWatch_;
     listenWatch_ = nullptr;
+    delete waitingWatch_;
+    waitingWatch_ = nullptr;
     while (!reading_.empty())
         dropSocket(reading_.begin()->first);
-    for (const qintptr descriptor : waiting_)
-        ::close(int(descriptor));
+    for (const Waiting& waiting : waiting_)
+        ::close(int(waiting.descriptor));
     waiting_.clear();
     delete server_;
     server_ = nullptr;
@@ -313,51 +394,109 @@ QString WindowMessageEndpoint::endpointName() const
 void WindowMessageEndpoint::setLimits(const WindowMessageEndpointLimits& limits)
 {
     limits_ = limits;
-    for (const auto& [socket, connection] : reading_) {
-        connection.idle->setInterval(limits_.idleMs);
-        connection.idle->start();
-    }
+    for (const auto& [socket, connection] : reading_)
+        connection.idle->start(limits_.idleMs);
+    for (Waiting& waiting : waiting_)
+        waiting.due.setRemainingTime(limits_.idleMs);
+    watchWaiting();
 }
 
 void WindowMessageEndpoint::takeConnection(qintptr descriptor)
 {
     const std::optional<uid_t> peer = peerUserId(descriptor);
     if (peer != geteuid()) {
-        if (peer)
-            qCWarning(lcWindowMessages) << "Refused a connection from user id" << *peer;
-        else
-            qCWarning(lcWindowMessages) << "Refused a connection whose user cannot be told";
+        tell(Told::OtherUser, peer ? QStringLiteral("Refused a connection from user id %1").arg(*peer)
+                                   : QStringLiteral("Refused a connection whose user cannot be told"));
         ::close(int(descriptor));
-    } else if (reading_.size() < size_t(limits_.readConnections)) {
-        startReading(descriptor);
-    } else if (waiting_.size() < size_t(limits_.waitingConnections)) {
-        waiting_.push_back(descriptor);
+        return;
+    }
+    const bool full = reading_.size() >= size_t(limits_.readConnections)
+                      && waiting_.size() >= size_t(limits_.waitingConnections);
+    if (full && !letOldestIdleGo()) {
+        tell(Told::TurnedAway, QStringLiteral("Turned a connection away: %1 are being read and %2 wait, each bringing a frame")
+                                   .arg(reading_.size())
+                                   .arg(waiting_.size()));
+        ::close(int(descriptor));
+        return;
+    }
+    // Its time runs from now, while it waits too: a sender gives up after a few seconds.
+    waiting_.push_back({descriptor, ++accepted_, QDeadlineTimer(limits_.idleMs)});
+    promoteWaiting();
+    watchWaiting();
+}
+
+// The oldest connection that brings nothing now: read ones are older than waiting ones, and one
+// holding a whole frame unread is never idle.
+bool WindowMessageEndpoint::letOldestIdleGo()
+{
+    QLocalSocket* oldestReader = nullptr;
+    quint64 readerOrder = 0;
+    for (const auto& [socket, connection] : reading_) {
+        const bool underWay = connection.sinceBytes.isValid() && !connection.sinceBytes.hasExpired(kUnderWayMs);
+        if (!underWay && (oldestReader == nullptr || connection.order < readerOrder)) {
+            oldestReader = socket;
+            readerOrder = connection.order;
+        }
+    }
+    const auto idleWaiting = std::find_if(waiting_.begin(), waiting_.end(), [](const Waiting& waiting) {
+        return unreadOn(waiting.descriptor) != Unread::WholeFrame;
+    });
+    if (idleWaiting != waiting_.end() && (oldestReader == nullptr || idleWaiting->order < readerOrder)) {
+        ::close(int(idleWaiting->descriptor));
+        waiting_.erase(idleWaiting);
+    } else if (oldestReader != nullptr) {
+        dropSocket(oldestReader);
     } else {
-        qCWarning(lcWindowMessages) << "Turned a connection away:" << reading_.size() << "are being read and"
-                                    << waiting_.size() << "wait";
-        ::close(int(descriptor));
+        return false;
+    }
+    tell(Told::LetGoForNewer, QStringLiteral("Let the oldest idle connection go for a newer one: %1 are being read and %2 wait")
+                                  .arg(reading_.size())
+                                  .arg(waiting_.size()));
+    return true;
+}
+
+void WindowMessageEndpoint::promoteWaiting()
+{
+    while (!waiting_.empty() && reading_.size() < size_t(limits_.readConnections)) {
+        const Waiting waiting = waiting_.front();
+        waiting_.pop_front();
+        startReading(waiting);
     }
 }
 
-void WindowMessageEndpoint::startReading(qintptr descriptor)
+void WindowMessageEndpoint::startReading(const Waiting& waiting)
 {
+    // Looked at before the socket reads anything: a whole frame there is under way, however late.
+    const Unread unread = unreadOn(waiting.descriptor);
+    if (waiting.due.hasExpired() && unread != Unread::WholeFrame) {
+        if (unread != Unread::HungUp)
+            tell(Told::Late, QStringLiteral("Dropped a connection that brought no whole frame in %1 ms").arg(limits_.idleMs));
+        ::close(int(waiting.descriptor));
+        return;
+    }
     auto* socket = new QLocalSocket(this);
     // Set before the socket reads anything, so that it never holds more than this of a sender's bytes.
     socket->setReadBufferSize(kReadAheadBytes);
-    if (!socket->setSocketDescriptor(descriptor)) {
+    if (!socket->setSocketDescriptor(waiting.descriptor)) {
         qCWarning(lcWindowMessages) << "Cannot read a connection:" << socket->errorString();
         delete socket;
         return;
     }
     auto* idle = new QTimer(socket);
     idle->setSingleShot(true);
-    idle->setInterval(limits_.idleMs);
     connect(idle, &QTimer::timeout, this, [this, socket] {
-        qCWarning(lcWindowMessages) << "Dropped a connection that brought no whole frame in" << limits_.idleMs << "ms";
+        tell(Told::Late, QStringLiteral("Dropped a connection that brought no whole frame in %1 ms").arg(limits_.idleMs));
         dropSocket(socket);
     });
-    reading_[socket].idle = idle;
-    idle->start();
+    Connection& connection = reading_[socket];
+    connection.idle = idle;
+    connection.order = waiting.order;
+    if (unread == Unread::WholeFrame) {
+        connection.sinceBytes.start();
+        idle->start(limits_.idleMs);
+    } else {
+        idle->start(int(std::max<qint64>(0, waiting.due.remainingTime())));
+    }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrames(socket); });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
         readFrames(socket);
@@ -375,6 +514,8 @@ void WindowMessageEndpoint::readFrames(QLocalSocket* socket)
         if (found == reading_.end())
             return;
         Connection& connection = found->second;
+        if (socket->bytesAvailable() > 0)
+            connection.sinceBytes.start();
         if (connection.reserved == 0 && !reserveFrame(connection, socket))
             return;
         connection.buffer += socket->read(connection.reserved - connection.buffer.size());
@@ -383,11 +524,11 @@ void WindowMessageEndpoint::readFrames(QLocalSocket* socket)
         const QByteArray payload = connection.buffer.mid(kLengthPrefixBytes);
         connection.buffer.clear();
         connection.reserved = 0;
-        connection.idle->start();
+        connection.idle->start(limits_.idleMs);
         scheduleResume();
         const std::optional<WindowMessage> message = decodeWindowMessage(payload);
         if (!message)
-            qCWarning(lcWindowMessages) << "Dropped a malformed frame of" << payload.size() << "bytes";
+            tell(Told::Malformed, QStringLiteral("Dropped a malformed frame of %1 bytes").arg(payload.size()));
         else if ((!message->wantsAnswer || answer(socket, *message)) && OnMessage)
             OnMessage(*message);
     }
@@ -401,7 +542,7 @@ bool WindowMessageEndpoint::reserveFrame(Connection& connection, QLocalSocket* s
     const quint32 length = qFromBigEndian<quint32>(connection.buffer.constData());
     const qint64 whole = kLengthPrefixBytes + qint64(length);
     if (length > kWindowMessageMaxFrameBytes || whole > limits_.bufferedBytes) {
-        qCWarning(lcWindowMessages) << "Dropped a connection announcing a frame of" << length << "bytes";
+        tell(Told::Oversized, QStringLiteral("Dropped a connection announcing a frame of %1 bytes").arg(length));
         dropSocket(socket);
         return false;
     }
@@ -415,7 +556,7 @@ bool WindowMessageEndpoint::reserveFrame(Connection& connection, QLocalSocket* s
     // grown buffer's spare room.
     connection.buffer.reserve(whole);
     if (!connection.idle->isActive())
-        connection.idle->start();
+        connection.idle->start(limits_.idleMs);
     return true;
 }
 
@@ -438,11 +579,8 @@ void WindowMessageEndpoint::scheduleResume()
 void WindowMessageEndpoint::resumeWaiting()
 {
     resumeScheduled_ = false;
-    while (!waiting_.empty() && reading_.size() < size_t(limits_.readConnections)) {
-        const qintptr descriptor = waiting_.front();
-        waiting_.pop_front();
-        startReading(descriptor);
-    }
+    promoteWaiting();
+    watchWaiting();
     QList<QPointer<QLocalSocket>> waitingForRoom;
     for (const auto& [socket, connection] : reading_) {
         if (connection.reserved == 0 && connection.buffer.size() == kLengthPrefixBytes)
@@ -456,11 +594,48 @@ void WindowMessageEndpoint::resumeWaiting()
     }
 }
 
+// Waiting connections past their time that hold no whole frame go; one that does is read as soon
+// as a place is free, which is soon: every connection before it is older and so due earlier.
+void WindowMessageEndpoint::dropLateWaiting()
+{
+    for (auto waiting = waiting_.begin(); waiting != waiting_.end();) {
+        const Unread unread = waiting->due.hasExpired() ? unreadOn(waiting->descriptor) : Unread::WholeFrame;
+        if (unread == Unread::WholeFrame) {
+            ++waiting;
+            continue;
+        }
+        if (unread != Unread::HungUp)
+            tell(Told::Late, QStringLiteral("Dropped a waiting connection that brought no whole frame in %1 ms").arg(limits_.idleMs));
+        ::close(int(waiting->descriptor));
+        waiting = waiting_.erase(waiting);
+    }
+    watchWaiting();
+}
+
+void WindowMessageEndpoint::watchWaiting()
+{
+    if (waitingWatch_ == nullptr) {
+        waitingWatch_ = new QTimer(this);
+        waitingWatch_->setSingleShot(true);
+        connect(waitingWatch_, &QTimer::timeout, this, &WindowMessageEndpoint::dropLateWaiting);
+    }
+    const auto next = std::find_if(waiting_.cbegin(), waiting_.cend(), [](const Waiting& waiting) { return !waiting.due.hasExpired(); });
+    if (next == waiting_.cend())
+        waitingWatch_->stop();
+    else
+        waitingWatch_->start(int(std::max<qint64>(1, next->due.remainingTime())));
+}
+
 void WindowMessageEndpoint::dropIfGone(QLocalSocket* socket)
 {
     // Bytes still unread wait for room; the socket keeps them after its sender hung up.
-    if (socket->bytesAvailable() == 0)
-        dropSocket(socket);
+    if (socket->bytesAvailable() != 0)
+        return;
+    const auto found = reading_.find(socket);
+    if (found != reading_.end() && !found->second.buffer.isEmpty())
+        tell(Told::HungUpInAFrame,
+             QStringLiteral("Dropped an incomplete frame of %1 bytes: its sender hung up").arg(found->second.buffer.size()));
+    dropSocket(socket);
 }
 
 bool WindowMessageEndpoint::answer(QLocalSocket* socket, const WindowMessage& message)
@@ -469,7 +644,7 @@ bool WindowMessageEndpoint::answer(QLocalSocket* socket, const WindowMessage& me
     WindowMessage reply{message.message, refusal.isEmpty() ? 1 : 0, 0, {}};
     if (!refusal.isEmpty()) {
         reply.values.insert(QLatin1String(kRefusalValue), refusal);
-        qCInfo(lcWindowMessages) << "Refused message" << message.message << ":" << refusal;
+        tell(Told::Refused, QStringLiteral("Refused message %1: %2").arg(message.message).arg(refusal));
     }
     socket->write(encodeWindowMessage(reply));
     socket->flush();
@@ -481,14 +656,50 @@ void WindowMessageEndpoint::dropSocket(QLocalSocket* socket)
     const auto found = reading_.find(socket);
     if (found == reading_.end())
         return;
-    if (!found->second.buffer.isEmpty())
-        qCWarning(lcWindowMessages) << "Dropped an incomplete frame of" << found->second.buffer.size() << "bytes";
     found->second.idle->stop();
     reading_.erase(found);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
     scheduleResume();
+}
+
+void WindowMessageEndpoint::tell(Told kind, const QString& line)
+{
+    const auto index = size_t(kind);
+    if (quietUntil_[index].hasExpired()) {
+        // A refused message is the receiver's choice, not a fault of the sender.
+        if (kind == Told::Refused)
+            qCInfo(lcWindowMessages).noquote() << line;
+        else
+            qCWarning(lcWindowMessages).noquote() << line;
+        quietUntil_[index].setRemainingTime(kCountEveryMs);
+        return;
+    }
+    ++untold_[index];
+    if (countsWatch_ == nullptr) {
+        countsWatch_ = new QTimer(this);
+        countsWatch_->setInterval(kCountEveryMs);
+        connect(countsWatch_, &QTimer::timeout, this, &WindowMessageEndpoint::tellCounts);
+    }
+    if (!countsWatch_->isActive())
+        countsWatch_->start();
+}
+
+void WindowMessageEndpoint::tellCounts()
+{
+    bool told = false;
+    for (size_t index = 0; index < untold_.size(); ++index) {
+        if (untold_[index] == 0)
+            continue;
+        qCWarning(lcWindowMessages).noquote()
+            << QStringLiteral("In the last second %1 more %2").arg(untold_[index]).arg(QLatin1String(countedAs(int(index))));
+        untold_[index] = 0;
+        quietUntil_[index].setRemainingTime(kCountEveryMs);
+        told = true;
+    }
+    if (!told)
+        countsWatch_->stop();
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMap>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -67,28 +70,32 @@ std::optional<WindowMessageAnswer> sendWindowMessageForAnswer(const QString& end
 
 // The names of the endpoints of that base name listening in the user's runtime folder, newest
 // first: where a sender looks when no endpoint is published, or the published one is gone. A
-// socket left by a crashed process is listed too; sending to it fails at once.
+// socket of the user's left there by a process that ended (it refuses connections) is removed,
+// not listed; one line tells how many went.
 QStringList listeningEndpoints(const QString& baseName);
 
 // What one endpoint holds for the senders it is reading, whatever they send: a sender that stops
 // sending keeps no memory or descriptor past the time bound.
 struct WindowMessageEndpointLimits {
-    // Connections read at once; the next ones wait unread, and past those a connection is turned
-    // away at once.
+    // Connections read at once, and more waiting unread behind them. When all places are taken, the
+    // oldest connection that brings nothing is let go for the newest; only when every one of them
+    // is bringing a frame is the newest turned away.
     int readConnections = 8;
     int waitingConnections = 64;
     // Bytes of unfinished frames held for all connections together: a frame is read only once the
     // room for the whole of it is there, so frames under way always complete.
     qint64 bufferedBytes = 4 * qint64(kWindowMessageMaxFrameBytes);
-    // How long a connection being read may take to bring its next whole frame (a sender writes its
-    // frame at once); one that does not is dropped.
-    int idleMs = 10'000;
+    // How long a connection may take from its accept, waiting or read, to bring its first whole
+    // frame, and after each frame its next one; one that does not is let go. Well within the 5 s a
+    // sender waits, as a sender writes its frame at once.
+    int idleMs = 2'000;
 };
 
 // The receiving end. Messages are handed to OnMessage on the endpoint's thread in arrival order.
 // Only processes of the same user get through: the socket and its folder are the user's alone,
 // and the peer's user id is checked on every connection. A refused peer and a malformed frame
-// are dropped with a log line.
+// are dropped with a log line; such lines are told at a bounded rate, the first of each kind in
+// full and the rest as a count each second, so a burst of senders cannot flood the log.
 class WindowMessageEndpoint : public QObject {
     Q_OBJECT
 
@@ -111,7 +118,7 @@ public:
     QString endpointName() const;
 
     // For tests: other bounds than the defaults, for the connections that come after; the idle
-    // bound starts again at once for the connections being read.
+    // bound starts again at once for the connections held.
     void setLimits(const WindowMessageEndpointLimits& limits);
 
     std::function<void(const WindowMessage&)> OnMessage;
@@ -127,29 +134,52 @@ private:
         QByteArray buffer;
         qint64 reserved = 0;
         QTimer* idle = nullptr;
+        // The order of its accept: the lower, the older.
+        quint64 order = 0;
+        // Since its sender's bytes last came in; not started while none came.
+        QElapsedTimer sinceBytes;
     };
+    // A connection accepted and not read yet: its bytes stay with the sender.
+    struct Waiting {
+        qintptr descriptor = -1;
+        quint64 order = 0;
+        QDeadlineTimer due;
+    };
+    // What a log line tells about a sender; each kind is told at a bounded rate.
+    enum class Told { Late, LetGoForNewer, TurnedAway, HungUpInAFrame, Oversized, Malformed, OtherUser, Refused, Count };
 
     bool startServer();
     void keepListening();
     void takeConnection(qintptr descriptor);
-    void startReading(qintptr descriptor);
+    bool letOldestIdleGo();
+    void promoteWaiting();
+    void startReading(const Waiting& waiting);
     void readFrames(QLocalSocket* socket);
     bool reserveFrame(Connection& connection, QLocalSocket* socket);
     qint64 reservedBytes() const;
     void resumeWaiting();
     void scheduleResume();
+    void dropLateWaiting();
+    void watchWaiting();
     void dropIfGone(QLocalSocket* socket);
     bool answer(QLocalSocket* socket, const WindowMessage& message);
     void dropSocket(QLocalSocket* socket);
+    void tell(Told kind, const QString& line);
+    void tellCounts();
 
     WindowMessageEndpointLimits limits_;
     QString path_;
     QLocalServer* server_ = nullptr;
     QTimer* listenWatch_ = nullptr;
+    QTimer* waitingWatch_ = nullptr;
+    QTimer* countsWatch_ = nullptr;
     bool toldNotListening_ = false;
     bool resumeScheduled_ = false;
+    quint64 accepted_ = 0;
     std::unordered_map<QLocalSocket*, Connection> reading_;
-    std::deque<qintptr> waiting_;
+    std::deque<Waiting> waiting_;
+    std::array<int, size_t(Told::Count)> untold_{};
+    std::array<QDeadlineTimer, size_t(Told::Count)> quietUntil_{};
 };
 
 }  // namespace platform

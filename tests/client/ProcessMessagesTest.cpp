@@ -9,12 +9,20 @@
 #include "SVTKWRegistry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -375,6 +383,53 @@ TEST_F(ProcessMessagesTest, CheckInCommandReportsTheRunningClientsRefusal)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(calls.shellCheckIns.isEmpty());
+}
+
+// A socket as a client that died leaves it: bound, and nobody listening.
+QString leaveSocketOfAClientThatEnded(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    const int bound = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path.toStdString();
+    ::close(bound);
+    return path;
+}
+
+// Clients that died left their sockets in the runtime folder, the last one published: the check-in
+// command removes them, rather than trying each with a line of its own, and says only that no
+// client took the file; a running client among them still takes it.
+TEST_F(ProcessMessagesTest, CheckInCommandRemovesTheSocketsOfClientsThatEnded)
+{
+    const QDir runtime(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    const QString file = writeFile(u"a.pdf"_s, "%PDF");
+    for (const bool clientRuns : {false, true}) {
+        QStringList left;
+        for (int pid = 90001; pid <= 90005; ++pid)
+            left.append(leaveSocketOfAClientThatEnded(runtime.filePath(u"Tutorvale-client-%1-1"_s.arg(pid))));
+        setSetting(kShellExKey, u"ClientHwnd"_s, left.last());
+        if (clientRuns) {
+            ASSERT_TRUE(endpoint.listen(u"Tutorvale-client"_s));
+        }
+        LogCatcher log("stavlin.windowmessages");
+
+        const TCheckInHandOver handOver = HandCheckInToRunningClient(file);
+
+        EXPECT_EQ(bool(handOver), clientRuns);
+        if (!clientRuns) {
+            EXPECT_EQ(handOver.Error,
+                      u"No running Tutorvale client took \"%1\": start the client and log in first."_s.arg(file));
+        }
+        for (const QString& socket : std::as_const(left)) {
+            EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
+        }
+        const QStringList lines = log.texts();
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.first().startsWith(u"Removed 5 socket(s) in"_s)) << lines.first().toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.shellCheckIns.size() == 1; }, kWait));
 }
 
 TEST_F(ProcessMessagesTest, CheckInCommandFailsWithoutAFileOrARunningClient)

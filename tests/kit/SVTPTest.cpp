@@ -12,6 +12,7 @@
 #include "FakeServer.h"
 #include "FileSizeLimit.h"
 #include "HeapInUse.h"
+#include "LogCatcher.h"
 #include "OpenRecorder.h"
 #include "StavlinTest.h"
 #include "TlsServer.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -1123,6 +1125,37 @@ TEST_F(SVTPTest, UndeletableUploadedFileIsReportedAndTheUploadStillSucceeds)
                                    "is read-only and cannot be deleted.  After closing this message, attempts to "
                                    "delete the file will continue for the next 10 seconds.  Please close the file or "
                                    "remove the read-only attribute within the allotted time to allow deletion."));
+}
+
+// The tries go on ten times a second before the warning and after it; the log keeps the first
+// failure and the last, with the count between.
+TEST_F(SVTPTest, UndeletableUploadedFileIsLoggedAtItsFirstAndLastFailureOnly)
+{
+    // A file nobody may delete, root included.
+    const QString undeletable = QStringLiteral("/proc/version");
+    ASSERT_TRUE(QFile::exists(undeletable));
+    tp->DeleteAfterUpload = true;
+    tp->DeleteFilename = undeletable;
+    tp->FileWaitTime = 500ms;
+    {
+        LogCatcher files("stavlin.files");
+        tp->PostFile(writeFile(QStringLiteral("x.tmp"), "bytes"));
+        EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+        EXPECT_EQ(files.texts().filter(undeletable).join(u'\n').toStdString(), "") << "a line for each try";
+    }
+    events.clear();
+    LogCatcher log("stavlin.request");
+    tp->PostFile(writeFile(QStringLiteral("y.tmp"), "bytes"));
+
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+
+    const QStringList lines = log.texts().filter(undeletable);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.at(0).contains(u"Cannot delete the uploaded file yet")) << lines.at(0).toStdString();
+    const QRegularExpressionMatch last =
+        QRegularExpression(QStringLiteral("could not be deleted in (\\d+) tries")).match(lines.at(1));
+    ASSERT_TRUE(last.hasMatch()) << lines.at(1).toStdString();
+    EXPECT_GT(last.captured(1).toInt(), 4);
 }
 
 // --- TLS ------------------------------------------------------------------------------------------

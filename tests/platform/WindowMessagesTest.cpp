@@ -7,6 +7,9 @@
 #include "StavlinTest.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -18,9 +21,14 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -161,7 +169,60 @@ TEST(SecondProcess, DISABLED_SendsTheMessageOfItsEnvironment)
     if (const QByteArray user = qgetenv("STAVLIN_SEND_AS_USER"); !user.isEmpty()) {
         ASSERT_TRUE(becomeUser(user));
     }
-    EXPECT_TRUE(sendWindowMessage(qEnvironmentVariable("STAVLIN_SEND_TO"), *message));
+    if (message->wantsAnswer) {
+        const std::optional<WindowMessageAnswer> answer =
+            sendWindowMessageForAnswer(qEnvironmentVariable("STAVLIN_SEND_TO"), *message);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->taken);
+    } else {
+        EXPECT_TRUE(sendWindowMessage(qEnvironmentVariable("STAVLIN_SEND_TO"), *message));
+    }
+}
+
+// A connection to the endpoint that has sent the first 3 bytes of a frame; -1 when none is made.
+int connectAndSendThreeBytes(const QByteArray& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A connect waits while the endpoint's queue of unaccepted connections is full: not forever.
+    const timeval bound{1, 0};
+    ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    if (::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::send(connection, "\0\0\0", 3, MSG_NOSIGNAL) != 3) {
+        ::close(connection);
+        return -1;
+    }
+    return connection;
+}
+
+// Not a test of its own either: STAVLIN_IDLE_SENDERS connections that each send 3 bytes and hold,
+// as a stuck or hostile program of the user would; with STAVLIN_RECONNECT each one let go
+// connects again at once. It writes "holding" once all are made, and holds until it is ended.
+TEST(SecondProcess, DISABLED_HoldsConnectionsAfterThreeBytes)
+{
+    const QByteArray path = QFile::encodeName(qEnvironmentVariable("STAVLIN_SEND_TO"));
+    const bool reconnect = qEnvironmentVariableIsSet("STAVLIN_RECONNECT");
+    std::vector<pollfd> held(size_t(qEnvironmentVariableIntValue("STAVLIN_IDLE_SENDERS")), pollfd{-1, POLLIN, 0});
+    for (pollfd& connection : held)
+        connection.fd = connectAndSendThreeBytes(path);
+    std::fputs("holding\n", stdout);
+    std::fflush(stdout);
+    const QDeadlineTimer bound(kSecondProcessWait);
+    while (!bound.hasExpired()) {
+        if (::poll(held.data(), held.size(), 100) <= 0)
+            continue;
+        // The endpoint writes nothing to a sender of no whole frame: whatever comes is its hang-up.
+        for (pollfd& connection : held) {
+            if (connection.revents == 0)
+                continue;
+            ::close(connection.fd);
+            connection.fd = reconnect ? connectAndSendThreeBytes(path) : -1;
+        }
+    }
 }
 
 // Not a test of its own either: STAVLIN_IDLE_SENDERS connections, each writing all but the last
@@ -336,6 +397,38 @@ TEST_F(WindowMessagesTest, ClosingAnOlderEndpointLeavesTheNewerReachable)
     EXPECT_TRUE(QTest::qWaitFor([&] { return receivedByNewer.size() == 1; }, kWait));
 }
 
+// The sockets processes that ended left behind refuse every connection: the listing removes them,
+// says so in one line, and lists only the endpoint that listens.
+TEST_F(WindowMessagesTest, ListingRemovesTheSocketsOfProcessesThatEnded)
+{
+    const QString folder = QFileInfo(endpoint.endpointName()).absolutePath();
+    QStringList left;
+    for (int pid = 90001; pid <= 90003; ++pid) {
+        left.append(QDir(folder).filePath(u"Tutorvale-client-%1-1"_s.arg(pid)));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(left.last());
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int bound = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(bound);
+    }
+    LogCatcher log(kCategory);
+
+    EXPECT_EQ(platform::listeningEndpoints(u"Tutorvale-client"_s).join(u'\n').toStdString(),
+              endpoint.endpointName().toStdString());
+
+    for (const QString& socket : std::as_const(left)) {
+        EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
+    }
+    // The listing's knock on the endpoint that listens leaves it untroubled and silent.
+    ASSERT_TRUE(sendWindowMessage(endpoint.endpointName(), checkInMessage()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, kWait));
+    const QStringList lines = log.texts();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().startsWith(u"Removed 3 socket(s) in"_s)) << lines.first().toStdString();
+}
+
 TEST_F(WindowMessagesTest, NothingIsDeliveredWithoutAnEndpoint)
 {
     EXPECT_FALSE(sendWindowMessage(QString(), {1026, 0, 0, {}}));
@@ -389,15 +482,15 @@ TEST_F(WindowMessagesTest, EndpointOutOfDescriptorsIsReachedAtTheSameNameOnceThe
 }
 
 // Many senders that stop short of a whole frame: the endpoint holds a few connections and the
-// room for a few frames, turns the rest away, lets each idle one go, and still answers the next
-// sender.
+// room for a few frames, lets the oldest idle one go for each newer one, lets each idle one go in
+// the end, and still answers the next sender.
 TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
 {
     constexpr int kSenders = 64;
     const qint64 frameRoom = 4 + qint64(platform::kWindowMessageMaxFrameBytes);
     platform::WindowMessageEndpointLimits limits{.readConnections = 4, .waitingConnections = 4, .bufferedBytes = 2 * frameRoom};
-    // No sender is let go before one was turned away, however slowly a loaded machine lets them
-    // knock; then the idle ones go quickly.
+    // No sender is let go for being late before one was let go for a newer one, however slowly a
+    // loaded machine lets them knock; then the idle ones go quickly.
     limits.idleMs = 3 * kWait;
     endpoint.setLimits(limits);
     LogCatcher log(kCategory);
@@ -409,7 +502,7 @@ TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
                                        {u"STAVLIN_IDLE_SENDERS"_s, QString::number(kSenders)}},
                                       [&] {
                                           most = std::max(most, heapBytesInUse());
-                                          if (limits.idleMs > 300 && log.texts().join(u'\n').contains(u"Turned a connection away"_s)) {
+                                          if (limits.idleMs > 300 && log.texts().join(u'\n').contains(u"Let the oldest idle connection go"_s)) {
                                               limits.idleMs = 300;
                                               endpoint.setLimits(limits);
                                           }
@@ -420,12 +513,70 @@ TEST_F(WindowMessagesTest, IdleSendersAreBoundedAndLetGo)
     // it let in and a little read ahead from each connection it reads.
     EXPECT_LE(most - before, limits.bufferedBytes + limits.readConnections * 128 * 1024);
     const QString logged = log.texts().join(u'\n');
-    EXPECT_TRUE(logged.contains(u"Turned a connection away"_s)) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(u"Let the oldest idle connection go"_s)) << logged.toStdString();
     EXPECT_TRUE(logged.contains(u"brought no whole frame"_s)) << logged.toStdString();
     const std::optional<WindowMessageAnswer> answer =
         sendWindowMessageForAnswer(endpoint.endpointName(), checkInMessage());
     ASSERT_TRUE(answer.has_value());
     EXPECT_TRUE(answer->taken);
+}
+
+// A burst of the user's connections that send 3 bytes and hold, or that connect again each time
+// they are let go, keeps no check-in out: the real sender's message is taken within the sender's
+// own few seconds, with the endpoint's usual bounds, and the log tells of the burst in a few lines
+// a second rather than one a connection.
+TEST_F(WindowMessagesTest, CheckInGetsThroughABurstOfIdleConnections)
+{
+    struct Case {
+        const char* name;
+        bool reconnect;
+    };
+    for (const Case& c : {Case{"holding", false}, Case{"reconnecting", true}}) {
+        WindowMessageEndpoint receiver;
+        QList<WindowMessage> checkIns;
+        receiver.OnMessage = [&](const WindowMessage& message) { checkIns.append(message); };
+        ASSERT_TRUE(receiver.listen(u"Tutorvale-burst"_s)) << c.name;
+        LogCatcher log(kCategory);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STAVLIN_SEND_TO"_s, receiver.endpointName());
+        environment.insert(u"STAVLIN_IDLE_SENDERS"_s, u"200"_s);
+        if (c.reconnect)
+            environment.insert(u"STAVLIN_RECONNECT"_s, u"1"_s);
+        QProcess burst;
+        burst.setProcessEnvironment(environment);
+        burst.setProcessChannelMode(QProcess::SeparateChannels);
+        burst.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=SecondProcess.DISABLED_HoldsConnectionsAfterThreeBytes"_s});
+        QByteArray output;
+        const auto holding = [&] {
+            output += burst.readAllStandardOutput();
+            return output.contains("holding\n");
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return holding() || burst.state() == QProcess::NotRunning; },
+                                    kSecondProcessWait))
+            << c.name;
+        ASSERT_TRUE(holding()) << c.name << output.toStdString();
+
+        WindowMessage checkIn = checkInMessage();
+        checkIn.wantsAnswer = true;
+        const int sent = runSecondProcess(kSenderTest, {{u"STAVLIN_SEND_TO"_s, receiver.endpointName()},
+                                                        {u"STAVLIN_SEND_FRAME"_s,
+                                                         QString::fromLatin1(encodeWindowMessage(checkIn).toBase64())}});
+        burst.kill();
+        burst.waitForFinished(kWait);
+
+        EXPECT_EQ(sent, 0) << c.name;
+        ASSERT_EQ(checkIns.size(), 1) << c.name;
+        EXPECT_EQ(checkIns.first(), checkIn) << c.name;
+        // Each kind of line at most once as it first comes and then once a second as a count.
+        const qint64 kindsOfLines = 7;
+        const QStringList lines = log.texts();
+        EXPECT_LE(lines.size(), kindsOfLines * (2 + elapsed.elapsed() / 1000))
+            << c.name << "\n" << lines.mid(0, 20).join(u'\n').toStdString();
+        EXPECT_TRUE(lines.join(u'\n').contains(u"Let the oldest idle connection go"_s)) << c.name;
+    }
 }
 
 }  // namespace
