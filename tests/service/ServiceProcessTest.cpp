@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -102,27 +103,30 @@ protected:
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
     {
-        while (server.requestsFor(method).isEmpty()) {
-            const std::chrono::milliseconds wait(kSecondProcessWait);
-            if (!server.waitForRequests(server.requests().size() + 1, wait))
-                return false;
-        }
-        return true;
+        return waitForRequest([method](const FakeRequest& Request) { return Request.method == method; });
     }
 
     // Waits until the program has sent a request for `method` whose first post parameter is `first`.
     bool waitForRequestWith(int method, const QString& first)
     {
-        const auto sent = [&] {
-            return std::ranges::any_of(server.requestsFor(method), [&](const FakeRequest& Request) {
-                return Request.postParams().value(0) == first;
-            });
-        };
-        while (!sent()) {
-            if (!server.waitForRequests(server.requests().size() + 1, std::chrono::milliseconds(kSecondProcessWait)))
+        return waitForRequest([&](const FakeRequest& Request) {
+            return Request.method == method && Request.postParams().value(0) == first;
+        });
+    }
+
+    // Waits until a request the program sent is `wanted`; each request is looked at once, and the
+    // count is taken before the look, so the last request before a held reply is never missed.
+    bool waitForRequest(const std::function<bool(const FakeRequest&)>& wanted)
+    {
+        qsizetype looked = 0;
+        for (;;) {
+            const QList<FakeRequest> requests = server.requests();
+            if (std::any_of(requests.cbegin() + looked, requests.cend(), wanted))
+                return true;
+            looked = requests.size();
+            if (!server.waitForRequests(looked + 1, std::chrono::milliseconds(kSecondProcessWait)))
                 return false;
         }
-        return true;
     }
 
     // Waits until the program has written `text`; what it wrote stays in `output`.
