@@ -275,8 +275,8 @@ QString TBarcodeSource::SetAside(TSourceTab& Tab)
                + QStringLiteral(" already holds a document, and the file could not be set aside: ") + failure;
     qCInfo(lcBarcode).noquote() << "BC source: record" << Tab.Vars.RecordID << "already holds a document;" << path
                                 << "was set aside as" << QFileInfo(target).fileName();
-    Tab.Vars.Outcome = QStringLiteral("Set aside as ") + QFileInfo(target).fileName() + QStringLiteral(": record ")
-                       + Tab.Vars.RecordID + QStringLiteral(" already holds a document");
+    Tab.Vars.Outcome = SetAsideOutcome(QFileInfo(target).fileName(),
+                                       QStringLiteral("record ") + Tab.Vars.RecordID + QStringLiteral(" already holds a document"));
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "DirFrm.h"
 #include "IndexSources.h"
+#include "LineMarks.h"
 #include "ServiceUtils.h"
 #include "SourceControls.h"
 #include "SVTP.h"
@@ -370,17 +371,17 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
         if (subfolderMap.isEmpty())
             return FailFile(path, QStringLiteral("the batch file lies in no subfolder that names its map"));
     }
-    int first = 0;
-    QStringList errors;
-    if (const auto resume = resume_.constFind(path); resume != resume_.cend()) {
-        if (resume->Stamp == StampOf(path)) {
-            first = resume->NextLine;
-            errors = resume->ErrorLines;
-        }
-        resume_.remove(path);
-    }
+    // A document named in its own name is one line: its upload decides, and nothing is to mark.
+    const std::optional<TLineMarks> marks =
+        metadata ? std::nullopt : std::optional<TLineMarks>(TLineMarks(Tab.SettingsKey()));
+    const TFileStamp stamp = *Tab.Vars.FileStamp;
+    TLineMark mark = marks ? marks->Resume(path, stamp) : TLineMark{};
+    QStringList& errors = mark.FailedLines;
     const int count = int(lines.size());
-    for (int i = first; i < count; ++i) {
+    for (int i = mark.NextLine; i < count; ++i) {
+        // The lines before are kept as done: the next start goes on at this one.
+        if (Tab.Context().StopRequested())
+            return StoppedAtLine(i);
         QStringList fields;
         if (metadata) {
             SplitDelimited(QFileInfo(path).completeBaseName(), NoBatchFiles_DelimiterCB->currentText().front(), fields);
@@ -394,6 +395,10 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
         if (!subfolderMap.isEmpty())
             fields.prepend(subfolderMap);
         const TBatchLineResult result = RunLine(fields, i, count, path);
+        // A request broken off at the stop: whether the server did it is not known.
+        if (Tab.AbortedForStop())
+            return StoppedAtLine(i);
+        QString errorLine;
         switch (result.Outcome) {
         case TBatchLineOutcome::Done:
             break;
@@ -401,46 +406,55 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
             qCInfo(lcImport).noquote() << "Batch source: line" << i << "of" << path << "skipped:" << result.Reason;
             break;
         case TBatchLineOutcome::Failed:
-            errors.append(BatchErrorLine(fields.isEmpty() ? QStringList{lines[i]} : fields, result.FailingColumn,
-                                         SkipModifiedHit, Tab.Vars.ErrorText));
+            errorLine = BatchErrorLine(fields.isEmpty() ? QStringList{lines[i]} : fields, result.FailingColumn,
+                                       SkipModifiedHit, Tab.Vars.ErrorText);
+            errors.append(errorLine);
             qCWarning(lcImport).noquote() << "Batch source: line" << i << "of" << path << "failed:" << result.Reason
                                           << Tab.Vars.ErrorText;
             break;
         case TBatchLineOutcome::ServerUnavailable:
             Tab.Vars.ServerUnavailable = true;
-            resume_.insert(path, {StampOf(path), i, errors});
             return QStringLiteral("the server is unavailable; the file goes on from line ") + QString::number(i)
                    + QStringLiteral(" at the next pass");
         }
+        if (marks)
+            marks->LineDone(path, stamp, i + 1, errorLine);
     }
-    return FinishFile(path, metadata, errors);
+    return FinishFile(path, metadata, errors, LinesToDo(lines));
 }
 
-QString TBatchSource::FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines)
+QString TBatchSource::FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines, int LineCount)
 {
     const QFileInfo file(Path);
     // A document that was not imported is kept as its error copy whatever the reason; one that
     // was uploaded is already gone.
     if (Metadata && file.exists()) {
-        if (!WriteErrorOutput(Path, file.fileName(), {}, true))
+        const QString target = WriteErrorOutput(Path, file.fileName(), {}, true);
+        if (target.isEmpty())
             return Keep(Path, QStringLiteral("the document could not be copied to the error folder"));
+        tab_->Vars.Outcome = SetAsideOutcome(target, QStringLiteral("the document was not imported"));
     } else if (!ErrorLines.isEmpty()) {
         const QString stem = Metadata ? file.fileName() : file.completeBaseName();
-        if (!WriteErrorOutput(Path, stem, ErrorLines, false))
+        const QString target = WriteErrorOutput(Path, stem, ErrorLines, false);
+        if (target.isEmpty())
             return Keep(Path, QStringLiteral("the error file could not be written"));
+        tab_->Vars.Outcome = LinesFailedOutcome(int(ErrorLines.size()), LineCount, target);
     }
     if (file.exists() && !QFile::remove(Path))
         return Keep(Path, QStringLiteral("the batch file could not be deleted"));
+    TLineMarks(tab_->SettingsKey()).Forget(Path);
     return {};
 }
 
 QString TBatchSource::FailFile(const QString& Path, const QString& Reason)
 {
     qCWarning(lcImport).noquote() << "Batch source:" << Path << "failed as a whole:" << Reason;
-    if (!WriteErrorOutput(Path, QFileInfo(Path).completeBaseName(), {}, true))
+    const QString target = WriteErrorOutput(Path, QFileInfo(Path).completeBaseName(), {}, true);
+    if (target.isEmpty())
         return Keep(Path, Reason + QStringLiteral(", and it could not be copied to the error folder"));
     if (!QFile::remove(Path))
         return Keep(Path, Reason + QStringLiteral(", and it could not be deleted"));
+    tab_->Vars.Outcome = SetAsideOutcome(target, Reason);
     return {};
 }
 
@@ -450,7 +464,7 @@ QString TBatchSource::Keep(const QString& Path, const QString& Reason)
     return Reason + QStringLiteral("; it stays until it changes or the service starts again");
 }
 
-bool TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile)
+QString TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile)
 {
     const QString errorFolder = BatchErrDirLE->text();
     QStringList folders;
@@ -466,13 +480,13 @@ bool TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, co
             if (folder != errorFolder)
                 qCWarning(lcImport).noquote() << "Batch source: the error folder" << errorFolder
                                               << "could not be written; the errors of" << Path << "are in" << target;
-            return true;
+            return target;
         }
     }
     qCWarning(lcImport).noquote() << "Batch source: no error file could be written for" << Path;
     for (const QString& line : Lines)
         qCWarning(lcImport).noquote() << "Batch source: failed line of" << Path << ":" << line;
-    return false;
+    return {};
 }
 
 }  // namespace service

@@ -61,13 +61,6 @@ public:
     void BatchMapsBtnClick();
 
 private:
-    // Where a file whose lines were stopped by an unavailable server goes on.
-    struct TResume {
-        std::optional<TFileStamp> Stamp;
-        int NextLine = 0;
-        QStringList ErrorLines;
-    };
-
     void ShowBatchControls(bool Show);
     // The two options exclude each other: Checked, just checked, clears Other with a warning and
     // runs Other's handler.
@@ -78,15 +71,18 @@ private:
     void FillMapList();
     TBatchLineResult RunLine(const QStringList& Fields, int Line, int LineCount, const QString& Path);
     void ResetLineState(const QString& Path);
-    // Writes Lines (or copies the file Copy) as an error file named after Stem into the error
-    // folder, or beside the batch file when that cannot be done. False when neither worked.
-    bool WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile);
+    // Writes Lines (or copies the file Path) as an error file named after Stem into the error
+    // folder, or beside the batch file when that cannot be done. The file written; "" when
+    // neither worked.
+    QString WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile);
+    // The file failed as a whole: it is set aside as its error copy.
     QString FailFile(const QString& Path, const QString& Reason);
-    QString FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines);
+    // The file's lines are done: the failed ones go to its error file (of LineCount lines to do),
+    // the file goes and so does its mark.
+    QString FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines, int LineCount);
     QString Keep(const QString& Path, const QString& Reason);
 
     TSourceTab* tab_ = nullptr;
-    QHash<QString, TResume> resume_;
     // Files finished but left in place because their errors could not be kept otherwise, each as
     // it was then: they are not run again unless they change.
     QHash<QString, std::optional<TFileStamp>> kept_;

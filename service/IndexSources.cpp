@@ -1,5 +1,6 @@
 #include "IndexSources.h"
 
+#include "LineMarks.h"
 #include "ServiceUtils.h"
 #include "SVTP.h"
 
@@ -94,32 +95,45 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
         return QStringLiteral("the index file cannot be read: ") + index.Failure;
     const QStringList& lines = index.Lines;
     Tab.UseVarsLogin();
+    const TLineMarks marks(Tab.SettingsKey());
     bool kept = true;
     if (lines.isEmpty()) {
         kept = CopyReplacing(path, Tab.Vars.FileStamp, errorPath);
+        Tab.Vars.Outcome =
+            kept ? SetAsideOutcome(QFileInfo(errorPath).fileName(),
+                                   index.Failure.isEmpty() ? QStringLiteral("the index file is empty")
+                                                           : QStringLiteral("the index file cannot be read: ") + index.Failure)
+                 : QStringLiteral("Deleted; it could not be set aside as ") + QFileInfo(errorPath).fileName();
     } else {
-        QStringList failed;
-        for (int i = 0; i < lines.size(); ++i) {
+        const TFileStamp stamp = *Tab.Vars.FileStamp;
+        TLineMark mark = marks.Resume(path, stamp);
+        QStringList& failed = mark.FailedLines;
+        for (int i = mark.NextLine; i < lines.size(); ++i) {
+            // Neither deleted nor listed as failed: the next start goes on at this line.
+            if (Tab.Context().StopRequested())
+                return StoppedAtLine(i);
             // A blank line names nothing to send; it is neither a request nor a failure.
             if (lines[i].isEmpty())
                 continue;
             QStringList fields;
             SplitCSVLine(lines[i], fields);
             const QString reason = SendLine(Tab, fields, i, int(lines.size()));
-            // Neither deleted nor listed as failed: the whole file is read again at the next start.
+            // The request was broken off: whether the server did the line is not known.
             if (Tab.AbortedForStop())
-                return QStringLiteral("the service stopped at line %1; the file stays as it is").arg(i);
+                return StoppedAtLine(i);
+            QString failedLine;
             if (!reason.isEmpty()) {
-                failed.append(WriteCommaText(fields));
+                failedLine = WriteCommaText(fields);
+                failed.append(failedLine);
                 qCWarning(lcImport).noquote() << Tab.Description().Prefix << "source: line" << i << "of" << path
-                                              << "failed:" << failed.last() << "-" << reason;
+                                              << "failed:" << failedLine << "-" << reason;
             }
+            marks.LineDone(path, stamp, i + 1, failedLine);
         }
         if (!failed.isEmpty()) {
             kept = WriteIndexErrorFile(errorPath, failed);
-            Tab.Vars.Outcome = QStringLiteral("Read; %1 line(s) failed, ").arg(failed.size())
-                               + (kept ? QStringLiteral("listed in ") : QStringLiteral("and could not be listed in "))
-                               + QFileInfo(errorPath).fileName();
+            Tab.Vars.Outcome =
+                LinesFailedOutcome(int(failed.size()), LinesToDo(lines), QFileInfo(errorPath).fileName(), kept);
         }
     }
     // The index file goes even so: read again, its good lines would be sent a second time. The
@@ -129,6 +143,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
                                       << "could not be written";
     if (!QFile::remove(path))
         return QStringLiteral("the index file could not be deleted");
+    marks.Forget(path);
     return {};
 }
 

@@ -38,6 +38,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace service {
 
 Q_LOGGING_CATEGORY(lcSession, "stavlin.service.session")
@@ -51,6 +53,8 @@ constexpr int kDocStatusRestrictionItem = 59;
 
 // The list of the last files: how many it keeps and about how many rows it shows.
 constexpr int kOutcomesKept = 100;
+// How often, once a stop's grace period is over, the requests still running are looked at.
+constexpr std::chrono::milliseconds kStillCheckInterval(250);
 // The time, the tab and the file fit their text; the outcome takes the rest.
 constexpr int kOutcomeColumnsFitted = 3;
 constexpr int kOutcomeRowsShown = 7;
@@ -242,7 +246,7 @@ void TMainFrm::SetUpComponents()
     connect(loginRetryTimer_, &QTimer::timeout, this, &TMainFrm::RetryLogin);
     stopGraceTimer_ = new QTimer(this);
     stopGraceTimer_->setSingleShot(true);
-    connect(stopGraceTimer_, &QTimer::timeout, this, &TMainFrm::AbortForStop);
+    connect(stopGraceTimer_, &QTimer::timeout, this, &TMainFrm::BreakOffStillRequests);
 }
 
 Hopperly_Map TMainFrm::Ultra2FieldMap() const
@@ -659,16 +663,19 @@ void TMainFrm::RequestStop()
 }
 
 // A server that has stalled would hold the stop for as long as the connection stays open, and
-// systemd would kill the service in the middle of its file in the end: after the grace period
-// the request is broken off instead, and its file stays as it was for the next start.
-void TMainFrm::AbortForStop()
+// systemd would kill the service in the end: once the grace period is over, a request that moved
+// nothing for as long is broken off, and its file stays as it was for the next start. A request
+// the server is answering runs to its answer: broken off, a line the server did would be sent
+// again. The check goes on until the program ends, for the requests that follow in a file's chain.
+void TMainFrm::BreakOffStillRequests()
 {
     for (TSourceTab* tab : tabs_)
-        tab->AbortForStop();
+        tab->BreakOffIfStill(stopGrace_);
     if (RefreshingDTs) {
         DTs->Abort();
         RefreshingDTs = false;
     }
+    stopGraceTimer_->start(std::min(stopGrace_, kStillCheckInterval));
 }
 
 void TMainFrm::closeEvent(QCloseEvent* Event)

@@ -155,7 +155,7 @@ private:
     // service logs it once per change of its text and tries again after a pause.
     void SessionFailed(int Icon, const QString& Text);
     void RetryLogin();
-    void AbortForStop();
+    void BreakOffStillRequests();
 
     QString title_;
     bool headless_ = false;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -137,6 +139,24 @@ bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines)
     for (const QString& line : Lines)
         file.write(line.toUtf8() + '\n');
     return file.commit();
+}
+
+int LinesToDo(const QStringList& Lines)
+{
+    return int(std::ranges::count_if(Lines, [](const QString& Line) { return !Line.isEmpty(); }));
+}
+
+QString LinesFailedOutcome(int Failed, int Total, const QString& ErrorFile, bool Listed)
+{
+    return QStringLiteral("Read; %1 of %2 line(s) failed, %3 %4")
+        .arg(Failed)
+        .arg(Total)
+        .arg(Listed ? QStringLiteral("listed in") : QStringLiteral("and could not be listed in"), ErrorFile);
+}
+
+QString SetAsideOutcome(const QString& Target, const QString& Reason)
+{
+    return QStringLiteral("Set aside as ") + Target + QStringLiteral(": ") + Reason;
 }
 
 TDateTime FileModifiedTime(const QString& Path)

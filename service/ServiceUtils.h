@@ -46,6 +46,14 @@ QStringList IndexFileExtensions();
 QString IndexErrorPath(const QString& IndexPath);
 // The failed lines of an index file, one a line, replacing an earlier error file whole.
 bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines);
+// How many of an index or batch file's lines name work: a blank line names none.
+int LinesToDo(const QStringList& Lines);
+
+// The outcomes the list under the tabs shows for a file that was not simply imported.
+// "Read; 2 of 5 line(s) failed, listed in <ErrorFile>", or "..., and could not be listed in ..."
+QString LinesFailedOutcome(int Failed, int Total, const QString& ErrorFile, bool Listed = true);
+// "Set aside as <Target>: <Reason>"
+QString SetAsideOutcome(const QString& Target, const QString& Reason);
 
 // The file's last change in UTC, at the two-second steps of the old file-date format the workers
 // were built around; 0 for a missing path or a folder. UTC, so that a change of daylight saving

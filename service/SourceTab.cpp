@@ -7,6 +7,7 @@
 #include "DirFrm.h"
 #include "FileSource.h"
 #include "IndexSources.h"
+#include "LineMarks.h"
 #include "Poller.h"
 #include "ServiceUtils.h"
 #include "SourceControls.h"
@@ -17,6 +18,7 @@
 #include "Ultra2Source.h"
 #include "UploadSource.h"
 #include "SVTP.h"
+#include "SVTPThread.h"
 
 #include "CommaText.h"
 
@@ -364,11 +366,11 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
     EndWait();
 }
 
-void TSourceTab::AbortForStop()
+void TSourceTab::BreakOffIfStill(std::chrono::milliseconds Span)
 {
-    abortedForStop_ = true;
-    if (!Vars.Waiting)
+    if (!Vars.Waiting || TSVTPThread::MovedWithin(*TP, Span))
         return;
+    abortedForStop_ = true;
     TP->Abort();
     qCWarning(lcImport).noquote() << description_.Prefix << "source: the request for" << Vars.FilePath
                                   << "is broken off: the service is stopping";
@@ -652,6 +654,7 @@ void TSourceTab::ProcessQueue()
             if (!IsExistingFile(head, false)) {
                 Vars.ScanStamps.remove(head);
                 ForgetPendingRecords(head);
+                TLineMarks(SettingsKey()).Forget(head);
                 Vars.LastFailure.remove(head);
             } else if (!TakeHead(head)) {
                 hold.append(head);

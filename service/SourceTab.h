@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -193,9 +194,10 @@ public:
 
     // The worker: drains the queue, one file at a time.
     void ProcessQueue();
-    // The program is stopping and its grace period is over: the request in flight is broken off,
-    // its file left as it is for the next start, and no request of this tab starts any more.
-    void AbortForStop();
+    // The program is stopping and its grace period is over: a request in flight that moved nothing
+    // within Span is broken off, its file left as it is for the next start, and no request of this
+    // tab starts any more; one that moves runs to its answer.
+    void BreakOffIfStill(std::chrono::milliseconds Span);
     bool AbortedForStop() const { return abortedForStop_; }
 
     // The per-file slots as a file starts: the login form's user and password, no master record

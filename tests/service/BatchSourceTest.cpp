@@ -17,6 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 using namespace service;
 
@@ -81,6 +85,72 @@ TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItS
     EXPECT_EQ(resumed[1].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
     EXPECT_FALSE(QFileInfo::exists(batch));
     EXPECT_EQ(Contents(QStringLiteral("Errors/retry.err")), QByteArray("\"Plain\",*\"x\"*\n"));
+}
+
+// A stop between lines keeps where the batch file stands with its failed lines so far, in the
+// settings store: the next start goes on at the next line, and the error file lists the failed
+// lines of both runs.
+TEST_F(BatchSourceTest, AStoppedBatchFileGoesOnAtItsNextLineAfterTheRestart)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,x\nPlain,1\nPlain,2\nPlain,y\n");
+    // The server answers the first record once the stop has been asked for.
+    const FakeGate answer;
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    server.respond(53, [answer, reached](const FakeRequest&) {
+        const FakeReply reply = FakeReply::ok("0,6001");
+        return reached->exchange(true) ? reply : reply.heldUntil(answer);
+    });
+    LogIn();
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, window.get(), [this, answer, reached] {
+        if (*reached) {
+            window->RequestStop();
+            answer.open();
+        }
+    });
+    stopper.start(10);
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
+    stopper.stop();
+    EXPECT_TRUE(QFileInfo::exists(batch));
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
+    EXPECT_EQ(OutcomeOf(QStringLiteral("orders.csv")),
+              QStringLiteral("Left in place: the service stopped at line 2; the file goes on there at the next start"));
+
+    Stop();
+    const QList<FakeRequest> resumed = RunPass();
+    ASSERT_EQ(MethodsOf(resumed), (QList<int>{110, 53}));
+    EXPECT_EQ(resumed[1].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("\"Plain\",*\"x\"*\n\"Plain\",*\"y\"*\n"));
+}
+
+// The list under the tabs says what became of each batch file: imported, read with failed lines,
+// or set aside whole in the error folder.
+TEST_F(BatchSourceTest, TheListUnderTheTabsSaysWhatBecameOfEachBatchFile)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    SetSetting({}, QStringLiteral("MapNameFromSubfolderName"), QStringLiteral("1"));
+    const QString errors = errorFolder + u'/';
+    const struct {
+        const char* file;
+        QByteArray lines;
+        QString outcome;
+    } cases[] = {
+        {"Plain/good.csv", "1\n\n2\n", QStringLiteral("Imported")},
+        {"Plain/some.csv", "1\n\nx\n", QStringLiteral("Read; 1 of 2 line(s) failed, listed in ") + errors + QStringLiteral("some.err")},
+        {"Plain/bad.csv", "x\ny\n", QStringLiteral("Read; 2 of 2 line(s) failed, listed in ") + errors + QStringLiteral("bad.err")},
+        {"Plain/empty.csv", "",
+         QStringLiteral("Set aside as ") + errors + QStringLiteral("empty.err: the batch file is empty or cannot be read")},
+        {"top.csv", "Plain,1\n",
+         QStringLiteral("Set aside as ") + errors
+             + QStringLiteral("top.err: the batch file lies in no subfolder that names its map")},
+    };
+    for (const auto& c : cases)
+        WriteOldFile(QStringLiteral("Batch/") + QString::fromLatin1(c.file), c.lines);
+    RunPass();
+    for (const auto& c : cases)
+        EXPECT_EQ(OutcomeOf(QFileInfo(QString::fromLatin1(c.file)).fileName()), c.outcome) << c.file;
 }
 
 TEST_F(BatchSourceTest, AServerThatCannotBeReachedKeepsTheFileToo)

@@ -114,6 +114,7 @@ TEST_F(IndexSourcesTest, ProfileLinesReplaceFlagsAndARefusalOrAMissingFlagFailsT
     EXPECT_TRUE(replaces[0].callerHeaderLines().isEmpty());
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/flags.err"))), QByteArray("102\n103,Public\n"));
     EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("flags.idx")), QStringLiteral("Read; 2 of 3 line(s) failed, listed in flags.err"));
     // A request the server failed is a failed line too.
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/one.err"))), QByteArray("Failing,1,2,no\n"));
     ExpectReasons(log, {"500:  ", "the line has 1 of the 2 fields it needs", "the server answered -1"});
@@ -136,17 +137,18 @@ TEST_F(IndexSourcesTest, AnEmptyIndexFileSurvivesOnlyAsItsEmptyErrorCopy)
     EXPECT_TRUE(PassRequests(338).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(index));
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/old.err"))), QByteArray());
+    EXPECT_EQ(OutcomeOf(QStringLiteral("old.txt")), QStringLiteral("Set aside as old.err: the index file is empty"));
 }
 
-// Stopped while the server sits on a line's reply, the service breaks the request off once the
-// grace period is over: the index file stays whole for the next start, with no error file, and the
-// lines after it are not sent.
-TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileWhole)
+// Stopped while the server sits on a line's reply without a byte moving, the service breaks the
+// request off once the grace period is over: the index file stays whole, with no error file, and
+// the lines after it are not sent. The next start goes on at the line broken off.
+TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileForTheNextStartAtThatLine)
 {
     const QString index = WriteOldFile(QStringLiteral("Profiles/flags.csv"), "1,A\n2,B\n3,C\n");
     auto lines = std::make_shared<std::atomic<int>>(0);
     server.respond(338, [lines](const FakeRequest&) {
-        return ++*lines == 1 ? FakeReply::ok("1") : FakeReply::ok("1").heldUntil(FakeGate());
+        return ++*lines == 2 ? FakeReply::ok("1").heldUntil(FakeGate()) : FakeReply::ok("1");
     });
     LogIn();
     window->SetStopGrace(std::chrono::milliseconds(100));
@@ -162,6 +164,73 @@ TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileWhole)
     EXPECT_EQ(PassRequests(338).size(), 2);
     EXPECT_EQ(Contents(index), QByteArray("1,A\n2,B\n3,C\n"));
     EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
+
+    Stop();
+    LogInAndPass();
+    const QList<FakeRequest> resumed = PassRequests(338);
+    ASSERT_EQ(resumed.size(), 2);
+    EXPECT_EQ(resumed[0].postParams(), QStringList({"2", "B"}));
+    EXPECT_EQ(resumed[1].postParams(), QStringList({"3", "C"}));
+    EXPECT_FALSE(QFileInfo::exists(index));
+}
+
+// A stop takes the answer of the line at work, keeps where the file stands with the failed lines
+// so far, and sends nothing more. The next start goes on there and lists every failed line; a
+// file changed in between starts again from its first line.
+TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineUnlessItChanged)
+{
+    struct Case {
+        const char* name;
+        bool changed;
+        QStringList resumedFirst;
+        QByteArray errors;
+    };
+    const Case cases[] = {
+        {"unchanged", false, {"4", "D"}, "1\n5\n"},
+        {"changed", true, {"2", "B"}, "1\n5\n"},
+    };
+    const QByteArray lines = "1\n2,B\n3,C\n4,D\n5\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString index = WriteOldFile(QStringLiteral("Profiles/flags.csv"), lines);
+        // The server answers line "3,C" once the stop has been asked for.
+        const FakeGate answer;
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        server.respond(338, [answer, reached](const FakeRequest& Request) {
+            if (Request.postParams().value(0) != u"3")
+                return FakeReply::ok("1");
+            *reached = true;
+            return FakeReply::ok("1").heldUntil(answer);
+        });
+        LogIn();
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, window.get(), [this, answer, reached] {
+            if (*reached) {
+                window->RequestStop();
+                answer.open();
+            }
+        });
+        stopper.start(10);
+        loginRequests = server.requests().size();
+        Pass();
+        stopper.stop();
+        ASSERT_EQ(PassRequests(338).size(), 2);
+        EXPECT_EQ(Contents(index), lines);
+        EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
+
+        Stop();
+        if (c.changed)
+            WriteOldFile(QStringLiteral("Profiles/flags.csv"), lines + "\n");
+        server.reply(338, FakeReply::ok("1"));
+        LogInAndPass();
+        const QList<FakeRequest> resumed = PassRequests(338);
+        ASSERT_FALSE(resumed.isEmpty());
+        EXPECT_EQ(resumed[0].postParams(), c.resumedFirst);
+        EXPECT_FALSE(QFileInfo::exists(index));
+        EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/flags.err"))), c.errors);
+        Stop();
+        QFile::remove(files().filePath(QStringLiteral("Profiles/flags.err")));
+    }
 }
 
 // A file over the bound is no index file: it is neither sent, nor copied to its error file, nor

@@ -118,6 +118,15 @@ QList<FakeRequest> ServiceTest::Of(const QList<FakeRequest>& Requests, int Metho
     return of;
 }
 
+QString ServiceTest::OutcomeOf(const QString& FileName) const
+{
+    for (int i = 0; i < window->OutcomesLV->topLevelItemCount(); ++i) {
+        if (const QTreeWidgetItem* row = window->OutcomesLV->topLevelItem(i); row->text(2) == FileName)
+            return row->text(3);
+    }
+    return {};
+}
+
 QList<int> ServiceTest::Methods() const
 {
     QList<int> methods;

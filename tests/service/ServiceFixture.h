@@ -54,6 +54,9 @@ protected:
     // Stops the service as systemd would: the window is destroyed and saves its settings.
     void Stop() { window.reset(); }
     QList<int> Methods() const;
+    // What the list under the tabs says became of the file of that name, newest first; "" when
+    // it is not listed.
+    QString OutcomeOf(const QString& FileName) const;
     // The requests of one method, in the order they came.
     static QList<FakeRequest> Of(const QList<FakeRequest>& Requests, int Method);
 

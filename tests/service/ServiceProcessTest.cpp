@@ -3,6 +3,7 @@
 #include "FakeServer.h"
 #include "HopperlyServiceExe.h"
 #include "SampleServiceData.h"
+#include "CaseName.h"
 #include "StavlinTest.h"
 
 #include "CommaText.h"
@@ -16,10 +17,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QHash>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -63,31 +72,61 @@ protected:
     QString watchScansWithASettledFile()
     {
         const QString folder = makeFolder(QStringLiteral("Scans"));
-        const QString path = writeFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.4");
+        const QString path = writeSettledFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.4");
+        logInWithStoredPassword();
+        Set(QStringLiteral("File"), QStringLiteral("Dir"), folder);
+        return path;
+    }
+
+    // A file old enough to be taken at the first pass.
+    QString writeSettledFile(const QString& Relative, const QByteArray& Bytes)
+    {
+        const QString path = writeFile(Relative, Bytes);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
-        file.close();
+        return path;
+    }
+
+    // The service logs in to the fake server with its password from the credentials folder.
+    void logInWithStoredPassword()
+    {
         Set({}, QStringLiteral("Server"), QStringLiteral("127.0.0.1:") + QString::number(server.port()));
         Set({}, QStringLiteral("DB"), QStringLiteral("Records"));
         Set({}, QStringLiteral("UN"), QStringLiteral("importer"));
-        Set(QStringLiteral("File"), QStringLiteral("Dir"), folder);
         writeFile(QStringLiteral("credentials/Pwd"), "s3cret");
         QProcessEnvironment environment = process.processEnvironment();
         environment.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), filePath(QStringLiteral("credentials")));
         process.setProcessEnvironment(environment);
-        return path;
     }
 
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
     {
-        while (server.requestsFor(method).isEmpty()) {
-            const std::chrono::milliseconds wait(kSecondProcessWait);
-            if (!server.waitForRequests(server.requests().size() + 1, wait))
+        return waitForRequest([method](const FakeRequest& Request) { return Request.method == method; });
+    }
+
+    // Waits until the program has sent a request for `method` whose first post parameter is `first`.
+    bool waitForRequestWith(int method, const QString& first)
+    {
+        return waitForRequest([&](const FakeRequest& Request) {
+            return Request.method == method && Request.postParams().value(0) == first;
+        });
+    }
+
+    // Waits until a request the program sent is `wanted`; each request is looked at once, and the
+    // count is taken before the look, so the last request before a held reply is never missed.
+    bool waitForRequest(const std::function<bool(const FakeRequest&)>& wanted)
+    {
+        qsizetype looked = 0;
+        for (;;) {
+            const QList<FakeRequest> requests = server.requests();
+            if (std::any_of(requests.cbegin() + looked, requests.cend(), wanted))
+                return true;
+            looked = requests.size();
+            if (!server.waitForRequests(looked + 1, std::chrono::milliseconds(kSecondProcessWait)))
                 return false;
         }
-        return true;
     }
 
     // Waits until the program has written `text`; what it wrote stays in `output`.
@@ -242,3 +281,102 @@ TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
 }
+
+// A stop or a kill in the middle of a 1,000-line DT index file, while the server sits on the reply
+// to line `held`; then the service starts again, after the file was changed or not.
+struct StopCase {
+    const char* name;
+    int signal;
+    int held;
+    bool changed;
+};
+
+void PrintTo(const StopCase& Case, std::ostream* Out)
+{
+    *Out << Case.name;
+}
+
+class ServiceStopResumeTest : public ServiceProcessTest, public ::testing::WithParamInterface<StopCase> {
+protected:
+    static constexpr int kLines = 1000;
+
+    static QString TypeName(int Line) { return QStringLiteral("Type ") + QString::number(Line); }
+
+    static QByteArray IndexLines(const char* Flag)
+    {
+        QByteArray lines;
+        for (int i = 0; i < kLines; ++i)
+            lines += TypeName(i).toUtf8() + ",2,0," + Flag + "\n";
+        return lines;
+    }
+
+    // Ends the program with SIGTERM once the index file is gone.
+    void runUntilTheFileIsGone(const QString& Path)
+    {
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+        const QDeadlineTimer gone(kSecondProcessWait);
+        while (QFileInfo::exists(Path) && !gone.hasExpired())
+            QThread::msleep(20);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+        ASSERT_FALSE(QFileInfo::exists(Path)) << process.readAll().constData();
+    }
+};
+
+// A stop lets the line the server is answering run to its answer and keeps where the file stands;
+// a kill keeps every line done before it. The next start goes on there, so the server gets every
+// line once; only the line a kill cut off in the middle comes again, as the service never heard
+// whether the server did it. A file changed meanwhile is another file: it starts from its first line.
+TEST_P(ServiceStopResumeTest, TheServerGetsEachLineOnceAcrossTheRestart)
+{
+    const StopCase& stop = GetParam();
+    logInWithStoredPassword();
+    Set(QStringLiteral("DT"), QStringLiteral("Dir"), makeFolder(QStringLiteral("Types")));
+    const QString path = writeSettledFile(QStringLiteral("Types/types.csv"), IndexLines("no"));
+    // Stopped, the server answers line `held` slowly, a byte every quarter second, for longer
+    // than the stop's grace period; killed, it has not begun to answer.
+    const FakeGate killed;
+    const FakeReply slow = stop.signal == SIGTERM ? FakeReply::ok(QByteArray("3,77,Copied").leftJustified(20)).paced(1, 250ms)
+                                                  : FakeReply::ok("3,77,Copied").heldUntil(killed);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    server.respond(103, [slow, held, name = TypeName(stop.held)](const FakeRequest& Request) {
+        return Request.postParams().value(0) == name && !held->exchange(true) ? slow : FakeReply::ok("3,77,Copied");
+    });
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(waitForRequestWith(103, TypeName(stop.held))) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), stop.signal);
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    killed.open();
+    if (stop.signal == SIGTERM)
+        EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    if (stop.changed)
+        writeSettledFile(QStringLiteral("Types/types.csv"), IndexLines("No"));
+
+    runUntilTheFileIsGone(path);
+    QHash<QString, int> times;
+    for (const FakeRequest& request : server.requestsFor(103))
+        ++times[request.postParams().value(0)];
+    for (int i = 0; i < kLines; ++i) {
+        const bool again = (stop.changed && i <= stop.held) || (stop.signal == SIGKILL && i == stop.held);
+        ASSERT_EQ(times.value(TypeName(i)), again ? 2 : 1) << "line " << i;
+    }
+    EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Types/types.err"))));
+    EXPECT_EQ(platform::Registry::user()
+                  .subKeys(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\DT\\Line Marks"))
+                  .value_or(QStringList()),
+              QStringList());
+}
+
+const StopCase kStopCases[] = {
+    {"SIGTERMAtTheFirstLine", SIGTERM, 0, false},
+    {"SIGTERMHalfWay", SIGTERM, 500, false},
+    {"SIGKILLAtTheFirstLine", SIGKILL, 0, false},
+    {"SIGKILLNearTheEnd", SIGKILL, 998, false},
+    {"SIGTERMThenTheFileChanges", SIGTERM, 300, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stops, ServiceStopResumeTest, ::testing::ValuesIn(kStopCases), PrintedCaseName());
