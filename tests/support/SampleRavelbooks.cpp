@@ -156,25 +156,57 @@ QStringList RavelbookItems(const QStringList& Params)
             Params.value(12), pair(13, Params.value(14)), WriteListReply(types), ListOrNone(statuses)};
 }
 
+// The items made in the lookup-set editor while the server runs, by the set's field: ID, name,
+// alias each.
+struct LookupItems {
+    QMutex lock;
+    QMap<QString, QList<QStringList>> added;
+    qint64 next = 5001;
+};
+
 // A lookup set as its editor reads it: its settings, then one entry per item (ID, name, alias).
-QString LookupSet(const QString& Name, qint64 FirstID, const QStringList& Items)
+QString LookupSet(const QString& Name, qint64 FirstID, const QStringList& Items, const QList<QStringList>& Added)
 {
     QStringList fields = {"0", "0", "0", "", "", Name, "", "0", "", "", "", "", "0", "0"};
     for (qsizetype at = 0; at < Items.size(); ++at)
         fields.append(WriteCommaText({QString::number(FirstID + at), Items.at(at), QString()}));
+    for (const QStringList& item : Added)
+        fields.append(WriteCommaText(item));
     return WriteCommaText(fields);
 }
 
-QString StatusSet()
+// The sample sets by their field: the document status, and the sample records' lookup-set field
+// "Term" (102).
+QString SampleLookupSet(const QString& Field, const QList<QStringList>& Added)
 {
-    return LookupSet(QStringLiteral("Document Status"), 261, kStatuses);
+    if (Field == QLatin1String(kSampleDocumentStatusField))
+        return LookupSet(QStringLiteral("Document Status"), 261, kStatuses, Added);
+    if (Field == u"102")
+        return LookupSet(QStringLiteral("Term"), 301,
+                         {QStringLiteral("Fall 2024"), QStringLiteral("Spring 2025"), QStringLiteral("Summer 2025"),
+                          QStringLiteral("Fall 2025")},
+                         Added);
+    return {};
 }
 
-// The sample field "Term" (102) is the sample records' lookup-set field.
-QString TermSet()
+// A new item gets its own ID; one for a set the sample does not hold, with a blank name or a name
+// the set holds already is refused, as the document server refuses it.
+FakeReply CreateLookupItem(LookupItems& Items, const QStringList& Params)
 {
-    return LookupSet(QStringLiteral("Term"), 301, {QStringLiteral("Fall 2024"), QStringLiteral("Spring 2025"),
-                                                   QStringLiteral("Summer 2025"), QStringLiteral("Fall 2025")});
+    const QString field = Params.value(0).trimmed();
+    const QString name = Params.value(1).trimmed();
+    if (SampleLookupSet(field, {}).isEmpty())
+        return FakeReply::status("HTTP/1.1 499 Lookup Set Not Found");
+    if (name.isEmpty())
+        return FakeReply::status("HTTP/1.1 499 Invalid Item Name");
+    const QStringList held = ReadCommaText(SampleLookupSet(field, Items.added.value(field))).mid(14);
+    for (const QString& item : held) {
+        if (ReadCommaText(item).value(1).compare(name, Qt::CaseInsensitive) == 0)
+            return FakeReply::status("HTTP/1.1 499 Item Exists");
+    }
+    const QStringList item = {QString::number(Items.next++), name, Params.value(2).trimmed()};
+    Items.added[field].append(item);
+    return FakeReply::ok(WriteCommaText(item));
 }
 
 void ServeCategories(FakeServer& Server, const std::shared_ptr<Store>& store)
@@ -243,13 +275,15 @@ void ServeEditorsRavelbooks(FakeServer& Server, const std::shared_ptr<Store>& st
         }
         return LinesReply(deleted);
     });
-    Server.respond(M::MethodGetUDFLUS, [](const FakeRequest& Request) {
+    const auto items = std::make_shared<LookupItems>();
+    Server.respond(M::MethodGetUDFLUS, [items](const FakeRequest& Request) {
         const QString field = Request.postParams().value(0).trimmed();
-        if (field == QLatin1String(kSampleDocumentStatusField))
-            return FakeReply::ok(StatusSet());
-        if (field == u"102")
-            return FakeReply::ok(TermSet());
-        return FakeReply::ok();
+        const QMutexLocker locker(&items->lock);
+        return FakeReply::ok(SampleLookupSet(field, items->added.value(field)));
+    });
+    Server.respond(M::MethodCreateUDFLUSItem, [items](const FakeRequest& Request) {
+        const QMutexLocker locker(&items->lock);
+        return CreateLookupItem(*items, Request.postParams());
     });
 }
 
