@@ -111,6 +111,14 @@ const ServiceAsk kAsks[] = {
      [](const QByteArray& Body) {
          return IsNumberAtLeast(ReadCommaText(QString::fromLatin1(Body)).value(1).toLatin1(), 5001);
      }},
+    // A "Create Standard Record" line finds its master record by the "MDT Lookup" column: a student
+    // by a field of the students, a client by its number.
+    {"MasterRecordByStudentNumber", 162, {"UDFID: 202", "UDFFormat: 0", "UDFValue: S-1001"}, "",
+     [](const QByteArray& Body) { return Body == "1001"; }},
+    {"MasterRecordByClientNumber", 162, {"UDFID: 202", "UDFFormat: 0", "UDFValue: 12345"}, "",
+     [](const QByteArray& Body) { return Body == "901"; }},
+    {"MasterRecordOfNoStudent", 162, {"UDFID: 202", "UDFFormat: 0", "UDFValue: S-9999"}, "",
+     [](const QByteArray& Body) { return Body == "0"; }},
     // The revision of a record the service has just made, which the sample searches do not hold.
     {"RevisionOfANewRecord", 78, {"ID: 5001", "Filename: a.pdf"}, "%PDF-1.4",
      [](const QByteArray&) { return true; }},

@@ -42,9 +42,6 @@ FakeReply RecordsReply(const QList<QStringList>& Rows)
 
 void ScriptGlimhookSamples(FakeServer& Server)
 {
-    Server.respond(TKWMethod::MethodGetMDTByUDF, [](const FakeRequest& Request) {
-        return FakeReply::ok(Request.header(u"UDFValue").value_or(QString()) == u"none" ? "0" : "1001");
-    });
     Server.respond(TKWMethod::MethodGetRecordsList,
                    [earlier = Server.responderOf(TKWMethod::MethodGetRecordsList)](const FakeRequest& Request) {
                        const QStringList lookedUp = LookedUp(Request.postParams());

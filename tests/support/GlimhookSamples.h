@@ -4,8 +4,6 @@ class FakeServer;
 
 // Sample replies for trying the Glimhook lookup by hand against the fake server program, in front
 // of the sample searches and documents scripted before:
-//   - master-document-type lookups (162) find record 1001 unless the value is "none"; the
-//     records of the MDT are then the sample searches';
 //   - a record query (83) on the lookup field "Invoice Number" (71) finds the one record 12345,
 //     which holds a document, for "12345" and nothing for any other value; other queries are the
 //     sample searches';

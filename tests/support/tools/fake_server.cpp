@@ -128,7 +128,10 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleDocumentTypeEditor(server);
     ServeSampleCommentSheets(server, uptime);
     ServeSampleSavedSearches(server);
-    // After the saved searches, whose lookup reply it replaces with the students'.
+    // After the client sources, whose lookups it hands on.
+    ServeSampleStudentImport(server);
+    // After the saved searches, whose lookup reply it replaces with the students', and the student
+    // import, whose master-record lookups it hands on.
     ServeSampleMDTRecords(server, SampleDailyEnrolment);
     // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
     ServeSampleMDTWorkflows(server);
@@ -150,8 +153,6 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     const SampleRavelbookViews ravelbooks = ServeSampleRavelbooks(server);
     ServeSampleMDTDefinition(server, ravelbooks.Definition);
     ServeSampleDocumentSync(server);
-    // After the client sources, whose lookups it hands on.
-    ServeSampleStudentImport(server);
     // It answers in front of the record lookup and the uploads of all the others.
     ServeSampleBarcodeImport(server);
     // Last: it notes the size of every upload the others take.
