@@ -236,6 +236,12 @@ const ClientAsk kClientAsks[] = {
      }},
     {"CreateLookupItemOfATakenName", 94, {}, "102,\"Fall 2025\",,0", [](const Answer&) { return true; }, 499},
     {"CreateLookupItemWithoutAName", 94, {}, "102,\" \",,0", [](const Answer&) { return true; }, 499},
+    // A changed item's row takes the reply's name and alias; the rows of the IDs named go.
+    {"ModifyLookupItem", 95, {}, "301,\"Fall 2024\",F24",
+     [](const Answer& Reply) { return ReadCommaText(Reply.Text()) == QStringList{"301", "Fall 2024", "F24"}; }},
+    {"ModifyLookupItemTheSetsDoNotHold", 95, {}, "999,Gone,", [](const Answer&) { return true; }, 499},
+    {"DeleteLookupItems", 96, {}, "302,999,303",
+     [](const Answer& Reply) { return ReadCommaText(Reply.Text()) == QStringList{"302", "303"}; }},
     // Export People writes every row but the first field: the server's first row names the columns.
     {"ExportPeople", 307, {}, "",
      [](const Answer& Reply) {
