@@ -52,8 +52,8 @@ protected:
     FakeServerProgram program;
 };
 
-// Lookup Sets > "Term" > Create Lookup Item: the new item is a row of the list, and is there when
-// the set is opened again.
+// Lookup Sets > "Term" > Create Lookup Item: the new item is a row of the list, with the ID the
+// server gave it.
 TEST_F(SampleServerRoadsTest, ALookupItemMadeIsARowOfItsSet)
 {
     CurrentProfile.ModifyLookupSets = true;
