@@ -7,7 +7,7 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
-#include "SampleSavedSearches.h"
+#include "SampleLayouts.h"
 #include "StavlinTest.h"
 
 #include <QCheckBox>
@@ -38,12 +38,13 @@ protected:
         StavlinTest::TearDown();
     }
 
-    // Shows the window for layout 7 and acts inside it once its levels have arrived.
+    // Shows the window for the sample layout "Finance", which has no levels, and acts inside it once
+    // its levels have arrived.
     int showAndAct(std::function<void()> act)
     {
         WhenReady([this] { return form->isVisible() && form->StatusLbl->text() == QLatin1String("Idle..."); },
                   std::move(act));
-        return form->ShowForLayout(main, QStringLiteral("7"), QStringLiteral("'Advising' Layout Dynasubfolders"),
+        return form->ShowForLayout(main, QStringLiteral("12"), QStringLiteral("'Finance' Layout Dynasubfolders"),
                                    [this](const QStringList& Levels, bool Bypass) {
                                        stored = Levels;
                                        storedBypass = Bypass;
@@ -59,9 +60,9 @@ protected:
 
 TEST_F(LayoutDynasubfoldersTest, TheRowOrderAfterMovingIsTheOrderStoredAndHandedBack)
 {
-    ServeSampleSavedSearches(server);
+    ServeSampleLayouts(server);
     const int result = showAndAct([this] {
-        EXPECT_EQ(form->windowTitle(), "'Advising' Layout Dynasubfolders");
+        EXPECT_EQ(form->windowTitle(), "'Finance' Layout Dynasubfolders");
         form->AddBuiltInRow(-33);
         form->AddBuiltInRow(-7);
         form->AddBuiltInRow(-9);
@@ -72,7 +73,7 @@ TEST_F(LayoutDynasubfoldersTest, TheRowOrderAfterMovingIsTheOrderStoredAndHanded
     });
     EXPECT_EQ(result, mrOk);
     const FakeRequest request = server.requestsFor(TKWMethod::MethodModifyLayoutDynasubfolders).value(0);
-    EXPECT_EQ(request.postParams(), (QStringList{"7", "-33,-9,-7"}));
+    EXPECT_EQ(request.postParams(), (QStringList{"12", "-33,-9,-7"}));
     EXPECT_EQ(request.callerHeaderLines(), QStringList{"BypassSODFGrouping: 1"});
     EXPECT_EQ(stored, (QStringList{"-33", "-9", "-7"}));
     EXPECT_TRUE(storedBypass);
@@ -118,7 +119,7 @@ TEST_F(LayoutDynasubfoldersTest, RemovingTheLastLevelUnchecksTheBypassWithTheWar
 
 TEST_F(LayoutDynasubfoldersTest, ClosingAfterModifyStillAppliesTheReply)
 {
-    ServeSampleSavedSearches(server);
+    ServeSampleLayouts(server);
     const FakeGate modified;
     const int result = showAndAct([this, modified] {
         server.replyOnce(TKWMethod::MethodModifyLayoutDynasubfolders,

@@ -1,6 +1,7 @@
-// The sample server program as the import service meets it when a person tries it by hand: the
-// program registers many samples, and a later one's answer to a method replaces an earlier one's,
-// so each answer the service relies on is checked against the program itself.
+// The sample server program as the import service and the client meet it when a person tries it by
+// hand: the program registers many samples, and a later one's answer to a method replaces an
+// earlier one's, so each answer the service and the guide's roads rely on is checked against the
+// program itself, read as the client reads it.
 
 #include "StavlinToolsDir.h"
 
@@ -23,6 +24,18 @@ constexpr int kWait = 20'000;
 struct Answer {
     long Status = 0;
     QByteArray Body;
+    QByteArray Head;
+
+    // The value of a header line of the reply, "" without one.
+    QByteArray Header(const QByteArray& Name) const
+    {
+        for (const QByteArray& line : Head.split('\n')) {
+            if (line.toLower().startsWith(Name.toLower() + ':'))
+                return line.mid(Name.size() + 1).trimmed();
+        }
+        return {};
+    }
+    QString Text() const { return QString::fromLatin1(Body); }
 };
 
 size_t Collect(char* Data, size_t Size, size_t Count, void* Into)
@@ -46,6 +59,8 @@ Answer Post(int Port, int Method, const QStringList& Headers, const QByteArray& 
     curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE, long(Body.size()));
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer.Body);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &Collect);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &answer.Head);
     curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, long(kWait));
     if (curl_easy_perform(handle.get()) == CURLE_OK)
         curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &answer.Status);
@@ -96,6 +111,14 @@ const ServiceAsk kAsks[] = {
      [](const QByteArray& Body) {
          return IsNumberAtLeast(ReadCommaText(QString::fromLatin1(Body)).value(1).toLatin1(), 5001);
      }},
+    // A "Create Standard Record" line finds its master record by the "MDT Lookup" column: a student
+    // by a field of the students, a client by its number.
+    {"MasterRecordByStudentNumber", 162, {"UDFID: 202", "UDFFormat: 0", "UDFValue: S-1001"}, "",
+     [](const QByteArray& Body) { return Body == "1001"; }},
+    {"MasterRecordByClientNumber", 162, {"UDFID: 202", "UDFFormat: 0", "UDFValue: 12345"}, "",
+     [](const QByteArray& Body) { return Body == "901"; }},
+    {"MasterRecordOfNoStudent", 162, {"UDFID: 202", "UDFFormat: 0", "UDFValue: S-9999"}, "",
+     [](const QByteArray& Body) { return Body == "0"; }},
     // The revision of a record the service has just made, which the sample searches do not hold.
     {"RevisionOfANewRecord", 78, {"ID: 5001", "Filename: a.pdf"}, "%PDF-1.4",
      [](const QByteArray&) { return true; }},
@@ -152,6 +175,178 @@ TEST_F(SampleServerProgram, AStudentMadeWithTheListedMasterFieldsIsListedByName)
             row = ReadCommaText(line);
     }
     EXPECT_EQ(row.value(1), u"Mary Somerville") << listed.Body.constData();
+}
+
+// What the client sends on the guide's roads and reads of the answer, as its windows read it.
+struct ClientAsk {
+    const char* Name;
+    int Method;
+    QStringList Headers;
+    QByteArray Body;
+    bool (*Understood)(const Answer& Reply);
+    long Status = 200;
+};
+
+void PrintTo(const ClientAsk& Ask, std::ostream* Out)
+{
+    *Out << Ask.Name;
+}
+
+QList<QStringList> ListRows(const Answer& Reply)
+{
+    QList<QStringList> rows;
+    for (const ListReplyRow& row : ReadListReply(Reply.Text()))
+        rows.append(row.toStringList());
+    return rows;
+}
+
+// The people tree's rows by kind (0 a person, 1 a department, 2 an organization).
+QStringList KindsOf(const Answer& Reply)
+{
+    QStringList kinds;
+    for (const QStringList& row : ListRows(Reply))
+        kinds.append(row.value(5));
+    return kinds;
+}
+
+// A search reply's rows: the items between the container and field columns and the search time.
+QStringList ResultRows(const Answer& Reply)
+{
+    const QStringList items = ReadCommaText(Reply.Text());
+    return items.size() < 3 ? QStringList{QStringLiteral("not a search reply")} : items.mid(2, items.size() - 3);
+}
+
+// A records query as the Glimhook lookup sends it: the query slots, then one field block.
+QByteArray GlimhookQuery(const QString& Field, const QString& Value)
+{
+    QStringList params(21);
+    params[9] = QStringLiteral("0");
+    params[10] = QStringLiteral("2");
+    params << Field + QStringLiteral("\r\n0\r\n") + Value + QStringLiteral("\r\n");
+    return WriteCommaText(params).toLatin1();
+}
+
+const ClientAsk kClientAsks[] = {
+    // The lookup-set editor adds a row of the reply's ID, name and alias.
+    {"CreateLookupItem", 94, {}, "102,\"Winter 2026\",W26,0",
+     [](const Answer& Reply) {
+         const QStringList item = ReadCommaText(Reply.Text());
+         return item.size() == 3 && IsNumberAtLeast(item.value(0).toLatin1(), 1) && item.value(1) == u"Winter 2026"
+                && item.value(2) == u"W26";
+     }},
+    {"CreateLookupItemOfATakenName", 94, {}, "102,\"Fall 2025\",,0", [](const Answer&) { return true; }, 499},
+    {"CreateLookupItemWithoutAName", 94, {}, "102,\" \",,0", [](const Answer&) { return true; }, 499},
+    // A changed item's row takes the reply's name and alias; the rows of the IDs named go.
+    {"ModifyLookupItem", 95, {}, "301,\"Fall 2024\",F24",
+     [](const Answer& Reply) { return ReadCommaText(Reply.Text()) == QStringList{"301", "Fall 2024", "F24"}; }},
+    {"ModifyLookupItemTheSetsDoNotHold", 95, {}, "999,Gone,", [](const Answer&) { return true; }, 499},
+    {"DeleteLookupItems", 96, {}, "302,999,303",
+     [](const Answer& Reply) { return ReadCommaText(Reply.Text()) == QStringList{"302", "303"}; }},
+    // Export People writes every row but the first field: the server's first row names the columns.
+    {"ExportPeople", 307, {}, "",
+     [](const Answer& Reply) {
+         const QList<QStringList> rows = ListRows(Reply);
+         return !IsEmptyListReply(Reply.Text()) && rows.size() == 4 && rows.value(0).value(1) == u"Last Name"
+                && rows.value(3).mid(1) == QStringList{"Ng", "Carla", "Registrar's Office"};
+     }},
+    {"PeopleGroupedByUnit", 55, {"OUs: 1"}, "0",
+     [](const Answer& Reply) {
+         return KindsOf(Reply) == QStringList{"2", "0", "0"} && ListRows(Reply).value(0).value(4) == u"1";
+     }},
+    {"PeopleOfTheUnit", 55, {"OUs: 1"}, "1",
+     [](const Answer& Reply) { return ListRows(Reply).value(0).mid(1, 2) == QStringList{"Ng", "Carla"}; }},
+    {"PeopleNotGroupedByUnit", 55, {"OUs: 0"}, "0",
+     [](const Answer& Reply) { return KindsOf(Reply) == QStringList{"0", "0", "0"}; }},
+    // The layout dynasubfolders window lists a row of ID and name per level and ticks the bypass.
+    {"LayoutDynasubfolders", 269, {}, "11",
+     [](const Answer& Reply) {
+         return ListRows(Reply)
+                    == QList<QStringList>{{"-33", "Document Type"}, {"107", "Program"}}
+                && Reply.Header("BypassSODFGrouping") == "1";
+     }},
+    {"LayoutDynasubfoldersOfALayoutWithoutLevels", 269, {}, "12",
+     [](const Answer& Reply) { return IsEmptyListReply(Reply.Text()) && Reply.Header("BypassSODFGrouping") == "0"; }},
+    // The transfer to the DMS ends by showing the records it filed under.
+    {"TransferredRecords", 4, {"GetRec: 1000,1001,999"}, "",
+     [](const Answer& Reply) {
+         const QStringList rows = ResultRows(Reply);
+         return rows.size() == 2 && ReadCommaText(rows.value(0)).value(0) == u"1000"
+                && ReadCommaText(rows.value(1)).value(0) == u"1001";
+     }},
+    // The Glimhook lookup "Invoice Number" opens its one match, or says that none qualifies.
+    {"GlimhookInvoiceNumber", 83, {}, GlimhookQuery(QStringLiteral("71"), QStringLiteral("12345")),
+     [](const Answer& Reply) {
+         const QStringList rows = ResultRows(Reply);
+         return rows.size() == 1 && ReadCommaText(rows.value(0)).value(0) == u"12345";
+     }},
+    {"GlimhookInvoiceNumberOfNoRecord", 83, {}, GlimhookQuery(QStringLiteral("71"), QStringLiteral("777")),
+     [](const Answer& Reply) { return ResultRows(Reply).isEmpty(); }},
+    {"SearchByAFieldOfTheSampleRecords", 83, {}, GlimhookQuery(QStringLiteral("107"), QStringLiteral("Nursing")),
+     [](const Answer& Reply) { return ResultRows(Reply).size() > 1; }},
+};
+
+class SampleServerClientAsksTest : public SampleServerProgram, public ::testing::WithParamInterface<ClientAsk> {};
+
+TEST_P(SampleServerClientAsksTest, AnswersWhatTheClientReads)
+{
+    const ClientAsk& ask = GetParam();
+    const Answer answer = Post(port, ask.Method, ask.Headers, ask.Body);
+    EXPECT_EQ(answer.Status, ask.Status);
+    EXPECT_TRUE(ask.Understood(answer)) << answer.Head.constData() << answer.Body.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientAsks, SampleServerClientAsksTest, ::testing::ValuesIn(kClientAsks),
+                         [](const ::testing::TestParamInfo<ClientAsk>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SampleServerProgram, ALookupItemMadeIsInItsSetFromThenOn)
+{
+    const Answer made = Post(port, 94, {}, "102,\"Winter 2026\",,0");
+    ASSERT_EQ(made.Status, 200);
+    const QString id = ReadCommaText(made.Text()).value(0);
+    const Answer set = Post(port, 92, {}, "102");
+    EXPECT_TRUE(ReadCommaText(set.Text()).contains(WriteCommaText({id, "Winter 2026", ""}))) << set.Body.constData();
+    EXPECT_EQ(Post(port, 94, {}, "102,\"winter 2026\",,0").Status, 499);
+}
+
+// The levels stored for a layout are those the window shows next and the next login's layout list
+// drills down by.
+TEST_F(SampleServerProgram, StoredDynasubfolderLevelsAreTheLayoutsFromThenOn)
+{
+    const Answer stored = Post(port, 270, {"BypassSODFGrouping: 0"}, "12,\"-9,108\"");
+    ASSERT_EQ(stored.Status, 200);
+    EXPECT_EQ(stored.Text(), "-9,108");
+    const Answer levels = Post(port, 269, {}, "12");
+    EXPECT_EQ(ListRows(levels), (QList<QStringList>{{"-9", "Document Created"}, {"108", "Amount"}}));
+    EXPECT_EQ(levels.Header("BypassSODFGrouping"), "0");
+
+    const Answer login = Post(port, 2, {}, "");
+    QStringList finance;
+    for (const QString& entry : ReadCommaText(ReadCommaText(login.Text()).value(33))) {
+        if (ReadCommaText(entry).value(0) == u"12")
+            finance = ReadCommaText(entry);
+    }
+    EXPECT_EQ(finance.value(6), "-9,108") << login.Body.constData();
+    EXPECT_EQ(Post(port, 269, {}, "2").Status, 499);
+}
+
+// After a kill the service asks how large a record's documents are to learn whether the server
+// took the file: the answer is the size of what it took.
+TEST_F(SampleServerProgram, ARecordsDocumentsAreTheSizeOfWhatItTook)
+{
+    const Answer record = Post(port, 53, {}, "3,0,,,x,,0,0,0,,-1");
+    const QString id = ReadCommaText(record.Text()).value(1);
+    ASSERT_TRUE(IsNumberAtLeast(id.toLatin1(), 5001)) << record.Body.constData();
+    EXPECT_EQ(Post(port, 91, {}, id.toLatin1()).Body, "0");
+
+    ASSERT_EQ(Post(port, 1, {"ID: " + id, "Filename: a.pdf"}, QByteArray(1234, 'x')).Status, 200);
+    EXPECT_EQ(Post(port, 91, {}, id.toLatin1()).Body, "1234");
+    ASSERT_EQ(Post(port, 78, {"ID: " + id, "Filename: a.pdf"}, QByteArray(10, 'y')).Status, 200);
+    EXPECT_EQ(Post(port, 91, {}, id.toLatin1()).Body, "10");
+
+    // A sample record keeps its own document's size beside it.
+    const qint64 sample = Post(port, 91, {}, "1000").Body.toLongLong();
+    EXPECT_GT(sample, 0);
+    EXPECT_EQ(Post(port, 91, {}, "1000," + id.toLatin1()).Body.toLongLong(), sample + 10);
 }
 
 // A large data set on request: the records past the sample's three hundred lie at the root, where

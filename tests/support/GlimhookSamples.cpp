@@ -9,12 +9,15 @@
 namespace {
 
 constexpr int kCriteriaSlot = 21;
-constexpr int kMDTRecordsSlot = 14;
+// The record field of the Glimhook's sample lookup "Invoice Number", which no sample record has.
+constexpr char kInvoiceNumberField[] = "71";
+constexpr char kSampleInvoice[] = "12345";
 
-// The value of the first field block of a query list, "" without one.
-QString LookedUpValue(const QStringList& QueryParams)
+// The field and value of the first field block of a query list, "" without one.
+QStringList LookedUp(const QStringList& QueryParams)
 {
-    return QueryParams.value(kCriteriaSlot).split(QStringLiteral("\r\n")).value(2);
+    const QStringList lines = QueryParams.value(kCriteriaSlot).split(QStringLiteral("\r\n"));
+    return {lines.value(0).trimmed(), lines.value(2).trimmed()};
 }
 
 QStringList RecordRow(const QString& ID, const QString& Title, const QString& Filename)
@@ -26,7 +29,7 @@ QStringList RecordRow(const QString& ID, const QString& Title, const QString& Fi
 }
 
 // A list reply: the container, no field columns, the rows, the search time.
-FakeReply ListReply(const QList<QStringList>& Rows)
+FakeReply RecordsReply(const QList<QStringList>& Rows)
 {
     QStringList items = {QStringLiteral("0"), QString()};
     for (const QStringList& row : Rows)
@@ -35,35 +38,25 @@ FakeReply ListReply(const QList<QStringList>& Rows)
     return FakeReply::ok(WriteCommaText(items));
 }
 
-FakeReply RecordsList(const FakeRequest& Request)
-{
-    const QStringList params = Request.postParams();
-    const QString value = LookedUpValue(params);
-    if (value == u"none")
-        return ListReply({});
-    if (value == u"12345")
-        return ListReply({RecordRow(QStringLiteral("12345"), QStringLiteral("Invoice 12345"),
-                                    QStringLiteral("Glimhook sample.txt"))});
-    if (!params.value(kMDTRecordsSlot).isEmpty())
-        return ListReply({RecordRow(QStringLiteral("2001"), QStringLiteral("Transcript"), QStringLiteral("t.txt")),
-                          RecordRow(QStringLiteral("2002"), QStringLiteral("Application"), QString())});
-    return ListReply({RecordRow(QStringLiteral("3001"), QStringLiteral("Letter"), QStringLiteral("l.txt")),
-                      RecordRow(QStringLiteral("3002"), QStringLiteral("Memo"), QStringLiteral("m.txt")),
-                      RecordRow(QStringLiteral("3003"), QStringLiteral("Note"), QString())});
-}
-
 }  // namespace
 
 void ScriptGlimhookSamples(FakeServer& Server)
 {
-    Server.respond(TKWMethod::MethodGetMDTByUDF, [](const FakeRequest& Request) {
-        return FakeReply::ok(Request.header(u"UDFValue").value_or(QString()) == u"none" ? "0" : "1001");
-    });
-    Server.respond(TKWMethod::MethodGetRecordsList, RecordsList);
-    Server.reply(TKWMethod::MethodGetDocument,
-                 FakeReply::ok("A document the Glimhook lookup opened.\n")
-                     .header(QStringLiteral("Filename"), QStringLiteral("Glimhook sample.txt")));
-    Server.reply(TKWMethod::MethodEnumUDFs, FakeReply::ok(WriteListReply({{"71", "Invoice Number", "0", "", "", ""},
-                                                                          {"72", "Student ID", "1", "0", "99999", ""},
-                                                                          {"73", "Date Received", "2", "", "", ""}})));
+    Server.respond(TKWMethod::MethodGetRecordsList,
+                   [earlier = Server.responderOf(TKWMethod::MethodGetRecordsList)](const FakeRequest& Request) {
+                       const QStringList lookedUp = LookedUp(Request.postParams());
+                       if (lookedUp.value(0) != QLatin1String(kInvoiceNumberField))
+                           return earlier(Request);
+                       if (lookedUp.value(1) != QLatin1String(kSampleInvoice))
+                           return RecordsReply({});
+                       return RecordsReply({RecordRow(QLatin1String(kSampleInvoice), QStringLiteral("Invoice 12345"),
+                                                   QStringLiteral("Glimhook sample.txt"))});
+                   });
+    Server.respond(TKWMethod::MethodGetDocument,
+                   [earlier = Server.responderOf(TKWMethod::MethodGetDocument)](const FakeRequest& Request) {
+                       if (Request.postParams().value(0).trimmed() != QLatin1String(kSampleInvoice))
+                           return earlier(Request);
+                       return FakeReply::ok("A document the Glimhook lookup opened.\n")
+                           .header(QStringLiteral("Filename"), QStringLiteral("Glimhook sample.txt"));
+                   });
 }

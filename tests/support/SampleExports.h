@@ -8,3 +8,9 @@ class FakeServer;
 // "/srv/exports/by-mdt/<number of records>"; the event chains (334) are two events a record,
 // grouped by the record ID's parity, "Merged" answered as asked.
 void ServeSampleExports(FakeServer& Server);
+
+// The size of what the server took for a record: after an upload (1), a replacement (75) or a
+// revision (78) it accepted, the size of a record's documents (91) is the size of that upload, for
+// records the service makes as for the sample records. Registered after every sample that answers
+// an upload, which it hands each upload on to.
+void KeepSampleUploadSizes(FakeServer& Server);

@@ -1,6 +1,7 @@
 #include "SampleLayouts.h"
 
 #include "FakeServer.h"
+#include "SampleMDTDefinition.h"
 #include "SampleSearchData.h"
 
 #include "CommaText.h"
@@ -33,6 +34,11 @@ QString Columns(const QList<int>& Shown)
     return WriteCommaText(entries);
 }
 
+QString BypassFlag(bool Bypass)
+{
+    return Bypass ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 struct SampleLayoutStore {
     QMutex Lock;
     QMap<int, SampleLayout> Layouts{
@@ -55,7 +61,7 @@ struct SampleLayoutStore {
                 entries << WriteCommaText({QString::number(layout.key()), layout->Name, QStringLiteral("0"),
                                            layout.key() == Default ? QStringLiteral("1") : QStringLiteral("0"),
                                            QString::number(layout->Permission),
-                                           layout->Bypass ? QStringLiteral("1") : QStringLiteral("0"), layout->Levels});
+                                           BypassFlag(layout->Bypass), layout->Levels});
         }
         for (const QString& entry : ReadCommaText(Given)) {
             if (ReadCommaText(entry).value(2) == u"1")
@@ -68,6 +74,32 @@ struct SampleLayoutStore {
 FakeReply NotFound()
 {
     return FakeReply::status("HTTP/1.1 499 Layout Not Found");
+}
+
+// The caption of a dynasubfolder level: a built-in one's, or the field's name.
+QString LevelName(const QString& ID)
+{
+    static const QMap<QString, QString> builtIn{{QStringLiteral("-33"), QStringLiteral("Document Type")},
+                                                {QStringLiteral("-7"), QStringLiteral("Record Created")},
+                                                {QStringLiteral("-9"), QStringLiteral("Document Created")}};
+    if (builtIn.contains(ID))
+        return builtIn.value(ID);
+    for (const QList<QStringList>& fields : {SampleFieldRows(), SampleMDTFieldRows()}) {
+        for (const QStringList& field : fields) {
+            if (field.value(0) == ID)
+                return field.value(1);
+        }
+    }
+    return QStringLiteral("Field ") + ID;
+}
+
+// A layout's levels as the dynasubfolders window lists them: one row of ID and name per level.
+QString LevelRows(const QString& Levels)
+{
+    QStringList rows;
+    for (const QString& id : ReadCommaText(Levels))
+        rows << WriteCommaText({id, LevelName(id)});
+    return rows.isEmpty() ? QString(QChar(0x01)) : WriteCommaText(rows);
 }
 
 }  // namespace
@@ -83,7 +115,7 @@ std::function<QString(const QString&)> ServeSampleLayouts(FakeServer& Server)
         const auto layout = store->Layouts.constFind(id.toInt());
         if (layout == store->Layouts.cend())
             return NotFound();
-        return ok({id, layout->Columns, layout->Bypass ? QStringLiteral("1") : QStringLiteral("0")});
+        return ok({id, layout->Columns, BypassFlag(layout->Bypass)});
     });
     Server.respond(M::MethodSaveLayout, [store, ok](const FakeRequest& Request) {
         const QStringList params = Request.postParams();
@@ -116,6 +148,25 @@ std::function<QString(const QString&)> ServeSampleLayouts(FakeServer& Server)
         if (store->Layouts.remove(id.toInt()) == 0)
             return NotFound();
         return ok({id});
+    });
+    Server.respond(M::MethodGetLayoutDynasubfolders, [store](const FakeRequest& Request) {
+        const QMutexLocker locked(&store->Lock);
+        const auto layout = store->Layouts.constFind(Request.postParams().value(0).toInt());
+        if (layout == store->Layouts.cend())
+            return NotFound();
+        return FakeReply::ok(LevelRows(layout->Levels))
+            .header(QStringLiteral("BypassSODFGrouping"), BypassFlag(layout->Bypass));
+    });
+    Server.respond(M::MethodModifyLayoutDynasubfolders, [store](const FakeRequest& Request) {
+        const QStringList params = Request.postParams();
+        const QMutexLocker locked(&store->Lock);
+        const auto layout = store->Layouts.find(params.value(0).toInt());
+        if (layout == store->Layouts.end())
+            return NotFound();
+        layout->Levels = WriteCommaText(ReadCommaText(params.value(1)));
+        layout->Bypass = Request.header(u"BypassSODFGrouping").value_or(QString()).trimmed() == u"1";
+        return FakeReply::ok(layout->Levels.isEmpty() ? QString(QChar(0x01)) : layout->Levels)
+            .header(QStringLiteral("BypassSODFGrouping"), BypassFlag(layout->Bypass));
     });
     Server.respond(M::MethodGetDynaSubFolders,
                    [](const FakeRequest& Request) { return FakeReply::ok(SampleSubfolders(Request.postParams())); });

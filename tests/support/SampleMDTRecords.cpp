@@ -350,4 +350,18 @@ void ServeSampleMDTRecords(FakeServer& Server, SampleMoreStudents MoreStudents)
     });
     Server.reply(M::MethodEnumRWFs, FakeReply::ok(WriteCommaText({WriteCommaText({"31", "Welcome Letter"}),
                                                                    WriteCommaText({"32", "Transcript Request"})})));
+    Server.respond(M::MethodGetMDTByUDF, [state, earlier = Server.responderOf(M::MethodGetMDTByUDF)](
+                                             const FakeRequest& Request) {
+        if (Request.header(u"FailOnDupe"))
+            return earlier(Request);
+        const int field = Request.header(u"UDFID").value_or(QString()).trimmed().toInt();
+        const QString value = Request.header(u"UDFValue").value_or(QString()).trimmed();
+        const QMutexLocker locker(&state->lock);
+        for (const SampleStudent& student : state->queried()) {
+            const QString held = field == FieldName ? student.Name : field == FieldNumber ? student.Number : QString();
+            if (!value.isEmpty() && held.compare(value, Qt::CaseInsensitive) == 0)
+                return FakeReply::ok(student.ID);
+        }
+        return earlier(Request);
+    });
 }

@@ -16,7 +16,10 @@ class FakeServer;
 // whole, see SampleDeletes) and consolidating (309) records, and the entry
 // form: its definition (107), a record's values for modifying (111), creating (110) and modifying
 // (112) a student (with "ReturnID: 1", as the import service asks, only the student's ID), and
-// two record workflows (135); the next query shows the changes.
+// two record workflows (135); the next query shows the changes. A master-record lookup (162) by
+// the name or the student number finds the first student that holds the value; one by another
+// field, one that finds no student and one that asks "FailOnDupe" go to the lookup registered
+// before.
 // MoreStudents, asked at every query, adds students whose values may follow the calendar:
 // [ID, name, number, status, credits, enrolled (M/d/yyyy), active "1"/"0"] each; they are found and
 // listed, never changed.

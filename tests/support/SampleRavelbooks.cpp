@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -156,25 +157,104 @@ QStringList RavelbookItems(const QStringList& Params)
             Params.value(12), pair(13, Params.value(14)), WriteListReply(types), ListOrNone(statuses)};
 }
 
-// A lookup set as its editor reads it: its settings, then one entry per item (ID, name, alias).
-QString LookupSet(const QString& Name, qint64 FirstID, const QStringList& Items)
+// A sample lookup set: its name and its items, each ID, name and alias.
+struct LookupSet {
+    QString Name;
+    QList<QStringList> Items;
+};
+
+QList<QStringList> NumberedItems(qint64 FirstID, const QStringList& Names)
 {
-    QStringList fields = {"0", "0", "0", "", "", Name, "", "0", "", "", "", "", "0", "0"};
-    for (qsizetype at = 0; at < Items.size(); ++at)
-        fields.append(WriteCommaText({QString::number(FirstID + at), Items.at(at), QString()}));
-    return WriteCommaText(fields);
+    QList<QStringList> items;
+    for (qsizetype at = 0; at < Names.size(); ++at)
+        items.append({QString::number(FirstID + at), Names.at(at), QString()});
+    return items;
 }
 
-QString StatusSet()
+// The sample sets by their field, as the lookup-set editor leaves them while the server runs: the
+// document status, and the sample records' lookup-set field "Term" (102).
+struct LookupSets {
+    QMutex lock;
+    QMap<QString, LookupSet> sets{
+        {QLatin1String(kSampleDocumentStatusField), {QStringLiteral("Document Status"), NumberedItems(261, kStatuses)}},
+        {QStringLiteral("102"),
+         {QStringLiteral("Term"), NumberedItems(301, {QStringLiteral("Fall 2024"), QStringLiteral("Spring 2025"),
+                                                      QStringLiteral("Summer 2025"), QStringLiteral("Fall 2025")})}}};
+    qint64 next = 5001;
+
+    // The set as its editor reads it: its settings, then one entry per item; nothing for a field
+    // without a set.
+    QString Reply(const QString& Field) const
+    {
+        const auto set = sets.constFind(Field);
+        if (set == sets.cend())
+            return {};
+        QStringList fields = {"0", "0", "0", "", "", set->Name, "", "0", "", "", "", "", "0", "0"};
+        for (const QStringList& item : set->Items)
+            fields.append(WriteCommaText(item));
+        return WriteCommaText(fields);
+    }
+
+    // The item of that ID, in whichever set.
+    QStringList* Item(const QString& ID)
+    {
+        for (LookupSet& set : sets) {
+            for (QStringList& item : set.Items) {
+                if (item.value(0) == ID)
+                    return &item;
+            }
+        }
+        return nullptr;
+    }
+};
+
+bool HoldsName(const LookupSet& Set, const QString& Name)
 {
-    return LookupSet(QStringLiteral("Document Status"), 261, kStatuses);
+    return std::any_of(Set.Items.cbegin(), Set.Items.cend(), [&Name](const QStringList& item) {
+        return item.value(1).compare(Name, Qt::CaseInsensitive) == 0;
+    });
 }
 
-// The sample field "Term" (102) is the sample records' lookup-set field.
-QString TermSet()
+// A new item gets its own ID; one for a set the sample does not hold, with a blank name or a name
+// the set holds already is refused, as the document server refuses it.
+FakeReply CreateLookupItem(LookupSets& Sets, const QStringList& Params)
 {
-    return LookupSet(QStringLiteral("Term"), 301, {QStringLiteral("Fall 2024"), QStringLiteral("Spring 2025"),
-                                                   QStringLiteral("Summer 2025"), QStringLiteral("Fall 2025")});
+    const auto set = Sets.sets.find(Params.value(0).trimmed());
+    const QString name = Params.value(1).trimmed();
+    if (set == Sets.sets.end())
+        return FakeReply::status("HTTP/1.1 499 Lookup Set Not Found");
+    if (name.isEmpty())
+        return FakeReply::status("HTTP/1.1 499 Invalid Item Name");
+    if (HoldsName(*set, name))
+        return FakeReply::status("HTTP/1.1 499 Item Exists");
+    const QStringList item = {QString::number(Sets.next++), name, Params.value(2).trimmed()};
+    set->Items.append(item);
+    return FakeReply::ok(WriteCommaText(item));
+}
+
+FakeReply ModifyLookupItem(LookupSets& Sets, const QStringList& Params)
+{
+    QStringList* item = Sets.Item(Params.value(0).trimmed());
+    const QString name = Params.value(1).trimmed();
+    if (!item)
+        return FakeReply::status("HTTP/1.1 499 Item Not Found");
+    if (name.isEmpty())
+        return FakeReply::status("HTTP/1.1 499 Invalid Item Name");
+    *item = {item->value(0), name, Params.value(2).trimmed()};
+    return FakeReply::ok(WriteCommaText(*item));
+}
+
+// The reply names the items deleted; an ID the sets do not hold is left out.
+FakeReply DeleteLookupItems(LookupSets& Sets, const QStringList& IDs)
+{
+    QStringList deleted;
+    for (LookupSet& set : Sets.sets) {
+        for (const QString& id : IDs) {
+            if (set.Items.removeIf([&id](const QStringList& item) { return item.value(0) == id.trimmed(); }) > 0)
+                deleted.append(id.trimmed());
+        }
+    }
+    return FakeReply::ok(WriteCommaText(deleted));
 }
 
 void ServeCategories(FakeServer& Server, const std::shared_ptr<Store>& store)
@@ -243,13 +323,22 @@ void ServeEditorsRavelbooks(FakeServer& Server, const std::shared_ptr<Store>& st
         }
         return LinesReply(deleted);
     });
-    Server.respond(M::MethodGetUDFLUS, [](const FakeRequest& Request) {
-        const QString field = Request.postParams().value(0).trimmed();
-        if (field == QLatin1String(kSampleDocumentStatusField))
-            return FakeReply::ok(StatusSet());
-        if (field == u"102")
-            return FakeReply::ok(TermSet());
-        return FakeReply::ok();
+    const auto sets = std::make_shared<LookupSets>();
+    Server.respond(M::MethodGetUDFLUS, [sets](const FakeRequest& Request) {
+        const QMutexLocker locker(&sets->lock);
+        return FakeReply::ok(sets->Reply(Request.postParams().value(0).trimmed()));
+    });
+    Server.respond(M::MethodCreateUDFLUSItem, [sets](const FakeRequest& Request) {
+        const QMutexLocker locker(&sets->lock);
+        return CreateLookupItem(*sets, Request.postParams());
+    });
+    Server.respond(M::MethodModifyUDFLUSItem, [sets](const FakeRequest& Request) {
+        const QMutexLocker locker(&sets->lock);
+        return ModifyLookupItem(*sets, Request.postParams());
+    });
+    Server.respond(M::MethodDeleteUDFLUSItem, [sets](const FakeRequest& Request) {
+        const QMutexLocker locker(&sets->lock);
+        return DeleteLookupItems(*sets, Request.postParams());
     });
 }
 

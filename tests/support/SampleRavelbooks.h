@@ -28,7 +28,9 @@ struct SampleRavelbookViews {
 // "Registrar Copy" (downloaded) and "Network Archive" (copied to a network path). The MDT editor
 // loads, creates, modifies and deletes Ravelbooks (291 to 294) and categories (316 to 318; a
 // category renamed or deleted names the Ravelbooks it touched in the reply header "RVIDs"); the
-// lookup set 260 (112 with the picker's header) holds the document statuses. The records window
+// lookup set 260 (112 with the picker's header) holds the document statuses, the set of field 102
+// the terms; the lookup-set editor adds, changes and deletes their items (94 to 96), kept for the
+// server's life. The records window
 // lists them by category (319, without the server's own category), merges the chosen students
 // into one (283: one file per student, "Student_<name>-<ID>.pdf", and one "_Index.pdf" for a
 // downloaded copy job) and downloads each file (290). The window's other server commands are here

@@ -35,7 +35,6 @@ const QHash<int, QString>& builtInCaptions()
 struct SavedSearchState {
     QMutex lock;
     QStringList formRows;                                 // the stored definition, rows as 166 sends them
-    QHash<QString, std::pair<QStringList, QString>> levels;  // layout ID: level rows and bypass flag
     QHash<QString, int> published;                        // name: ID
     QMap<QString, QByteArray> archives;                   // name: the archive last published
     int nextID = 1;
@@ -44,17 +43,6 @@ struct SavedSearchState {
 QString listReply(const QStringList& rows)
 {
     return rows.isEmpty() ? QString(QChar(0x01)) : WriteCommaText(rows);
-}
-
-QString levelName(const QString& id)
-{
-    if (id == QLatin1String("-33"))
-        return QStringLiteral("Document Type");
-    if (id == QLatin1String("-7"))
-        return QStringLiteral("Record Created");
-    if (id == QLatin1String("-9"))
-        return QStringLiteral("Document Created");
-    return QStringLiteral("Field ") + id;
 }
 
 // "1,<ID>" or "0,<ID>" per row, as the custom search form stores its definition.
@@ -145,24 +133,6 @@ void ServeSampleSavedSearches(FakeServer& Server)
     Server.reply(TKWMethod::MethodGetMDTRecords,
                  FakeReply::ok(WriteCommaText({WriteCommaText({"1001", "Avery Quinn"}),
                                                WriteCommaText({"1002", "Blake Moreno"})})));
-    Server.respond(TKWMethod::MethodGetLayoutDynasubfolders, [state](const FakeRequest& request) {
-        const QMutexLocker locker(&state->lock);
-        const auto stored = state->levels.value(request.postParams().value(0));
-        return FakeReply::ok(listReply(stored.first))
-            .header(QStringLiteral("BypassSODFGrouping"), stored.second.isEmpty() ? QStringLiteral("0") : stored.second);
-    });
-    Server.respond(TKWMethod::MethodModifyLayoutDynasubfolders, [state](const FakeRequest& request) {
-        const QMutexLocker locker(&state->lock);
-        const QStringList params = request.postParams();
-        const QStringList ids = ReadCommaText(params.value(1));
-        QStringList rows;
-        for (const QString& id : ids)
-            rows.append(WriteCommaText({id, levelName(id)}));
-        const QString bypass = request.header(u"BypassSODFGrouping").value_or(QStringLiteral("0")).trimmed();
-        state->levels.insert(params.value(0), {rows, bypass});
-        return FakeReply::ok(ids.isEmpty() ? QString(QChar(0x01)) : WriteCommaText(ids))
-            .header(QStringLiteral("BypassSODFGrouping"), bypass);
-    });
     Server.respond(TKWMethod::MethodGetSavedSearches, [state](const FakeRequest&) {
         const QMutexLocker locker(&state->lock);
         return FakeReply::ok(savedSearchesDownload(state->archives))

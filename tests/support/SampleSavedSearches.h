@@ -14,8 +14,7 @@ QStringList ServerSideSavedSearchesSession(QStringList SampleSession);
 
 // The custom search form and saved searches of the sample server: the form's definition (166,
 // none until the first 165 stores one), the master-document-type lookup (114: records 1001 and
-// 1002), each layout's dynasubfolder levels (269, 270, kept per layout), publications of saved
-// searches (341: a name published before answers with its ID negated until the upload names
+// 1002), publications of saved searches (341: a name published before answers with its ID negated until the upload names
 // that ID; the archive is kept, so the two samples are there from the start) and the download (342:
 // every archive kept).
 void ServeSampleSavedSearches(FakeServer& Server);

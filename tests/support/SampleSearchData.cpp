@@ -662,6 +662,16 @@ void ServeSampleSearchData(FakeServer& Server, SampleUptime Uptime)
         return FakeReply::ok(WriteCommaText({params.value(0), QLatin1String(field.Name), QString::number(field.Format),
                                              record->Fields.at(column)}));
     });
+    // The records named in "GetRec" (those the sample holds), as a list: the transfer to the DMS
+    // shows the records it filed its documents under.
+    Server.respond(M::MethodGetRecord, [](const FakeRequest& Request) {
+        QList<const SampleRecord*> named;
+        for (const QString& id : ReadCommaText(Request.header(u"GetRec").value_or(QString()))) {
+            if (const SampleRecord* record = RecordByID(id))
+                named << record;
+        }
+        return FakeReply::ok(ListOf(named));
+    });
     Server.respond(M::MethodGetRecordMDTID, [](const FakeRequest& Request) {
         const SampleRecord* record = RecordByID(Request.postParams().value(0));
         return FakeReply::ok(record ? QString::number(record->MDT) : QStringLiteral("0"));

@@ -18,7 +18,8 @@ class FakeServer;
 // (some without a document, some held or checked out, fields that do not apply to a type). It
 // answers the types' icons (6, 7), the field list (10; a list of master-document-type fields
 // names the students' fields of SampleMDTDefinition), the search forms (54), every result and
-// folder search (71 to 74, 83, 104, 105, 184) and the source-documents chain (257, 115, 188).
+// folder search (71 to 74, 83, 104, 105, 184), the records a request names (4) and the
+// source-documents chain (257, 115, 188).
 // What a query asks that the sample does not look at is printed. The records' documents are
 // served by SampleDocuments, the document-type lists by SampleDocumentTypes. Alert queries find
 // more of their records the longer the server has run (Uptime; see SampleAlerts).

@@ -49,6 +49,10 @@
 // Site", which refuses those with an odd record ID (SampleDocumentSync).
 // A record's history and audit log and a document's revisions have a few sample rows each; a new
 // password, system administrator login or database is confirmed as asked (SampleRecordLogs).
+// The people chart lists the sample people grouped by unit or not, as asked, and exports them
+// (SampleAdministration); the lookup-set editor adds items to the sample sets (SampleRavelbooks);
+// the Glimhook lookup "Invoice Number" finds its one sample record (GlimhookSamples). The size of
+// a record's documents is the size of the last upload the server took for it (SampleExports).
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
@@ -112,7 +116,6 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     server.setDefaultReply(FakeReply::ok());
     const auto item33 = ServeSampleLayouts(server);
     ScriptSampleAdministration(server);
-    ScriptGlimhookSamples(server);
     ScriptSampleServiceData(server);
     ServeSampleClientSources(server);
     ServeSampleUltra2Import(server);
@@ -125,11 +128,16 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     ServeSampleDocumentTypeEditor(server);
     ServeSampleCommentSheets(server, uptime);
     ServeSampleSavedSearches(server);
-    // After the saved searches, whose lookup reply it replaces with the students'.
+    // After the client sources, whose lookups it hands on.
+    ServeSampleStudentImport(server);
+    // After the saved searches, whose lookup reply it replaces with the students', and the student
+    // import, whose master-record lookups it hands on.
     ServeSampleMDTRecords(server, SampleDailyEnrolment);
     // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
     ServeSampleMDTWorkflows(server);
     ServeSampleDocuments(server);
+    // After the searches and documents: it answers its own lookups in front of them.
+    ScriptGlimhookSamples(server);
     ServeSampleRecordLogs(server);
     ServeSampleExports(server);
     ServeSampleTreeExport(server);
@@ -145,10 +153,10 @@ void scriptReplies(FakeServer& server, const QString& archiveRoot)
     const SampleRavelbookViews ravelbooks = ServeSampleRavelbooks(server);
     ServeSampleMDTDefinition(server, ravelbooks.Definition);
     ServeSampleDocumentSync(server);
-    // After the client sources, whose lookups it hands on.
-    ServeSampleStudentImport(server);
-    // Last: it answers in front of the record lookup and the uploads of all the others.
+    // It answers in front of the record lookup and the uploads of all the others.
     ServeSampleBarcodeImport(server);
+    // Last: it notes the size of every upload the others take.
+    KeepSampleUploadSizes(server);
     // A login lists the layouts (item 33) and the Ravelbooks (item 47) as they stand then: those
     // made or deleted in a run, in the MDT editor too, are there at the next login.
     const std::uint16_t port = server.port();
