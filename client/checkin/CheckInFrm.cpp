@@ -1401,6 +1401,13 @@ void TCheckInFrm::OKBtnClick()
         accept();
         return;
     }
+    // Before anything is sent, the lookups of the entry form included: a record made for a file
+    // that cannot go would stay without its document.
+    if (const QString refusal = CheckInFilesRefusal(FileName, ContentFilename); !refusal.isEmpty()) {
+        qCWarning(lcCheckIn).noquote() << "Check-in refused before its record:" << refusal;
+        Warn(this, refusal, true);
+        return;
+    }
     validating_ = true;
     const bool creating = RecordID.isEmpty();
     TRecordEntryList list(creating ? TRecordEntryList::TPurpose::Create : TRecordEntryList::TPurpose::Modify);
