@@ -824,7 +824,7 @@ const UnsentFile kUnsentFiles[] = {
 };
 
 class UnsentFileTest : public GlimsaveRoadsTest {
-protected:
+public:
     struct Road {
         const char* name;
         // Takes the file down the road; what the user was told.
