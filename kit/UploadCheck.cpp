@@ -20,6 +20,17 @@ QString EmptyUploadText(const QString& FileName)
     return QStringLiteral("The specified file '") + FileName + u'\'' + QStringLiteral(" is empty.  Please verify the file.");
 }
 
+QString FirstUploadRefusal(const QStringList& FileNames)
+{
+    for (const QString& file : FileNames) {
+        if (file.isEmpty())
+            continue;
+        if (const TUploadCheck check = CheckUploadFile(file); !check)
+            return check.Message;
+    }
+    return {};
+}
+
 TUploadCheck CheckUploadFile(const QString& FileName, std::optional<platform::FileIdentity> Identity)
 {
     TUploadCheck check;

@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,3 +36,7 @@ struct TUploadCheck {
     explicit operator bool() const { return Fault == TFault::None; }
 };
 TUploadCheck CheckUploadFile(const QString& FileName, std::optional<platform::FileIdentity> Identity = std::nullopt);
+
+// What the user is told of the first of FileNames that cannot go (a check-in's document and its
+// contents); "" when each can. An empty name uploads nothing and is passed over.
+QString FirstUploadRefusal(const QStringList& FileNames);

@@ -1,7 +1,6 @@
 #include "CheckInChain.h"
 
 #include "SVTP.h"
-#include "UploadCheck.h"
 
 #include <utility>
 
@@ -11,17 +10,6 @@ void CopyCheckInConnection(const TSVTP& From, TSVTP& To, bool WithDocServer)
     To.Server.DocPort = From.Server.DocPort;
     if (WithDocServer)
         To.Server.DocServer = From.Server.DocServer;
-}
-
-QString CheckInFilesRefusal(const QString& FileName, const QString& ContentFilename)
-{
-    for (const QString& file : {FileName, ContentFilename}) {
-        if (file.isEmpty())
-            continue;
-        if (const TUploadCheck check = CheckUploadFile(file); !check)
-            return check.Message;
-    }
-    return {};
 }
 
 TCheckInChain::TCheckInChain(TSVTP& TP)

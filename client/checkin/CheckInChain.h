@@ -15,11 +15,6 @@ class TSVTP;
 // server it talks to).
 void CopyCheckInConnection(const TSVTP& From, TSVTP& To, bool WithDocServer);
 
-// What the user is told when a file the check-in would upload cannot go (CheckUploadFile): a
-// check-in asks before its record is made, so no record is left without its document. "" when
-// every named file can go; an empty name uploads nothing.
-QString CheckInFilesRefusal(const QString& FileName, const QString& ContentFilename);
-
 // One check-in as a sequence on one request component: the record (create 53 or modify 68), then
 // the document upload (1) when there is a file, then the contents upload (63) when there is a
 // contents file, then done. The owner fills in what to send, starts it, and hands it the replies

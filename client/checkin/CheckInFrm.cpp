@@ -19,6 +19,7 @@
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
+#include "UploadCheck.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -1403,7 +1404,7 @@ void TCheckInFrm::OKBtnClick()
     }
     // Before anything is sent, the lookups of the entry form included: a record made for a file
     // that cannot go would stay without its document.
-    if (const QString refusal = CheckInFilesRefusal(FileName, ContentFilename); !refusal.isEmpty()) {
+    if (const QString refusal = FirstUploadRefusal({FileName, ContentFilename}); !refusal.isEmpty()) {
         qCWarning(lcCheckIn).noquote() << "Check-in refused before its record:" << refusal;
         Warn(this, refusal, true);
         return;

@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "SVFormats.h"
 #include "SVTP.h"
+#include "UploadCheck.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -149,7 +150,7 @@ bool TSVUCI::CheckIn(const QString& DTID, QProgressBar* ProgressBar, QLabel* Sta
         return false;
     }
     RecID_.clear();
-    ErrMsg_ = CheckInFilesRefusal(Filename, ContentFilename);
+    ErrMsg_ = FirstUploadRefusal({Filename, ContentFilename});
     if (!ErrMsg_.isEmpty()) {
         qCWarning(lcUCI).noquote() << "Check-in of document type" << DTID << "refused before its record:" << ErrMsg_;
         return false;

@@ -487,7 +487,7 @@ TEST_F(DocumentTypeEditorTest, ADefaultDocumentThatCannotGoIsRefusedBeforeTheTyp
     ActivateTitle(editor);
     editor.CubbetTxt->setText(u"Main"_s);
     editor.DocLUS->SetText(path);
-    editor.PC->setCurrentWidget(editor.EntryFormTS);
+    editor.PC->setCurrentWidget(editor.SearchFormTS);
 
     editor.OKBtn->click();
 
