@@ -5,6 +5,7 @@
 #include "SVTKWFiles.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
+#include "UploadCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -245,6 +246,9 @@ TCheckInHandOver HandCheckInToRunningClient(const QString& FileName)
     const QFileInfo file(FileName);
     if (!file.isFile())
         return {false, QStringLiteral("Nothing to check in: \"%1\" is not a file.").arg(FileName)};
+    // Told here, before a check-in form asks for the record's values.
+    if (const TUploadCheck check = CheckUploadFile(file.absoluteFilePath()); !check)
+        return {false, check.Message};
     // A client that quit after another started leaves nothing published while the other runs on.
     // Listed first: the listing removes the sockets of clients that ended, the published one among them.
     QStringList endpoints = platform::listeningEndpoints(ClientEndpointBaseName());

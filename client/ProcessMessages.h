@@ -147,5 +147,6 @@ struct TCheckInHandOver {
 // Hands the file to the running client (WM_SV_SHELLEX_CHECKIN with its absolute path) and waits
 // for its answer; the client is found through the published ClientHwnd, and when none is published
 // or it does not answer, the user's other running clients are tried, newest first. Not taken when
-// the file does not exist, no client answers, or the client refuses it (the refusal says why).
+// the file does not exist or cannot go (CheckUploadFile), no client answers, or the client refuses
+// it (the refusal says why).
 TCheckInHandOver HandCheckInToRunningClient(const QString& FileName);

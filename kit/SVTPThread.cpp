@@ -12,6 +12,7 @@
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "SVTPUI.h"
+#include "UploadCheck.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -252,13 +253,6 @@ void MailDownloadedFile(const QString& Path)
     const int result = SendMailMAPI(name, {}, Path, name, {}, {}, {}, {});
     if (result != SUCCESS_SUCCESS)
         qCWarning(lcRequest) << "The downloaded file could not be mailed:" << result;
-}
-
-// Where a chain of links ends; the name itself where it is no link or leads nowhere.
-QString LinkTarget(const QString& Path)
-{
-    const QString target = QFileInfo(Path).canonicalFilePath();
-    return target.isEmpty() ? Path : target;
 }
 
 // A reply kept in memory, held in the buffer of the text it becomes. Each byte of the code page is
@@ -871,8 +865,7 @@ void TSVTPThread::RunUpload(Attempt& A)
     if (A.total == 0) {
         A.failed = true;
         A.emptyUpload = true;
-        A.errorText = QStringLiteral("The specified file '") + request_.FileName + u'\''
-                      + QStringLiteral(" is empty.  Please verify the file.");
+        A.errorText = EmptyUploadText(request_.FileName);
         const QString folder = QFileInfo(request_.FileName).absolutePath();
         OnMainThread([folder] { ShellOpenFolder(folder); });
         return;
@@ -896,10 +889,7 @@ bool TSVTPThread::OpenUpload(Attempt& A)
     std::optional<platform::FileIdentity> identity;
     if (request_.UploadIdentity.IsSet())
         identity = platform::FileIdentity{request_.UploadIdentity.Device, request_.UploadIdentity.Inode};
-    // A file the user chose may be reached through a link, as any program of the desktop would
-    // open it; a file checked earlier (a watched folder's) must be the very file checked.
-    const QString target = identity ? request_.FileName : LinkTarget(request_.FileName);
-    QString refusal = platform::openRegularFile(*A.file, target, identity, QIODevice::Unbuffered);
+    QString refusal = OpenUploadSource(*A.file, request_.FileName, identity, QIODevice::Unbuffered);
     if (!refusal.isEmpty()) {
         qCWarning(lcRequest) << "Not uploaded:" << request_.FileName << refusal;
         refusal[0] = refusal[0].toUpper();

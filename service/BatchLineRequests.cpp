@@ -5,6 +5,7 @@
 #include "SourceTab.h"
 #include "SVEntryForm.h"
 #include "SVTP.h"
+#include "UploadCheck.h"
 
 #include "CommaText.h"
 
@@ -507,11 +508,16 @@ QString DocumentRefusal(const QString& Path, const QString& BatchFolder, std::op
     case TFileCheck::Inside:
         break;
     }
-    if (Stamp->Size == 0)
+    const TUploadCheck check = CheckUploadFile(Path, platform::FileIdentity{Stamp->Device, Stamp->Inode});
+    switch (check.Fault) {
+    case TUploadCheck::TFault::Empty:
         return document + QStringLiteral(" is empty");
-    QFile file(Path);
-    const QString unread = OpenCheckedFile(file, Stamp);
-    return unread.isEmpty() ? QString() : document + QStringLiteral(" cannot be read: ") + unread;
+    case TUploadCheck::TFault::Unreadable:
+        return document + QStringLiteral(" cannot be read: ") + check.Reason;
+    case TUploadCheck::TFault::None:
+        break;
+    }
+    return {};
 }
 
 TBatchLineResult RunBatchLine(TSourceTab& Tab, const Hopperly_Map& Map, const QStringList& Fields,

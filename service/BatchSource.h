@@ -30,7 +30,7 @@ class TBatchSource : public TSource {
 public:
     void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) override;
     void ResetControls(TSourceTab& Tab) override;
-    bool TakesEmptyFiles() const override { return true; }
+    bool UploadsQueuedFiles() const override { return false; }
     bool Ready(const TSourceTab& Tab) const override;
     bool Waits(const TSourceTab& Tab, const QString& Path) const override;
     bool ScansEveryFile(const TSourceTab& Tab) const override;

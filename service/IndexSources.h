@@ -17,7 +17,7 @@ public:
     explicit TIndexSource(TIndexKind Kind) : kind_(Kind) {}
 
     bool Ready(const TSourceTab& Tab) const override;
-    bool TakesEmptyFiles() const override { return true; }
+    bool UploadsQueuedFiles() const override { return false; }
     void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply) override;
     QString ProcessFile(TSourceTab& Tab) override;
 

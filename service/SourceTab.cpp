@@ -16,6 +16,7 @@
 #include "SVTKWFiles.h"
 #include "SVTKWRegistry.h"
 #include "Ultra2Source.h"
+#include "UploadCheck.h"
 #include "UploadSource.h"
 #include "SVTP.h"
 #include "SVTPThread.h"
@@ -635,8 +636,14 @@ QString TSourceTab::TakeFile(const QString& Path)
     case TFileCheck::Inside:
         break;
     }
-    if (Vars.FileStamp->Size == 0 && !source_->TakesEmptyFiles())
-        return QStringLiteral("the file is empty");
+    if (source_->UploadsQueuedFiles()) {
+        const TUploadCheck check =
+            CheckUploadFile(Path, platform::FileIdentity{Vars.FileStamp->Device, Vars.FileStamp->Inode});
+        if (check.Fault == TUploadCheck::TFault::Empty)
+            return QStringLiteral("the file is empty");
+        if (check.Fault == TUploadCheck::TFault::Unreadable)
+            return QStringLiteral("the file cannot be read: ") + check.Reason;
+    }
     return source_->ProcessFile(*this);
 }
 

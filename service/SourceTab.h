@@ -85,8 +85,10 @@ public:
     virtual void ResetControls(TSourceTab& Tab) { (void)Tab; }
     // The worker begins a call on a queue of Total files.
     virtual void QueueStarted(TSourceTab& Tab, qsizetype Total) { (void)Tab, (void)Total; }
-    // Whether an empty file is the source's to handle rather than one left in place.
-    virtual bool TakesEmptyFiles() const { return false; }
+    // Whether a queued file is the document the source uploads: one that cannot go (empty,
+    // unreadable) is then left in place before any request. A file the source reads instead (an
+    // index or batch file) is the source's to handle, an empty one included.
+    virtual bool UploadsQueuedFiles() const { return true; }
     // Beyond the folder existing.
     virtual bool Ready(const TSourceTab& Tab) const = 0;
     // A source may hold a queued file longer than the frame does (a retry waits a poll interval).

@@ -19,6 +19,7 @@
 #include "SVTP.h"
 #include "SVTxt.h"
 #include "TreeGridView.h"
+#include "UploadCheck.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -1399,6 +1400,13 @@ void TCheckInFrm::OKBtnClick()
     }
     if (finished_) {
         accept();
+        return;
+    }
+    // Before anything is sent, the lookups of the entry form included: a record made for a file
+    // that cannot go would stay without its document.
+    if (const QString refusal = FirstUploadRefusal({FileName, ContentFilename}); !refusal.isEmpty()) {
+        qCWarning(lcCheckIn).noquote() << "Check-in refused before its record:" << refusal;
+        Warn(this, refusal, true);
         return;
     }
     validating_ = true;

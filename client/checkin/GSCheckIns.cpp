@@ -3,6 +3,7 @@
 #include "FileInUse.h"
 #include "SVGS.h"
 #include "SVTKWFiles.h"
+#include "UploadCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -163,6 +164,12 @@ bool TGSCheckIns::CopyOriginal(Item& It)
 
 bool TGSCheckIns::CheckIn(Item& It)
 {
+    // Told before a form or a document type is asked for; a later change of the file reports it again.
+    if (const TUploadCheck check = CheckUploadFile(It.Job.Original); !check) {
+        roads_.Notify(QStringLiteral("'%1' was not checked in: %2  The file stays in its folder.")
+                          .arg(It.Job.Original, check.Message));
+        return true;
+    }
     if (!CopyOriginal(It))
         return false;
     TGSCheckInJob job = It.Job;

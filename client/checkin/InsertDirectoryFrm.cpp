@@ -4,6 +4,8 @@
 #include "CheckInFrm.h"
 #include "Dialogs.h"
 #include "PendingInsert.h"
+#include "SVTKWRegistry.h"
+#include "UploadCheck.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +24,17 @@
 Q_LOGGING_CATEGORY(lcInsertDirectory, "stavlin.checkin.directory")
 
 QPointer<TInsertDirectoryFrm> InsertDirectoryFrm;
+
+namespace {
+
+const QString kLastFolderValue = QStringLiteral("Folder");
+
+QString SettingsKey()
+{
+    return QStringLiteral("Software\\Tolvaine\\%1\\Client\\InsertDirectory").arg(QGuiApplication::applicationDisplayName());
+}
+
+}  // namespace
 
 TInsertDirectoryFrm::TInsertDirectoryFrm(QWidget* Owner)
     : QDialog(Owner)
@@ -47,7 +60,7 @@ TInsertDirectoryFrm::TInsertDirectoryFrm(QWidget* Owner)
     DirTree->setHeaderHidden(true);
     DirTree->setIndentation(19);
     connect(DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& Current) { SetFolder(dirs_->filePath(Current)); });
+            [this](const QModelIndex& Current) { ShowFiles(dirs_->filePath(Current)); });
 
     FileList = new QTreeView(this);
     FileList->setObjectName(QStringLiteral("FileList"));
@@ -104,6 +117,10 @@ TInsertDirectoryFrm::TInsertDirectoryFrm(QWidget* Owner)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 45);
     layout->addLayout(right, 55);
+
+    // The tree gets a current folder now: one without would take its first row, the root, as
+    // current once it has the focus, and the root's files would all be selected.
+    SetFolder(StartFolder());
 }
 
 TInsertDirectoryFrm::~TInsertDirectoryFrm() = default;
@@ -121,16 +138,49 @@ void TInsertDirectoryFrm::ApplyOptionRules()
     SameDocumentTypeChk->setEnabled(!InheritMetadataChk->isChecked());
 }
 
+QString TInsertDirectoryFrm::StartFolder()
+{
+    const QString last = TKWRegGetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), kLastFolderValue);
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+void TInsertDirectoryFrm::KeepLastFolder()
+{
+    if (!TKWRegSetValueString(platform::RegistryRoot::CurrentUser, SettingsKey(), kLastFolderValue, folder_))
+        qCWarning(lcInsertDirectory) << "The folder" << folder_ << "could not be kept for the next insert";
+}
+
 void TInsertDirectoryFrm::SetFolder(const QString& Path)
+{
+    const QModelIndex folder = dirs_->index(Path);
+    DirTree->scrollTo(folder);
+    // A move of the tree's current folder shows its files.
+    if (folder.isValid() && folder != DirTree->currentIndex())
+        DirTree->setCurrentIndex(folder);
+    else
+        ShowFiles(Path);
+}
+
+void TInsertDirectoryFrm::ShowFiles(const QString& Path)
 {
     folder_ = Path;
     FileList->setRootIndex(files_->setRootPath(Path));
     SelectAllFiles();
 }
 
+// The folder's files, never a folder, and nothing outside the folder shown.
 void TInsertDirectoryFrm::SelectAllFiles()
 {
-    FileList->selectAll();
+    const QModelIndex folder = FileList->rootIndex();
+    QItemSelection files;
+    if (folder.isValid()) {
+        for (int row = 0; row < files_->rowCount(folder); ++row) {
+            const QModelIndex entry = files_->index(row, 0, folder);
+            if (!files_->isDir(entry))
+                files.select(entry, entry);
+        }
+    }
+    FileList->selectionModel()->select(files, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     UpdateInsertBtn();
 }
 
@@ -198,8 +248,18 @@ void TInsertDirectoryFrm::InsertBtnClick()
         qCWarning(lcInsertDirectory) << "The insert window was opened without the main window's services";
         return;
     }
+    KeepLastFolder();
     InsertFiles(SelectedPaths());
     keptForm_.reset();
+}
+
+// Why a file cannot be inserted, asked before its check-in form opens: a record made for a file
+// that cannot go would stay without its document. "" when it can be.
+QString TInsertDirectoryFrm::InsertRefusal(const QString& Path)
+{
+    if (!QFileInfo(Path).isFile())
+        return QStringLiteral("'") + Path + QStringLiteral("' is not a file and cannot be inserted as a document.");
+    return CheckUploadFile(Path).Message;
 }
 
 void TInsertDirectoryFrm::InsertFiles(const QStringList& Paths)
@@ -207,10 +267,11 @@ void TInsertDirectoryFrm::InsertFiles(const QStringList& Paths)
     int handled = 0;
     int inserted = 0;
     for (const QString& path : Paths) {
-        if (!QFileInfo(path).isFile()) {
+        const QString refusal = InsertRefusal(path);
+        if (!refusal.isEmpty()) {
             platform::MessageBoxRequest box;
             box.title = QGuiApplication::applicationDisplayName();
-            box.text = QStringLiteral("'") + path + QStringLiteral("' is not a file and cannot be inserted as a document.");
+            box.text = refusal;
             box.icon = platform::DialogIcon::Warning;
             box.buttons = platform::DialogButton::Ok | platform::DialogButton::Cancel;
             box.parent = this;

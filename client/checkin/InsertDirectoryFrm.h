@@ -32,7 +32,8 @@ public:
 
     // Shows the inherit option for the focused record row, as the main window's command does.
     void OfferInheritFrom(const QString& RecordID);
-    // Shows the folder's files in the list, all selected once they are read.
+    // Makes Path the tree's current folder and shows its files in the list, all selected once they
+    // are read. The window opens at the folder of the last insert, or else at the user's home.
     void SetFolder(const QString& Path);
     void InsertBtnClick();
 
@@ -50,6 +51,9 @@ public:
 
 private:
     void ApplyOptionRules();
+    static QString StartFolder();
+    void KeepLastFolder();
+    void ShowFiles(const QString& Path);
     void SelectAllFiles();
     void UpdateInsertBtn();
     QStringList SelectedPaths() const;
@@ -57,6 +61,7 @@ private:
     // document (the upload failed, then the user gave up), or the whole check-in.
     enum class TCheckInEnd { NoRecord, RecordOnly, Inserted };
     TCheckInEnd CheckInOne(const QString& Path, int Handled);
+    static QString InsertRefusal(const QString& Path);
     void InsertFiles(const QStringList& Paths);
     bool CopyOne(const QString& Path);
 

@@ -8,6 +8,7 @@
 #include "SVEntryForm.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
+#include "UploadCheck.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -51,6 +52,14 @@ void TPendingInsert::CopyRecord(const QString& RecordID, const QString& RecordTi
                                 const QString& ParentID, const QString& File, bool DeleteAfterUpload,
                                 bool SendToRecycleBin, const QStringList& Headers)
 {
+    // The copy is the record the file is for: a file that cannot go gets none.
+    if (const TUploadCheck check = CheckUploadFile(File); !check) {
+        qCWarning(lcPendingInsert).noquote() << "No copy of record" << RecordID << "made:" << check.Message;
+        PendingInsertFile.clear();
+        outcome_ = TOutcome::Failed;
+        platform::Dialogs::tell(platform::DialogIcon::Warning, check.Message, context_.OwnerWindow());
+        return;
+    }
     TSVTP& tp = *context_.SessionTP();
     WatchForSupersession(tp);
     PendingInsertFile = File;

@@ -28,7 +28,7 @@ public:
     void RegisterReplies(TMainReplies& Replies);
 
     // Copies record RecordID (shown as RecordTitle) under ParentID with Title, and uploads File
-    // to the copy; Headers go with the copy.
+    // to the copy; Headers go with the copy. A File that cannot go is told, and nothing is sent.
     void CopyRecord(const QString& RecordID, const QString& RecordTitle, const QString& Title, const QString& ParentID,
                     const QString& File, bool DeleteAfterUpload, bool SendToRecycleBin,
                     const QStringList& Headers = {});

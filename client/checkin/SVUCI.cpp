@@ -3,6 +3,7 @@
 #include "CommaText.h"
 #include "SVFormats.h"
 #include "SVTP.h"
+#include "UploadCheck.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -148,10 +149,14 @@ bool TSVUCI::CheckIn(const QString& DTID, QProgressBar* ProgressBar, QLabel* Sta
         qCWarning(lcUCI) << "A check-in was asked for while one is running; refused";
         return false;
     }
+    RecID_.clear();
+    ErrMsg_ = FirstUploadRefusal({Filename, ContentFilename});
+    if (!ErrMsg_.isEmpty()) {
+        qCWarning(lcUCI).noquote() << "Check-in of document type" << DTID << "refused before its record:" << ErrMsg_;
+        return false;
+    }
     running_ = true;
     Prepare(ProgressBar, StatusLabel, StatusPanel);
-    RecID_.clear();
-    ErrMsg_.clear();
     done_ = false;
 
     chain_.RecordMethod = TKWMethod::MethodCreateRecord;

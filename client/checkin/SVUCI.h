@@ -40,8 +40,9 @@ public:
     const QString& ErrMsg() const { return ErrMsg_; }
     TKWMethod ServerMethod() const { return ServerMethod_; }
 
-    // Creates the record, uploads Filename and ContentFilename; true when nothing failed. The
-    // status outputs may be null.
+    // Creates the record, uploads Filename and ContentFilename; true when nothing failed. A file
+    // that cannot go fails it before the record is asked for (ErrMsg says why). The status
+    // outputs may be null.
     bool CheckIn(const QString& DTID, QProgressBar* ProgressBar, QLabel* StatusLabel, QLabel* StatusPanel);
     // Asks for the document type's fields; returns at once, the reply fills them.
     void GetDTUDFs(const QString& DTID, const QString& DTName, QProgressBar* ProgressBar, QLabel* StatusLabel,

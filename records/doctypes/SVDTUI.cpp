@@ -20,6 +20,7 @@
 #include "SVTKWText.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
+#include "UploadCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -860,6 +861,15 @@ QString TSVDTUIFrm::CheckInput(QWidget*& Page, QWidget*& Focus)
             Page = GeneralTS;
             return QStringLiteral("A 'Default Document' has been assigned, but a Document Cubbet has not been assigned.  "
                                   "Please assign a Document Cubbet or remove the Default Document.");
+        }
+    }
+    // The type is created or changed before its default document is uploaded: a document that
+    // cannot go would leave the type naming one the server never got.
+    if (NeedsUpload()) {
+        if (const TUploadCheck check = CheckUploadFile(DocLUS->Text()); !check) {
+            Page = GeneralTS;
+            Focus = DocLUS;
+            return check.Message;
         }
     }
     const TreeGridModel* entry = EFFTV->grid();

@@ -7,6 +7,7 @@
 #include "ResultsTree.h"
 #include "ResultsTreeBehaviour.h"
 
+#include "Activation.h"
 #include "CaseName.h"
 #include "CheckInTestContext.h"
 #include "CommaText.h"
@@ -25,7 +26,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
+#include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -251,6 +254,73 @@ TEST_F(InsertDirectoryTest, TheCopysAncestorRowShowsUnderlinedWithItsOtherItemsK
         EXPECT_TRUE(style.underline);
         EXPECT_EQ(style.bold, test.bold);
     }
+}
+
+TEST_F(InsertDirectoryTest, AFileThatCannotGoIsToldBeforeItsFormAndTheInsertGoesOn)
+{
+    QFile(filePath("docs/b.pdf")).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    window.BeforeCheckIn = [this](TCheckInFrm& form) { FillFirstForm(form); };
+
+    window.InsertBtnClick();
+
+    EXPECT_EQ(formsShown, 2);
+    EXPECT_EQ(server.requestsFor(53).size(), 2);
+    EXPECT_EQ(server.requestsFor(1).size(), 2);
+    EXPECT_EQ(dialogs.messageTexts(),
+              (QStringList{"The specified file '" + filePath("docs/b.pdf") + "' is empty.  Please verify the file.",
+                           "2 / 3 Documents successfully inserted."}));
+}
+
+QString CurrentFolder(const TInsertDirectoryFrm& window)
+{
+    return static_cast<QFileSystemModel*>(window.DirTree->model())->filePath(window.DirTree->currentIndex());
+}
+
+TEST_F(InsertDirectoryTest, TheNextWindowOpensAtTheFolderOfTheLastInsertWhileItIsThere)
+{
+    window.SameDocumentTypeChk->setChecked(true);
+    window.BeforeCheckIn = [](TCheckInFrm& form) {
+        WhenReady([&form] { return form.isVisible(); }, [&form] { form.CancelBtn->click(); });
+    };
+    window.InsertBtnClick();
+
+    EXPECT_EQ(CurrentFolder(TInsertDirectoryFrm()), filePath("docs"));
+    ASSERT_TRUE(QDir(filePath("docs")).removeRecursively());
+    EXPECT_EQ(CurrentFolder(TInsertDirectoryFrm()), QDir::homePath());
+}
+
+// The window's folder and the selection it starts with.
+class InsertDirectoryOpeningTest : public ClientTest {
+protected:
+    QString Home() const { return QDir::homePath(); }
+
+    static QStringList SelectedNames(const TInsertDirectoryFrm& window)
+    {
+        QStringList names;
+        for (const QModelIndex& row : window.FileList->selectionModel()->selectedRows())
+            names.append(row.data().toString());
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(InsertDirectoryOpeningTest, OpensAtTheHomeWithOnlyItsFilesSelectedAndKeepsThemWhenTheTreeTakesTheFocus)
+{
+    for (const char* name : {"a.pdf", "b.txt"}) {
+        QFile file(QDir(Home()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(Home()).mkpath("Scans"));
+    TInsertDirectoryFrm window;
+
+    window.show();
+    ASSERT_TRUE(ActivateNow(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedNames(window).size() == 2; }, 20000));
+    window.DirTree->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.DirTree->hasFocus(); }, 20000));
+
+    EXPECT_EQ(CurrentFolder(window), Home());
+    EXPECT_EQ(SelectedNames(window), (QStringList{"a.pdf", "b.txt"}));
 }
 
 class FolderPickerTest : public StavlinTest {

@@ -2,7 +2,10 @@
 #include "CheckInTestContext.h"
 #include "CheckInFrm.h"
 #include "CheckInOpenings.h"
+#include "GSCheckIns.h"
 #include "Glimsave.h"
+#include "PendingInsert.h"
+#include "ProcessMessages.h"
 #include "SVUCI.h"
 
 #include "Activation.h"
@@ -22,6 +25,7 @@
 #include "TabOrder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +41,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -788,3 +793,114 @@ TEST_F(GlimsaveRoadsTest, AHandOffArrivingWhileTheFormRoadIsOpenWaitsForIt)
 
     EXPECT_EQ(opened, QStringList{"/tmp/b.pdf"});
 }
+
+namespace {
+
+// What a road leaves at a path that can never be uploaded, and how the user is told of it after
+// "The specified file '<path>".
+struct UnsentFile {
+    const char* name;
+    void (*make)(const QString& path);
+    const char* told;
+    bool regular;  // a regular file: the only kind the watched-folder and hand-over roads pass on
+};
+
+const UnsentFile kUnsentFiles[] = {
+    {"Empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); }, "' is empty.  Please verify the file.",
+     true},
+    {"Folder", [](const QString& path) { QDir().mkpath(path); },
+     "' cannot be read: it is not a regular file.  Please verify the file.", false},
+    // Stands for any file that is no regular file; reading a pipe would wait for its writer.
+    {"Pipe", [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
+     "' cannot be read: it is not a regular file.  Please verify the file.", false},
+    {"Missing", [](const QString&) {}, "' cannot be read: No such file or directory.  Please verify the file.", false},
+    {"Unreadable",
+     [](const QString& path) {
+         QFile file(path);
+         file.open(QIODevice::WriteOnly);
+         file.write("%PDF");
+         file.setPermissions(QFileDevice::WriteOwner);
+     },
+     "' cannot be read: Permission denied.  Please verify the file.", true},
+};
+
+class UnsentFileTest : public GlimsaveRoadsTest {
+public:
+    struct Road {
+        const char* name;
+        // Takes the file down the road; what the user was told.
+        QString (UnsentFileTest::*take)(const QString& path);
+        bool regularOnly;
+    };
+
+    QString CheckInForm(const QString& path)
+    {
+        auto form = NewForm(path);
+        CreateWith(*form, [&] {
+            form->OKBtn->click();
+            EXPECT_TRUE(form->isVisible()) << "the form stays for the user to cancel";
+            form->reject();
+        });
+        return dialogs.messageTexts().value(dialogs.messageTexts().size() - 1);
+    }
+
+    QString FormlessCheckIn(const QString& path)
+    {
+        TSVUCI uci;
+        uci.ConfigTP = &caller;
+        uci.Filename = path;
+        EXPECT_FALSE(uci.CheckIn("5", nullptr, nullptr, nullptr));
+        return uci.ErrMsg();
+    }
+
+    QString CopyOfARecord(const QString& path)
+    {
+        TPendingInsert insert{context};
+        insert.CopyRecord("100", "Original", "a", "0", path, false, false);
+        EXPECT_FALSE(insert.WaitUntilSettled());
+        return dialogs.messageTexts().value(dialogs.messageTexts().size() - 1);
+    }
+
+    QString WatchedFolder(const QString& path)
+    {
+        notices.clear();
+        qint64 now = 1'000'000;
+        TGSCheckIns checkIns{roads, [&now] { return now; }};
+        checkIns.GSsGSCreate(path, 5, false, false, true, 1);
+        now += TGSCheckIns::kSettleMs;
+        checkIns.Work();
+        return notices.empty() ? QString() : notices.back();
+    }
+
+    QString HandOver(const QString& path) { return HandCheckInToRunningClient(path).Error; }
+};
+
+TEST_F(UnsentFileTest, AFileThatCannotGoIsToldAndNoRecordIsAskedForOnAnyRoad)
+{
+    server.reply(52, FakeReply::ok(EntryForm(kSimpleForm)));
+    const Road roads[] = {
+        {"CheckInForm", &UnsentFileTest::CheckInForm, false},
+        {"FormlessCheckIn", &UnsentFileTest::FormlessCheckIn, false},
+        {"CopyOfARecord", &UnsentFileTest::CopyOfARecord, false},
+        {"WatchedFolder", &UnsentFileTest::WatchedFolder, true},
+        {"HandOver", &UnsentFileTest::HandOver, true},
+    };
+    for (const Road& road : roads) {
+        for (const UnsentFile& kind : kUnsentFiles) {
+            if ((road.regularOnly && !kind.regular) || (QLatin1String(kind.name) == "Unreadable" && ::geteuid() == 0))
+                continue;  // root reads every file
+            SCOPED_TRACE(std::string(road.name) + " " + kind.name);
+            const QString path = filePath(QStringLiteral("%1/%2.pdf").arg(road.name, kind.name));
+            QDir().mkpath(QFileInfo(path).path());
+            kind.make(path);
+
+            const QString told = (this->*road.take)(path);
+
+            EXPECT_TRUE(told.contains(QStringLiteral("The specified file '") + path + kind.told)) << told.toStdString();
+            for (int method : {53, 84, 173, 1})
+                EXPECT_TRUE(server.requestsFor(method).isEmpty()) << "request " << method;
+        }
+    }
+}
+
+}  // namespace

@@ -476,6 +476,28 @@ TEST_F(DocumentTypeEditorTest, ADefaultDocumentPathIsUploadedWithTheNewTypesID)
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodModifyDTDocument).size(), 1);
 }
 
+// The type is made before its default document goes: one that cannot go is told first, and the
+// type is not sent.
+TEST_F(DocumentTypeEditorTest, ADefaultDocumentThatCannotGoIsRefusedBeforeTheTypeIsMade)
+{
+    const QString path = files().filePath(u"empty.txt"_s);
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    TSVDTUIFrm& editor = Create();
+    editor.NameTxt->setText(u"Letter"_s);
+    ActivateTitle(editor);
+    editor.CubbetTxt->setText(u"Main"_s);
+    editor.DocLUS->SetText(path);
+    editor.PC->setCurrentWidget(editor.SearchFormTS);
+
+    editor.OKBtn->click();
+
+    EXPECT_EQ(dialogs.messageTexts().value(dialogs.messageTexts().size() - 1),
+              u"The specified file '"_s + path + u"' is empty.  Please verify the file."_s);
+    EXPECT_EQ(editor.PC->currentWidget(), editor.GeneralTS);
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodCreateDT).isEmpty());
+    EXPECT_TRUE(editor.isVisible());
+}
+
 // Outside the Tutorvale edition the CampusVue page is not shown and not checked, but its values
 // still go with the type.
 TEST_F(DocumentTypeEditorTest, OnlyTheTutorvaleEditionShowsAndChecksTheCampusVuePage)

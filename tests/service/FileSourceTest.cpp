@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
 class FileSourceTest : public ServiceTest {
 protected:
     void SetUp() override
@@ -301,4 +303,27 @@ TEST_F(FileSourceTest, StartIsRefusedWhileTheWorkerRuns)
     EXPECT_FALSE(tab->Started());
     EXPECT_EQ(tab->Vars.FileQueue, QStringList({"queued"}));
     tab->Vars.Busy = false;
+}
+
+// A file that can never go is left in place with its reason before any request is made for it:
+// a record made first would stay without its document.
+TEST_F(FileSourceTest, AFileThatCannotGoIsLeftInPlaceBeforeItsLookupsAndRecord)
+{
+    QStringList expected{QStringLiteral("empty.pdf|Left in place: the file is empty")};
+    WriteOldFile(QStringLiteral("Scans/Invoices/Accounting/empty.pdf"), "");
+    // Root reads every file.
+    if (::geteuid() != 0) {
+        const QString locked = WriteOldFile(QStringLiteral("Scans/Invoices/Accounting/locked.pdf"));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+        expected.append(QStringLiteral("locked.pdf|Left in place: the file cannot be read: Permission denied"));
+    }
+    LogInAndPass();
+
+    for (int method : {224, 53, 1})
+        EXPECT_TRUE(PassRequests(method).isEmpty()) << "request " << method;
+    QStringList listed;
+    for (int i = 0; i < window->OutcomesLV->topLevelItemCount(); ++i)
+        listed.append(window->OutcomesLV->topLevelItem(i)->text(2) + u'|' + window->OutcomesLV->topLevelItem(i)->text(3));
+    listed.sort();
+    EXPECT_EQ(listed, expected);
 }
