@@ -248,9 +248,8 @@ int SetSocketBuffers(void* Size, curl_socket_t Socket, curlsocktype) noexcept
 void MailDownloadedFile(const QString& Path)
 {
     const QString name = QFileInfo(Path).fileName();
-    const int result = SendMailMAPI(name, {}, Path, name, {}, {}, {}, {});
-    if (result != SUCCESS_SUCCESS)
-        qCWarning(lcRequest) << "The downloaded file could not be mailed:" << result;
+    HandOverMails(QStringLiteral("The downloaded file could not be handed to the mail program."),
+                  {{name, {}, {Path}, {name}, {}}}, nullptr);
 }
 
 // Where a chain of links ends; the name itself where it is no link or leads nowhere.

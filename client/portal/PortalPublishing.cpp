@@ -92,8 +92,10 @@ void StartWorkingFileStep(TMainContext& Context, const TWorkingFileStep& Step)
 bool DownloadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step)
 {
     const QString target = PortalWorkingFile(Step.ID, Step.FileName, Step.Job);
-    if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {
-        Warn(Context.Owner(), QStringLiteral("The working folder of document '%1' could not be made.").arg(Step.FileName));
+    const QString reason = target.isEmpty() ? QString() : MakeFolder(QFileInfo(target).absolutePath());
+    if (target.isEmpty() || !reason.isEmpty()) {
+        const QString text = QStringLiteral("The working folder of document '%1' could not be made").arg(Step.FileName);
+        Warn(Context.Owner(), reason.isEmpty() ? text + u'.' : QStringLiteral("%1: %2.").arg(text, reason));
         return false;
     }
     StartWorkingFileStep(Context, Step);
