@@ -7,6 +7,7 @@
 #include "SVFormats.h"
 #include "SVInt.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"

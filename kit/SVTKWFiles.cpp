@@ -455,19 +455,6 @@ bool DeleteFolder(const QString& Path)
     return RemoveEntry(path, false);
 }
 
-QString MakeFolder(const QString& Path)
-{
-    if (Path.isEmpty())
-        return FsError(std::make_error_code(std::errc::no_such_file_or_directory));
-    std::error_code error;
-    fs::create_directories(FsPath(CollapseSeparators(Path)), error);
-    if (error) {
-        qCWarning(lcFiles) << "Cannot create the folder" << Path << ":" << FsError(error);
-        return FsError(error);
-    }
-    return {};
-}
-
 int ShellCopyFile(const QString& Source, const QString& Target, bool Overwrite)
 {
     const QString target = CopyDestination(Source, Target);

@@ -71,9 +71,6 @@ bool DeleteFileOrRecycle(const QString& Path, bool Recycle);
 bool DeleteFolderEntry(const QString& Dir, const QString& Name, bool Recycle);
 // The whole tree, never to the trash; a file of that name is not a folder and stays.
 bool DeleteFolder(const QString& Path);
-// Makes the folder with every missing folder above it. "" when Path is a folder afterwards;
-// otherwise the system's reason ("Permission denied"), so the user learns why, not only that.
-QString MakeFolder(const QString& Path);
 
 inline constexpr int kShellCopyDone = 0;
 inline constexpr int kShellCopyFailed = 1;

@@ -145,10 +145,11 @@ bool HandOverMails(const QString& Failure, const QList<TKWMail>& Mails, QWidget*
         return true;
     platform::MessageBoxRequest box;
     box.title = QGuiApplication::applicationDisplayName();
-    box.text = Failure + QStringLiteral("  ") + reasons.join(QStringLiteral("  "));
-    box.copyText = (untaken.size() == 1 ? QStringLiteral("The mail, to pass on by hand:\n\n")
-                                        : QStringLiteral("The mails, to pass on by hand:\n\n"))
-                   + untaken.join(QStringLiteral("\n\n"));
+    // The box's text can be selected and copied (platform::Dialogs).
+    box.text = Failure + QStringLiteral("  ") + reasons.join(QStringLiteral("  "))
+               + (untaken.size() == 1 ? QStringLiteral("\n\nThe mail, to pass on by hand:\n\n")
+                                      : QStringLiteral("\n\nThe mails, to pass on by hand:\n\n"))
+               + untaken.join(QStringLiteral("\n\n"));
     box.icon = platform::DialogIcon::Warning;
     box.topMost = true;
     box.parent = Owner;

@@ -61,6 +61,7 @@ struct TKWMail {
 // Hands every mail to the mail program (SendMailMAPIList). When it takes them all, nothing is
 // shown and true is returned. Otherwise one box, for all the mails it did not take, says Failure
 // ("The report could not be handed to the mail program."), then the mail program's reason, and
-// shows what those mails carry (recipients, subject, text, the files to attach) where the user
-// can copy it, so that a link or a password the server made is never lost. Main thread.
+// below them what those mails carry (recipients, subject, text, the files to attach), which the
+// user can select and copy, so that a link or a password the server made is never lost. Main
+// thread.
 bool HandOverMails(const QString& Failure, const QList<TKWMail>& Mails, QWidget* Owner);

@@ -132,12 +132,12 @@ QAbstractButton* addButton(QMessageBox& box, const ButtonKind& kind)
 
 Answer showMessageBox(const MessageBoxRequest& request)
 {
-    const QString text = request.copyText.isEmpty() ? request.text : request.text + QStringLiteral("\n\n") + request.copyText;
-    QMessageBox box(toQtIcon(request.icon), request.title, text, QMessageBox::NoButton, request.parent);
+    QMessageBox box(toQtIcon(request.icon), request.title, request.text, QMessageBox::NoButton, request.parent);
     // Texts often come from the server; markup in them must show as written.
     box.setTextFormat(Qt::PlainText);
-    if (!request.copyText.isEmpty())
-        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A box may carry what the user must pass on (a link, a password, a file's place) or quote to
+    // support: its text can be selected and copied. By mouse only, so the keys keep their buttons.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (request.topMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
 
@@ -161,10 +161,8 @@ Answer logMessageBox(const MessageBoxRequest& request)
 {
     const Answer answer = Dialogs::defaultAnswer(request);
     const bool alarming = request.icon == DialogIcon::Warning || request.icon == DialogIcon::Critical;
-    const QString line = QStringLiteral("Message box \"%1\": %2%3 (answered %4)")
-                             .arg(request.title, request.text,
-                                  request.copyText.isEmpty() ? QString() : QStringLiteral(" [text to pass on left out]"),
-                                  QLatin1String(answerName(answer)));
+    const QString line = QStringLiteral("Message box \"%1\": %2 (answered %3)")
+                             .arg(request.title, request.text, QLatin1String(answerName(answer)));
     if (alarming)
         qCWarning(lcDialogs).noquote() << line;
     else

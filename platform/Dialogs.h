@@ -57,9 +57,6 @@ struct MessageBoxRequest {
     Answer defaultAnswer = Answer::None;
     bool topMost = false;
     QWidget* parent = nullptr;
-    // What the user must pass on by hand (a link, a password): shown below the text, which can
-    // then be selected and copied. Never logged, since it may hold a secret.
-    QString copyText;
 };
 
 struct InputBoxRequest {

@@ -17,6 +17,7 @@
 #include "SVIconsUI.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"

@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "SVEntryForm.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWCodes.h"
 #include "SVTKWMail.h"
 #include "SVFormats.h"

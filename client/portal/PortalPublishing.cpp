@@ -18,6 +18,7 @@
 #include "SVEntryForm.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGridView.h"

@@ -8,7 +8,7 @@
 #include "DecodedImage.h"
 #include "Dialogs.h"
 #include "SVFamilyForm.h"
-#include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTP.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "SVTKWDecs.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWText.h"
 #include "SVTP.h"

@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTPThread.h"
 
 #include <QDir>

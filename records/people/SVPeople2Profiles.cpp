@@ -5,6 +5,7 @@
 #include "SVPeople2EMSVLPUI.h"
 #include "SVPeople2UI.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWShellOpen.h"
 #include "SVTKWText.h"
 #include "SVTP.h"

@@ -16,10 +16,13 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
+#include <QUrl>
 
 namespace {
 

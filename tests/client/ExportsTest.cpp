@@ -393,8 +393,9 @@ TEST_F(ExportsTest, AReportRecipientTheServerSentAsAMailLinkIsNamedInABoxAndNoth
 
     EXPECT_TRUE(mailrecorder::Calls().isEmpty());
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
-    EXPECT_EQ(dialogs.messageTexts()[0],
-              "The report could not be handed to the mail program.  \"" + link + "\" is not a mail address.");
+    EXPECT_TRUE(dialogs.messageTexts()[0].startsWith("The report could not be handed to the mail program.  \"" + link
+                                                     + "\" is not a mail address.\n\n"))
+        << dialogs.messageTexts()[0].toStdString();
 }
 
 TEST_F(ExportsTest, TheCsvFilesAreWrittenWhereTheUserChose)

@@ -189,12 +189,13 @@ TEST_F(PostrelPublishingTest, MailsTheMailProgramCannotTakeAreShownInOneBoxToCop
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
     ASSERT_TRUE(RequestsSettled());
     ASSERT_EQ(dialogs.messageTexts().size(), 1) << "one box for both mails";
-    const platform::MessageBoxRequest box = dialogs.calls().last().messageBox;
-    EXPECT_TRUE(box.text.startsWith("The Postrel mail could not be handed to the mail program.  ")) << qPrintable(box.text);
-    EXPECT_TRUE(box.text.contains("no-such-mail-program")) << qPrintable(box.text);
-    EXPECT_EQ(box.copyText, "The mails, to pass on by hand:\n\n"
-                            "To: bob@example.org\nSubject: Tutorvale Postrel\n\nYour documents: http://postrel/x\n\n"
-                            "To: bob@example.org\nSubject: Tutorvale Postrel\n\nPassword: 1234");
+    const QString box = dialogs.messageTexts().constFirst();
+    EXPECT_TRUE(box.startsWith("The Postrel mail could not be handed to the mail program.  ")) << qPrintable(box);
+    EXPECT_TRUE(box.contains("no-such-mail-program")) << qPrintable(box);
+    EXPECT_TRUE(box.endsWith("\n\nThe mails, to pass on by hand:\n\n"
+                             "To: bob@example.org\nSubject: Tutorvale Postrel\n\nYour documents: http://postrel/x\n\n"
+                             "To: bob@example.org\nSubject: Tutorvale Postrel\n\nPassword: 1234"))
+        << qPrintable(box);
 }
 
 // --- Relayed by the client -------------------------------------------------------------------------

@@ -261,9 +261,9 @@ TEST_F(SVTKWMailTest, HandingOverShowsOnlyTheMailsNotTakenInOneBox)
     EXPECT_EQ(calls().size(), 2);
     ASSERT_EQ(dialogs.calls().size(), 1);
     const platform::MessageBoxRequest box = dialogs.calls().first().messageBox;
-    EXPECT_EQ(box.text, "Not handed.  \"mailto:x@y\" is not a mail address.");
-    EXPECT_EQ(box.copyText, "The mail, to pass on by hand:\n\nTo: bob@example.org;mailto:x@y\nSubject: Password\n"
-                            "Attach: " + report + " as Report for Bob.html\n\nPassword: 1234");
+    EXPECT_EQ(box.text, "Not handed.  \"mailto:x@y\" is not a mail address.\n\n"
+                        "The mail, to pass on by hand:\n\nTo: bob@example.org;mailto:x@y\nSubject: Password\n"
+                        "Attach: " + report + " as Report for Bob.html\n\nPassword: 1234");
     EXPECT_TRUE(box.topMost);
     for (const QString& line : log.texts())
         EXPECT_FALSE(line.contains("1234")) << line.toStdString();

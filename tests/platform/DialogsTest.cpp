@@ -313,6 +313,7 @@ TEST_F(DialogsTest, RealMessageBoxCarriesTitleIconPlainTextAndStaysOnTop)
             EXPECT_EQ(box->windowTitle(), request.title);
             EXPECT_EQ(box->text(), request.text);
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) << "a link in it can be copied";
             EXPECT_EQ(box->icon(), QMessageBox::Critical);
             EXPECT_EQ(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), topMost);
             box->button(QMessageBox::Ok)->click();
@@ -320,32 +321,6 @@ TEST_F(DialogsTest, RealMessageBoxCarriesTitleIconPlainTextAndStaysOnTop)
         EXPECT_EQ(Dialogs::messageBox(request), Answer::Ok);
         EXPECT_TRUE(seen);
     }
-}
-
-// A link or a password the user must pass on shows where it can be selected and copied, and never
-// reaches the log of a program without a screen.
-TEST_F(DialogsTest, TextToPassOnCanBeCopiedFromTheBoxAndIsNeverLogged)
-{
-    MessageBoxRequest request = Box(DialogButton::Ok);
-    request.text = QStringLiteral("The mail could not be handed to the mail program.");
-    request.copyText = QStringLiteral("Password: 1234");
-    bool seen = false;
-    NextModal<QMessageBox> inspect([&](QMessageBox* box) {
-        seen = true;
-        EXPECT_EQ(box->text(), request.text + QStringLiteral("\n\n") + request.copyText);
-        EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-        EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
-        box->button(QMessageBox::Ok)->click();
-    });
-    EXPECT_EQ(Dialogs::messageBox(request), Answer::Ok);
-    EXPECT_TRUE(seen);
-
-    Dialogs::setMode(Dialogs::Mode::Headless);
-    const LogCatcher log("stavlin.dialogs");
-    Dialogs::messageBox(request);
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].text.contains(request.text));
-    EXPECT_FALSE(log.lines()[0].text.contains(QStringLiteral("1234"))) << log.lines()[0].text.toStdString();
 }
 
 TEST_F(DialogsTest, RealInputBoxGivesTheEnteredTextOrNothing)

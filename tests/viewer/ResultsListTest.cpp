@@ -188,9 +188,10 @@ TEST_F(ResultsListTest, AMailTheMailProgramCannotTakeIsToldWithTheFilesToAttachB
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts().first().startsWith("The documents could not be handed to the mail program.  "))
         << dialogs.messageTexts().first().toStdString();
-    EXPECT_EQ(dialogs.calls().last().messageBox.copyText,
-              "The mail, to pass on by hand:\n\nSubject: " + QGuiApplication::applicationDisplayName()
-                  + " Documents\nAttach: " + QDir(exportFolder).absoluteFilePath("Docs/101.tif") + " as doc1.tif");
+    EXPECT_TRUE(dialogs.messageTexts().first().endsWith(
+        "\n\nThe mail, to pass on by hand:\n\nSubject: " + QGuiApplication::applicationDisplayName()
+        + " Documents\nAttach: " + QDir(exportFolder).absoluteFilePath("Docs/101.tif") + " as doc1.tif"))
+        << dialogs.messageTexts().first().toStdString();
 }
 
 TEST_F(ResultsListTest, MailingCheckedRowsSkipsAMissingFileOnOkAndSendsNothingOnCancel)
