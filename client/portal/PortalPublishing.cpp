@@ -96,7 +96,7 @@ bool DownloadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step)
     const QString reason = target.isEmpty() ? QString() : MakeFolder(QFileInfo(target).absolutePath());
     if (target.isEmpty() || !reason.isEmpty()) {
         const QString text = QStringLiteral("The working folder of document '%1' could not be made").arg(Step.FileName);
-        Warn(Context.Owner(), reason.isEmpty() ? text + u'.' : QStringLiteral("%1: %2.").arg(text, reason));
+        Warn(Context.Owner(), reason.isEmpty() ? text + QStringLiteral(".") : QStringLiteral("%1: %2.").arg(text, reason));
         return false;
     }
     StartWorkingFileStep(Context, Step);
