@@ -375,8 +375,9 @@ protected:
                                                                           .arg(filePath("opened.log"))
                                                                           .arg(ExitCode)
                                                                           .toUtf8());
-        if (ExitCode >= 0)
+        if (ExitCode >= 0) {
             EXPECT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
         EXPECT_TRUE(platform::Registry::user().setValue(platform::RegistryRoot::CurrentUser, platform::kOpenerSettingsKey,
                                                         platform::kOpenerProgramValue, program));
         return program;
@@ -402,8 +403,9 @@ TEST_P(DesktopBrowserViewTest, AnOpenerThatFailsIsToldNeverCalledOpened)
                                 + program + "\" " + QString::fromUtf8(c.failure)))
         << told.toStdString();
     EXPECT_EQ(statuses, QStringList({"Handed to the desktop's web browser: " + address, told}));
-    if (c.exitCode >= 0)
+    if (c.exitCode >= 0) {
         EXPECT_EQ(readFile(filePath("opened.log")), (address + u'\n').toUtf8()) << "the address is its one argument";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, DesktopBrowserViewTest, testing::ValuesIn(kDesktopOpens), PrintedCaseName());
