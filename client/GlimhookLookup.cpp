@@ -7,6 +7,7 @@
 #include "SVFormats.h"
 #include "SVInt.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -51,6 +51,13 @@ int PositiveNumber(const QString& Text)
 void Tell(const QString& Text)
 {
     platform::Dialogs::tellTopMost(platform::DialogIcon::Information, Text);
+}
+
+// A lookup the user chose that sends nothing must say so, or the click seems lost.
+void TellRefusal(const QString& QueryName, const QString& Refusal)
+{
+    platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
+                                   QStringLiteral("The lookup \"%1\" was not run: %2").arg(QueryName, Refusal));
 }
 
 }  // namespace
@@ -215,25 +222,27 @@ void TGlimhookLookup::SysTrayPUMPopup()
     SysTrayPUMGlimhookEnabled->setChecked(GSQueries.Enabled);
 }
 
-bool TGlimhookLookup::ParseGlimhookValue(QStringList& List, const QString& FieldID, const QString& Value, int Format)
+// Why the value goes to no query, a sentence that follows "was not run: "; "" when Sent holds
+// it as the format reads it.
+QString TGlimhookLookup::GlimhookValueRefusal(const QString& FieldID, const QString& Value, int Format,
+                                               QString& Sent)
 {
-    if (FieldID.toLongLong() <= 0 || Value.trimmed().isEmpty())
-        return false;
+    if (FieldID.toLongLong() <= 0)
+        return QStringLiteral("it names no field.");
+    if (Value.trimmed().isEmpty())
+        return QStringLiteral("there is no value to look up.");
     // A line break would end the field block early, or the header line the MDT lookup sends.
-    if (Value.contains(u'\r') || Value.contains(u'\n')) {
-        qCInfo(lcGlimhookLookup) << "A value of several lines is not looked up";
-        return false;
-    }
-    QString sent;
+    if (Value.contains(u'\r') || Value.contains(u'\n'))
+        return QStringLiteral("a value of several lines cannot be looked up.");
     switch (Format) {
         case static_cast<int>(TKWUDFFormat::UDFFormatInteger): {
             TSVInt control(Window.GlimhookOwner());
             control.hide();
             control.SetText(Value);
             if (!control.Validate(true))
-                return false;
-            sent = QString::number(control.Value());
-            break;
+                return control.ErrMsg();
+            Sent = QString::number(control.Value());
+            return {};
         }
         case static_cast<int>(TKWUDFFormat::UDFFormatDate): {
             QString date = Value;
@@ -243,20 +252,33 @@ bool TGlimhookLookup::ParseGlimhookValue(QStringList& List, const QString& Field
             control.SetText(date);
             control.SetText2(date);
             if (!control.Validate(true, true, true))
-                return false;
-            sent = DateToStr(control.Value()) + u' ' + DateToStr(control.Value2());
-            break;
+                return control.ErrMsg();
+            Sent = DateToStr(control.Value()) + u' ' + DateToStr(control.Value2());
+            return {};
         }
         case static_cast<int>(TKWUDFFormat::UDFFormatBoolean):
-            sent = YesNoToFlag(Value);
-            if (sent.isEmpty())
-                return false;
-            break;
+            Sent = YesNoToFlag(Value);
+            if (Sent.isEmpty())
+                return QStringLiteral("'%1' is not a valid yes or no value.").arg(Value);
+            return {};
         case -1:
-            return false;
+            return QStringLiteral("its field has no format that can be looked up.");
         default:
-            sent = Value;
-            break;
+            Sent = Value;
+            return {};
+    }
+}
+
+bool TGlimhookLookup::ParseGlimhookValue(QStringList& List, const QString& FieldID, const QString& Value, int Format,
+                                         QString* Refusal)
+{
+    QString sent;
+    const QString refusal = GlimhookValueRefusal(FieldID, Value, Format, sent);
+    if (!refusal.isEmpty()) {
+        qCInfo(lcGlimhookLookup) << "A value is not looked up:" << refusal;
+        if (Refusal)
+            *Refusal = refusal;
+        return false;
     }
     List.append(FieldID + kLineEnd + QString::number(Format) + kLineEnd + sent + kLineEnd);
     return true;
@@ -267,10 +289,13 @@ void TGlimhookLookup::RunGlimhookSearch(int Index)
     if (Index < 1 || Index > GSQueries.Queries.size())
         return;
     const TKWGlimhookQuery query = GSQueries.Queries[Index - 1];
+    QString refusal;
     if (query.IsMDT) {
         QStringList block;
-        if (!ParseGlimhookValue(block, query.ID, GlimhookText, query.Format))
+        if (!ParseGlimhookValue(block, query.ID, GlimhookText, query.Format, &refusal)) {
+            TellRefusal(query.Name, refusal);
             return;
+        }
         PrepareRequest(TKWMethod::MethodGetMDTByUDF, QStringLiteral("Get MDT by UDF"),
                        QStringLiteral("Executing MDT Lookup - Waiting on Reply..."));
         GSTP.Server.RequestHeaders = {QStringLiteral("UDFID: ") + query.ID,
@@ -281,8 +306,10 @@ void TGlimhookLookup::RunGlimhookSearch(int Index)
         return;
     }
     QStringList queryParams = QueryParamsWithoutCriteria();
-    if (!ParseGlimhookValue(queryParams, query.ID, GlimhookText, query.Format))
+    if (!ParseGlimhookValue(queryParams, query.ID, GlimhookText, query.Format, &refusal)) {
+        TellRefusal(query.Name, refusal);
         return;
+    }
     SendRecordsList(queryParams, QStringLiteral("Executing Record Query - Waiting on Reply..."));
 }
 
@@ -323,11 +350,11 @@ void TGlimhookLookup::DownloadDocument(const QString& RecordID)
 {
     const QString temp = GetTempDir();
     const QString folder = temp + QStringLiteral("Docs/") + RecordID + u'/';
-    if (temp.isEmpty() || !QDir().mkpath(folder)) {
+    const QString reason =
+        temp.isEmpty() ? QStringLiteral("the private temporary folder is missing") : MakeFolder(folder);
+    if (!reason.isEmpty()) {
         platform::Dialogs::warnTopMost(
-            QStringLiteral(
-                "The document of record %1 cannot be saved on this computer: the private temporary folder is missing.")
-                .arg(RecordID));
+            QStringLiteral("The document of record %1 cannot be saved on this computer: %2.").arg(RecordID, reason));
         return;
     }
     const QString title = QGuiApplication::applicationDisplayName();

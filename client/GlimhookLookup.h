@@ -112,10 +112,13 @@ public:
     void GSTPFailure(const QString& StatusText, int StatusCode, int ID);
 
     // Appends the field block (field ID, kind, value, each followed by CR LF) of the value as the
-    // field's format reads it; false, appending nothing, when the format refuses the value.
-    bool ParseGlimhookValue(QStringList& List, const QString& FieldID, const QString& Value, int Format);
+    // field's format reads it; false, appending nothing, when the format refuses the value, and
+    // Refusal (when given) then says why, a sentence that follows "was not run: ".
+    bool ParseGlimhookValue(QStringList& List, const QString& FieldID, const QString& Value, int Format,
+                            QString* Refusal = nullptr);
 
 private:
+    QString GlimhookValueRefusal(const QString& FieldID, const QString& Value, int Format, QString& Sent);
     void BuildPopup();
     void PopupWhenUseful();
     void WatchClipboard(bool Watch);

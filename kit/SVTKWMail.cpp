@@ -1,8 +1,10 @@
 #include "SVTKWMail.h"
 
+#include "Dialogs.h"
 #include "SVTKWFiles.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 using platform::MailAttachment;
 using platform::MailError;
@@ -66,6 +68,25 @@ QList<MailAttachment> Attachments(const QStringList& Paths, const QStringList& N
     return attachments;
 }
 
+// The mail as the user would pass it on by hand.
+QString MailText(const TKWMail& Mail)
+{
+    QStringList lines;
+    if (!Mail.Recipients.isEmpty())
+        lines << QStringLiteral("To: ") + Mail.Recipients;
+    if (!Mail.Subject.isEmpty())
+        lines << QStringLiteral("Subject: ") + Mail.Subject;
+    for (qsizetype i = 0; i < Mail.Paths.size(); ++i) {
+        const QString name = Mail.Names.value(i);
+        lines << QStringLiteral("Attach: ") + Mail.Paths[i]
+                     + (name.isEmpty() || name == QFileInfo(Mail.Paths[i]).fileName() ? QString()
+                                                                                      : QStringLiteral(" as ") + name);
+    }
+    if (!Mail.Body.isEmpty())
+        lines << QString() << Mail.Body;
+    return lines.join(u'\n');
+}
+
 }  // namespace
 
 int SendMailMAPI(const QString& Subject, const QString& Body, const QString& AttachmentPath,
@@ -104,5 +125,34 @@ std::optional<MailError> ComposeOutlookMail(const QString& Subject, const std::o
 
 bool IsOutlookDefaultMailer()
 {
+    return false;
+}
+
+bool HandOverMails(const QString& Failure, const QList<TKWMail>& Mails, QWidget* Owner)
+{
+    QStringList reasons;
+    QStringList untaken;
+    for (const TKWMail& mail : Mails) {
+        QString error;
+        if (SendMailMAPIList(mail.Subject, mail.Body, mail.Paths, mail.Names, {}, {}, {}, mail.Recipients, &error)
+            == SUCCESS_SUCCESS)
+            continue;
+        if (!reasons.contains(error))
+            reasons << error;
+        untaken << MailText(mail);
+    }
+    if (untaken.isEmpty())
+        return true;
+    platform::MessageBoxRequest box;
+    box.title = QGuiApplication::applicationDisplayName();
+    // The box's text can be selected and copied (platform::Dialogs).
+    box.text = Failure + QStringLiteral("  ") + reasons.join(QStringLiteral("  "))
+               + (untaken.size() == 1 ? QStringLiteral("\n\nThe mail, to pass on by hand:\n\n")
+                                      : QStringLiteral("\n\nThe mails, to pass on by hand:\n\n"))
+               + untaken.join(QStringLiteral("\n\n"));
+    box.icon = platform::DialogIcon::Warning;
+    box.topMost = true;
+    box.parent = Owner;
+    platform::Dialogs::messageBox(box);
     return false;
 }

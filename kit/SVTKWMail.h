@@ -2,10 +2,13 @@
 
 #include "Mail.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+class QWidget;
 
 // Mail goes out through the user's own mail program: these routines open its compose window
 // prefilled with subject, text, recipient and attachments, and the user sends it. The results keep
@@ -44,3 +47,21 @@ std::optional<platform::MailError> ComposeOutlookMail(const QString& Subject, co
 
 // Always false: nothing here answers Outlook's automation, so callers take the SendMailMAPIList path.
 bool IsOutlookDefaultMailer();
+
+// One mail the user finishes and sends in the mail program. Paths and Names as SendMailMAPIList
+// takes them; Recipients as its RecipientAddress.
+struct TKWMail {
+    QString Subject;
+    QString Body;
+    QStringList Paths;
+    QStringList Names;
+    QString Recipients;
+};
+
+// Hands every mail to the mail program (SendMailMAPIList). When it takes them all, nothing is
+// shown and true is returned. Otherwise one box, for all the mails it did not take, says Failure
+// ("The report could not be handed to the mail program."), then the mail program's reason, and
+// below them what those mails carry (recipients, subject, text, the files to attach), which the
+// user can select and copy, so that a link or a password the server made is never lost. Main
+// thread.
+bool HandOverMails(const QString& Failure, const QList<TKWMail>& Mails, QWidget* Owner);

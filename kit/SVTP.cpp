@@ -249,9 +249,9 @@ void TSVTP::EndRequest(const TSVTPResult& Result)
     if (!Result.ErrorText.isEmpty()) {
         qCInfo(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
         // Closed before the event: a handler may start the next request and show the window again.
-        // The user's "close when the transfer completes" holds for a failed transfer too, whose
-        // box tells what happened.
-        if (transferWindow_ && (Result.CloseWindowFirst || transferWindow_->CloseOnComplete()))
+        // Otherwise a failed transfer keeps its window, with "&Close", whatever "close when the
+        // transfer completes" says: what it reached stays in view beside the failure's box.
+        if (transferWindow_ && Result.CloseWindowFirst)
             transferWindow_->close();
         ShowIdleStatus();
         if (OnFailure)

@@ -250,9 +250,8 @@ int SetSocketBuffers(void* Size, curl_socket_t Socket, curlsocktype) noexcept
 void MailDownloadedFile(const QString& Path)
 {
     const QString name = QFileInfo(Path).fileName();
-    const int result = SendMailMAPI(name, {}, Path, name, {}, {}, {}, {});
-    if (result != SUCCESS_SUCCESS)
-        qCWarning(lcRequest) << "The downloaded file could not be mailed:" << result;
+    HandOverMails(QStringLiteral("The downloaded file could not be handed to the mail program."),
+                  {{name, {}, {Path}, {name}, {}}}, nullptr);
 }
 
 // A reply kept in memory, held in the buffer of the text it becomes. Each byte of the code page is

@@ -58,7 +58,10 @@ QString xdgExitCodeMeaning(int code)
     }
 }
 
-void openPath(const QString& path, std::function<void(const QString& reason)> failed)
+namespace {
+
+// Path is the opener's one argument: a local path or a whole web address.
+void startOpener(const QString& path, std::function<void(const QString& reason)> failed)
 {
     if (responder()) {
         if (!responder()(path) && failed)
@@ -95,6 +98,26 @@ void openPath(const QString& path, std::function<void(const QString& reason)> fa
                          process->deleteLater();
                      });
     process->start();
+}
+
+}  // namespace
+
+void openPath(const QString& path, std::function<void(const QString& reason)> failed)
+{
+    startOpener(path, std::move(failed));
+}
+
+void openUrl(const QUrl& url, std::function<void(const QString& reason)> failed)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https")) {
+        const QString reason = QStringLiteral("only web addresses (http or https) are handed to the desktop");
+        qCWarning(lcOpener).noquote() << url.toString() << "was not opened:" << reason;
+        if (failed)
+            failed(reason);
+        return;
+    }
+    startOpener(url.toString(QUrl::FullyEncoded), std::move(failed));
 }
 
 OpenResponder setOpenResponder(OpenResponder replacement)

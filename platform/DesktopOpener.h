@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -25,9 +26,13 @@ QString xdgExitCodeMeaning(int code);
 // Main thread.
 void openPath(const QString& path, std::function<void(const QString& reason)> failed);
 
-// Takes every path handed to the desktop in place of the opener program while installed (tests
-// record them); false from it is a failure to open. Returns the responder it replaced; an empty
-// one puts the opener program back.
+// The same for a web address (http or https), which the opener hands to the desktop's web browser;
+// any other scheme is refused through Failed, since a link's target may come from a server.
+void openUrl(const QUrl& url, std::function<void(const QString& reason)> failed);
+
+// Takes every path (and web address, whole) handed to the desktop in place of the opener program
+// while installed (tests record them); false from it is a failure to open. Returns the responder
+// it replaced; an empty one puts the opener program back.
 using OpenResponder = std::function<bool(const QString& path)>;
 OpenResponder setOpenResponder(OpenResponder responder);
 

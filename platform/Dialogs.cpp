@@ -135,6 +135,9 @@ Answer showMessageBox(const MessageBoxRequest& request)
     QMessageBox box(toQtIcon(request.icon), request.title, request.text, QMessageBox::NoButton, request.parent);
     // Texts often come from the server; markup in them must show as written.
     box.setTextFormat(Qt::PlainText);
+    // A box may carry what the user must pass on (a link, a password, a file's place) or quote to
+    // support: its text can be selected and copied. By mouse only, so the keys keep their buttons.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (request.topMost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
 

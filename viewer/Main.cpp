@@ -775,12 +775,13 @@ void TMainFrm::PUMEMailClick()
         SetScreenCursor(Qt::ArrowCursor);
         return;
     }
-    if (!paths.isEmpty())
-        SendMailMAPIList(QGuiApplication::applicationDisplayName() + QStringLiteral(" Documents"), QString(), paths, names,
-                         QString(), QString(), QString(), QString());
     SetScreenCursor(Qt::ArrowCursor);
     if (paths.isEmpty())
         Fail(this, QStringLiteral("None of the selected documents could be located for attaching."));
+    else
+        HandOverMails(QStringLiteral("The documents could not be handed to the mail program."),
+                      {{QGuiApplication::applicationDisplayName() + QStringLiteral(" Documents"), {}, paths, names, {}}},
+                      this);
 }
 
 QString TMainFrm::RowHint(int Row) const

@@ -1,6 +1,8 @@
 #include "DesktopBrowserView.h"
 
-#include <QDesktopServices>
+#include "DesktopOpener.h"
+#include "Dialogs.h"
+
 #include <QLabel>
 
 TDesktopBrowserView::TDesktopBrowserView(QWidget* Parent, const QString& Why)
@@ -27,10 +29,17 @@ void TDesktopBrowserView::Navigate(const QUrl& URL)
     if (OnBeforeNavigate)
         OnBeforeNavigate(URL);
     location_ = URL;
-    const bool opened = QDesktopServices::openUrl(URL);
+    const QString address = URL.toString();
     if (OnStatusTextChange)
-        OnStatusTextChange(opened ? QStringLiteral("Opened in the desktop's web browser: %1").arg(URL.toString())
-                                  : QStringLiteral("The desktop's web browser could not open %1").arg(URL.toString()));
+        OnStatusTextChange(QStringLiteral("Handed to the desktop's web browser: %1").arg(address));
+    // The opener's verdict comes when it ends, perhaps after this view went.
+    const std::weak_ptr<const bool> alive = alive_;
+    platform::openUrl(URL, [this, alive, address](const QString& Reason) {
+        const QString failure = QStringLiteral("The desktop's web browser could not open %1: %2.").arg(address, Reason);
+        if (!alive.expired() && OnStatusTextChange)
+            OnStatusTextChange(failure);
+        platform::Dialogs::warnTopMost(failure);
+    });
     if (OnCommandStateChange)
         OnCommandStateChange(TBrowserCommand::NavigateBack, false);
 }

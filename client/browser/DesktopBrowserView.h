@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
 
 // The Browser tab's view where no page engine can run: the address lists and the address box work
@@ -26,4 +28,6 @@ public:
 private:
     QPointer<QLabel> label_;
     QUrl location_;
+    // Expires with the view, for the opener's late verdict.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

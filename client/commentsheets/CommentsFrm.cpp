@@ -538,16 +538,10 @@ void TCommentsFrm::PUMExportCommentToEmailClick()
     const QList<QWidget*> onTop{CSsFrm.data(), this};
     for (QWidget* window : onTop)
         KeepOnTop(window, false);
-    QString error;
-    SendMailMAPIList(AppTitle() + QStringLiteral(" Comments"), {}, {file}, {QStringLiteral("Report.html")}, {}, {},
-                     {}, {}, &error);
+    HandOverMails(QStringLiteral("The comments could not be handed to the mail program."),
+                  {{AppTitle() + QStringLiteral(" Comments"), {}, {file}, {QStringLiteral("Report.html")}, {}}}, this);
     for (QWidget* window : onTop)
         KeepOnTop(window, true);
-    if (!error.isEmpty())
-        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
-                                       QStringLiteral("The comments could not be handed to the mail program.  ")
-                                           + error,
-                                       this);
 }
 
 void TCommentsFrm::PUMExportCommentToCSVClick()

@@ -4,7 +4,6 @@
 #include "DocumentRetrieval.h"
 #include "MainContext.h"
 
-#include "Dialogs.h"
 #include "SVEntryForm.h"
 #include "SVTKWFiles.h"
 #include "SVTKWMail.h"
@@ -74,10 +73,6 @@ void TEmailDocuments::ComposeMail()
 {
     // No mail handler here is Outlook (IsOutlookDefaultMailer), so the mail goes through the list
     // routine; unlike the mail library, its failure is told.
-    QString error;
-    SendMailMAPIList({}, {}, MailAttachmentPaths, MailAttachmentNames, {}, {}, {}, {}, &error);
-    if (!error.isEmpty())
-        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
-                                       QStringLiteral("The documents could not be handed to the mail program.  ") + error,
-                                       Context.Owner());
+    HandOverMails(QStringLiteral("The documents could not be handed to the mail program."),
+                  {{{}, {}, MailAttachmentPaths, MailAttachmentNames, {}}}, Context.Owner());
 }

@@ -17,6 +17,7 @@
 #include "SVIconsUI.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTP.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -61,6 +62,19 @@ QString ExportedTypeCell(const QString& Cell)
 bool IsOneFolderName(const QString& Title)
 {
     return !Title.contains(u'/') && Title != u"." && Title != u"..";
+}
+
+// Makes the export's folder; "" once it is there, else the box's text, with the system's reason
+// where the system was asked (a read-only folder looks like a bad title otherwise).
+QString ExportFolderRefusal(const QString& ExportFolder, const QString& Title)
+{
+    const QString refusal = QStringLiteral("The directory, '%1', could not be created.  Please verify that invalid "
+                                           "characters have not been used.")
+                                .arg(Title);
+    if (!IsOneFolderName(Title))
+        return refusal;
+    const QString reason = MakeFolder(ExportFolder);
+    return reason.isEmpty() ? QString() : refusal + QStringLiteral("  The system's reason: %1.").arg(reason);
 }
 
 }  // namespace
@@ -199,12 +213,8 @@ void TExportAllData::PUMExportAllDataClick()
 bool TExportAllData::Generate(const QString& Folder, const QString& Title)
 {
     const QString exportFolder = QDir(Folder).filePath(Title);
-    if (!IsOneFolderName(Title) || !QDir().mkpath(exportFolder) || !QFileInfo(exportFolder).isDir()) {
-        platform::Dialogs::tell(platform::DialogIcon::Critical,
-                                QStringLiteral("The directory, '%1', could not be created.  Please verify that "
-                                               "invalid characters have not been used.")
-                                    .arg(Title),
-                                Context.Owner());
+    if (const QString refusal = ExportFolderRefusal(exportFolder, Title); !refusal.isEmpty()) {
+        platform::Dialogs::tell(platform::DialogIcon::Critical, refusal, Context.Owner());
         return false;
     }
     SetScreenCursor(Qt::WaitCursor);

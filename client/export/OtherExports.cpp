@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "SVEntryForm.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWCodes.h"
 #include "SVTKWMail.h"
 #include "SVFormats.h"
@@ -328,10 +329,11 @@ void TOtherExports::PUMExportDocumentsClick()
     const QString folder =
         ExportedDocsFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), Title(),
                            CurrentProfile.Host, CurrentProfile.DB);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    if (const QString reason = MakeFolder(folder); !reason.isEmpty()) {
         platform::Dialogs::tell(platform::DialogIcon::Warning,
-                                QStringLiteral("The folder for the exported documents, '%1', could not be created.")
-                                    .arg(folder.isEmpty() ? CurrentProfile.Host + u'/' + CurrentProfile.DB : folder),
+                                QStringLiteral("The folder for the exported documents, '%1', could not be created: %2.")
+                                    .arg(folder.isEmpty() ? CurrentProfile.Host + u'/' + CurrentProfile.DB : folder,
+                                         reason),
                                 Context.Owner());
         return;
     }
@@ -357,13 +359,9 @@ void TOtherExports::PUMEmailReportClick()
                                 QStringLiteral("The report '%1' could not be written.").arg(file), Context.Owner());
         return;
     }
-    QString error;
-    SendMailMAPIList(Title() + QStringLiteral(" Report"), {}, {file}, {QStringLiteral("Report.html")}, {}, {}, {},
-                     ReportAddresses, &error);
-    if (!error.isEmpty())
-        platform::Dialogs::tellTopMost(platform::DialogIcon::Warning,
-                                       QStringLiteral("The report could not be handed to the mail program.  ") + error,
-                                       Context.Owner());
+    HandOverMails(QStringLiteral("The report could not be handed to the mail program."),
+                  {{Title() + QStringLiteral(" Report"), {}, {file}, {QStringLiteral("Report.html")}, ReportAddresses}},
+                  Context.Owner());
 }
 
 void TOtherExports::PUMExportDocumentsbyMDTClick()

@@ -18,6 +18,7 @@
 #include "SVEntryForm.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWProfiles.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
@@ -92,8 +93,10 @@ void StartWorkingFileStep(TMainContext& Context, const TWorkingFileStep& Step)
 bool DownloadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step)
 {
     const QString target = PortalWorkingFile(Step.ID, Step.FileName, Step.Job);
-    if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath())) {
-        Warn(Context.Owner(), QStringLiteral("The working folder of document '%1' could not be made.").arg(Step.FileName));
+    const QString reason = target.isEmpty() ? QString() : MakeFolder(QFileInfo(target).absolutePath());
+    if (target.isEmpty() || !reason.isEmpty()) {
+        const QString text = QStringLiteral("The working folder of document '%1' could not be made").arg(Step.FileName);
+        Warn(Context.Owner(), reason.isEmpty() ? text + QStringLiteral(".") : QStringLiteral("%1: %2.").arg(text, reason));
         return false;
     }
     StartWorkingFileStep(Context, Step);

@@ -13,7 +13,6 @@
 #include "SessionReply.h"
 
 #include "CommaText.h"
-#include "Dialogs.h"
 #include "SVEntryForm.h"
 #include "SVFormats.h"
 #include "SVTKWMail.h"
@@ -30,9 +29,6 @@ Q_LOGGING_CATEGORY(lcPostrel, "stavlin.postrel")
 
 namespace {
 
-using platform::DialogIcon;
-using platform::Dialogs;
-
 const QString kJobFolder = QStringLiteral("Postrel");
 
 QString Title()
@@ -40,25 +36,18 @@ QString Title()
     return QGuiApplication::applicationDisplayName();
 }
 
-void ComposeOneMail(const QString& Text, const QString& Recipient, QWidget* Owner)
-{
-    // No mail handler here is Outlook (IsOutlookDefaultMailer), so the mail goes through the list
-    // routine. The user still needs the link, so a mail that did not reach the mail program is told.
-    QString error;
-    SendMailMAPIList(Title() + QStringLiteral(" Postrel"), Text, {}, {}, {}, {}, {}, Recipient, &error);
-    if (!error.isEmpty())
-        Dialogs::tellTopMost(DialogIcon::Warning,
-                             QStringLiteral("The Postrel mail could not be handed to the mail program.  ") + error, Owner);
-}
-
 }  // namespace
 
+// No mail handler here is Outlook (IsOutlookDefaultMailer), so the mails go through the list
+// routine. The server has already published, and may have made a new password: a mail the mail
+// program did not take is shown for the user to pass on.
 void ComposePostrelMails(const QStringList& Items, QWidget* Owner)
 {
-    const QString recipient = Items.value(1);
-    ComposeOneMail(Items.value(0), recipient, Owner);
+    const QString subject = Title() + QStringLiteral(" Postrel");
+    QList<TKWMail> mails = {{subject, Items.value(0), {}, {}, Items.value(1)}};
     if (!Items.value(2).isEmpty())
-        ComposeOneMail(Items.value(2), recipient, Owner);
+        mails.append({subject, Items.value(2), {}, {}, Items.value(1)});
+    HandOverMails(QStringLiteral("The Postrel mail could not be handed to the mail program."), mails, Owner);
 }
 
 TPostrelPublishing::TPostrelPublishing(TMainContext& Context)

@@ -8,9 +8,9 @@
 #include "DecodedImage.h"
 #include "Dialogs.h"
 #include "SVFamilyForm.h"
+#include "SVTKWFolder.h"
 #include "SVTP.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -223,8 +223,8 @@ void TMDTSavedSearchesFrm::SavedSearchBtnClick()
     if (!name)
         return;
     const QString folder = Folder();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        Warn(QStringLiteral("The folder \"%1\" for the Saved Searches cannot be created.").arg(folder));
+    if (const QString reason = MakeFolder(folder); !reason.isEmpty()) {
+        Warn(QStringLiteral("The folder \"%1\" for the Saved Searches cannot be created: %2.").arg(folder, reason));
         return;
     }
     const QStringList stored = MarkTodayInCriteria(QueryParams, DateToStr(CurrentDate()));

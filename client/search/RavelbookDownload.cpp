@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "SVTKWDecs.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -117,9 +118,10 @@ void TRavelbookDownload::RequestFile(int Index)
     const QString name = files_.at(Index);
     if (copyJob_)
         folder_ = RavelbookDownloadFolder(true, name);
-    if (!QDir().mkpath(folder_)) {
-        platform::Dialogs::warnTopMost(QStringLiteral("The folder '") + folder_
-                                       + QStringLiteral("' could not be created; nothing more is downloaded."));
+    if (const QString reason = MakeFolder(folder_); !reason.isEmpty()) {
+        platform::Dialogs::warnTopMost(QStringLiteral("The folder '%1' could not be created (%2); nothing more is "
+                                                      "downloaded.")
+                                           .arg(folder_, reason));
         Stop();
         return;
     }

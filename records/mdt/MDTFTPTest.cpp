@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTPThread.h"
 
 #include <QDir>
@@ -37,8 +38,8 @@ size_t ReadFile(char* Buffer, size_t Size, size_t Count, void* File) noexcept
 
 QString WriteTestFile(const QString& Folder, const QString& Name, QString& Error)
 {
-    if (!QDir().mkpath(Folder)) {
-        Error = u"Cannot create the folder '"_s + Folder + u'\'';
+    if (const QString reason = MakeFolder(Folder); !reason.isEmpty()) {
+        Error = u"Cannot create the folder '"_s + Folder + u"': "_s + reason;
         return {};
     }
     const QString path = QDir(Folder).filePath(Name);

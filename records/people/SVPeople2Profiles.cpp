@@ -5,6 +5,7 @@
 #include "SVPeople2EMSVLPUI.h"
 #include "SVPeople2UI.h"
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 #include "SVTKWShellOpen.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
@@ -22,10 +23,15 @@ const QString kTemporaryProfile = QStringLiteral("Temp.svlp");
 // The person ID follows the six options.
 constexpr int kPersonParameter = 6;
 
-bool MakePrivateFolder(const QString& Path)
+// "" once Path is a folder only its owner can enter; else why not.
+QString MakePrivateFolder(const QString& Path)
 {
-    return QDir().mkpath(Path) &&
-           QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (const QString reason = MakeFolder(Path); !reason.isEmpty())
+        return reason;
+    QFile folder(Path);
+    if (!folder.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return folder.errorString();
+    return {};
 }
 
 }  // namespace
@@ -60,11 +66,10 @@ void TSVPeople2Profiles::SaveLoginProfileClick()
     if (!persons || !ChooseOptions())
         return;
     const QString folder = ProfilesFolder();
-    if (!MakePrivateFolder(folder)) {
-        qCWarning(lcPeople) << "The login profiles folder could not be made:" << folder;
+    if (const QString reason = MakePrivateFolder(folder); !reason.isEmpty()) {
+        qCWarning(lcPeople) << "The login profiles folder could not be made:" << folder << reason;
         platform::Dialogs::tell(platform::DialogIcon::Warning,
-                                QStringLiteral("The folder '") + folder + QStringLiteral("' could not be created."),
-                                &form_);
+                                QStringLiteral("The folder '%1' could not be created: %2.").arg(folder, reason), &form_);
         return;
     }
     const QModelIndex focused = form_.FocusedRow();

@@ -2,21 +2,27 @@
 // buttons, and the address lists against the fake server.
 
 #include "BrowserTab.h"
+#include "DesktopBrowserView.h"
 #include "SearchFixture.h"
 
 #include "CaseName.h"
 #include "SessionReply.h"
 
 #include "ComboItems.h"
+#include "DesktopOpener.h"
+#include "Registry.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -338,5 +344,70 @@ TEST_F(BrowserTabTest, AFailedRequestLeavesTheListsAsTheyWere)
     EXPECT_EQ(dropDown(), QStringList{"http://kept.example"});
     EXPECT_EQ(tab->BrowserPUMTag, 5);
 }
+
+// --- Without the page engine: the desktop's browser ---------------------------------------------
+
+// The desktop's opener replaced by a script that notes its arguments and ends with the exit code
+// the case gives; the opener's failure is told as the other openers tell theirs.
+struct DesktopOpenCase {
+    const char* name;
+    int exitCode;  // -1: no opener program at all
+    const char* failure;  // what the status and the box say after "could not open <address>: "
+};
+
+void PrintTo(const DesktopOpenCase& Case, std::ostream* Out)
+{
+    *Out << Case.name;
+}
+
+const DesktopOpenCase kDesktopOpens[] = {
+    {"NoBrowserForTheAddress", 3, "ended with exit code 3 (a required tool could not be found)."},
+    {"TheActionFailed", 4, "ended with exit code 4 (the action failed)."},
+    {"NoOpenerProgram", -1, "cannot be started"},
+};
+
+class DesktopBrowserViewTest : public StavlinTest, public testing::WithParamInterface<DesktopOpenCase> {
+protected:
+    QString useOpener(int ExitCode)
+    {
+        const QString program = ExitCode < 0 ? filePath("no-such-opener")
+                                             : writeFile("opener.sh", QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\nexit %2\n")
+                                                                          .arg(filePath("opened.log"))
+                                                                          .arg(ExitCode)
+                                                                          .toUtf8());
+        if (ExitCode >= 0) {
+            EXPECT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        EXPECT_TRUE(platform::Registry::user().setValue(platform::RegistryRoot::CurrentUser, platform::kOpenerSettingsKey,
+                                                        platform::kOpenerProgramValue, program));
+        return program;
+    }
+
+    QWidget parent;
+    TDesktopBrowserView view{&parent, QStringLiteral("no display")};
+    QStringList statuses;
+};
+
+TEST_P(DesktopBrowserViewTest, AnOpenerThatFailsIsToldNeverCalledOpened)
+{
+    const DesktopOpenCase& c = GetParam();
+    const QString program = useOpener(c.exitCode);
+    view.OnStatusTextChange = [&](const QString& Text) { statuses << Text; };
+    const QString address = QStringLiteral("http://intranet.example/page");
+
+    view.Navigate(QUrl(address));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    const QString told = dialogs.messageTexts().constFirst();
+    EXPECT_TRUE(told.startsWith("The desktop's web browser could not open " + address + ": the desktop's opener \""
+                                + program + "\" " + QString::fromUtf8(c.failure)))
+        << told.toStdString();
+    EXPECT_EQ(statuses, QStringList({"Handed to the desktop's web browser: " + address, told}));
+    if (c.exitCode >= 0) {
+        EXPECT_EQ(readFile(filePath("opened.log")), (address + u'\n').toUtf8()) << "the address is its one argument";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, DesktopBrowserViewTest, testing::ValuesIn(kDesktopOpens), PrintedCaseName());
 
 }  // namespace

@@ -433,6 +433,9 @@ TEST_F(DocumentsTest, AMailThatCannotBeComposedIsTold)
     const QString box = dialogs.messageTexts().constFirst();
     EXPECT_TRUE(box.startsWith("The documents could not be handed to the mail program.  ")) << box.toStdString();
     EXPECT_TRUE(box.contains("no-such-mail-program")) << box.toStdString();
+    EXPECT_TRUE(box.endsWith("\n\nThe mail, to pass on by hand:\n\nAttach: "
+                             + window->Features().Email().MailAttachmentPaths.first() + " as a.pdf"))
+        << "the user can attach the downloaded file by hand: " << box.toStdString();
 }
 
 TEST_F(DocumentsTest, CheckOutFillsTheDrawerUnchecksTheRowsAndBacksUpAnEarlierCopy)

@@ -310,6 +310,21 @@ TEST_F(ExportsTest, ATitleIsOneFolderNameInsideTheChosenFolder)
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDocument).isEmpty());
 }
 
+// A folder the system refuses (read-only, or a file in the way as here, which holds for root too)
+// is told with the system's reason after the text that blames the title.
+TEST_F(ExportsTest, AFolderTheSystemRefusesIsToldWithItsReason)
+{
+    addRecord(41, "a.pdf");
+    const QString notAFolder = writeFile("chosen", "a file");
+
+    EXPECT_FALSE(exporter().Generate(notAFolder, "Export"));
+
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              "The directory, 'Export', could not be created.  Please verify that invalid characters have not been "
+              "used.  The system's reason: Not a directory.");
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDocument).isEmpty());
+}
+
 TEST_F(ExportsTest, TheEstimateAddsTheCopiedViewerInSixtyFourBits)
 {
     constexpr qint64 threeGB = 3LL * 1024 * 1024 * 1024;
@@ -378,8 +393,9 @@ TEST_F(ExportsTest, AReportRecipientTheServerSentAsAMailLinkIsNamedInABoxAndNoth
 
     EXPECT_TRUE(mailrecorder::Calls().isEmpty());
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
-    EXPECT_EQ(dialogs.messageTexts()[0],
-              "The report could not be handed to the mail program.  \"" + link + "\" is not a mail address.");
+    EXPECT_TRUE(dialogs.messageTexts()[0].startsWith("The report could not be handed to the mail program.  \"" + link
+                                                     + "\" is not a mail address.\n\n"))
+        << dialogs.messageTexts()[0].toStdString();
 }
 
 TEST_F(ExportsTest, TheCsvFilesAreWrittenWhereTheUserChose)

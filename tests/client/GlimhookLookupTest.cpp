@@ -148,6 +148,7 @@ struct ValueCase {
     int format;
     const char* value;
     std::optional<QString> sent;  // the block's value; nothing when the value is refused
+    const char* refusal = "";     // then why
     friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -157,9 +158,11 @@ TEST_P(GlimhookValueTest, FieldBlockCarriesTheValueAsItsFormatReadsIt)
 {
     const ValueCase& c = GetParam();
     QStringList list = {QStringLiteral("slot")};
+    QString refusal;
     const bool parsed =
-        lookup->ParseGlimhookValue(list, QString::fromUtf8(c.fieldID), QString::fromUtf8(c.value), c.format);
+        lookup->ParseGlimhookValue(list, QString::fromUtf8(c.fieldID), QString::fromUtf8(c.value), c.format, &refusal);
     ASSERT_EQ(parsed, c.sent.has_value());
+    EXPECT_EQ(refusal, QString::fromUtf8(c.refusal));
     if (c.sent)
         EXPECT_EQ(list, QStringList(
                             {"slot", QStringLiteral("%1\r\n%2\r\n%3\r\n").arg(c.fieldID).arg(c.format).arg(*c.sent)}));
@@ -169,18 +172,18 @@ TEST_P(GlimhookValueTest, FieldBlockCarriesTheValueAsItsFormatReadsIt)
 
 const ValueCase kValueCases[] = {
     {"IntegerAsTheControlReadsIt", "77", 1, "012", "12"},
-    {"IntegerWithLettersIsRefused", "77", 1, "12a", std::nullopt},
+    {"IntegerWithLettersIsRefused", "77", 1, "12a", std::nullopt, "'12a' is not a valid integer."},
     {"DateWithDashesIsAOneDayRange", "77", 2, "3-15-2024", QStringLiteral("3/15/2024 3/15/2024")},
-    {"NoDateIsRefused", "77", 2, "15-3-2024", std::nullopt},
+    {"NoDateIsRefused", "77", 2, "15-3-2024", std::nullopt, "'15/3/2024' is not a valid date."},
     {"YesIsOne", "77", 3, "Yes", QStringLiteral("1")},
     {"FalseIsZero", "77", 3, "false", QStringLiteral("0")},
-    {"MaybeIsRefused", "77", 3, "maybe", std::nullopt},
-    {"FormatMinusOneIsAlwaysRefused", "77", -1, "abc", std::nullopt},
+    {"MaybeIsRefused", "77", 3, "maybe", std::nullopt, "'maybe' is not a valid yes or no value."},
+    {"FormatMinusOneIsAlwaysRefused", "77", -1, "abc", std::nullopt, "its field has no format that can be looked up."},
     {"TextAsCaptured", "77", 0, " abc ", QStringLiteral(" abc ")},
     {"LookupSetValueAsCaptured", "77", 4, "Spring", QStringLiteral("Spring")},
-    {"BlankValueIsRefused", "77", 0, "   ", std::nullopt},
-    {"FieldIDZeroIsRefused", "0", 0, "abc", std::nullopt},
-    {"LineBreakCannotEndTheBlock", "77", 0, "abc\r\n-2", std::nullopt},
+    {"BlankValueIsRefused", "77", 0, "   ", std::nullopt, "there is no value to look up."},
+    {"FieldIDZeroIsRefused", "0", 0, "abc", std::nullopt, "it names no field."},
+    {"LineBreakCannotEndTheBlock", "77", 0, "abc\r\n-2", std::nullopt, "a value of several lines cannot be looked up."},
 };
 INSTANTIATE_TEST_SUITE_P(Formats, GlimhookValueTest, ::testing::ValuesIn(kValueCases),
                          [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
@@ -315,16 +318,19 @@ TEST_F(GlimhookLookupTest, RecordQueryAppendsTheFieldBlockAfterTheSlots)
     EXPECT_EQ(GSTP.UI.Caption, "Executing Record Query - Waiting on Reply...");
 }
 
-// A value its query's format refuses sends nothing: the next request the server sees is the next
-// query's.
-TEST_F(GlimhookLookupTest, RefusedValueSendsNothing)
+// A value its query's format refuses sends nothing and says why (an MDT lookup and a record query
+// alike): the next request the server sees is the next query's.
+TEST_F(GlimhookLookupTest, RefusedValueSendsNothingAndSaysWhy)
 {
     server.reply(TKWMethod::MethodGetRecordsList, FakeReply::ok(ListReply({})));
-    lookup->SetQueries({false, {Query("Number", "72", 1, true), Query("Text", "71", 0)}});
-    Report(QStringLiteral("12a"));
-    PopupItem(QStringLiteral("Number"))->trigger();
+    lookup->SetQueries({false, {Query("Student ID", "72", 1, true), Query("Amount", "73", 1), Query("Text", "71", 0)}});
+    Report(QStringLiteral("Marker 999"));
+    PopupItem(QStringLiteral("Student ID"))->trigger();
+    PopupItem(QStringLiteral("Amount"))->trigger();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList({"The lookup \"Student ID\" was not run: 'Marker 999' is not a valid integer.",
+                           "The lookup \"Amount\" was not run: 'Marker 999' is not a valid integer."}));
     Choose(QStringLiteral("Text"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().at(0).method, int(TKWMethod::MethodGetRecordsList));
 }

@@ -302,7 +302,7 @@ TEST_F(MainWindowLoginTest, TheBrowserTabListsTheSessionsAddressListsAndKeepsIts
     EXPECT_EQ(status->currentMessage(), "Web pages open in the desktop's web browser: the page engine needs a "
                                         "display, and the offscreen platform has none.");
 
-    OpenRecorder browser(QStringLiteral("http"));
+    OpenRecorder browser;
     main.MainPC->setCurrentWidget(main.WBTS);
     EXPECT_EQ(main.BackTBtn->toolTip(), "Previous Page");
     auto* address = main.WBTS->findChild<QComboBox*>(QStringLiteral("WBCB"));

@@ -174,6 +174,30 @@ TEST_F(PostrelPublishingTest, CancelSendsNothingAndAnEmptySecondTextComposesOneM
     EXPECT_EQ(mailrecorder::Calls().size(), 1);
 }
 
+// The server has published by now and may hold a new password: mails the mail program cannot
+// take are shown in one box, where the link and the password can be copied and passed on.
+TEST_F(PostrelPublishingTest, MailsTheMailProgramCannotTakeAreShownInOneBoxToCopy)
+{
+    ASSERT_TRUE(mailrecorder::UseMailProgram(filePath("no-such-mail-program")));
+    CurrentProfile.Hosted = true;
+    dms.reply(M::MethodP2Postrel,
+              FakeReply::ok(WriteCommaText({"Your documents: http://postrel/x", "bob@example.org", "Password: 1234"})));
+    check({1000});
+
+    publish({true, {}, true});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    ASSERT_TRUE(RequestsSettled());
+    ASSERT_EQ(dialogs.messageTexts().size(), 1) << "one box for both mails";
+    const QString box = dialogs.messageTexts().constFirst();
+    EXPECT_TRUE(box.startsWith("The Postrel mail could not be handed to the mail program.  ")) << qPrintable(box);
+    EXPECT_TRUE(box.contains("no-such-mail-program")) << qPrintable(box);
+    EXPECT_TRUE(box.endsWith("\n\nThe mails, to pass on by hand:\n\n"
+                             "To: bob@example.org\nSubject: Tutorvale Postrel\n\nYour documents: http://postrel/x\n\n"
+                             "To: bob@example.org\nSubject: Tutorvale Postrel\n\nPassword: 1234"))
+        << qPrintable(box);
+}
+
 // --- Relayed by the client -------------------------------------------------------------------------
 
 TEST_F(PostrelPublishingTest, ARelayedJobDownloadsUploadsAndPublishesInOrder)

@@ -1,4 +1,5 @@
 #include "SVTKWFiles.h"
+#include "SVTKWFolder.h"
 
 #include "StavlinTest.h"
 
@@ -371,6 +372,18 @@ TEST_F(FilesTest, OneApplicationWideBusyCursor)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     SetScreenCursor(Qt::ArrowCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A folder that cannot be made says why in the system's words, for the box that tells the user.
+TEST_F(FilesTest, MakeFolderGivesTheSystemsReason)
+{
+    const QString inTheWay = writeFile("file", "x");
+    EXPECT_EQ(MakeFolder(filePath("a/b/c")), "");
+    EXPECT_TRUE(QFileInfo(filePath("a/b/c")).isDir());
+    EXPECT_EQ(MakeFolder(filePath("a/b/c")), "") << "a folder that is there is made";
+    EXPECT_EQ(MakeFolder(inTheWay + "/sub"), "Not a directory");
+    EXPECT_EQ(MakeFolder(inTheWay), "Not a directory");
+    EXPECT_EQ(MakeFolder(""), "No such file or directory");
 }
 
 }  // namespace

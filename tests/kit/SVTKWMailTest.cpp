@@ -243,6 +243,32 @@ TEST_F(SVTKWMailTest, AMissingMailProgramGivesMinusOneAndIsLoggedWithoutABox)
     EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
+// Of a command's mails, those the mail program took are not shown again: one box names the others
+// with all they carry, and the mail log holds none of their text.
+TEST_F(SVTKWMailTest, HandingOverShowsOnlyTheMailsNotTakenInOneBox)
+{
+    LogCatcher log("stavlin.mail");
+    const QString report = writeFile("MailTo/Report.html", "<p>report</p>");
+    const QList<TKWMail> mails = {
+        {"Link", "http://postrel/x", {}, {}, "bob@example.org"},
+        {"Password", "Password: 1234", {report}, {"Report for Bob.html"}, "bob@example.org;mailto:x@y"},
+    };
+
+    EXPECT_TRUE(HandOverMails("Not handed.", mails.mid(0, 1), nullptr));
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_FALSE(HandOverMails("Not handed.", mails, nullptr));
+
+    EXPECT_EQ(calls().size(), 2);
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    const platform::MessageBoxRequest box = dialogs.calls().first().messageBox;
+    EXPECT_EQ(box.text, "Not handed.  \"mailto:x@y\" is not a mail address.\n\n"
+                        "The mail, to pass on by hand:\n\nTo: bob@example.org;mailto:x@y\nSubject: Password\n"
+                        "Attach: " + report + " as Report for Bob.html\n\nPassword: 1234");
+    EXPECT_TRUE(box.topMost);
+    for (const QString& line : log.texts())
+        EXPECT_FALSE(line.contains("1234")) << line.toStdString();
+}
+
 TEST_F(SVTKWMailTest, AMailProgramThatFailsIsReported)
 {
     ASSERT_TRUE(mailrecorder::ScriptExitCode(4));

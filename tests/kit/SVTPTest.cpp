@@ -1314,11 +1314,15 @@ TEST_F(SVTPWindowTest, CancelInTheWindowGivesOnCancelledOnlyAndLeavesNoPartialFi
 {
     tp->ID = 42;
     tp->SaveAs.DeleteOnCancel = true;
+    TKWRegSaveSetting(platform::RegistryRoot::CurrentUser, tp->UI.Settings.RegKeyPath, QStringLiteral("CloseOnComplete"),
+                      QStringLiteral("1"));
     StartStalledDownload();
     Control<QPushButton>("CancelBtn")->click();
     const RequestEvent event = RunToEvent();
     EXPECT_EQ(event.kind, RequestEvent::Kind::Cancelled);
     EXPECT_EQ(event.id, 42);
+    EXPECT_TRUE(tp->TransferWindow()->isVisible()) << "a cancel keeps the window though CloseChk is ticked";
+    EXPECT_EQ(Control<QPushButton>("CancelBtn")->text(), u"&Close");
     EXPECT_TRUE(QDir(QFileInfo(filePath(QStringLiteral("big.bin"))).absolutePath())
                     .entryList({QStringLiteral("*big.bin*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
@@ -1331,21 +1335,22 @@ TEST_F(SVTPWindowTest, ClosingTheWindowDuringATransferCancelsIt)
     EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Cancelled);
 }
 
-// "Close This Window When Transfer Completes" holds for a request that failed as for one that
-// completed: the failure's box says what happened. Unticked, the window stays with "&Close".
-TEST_F(SVTPWindowTest, TheWindowClosesAtTheEndOnlyWhenAskedToWhetherTheRequestCompletedOrFailed)
+// "Close This Window When Transfer Completes" closes the window of a completed request only: a
+// failed one keeps it open with "&Close", so what the transfer reached stays in view.
+TEST_F(SVTPWindowTest, TheWindowClosesAtTheEndOnlyOfACompletedRequestWhenAskedTo)
 {
     struct Case {
         const char* name;
         const char* statusLine;
         bool ticked;
         RequestEvent::Kind kind;
+        bool closes;
     };
     const Case cases[] = {
-        {"completed, ticked", "HTTP/1.1 200 OK", true, RequestEvent::Kind::Complete},
-        {"completed, unticked", "HTTP/1.1 200 OK", false, RequestEvent::Kind::Complete},
-        {"failed, ticked", "HTTP/1.1 499 Invalid DB", true, RequestEvent::Kind::Failure},
-        {"failed, unticked", "HTTP/1.1 499 Invalid DB", false, RequestEvent::Kind::Failure},
+        {"completed, ticked", "HTTP/1.1 200 OK", true, RequestEvent::Kind::Complete, true},
+        {"completed, unticked", "HTTP/1.1 200 OK", false, RequestEvent::Kind::Complete, false},
+        {"failed, ticked", "HTTP/1.1 499 Invalid DB", true, RequestEvent::Kind::Failure, false},
+        {"failed, unticked", "HTTP/1.1 499 Invalid DB", false, RequestEvent::Kind::Failure, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1355,8 +1360,8 @@ TEST_F(SVTPWindowTest, TheWindowClosesAtTheEndOnlyWhenAskedToWhetherTheRequestCo
                           c.ticked ? QStringLiteral("1") : QStringLiteral("0"));
         tp->GetData();
         EXPECT_EQ(RunToEvent().kind, c.kind);
-        EXPECT_EQ(tp->TransferWindow()->isVisible(), !c.ticked);
-        if (!c.ticked) {
+        EXPECT_EQ(tp->TransferWindow()->isVisible(), !c.closes);
+        if (!c.closes) {
             EXPECT_EQ(Control<QPushButton>("CancelBtn")->text(), u"&Close");
         }
     }

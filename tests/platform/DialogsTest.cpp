@@ -313,6 +313,7 @@ TEST_F(DialogsTest, RealMessageBoxCarriesTitleIconPlainTextAndStaysOnTop)
             EXPECT_EQ(box->windowTitle(), request.title);
             EXPECT_EQ(box->text(), request.text);
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) << "a link in it can be copied";
             EXPECT_EQ(box->icon(), QMessageBox::Critical);
             EXPECT_EQ(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), topMost);
             box->button(QMessageBox::Ok)->click();

@@ -2,42 +2,25 @@
 
 #include "DesktopOpener.h"
 
-#include <QDesktopServices>
-#include <QObject>
 #include <QStringList>
-#include <QUrl>
 
-// Receives what the program hands the desktop to open (local files and folders by default, or the
-// addresses of another scheme), instead of the desktop, for as long as it lives.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-
+// Receives what the program hands the desktop to open (local files and folders as paths, web
+// addresses whole), instead of the desktop, for as long as it lives.
+class OpenRecorder {
 public:
-    explicit OpenRecorder(const QString& scheme = QStringLiteral("file"))
-        : scheme_(scheme)
+    OpenRecorder()
+        : previous_(platform::setOpenResponder([this](const QString& path) {
+            opened.append(path);
+            return true;
+        }))
     {
-        if (scheme_ == u"file")
-            previous_ = platform::setOpenResponder([this](const QString& path) {
-                opened.append(path);
-                return true;
-            });
-        else
-            QDesktopServices::setUrlHandler(scheme_, this, "open");
     }
-    ~OpenRecorder() override
-    {
-        if (scheme_ == u"file")
-            platform::setOpenResponder(std::move(previous_));
-        else
-            QDesktopServices::unsetUrlHandler(scheme_);
-    }
+    ~OpenRecorder() { platform::setOpenResponder(std::move(previous_)); }
+    OpenRecorder(const OpenRecorder&) = delete;
+    OpenRecorder& operator=(const OpenRecorder&) = delete;
 
-    QStringList opened;  // local files as paths, other addresses whole
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url.isLocalFile() ? url.toLocalFile() : url.toString()); }
+    QStringList opened;
 
 private:
-    QString scheme_;
     platform::OpenResponder previous_;
 };

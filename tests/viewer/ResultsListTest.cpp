@@ -179,6 +179,21 @@ TEST_F(ResultsListTest, MailingOneRowAttachesItsDocumentOrSaysItIsMissing)
     EXPECT_EQ(mails().size(), 1);
 }
 
+TEST_F(ResultsListTest, AMailTheMailProgramCannotTakeIsToldWithTheFilesToAttachByHand)
+{
+    ASSERT_TRUE(mailrecorder::UseMailProgram(filePath("no-such-mail-program")));
+    viewer::TMainFrm& main = openFive();
+    select(1);
+    main.PUMEMailClick();
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().first().startsWith("The documents could not be handed to the mail program.  "))
+        << dialogs.messageTexts().first().toStdString();
+    EXPECT_TRUE(dialogs.messageTexts().first().endsWith(
+        "\n\nThe mail, to pass on by hand:\n\nSubject: " + QGuiApplication::applicationDisplayName()
+        + " Documents\nAttach: " + QDir(exportFolder).absoluteFilePath("Docs/101.tif") + " as doc1.tif"))
+        << dialogs.messageTexts().first().toStdString();
+}
+
 TEST_F(ResultsListTest, MailingCheckedRowsSkipsAMissingFileOnOkAndSendsNothingOnCancel)
 {
     viewer::TMainFrm& main = openFive();
