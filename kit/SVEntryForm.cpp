@@ -1,6 +1,7 @@
 #include "SVEntryForm.h"
 
 #include "CommaText.h"
+#include "NewRecordReply.h"
 #include "SVTKWText.h"
 #include "SVTP.h"
 
@@ -380,14 +381,14 @@ bool ReadCreateRecordReply(QStringView Body, TCreateRecordReply& Out, QString& E
 {
     const QStringList lines = ReadCommaText(Body);
     if (lines.size() < 2) {
-        Error = QStringLiteral("The reply names no new record.");
+        Error = NoNewRecordText();
         return false;
     }
     TCreateRecordReply reply;
     reply.ParentContainerID = lines[0];
     reply.RecordIDs = ReadCommaText(lines[1]);
     if (reply.RecordIDs.isEmpty() || reply.RecordIDs.first().trimmed().isEmpty()) {
-        Error = QStringLiteral("The reply names no new record.");
+        Error = NoNewRecordText();
         return false;
     }
     reply.UDFColConfig = ItemAt(lines, 2);

@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "NewRecordReply.h"
 #include "SVCC.h"
 #include "SVRecord.h"
 #include "SVSessionRights.h"
@@ -264,12 +265,17 @@ void TSVListUIFrm::FillRow(const QModelIndex& row, const Fields& fields, int fir
 void TSVListUIFrm::RecordChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
 {
     const QStringList fields = ReadCommaText(QString(ResponseText).replace(QStringLiteral("''"), QStringLiteral("'")));
+    const std::optional<qint64> created = NewRecordID(fields.value(0));
+    if (Action == TSVAction::ActionCreate && !created) {
+        ShowNoNewRecord(this, ID);
+        return;
+    }
     TreeGridModel* grid = FTV->grid();
     QModelIndex changed;
     grid->beginBatch();
     switch (Action) {
     case TSVAction::ActionCreate:
-        changed = grid->addRow({}, fields.value(0).toLongLong(), {QStringLiteral("0")});
+        changed = grid->addRow({}, *created, {QStringLiteral("0")});
         if (changed.isValid())
             FillRow(changed, fields, 1);
         break;

@@ -7,6 +7,7 @@
 #include "MainComponents.h"
 #include "MainContext.h"
 #include "MainSearch.h"
+#include "NewRecordReply.h"
 #include "PendingInsert.h"
 #include "PreferencesFrm.h"
 #include "ResultsSelection.h"
@@ -239,6 +240,7 @@ TMainReplyEnd TRecordCommands::CreateContainerReply(const TMainReply& Reply)
     const std::optional<qint64> tag = ContainerTag(Reply.Items.value(0));
     if (!tag) {
         qCWarning(lcRecordCommands) << "The new container's reply names no container:" << Reply.Text;
+        ShowNoNewRecord(Context.Owner(), Reply.ID);
         return TMainReplyEnd::SharedEnd;
     }
     TreeGridModel& grid = Grid();

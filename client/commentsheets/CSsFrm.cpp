@@ -4,6 +4,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "NewRecordReply.h"
 #include "SVLUS.h"
 #include "SVStatusPanel.h"
 #include "SVTKWProfiles.h"
@@ -489,12 +490,13 @@ void TCSsFrm::OpenWaitingSheet()
 void TCSsFrm::SheetCreated(const QString& ResponseText)
 {
     const QStringList fields = ReadCommaText(ResponseText);
-    bool numeric = false;
-    const qint64 id = fields.value(0).trimmed().toLongLong(&numeric);
-    if (numeric)
-        FTV->grid()->addRow({}, id, {QStringLiteral("0"), fields.value(1)});
-    else
-        qCWarning(lcCommentSheets) << "The new comment sheet's ID does not read:" << fields.value(0);
+    const std::optional<qint64> id = NewRecordID(fields.value(0));
+    // The sheet's page stays with what the user typed.
+    if (!id) {
+        ShowNoNewRecord(this, TP->ID);
+        return;
+    }
+    FTV->grid()->addRow({}, *id, {QStringLiteral("0"), fields.value(1)});
     CancelBtnClick();
 }
 

@@ -1,5 +1,6 @@
 #include "SVMDTRecsUI.h"
 
+#include "NewRecordReply.h"
 #include "SVMDTCI.h"
 #include "MDTSavedSearchesFrm.h"
 #include "ResultsTree.h"
@@ -469,15 +470,18 @@ QModelIndex TSVMDTRecsUIFrm::RowOfID(const QString& ID) const
     return {};
 }
 
-void TSVMDTRecsUIFrm::MDTRecordChanged(const QString& ResponseText, const QStringList&, int, TSVAction Action)
+void TSVMDTRecsUIFrm::MDTRecordChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
 {
     if (Action != TSVAction::ActionCreate && Action != TSVAction::ActionModify)
         return;
     const QStringList lines = ReadCommaText(ResponseText);
     const QStringList fields = ReadCommaText(lines.value(1));
     const QString id = fields.value(0);
-    if (id.isEmpty())
+    if (id.isEmpty()) {
+        if (Action == TSVAction::ActionCreate)
+            ShowNoNewRecord(this, ID);
         return;
+    }
     ApplyColumnConfig(lines.value(0));
     TreeGridModel* grid = FTV->grid();
     QModelIndex row = RowOfID(id);

@@ -3,6 +3,7 @@
 #include "ClassificationFrm.h"
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "NewRecordReply.h"
 #include "SVDT.h"
 #include "SVDTsUI.h"
 #include "SVExportCSV.h"
@@ -428,12 +429,17 @@ QModelIndex TSVDTsCommands::AddRow(const QString& ParentID, const TSVDTRowKey& K
 void TSVDTsCommands::RecordChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
 {
     const QStringList fields = ReadCommaText(QString(ResponseText).replace(QStringLiteral("''"), QStringLiteral("'")));
+    const std::optional<qint64> created = NewRecordID(fields.value(1));
+    if (Action == TSVAction::ActionCreate && !created) {
+        ShowNoNewRecord(&form_, ID);
+        return;
+    }
     TreeGridModel* grid = form_.FTV->grid();
     std::optional<TSVDTRowKey> changed;
     grid->beginBatch();
     switch (Action) {
     case TSVAction::ActionCreate: {
-        const TSVDTRowKey key{TSVDTRowKind::DocumentType, fields.value(1).toLongLong()};
+        const TSVDTRowKey key{TSVDTRowKind::DocumentType, *created};
         if (AddRow(fields.value(0), key, {QStringLiteral("0"), fields.value(2)}).isValid())
             changed = key;
         break;
@@ -459,18 +465,16 @@ void TSVDTsCommands::RecordChanged(const QString& ResponseText, const QStringLis
         form_.FTV->setCurrentIndex(FindDTRow(*grid, *changed));
 }
 
-bool TSVDTsCommands::Replied(TKWMethod Method, const QString& ResponseText)
+bool TSVDTsCommands::Replied(TKWMethod Method, const QString& ResponseText, int ID)
 {
     const QStringList fields = ReadCommaText(ResponseText);
     TreeGridModel* grid = form_.FTV->grid();
     switch (Method) {
     case TKWMethod::MethodCreateClassification:
-        AddRow(fields.value(0), {TSVDTRowKind::Classification, fields.value(1).toLongLong()},
-               {QStringLiteral("0"), fields.value(2)});
+        Created(fields, TSVDTRowKind::Classification, ID);
         return true;
     case TKWMethod::MethodCopyDT:
-        AddRow(fields.value(0), {TSVDTRowKind::DocumentType, fields.value(1).toLongLong()},
-               {QStringLiteral("0"), fields.value(2)});
+        Created(fields, TSVDTRowKind::DocumentType, ID);
         return true;
     case TKWMethod::MethodModifyClassification:
         ClassificationModified(fields);
@@ -497,6 +501,16 @@ bool TSVDTsCommands::Replied(TKWMethod Method, const QString& ResponseText)
     default:
         return false;
     }
+}
+
+void TSVDTsCommands::Created(const QStringList& Fields, TSVDTRowKind Kind, int ID)
+{
+    const std::optional<qint64> created = NewRecordID(Fields.value(1));
+    if (!created) {
+        ShowNoNewRecord(&form_, ID);
+        return;
+    }
+    AddRow(Fields.value(0), {Kind, *created}, {QStringLiteral("0"), Fields.value(2)});
 }
 
 void TSVDTsCommands::ClassificationModified(const QStringList& Fields)

@@ -53,7 +53,7 @@ public:
     // The completions of the record windows the commands open.
     void RecordChanged(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
     // The window's reply to one of the commands' requests; false for a method that is none of theirs.
-    bool Replied(TKWMethod Method, const QString& ResponseText);
+    bool Replied(TKWMethod Method, const QString& ResponseText, int ID);
 
     // Any row but a placeholder; the drop decides what may move where.
     void BeginDrag(const QModelIndex& Row);
@@ -98,6 +98,8 @@ private:
                       const QString& Header, const QString& Value);
 
     QModelIndex AddRow(const QString& ParentID, const TSVDTRowKey& Key, const QStringList& Cells);
+    // A created or copied row from its reply: parent ID, ID, name.
+    void Created(const QStringList& Fields, TSVDTRowKind Kind, int ID);
     void Moved(const QStringList& Fields, TSVDTRowKind Kind);
     void ClassificationModified(const QStringList& Fields);
     void WriteExport(const QString& ResponseText);

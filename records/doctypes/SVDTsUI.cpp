@@ -223,7 +223,7 @@ void TSVDTsUIFrm::TPComplete(const QString& ResponseText, const QStringList& Res
         FillFlat(ReadListReply(ResponseText));
     else if (method == TKWMethod::MethodEnumDTsByClassification)
         FillGrouped(ReadListReply(ResponseText), ID);
-    else if (!Commands->Replied(method, ResponseText))
+    else if (!Commands->Replied(method, ResponseText, ID))
         qCWarning(lcDocumentTypes) << "The document types window does not handle the reply of method" << int(method);
     NotifyOwner(ResponseText, ResponseHeaders);
 }

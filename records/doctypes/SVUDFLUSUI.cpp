@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "NewRecordReply.h"
 #include "SVCC.h"
 #include "SVDTP.h"
 #include "SVGuests.h"
@@ -536,7 +537,7 @@ void TSVUDFLUSUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
         ImportFinished(fields);
         break;
     case TKWMethod::MethodCreateUDFLUSItem:
-        ItemCreated(fields);
+        ItemCreated(fields, ID);
         break;
     case TKWMethod::MethodModifyUDFLUSItem:
         ItemModified(fields);
@@ -549,7 +550,7 @@ void TSVUDFLUSUIFrm::TPComplete(const QString& ResponseText, const QStringList& 
         UncheckItemRows(fields);
         break;
     case TKWMethod::MethodCreateUDFLUSTab:
-        TabCreated(fields);
+        TabCreated(fields, ID);
         break;
     case TKWMethod::MethodModifyUDFLUSTab:
         TabRenamed(fields);
@@ -915,11 +916,16 @@ void TSVUDFLUSUIFrm::PUMDeleteLookupItemClick()
                      : QStringLiteral("Deleting Lookup Item ") + SingleQuoted(name) + QStringLiteral(" - Waiting on Reply..."));
 }
 
-void TSVUDFLUSUIFrm::ItemCreated(const QStringList& Fields)
+void TSVUDFLUSUIFrm::ItemCreated(const QStringList& Fields, int ID)
 {
+    const std::optional<qint64> item = NewRecordID(Fields.value(0));
+    if (!item) {
+        ShowNoNewRecord(this, ID);
+        return;
+    }
     TreeGridModel* grid = FTV->grid();
     grid->beginBatch();
-    grid->addRow({}, Fields.value(0).toLongLong(), {QStringLiteral("0"), Fields.value(1), Fields.value(2)});
+    grid->addRow({}, *item, {QStringLiteral("0"), Fields.value(1), Fields.value(2)});
     grid->endBatch();
 }
 
@@ -1068,10 +1074,10 @@ void TSVUDFLUSUIFrm::ImportFinished(const QStringList& IDs)
         qCWarning(lcLookupSets) << "the import reply names" << IDs.size() << "items for" << rows.size() << "rows";
     grid->clear();
     grid->beginBatch();
+    // A row whose ID the reply does not give keeps a tag of its own rather than being lost.
     for (qsizetype n = 0; n < rows.size(); ++n) {
-        if (n < IDs.size())
-            grid->addRow({}, IDs.at(n).toLongLong(), rows.at(n).cells);
-        else
+        const std::optional<qint64> id = NewRecordID(IDs.value(n));
+        if (!id || !grid->addRow({}, *id, rows.at(n).cells).isValid())
             grid->addRowWithNewTag({}, rows.at(n).cells);
     }
     grid->endBatch();
@@ -1324,11 +1330,16 @@ void TSVUDFLUSUIFrm::PCPUMCreateTabClick()
     Send(TKWMethod::MethodCreateUDFLUSTab, {idText_, name}, {}, QStringLiteral("Creating Tab - Waiting On Reply..."));
 }
 
-void TSVUDFLUSUIFrm::TabCreated(const QStringList& Fields)
+void TSVUDFLUSUIFrm::TabCreated(const QStringList& Fields, int ID)
 {
+    const std::optional<qint64> tab = NewRecordID(Fields.value(0));
+    if (!tab) {
+        ShowNoNewRecord(this, ID);
+        return;
+    }
     UnrestrictedRB->setChecked(true);
     AssocFTV->grid()->clear();
-    AddPage(Fields.value(0).toInt(), Fields.value(1), QStringLiteral("0"));
+    AddPage(int(*tab), Fields.value(1), QStringLiteral("0"));
     RebuildTabMenus();
     PC->setCurrentIndex(PC->count() - 1);
 }

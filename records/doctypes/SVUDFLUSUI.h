@@ -194,7 +194,7 @@ private:
     };
     std::optional<ItemInput> AskItem(const QString& Name, const QString& Alias);
     QString FocusedItemName() const;
-    void ItemCreated(const QStringList& Fields);
+    void ItemCreated(const QStringList& Fields, int ID);
     void ItemModified(const QStringList& Fields);
     void RemoveItemRows(const QStringList& IDs);
     void UncheckItemRows(const QStringList& IDs);
@@ -223,7 +223,7 @@ private:
     void TSShow(int Index);
     void HighlightDefaultPage();
     void PCMouseUp(const QPoint& Where);
-    void TabCreated(const QStringList& Fields);
+    void TabCreated(const QStringList& Fields, int ID);
     void TabRenamed(const QStringList& Fields);
     void TabDeleted();
     void DefaultTabSet(const QString& ResponseText);

@@ -1,6 +1,7 @@
 #include "SVMDTRWFs.h"
 
 #include "CommaText.h"
+#include "NewRecordReply.h"
 #include "SVCheckList.h"
 #include "SVDTs.h"
 #include "SVRecordFamily.h"
@@ -311,8 +312,10 @@ void TSVMDTRWFs::CopyClick()
 
 void TSVMDTRWFs::Created(const QStringList& Items)
 {
-    if (Items.isEmpty())
+    if (!NewRecordID(Items.value(0))) {
+        ShowNoNewRecord(Editor(), TP->ID);
         return;
+    }
     RWFsFTV->grid()->beginBatch();
     AddWorkflowRow(Items);
     RWFsFTV->grid()->endBatch();

@@ -1,6 +1,7 @@
 #include "SVMDTRavelbooks.h"
 
 #include "CommaText.h"
+#include "NewRecordReply.h"
 #include "SVCheckList.h"
 #include "SVMDT_Ravelbook.h"
 #include "SVSpinButton.h"
@@ -213,8 +214,10 @@ void TSVMDTRavelbooks::DeleteCatClick()
 
 void TSVMDTRavelbooks::CategoryCreated(const QStringList& Items)
 {
-    if (Items.isEmpty())
+    if (!NewRecordID(Items.value(0))) {
+        ShowNoNewRecord(Editor(), TP->ID);
         return;
+    }
     CatFTV->grid()->beginBatch();
     CatFTV->grid()->addRow({}, Items.value(0).toLongLong(), {QStringLiteral("0"), Items.value(1)});
     CatFTV->grid()->endBatch();

@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "Dialogs.h"
+#include "NewRecordReply.h"
 #include "SVExportCSV.h"
 #include "SVGuest.h"
 #include "SVTKWProfiles.h"
@@ -260,10 +261,15 @@ void TSVGuestsUIFrm::DeleteGuestClick()
 void TSVGuestsUIFrm::GuestChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
 {
     const QStringList fields = ReadCommaText(ResponseText);
+    const std::optional<qint64> created = NewRecordID(fields.value(0));
+    if (Action == TSVAction::ActionCreate && !created) {
+        ShowNoNewRecord(this, ID);
+        return;
+    }
     TreeGridModel* grid = FTV->grid();
     switch (Action) {
     case TSVAction::ActionCreate:
-        grid->addRow({}, fields.value(0).toLongLong(),
+        grid->addRow({}, *created,
                      {QStringLiteral("0"), fields.value(1), fields.value(2), FlagToYesNo(fields.value(3)), QString()});
         break;
     case TSVAction::ActionModify:

@@ -76,7 +76,13 @@ void TSVPeople2Bulk::ConnectItems()
     connect(form_.PUMExportPeople, &QAction::triggered, this, &TSVPeople2Bulk::ExportPeopleClick);
 }
 
-std::optional<TSVPeopleTargets> TSVPeople2Bulk::LeafTargets() const
+// A unit is never a target, not even one with nothing under it: the settings are a person's.
+bool TSVPeople2Bulk::IsPerson(const QModelIndex& Row) const
+{
+    return form_.FTV->grid()->row(Row).imageIndex == kPeoplePersonKind;
+}
+
+std::optional<TSVPeopleTargets> TSVPeople2Bulk::PersonTargets() const
 {
     const TreeGridModel* grid = form_.FTV->grid();
     TSVPeopleTargets targets;
@@ -84,12 +90,11 @@ std::optional<TSVPeopleTargets> TSVPeople2Bulk::LeafTargets() const
         if (!grid->isChecked(row))
             continue;
         targets.Checked = true;
-        // A placeholder counts as a row under its unit: the unit's rows are only not loaded yet.
-        if (grid->rowCount(row) == 0)
+        if (IsPerson(row))
             targets.IDs.append(grid->tag(row));
     }
     if (!targets.Checked) {
-        if (const QModelIndex focused = form_.FocusedRow(); focused.isValid())
+        if (const QModelIndex focused = form_.FocusedRow(); focused.isValid() && IsPerson(focused))
             targets.IDs.append(grid->tag(focused));
     }
     if (targets.IDs.isEmpty()) {
@@ -106,7 +111,7 @@ std::optional<TSVPeopleTargets> TSVPeople2Bulk::CheckedPersons() const
     for (const QModelIndex& row : form_.FTV->shownRows()) {
         if (!grid->isChecked(row))
             continue;
-        if (grid->row(row).imageIndex != kPeoplePersonKind) {
+        if (!IsPerson(row)) {
             platform::Dialogs::tell(platform::DialogIcon::Critical,
                                     NotAPersonText(grid->cell(row, kPeopleNameColumn)), &form_);
             return std::nullopt;
@@ -149,7 +154,7 @@ void TSVPeople2Bulk::SendPicked(TKWMethod Method, const QString& MethodText, con
 
 void TSVPeople2Bulk::AssociationsClick(bool Add)
 {
-    const std::optional<TSVPeopleTargets> targets = LeafTargets();
+    const std::optional<TSVPeopleTargets> targets = PersonTargets();
     if (!targets)
         return;
     TSVPeople2 picker(nullptr);
@@ -169,7 +174,7 @@ void TSVPeople2Bulk::AssociationsClick(bool Add)
 
 void TSVPeople2Bulk::SecurityFlagsClick(bool Add)
 {
-    const std::optional<TSVPeopleTargets> targets = LeafTargets();
+    const std::optional<TSVPeopleTargets> targets = PersonTargets();
     if (!targets)
         return;
     TSVSCs picker(nullptr);
@@ -188,7 +193,7 @@ void TSVPeople2Bulk::SecurityFlagsClick(bool Add)
 // A Set for which nothing was picked asks the Clear question and clears.
 void TSVPeople2Bulk::HiddenClassificationsClick(bool Set)
 {
-    const std::optional<TSVPeopleTargets> targets = LeafTargets();
+    const std::optional<TSVPeopleTargets> targets = PersonTargets();
     if (!targets)
         return;
     QList<qint64> classifications;
@@ -217,7 +222,7 @@ void TSVPeople2Bulk::HiddenClassificationsClick(bool Set)
 
 void TSVPeople2Bulk::LayoutDynafolderingClick(int Operation)
 {
-    const std::optional<TSVPeopleTargets> targets = LeafTargets();
+    const std::optional<TSVPeopleTargets> targets = PersonTargets();
     if (!targets)
         return;
     static const QString kMany[] = {
@@ -279,16 +284,15 @@ void TSVPeople2Bulk::ExportPeopleClick()
 }
 
 // The record ID in field 0 is the server's own and stays out of the file. The file is replaced
-// only when it is written whole.
+// only when it is written whole; a reply without rows, empty or marked empty, leaves it as it was.
 void TSVPeople2Bulk::ExportReplied(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
 {
-    if (IsEmptyListReply(ResponseText)) {
+    const ListReply reply = ReadListReply(ResponseText);
+    if (reply.isEmpty()) {
         form_.ReportNoPeople(ID);
         return;
     }
-    // The export leaves out each row's ID.
     QList<QStringList> rows;
-    const ListReply reply = ReadListReply(ResponseText);
     rows.reserve(reply.size());
     for (const ListReplyRow& row : reply)
         rows.append(row.toStringList(1));

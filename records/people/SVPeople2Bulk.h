@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QModelIndex;
 class TSVPeople2UIFrm;
 
 // The rows a bulk command acts on, in row order.
@@ -25,10 +26,9 @@ class TSVPeople2Bulk : public QObject {
 public:
     explicit TSVPeople2Bulk(TSVPeople2UIFrm& Form);
 
-    // Every shown checked row without rows under it (persons, and units with nothing under them),
-    // or the focused row when none is checked. Checked rows that are all units with rows under them
-    // give no target: the user is told so and nothing is sent.
-    std::optional<TSVPeopleTargets> LeafTargets() const;
+    // Every shown checked person, or the focused row when none is checked and it is a person.
+    // Without one the user is told so and nothing is sent.
+    std::optional<TSVPeopleTargets> PersonTargets() const;
     // Every shown checked row, or the focused row when none is checked. A checked unit refuses the
     // command in a box.
     std::optional<TSVPeopleTargets> CheckedPersons() const;
@@ -47,6 +47,7 @@ public:
 
 private:
     void ConnectItems();
+    bool IsPerson(const QModelIndex& Row) const;
     void SendPicked(TKWMethod Method, const QString& MethodText, const QString& Doing,
                     const TSVPeopleTargets& Targets, const QList<qint64>& Picked);
     // "<n> Selected People" or "Person '<name>'".

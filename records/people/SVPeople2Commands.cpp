@@ -1,6 +1,7 @@
 #include "SVPeople2Commands.h"
 
 #include "CommaText.h"
+#include "NewRecordReply.h"
 #include "SVDepartment.h"
 #include "SVOrganization.h"
 #include "SVPeople2UI.h"
@@ -339,11 +340,16 @@ int TSVPeople2Commands::DeleteRecord(TSVRecord& Record, qint64 Tag)
 void TSVPeople2Commands::RecordChanged(const QString& ResponseText, const QStringList&, int ID, TSVAction Action)
 {
     const QStringList fields = ReadCommaText(ResponseText);
+    const std::optional<qint64> created = NewRecordID(fields.value(0));
+    if (Action == TSVAction::ActionCreate && !created) {
+        ShowNoNewRecord(&form_, ID);
+        return;
+    }
     TreeGridModel* grid = form_.FTV->grid();
     grid->beginBatch();
     switch (Action) {
     case TSVAction::ActionCreate:
-        RecordCreated(fields);
+        RecordCreated(*created, fields);
         break;
     case TSVAction::ActionModify:
         if (const QModelIndex row = grid->find(ID); row.isValid())
@@ -361,7 +367,7 @@ void TSVPeople2Commands::RecordChanged(const QString& ResponseText, const QStrin
 
 // Under a unit whose rows were never loaded the new row arrives with them; a unit that had no rows
 // gets a placeholder, so that it can be expanded and loaded.
-void TSVPeople2Commands::RecordCreated(const QStringList& Fields)
+void TSVPeople2Commands::RecordCreated(qint64 Created, const QStringList& Fields)
 {
     TreeGridModel* grid = form_.FTV->grid();
     const qint64 parentID = Fields.value(3).toLongLong();
@@ -371,7 +377,7 @@ void TSVPeople2Commands::RecordCreated(const QStringList& Fields)
         if (!grid->hasPlaceholder(parent))
             grid->addPlaceholder(parent);
     } else if (!parent.isValid() || !grid->hasPlaceholder(parent)) {
-        const QModelIndex row = grid->addRow(parent, Fields.value(0).toLongLong(),
+        const QModelIndex row = grid->addRow(parent, Created,
                                              {QStringLiteral("0"), PersonName(Fields.value(2), Fields.value(1))});
         if (row.isValid()) {
             grid->setImageIndex(row, Fields.value(4).toInt());
@@ -422,20 +428,21 @@ QModelIndex TSVPeople2Commands::AddPersonRow(const QModelIndex& Parent, qint64 T
 }
 
 // The copy shows where its unit's rows are shown; a collapsed unit brings it when next loaded.
-void TSVPeople2Commands::CopyReplied(const QString& ResponseText, const QStringList& ResponseHeaders, int)
+void TSVPeople2Commands::CopyReplied(const QString& ResponseText, const QStringList& ResponseHeaders, int ID)
 {
     const QStringList fields = ReadCommaText(ResponseText);
-    const qint64 copyID = fields.value(0).toLongLong();
-    if (copyID != 0) {
+    if (const std::optional<qint64> copyID = NewRecordID(fields.value(0))) {
         TreeGridModel* grid = form_.FTV->grid();
         const QModelIndex parent = grid->find(fields.value(3).toLongLong());
         const QString name = PersonName(fields.value(2), fields.value(1));
         grid->beginBatch();
         if (!parent.isValid())
-            AddPersonRow({}, copyID, name, QStringLiteral("0"));
+            AddPersonRow({}, *copyID, name, QStringLiteral("0"));
         else if (form_.FTV->isExpanded(parent))
-            AddPersonRow(parent, copyID, name, QStringLiteral("0"));
+            AddPersonRow(parent, *copyID, name, QStringLiteral("0"));
         grid->endBatch();
+    } else {
+        ShowNoNewRecord(&form_, ID);
     }
     form_.NotifyOwner(ResponseText, ResponseHeaders);
 }

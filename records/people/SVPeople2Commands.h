@@ -48,7 +48,7 @@ private:
     TSVRecord* NewRecordWindow(int Kind, const QString& Caption);
     void DeleteChecked(const QString& KindWord, int Checked);
     int DeleteRecord(TSVRecord& Record, qint64 Tag);
-    void RecordCreated(const QStringList& Fields);
+    void RecordCreated(qint64 Created, const QStringList& Fields);
     void RecordRemoved(qint64 ID);
 
     void CopyReplied(const QString& ResponseText, const QStringList& ResponseHeaders, int ID);

@@ -474,6 +474,22 @@ TEST_F(CommentSheetsTest, CreatingASheetNeedsADescriptionAndAddsTheNewRow)
     EXPECT_EQ(sheets->PC->currentWidget(), sheets->SearchTS);
 }
 
+// The edit page stays with the description typed.
+TEST_F(CommentSheetsTest, ACreateReplyThatNamesNoSheetAddsNoRowAndSaysSo)
+{
+    browse();
+    const QList<qint64> before = listed();
+    server.reply(TKWMethod::MethodCreateCS, FakeReply::ok(""));
+    sheets->PUMCreateCommentSheet->trigger();
+    sheets->DescriptionTxt->setText("Housing appeals");
+    sheets->CreateModifyBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_TRUE(dialogs.messageTexts().last().endsWith(":  The reply names no new record."));
+    EXPECT_EQ(listed(), before);
+    EXPECT_TRUE(sheets->EditPageShowing());
+    EXPECT_EQ(sheets->DescriptionTxt->text(), "Housing appeals");
+}
+
 TEST_F(CommentSheetsTest, ModifyingASheetSendsItsIDAndTheReplyRenamesTheRow)
 {
     browse();

@@ -570,6 +570,11 @@ TEST_F(MDTRecordsListTest, ACreatedRecordJoinsTheListAndAModifiedOneChangesItsRo
     list().MDTRecordChanged(WriteCommaText({config, WriteCommaText({"2000", "Nobody"})}), {}, 0, TSVAction::ActionModify);
     EXPECT_FALSE(grid().find(2000).isValid());
     EXPECT_EQ(grid().rowCount(), 8);
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    // A create whose reply names no record adds none and says so.
+    list().MDTRecordChanged(QString(), {}, 0, TSVAction::ActionCreate);
+    EXPECT_EQ(grid().rowCount(), 8);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"200 (0):  The reply names no new record."});
 }
 
 TEST_F(MDTRecordsListTest, TheEntryFormAddsACreatedStudentsRowAndThenChangesAModifiedOne)

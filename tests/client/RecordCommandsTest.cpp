@@ -179,6 +179,15 @@ TEST_P(CreateContainerTest, TheNewContainerGoesWhereItsParentShowsItsChildren)
 
 INSTANTIATE_TEST_SUITE_P(Placements, CreateContainerTest, ::testing::ValuesIn(kPlacements), PrintedCaseName());
 
+TEST_F(RecordCommandsTest, AContainerReplyThatNamesNoContainerAddsNoRowAndSaysSo)
+{
+    show("0", {{"5", "Box 5"}});
+    dialogs.enterText(QStringLiteral("Box 40"));
+    run("PUMCreateContainer", 65, FakeReply::ok(""));
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_TRUE(dialogs.messageTexts().value(0).endsWith(":  The reply names no new record."));
+}
+
 TEST_F(RecordCommandsTest, ABlankNameOrAnUnchangedOneSendsNothingAndARenameReachesTheRow)
 {
     show("0", {{"5", "Box 5"}});

@@ -602,6 +602,23 @@ TEST_F(DocumentTypeTreeTest, ExportingWritesTheReplyAsCSVWithoutTheIDs)
     EXPECT_EQ(list->Form()->Commands->ExportFilename, path);
 }
 
+// A copy or a new classification whose reply names no new row adds none and says so.
+TEST_F(DocumentTypeTreeTest, AReplyThatNamesNoNewRowAddsNothing)
+{
+    Load();
+    const QStringList before = namesUnder({});
+    server.replyOnce(TKWMethod::MethodCopyDT, FakeReply::ok(""));
+    AwaitReply([&] { Choose(documentType(kMemo), "PUMCopyDocumentType"); });
+    server.replyOnce(TKWMethod::MethodCreateClassification, FakeReply::ok("0,,Graduate"));
+    QList<DialogSeen> seen;
+    AnswerClassificationDialogs({u"Graduate"_s}, &seen);
+    AwaitReply([&] { Choose(documentType(kMemo), "PUMClassificationsCreate"); });
+    EXPECT_EQ(namesUnder({}), before);
+    ASSERT_EQ(dialogs.messageTexts().size(), 2);
+    for (const QString& text : dialogs.messageTexts())
+        EXPECT_TRUE(text.endsWith(u":  The reply names no new record."_s)) << text.toStdString();
+}
+
 // The database's unavailability is the main window's to tell; other failures get the box.
 TEST_F(DocumentTypeTreeTest, AFailureLeavesTheTreeAndOnlyAnUnavailableDatabaseShowsNoBox)
 {

@@ -345,6 +345,21 @@ TEST_F(GuestsTest, CreatingFromTheListShowsThePagesAtOnceAndAddsARowWithoutLastL
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
 }
 
+TEST_F(GuestsTest, ACreateReplyThatNamesNoGuestAddsNoRowAndSaysSo)
+{
+    OpenList();
+    const int rows = grid().rowCount();
+    QTest::keyClick(list->Items(), Qt::Key_N, Qt::ControlModifier);
+    TSVGuestUIFrm* window = GuestWindow();
+    ASSERT_NE(window, nullptr);
+    FillGuest(*window, "Jane Roe", "Client A", "jane@roe.example", "Secret12", "Secret12");
+    server.reply(TKWMethod::MethodCreateGuest, FakeReply::ok(""));
+    window->OKBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_TRUE(dialogs.messageTexts().last().endsWith(":  The reply names no new record."));
+    EXPECT_EQ(grid().rowCount(), rows);
+}
+
 struct OKCase {
     const char* what;
     const char* name;

@@ -279,6 +279,83 @@ TEST_F(LookupSetsTest, ItemCommandsOfAnExistingSetAreRequests)
     EXPECT_TRUE(items().find(92).isValid());
 }
 
+const QString kPlainSet = SetReply({"0", "0", "0", "", "", "Colour", "", "0", "", "", "", "", "0", "0"}, {{"81", "Red", ""}});
+
+struct NoItemCase {
+    const char* name;
+    const char* reply;
+};
+
+void PrintTo(const NoItemCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const NoItemCase kNoItemReplies[] = {
+    {"EmptyBody", ""},
+    {"NoID", ",Green,G"},
+    {"IDThatIsNoNumber", "Green,G"},
+    {"IDZero", "0,Green,G"},
+};
+
+class LookupItemReplyTest : public LookupSetsTest, public ::testing::WithParamInterface<NoItemCase> {};
+
+// Two items in a row: neither adds a row, and each says why.
+TEST_P(LookupItemReplyTest, AReplyThatNamesNoItemAddsNoRowAndSaysSo)
+{
+    Open(kPlainSet);
+    TSVUDFLUSUIFrm& e = editor();
+    server.reply(TKWMethod::MethodCreateUDFLUSItem, FakeReply::ok(GetParam().reply));
+    for (int created = 1; created <= 2; ++created) {
+        WhenItemDialog([](TSVUDFLUSItemUIFrm& dialog) {
+            QTest::keyClicks(dialog.NameTxt, u"Green"_s);
+            dialog.OKBtn->click();
+        });
+        e.PUMCreateLookupItemClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() == created; }, kWait));
+    }
+    EXPECT_EQ(server.requestsFor(TKWMethod::MethodCreateUDFLUSItem).size(), 2);
+    EXPECT_EQ(ItemNames(), QStringList({"Red"}));
+    for (const QString& text : dialogs.messageTexts())
+        EXPECT_TRUE(text.startsWith(u"200 ("_s) && text.endsWith(u"):  The reply names no new record."_s)) << text.toStdString();
+    EXPECT_TRUE(e.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, LookupItemReplyTest, ::testing::ValuesIn(kNoItemReplies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LookupSetsTest, ATabReplyThatNamesNoTabAddsNoPage)
+{
+    Open(kPlainSet);
+    TSVUDFLUSUIFrm& e = editor();
+    server.reply(TKWMethod::MethodCreateUDFLUSTab, FakeReply::ok(""));
+    dialogs.enterText(u"Archive"_s);
+    e.PCPUMCreateTabClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messageTexts().isEmpty(); }, kWait));
+    EXPECT_TRUE(dialogs.messageTexts().last().endsWith(u"The reply names no new record."_s));
+    EXPECT_EQ(e.PC->count(), 1);
+    EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetUDFLUSByTab).isEmpty());
+}
+
+// A refused item is mended by another name: the editor keeps the set's unsaved settings.
+TEST_F(LookupSetsTest, ARefusedItemKeepsTheEditorOpenWithWhatWasTyped)
+{
+    Open(kPlainSet);
+    TSVUDFLUSUIFrm& e = editor();
+    e.NameTxt->setText(u"Colours"_s);
+    server.reply(TKWMethod::MethodCreateUDFLUSItem, FakeReply::status("HTTP/1.1 499 Item Exists"));
+    WhenItemDialog([](TSVUDFLUSItemUIFrm& dialog) {
+        QTest::keyClicks(dialog.NameTxt, u"Green"_s);
+        dialog.OKBtn->click();
+    });
+    e.PUMCreateLookupItemClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, kWait));
+    EXPECT_TRUE(dialogs.messageTexts().value(0).contains(u"Item Exists"_s));
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(e.NameTxt->text(), u"Colours"_s);
+    EXPECT_EQ(ItemNames(), QStringList({"Red"}));
+}
+
 struct ImportCase {
     const char* name;
     QByteArray file;

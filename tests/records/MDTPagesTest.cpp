@@ -324,6 +324,34 @@ TEST_F(MDTPagesTest, TheFirstCategoryIsOfferedInTheWindowButNotListedOnTheTab)
     EXPECT_EQ(ravelbooks->RavelbookFTV->grid()->rowCount(), 3);
 }
 
+// An empty reply, or one without the new ID, adds no workflow and no category, and says so.
+TEST_F(MDTPagesTest, ACreateReplyThatNamesNoNewRowAddsNothing)
+{
+    ShowWorkflowTab(kWorkflows);
+    const QStringList workflows = Column(rwfs->RWFsFTV, 1);
+    for (const QString& reply : {u""_s, u",Alumni"_s}) {
+        server.reply(TKWMethod::MethodCreateRWF, FakeReply::ok(reply));
+        dialogs.enterText(u"Alumni"_s);
+        Sent(TKWMethod::MethodCreateRWF, [this] { rwfs->CreateClick(); });
+    }
+    EXPECT_EQ(Column(rwfs->RWFsFTV, 1), workflows);
+
+    LoadDefinition();
+    const QStringList categories = Column(ravelbooks->CatFTV, 1);
+    server.reply(TKWMethod::MethodCreateRavelbookCat, FakeReply::ok(u"Alumni"_s));
+    dialogs.enterText(u"Alumni"_s);
+    Sent(TKWMethod::MethodCreateRavelbookCat, [this] { ravelbooks->CreateCatClick(); });
+    EXPECT_EQ(Column(ravelbooks->CatFTV, 1), categories);
+    EXPECT_EQ(RavelbookFrm()->CatNames, QStringList({"(None)", "Admissions", "Finance"}));
+
+    QStringList told;
+    for (const QString& text : dialogs.messageTexts()) {
+        if (text.endsWith(u":  The reply names no new record."_s))
+            told << text;
+    }
+    EXPECT_EQ(told.size(), 3);
+}
+
 TEST_F(MDTPagesTest, CategoryRepliesKeepTheWindowsListsAndTheRavelbooksNamedInRVIDsInStep)
 {
     LoadDefinition();

@@ -355,6 +355,23 @@ TEST_F(PeopleTreeCommandsTest, CopyPersonAddsTheCopyBesideTheOriginal)
     EXPECT_EQ(state(10), 2);
 }
 
+// An empty reply, or one whose ID is no ID, adds no row and says so: for a created record and a copy.
+TEST_F(PeopleTreeCommandsTest, AReplyThatNamesNoNewRecordAddsNothingAndSaysSo)
+{
+    server.reply(TKWMethod::MethodCopyPerson, FakeReply::ok(u",Doe,Jane,-1"_s));
+    Load();
+    const QList<qint64> before = childTags(0);
+    for (const QString& reply : {u""_s, u"0,Doe,John,0,0"_s, u"x,Doe,John,0,0"_s})
+        commands().RecordChanged(reply, {}, 0, TSVAction::ActionCreate);
+    Focus(30);
+    commands().PreparePopup(row(30));
+    const int loaded = completions;
+    form().PUMCopyPerson->trigger();
+    AwaitCompletions(loaded + 1);
+    EXPECT_EQ(childTags(0), before);
+    EXPECT_EQ(dialogs.messageTexts(), QStringList(4, u"200 (0):  The reply names no new record."_s));
+}
+
 struct DropCase {
     const char* name;
     qint64 onto;  // 0: empty space
@@ -508,14 +525,16 @@ const TargetCase kTargets[] = {
     {"CheckedRowsOutweighTheFocusedOne", {}, {31, 30}, 20, {"30", "31"}},
     {"AUnitWithRowsNotLoadedIsLeftOut", {}, {10, 30}, 30, {"30"}},
     {"AUnitWithLoadedRowsIsLeftOut", {10}, {10, 12}, 30, {"12"}},
-    {"AUnitWithNothingUnderItIsSent", {}, {20}, 30, {"20"}},
+    {"AUnitWithNothingUnderItIsNoPerson", {}, {20}, 30, {}},
+    {"AnEmptyUnitBesideAPersonIsLeftOut", {}, {20, 31}, 30, {"31"}},
+    {"AFocusedUnitIsNoPerson", {}, {}, 20, {}},
     {"OnlyUnitsWithRowsSendNothing", {}, {10, 40}, 30, {}},
 };
 
 class PeopleTreeTargetTest : public PeopleTreeCommandsTest, public ::testing::WithParamInterface<TargetCase> {};
 
 // Layout dynafoldering sends the targets one per parameter with a header line of its own.
-TEST_P(PeopleTreeTargetTest, LeafRowsAreTheTargetsOfTheBulkSettings)
+TEST_P(PeopleTreeTargetTest, PersonsAreTheTargetsOfTheBulkSettings)
 {
     const TargetCase& c = GetParam();
     server.reply(TKWMethod::MethodModifyPerson_LO_DF, FakeReply::ok());
@@ -596,6 +615,27 @@ TEST_F(PeopleTreeCommandsTest, ClonesGoToCheckedPersonsOnlyAndSaySoWhenDone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.calls().size() == 2; }, kWait));
     EXPECT_EQ(dialogs.messageTexts().last(), u"Search Options successfully cloned"_s);
 }
+
+class PeopleExportWithoutRowsTest : public PeopleTreeCommandsTest, public ::testing::WithParamInterface<const char*> {};
+
+// The file the user chose keeps what it held: no empty export is called a success.
+TEST_P(PeopleExportWithoutRowsTest, WritesNoFileAndSaysThereAreNoPeople)
+{
+    server.reply(TKWMethod::MethodExportPeople, FakeReply::ok(GetParam()));
+    Load();
+    const QString path = filePath(u"people.csv"_s);
+    writeFile(u"people.csv"_s, "the last export");
+    dialogs.choosePaths({path});
+    form().PUMExportPeople->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.calls().size() == 2; }, kWait));
+    EXPECT_EQ(dialogs.messageTexts().last(),
+              u"There are no People available for the requested organizational unit in the currently filtered "
+              u"resultset."_s);
+    EXPECT_EQ(readFile(path), QByteArray("the last export"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, PeopleExportWithoutRowsTest, ::testing::Values("", "\x01"),
+                         [](const auto& info) { return std::string(*info.param ? "EmptyListMark" : "EmptyBody"); });
 
 TEST_F(PeopleTreeCommandsTest, ExportWritesEveryFieldButTheIDQuotedAndOffersTheNameAgain)
 {

@@ -259,6 +259,27 @@ TEST_P(RecordFamiliesTest, CreateSendsTheTypedFieldsAndAddsTheFocusedRow)
     EXPECT_FALSE(record->isVisible());
 }
 
+// An empty reply, or one whose ID is none, adds no row and says so; the list stays as it was.
+TEST_P(RecordFamiliesTest, ACreateReplyThatNamesNoRecordAddsNoRow)
+{
+    OpenList();
+    const QList<qint64> before = Tags();
+    const QStringList replies{"", ",Name", "Name,1", "0,Name"};
+    for (const QString& reply : replies) {
+        server.reply(family().MethodCreate, FakeReply::ok(reply));
+        const qsizetype shown = dialogs.messageTexts().size();
+        QTest::keyClick(list->Items(), Qt::Key_N, Qt::ControlModifier);
+        TSVRecordUIFrm* record = RecordWindow();
+        ASSERT_NE(record, nullptr);
+        Type(*record, GetParam().entered);
+        record->OKBtn->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > shown; }, kWait)) << reply.toStdString();
+        EXPECT_TRUE(dialogs.messageTexts().last().endsWith(":  The reply names no new record.")) << reply.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RecordWindow() == nullptr; }, kWait));
+    }
+    EXPECT_EQ(Tags(), before);
+}
+
 TEST_P(RecordFamiliesTest, ModifyFetchesTheRecordSendsIDThenFieldsAndUpdatesTheRow)
 {
     OpenList();
