@@ -182,7 +182,7 @@ TEST_F(PostrelPublishingTest, MailsTheMailProgramCannotTakeAreShownInOneBoxToCop
     CurrentProfile.Hosted = true;
     dms.reply(M::MethodP2Postrel,
               FakeReply::ok(WriteCommaText({"Your documents: http://postrel/x", "bob@example.org", "Password: 1234"})));
-    check({1000});
+    window->FTV->setCurrentIndex(grid().find(1000));
 
     publish({true, {}, true});
 
