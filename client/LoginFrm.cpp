@@ -338,9 +338,26 @@ void TLoginFrm::FormShow()
     ResetProgress();
     Window.LoginOwner()->setEnabled(false);
     WindowsLoginLbl->setVisible(ClientConfig.Active && ClientConfig.AuthMode == 1);
-    if (Profiles.Count == 0 && !ClientConfig.Active)
-        ManageProfilesBtnClick();
+    if (Profiles.Count == 0 && !ClientConfig.Active) {
+        // A modal window run inside the show event runs before the window system shows this one,
+        // which then keeps the platform's first size (640 x 480 on X11): it opens once this is up.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible())
+                    return;
+                ManageProfilesBtnClick();
+                LogInAsShown();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     FillProfiles();
+    LogInAsShown();
+}
+
+void TLoginFrm::LogInAsShown()
+{
     const bool autoLogin = Window.LoginPreferences().AutoLogin && !NoAutoLogin;
     if (autoLogin && !ClientConfig.Active) {
         PwdTxt->setText(CachedLoginPassword().secret);

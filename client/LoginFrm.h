@@ -121,6 +121,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // What the shown dialog does once its profiles are listed: a login by itself where asked.
+    void LogInAsShown();
     void ResetProgress();
     void AddCommandLineProfile();
     void ShowPreset();

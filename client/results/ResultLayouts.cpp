@@ -393,6 +393,10 @@ void TResultLayouts::ReloadLayout()
 
 void TResultLayouts::SendGetLayout()
 {
+    // "[None]" after a layout was loaded leaves the reload pending: without a layout there are no
+    // columns to ask for, and the server knows no layout 0.
+    if (CurrentLayoutID == 0)
+        return;
     const TResultLayout* current = Find(CurrentLayoutID);
     const QString caption = current ? current->Caption() : QString();
     SendOnTP(TKWMethod::MethodGetLayout, QStringLiteral("Get Layout"),

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSslCertificate>
+#include <QWindow>
+
+#include <optional>
 
 using namespace logintest;
 using platform::RegistryRoot;
@@ -274,6 +277,23 @@ TEST_F(LoginFrmTest, TheProfileBoxIsWideEnoughForTheLongestProfile)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString longest = ProfileListText(Profiles.Items[1]);
     EXPECT_GT(login->ProfileCB->width(), login->ProfileCB->fontMetrics().horizontalAdvance(longest));
+}
+
+// A first start, with no profile: the profiles window opens over the login window once the window
+// system shows it; opened before, it left the login window at the platform's first size.
+TEST_F(LoginFrmTest, WithoutProfilesTheProfilesWindowOpensOverTheShownLoginWindow)
+{
+    CreateLogin();
+    std::optional<bool> loginShown;
+    WhenReady([] { return VisibleWindow(QStringLiteral("ManageProfilesFrm")) != nullptr; },
+              [&] {
+                  loginShown = login->windowHandle() && login->windowHandle()->isVisible();
+                  VisibleWindow<QDialog>(QStringLiteral("ManageProfilesFrm"))->reject();
+              });
+    login->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginShown.has_value(); }, kWait));
+    EXPECT_TRUE(*loginShown);
+    EXPECT_TRUE(login->isVisible());
 }
 
 // Nothing empty stands above the fields: the profile row is the dialog's first.

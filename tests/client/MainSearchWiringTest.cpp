@@ -91,6 +91,7 @@ TEST_F(MainSearchWiringTest, TheResultCountStaysThroughTheRequestsThatFollowTheS
     server.reply(104, FakeReply::ok(WriteCommaText({"0", "", "Memo", "0.532"})));
     server.reply(TKWMethod::MethodGetLayout, FakeReply::ok(QString()));
     TMainFrm& main = windowOnServer();
+    main.Features().Layouts().CurrentLayoutID = 11;
     main.Features().Layouts().LayoutReloadPending = true;
     int ended = 0;
     const auto complete = main.TP->OnComplete;

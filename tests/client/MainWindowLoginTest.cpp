@@ -21,6 +21,7 @@
 #include "LogCatcher.h"
 #include "SecondProcess.h"
 #include "OpenRecorder.h"
+#include "RequestsSettled.h"
 #include "ModalWindows.h"
 #include "TreeGrid.h"
 #include "TreeGridView.h"
@@ -234,6 +235,33 @@ TEST_F(MainWindowLoginTest, TheSampleAdministratorOpensThePeopleChartAndTheSecur
                    [&](QWidget&, TreeGridView& grid) { people = grid.grid()->rowCount(); });
     main.OpenerItems.PeopleChart1->trigger();
     EXPECT_EQ(people, 3);
+}
+
+// "Source Documents of N Selected Records" in the students' window, as the first search of a
+// session: the main window searches those students' documents and asks only for layouts the
+// sample has, for the everyday user and for the administrator alike.
+TEST_F(MainWindowLoginTest, TheStudentsSourceDocumentsAskOnlyForLayoutsTheServerHas)
+{
+    for (const char* user : {"ann", "admin"}) {
+        SCOPED_TRACE(user);
+        FakeServerProgram server;
+        ASSERT_GT(server.port(), 0);
+        saveProfile(server.port(), QStringLiteral("Records"), QLatin1String(user));
+        TMainFrm& main = showAndLogIn();
+        ASSERT_TRUE(waitForSession());
+        ASSERT_TRUE(RequestsSettled());
+        const qsizetype boxes = dialogs.messageTexts().size();
+
+        platform::WindowMessage message;
+        message.message = WM_SV_SOURCE_DOCS;
+        message.values.insert(QStringLiteral("SourceDocsMDTID"), QStringLiteral("1001,1003"));
+        main.Messages.Dispatch(message);
+        ASSERT_TRUE(RequestsSettled());
+        EXPECT_EQ(dialogs.messageTexts().mid(boxes).join(u'\n').toStdString(), "");
+        EXPECT_EQ(main.SearchTP->LayoutID, main.TP->LayoutID);
+        window.reset();
+        CurrentProfile = {};
+    }
 }
 
 TEST_F(MainWindowLoginTest, ASystemAdministrationLoginOffersTheSystemCommandsOnly)
