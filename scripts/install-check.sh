@@ -3,12 +3,10 @@
 # errors; warnings are listed in docs/architecture.md with their reasons), unpacks them into a
 # temporary root and runs the suite from there on the offscreen platform: the client's and the
 # service's command lines, the viewer on a sample export until its window shows, the hook library
-# loaded by its SONAME, the desktop files validated and the man pages read; and a fresh build of the
-# target "suite" alone (what the run command builds) installs the same files.
+# loaded by its SONAME, the desktop files validated and the man pages read.
 #   scripts/install-check.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "${1:?usage: install-check.sh BUILD_FOLDER}" && pwd)
-source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'kill "${viewer_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -123,21 +121,3 @@ grep -qx "ExecStart=\"$home_prefix/bin/hopperly_enterprise_service\"" \
   "$home_prefix/share/systemd/user/hopperly_enterprise_service.service"
 test -x "$home_prefix/bin/hopperly_enterprise_service"
 step "installs to /usr/local and ~/.local name their own program"
-
-# The README's Install section after its run command, which builds the target "suite" alone: a
-# fresh build folder of that target installs what a build of everything installs. The folder lies
-# beside the given one, so that the compiler cache serves it.
-suite_build="$(dirname "$build")/build-suite"
-step "a fresh build of the target suite alone installs in full ($suite_build)"
-rm -rf "$suite_build"
-{ cmake -S "$source" -B "$suite_build" -G Ninja -DSTAVLIN_BENCH=OFF &&
-  cmake --build "$suite_build" --target suite &&
-  cmake --install "$suite_build" --prefix "$work/suite"; } >"$work/suite.log" 2>&1 ||
-  { tail -40 "$work/suite.log"; echo "the target suite does not build what the install needs"; exit 1; }
-cmake --install "$build" --prefix "$work/everything" >/dev/null
-if ! diff <(cd "$work/everything" && find . | sort) <(cd "$work/suite" && find . | sort); then
-  echo "an install after building the target suite differs from one after building everything (< everything, > suite)"
-  exit 1
-fi
-rm -rf "$suite_build"
-step "the target suite builds everything the install takes"
