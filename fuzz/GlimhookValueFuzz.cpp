@@ -1,8 +1,9 @@
 // The value another program's edit field (through the hook) or the clipboard hands the lookup,
 // read by the format of the chosen query's field. The first byte picks the format (-1 to 6, the
 // known ones and beyond); the rest is the field's ID, a line end, then the value as UTF-8.
-// Checked on every input: a refused value appends nothing, an accepted one exactly the field
-// block (ID, format, value, each ended by CR LF) with no line break inside the value.
+// Checked on every input: a refused value appends nothing and comes with its reason, an accepted
+// one exactly the field block (ID, format, value, each ended by CR LF) with no line break inside
+// the value.
 
 #include "FuzzSupport.h"
 
@@ -59,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString value = lineEnd < 0 ? QString() : text.mid(lineEnd + 1);
 
     QStringList list{QStringLiteral("slot")};
-    const bool parsed = Lookup().ParseGlimhookValue(list, fieldID, value, format);
-    if (!parsed && list.size() != 1)
+    QString refusal;
+    const bool parsed = Lookup().ParseGlimhookValue(list, fieldID, value, format, &refusal);
+    // A refused value is always told why: the lookup shows the reason instead of doing nothing.
+    if (!parsed && (list.size() != 1 || refusal.isEmpty()))
         __builtin_trap();
     if (parsed) {
         const QString prefix = fieldID + QStringLiteral("\r\n") + QString::number(format) + QStringLiteral("\r\n");
