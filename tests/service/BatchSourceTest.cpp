@@ -102,16 +102,9 @@ TEST_F(BatchSourceTest, AStoppedBatchFileGoesOnAtItsNextLineAfterTheRestart)
         return reached->exchange(true) ? reply : reply.heldUntil(answer);
     });
     LogIn();
-    QTimer stopper;
-    QObject::connect(&stopper, &QTimer::timeout, window.get(), [this, answer, reached] {
-        if (*reached) {
-            window->RequestStop();
-            answer.open();
-        }
-    });
-    stopper.start(10);
+    const std::unique_ptr<QTimer> stopper = StopWhenReached(reached, answer);
     EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
-    stopper.stop();
+    stopper->stop();
     EXPECT_TRUE(QFileInfo::exists(batch));
     EXPECT_TRUE(QDir(errorFolder).isEmpty());
     EXPECT_EQ(OutcomeOf(QStringLiteral("orders.csv")),

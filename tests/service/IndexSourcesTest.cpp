@@ -203,17 +203,10 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineUnlessItChanged)
             return FakeReply::ok("1").heldUntil(answer);
         });
         LogIn();
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, window.get(), [this, answer, reached] {
-            if (*reached) {
-                window->RequestStop();
-                answer.open();
-            }
-        });
-        stopper.start(10);
+        const std::unique_ptr<QTimer> stopper = StopWhenReached(reached, answer);
         loginRequests = server.requests().size();
         Pass();
-        stopper.stop();
+        stopper->stop();
         ASSERT_EQ(PassRequests(338).size(), 2);
         EXPECT_EQ(Contents(index), lines);
         EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -133,4 +134,17 @@ QList<int> ServiceTest::Methods() const
     for (const FakeRequest& request : server.requests())
         methods.append(request.method);
     return methods;
+}
+
+std::unique_ptr<QTimer> ServiceTest::StopWhenReached(std::shared_ptr<const std::atomic<bool>> Reached, FakeGate Answer)
+{
+    auto watcher = std::make_unique<QTimer>();
+    QObject::connect(watcher.get(), &QTimer::timeout, window.get(), [this, Reached, Answer] {
+        if (*Reached) {
+            window->RequestStop();
+            Answer.open();
+        }
+    });
+    watcher->start(10);
+    return watcher;
 }

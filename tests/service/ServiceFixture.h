@@ -9,9 +9,11 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
+class QTimer;
 class QTreeWidget;
 
 // The texts of a flat list's entries, in order.
@@ -53,6 +55,9 @@ protected:
     void Pass() { window->IntervalTimerTimer(); }
     // Stops the service as systemd would: the window is destroyed and saves its settings.
     void Stop() { window.reset(); }
+    // Asks the window to stop once Reached says the server holds the request, then lets Answer
+    // go: the stop comes while a request waits for its answer. It watches while the timer lives.
+    std::unique_ptr<QTimer> StopWhenReached(std::shared_ptr<const std::atomic<bool>> Reached, FakeGate Answer);
     QList<int> Methods() const;
     // What the list under the tabs says became of the file of that name, newest first; "" when
     // it is not listed.
