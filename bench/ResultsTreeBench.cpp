@@ -267,10 +267,8 @@ public:
         view = new QTreeView(&window);
         view->setUniformRowHeights(true);
         view->resize(1000, 700);
-        if (!StandardItems) {
-            view->setRootIsDecorated(false);
+        if (!StandardItems)
             view->setItemDelegate(new DrawnAsTree(view));
-        }
         window.show();
         QApplication::processEvents();
     }
