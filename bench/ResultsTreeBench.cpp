@@ -321,6 +321,24 @@ double ReadAsListReply(const QByteArray& Bytes, bool Cold)
     return bench::SecondsOf([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
 }
 
+// The least model and the old reference show the same text in every cell, or their times would
+// not be of the same job.
+void CheckReferencesAgree()
+{
+    ListReply items = ReadListReply(platform::FromAnsi(bench::SearchReplyBytes(50)));
+    QStandardItemModel standard;
+    bench::FillStandardResults(items, standard);
+    const bench::ReplyTableModel least(std::move(items));
+    if (least.rowCount() != standard.rowCount() || least.columnCount() != standard.columnCount())
+        qFatal("the references differ in shape");
+    for (int row = 0; row < least.rowCount(); ++row) {
+        for (int column = 0; column < least.columnCount(); ++column) {
+            if (least.index(row, column).data() != standard.index(row, column).data().toString())
+                qFatal("the references differ at row %d, column %d", row, column);
+        }
+    }
+}
+
 // The median seconds of the tree at each size and heap, for the growth between sizes.
 std::map<std::pair<int, bool>, double>& TreeMedians()
 {
@@ -479,5 +497,6 @@ BENCHMARK(BM_TreeStep)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
+    CheckReferencesAgree();
     return RunWidgetBenchmarks(argc, argv);
 }
