@@ -4,9 +4,11 @@
 // out: the folder's files read, the lists deciphered (RC4, the kit's cipher), decoded from
 // Windows-1252 and split into lines of cells, the icons decoded, the records shown by a plain
 // QTreeView over the least model that serves the split lines' cells (a QStandardItemModel, an item
-// a cell, took two to three times as long as the viewer itself), and its first screen painted. Each side is a process of
-// its own, started afresh for each round with a home of its own (a fresh settings store), timed
-// from its start to its paint, the two taking turns round by round.
+// a cell, took two to three times as long as the viewer itself), and its first screen painted.
+// The bare program is one of its own (bench/bare/FirstOpenBare.cpp), linked with only what it
+// uses: started as this program, it would load every shared library the viewer needs. Each side
+// is a process of its own, started afresh for each round with a home of its own (a fresh
+// settings store), timed from its start to its paint, the two taking turns round by round.
 // Goal: the viewer's first open at most 2 times the bare program's ("open_over_bare" <= 2).
 // Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
 
@@ -20,19 +22,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QAbstractTableModel>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <utility>
 
 namespace {
 
 constexpr char kViewerSide[] = "--viewer-side";
-constexpr char kBareSide[] = "--bare-side";
 constexpr char kPaintedMarker[] = "records painted";
 constexpr int kRecords = 100'000;
 constexpr int kRounds = 7;
@@ -49,51 +46,11 @@ int RunViewerSide(int argc, char** argv)
     return QApplication::exec();
 }
 
-// The split lines' cells as they are, a row a line.
-class LinesModel : public QAbstractTableModel {
-public:
-    explicit LinesModel(ListReply Lines) : lines_(std::move(Lines))
-    {
-        for (const ListReplyRow& line : lines_)
-            columns_ = std::max(columns_, int(line.size()));
-    }
-    int rowCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : int(lines_.size()); }
-    int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : columns_; }
-    QVariant data(const QModelIndex& Index, int Role) const override
-    {
-        if (Role != Qt::DisplayRole)
-            return {};
-        return lines_[Index.row()].value(Index.column()).toString();
-    }
-
-private:
-    ListReply lines_;
-    int columns_ = 0;
-};
-
-int RunBareSide(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    LinesModel model(bench::ReadExportFiles(QString::fromLocal8Bit(argv[2])));
-    QWidget window;
-    window.resize(1000, 700);
-    auto* view = new QTreeView(&window);
-    view->setUniformRowHeights(true);
-    view->setRootIsDecorated(false);
-    view->resize(1000, 700);
-    view->setModel(&model);
-    bench::FirstPaintWithRows painted(*view, kPaintedMarker);
-    window.show();
-    return QApplication::exec();
-}
-
-double RunSide(const char* Side, const QString& Folder, const QString& Home)
+double RunSide(const QString& Program, const QStringList& Arguments, const QString& Home)
 {
     QDir(Home).removeRecursively();
     QDir().mkpath(Home);
-    return bench::RunToMarker(QCoreApplication::applicationFilePath(), {QString::fromLatin1(Side), Folder},
-                              bench::EnvironmentWithHome(Home), kPaintedMarker)
-        .seconds;
+    return bench::RunToMarker(Program, Arguments, bench::EnvironmentWithHome(Home), kPaintedMarker).seconds;
 }
 
 void BM_FirstOpen(benchmark::State& State)
@@ -107,10 +64,14 @@ void BM_FirstOpen(benchmark::State& State)
     }
     const QString viewerHome = folder.filePath(QStringLiteral("viewer"));
     const QString bareHome = folder.filePath(QStringLiteral("bare"));
+    const QString viewerProgram = QCoreApplication::applicationFilePath();
+    const QStringList viewerArguments{QString::fromLatin1(kViewerSide), exportFolder};
+    const QString bareProgram = QStringLiteral(STAVLIN_FIRST_OPEN_BARE);
+    const QStringList bareArguments{exportFolder, QString::fromLatin1(kPaintedMarker)};
     for (auto _ : State) {
         const bench::Rounds rounds =
-            bench::RunInterleaved(kRounds, {[&] { return RunSide(kViewerSide, exportFolder, viewerHome); },
-                                            [&] { return RunSide(kBareSide, exportFolder, bareHome); }});
+            bench::RunInterleaved(kRounds, {[&] { return RunSide(viewerProgram, viewerArguments, viewerHome); },
+                                            [&] { return RunSide(bareProgram, bareArguments, bareHome); }});
         State.counters["records"] = kRecords;
         State.counters["rounds"] = kRounds;
         bench::ReportAgainstBare(State, rounds, "open_ms", "open_over_bare", 2);
@@ -125,8 +86,6 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], kViewerSide) == 0)
         return RunViewerSide(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], kBareSide) == 0)
-        return RunBareSide(argc, argv);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,13 +1,17 @@
 // A process's first search, what a user waits for after the login: the client's main window,
 // logged in, sends its keyword search and shows the 100,000-row reply, to the results tree's first
-// screen painted; against a bare Qt program doing the work no program can leave out: the same
+// screen painted; against the program a Qt developer would write for the same job: the same
 // reply received over HTTP from the same loopback server (Qt's network access), decoded, split
-// (ReadListReply), filled into a QStandardItemModel under a QTreeView, and its first screen
-// painted. Each side is a process of its own, started afresh for each round with a home of its
-// own, the two taking turns round by round; each times itself from sending its request to the
+// (ReadListReply), shown by a QTreeView of the same window size over the least model of the split
+// reply (a table whose cells' texts are made when the view asks for them), and its first screen
+// painted. Beside them, labelled as such, the reference used before: the same program filling a
+// QStandardItemModel, an item a cell (2.7 million items, which cost more than the rest of its
+// work). Each side is a process of its own, started afresh for each round with a home of its
+// own, the sides taking turns round by round; each times itself from sending its request to the
 // paint and prints the seconds after its marker, as the client's side logs in first, which the
-// bare program has no part in.
-// Goal: the client's first search at most 2 times the bare program's ("search_over_bare" <= 2).
+// bare programs have no part in.
+// Goal: the client's first search at most 1.5 times the bare program's ("search_over_bare" <= 1.5);
+// "search_over_standard_items" is against the old reference.
 // Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
 
 #include "MainFrm.h"
@@ -42,11 +46,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
 constexpr char kClientSide[] = "--client-side";
 constexpr char kBareSide[] = "--bare-side";
+constexpr char kStandardItemsSide[] = "--standard-items-side";
 constexpr char kPaintedMarker[] = "results painted";
 constexpr int kRows = 100'000;
 constexpr int kRounds = 5;
@@ -87,8 +94,9 @@ int RunClientSide(int argc, char** argv, std::uint16_t Port)
 }
 
 // The bare program: a window holding a QTreeView, the reply fetched with Qt's network access,
-// decoded, split, filled into a QStandardItemModel and painted.
-int RunBareSide(int argc, char** argv, std::uint16_t Port)
+// decoded, split and shown, by the least model over it or, for the old reference, by a
+// QStandardItemModel filled with it.
+int RunBareSide(int argc, char** argv, std::uint16_t Port, bool StandardItems)
 {
     QApplication application(argc, argv);
     QWidget window;
@@ -98,7 +106,7 @@ int RunBareSide(int argc, char** argv, std::uint16_t Port)
     view->resize(1000, 700);
     window.show();
     QCoreApplication::processEvents();
-    QStandardItemModel model;
+    std::unique_ptr<QAbstractItemModel> model;
     QNetworkAccessManager network;
     bench::FirstPaintWithRows painted(*view, kPaintedMarker);
     painted.Start();
@@ -109,9 +117,15 @@ int RunBareSide(int argc, char** argv, std::uint16_t Port)
     QObject::connect(reply, &QNetworkReply::finished, [&] {
         if (reply->error() != QNetworkReply::NoError)
             qFatal("the bare program's request failed: %s", qPrintable(reply->errorString()));
-        const ListReply items = ReadListReply(platform::FromAnsi(reply->readAll()));
-        bench::FillStandardResults(items, model);
-        view->setModel(&model);
+        ListReply items = ReadListReply(platform::FromAnsi(reply->readAll()));
+        if (StandardItems) {
+            auto standard = std::make_unique<QStandardItemModel>();
+            bench::FillStandardResults(items, *standard);
+            model = std::move(standard);
+        } else {
+            model = std::make_unique<bench::ReplyTableModel>(std::move(items));
+        }
+        view->setModel(model.get());
     });
     return QApplication::exec();
 }
@@ -135,12 +149,15 @@ void BM_FirstSearch(benchmark::State& State)
     const QString clientHome = folder.filePath(QStringLiteral("client"));
     const QString bareHome = folder.filePath(QStringLiteral("bare"));
     for (auto _ : State) {
-        const bench::Rounds rounds =
-            bench::RunInterleaved(kRounds, {[&] { return RunSide(kClientSide, server.port(), clientHome); },
-                                            [&] { return RunSide(kBareSide, server.port(), bareHome); }});
+        const bench::Rounds rounds = bench::RunInterleaved(
+            kRounds, {[&] { return RunSide(kClientSide, server.port(), clientHome); },
+                      [&] { return RunSide(kBareSide, server.port(), bareHome); },
+                      [&] { return RunSide(kStandardItemsSide, server.port(), bareHome); }});
         State.counters["rows"] = kRows;
         State.counters["rounds"] = kRounds;
-        bench::ReportAgainstBare(State, rounds, "search_ms", "search_over_bare", 2);
+        bench::ReportAgainstBare(State, rounds, "search_ms", "search_over_bare", 1.5);
+        bench::Report(State, "standard_items_ms", rounds.Of(2), 1e3);
+        bench::Report(State, "search_over_standard_items", rounds.Ratio(0, 2));
     }
 }
 
@@ -153,7 +170,9 @@ int main(int argc, char** argv)
     if (argc == 3 && qstrcmp(argv[1], kClientSide) == 0)
         return RunClientSide(argc, argv, std::uint16_t(std::atoi(argv[2])));
     if (argc == 3 && qstrcmp(argv[1], kBareSide) == 0)
-        return RunBareSide(argc, argv, std::uint16_t(std::atoi(argv[2])));
+        return RunBareSide(argc, argv, std::uint16_t(std::atoi(argv[2])), false);
+    if (argc == 3 && qstrcmp(argv[1], kStandardItemsSide) == 0)
+        return RunBareSide(argc, argv, std::uint16_t(std::atoi(argv[2])), true);
     QCoreApplication application(argc, argv);
     QuietLogs();
     benchmark::Initialize(&argc, argv);

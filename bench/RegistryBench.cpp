@@ -1,10 +1,11 @@
 // The settings store in the program's shape: ten windows, each writing its placement (5 values)
 // in one batch and its grid's columns (order, visibility and width of 5 columns: 15 values) in
-// another, against bare SQLite writing the same 200 values in the same 20 transactions (one table
-// of values by key and name, both case-folded by the caller, the same journal and sync settings,
-// its statement prepared once), and beside them the same values written each in its own
-// transaction, as windows wrote them before batches. The sides take turns round by round
-// (bench/InterleavedRounds.h).
+// another, against bare SQLite writing the same 200 values in the same 20 transactions as the
+// store writes them (one table of values by key and name, both case-folded by the caller, ASCII
+// straight into its bytes; a connection without a mutex; the same journal and sync settings; a
+// plain update of the value's row, its statements prepared once), and beside them the same
+// values written each in its own transaction, as windows wrote them before batches. The sides
+// take turns round by round (bench/InterleavedRounds.h).
 // Goal: the store's batches take at most 1.25 times as long as bare SQLite's
 // ("store_over_sqlite", the median of the rounds' ratios, <= 1.25). "separate_over_batch" says
 // what the batches save.
@@ -22,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -87,26 +89,42 @@ double inBatches(const std::vector<WindowSaves>& windows, int round)
     });
 }
 
-// What a developer would write on SQLite alone for the same settings.
+// A name or key in the form it is matched by: case-folded, in UTF-8, an ASCII one lower-cased
+// straight into its bytes, as anyone who knows that nearly every name is ASCII would fold it.
+QByteArray Folded(QStringView Text)
+{
+    const bool ascii = std::all_of(Text.begin(), Text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (!ascii)
+        return Text.toString().toCaseFolded().toUtf8();
+    QByteArray bytes(Text.size(), Qt::Uninitialized);
+    std::transform(Text.begin(), Text.end(), bytes.begin(), [](QChar ch) {
+        const char c = char(ch.unicode());
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    });
+    return bytes;
+}
+
+// What a developer would write on SQLite alone for the same settings: one connection of one
+// thread (no mutex), the value replaced by a plain update of its row and inserted only when it
+// has none.
 class BareSettings {
 public:
     explicit BareSettings(const QString& Path)
     {
-        if (sqlite3_open(QFile::encodeName(Path).constData(), &db_) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(Path).constData(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
         execute("PRAGMA journal_mode = WAL");
         execute("PRAGMA synchronous = NORMAL");
         execute("CREATE TABLE IF NOT EXISTS vals (key TEXT NOT NULL, name TEXT NOT NULL, data BLOB NOT NULL, "
                 "PRIMARY KEY (key, name))");
-        if (sqlite3_prepare_v2(db_,
-                               "INSERT INTO vals (key, name, data) VALUES (?1, ?2, ?3) "
-                               "ON CONFLICT (key, name) DO UPDATE SET data = excluded.data",
-                               -1, &set_, nullptr) != SQLITE_OK)
-            qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
+        update_ = prepare("UPDATE vals SET data = ?3 WHERE key = ?1 AND name = ?2");
+        insert_ = prepare("INSERT INTO vals (key, name, data) VALUES (?1, ?2, ?3)");
     }
     ~BareSettings()
     {
-        sqlite3_finalize(set_);
+        sqlite3_finalize(update_);
+        sqlite3_finalize(insert_);
         sqlite3_close(db_);
     }
     BareSettings(const BareSettings&) = delete;
@@ -116,14 +134,11 @@ public:
     {
         execute("BEGIN IMMEDIATE");
         for (const Write& write : Writes) {
-            const QByteArray key = write.key.toCaseFolded().toUtf8();
-            const QByteArray name = write.name.toCaseFolded().toUtf8();
-            sqlite3_bind_text(set_, 1, key.constData(), int(key.size()), SQLITE_STATIC);
-            sqlite3_bind_text(set_, 2, name.constData(), int(name.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(set_, 3, Value.constData(), int(Value.size() * 2), SQLITE_STATIC);
-            if (sqlite3_step(set_) != SQLITE_DONE)
-                qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
-            sqlite3_reset(set_);
+            const QByteArray key = Folded(write.key);
+            const QByteArray name = Folded(write.name);
+            step(update_, key, name, Value);
+            if (sqlite3_changes(db_) == 0)
+                step(insert_, key, name, Value);
         }
         execute("COMMIT");
     }
@@ -135,8 +150,27 @@ private:
             qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
     }
 
+    sqlite3_stmt* prepare(const char* Sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, Sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
+        return statement;
+    }
+
+    void step(sqlite3_stmt* Statement, const QByteArray& Key, const QByteArray& Name, const QString& Value)
+    {
+        sqlite3_bind_text(Statement, 1, Key.constData(), int(Key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(Statement, 2, Name.constData(), int(Name.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(Statement, 3, Value.constData(), int(Value.size() * 2), SQLITE_STATIC);
+        if (sqlite3_step(Statement) != SQLITE_DONE)
+            qFatal("bare SQLite: %s", sqlite3_errmsg(db_));
+        sqlite3_reset(Statement);
+    }
+
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
 };
 
 double bareInBatches(BareSettings& bare, const std::vector<WindowSaves>& windows, int round)
@@ -172,6 +206,7 @@ void BM_PlacementAndColumnSaves(benchmark::State& state)
     state.counters["separate_ms"] = rounds.Of(Separate).median * 1e3;
     bench::Report(state, "store_over_sqlite", ratio);
     bench::Report(state, "separate_over_batch", rounds.Ratio(Separate, Batched));
+    state.counters["goal"] = 1.25;
     state.counters["goal_met"] = ratio.median <= 1.25 ? 1 : 0;
 }
 

@@ -4,18 +4,22 @@
 // Goals:
 // - A reply of 1,000, 10,000 and 100,000 rows of 27 columns (Windows-1252 bytes) through
 //   SearchTPComplete, with the filters and the hooks the main window sets (its search history
-//   among them), to the tree's first screen painted takes at most as long as the same reply
-//   decoded, split by ReadListReply, filled into a QStandardItemModel (an item a cell) under a
-//   QTreeView of the same size and columns, and its first screen painted ("ratio_to_standard" <= 1),
-//   at every size. The decode of the bytes and ReadListReply of them are reported beside it
-//   ("ratio_to_decode", "ratio_to_list_reply"), and the growth from 10,000 rows to 100,000
-//   ("growth_from_10k"). The sides take turns round by round, each going first in every other
-//   round, and each ratio is the median of the rounds' ratios with its range, so a busy stretch
-//   of the machine falls on every side.
-//   Warm (BM_ReplyToFirstScreen/rows/0): the heap keeps what the side before freed, the large
-//   texts included, so no side faults its memory in, as in a process that has searched before.
-//   Cold (/rows/1): the heap's free pages go back to the system before each side, which then
-//   faults in every page it takes, as a process's first search does.
+//   among them), to the tree's first screen painted, against the same reply decoded, split by
+//   ReadListReply, shown by a QTreeView of the same size and columns over the least model of the
+//   split reply (a table whose cells' texts are made when the view asks for them) drawn as the
+//   tree draws beyond Qt's own (rows 17 pixels high, the check column white, grid lines), and its
+//   first screen painted: at most 1.25 times as long at 1,000 rows, 1.5 times at 10,000 and 1.75
+//   times at 100,000 ("ratio_to_least", on a cold heap). Beside it, labelled as such, the
+//   reference used before: a QStandardItemModel, an item a cell ("ratio_to_standard_items"),
+//   whose 2.7 million items at 100,000 rows cost more than the tree. The decode of the bytes and
+//   ReadListReply of them are reported too ("ratio_to_decode", "ratio_to_list_reply"), and the
+//   growth from 10,000 rows to 100,000 ("growth_from_10k"). The sides take turns round by round,
+//   each going first in every other round, and each ratio is the median of the rounds' ratios
+//   with its range, so a busy stretch of the machine falls on every side.
+//   Cold (BM_ReplyToFirstScreen/rows/1, the goal's row): the heap's free pages go back to the
+//   system before each side, which then faults in every page it takes, as a process's first
+//   search does. As left (/rows/0): the heap as the side before left it, with the allocator's
+//   own settings, as in a process that has searched before.
 // - On 10,000 loaded containers of 10 records each, all records checked, expanding all,
 //   collapsing all and clearing stay within a few times of QStandardItemModel
 //   ("tree_over_standard", the sides taking turns round by round).
@@ -44,7 +48,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -53,10 +59,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -223,26 +229,60 @@ double ReplyToFirstScreen(const QByteArray& Bytes, bool Cold)
     return took;
 }
 
-// What a Qt developer would write for the reply: a window of the tree's size holding a QTreeView,
-// and the reply decoded, split, each cell an item of a QStandardItemModel in the tree's column
-// (the check column empty, the type cell's name), the first screen painted.
-class StandardResults {
+// What the results tree draws beyond Qt's defaults, drawn the plain way: rows 17 pixels high, the
+// check column's cells white (a search's rows arrive unchecked, so no mark), and a line of the
+// palette's mid colour along each cell's right and bottom edges.
+class DrawnAsTree : public QStyledItemDelegate {
 public:
-    StandardResults()
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        if (Index.column() == 0)
+            Painter->fillRect(Option.rect, Qt::white);
+        else
+            QStyledItemDelegate::paint(Painter, Option, Index);
+        const QPen pen = Painter->pen();
+        Painter->setPen(Option.palette.color(QPalette::Mid));
+        const QLine lines[] = {{Option.rect.topRight(), Option.rect.bottomRight()},
+                               {Option.rect.bottomLeft(), Option.rect.bottomRight()}};
+        Painter->drawLines(lines, 2);
+        Painter->setPen(pen);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(Option, Index).width(), 17};
+    }
+};
+
+// A window of the tree's size holding a QTreeView, shown before the reply comes; then the reply
+// decoded, split and shown in the tree's columns, the first screen painted.
+class ReferenceResults {
+public:
+    // The least model drawn as the tree draws, or the old reference's QStandardItemModel in Qt's
+    // own drawing.
+    explicit ReferenceResults(bool StandardItems) : standardItems(StandardItems)
     {
         window.resize(1000, 700);
         view = new QTreeView(&window);
         view->setUniformRowHeights(true);
         view->resize(1000, 700);
+        if (!StandardItems)
+            view->setItemDelegate(new DrawnAsTree(view));
         window.show();
         QApplication::processEvents();
     }
 
     void reply(const QByteArray& Bytes)
     {
-        const ListReply items = ReadListReply(platform::FromAnsi(Bytes));
-        model = std::make_unique<QStandardItemModel>();
-        bench::FillStandardResults(items, *model);
+        ListReply items = ReadListReply(platform::FromAnsi(Bytes));
+        if (standardItems) {
+            auto standard = std::make_unique<QStandardItemModel>();
+            bench::FillStandardResults(items, *standard);
+            model = std::move(standard);
+        } else {
+            model = std::make_unique<bench::ReplyTableModel>(std::move(items));
+        }
         view->setModel(model.get());
         const ScreenColumns& columns = TreeColumns();
         for (std::size_t column = 0; column < columns.widths.size() && int(column) <= bench::kSearchReplyFields; ++column) {
@@ -253,17 +293,18 @@ public:
     }
 
 private:
+    bool standardItems;
     QWidget window;
     QTreeView* view;
-    std::unique_ptr<QStandardItemModel> model;
+    std::unique_ptr<QAbstractItemModel> model;
 };
 
-double StandardToFirstScreen(const QByteArray& Bytes, bool Cold)
+double ReferenceToFirstScreen(const QByteArray& Bytes, bool Cold, bool StandardItems)
 {
-    auto standard = std::make_unique<StandardResults>();
+    auto reference = std::make_unique<ReferenceResults>(StandardItems);
     StartSide(Cold);
-    const double took = bench::SecondsOf([&] { standard->reply(Bytes); });
-    standard.reset();
+    const double took = bench::SecondsOf([&] { reference->reply(Bytes); });
+    reference.reset();
     QApplication::processEvents();
     return took;
 }
@@ -280,6 +321,24 @@ double ReadAsListReply(const QByteArray& Bytes, bool Cold)
     return bench::SecondsOf([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
 }
 
+// The least model and the old reference show the same text in every cell, or their times would
+// not be of the same job.
+void CheckReferencesAgree()
+{
+    ListReply items = ReadListReply(platform::FromAnsi(bench::SearchReplyBytes(50)));
+    QStandardItemModel standard;
+    bench::FillStandardResults(items, standard);
+    const bench::ReplyTableModel least(std::move(items));
+    if (least.rowCount() != standard.rowCount() || least.columnCount() != standard.columnCount())
+        qFatal("the references differ in shape");
+    for (int row = 0; row < least.rowCount(); ++row) {
+        for (int column = 0; column < least.columnCount(); ++column) {
+            if (least.index(row, column).data() != standard.index(row, column).data().toString())
+                qFatal("the references differ at row %d, column %d", row, column);
+        }
+    }
+}
+
 // The median seconds of the tree at each size and heap, for the growth between sizes.
 std::map<std::pair<int, bool>, double>& TreeMedians()
 {
@@ -287,22 +346,30 @@ std::map<std::pair<int, bool>, double>& TreeMedians()
     return medians;
 }
 
+// The goal at each size: the tree's time over the least model's, on a cold heap.
+double GoalAt(int Rows)
+{
+    return Rows <= 1'000 ? 1.25 : Rows <= 10'000 ? 1.5 : 1.75;
+}
+
 void BM_ReplyToFirstScreen(benchmark::State& State)
 {
-    enum { Tree, Standard, Decoded, ListReplyRead };
+    enum { Tree, Least, StandardItems, Decoded, ListReplyRead };
     const int rows = int(State.range(0));
     const bool cold = State.range(1) != 0;
     const int roundCount = rows >= 100'000 ? 5 : rows >= 10'000 ? 9 : 21;
     const QByteArray bytes = bench::SearchReplyBytes(rows);
     // Once through each side first, so no side pays for the first touch of its code, and the
-    // reference learns the tree's columns.
+    // references learn the tree's columns.
     ReplyToFirstScreen(bytes, cold);
-    StandardToFirstScreen(bytes, cold);
+    ReferenceToFirstScreen(bytes, cold, false);
+    ReferenceToFirstScreen(bytes, cold, true);
     ReadAsListReply(bytes, cold);
     bench::Rounds rounds;
     for (auto _ : State) {
         rounds = bench::RunInterleaved(roundCount, {[&] { return ReplyToFirstScreen(bytes, cold); },
-                                                    [&] { return StandardToFirstScreen(bytes, cold); },
+                                                    [&] { return ReferenceToFirstScreen(bytes, cold, false); },
+                                                    [&] { return ReferenceToFirstScreen(bytes, cold, true); },
                                                     [&] { return Decode(bytes, cold); },
                                                     [&] { return ReadAsListReply(bytes, cold); }});
         State.SetIterationTime(rounds.Of(Tree).median);
@@ -312,12 +379,17 @@ void BM_ReplyToFirstScreen(benchmark::State& State)
     State.counters["cold"] = cold ? 1 : 0;
     State.counters["rounds"] = roundCount;
     bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
-    bench::Report(State, "standard_ms", rounds.Of(Standard), 1e3);
+    bench::Report(State, "least_ms", rounds.Of(Least), 1e3);
+    bench::Report(State, "standard_items_ms", rounds.Of(StandardItems), 1e3);
     State.counters["decode_ms"] = rounds.Of(Decoded).median * 1e3;
     State.counters["list_reply_ms"] = rounds.Of(ListReplyRead).median * 1e3;
-    const bench::Spread ratio = rounds.Ratio(Tree, Standard);
-    bench::Report(State, "ratio_to_standard", ratio);
-    State.counters["goal_met"] = ratio.median <= 1 ? 1 : 0;
+    const bench::Spread ratio = rounds.Ratio(Tree, Least);
+    bench::Report(State, "ratio_to_least", ratio);
+    if (cold) {
+        State.counters["goal"] = GoalAt(rows);
+        State.counters["goal_met"] = ratio.median <= GoalAt(rows) ? 1 : 0;
+    }
+    bench::Report(State, "ratio_to_standard_items", rounds.Ratio(Tree, StandardItems));
     bench::Report(State, "ratio_to_decode", rounds.Ratio(Tree, Decoded));
     bench::Report(State, "ratio_to_list_reply", rounds.Ratio(Tree, ListReplyRead));
     bench::Report(State, "list_reply_to_decode", rounds.Ratio(ListReplyRead, Decoded));
@@ -418,17 +490,13 @@ void BM_TreeStep(benchmark::State& State)
 
 }  // namespace
 
-// Rows by warm (0) and cold (1) heap.
-BENCHMARK(BM_ReplyToFirstScreen)->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Rows by cold (1) heap, the goal's, and the heap as left (0).
+BENCHMARK(BM_ReplyToFirstScreen)->ArgsProduct({{1'000, 10'000, 100'000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 // Expand all (0), collapse all with every record checked (1), clear (2).
 BENCHMARK(BM_TreeStep)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    // A warm heap keeps what a side freed for the next one: neither freed pages at its top nor
-    // large blocks (a 100,000-row reply's text is some 90 MB, which the allocator would otherwise
-    // map afresh for each side) go back to the system until a cold round gives them back itself.
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    mallopt(M_MMAP_MAX, 0);
+    CheckReferencesAgree();
     return RunWidgetBenchmarks(argc, argv);
 }

@@ -1,18 +1,12 @@
 #pragma once
 
 // The export folder the viewer's benchmarks open, written as the client writes it (the tests'
-// export writer, the viewer tests' nine columns), and the least an opening of it has to do.
+// export writer, the viewer tests' nine columns), and the least an opening of it has to do
+// (bench/ExportReading.h).
 
-#include "AnsiCodePage.h"
-#include "CommaText.h"
 #include "ExportFolderWriter.h"
-#include "SVTKWCipher.h"
+#include "ExportReading.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -51,32 +45,6 @@ inline bool WriteSampleExport(const QString& Folder, int Records)
            exportwriter::WriteIcon(Folder, "1", Qt::blue) && exportwriter::WriteIcon(Folder, "2", Qt::green) &&
            exportwriter::WriteIcon(Folder, "3", Qt::red) &&
            exportwriter::WriteExportID(Folder, QStringLiteral("46000.5.%1\r\n").arg(Records));
-}
-
-// Every file of the folder read whole, the lists (".dat") deciphered under the built-in pass
-// phrase, decoded from Windows-1252 and split into lines of cells, the icons decoded: the least an
-// opening has to do. The records' list is given back.
-inline ListReply ReadExportFiles(const QString& Folder)
-{
-    ListReply records;
-    QDirIterator files(Folder, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("a file of the export could not be read");
-        QByteArray bytes = file.readAll();
-        if (path.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) {
-            DecryptStream(bytes, CipherBuiltInPassPhrase());
-            ListReply lines = ReadCommaTextLines(platform::FromAnsi(bytes));
-            if (QFileInfo(path).fileName().startsWith(QLatin1String("Recs"), Qt::CaseInsensitive))
-                records = std::move(lines);
-        } else if (path.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive)) {
-            if (QImage::fromData(bytes).isNull())
-                qFatal("an icon of the export could not be decoded");
-        }
-    }
-    return records;
 }
 
 }  // namespace bench

@@ -8,10 +8,14 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 
+#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace bench {
 
@@ -44,9 +48,42 @@ inline QByteArray SearchReplyBytes(int Rows)
     return platform::ToAnsi(WriteCommaText(items));
 }
 
-// What a Qt developer would write to show the reply: each record row an item a cell of a
-// QStandardItemModel, in the results tree's columns (the check column empty, the type cell's name,
-// the ID, then the fields).
+// What a Qt developer would write to show the reply: the least model over the split reply, a row a
+// record row, each cell's text made when the view asks for it, in the results tree's columns (the
+// check column empty, the type cell's name, the ID, then the fields).
+class ReplyTableModel : public QAbstractTableModel {
+public:
+    explicit ReplyTableModel(ListReply Items) : items_(std::move(Items)) {}
+
+    int rowCount(const QModelIndex& Parent = {}) const override
+    {
+        // Item 0 is the reply's code, item 1 the field configuration, the last the server's time.
+        return Parent.isValid() ? 0 : int(std::max<qsizetype>(items_.size() - 3, 0));
+    }
+    int columnCount(const QModelIndex& Parent = {}) const override
+    {
+        return Parent.isValid() ? 0 : kSearchReplyFields + 1;
+    }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole)
+            return {};
+        const ListReplyRow& fields = items_[Index.row() + 2];
+        switch (Index.column()) {
+        case 0: return QString();
+        case 1: return TypeName(fields.value(1).toString());
+        case 2: return fields.value(0).toString();
+        default: return fields.value(Index.column() - 1).toString();
+        }
+    }
+
+private:
+    ListReply items_;
+};
+
+// The reference the results benchmarks used before, kept beside the least model for comparison:
+// each record row an item a cell of a QStandardItemModel, in the same columns. Its 2.7 million
+// items at 100,000 rows cost more than the tree itself, so it flatters the tree.
 inline void FillStandardResults(const ListReply& Items, QStandardItemModel& Model)
 {
     Model.setColumnCount(kSearchReplyFields + 1);

@@ -1,7 +1,9 @@
 // The client's start: from starting `stavdesk` to its login window's first paint, against a bare
 // Qt program starting and showing a main window and a dialog, the two taking turns round by round.
-// Both report their dialog's first paint on standard error and are ended there. The client starts
-// with a settings store of its own for each run, holding the one profile a first start would have
+// The bare program is one of its own (bench/bare/StartBare.cpp), linked with Qt's widgets alone:
+// started as this program, it would load every shared library the suite's kit links. Both report
+// their dialog's first paint on standard error and are ended there. The client starts with a
+// settings store of its own for each run, holding the one profile a first start would have
 // pointed at the sample server, so it goes straight to its login window.
 // Goal: at most 2 times the bare program ("start_over_bare" <= 2).
 // Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
@@ -9,51 +11,15 @@
 #include "InterleavedRounds.h"
 #include "WholeProcess.h"
 
-#include <QApplication>
-#include <QDialog>
+#include <QCoreApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <utility>
-
 namespace {
 
-constexpr char kBareArgument[] = "--bare-window";
 constexpr char kPaintedMarker[] = "painted";
 constexpr int kRounds = 9;
-
-// The bare program: a main window, then a dialog over it, as the client shows them.
-class TBareDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-
-protected:
-    void paintEvent(QPaintEvent* Event) override
-    {
-        QDialog::paintEvent(Event);
-        if (std::exchange(painted_, true))
-            return;
-        std::fprintf(stderr, "%s\n", kPaintedMarker);
-        std::fflush(stderr);
-    }
-
-private:
-    bool painted_ = false;
-};
-
-int RunBareWindow(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.resize(800, 600);
-    window.show();
-    TBareDialog dialog(&window);
-    dialog.show();
-    return QApplication::exec();
-}
 
 QProcessEnvironment EnvironmentWithHome(const QString& Home)
 {
@@ -85,7 +51,7 @@ double StartClient(const QString& Home)
 double StartBare(const QString& Home)
 {
     QDir().mkpath(Home);
-    return SecondsToMarker(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBareArgument)},
+    return SecondsToMarker(QStringLiteral(STAVLIN_START_BARE), {QString::fromLatin1(kPaintedMarker)},
                            EnvironmentWithHome(Home), kPaintedMarker);
 }
 
@@ -107,8 +73,6 @@ BENCHMARK(BM_StartToLoginWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && qstrcmp(argv[1], kBareArgument) == 0)
-        return RunBareWindow(argc, argv);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,12 +2,14 @@
 //
 // Goals:
 // - Filling 100,000 rows of 27 columns from a parsed list reply runs at least 5 times faster than
-//   QStandardItemModel with the heap warm ("fill_speedup" >= 5 on BM_Fill/0: the median of the
-//   rounds' ratios, with its range) and takes less than half its memory per row ("memory_share"
-//   < 0.5). The two fills take turns in one process round by round (bench/InterleavedRounds.h);
-//   warm, each fill takes the memory the one before freed, cold (BM_Fill/1), the heap's free pages
-//   are given back to the system before each fill, which then faults its memory in. Sorting by a
-//   text column is reported beside QStandardItemModel's sort.
+//   QStandardItemModel on a cold heap ("fill_speedup" >= 5 on BM_Fill/1, the goal's row: the
+//   median of the rounds' ratios, with its range, beside "goal" and "goal_met") and takes less
+//   than half its memory per row ("memory_share" < 0.5). The two fills take turns in one process
+//   round by round (bench/InterleavedRounds.h). Cold (BM_Fill/1): the heap's free pages are given
+//   back to the system before each fill, which then faults its memory in, as a program's first
+//   fill does. As left (BM_Fill/0): the heap as the fill before left it, with the allocator's own
+//   settings, as no program of the suite tunes them. Sorting by a text column is reported beside
+//   QStandardItemModel's sort.
 // - QStandardItemModel cannot free its rows once sorted without a linear search per item (20,000
 //   sorted rows of 27 columns take about a minute to free), so its sort runs once.
 // - A view over 100,000 rows asks for the cells of the first screen only ("rows_painted").
@@ -36,7 +38,6 @@
 #include <malloc.h>
 
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -121,7 +122,8 @@ void fillStandard(QStandardItemModel& model)
 
 // One fill of a side, freed untimed afterwards: its seconds, and its heap growth per row kept in
 // BytesPerRow. Cold: the heap's free pages go back to the system first, so the fill faults its
-// memory in as a program's first fill does; warm, it takes what the fill before freed.
+// memory in as a program's first fill does; else it takes what the allocator kept of the fill
+// before.
 template <typename Model, typename Fill>
 double TimedFill(Fill fill, bool cold, double& bytesPerRow)
 {
@@ -134,6 +136,8 @@ double TimedFill(Fill fill, bool cold, double& bytesPerRow)
     model.reset();
     return seconds;
 }
+
+constexpr double kFillSpeedupGoal = 5;
 
 // Both fills take turns in one process, one heap, round by round.
 void BM_Fill(benchmark::State& state)
@@ -158,7 +162,13 @@ void BM_Fill(benchmark::State& state)
     }
     state.counters["grid_ms"] = rounds.Of(Grid).median * 1e3;
     state.counters["standard_ms"] = rounds.Of(Standard).median * 1e3;
-    bench::Report(state, "fill_speedup", rounds.Ratio(Standard, Grid));
+    const bench::Spread speedup = rounds.Ratio(Standard, Grid);
+    state.counters["cold"] = cold ? 1 : 0;
+    bench::Report(state, "fill_speedup", speedup);
+    if (cold) {
+        state.counters["goal"] = kFillSpeedupGoal;
+        state.counters["goal_met"] = speedup.median >= kFillSpeedupGoal ? 1 : 0;
+    }
     state.counters["bytes_per_row"] = bytesPerRow[Grid];
     state.counters["memory_share"] = bytesPerRow[Grid] / bytesPerRow[Standard];
 }
@@ -362,8 +372,8 @@ void BM_TreeStep(benchmark::State& state)
 
 }  // namespace
 
-// Warm (0) and cold (1), 7 rounds each.
-BENCHMARK(BM_Fill)->Args({0, 7})->Args({1, 7})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Cold (1), the goal's row, then the heap as left (0), 7 rounds each.
+BENCHMARK(BM_Fill)->Args({1, 7})->Args({0, 7})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SortTreeGridByText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortStandardModelByText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstScreenOfTreeGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -381,9 +391,5 @@ BENCHMARK(BM_TreeStep)
 
 int main(int argc, char** argv)
 {
-    // A warm heap keeps what a fill freed for the next one: neither freed pages at its top nor
-    // large blocks go back to the system until a cold round gives them back itself.
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     return RunWidgetBenchmarks(argc, argv);
 }

@@ -70,9 +70,13 @@ double FirstTitleDropDown(const QString& Folder)
     return took;
 }
 
+// The records' lines are freed after the timed stretch, as the viewer's window is.
 double ReadFiles(const QString& Folder)
 {
-    return bench::SecondsOf([&] { benchmark::DoNotOptimize(bench::ReadExportFiles(Folder)); });
+    ListReply records;
+    const double took = bench::SecondsOf([&] { records = bench::ReadExportFiles(Folder); });
+    benchmark::DoNotOptimize(records);
+    return took;
 }
 
 std::map<int, double>& OpenMedians()
@@ -105,7 +109,12 @@ void BM_OpenExport(benchmark::State& State)
     State.counters["rounds"] = roundCount;
     bench::Report(State, "open_ms", rounds.Of(Open), 1e3);
     bench::Report(State, "read_ms", rounds.Of(Read), 1e3);
-    bench::Report(State, "ratio_to_read", rounds.Ratio(Open, Read));
+    const bench::Spread ratio = rounds.Ratio(Open, Read);
+    bench::Report(State, "ratio_to_read", ratio);
+    if (records == 100'000) {
+        State.counters["goal"] = 3;
+        State.counters["goal_met"] = ratio.median <= 3 ? 1 : 0;
+    }
     State.counters["us_per_record"] = rounds.Of(Open).median * 1e6 / records;
     State.counters["title_dropdown_ms"] = FirstTitleDropDown(folder.path()) * 1e3;
     if (records == 100'000 && OpenMedians().contains(10'000))

@@ -5,19 +5,16 @@
 // paint of what they asked for), and is ended there. The sides take turns round by round
 // (bench/InterleavedRounds.h), so a busy stretch of a shared machine falls on every side.
 
+#include "FirstPaint.h"
 #include "InterleavedRounds.h"
 
-#include <QAbstractItemView>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace bench {
@@ -84,7 +81,8 @@ inline double ReportedSeconds(const MarkerLine& Seen, const QByteArray& Marker)
 
 // Reports the rounds of a program (side 0) against those of the bare program (side 1): each side's
 // median milliseconds with their range ("<ProgramMs>", "bare_ms"), the program's time over the bare
-// one's ("<Ratio>", with its range) and whether its median is at most Goal ("goal_met").
+// one's ("<Ratio>", with its range), the goal ("goal") and whether the ratio's median is at most
+// it ("goal_met").
 inline void ReportAgainstBare(benchmark::State& State, const Rounds& Rounds, const std::string& ProgramMs,
                               const std::string& Ratio, double Goal)
 {
@@ -92,42 +90,8 @@ inline void ReportAgainstBare(benchmark::State& State, const Rounds& Rounds, con
     Report(State, "bare_ms", Rounds.Of(1), 1e3);
     const Spread ratio = Rounds.Ratio(0, 1);
     Report(State, Ratio, ratio);
+    State.counters["goal"] = Goal;
     State.counters["goal_met"] = ratio.median <= Goal ? 1 : 0;
 }
-
-// The marker line a side prints, with the seconds it timed itself.
-inline void PrintMarker(const char* Marker, double Seconds)
-{
-    std::fprintf(stderr, "%s %.6f\n", Marker, Seconds);
-    std::fflush(stderr);
-}
-
-// Prints Marker with the seconds since Start once the view's first paint that shows rows is done,
-// as the view paints it (into the window's backing store), then lets the program go on.
-class FirstPaintWithRows : public QObject {
-public:
-    FirstPaintWithRows(QAbstractItemView& View, const char* Marker) : view_(View), marker_(Marker)
-    {
-        View.viewport()->installEventFilter(this);
-    }
-    void Start() { start_ = std::chrono::steady_clock::now(); }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (done_ || Event->type() != QEvent::Paint || !view_.model() || view_.model()->rowCount() == 0)
-            return false;
-        done_ = true;
-        Watched->event(Event);
-        PrintMarker(marker_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
-        return true;
-    }
-
-private:
-    QAbstractItemView& view_;
-    const char* marker_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    bool done_ = false;
-};
 
 }  // namespace bench
