@@ -67,8 +67,7 @@ private:
 // views are a list of the row's own, or a row of the reply read through a layout that every row of
 // the reply shares, which costs the row nothing but the row's place in the reply. A cell becomes a
 // string of its own when it is written; reading gives a string (a copy for a view) or, cheaper,
-// the view. A view with no data, and a field the reply's row lacks, read as an empty cell (an empty
-// string, never a null one).
+// the view. A view with no data, or a field the row lacks, reads as an empty cell, never a null one.
 class TreeGridCells {
 public:
     TreeGridCells() = default;
