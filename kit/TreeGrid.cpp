@@ -72,6 +72,11 @@ void mergeSort(std::vector<int>& order, std::vector<int>& buffer, const Compare&
 
 }  // namespace
 
+TreeGridCellLayout::TreeGridCellLayout(std::initializer_list<Cell> leading, qsizetype restFrom)
+    : leading_(leading), restFrom_(restFrom)
+{
+}
+
 TreeGridCells::TreeGridCells(std::shared_ptr<const void> keep, std::vector<QStringView> views)
     : views_(std::move(views)), keep_(std::move(keep))
 {
@@ -84,17 +89,23 @@ TreeGridCells::TreeGridCells(std::shared_ptr<const void> keep, std::vector<QStri
 
 QString TreeGridCells::value(qsizetype index) const
 {
-    if (views_.empty())
-        return owned_.value(index);
     if (index < 0 || index >= size())
         return {};
+    if (layout_) {
+        // An empty cell of the text reads as an empty string, never a null one, whichever form
+        // holds it: the search history writes the two apart.
+        const QStringView cell = layout_->cell(fields_, index);
+        return (cell.data() ? cell : QStringView(u"")).toString();
+    }
+    if (views_.empty())
+        return owned_.at(index);
     const QStringView cell = views_[std::size_t(index)];
     return cell.data() ? cell.toString() : owned_.at(index);
 }
 
 QStringList TreeGridCells::toList() const
 {
-    if (views_.empty())
+    if (views_.empty() && !layout_)
         return owned_;
     QStringList cells;
     cells.reserve(size());
@@ -103,8 +114,23 @@ QStringList TreeGridCells::toList() const
     return cells;
 }
 
+void TreeGridCells::leaveLayout()
+{
+    std::vector<QStringView> views;
+    views.reserve(std::size_t(size()));
+    for (qsizetype index = 0; index < size(); ++index) {
+        const QStringView cell = layout_->cell(fields_, index);
+        views.push_back(cell.data() ? cell : QStringView(u""));
+    }
+    views_ = std::move(views);
+    fields_ = {};
+    layout_ = nullptr;
+}
+
 QString& TreeGridCells::operator[](qsizetype index)
 {
+    if (layout_)
+        leaveLayout();
     if (views_.empty())
         return owned_[index];
     if (owned_.size() != size())
@@ -119,6 +145,8 @@ QString& TreeGridCells::operator[](qsizetype index)
 
 void TreeGridCells::resize(qsizetype size)
 {
+    if (layout_)
+        leaveLayout();
     if (views_.empty()) {
         owned_.resize(size);
         return;
@@ -126,6 +154,16 @@ void TreeGridCells::resize(qsizetype size)
     views_.resize(std::size_t(size), QStringView(u""));
     if (!owned_.isEmpty())
         owned_.resize(size);
+}
+
+TreeGridCells TreeGridCells::unkept() const
+{
+    TreeGridCells cells;
+    cells.owned_ = owned_;
+    cells.views_ = views_;
+    cells.fields_ = fields_;
+    cells.layout_ = layout_;
+    return cells;
 }
 
 TreeGridCells& TreeGridCells::operator<<(const QString& cell)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommaText.h"
+
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -23,26 +26,77 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcTreeGrid)
 
+// How a row's cells are made from the fields of a row read from a reply: first the leading cells,
+// each a field of the row or a text of the layout's own, then, where the layout says so, the row's
+// fields from one on. One layout serves every row of a reply, so a row laid out by it needs no
+// list of views of its own.
+class TreeGridCellLayout {
+public:
+    struct Cell {
+        qsizetype field = -1;  // the row's field, or -1 for text
+        QStringView text;  // viewed, not copied: it must outlive the layout
+    };
+    static Cell field(qsizetype field) { return {field, {}}; }
+    static Cell text(QStringView text) { return {-1, text}; }
+
+    // After the leading cells, the row's fields from `restFrom` on; none when it is negative.
+    TreeGridCellLayout(std::initializer_list<Cell> leading, qsizetype restFrom = -1);
+
+    qsizetype size(const ListReplyRow& fields) const
+    {
+        const qsizetype rest = restFrom_ < 0 ? 0 : std::max<qsizetype>(0, fields.size() - restFrom_);
+        return qsizetype(leading_.size()) + rest;
+    }
+    // A leading cell of a field the row does not have is empty; `index` is below size().
+    QStringView cell(const ListReplyRow& fields, qsizetype index) const
+    {
+        if (index < qsizetype(leading_.size())) {
+            const Cell& cell = leading_[std::size_t(index)];
+            return cell.field < 0 ? cell.text : fields.value(cell.field);
+        }
+        return fields[restFrom_ + index - qsizetype(leading_.size())];
+    }
+
+private:
+    std::vector<Cell> leading_;
+    qsizetype restFrom_ = -1;
+};
+
 // The cells of a row, each a string of its own or a view into a text kept for the row (a reply
-// read whole, shared by every row read from it): a reply's rows then cost no string a cell. A cell
-// becomes a string of its own when it is written; reading gives a string (a copy for a view) or,
-// cheaper, the view.
+// read whole, shared by every row read from it): a reply's rows then cost no string a cell. The
+// views are a list of the row's own, or a row of the reply read through a layout that every row of
+// the reply shares, which costs the row nothing but the row's place in the reply. A cell becomes a
+// string of its own when it is written; reading gives a string (a copy for a view) or, cheaper,
+// the view. A view with no data, or a field the row lacks, reads as an empty cell, never a null one.
 class TreeGridCells {
 public:
     TreeGridCells() = default;
     TreeGridCells(const QStringList& cells) : owned_(cells) {}
     TreeGridCells(QStringList&& cells) : owned_(std::move(cells)) {}
     TreeGridCells(std::initializer_list<QString> cells) : owned_(cells) {}
-    // Cells as views into text that `keep` keeps; a view with no data reads as an empty cell.
+    // Cells as views into text that `keep` keeps.
     TreeGridCells(std::shared_ptr<const void> keep, std::vector<QStringView> views);
+    // The cells `layout` makes of the reply's row `fields`; `keep` keeps the reply's text, its
+    // views and the layout.
+    TreeGridCells(std::shared_ptr<const void> keep, const TreeGridCellLayout& layout, const ListReplyRow& fields)
+        : fields_(fields), layout_(&layout), keep_(std::move(keep))
+    {
+    }
 
-    qsizetype size() const { return views_.empty() ? owned_.size() : qsizetype(views_.size()); }
+    qsizetype size() const
+    {
+        if (layout_)
+            return layout_->size(fields_);
+        return views_.empty() ? owned_.size() : qsizetype(views_.size());
+    }
     bool isEmpty() const { return size() == 0; }
     // Empty for a cell the row does not have.
     QStringView view(qsizetype index) const
     {
         if (index < 0 || index >= size())
             return {};
+        if (layout_)
+            return layout_->cell(fields_, index);
         if (views_.empty())
             return owned_.at(index);
         const QStringView cell = views_[std::size_t(index)];
@@ -60,15 +114,29 @@ public:
     TreeGridCells& operator<<(const QString& cell);
     TreeGridCells& operator<<(const QStringList& cells);
 
+    // What keeps the text the cells view; null when every cell is a string of its own.
+    const std::shared_ptr<const void>& keeper() const { return keep_; }
+    // The same cells without a share in their text: for a holder of many rows that keeps each
+    // row's keeper() once for all of them, rather than a count a row. The cells hold only while
+    // that keeper lives.
+    TreeGridCells unkept() const;
+
     friend bool operator==(const TreeGridCells& a, const TreeGridCells& b);
     friend bool operator==(const TreeGridCells& a, const QStringList& b) { return a == TreeGridCells(b); }
     friend bool operator==(const QStringList& a, const TreeGridCells& b) { return TreeGridCells(a) == b; }
 
 private:
-    // Owned: every cell, while views_ is empty; else the written cells, at the places where
-    // views_ holds a view without data (sized as views_ once a cell was written).
+    // The reply's row, read through its layout, becomes a list of views of the row's own, so that
+    // a cell can be written.
+    void leaveLayout();
+
+    // Owned: every cell, while views_ is empty and there is no layout; else the written cells, at
+    // the places where views_ holds a view without data (sized as views_ once a cell was written).
     QStringList owned_;
     std::vector<QStringView> views_;
+    // With a layout, the cells are the layout's of this row of a reply; owned_ and views_ are empty.
+    ListReplyRow fields_;
+    const TreeGridCellLayout* layout_ = nullptr;
     std::shared_ptr<const void> keep_;
 };
 

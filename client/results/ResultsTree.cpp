@@ -46,19 +46,14 @@ std::optional<qint64> RowTag(const ListReplyRow& Fields)
 }
 
 // A row's cells by results column: a container's "0", "0", ID, title; a record's check cell "0",
-// its type, its ID, then its other fields. The cells stay views into the reply, which they keep.
+// its type, its ID, then its other fields. The cells stay views into the reply, which they keep,
+// read through the layout that every row of its kind shares.
 TreeGridCells ResultCells(const std::shared_ptr<const ListReply>& Reply, const ListReplyRow& Fields)
 {
-    static constexpr QStringView kZero = u"0";
-    std::vector<QStringView> cells;
-    if (Fields.size() == kContainerFields) {
-        cells = {kZero, kZero, Fields[0], Fields[1]};
-    } else {
-        cells.reserve(std::size_t(Fields.size()) + 1);
-        cells.insert(cells.end(), {kZero, Fields[1], Fields[0]});
-        cells.insert(cells.end(), Fields.begin() + 2, Fields.end());
-    }
-    return TreeGridCells(Reply, std::move(cells));
+    using Cell = TreeGridCellLayout;
+    static const TreeGridCellLayout kContainer{Cell::text(u"0"), Cell::text(u"0"), Cell::field(0), Cell::field(1)};
+    static const TreeGridCellLayout kRecord({Cell::text(u"0"), Cell::field(1), Cell::field(0)}, 2);
+    return TreeGridCells(Reply, Fields.size() == kContainerFields ? kContainer : kRecord, Fields);
 }
 
 // The reply's item a row was read from, for the items that are no list of fields.
@@ -188,12 +183,15 @@ std::optional<TResultsReply> ReadResultsReply(const QString& Text, bool FolderRe
             reply.FolderNames.append(ItemText(items, TResultsReply::kHeadItems + row));
         return reply;
     }
+    reply.RowTags.reserve(std::size_t(reply.RowCount()));
     for (qsizetype row = 0; row < reply.RowCount(); ++row) {
-        if (!RowTag(reply.Row(row))) {
+        const std::optional<qint64> tag = RowTag(reply.Row(row));
+        if (!tag) {
             const qsizetype index = TResultsReply::kHeadItems + row;
             Error = QStringLiteral("item %1 %2 does not start with a record or container ID").arg(index).arg(QuotedStart(ItemText(items, index)));
             return std::nullopt;
         }
+        reply.RowTags.push_back(*tag);
     }
     return reply;
 }
@@ -312,7 +310,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
     std::vector<QSet<QStringView>> filterViews(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
     for (qsizetype index = 0; index < rowCount; ++index) {
         const ListReplyRow& fields = reply.Row(index);
-        AddResultRow(parent, fields, ResultCells(reply.Items, fields), checkOnArrival);
+        AddResultRow(parent, fields, reply.RowTags[std::size_t(index)], ResultCells(reply.Items, fields), checkOnArrival);
         // A field from the revision on stands in the column after it, the type and ID having
         // changed places in front; the field itself stands at the same place in the reply.
         for (int k = ResultsColumn::Revision; k < fields.size() && std::size_t(k - ResultsColumn::Revision) < filterViews.size(); ++k) {
@@ -453,15 +451,14 @@ void TResultsTree::RebuildUDFColumns(const QString& Config)
     }
 }
 
-void TResultsTree::AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, TreeGridCells Cells, bool CheckOnArrival)
+void TResultsTree::AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, qint64 Tag, TreeGridCells Cells,
+                                bool CheckOnArrival)
 {
-    // The reply was read whole: every row has its tag.
-    const qint64 tag = *RowTag(Fields);
     if (Fields.size() == kContainerFields) {
-        AddRow(Parent, tag, std::move(Cells), true);
+        AddRow(Parent, Tag, std::move(Cells), true);
         return;
     }
-    const QModelIndex row = AddRow(Parent, tag, std::move(Cells), false);
+    const QModelIndex row = AddRow(Parent, Tag, std::move(Cells), false);
     if (row.isValid() && CheckOnArrival)
         Context.ResultsTree().grid()->setChecked(row, true);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TMainContext;
 class TResultFilters;
@@ -51,6 +52,8 @@ struct TResultsReply {
     // with it every row of the tree made from them); the rows shown are the items between the
     // first two and the last. Records and containers have an integer ID.
     std::shared_ptr<const ListReply> Items;
+    // The tag of each row shown, read from its ID as the reply was checked (none for a folder reply).
+    std::vector<qint64> RowTags;
     // A folder reply's rows: each item is one folder's name, not a list of fields.
     QStringList FolderNames;
     double Seconds = 0;
@@ -119,7 +122,8 @@ private:
     void AfterReply(TKWMethod Method, bool ResultRows);
     bool ReadReply(const QString& Text, bool FolderReply, TResultsReply& Reply);
     void ShowStatus(int Rows, const TResultsReply& Reply);
-    void AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, TreeGridCells Cells, bool CheckOnArrival);
+    void AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, qint64 Tag, TreeGridCells Cells,
+                      bool CheckOnArrival);
     int FileIcon(QStringView FileName);
     void ReadHandoffHeaders(const QStringList& Headers);
     void ViewHandedOverDocument();

@@ -29,7 +29,8 @@ struct TSnapshotRow {
     qint64 Tag = 0;
     bool Placeholder = false;
     // As the tree keeps them: a taken snapshot shares the reply's text with the tree, and its
-    // cells become strings only as the file is written.
+    // cells become strings only as the file is written. A taken row's text is kept by the
+    // snapshot (TSnapshot::Kept), once for all the rows that share it.
     TreeGridCells Cells;
     int StateIndex = -1;
     std::vector<TSnapshotRow> Children;
@@ -62,20 +63,25 @@ bool ReadRow(QDataStream& In, TSnapshotRow& Row, int Depth)
     return true;
 }
 
-TSnapshotRow Capture(const TreeGridModel& Grid, const QModelIndex& Index)
+// The texts the rows view go into Kept, each once for the rows that follow one another in it (the
+// rows of one reply do), rather than a count a row.
+TSnapshotRow Capture(const TreeGridModel& Grid, const QModelIndex& Index, std::vector<std::shared_ptr<const void>>& Kept)
 {
     TSnapshotRow row;
     if (Index.isValid()) {
         row.Placeholder = Grid.isPlaceholder(Index);
         const TreeGridRow& cells = Grid.row(Index);
         row.Tag = cells.tag;
-        row.Cells = cells.cells;
+        const std::shared_ptr<const void>& keeper = cells.cells.keeper();
+        if (keeper && (Kept.empty() || Kept.back() != keeper))
+            Kept.push_back(keeper);
+        row.Cells = cells.cells.unkept();
         row.StateIndex = cells.stateIndex;
     }
     const int count = Grid.rowCount(Index);
     row.Children.reserve(count);
     for (int child = 0; child < count; ++child)
-        row.Children.push_back(Capture(Grid, Grid.index(child, 0, Index)));
+        row.Children.push_back(Capture(Grid, Grid.index(child, 0, Index), Kept));
     return row;
 }
 
@@ -100,6 +106,8 @@ void Restore(TreeGridModel& Grid, const QModelIndex& Parent, const TSnapshotRow&
 
 struct TSnapshot {
     QString UDFConfig;
+    // What Tree's rows view, kept until the snapshot is written.
+    std::vector<std::shared_ptr<const void>> Kept;
     TSnapshotRow Tree;
     QStringList Query;
     QStringList LastQuery;
@@ -164,8 +172,11 @@ std::optional<TSnapshot> ReadSnapshot(const QString& Folder, int Number, QString
 TSnapshot TakeSnapshot(TMainContext& Context, const TSearchState& State)
 {
     const TSearchHandoff& handoff = Context.Handoff();
+    std::vector<std::shared_ptr<const void>> kept;
+    TSnapshotRow tree = Capture(*Context.ResultsTree().grid(), {}, kept);
     return {Context.Columns().UDFColConfig,
-            Capture(*Context.ResultsTree().grid(), {}),
+            std::move(kept),
+            std::move(tree),
             *State.QueryParams,
             *State.LastQueryParams,
             State.DynaFolderQueryParams ? *State.DynaFolderQueryParams : QStringList(),

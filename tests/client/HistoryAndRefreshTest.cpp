@@ -26,6 +26,21 @@ protected:
         return shown;
     }
 
+    // Every row under Parent, depth first, as the user and the history see it: its tag (or that it
+    // is a placeholder), its file icon and its cells.
+    QStringList treeRows(const QModelIndex& Parent = {}, const QString& Indent = {})
+    {
+        QStringList rows;
+        for (int row = 0; row < grid().rowCount(Parent); ++row) {
+            const QModelIndex index = grid().index(row, 0, Parent);
+            const TreeGridRow& shown = grid().row(index);
+            const QString tag = grid().isPlaceholder(index) ? QStringLiteral("placeholder") : QString::number(shown.tag);
+            rows << Indent + tag + u' ' + QString::number(shown.stateIndex) + u' ' + shown.cells.toList().join(u'|');
+            rows << treeRows(index, Indent + u' ');
+        }
+        return rows;
+    }
+
     FakeRequest refresh(TKWMethod Method)
     {
         return nextRequest(Ord(Method), [this] { search->SourceDocs.RefreshTBtnClick(); });
@@ -78,6 +93,32 @@ TEST_F(HistoryAndRefreshTest, ClearResultsIsAStepAndAnUnreadableSnapshotChangesN
     EXPECT_EQ(search->History.HistoryIndex, 1);
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts().front().startsWith("The earlier results cannot be shown"));
+}
+
+// A step back shows a search as its snapshot took it: the rows of every reply in their order, the
+// containers with the rows an expansion brought or their placeholders, written cells, file icons,
+// and no row checked.
+TEST_F(HistoryAndRefreshTest, AStepBackRestoresTheTreeAsTakenWithNoRowChecked)
+{
+    deliver(TKWMethod::MethodGetRecordsList,
+            ResultsReply("0", {}, {{"5", "Box A"}, RecordRow("1001", "Memo", "One", "a.pdf"), {"6", "Box B"},
+                                   RecordRow("1002", "Memo", "Two")}));
+    const QModelIndex checked = grid().index(1, 0);
+    grid().setChecked(checked, true);
+    grid().setCell(grid().index(3, 0), 3, "Renamed");
+    deliver(TKWMethod::MethodGetContainedRecordsFull, ResultsReply("5", {}, {RecordRow("1003", "Memo", "Three", "c.doc")}));
+    grid().setChecked(checked, false);
+    const QStringList taken = treeRows();
+    ASSERT_EQ(taken.size(), 6) << taken.join(u'\n').toStdString();
+    EXPECT_TRUE(taken.at(1).startsWith(" 1003 ")) << "the expansion took the placeholder's place";
+    EXPECT_TRUE(taken.at(4).startsWith(" placeholder ")) << "the container not expanded keeps its placeholder";
+    EXPECT_TRUE(taken.at(5).contains("|Renamed|"));
+
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("7", "Memo", "B")}));
+    search->History.BackTBtnClick();
+    EXPECT_TRUE(dialogs.messageTexts().isEmpty());
+    EXPECT_EQ(treeRows(), taken);
+    EXPECT_EQ(grid().checkCounts(), TreeGridCheckCounts{});
 }
 
 // A large result's snapshot may still be on its way to its files when the tree changes, the user

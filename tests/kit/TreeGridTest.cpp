@@ -1,6 +1,7 @@
 #include "TreeGrid.h"
 #include "TreeGridView.h"
 
+#include "CommaText.h"
 #include "SVFormats.h"
 #include "SVTKWRegistry.h"
 #include "StavlinTest.h"
@@ -582,6 +583,48 @@ TEST_F(TreeGridTest, CellsKeptAsViewsReadAsStringsAndWriteOneAtATime)
     grid().removeColumnsFrom(kFile);
     EXPECT_EQ(grid().row(record).cells, (QStringList{"1", "1", "Letter"}));
     EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{2, 1, 1, 0})) << "the record lost its file name";
+}
+
+// Rows read from a reply through a layout that every row of its kind shares read, compare, sort
+// and write as the same cells in a list of their own would, and keep the reply alive until the
+// last of them goes; a written cell leaves the row's other cells, and the other rows, as they were.
+TEST_F(TreeGridTest, CellsLaidOutFromAReplysRowsActAsAListAndKeepTheReply)
+{
+    using Cell = TreeGridCellLayout;
+    static const TreeGridCellLayout record({Cell::text(u"0"), Cell::text(u"1"), Cell::field(1), Cell::field(2)}, 3);
+    static const TreeGridCellLayout container{Cell::text(u"0"), Cell::text(u"0"), Cell::field(1), Cell::field(4)};
+    std::weak_ptr<const ListReply> kept;
+    {
+        auto reply = std::make_shared<const ListReply>(ReadListReply(QStringLiteral("\"7,Memo,a.pdf,x,\",\"9,Box\",\"8,Note,,y\"")));
+        kept = reply;
+        grid().addRow({}, 7, TreeGridCells(reply, record, (*reply)[0]));
+        grid().addRow({}, 9, TreeGridCells(reply, container, (*reply)[1]));
+        grid().addRow({}, 8, TreeGridCells(reply, record, (*reply)[2]));
+    }
+    ASSERT_FALSE(kept.expired()) << "the rows keep the reply";
+    const QModelIndex memo = grid().find(7);
+    const QModelIndex box = grid().find(9);
+    const QModelIndex note = grid().find(8);
+    EXPECT_EQ(grid().row(memo).cells, (QStringList{"0", "1", "Memo", "a.pdf", "x", ""}));
+    EXPECT_EQ(grid().row(box).cells, (QStringList{"0", "0", "Box", ""}));
+    EXPECT_FALSE(grid().row(box).cells.value(kFile).isNull()) << "a field the row lacks reads as a list's empty cell";
+    EXPECT_NE(grid().row(memo).cells, grid().row(note).cells);
+    EXPECT_EQ(grid().data(note.siblingAtColumn(kName)).toString(), "Note");
+    const TreeGridCells unkept = grid().row(memo).cells.unkept();
+    EXPECT_EQ(unkept, grid().row(memo).cells);
+    EXPECT_FALSE(unkept.keeper());
+
+    grid().setChecked(QModelIndexList{memo, box}, true);
+    grid().setCell(note, kName, QStringLiteral("Letter"));
+    EXPECT_EQ(grid().row(memo).cells, (QStringList{"1", "1", "Memo", "a.pdf", "x", ""}));
+    EXPECT_EQ(grid().row(box).cells, (QStringList{"1", "0", "Box", ""}));
+    EXPECT_EQ(grid().row(note).cells, (QStringList{"0", "1", "Letter", "", "y"}));
+    EXPECT_EQ(grid().checkCounts(), (TreeGridCheckCounts{2, 1, 1, 1}));
+    grid().sort(TreeGridTextOrder(kName, true));
+    EXPECT_EQ(columnOf(grid(), kName), (QStringList{"Box", "Letter", "Memo"}));
+
+    grid().clear();
+    EXPECT_TRUE(kept.expired()) << "the reply goes with its last row";
 }
 
 TEST_F(TreeGridTest, HeaderImageIsTheColumnsDecorationUntilTheColumnGoes)
