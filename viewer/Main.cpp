@@ -636,13 +636,12 @@ void TMainFrm::FillTree(const QList<int>& RowNumbers)
 
 void TMainFrm::AddTreeRow(int Row)
 {
-    static constexpr QStringView kUnchecked = u"0";
-    const ListReplyRow& fields = Data.Rows.at(Row);
-    // The record ID's place is the check cell's.
-    std::vector<QStringView> cells(fields.begin(), fields.end());
-    cells[0] = kUnchecked;
+    // The record ID's place is the check cell's; every row reads the records through one layout,
+    // so a row costs no list of views of its own.
+    static const TreeGridCellLayout kRecordRow({TreeGridCellLayout::text(u"0")}, 1);
     TreeGridModel* grid = FTV->grid();
-    const QModelIndex index = grid->addRow({}, Data.RecordIDs.at(Row), TreeGridCells(Data.Rows.Records(), std::move(cells)));
+    const QModelIndex index =
+        grid->addRow({}, Data.RecordIDs.at(Row), TreeGridCells(Data.Rows.Records(), kRecordRow, Data.Rows.at(Row)));
     const QStringView fileName = Data.FileNames.at(Row);
     if (index.isValid() && !fileName.isEmpty())
         grid->setStateIndex(index, FileTypeIcons.Index(fileName, ShellIconIL()));
