@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <utility>
 
@@ -31,7 +32,9 @@ constexpr auto kFilesFolder = "files";
 // Programs the code under test starts that would outlive the test: one started detached writes into
 // its folder after it is gone, and the desktop's opener, handed a file of the test's folder, fails
 // once that folder is gone and has its failure told in a box of whichever test runs then (and on a
-// desktop it would open real windows). Each stands in as a program that does nothing.
+// desktop it would open real windows). Each stands in as a program that does nothing, in a folder
+// that outlives every test: on a busy machine an opener a test started may only begin after the
+// test's folder is gone, and a stand-in in that folder would then be missing and fail.
 const char* const kOutlivingTools[] = {"update-mime-database", "xdg-open"};
 
 bool WriteDoNothingTool(const QDir& Folder, const char* Name)
@@ -39,6 +42,22 @@ bool WriteDoNothingTool(const QDir& Folder, const char* Name)
     QFile tool(Folder.filePath(QString::fromLatin1(Name)));
     return tool.open(QIODevice::WriteOnly) && tool.write("#!/bin/sh\nexit 0\n") > 0
            && tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The folder of the stand-ins, made once for the test program; empty when it could not be made.
+QString OutlivingToolsFolder()
+{
+    static const QString folder = [] {
+        static QTemporaryDir tools;
+        if (!tools.isValid())
+            return QString();
+        for (const char* tool : kOutlivingTools) {
+            if (!WriteDoNothingTool(QDir(tools.path()), tool))
+                return QString();
+        }
+        return tools.path();
+    }();
+    return folder;
 }
 
 void AllowRemovalBelow(const QString& root)
@@ -79,6 +98,8 @@ QString StavlinTest::redirectIntoRoot()
 {
     if (!root_.isValid())
         return root_.errorString();
+    // Made in the system's temp folder, before the test's own takes its place.
+    const QString tools = OutlivingToolsFolder();
     const QDir root(root_.path());
     for (const Redirection& redirection : kRedirections) {
         if (!root.mkpath(redirection.folder))
@@ -88,13 +109,11 @@ QString StavlinTest::redirectIntoRoot()
     // Qt refuses a runtime folder that others can enter.
     if (!QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QStringLiteral("cannot close the runtime folder to others");
-    if (!root.mkpath(kFilesFolder) || !root.mkpath("bin"))
-        return QStringLiteral("cannot create the files and bin folders");
-    for (const char* tool : kOutlivingTools) {
-        if (!WriteDoNothingTool(QDir(root.filePath("bin")), tool))
-            return QStringLiteral("cannot write ") + QLatin1String(tool);
-    }
-    redirect("PATH", root.filePath("bin") + u':' + QString::fromLocal8Bit(qgetenv("PATH")));
+    if (!root.mkpath(kFilesFolder))
+        return QStringLiteral("cannot create the files folder");
+    if (tools.isEmpty())
+        return QStringLiteral("cannot write the programs that stand in for the desktop's tools");
+    redirect("PATH", tools + u':' + QString::fromLocal8Bit(qgetenv("PATH")));
     return {};
 }
 

@@ -17,7 +17,8 @@
 // cache, state and runtime folders, the temp folder and the home all point inside it:
 //   <folder>/config, data, cache, state, runtime (mode 0700), tmp, home, and files for the test's own.
 // Helper programs the code starts that would outlive the test (the MIME database update, the
-// desktop's opener) are found first in <folder>/bin as programs that do nothing.
+// desktop's opener) are found first as programs that do nothing, in a folder that outlives every
+// test of the program.
 // Every dialog is answered by `dialogs` instead of blocking the test. Each test starts with the
 // arrow cursor, whatever cursor a test before it left.
 class StavlinTest : public ::testing::Test {
