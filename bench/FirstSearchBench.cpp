@@ -39,7 +39,6 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -117,14 +116,7 @@ int RunBareSide(int argc, char** argv, std::uint16_t Port, bool StandardItems)
     QObject::connect(reply, &QNetworkReply::finished, [&] {
         if (reply->error() != QNetworkReply::NoError)
             qFatal("the bare program's request failed: %s", qPrintable(reply->errorString()));
-        ListReply items = ReadListReply(platform::FromAnsi(reply->readAll()));
-        if (StandardItems) {
-            auto standard = std::make_unique<QStandardItemModel>();
-            bench::FillStandardResults(items, *standard);
-            model = std::move(standard);
-        } else {
-            model = std::make_unique<bench::ReplyTableModel>(std::move(items));
-        }
+        model = bench::ReferenceModel(ReadListReply(platform::FromAnsi(reply->readAll())), StandardItems);
         view->setModel(model.get());
     });
     return QApplication::exec();

@@ -275,14 +275,7 @@ public:
 
     void reply(const QByteArray& Bytes)
     {
-        ListReply items = ReadListReply(platform::FromAnsi(Bytes));
-        if (standardItems) {
-            auto standard = std::make_unique<QStandardItemModel>();
-            bench::FillStandardResults(items, *standard);
-            model = std::move(standard);
-        } else {
-            model = std::make_unique<bench::ReplyTableModel>(std::move(items));
-        }
+        model = bench::ReferenceModel(ReadListReply(platform::FromAnsi(Bytes)), standardItems);
         view->setModel(model.get());
         const ScreenColumns& columns = TreeColumns();
         for (std::size_t column = 0; column < columns.widths.size() && int(column) <= bench::kSearchReplyFields; ++column) {

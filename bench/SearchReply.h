@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace bench {
@@ -97,6 +98,17 @@ inline void FillStandardResults(const ListReply& Items, QStandardItemModel& Mode
             row << new QStandardItem(fields.value(field).toString());
         Model.appendRow(row);
     }
+}
+
+// The model a reference shows the split reply in: the least model over it, or the old reference's
+// QStandardItemModel filled from it.
+inline std::unique_ptr<QAbstractItemModel> ReferenceModel(ListReply Items, bool StandardItems)
+{
+    if (!StandardItems)
+        return std::make_unique<ReplyTableModel>(std::move(Items));
+    auto standard = std::make_unique<QStandardItemModel>();
+    FillStandardResults(Items, *standard);
+    return standard;
 }
 
 }  // namespace bench
