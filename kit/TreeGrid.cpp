@@ -91,12 +91,8 @@ QString TreeGridCells::value(qsizetype index) const
 {
     if (index < 0 || index >= size())
         return {};
-    if (layout_) {
-        // An empty cell of the text reads as an empty string, never a null one, whichever form
-        // holds it: the search history writes the two apart.
-        const QStringView cell = layout_->cell(fields_, index);
-        return (cell.data() ? cell : QStringView(u"")).toString();
-    }
+    if (layout_)
+        return layout_->cell(fields_, index).toString();
     if (views_.empty())
         return owned_.at(index);
     const QStringView cell = views_[std::size_t(index)];
@@ -118,10 +114,8 @@ void TreeGridCells::leaveLayout()
 {
     std::vector<QStringView> views;
     views.reserve(std::size_t(size()));
-    for (qsizetype index = 0; index < size(); ++index) {
-        const QStringView cell = layout_->cell(fields_, index);
-        views.push_back(cell.data() ? cell : QStringView(u""));
-    }
+    for (qsizetype index = 0; index < size(); ++index)
+        views.push_back(layout_->cell(fields_, index));
     views_ = std::move(views);
     fields_ = {};
     layout_ = nullptr;

@@ -47,14 +47,19 @@ public:
         const qsizetype rest = restFrom_ < 0 ? 0 : std::max<qsizetype>(0, fields.size() - restFrom_);
         return qsizetype(leading_.size()) + rest;
     }
-    // A leading cell of a field the row does not have is empty; `index` is below size().
+    // A leading cell of a field the row does not have is empty; `index` is below size(). An empty
+    // cell is never a null view: the search history writes null and empty apart, and a list of
+    // views takes a null one for a cell written since.
     QStringView cell(const ListReplyRow& fields, qsizetype index) const
     {
+        QStringView view;
         if (index < qsizetype(leading_.size())) {
             const Cell& cell = leading_[std::size_t(index)];
-            return cell.field < 0 ? cell.text : fields.value(cell.field);
+            view = cell.field < 0 ? cell.text : fields.value(cell.field);
+        } else {
+            view = fields[restFrom_ + index - qsizetype(leading_.size())];
         }
-        return fields[restFrom_ + index - qsizetype(leading_.size())];
+        return view.data() ? view : QStringView(u"");
     }
 
 private:
