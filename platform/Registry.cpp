@@ -387,13 +387,22 @@ public:
         return exists(select);
     }
 
-    bool beginBatch() { return execute("BEGIN IMMEDIATE"); }
+    bool beginBatch()
+    {
+        batchLost_ = false;
+        batchOpen_ = execute("BEGIN IMMEDIATE");
+        return batchOpen_;
+    }
 
-    // False when the batch's writes could not be committed; they are then rolled back.
+    // False when the batch's writes are not in the store: its commit failed (it is then rolled
+    // back), or an error inside it rolled the whole transaction back, taking with it the writes
+    // that had answered true. That error was reported by the write that met it.
     bool commitBatch()
     {
+        const bool lost = std::exchange(batchLost_, false);
+        batchOpen_ = false;
         if (sqlite3_get_autocommit(db_))
-            return true;  // an error already rolled it back, and that error was reported
+            return !lost;
         if (execute("COMMIT"))
             return true;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -411,7 +420,14 @@ private:
                 return 0;  // let the commit go on
             },
             this);
-        sqlite3_rollback_hook(db_, [](void* self) { static_cast<Connection*>(self)->forgetWrittenKey(); }, this);
+        sqlite3_rollback_hook(
+            db_,
+            [](void* self) {
+                auto* connection = static_cast<Connection*>(self);
+                connection->forgetWrittenKey();
+                connection->batchLost_ = connection->batchOpen_;
+            },
+            this);
     }
 
     void forgetWrittenKey() { writtenKey_.reset(); }
@@ -626,6 +642,8 @@ private:
     QString path_;
     QString failure_;
     std::optional<WrittenKey> writtenKey_;
+    bool batchOpen_ = false;
+    bool batchLost_ = false;
 };
 
 std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& path)
@@ -694,7 +712,16 @@ Registry::Batch::Batch(Registry& registry) : registry_(registry)
 
 Registry::Batch::~Batch()
 {
-    registry_.endBatch();
+    if (!ended_)
+        registry_.endBatch();
+}
+
+bool Registry::Batch::commit()
+{
+    if (ended_)
+        return true;
+    ended_ = true;
+    return registry_.endBatch();
 }
 
 void Registry::beginBatch()
@@ -713,13 +740,16 @@ void Registry::beginBatch()
     }
 }
 
-void Registry::endBatch()
+bool Registry::endBatch()
 {
+    bool committed = true;
     if (--batchDepth_ == 0 && connection_ && !connection_->commitBatch()) {
+        committed = false;
         qCWarning(lcRegistry).noquote() << "Could not commit a batch of writes in" << connection_->path() << ":"
                                         << connection_->takeFailure();
     }
     mutex_.unlock();
+    return committed;
 }
 
 template <typename Result, typename Operation>

@@ -53,6 +53,10 @@ public:
     //
     // While a batch is alive it holds the store's write lock, so other threads and processes wait
     // for the store: keep it around the writes, never around a wait for the user or the network.
+    //
+    // Inside a batch a write only reaches the transaction: a full or read-only disk shows only when
+    // the batch is committed. A caller whose writes must be kept ends the batch with commit() and
+    // reads its result; the destructor commits a batch not ended so, and logs a failure.
     class Batch {
     public:
         explicit Batch(Registry& registry = Registry::user());
@@ -60,8 +64,13 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
+        // Ends the batch now: whether its writes are in the store. An inner batch ends into the
+        // outer one and is true; the outermost one's commit decides for both.
+        [[nodiscard]] bool commit();
+
     private:
         Registry& registry_;
+        bool ended_ = false;
     };
 
     // The store of the user running the process.
@@ -109,7 +118,8 @@ private:
     Connection* connection();
 
     void beginBatch();
-    void endBatch();
+    // False when the outermost batch's writes could not be committed (logged).
+    bool endBatch();
 
     // Recursive: a batch holds it while the thread that opened it goes on writing.
     std::recursive_mutex mutex_;

@@ -67,6 +67,9 @@ private:
     bool CreateOrModifyRecord();
     bool Upload();
     bool Rename();
+    // Keeps what the line made so far before it goes on.
+    bool KeepMade();
+    bool CreatesRecord() const { return type_ == itCreateRecord || type_ == itCampusVueDocument; }
 
     TSent Send(TKWMethod Method, const QString& MethodText, const QString& Action, const QStringList& Params,
                const QStringList& Headers);
@@ -118,6 +121,9 @@ TBatchLineResult TBatchLine::Run()
     const bool deletes = type_ == itDeleteRecord || type_ == itDeleteMDTRecord;
     if (deletes ? !Delete() : !Columns())
         return result_;
+    // A master record made before is changed rather than made again.
+    if (!options_.Made.MasterRecord.isEmpty())
+        vars_.MDTID = options_.Made.MasterRecord;
     if (type_ == itSyncStudentDocument && !SyncStudentDocument())
         return result_;
     if ((type_ == itCreateMDTRecord || type_ == itModifyMDTRecord) && !MDTRecord())
@@ -360,11 +366,29 @@ bool TBatchLine::SendMDTRecord(bool Create, const QStringList& Params)
 bool TBatchLine::RecordSteps()
 {
     tab_.UseVarsLogin();
-    if ((type_ == itCreateRecord || (type_ == itCampusVueDocument && !PositiveID(vars_.MDTID))) && !MDTStep())
+    if (CreatesRecord() && !options_.Made.Record.isEmpty()) {
+        vars_.RecordID = options_.Made.Record;
+        return true;
+    }
+    // A master record kept from before was made, or changed, in full then.
+    const bool masterStep = type_ == itCreateRecord || (type_ == itCampusVueDocument && !PositiveID(vars_.MDTID));
+    if (masterStep && options_.Made.MasterRecord.isEmpty() && (!MDTStep() || !KeepMade()))
         return false;
     if (!vars_.RecLookupValue.isEmpty() && !RecordLookup())
         return false;
-    return CreateOrModifyRecord();
+    return CreateOrModifyRecord() && (!CreatesRecord() || KeepMade());
+}
+
+// A record or master record made and then lost to a stop or a kill before the line was done
+// would be made a second time when the line runs again.
+bool TBatchLine::KeepMade()
+{
+    if (!options_.KeepMade)
+        return true;
+    const TLineRecords made{PositiveID(vars_.MDTID) ? vars_.MDTID : QString(),
+                            CreatesRecord() && PositiveID(vars_.RecordID) ? vars_.RecordID : QString()};
+    const QString refusal = options_.KeepMade(made);
+    return refusal.isEmpty() || End(TBatchLineOutcome::Held, refusal);
 }
 
 QStringList TBatchLine::ColumnBlocksOf(bool (*Wanted)(qint64 Code)) const
@@ -453,6 +477,16 @@ bool TBatchLine::CreateOrModifyRecord()
 
 bool TBatchLine::Upload()
 {
+    // The record made on an earlier run may hold the document already, its reply lost.
+    if (CreatesRecord() && !options_.Made.Record.isEmpty()) {
+        const TSourceTab::TKeptRecordCheck kept = tab_.CheckKeptRecord();
+        if (vars_.ServerUnavailable)
+            return Require(TSent::Unavailable, QStringLiteral("the check of record ") + vars_.RecordID);
+        // The batch file, not its document, is what the list under the tabs names.
+        vars_.Outcome.clear();
+        if (!kept.Upload)
+            return kept.Reason.isEmpty() || Fail(kept.Reason);
+    }
     const bool document = type_ == itCreateRecord || type_ == itCampusVueDocument;
     TFinalSteps steps;
     if (options_.Metadata)

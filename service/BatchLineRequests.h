@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ImportMaps.h"
+#include "LineMarks.h"
 #include "ServiceDecs.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace service {
 
@@ -22,6 +25,12 @@ struct TBatchLineOptions {
     // For the progress text: the line counts from 0.
     int Line = 0;
     int LineCount = 0;
+    // What the line made on an earlier run that was broken off before its document was taken: it
+    // goes on with them instead of making them again.
+    TLineRecords Made;
+    // Keeps what the line has made so far, before the next request that could be broken off; ""
+    // when kept, otherwise why the line must stop here. None: nothing is kept.
+    std::function<QString(const TLineRecords&)> KeepMade;
 };
 
 enum class TBatchLineOutcome {
@@ -31,6 +40,8 @@ enum class TBatchLineOutcome {
     Skipped,
     // The server cannot work now: the line is to be tried again later.
     ServerUnavailable,
+    // What the line made could not be kept: it goes on later, with them, from where it stopped.
+    Held,
 };
 
 struct TBatchLineResult {

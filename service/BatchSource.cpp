@@ -320,46 +320,49 @@ void TBatchSource::ResetLineState(const QString& Path)
     tab_->TP->Server.RequestHeaders.clear();
 }
 
-TBatchLineResult TBatchSource::RunLine(const QStringList& Fields, int Line, int LineCount, const QString& Path)
+TBatchLineResult TBatchSource::RunLine(const TLineWork& Work)
 {
+    const QStringList& fields = Work.Fields;
     const auto fail = [](const QString& Reason) { return TBatchLineResult{TBatchLineOutcome::Failed, -1, Reason}; };
     tab_->Vars.ErrorText.clear();
     SkipModifiedHit = false;
-    if (Fields.size() < 2)
+    if (fields.size() < 2)
         return fail(QStringLiteral("the line has fewer than two fields"));
-    const int number = MapIndexByName(tab_->Context().BatchMapTable(), Fields[0]);
+    const int number = MapIndexByName(tab_->Context().BatchMapTable(), fields[0]);
     if (number == 0)
-        return fail(QStringLiteral("no map is named '") + Fields[0] + u'\'');
+        return fail(QStringLiteral("no map is named '") + fields[0] + u'\'');
     // A copy: the map wizard may change the table while a request of this line waits.
     const Hopperly_Map map = tab_->Context().BatchMapTable()[number];
-    ResetLineState(Path);
+    ResetLineState(Work.Path);
     const bool deletes = map.ImportType == itDeleteRecord || map.ImportType == itDeleteMDTRecord;
     const qsizetype needed = deletes ? 2 : map.RecFields.size() + 1;
-    if (Fields.size() != needed)
+    if (fields.size() != needed)
         return fail(QStringLiteral("the map '") + map.Name + QStringLiteral("' needs %1 fields, the line has %2")
                                                                  .arg(needed)
-                                                                 .arg(Fields.size()));
+                                                                 .arg(fields.size()));
     TBatchLineOptions options;
     options.Metadata = NoBatchFiles_EnabledChk->isChecked();
     options.SuppressOriginalFN = NoBatchFiles_SuppressOFNChk->isChecked();
     options.BatchFolder = tab_->Vars.WatchedFolders.value(0, tab_->DirLE->text());
-    options.FileFolder = QFileInfo(Path).absolutePath();
-    options.Line = Line;
-    options.LineCount = LineCount;
-    return RunBatchLine(*tab_, map, Fields, options);
+    options.FileFolder = QFileInfo(Work.Path).absolutePath();
+    options.Line = Work.Line;
+    options.LineCount = Work.LineCount;
+    options.Made = Work.Made;
+    options.KeepMade = Work.KeepMade;
+    return RunBatchLine(*tab_, map, fields, options);
 }
 
 QString TBatchSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
-    QStringList lines{QString()};
+    // A document named in its own name is one line: its upload decides, and nothing is to mark.
+    TIndexLines batch{QStringList{QString()}};
     if (!metadata) {
-        TIndexLines batch = ReadIndexLines(path, Tab.Vars.FileStamp);
+        batch = ReadIndexLines(path, Tab.Vars.FileStamp);
         if (batch.TooLarge)
             return Keep(path, QStringLiteral("the batch file cannot be read: ") + batch.Failure);
-        lines = std::move(batch.Lines);
-        if (lines.isEmpty())
+        if (batch.Lines.isEmpty())
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }
     QString subfolderMap;
@@ -371,20 +374,31 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
         if (subfolderMap.isEmpty())
             return FailFile(path, QStringLiteral("the batch file lies in no subfolder that names its map"));
     }
-    // A document named in its own name is one line: its upload decides, and nothing is to mark.
-    const std::optional<TLineMarks> marks =
-        metadata ? std::nullopt : std::optional<TLineMarks>(TLineMarks(Tab.SettingsKey()));
-    const TFileStamp stamp = *Tab.Vars.FileStamp;
-    TLineMark mark = marks ? marks->Resume(path, stamp) : TLineMark{};
-    QStringList& errors = mark.FailedLines;
+    TLineMarks marks(Tab.SettingsKey(), path, batch);
+    TLineMark mark = metadata ? TLineMark{} : marks.Resume();
+    if (!marks.Held().isEmpty())
+        return marks.Held();
+    // The lines are done and their errors written: only the file's removal failed before.
+    if (!mark.ErrorFile.isEmpty())
+        return FinishFile(path, marks, mark.FailedLines, LinesToDo(batch.Lines), mark.ErrorFile);
+    if (const QString stop = RunLines(path, marks, mark, subfolderMap); !stop.isEmpty())
+        return stop;
+    return FinishFile(path, marks, mark.FailedLines, LinesToDo(batch.Lines), {});
+}
+
+QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark& Mark, const QString& SubfolderMap)
+{
+    TSourceTab& tab = *tab_;
+    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
+    const QStringList& lines = Marks.Lines();
     const int count = int(lines.size());
-    for (int i = mark.NextLine; i < count; ++i) {
+    for (int i = Mark.NextLine; i < count; ++i) {
         // The lines before are kept as done: the next start goes on at this one.
-        if (Tab.Context().StopRequested())
+        if (tab.Context().StopRequested())
             return StoppedAtLine(i);
         QStringList fields;
         if (metadata) {
-            SplitDelimited(QFileInfo(path).completeBaseName(), NoBatchFiles_DelimiterCB->currentText().front(), fields);
+            SplitDelimited(QFileInfo(Path).completeBaseName(), NoBatchFiles_DelimiterCB->currentText().front(), fields);
             fields.prepend(NoBatchFiles_MapCB->currentText());
         } else {
             // A blank line names nothing to do; it is neither a request nor a failure.
@@ -392,57 +406,70 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
                 continue;
             SplitCSVLine(lines[i], fields);
         }
-        if (!subfolderMap.isEmpty())
-            fields.prepend(subfolderMap);
-        const TBatchLineResult result = RunLine(fields, i, count, path);
+        if (!SubfolderMap.isEmpty())
+            fields.prepend(SubfolderMap);
+        TLineWork work{fields, i, count, Path, i == Mark.NextLine ? Mark.Records : TLineRecords{}, {}};
+        if (!metadata)
+            work.KeepMade = [&Marks, i](const TLineRecords& Made) { return Marks.KeepRecords(i, Made); };
+        const TBatchLineResult result = RunLine(work);
         // A request broken off at the stop: whether the server did it is not known.
-        if (Tab.AbortedForStop())
+        if (tab.AbortedForStop())
             return StoppedAtLine(i);
         QString errorLine;
         switch (result.Outcome) {
         case TBatchLineOutcome::Done:
             break;
         case TBatchLineOutcome::Skipped:
-            qCInfo(lcImport).noquote() << "Batch source: line" << i << "of" << path << "skipped:" << result.Reason;
+            qCInfo(lcImport).noquote() << "Batch source: line" << i << "of" << Path << "skipped:" << result.Reason;
             break;
         case TBatchLineOutcome::Failed:
             errorLine = BatchErrorLine(fields.isEmpty() ? QStringList{lines[i]} : fields, result.FailingColumn,
-                                       SkipModifiedHit, Tab.Vars.ErrorText);
-            errors.append(errorLine);
-            qCWarning(lcImport).noquote() << "Batch source: line" << i << "of" << path << "failed:" << result.Reason
-                                          << Tab.Vars.ErrorText;
+                                       SkipModifiedHit, tab.Vars.ErrorText);
+            Mark.FailedLines.append(errorLine);
+            qCWarning(lcImport).noquote() << "Batch source: line" << i << "of" << Path << "failed:" << result.Reason
+                                          << tab.Vars.ErrorText;
             break;
         case TBatchLineOutcome::ServerUnavailable:
-            Tab.Vars.ServerUnavailable = true;
+            tab.Vars.ServerUnavailable = true;
             return QStringLiteral("the server is unavailable; the file goes on from line ") + QString::number(i)
                    + QStringLiteral(" at the next pass");
+        case TBatchLineOutcome::Held:
+            return result.Reason;
         }
-        if (marks)
-            marks->LineDone(path, stamp, i + 1, errorLine);
+        if (metadata)
+            continue;
+        if (const QString held = Marks.LineDone(i + 1, errorLine); !held.isEmpty())
+            return held;
     }
-    return FinishFile(path, metadata, errors, LinesToDo(lines));
+    return {};
 }
 
-QString TBatchSource::FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines, int LineCount)
+QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const QStringList& ErrorLines, int LineCount,
+                                 QString ErrorFile)
 {
+    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     const QFileInfo file(Path);
     // A document that was not imported is kept as its error copy whatever the reason; one that
     // was uploaded is already gone.
-    if (Metadata && file.exists()) {
+    if (metadata && file.exists()) {
         const QString target = WriteErrorOutput(Path, file.fileName(), {}, true);
         if (target.isEmpty())
             return Keep(Path, QStringLiteral("the document could not be copied to the error folder"));
         tab_->Vars.Outcome = SetAsideOutcome(target, QStringLiteral("the document was not imported"));
     } else if (!ErrorLines.isEmpty()) {
-        const QString stem = Metadata ? file.fileName() : file.completeBaseName();
-        const QString target = WriteErrorOutput(Path, stem, ErrorLines, false);
-        if (target.isEmpty())
-            return Keep(Path, QStringLiteral("the error file could not be written"));
-        tab_->Vars.Outcome = LinesFailedOutcome(int(ErrorLines.size()), LineCount, target);
+        if (ErrorFile.isEmpty()) {
+            ErrorFile = WriteErrorOutput(Path, metadata ? file.fileName() : file.completeBaseName(), ErrorLines, false);
+            if (ErrorFile.isEmpty())
+                return Keep(Path, QStringLiteral("the error file could not be written"));
+            // Written twice, the failed lines would be listed twice, in two error files.
+            if (const QString held = metadata ? QString() : Marks.ErrorFileWritten(ErrorFile); !held.isEmpty())
+                return held;
+        }
+        tab_->Vars.Outcome = LinesFailedOutcome(int(ErrorLines.size()), LineCount, ErrorFile);
     }
     if (file.exists() && !QFile::remove(Path))
         return Keep(Path, QStringLiteral("the batch file could not be deleted"));
-    TLineMarks(tab_->SettingsKey()).Forget(Path);
+    Marks.Forget();
     return {};
 }
 

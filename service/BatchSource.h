@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchLineRequests.h"
+#include "LineMarks.h"
 #include "SourceTab.h"
 
 #include <QHash>
@@ -69,7 +70,20 @@ private:
     void EnableMetadataControls();
     // The maps offered for metadata-encoded names, keeping the chosen one when it is still there.
     void FillMapList();
-    TBatchLineResult RunLine(const QStringList& Fields, int Line, int LineCount, const QString& Path);
+    // One line to run: its fields, where it stands in the file at Path and what an earlier run of
+    // it made.
+    struct TLineWork {
+        QStringList Fields;
+        int Line = 0;
+        int LineCount = 0;
+        QString Path;
+        TLineRecords Made;
+        std::function<QString(const TLineRecords&)> KeepMade;
+    };
+    TBatchLineResult RunLine(const TLineWork& Work);
+    // Runs the lines of the file at Path from Mark's on, keeping each in Marks as it is done and its error line
+    // in Mark. The reason the file stays where it stopped, or "" when every line is done.
+    QString RunLines(const QString& Path, TLineMarks& Marks, TLineMark& Mark, const QString& SubfolderMap);
     void ResetLineState(const QString& Path);
     // Writes Lines (or copies the file Path) as an error file named after Stem into the error
     // folder, or beside the batch file when that cannot be done. The file written; "" when
@@ -77,9 +91,10 @@ private:
     QString WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile);
     // The file failed as a whole: it is set aside as its error copy.
     QString FailFile(const QString& Path, const QString& Reason);
-    // The file's lines are done: the failed ones go to its error file (of LineCount lines to do),
-    // the file goes and so does its mark.
-    QString FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines, int LineCount);
+    // The file's lines are done: the failed ones go to its error file (of LineCount lines to do)
+    // unless ErrorFile holds them already, the file goes and so does its mark.
+    QString FinishFile(const QString& Path, TLineMarks& Marks, const QStringList& ErrorLines, int LineCount,
+                       QString ErrorFile);
     QString Keep(const QString& Path, const QString& Reason);
 
     TSourceTab* tab_ = nullptr;

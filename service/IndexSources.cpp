@@ -95,7 +95,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
         return QStringLiteral("the index file cannot be read: ") + index.Failure;
     const QStringList& lines = index.Lines;
     Tab.UseVarsLogin();
-    const TLineMarks marks(Tab.SettingsKey());
+    TLineMarks marks(Tab.SettingsKey(), path, index);
     bool kept = true;
     if (lines.isEmpty()) {
         kept = CopyReplacing(path, Tab.Vars.FileStamp, errorPath);
@@ -105,36 +105,23 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
                                                            : QStringLiteral("the index file cannot be read: ") + index.Failure)
                  : QStringLiteral("Deleted; it could not be set aside as ") + QFileInfo(errorPath).fileName();
     } else {
-        const TFileStamp stamp = *Tab.Vars.FileStamp;
-        TLineMark mark = marks.Resume(path, stamp);
-        QStringList& failed = mark.FailedLines;
-        for (int i = mark.NextLine; i < lines.size(); ++i) {
-            // Neither deleted nor listed as failed: the next start goes on at this line.
-            if (Tab.Context().StopRequested())
-                return StoppedAtLine(i);
-            // A blank line names nothing to send; it is neither a request nor a failure.
-            if (lines[i].isEmpty())
-                continue;
-            QStringList fields;
-            SplitCSVLine(lines[i], fields);
-            const QString reason = SendLine(Tab, fields, i, int(lines.size()));
-            // The request was broken off: whether the server did the line is not known.
-            if (Tab.AbortedForStop())
-                return StoppedAtLine(i);
-            QString failedLine;
-            if (!reason.isEmpty()) {
-                failedLine = WriteCommaText(fields);
-                failed.append(failedLine);
-                qCWarning(lcImport).noquote() << Tab.Description().Prefix << "source: line" << i << "of" << path
-                                              << "failed:" << failedLine << "-" << reason;
+        const TLineMark mark = marks.Resume();
+        if (!marks.Held().isEmpty())
+            return marks.Held();
+        QStringList failed = mark.FailedLines;
+        // The lines are done and listed already: only the file's removal failed before.
+        if (mark.ErrorFile.isEmpty()) {
+            if (const QString stop = SendLines(Tab, marks, mark.NextLine, failed); !stop.isEmpty())
+                return stop;
+            if (!failed.isEmpty()) {
+                kept = WriteIndexErrorFile(errorPath, failed);
+                if (const QString held = marks.ErrorFileWritten(errorPath); !held.isEmpty())
+                    return held;
             }
-            marks.LineDone(path, stamp, i + 1, failedLine);
         }
-        if (!failed.isEmpty()) {
-            kept = WriteIndexErrorFile(errorPath, failed);
+        if (!failed.isEmpty())
             Tab.Vars.Outcome =
                 LinesFailedOutcome(int(failed.size()), LinesToDo(lines), QFileInfo(errorPath).fileName(), kept);
-        }
     }
     // The index file goes even so: read again, its good lines would be sent a second time. The
     // failed lines are in the log.
@@ -143,7 +130,39 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
                                       << "could not be written";
     if (!QFile::remove(path))
         return QStringLiteral("the index file could not be deleted");
-    marks.Forget(path);
+    marks.Forget();
+    return {};
+}
+
+// Sends the lines from First on, each kept as done in Marks as it is; the failed ones' error lines
+// go to Failed. The reason the file stays where it stopped, or "" when every line is done.
+QString TIndexSource::SendLines(TSourceTab& Tab, TLineMarks& Marks, int First, QStringList& Failed) const
+{
+    const QString path = Tab.Vars.FilePath;
+    const QStringList& lines = Marks.Lines();
+    for (int i = First; i < lines.size(); ++i) {
+        // Neither deleted nor listed as failed: the next start goes on at this line.
+        if (Tab.Context().StopRequested())
+            return StoppedAtLine(i);
+        // A blank line names nothing to send; it is neither a request nor a failure.
+        if (lines[i].isEmpty())
+            continue;
+        QStringList fields;
+        SplitCSVLine(lines[i], fields);
+        const QString reason = SendLine(Tab, fields, i, int(lines.size()));
+        // The request was broken off: whether the server did the line is not known.
+        if (Tab.AbortedForStop())
+            return StoppedAtLine(i);
+        QString failedLine;
+        if (!reason.isEmpty()) {
+            failedLine = WriteCommaText(fields);
+            Failed.append(failedLine);
+            qCWarning(lcImport).noquote() << Tab.Description().Prefix << "source: line" << i << "of" << path
+                                          << "failed:" << failedLine << "-" << reason;
+        }
+        if (const QString held = Marks.LineDone(i + 1, failedLine); !held.isEmpty())
+            return held;
+    }
     return {};
 }
 

@@ -12,6 +12,8 @@ enum class TIndexKind {
 
 // The index-file sources: every line of a queued file is one request. Failed lines go to an
 // ".err" file beside the index file, which is deleted once it has been read.
+class TLineMarks;
+
 class TIndexSource : public TSource {
 public:
     explicit TIndexSource(TIndexKind Kind) : kind_(Kind) {}
@@ -24,6 +26,7 @@ public:
 private:
     // The line's request; why the line failed, or "".
     QString SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const;
+    QString SendLines(TSourceTab& Tab, TLineMarks& Marks, int First, QStringList& Failed) const;
 
     TIndexKind kind_;
 };

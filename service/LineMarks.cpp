@@ -1,11 +1,16 @@
 #include "LineMarks.h"
 
 #include "CommaText.h"
+#include "Registry.h"
 #include "SVTKWRegistry.h"
 
+#include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace service {
 
@@ -16,85 +21,244 @@ namespace {
 constexpr platform::RegistryRoot kRoot = platform::RegistryRoot::CurrentUser;
 const QString kLineMarks = QStringLiteral("Line Marks");
 const QString kFileValue = QStringLiteral("File");
+const QString kOffsetValue = QStringLiteral("Offset");
+const QString kHashValue = QStringLiteral("Hash");
 const QString kNextValue = QStringLiteral("Next");
+const QString kRecordsValue = QStringLiteral("Records");
+const QString kErrorFileValue = QStringLiteral("Error File");
 const QString kFailedPrefix = QStringLiteral("Failed ");
+// A hash names a path: the store compares names without regard to case, so paths would collide.
+constexpr int kNameLength = 32;
 
-QStringList FileEntry(const QString& Path, const TFileStamp& Stamp)
+QString MarkKey(const QString& TabKey, const QString& Path)
 {
-    return {Path, QString::number(Stamp.Size), QString::number(Stamp.ModifiedNs)};
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(Path), QCryptographicHash::Sha256);
+    return TabKey + u'\\' + kLineMarks + u'\\' + QString::fromLatin1(hash.toHex().left(kNameLength));
 }
 
-// The failed lines' values in the order of their lines.
-QStringList FailedNames(const QString& Key)
+QString Value(const QString& Key, const QString& Name)
 {
-    QStringList names;
-    for (const QString& name : platform::Registry::user().valueNames(kRoot, Key).value_or(QStringList())) {
-        if (name.startsWith(kFailedPrefix))
-            names.append(name);
-    }
-    std::ranges::sort(names, {}, [](const QString& Name) { return Name.mid(kFailedPrefix.size()).toInt(); });
-    return names;
+    return TKWRegGetValueString(kRoot, Key, Name);
+}
+
+std::optional<qint64> Number(const QString& Key, const QString& Name)
+{
+    bool isNumber = false;
+    const qint64 number = Value(Key, Name).toLongLong(&isNumber);
+    return isNumber && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
 }
 
 }  // namespace
+
+QHash<QString, TLineMarks::TStored>& TLineMarks::Unkept()
+{
+    static QHash<QString, TStored> marks;
+    return marks;
+}
 
 QString StoppedAtLine(int Line)
 {
     return QStringLiteral("the service stopped at line %1; the file goes on there at the next start").arg(Line);
 }
 
-TLineMarks::TLineMarks(const QString& TabKey) : key_(TabKey + u'\\' + kLineMarks) {}
-
-// Named by the file's device and inode, as the pending records are: the store compares names
-// without regard to case, so paths would collide.
-QString TLineMarks::MarkKey(const TFileStamp& Stamp) const
+TLineMarks::TLineMarks(const QString& TabKey, const QString& Path, const TIndexLines& Index)
+    : tabKey_(TabKey), key_(MarkKey(TabKey, Path)), path_(Path), index_(Index)
 {
-    return key_ + u'\\' + QString::number(Stamp.Device) + u'-' + QString::number(Stamp.Inode);
 }
 
-TLineMark TLineMarks::Resume(const QString& Path, const TFileStamp& Stamp) const
+// A value that is missing or not what it should be makes the whole mark damaged: nothing is read
+// from it that could send the file on at a wrong line.
+std::optional<TLineMarks::TStored> TLineMarks::Read() const
 {
-    const QString key = MarkKey(Stamp);
-    if (!platform::Registry::user().keyExists(kRoot, key))
-        return {};
-    bool isNumber = false;
-    const int next = TKWRegGetValueString(kRoot, key, kNextValue).toInt(&isNumber);
-    if (ReadCommaText(TKWRegGetValueString(kRoot, key, kFileValue)) != FileEntry(Path, Stamp) || !isNumber || next < 0) {
-        platform::Registry::user().deleteKey(kRoot, key);
-        return {};
+    if (const auto unkept = Unkept().constFind(key_); unkept != Unkept().cend())
+        return *unkept;
+    platform::Registry& store = platform::Registry::user();
+    const std::optional<QStringList> names = store.valueNames(kRoot, key_);
+    if (!names)
+        return std::nullopt;
+    TStored mark;
+    mark.Offset = Number(key_, kOffsetValue).value_or(-1);
+    mark.NextLine = int(std::min<qint64>(Number(key_, kNextValue).value_or(-1), INT_MAX));
+    mark.Hash = Value(key_, kHashValue);
+    mark.ErrorFile = Value(key_, kErrorFileValue);
+    if (ReadCommaText(Value(key_, kFileValue)) != QStringList{path_})
+        mark.Hash.clear();
+    if (const QStringList records = ReadCommaText(Value(key_, kRecordsValue)); records.size() == 4) {
+        mark.RecordsLine = records[0].toInt();
+        mark.Records = {records[1], records[2]};
+        mark.RecordsHash = records[3];
     }
-    TLineMark mark{next, {}};
-    for (const QString& name : FailedNames(key))
-        mark.FailedLines.append(TKWRegGetValueString(kRoot, key, name));
-    qCInfo(lcImport).noquote() << Path << "goes on at line" << next << "where the service left it";
+    for (const QString& name : *names) {
+        if (name.startsWith(kFailedPrefix))
+            mark.Failed.append({name.mid(kFailedPrefix.size()).toInt(), Value(key_, name)});
+    }
+    std::ranges::sort(mark.Failed, {}, &std::pair<int, QString>::first);
     return mark;
 }
 
-bool TLineMarks::LineDone(const QString& Path, const TFileStamp& Stamp, int NextLine, const QString& FailedLine) const
+// Why the mark does not fit the file as it is now; "" when the file goes on at it.
+QString TLineMarks::Check(const TStored& Mark)
 {
-    const QString key = MarkKey(Stamp);
-    bool kept = true;
-    {
-        // The failed line and the next line are kept together or not at all.
-        platform::Registry::Batch batch;
-        if (!FailedLine.isEmpty())
-            kept = TKWRegSetValueString(kRoot, key, kFailedPrefix + QString::number(NextLine - 1), FailedLine);
-        kept = kept && TKWRegSetValueString(kRoot, key, kFileValue, WriteCommaText(FileEntry(Path, Stamp)))
-               && TKWRegSetValueString(kRoot, key, kNextValue, QString::number(NextLine));
-    }
-    if (!kept)
-        qCWarning(lcImport).noquote() << "the service could not keep that" << Path << "goes on at line" << NextLine
-                                      << "; after a restart it goes on where it was kept last";
-    return kept;
+    const QByteArray& bytes = index_.Bytes;
+    if (Mark.Offset < 0 || Mark.NextLine < 0 || Mark.Hash.isEmpty())
+        return QStringLiteral("it is damaged");
+    if (Mark.Offset > bytes.size())
+        return QStringLiteral("the file is shorter now than the part done (%1 bytes)").arg(Mark.Offset);
+    if (HashBefore(Mark.Offset) != Mark.Hash)
+        return QStringLiteral("the file's first %1 bytes, the lines done, changed since").arg(Mark.Offset);
+    // A last line done without its line break, written on since, is another line now.
+    if (Mark.Offset > 0 && bytes[Mark.Offset - 1] != '\n' && bytes.size() > Mark.Offset)
+        return QStringLiteral("the last line done was written on since");
+    if (OffsetOf(Mark.NextLine) != Mark.Offset)
+        return QStringLiteral("it is damaged: line %1 does not begin at byte %2").arg(Mark.NextLine).arg(Mark.Offset);
+    return {};
 }
 
-void TLineMarks::Forget(const QString& Path) const
+TLineMark TLineMarks::Resume()
+{
+    held_.clear();
+    mark_ = {};
+    stored_ = {};
+    const std::optional<TStored> stored = Read();
+    if (!stored)
+        return mark_;
+    if (const QString fault = Check(*stored); !fault.isEmpty()) {
+        Drop(fault);
+        return mark_;
+    }
+    stored_ = *stored;
+    mark_.NextLine = stored_.NextLine;
+    for (const auto& failed : stored_.Failed)
+        mark_.FailedLines.append(failed.second);
+    mark_.ErrorFile = stored_.ErrorFile;
+    if (stored_.RecordsLine == stored_.NextLine
+        && HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
+        mark_.Records = stored_.Records;
+    if (Unkept().contains(key_))
+        held_ = Keep(stored_);
+    qCInfo(lcImport).noquote() << path_ << "goes on at line" << mark_.NextLine << "where the service left it";
+    return mark_;
+}
+
+void TLineMarks::Drop(const QString& Reason)
+{
+    qCWarning(lcImport).noquote() << path_ << "starts again from its first line: the mark of where it stopped is dropped,"
+                                  << Reason;
+    Forget();
+}
+
+QString TLineMarks::LineDone(int NextLine, const QString& FailedLine)
+{
+    stored_.NextLine = NextLine;
+    stored_.Offset = OffsetOf(NextLine);
+    stored_.Hash = HashBefore(stored_.Offset);
+    if (!FailedLine.isEmpty())
+        stored_.Failed.append({NextLine - 1, FailedLine});
+    stored_.RecordsLine = -1;
+    stored_.Records = {};
+    stored_.RecordsHash.clear();
+    held_ = Keep(stored_);
+    return held_;
+}
+
+QString TLineMarks::KeepRecords(int Line, const TLineRecords& Records)
+{
+    // Blank lines before it, passed over, are done too.
+    stored_.NextLine = Line;
+    stored_.Offset = OffsetOf(Line);
+    stored_.Hash = HashBefore(stored_.Offset);
+    stored_.RecordsLine = Line;
+    stored_.Records = Records;
+    stored_.RecordsHash = HashBefore(OffsetOf(Line + 1));
+    held_ = Keep(stored_);
+    return held_;
+}
+
+QString TLineMarks::ErrorFileWritten(const QString& ErrorFile)
+{
+    stored_.ErrorFile = ErrorFile;
+    held_ = Keep(stored_);
+    return held_;
+}
+
+// The whole mark is written in one batch and counts as kept only once the batch is committed:
+// a full or read-only disk refuses a batch at its commit, not at its writes.
+QString TLineMarks::Keep(TStored Mark)
 {
     platform::Registry& store = platform::Registry::user();
-    for (const QString& mark : store.subKeys(kRoot, key_).value_or(QStringList())) {
-        const QString key = key_ + u'\\' + mark;
-        if (ReadCommaText(TKWRegGetValueString(kRoot, key, kFileValue)).value(0) == Path)
-            store.deleteKey(kRoot, key);
+    bool written = true;
+    platform::Registry::Batch batch(store);
+    // The failed lines are written as they come; a mark the store missed is written whole.
+    const bool whole = Unkept().contains(key_) || !store.keyExists(kRoot, key_);
+    if (whole) {
+        store.deleteKey(kRoot, key_);
+        for (const auto& [line, text] : Mark.Failed)
+            written = written && store.setValue(kRoot, key_, kFailedPrefix + QString::number(line), text);
+    } else if (!Mark.Failed.isEmpty() && Mark.Failed.last().first == Mark.NextLine - 1) {
+        const auto& [line, text] = Mark.Failed.last();
+        written = store.setValue(kRoot, key_, kFailedPrefix + QString::number(line), text);
+    }
+    written = written && store.setValue(kRoot, key_, kFileValue, WriteCommaText({path_}))
+              && store.setValue(kRoot, key_, kOffsetValue, QString::number(Mark.Offset))
+              && store.setValue(kRoot, key_, kHashValue, Mark.Hash)
+              && store.setValue(kRoot, key_, kNextValue, QString::number(Mark.NextLine))
+              && store.setValue(kRoot, key_, kErrorFileValue, Mark.ErrorFile)
+              && store.setValue(kRoot, key_, kRecordsValue,
+                                Mark.RecordsLine < 0 ? QString()
+                                                     : WriteCommaText({QString::number(Mark.RecordsLine),
+                                                                       Mark.Records.MasterRecord, Mark.Records.Record,
+                                                                       Mark.RecordsHash}));
+    if (batch.commit() && written) {
+        Unkept().remove(key_);
+        return {};
+    }
+    // The caller leaves the file in place with this reason, which the journal and the list under
+    // the tabs name once.
+    const int next = Mark.NextLine;
+    Unkept().insert(key_, std::move(Mark));
+    return QStringLiteral("the settings store did not keep how far the file is done (line %1); no further line is "
+                          "sent until it does")
+        .arg(next);
+}
+
+// Hashed on from where the last call stopped, so a file's lines cost one pass over its bytes.
+QString TLineMarks::HashBefore(qint64 Offset)
+{
+    if (Offset < 0)
+        return {};
+    if (Offset < hashedTo_) {
+        hash_.reset();
+        hashedTo_ = 0;
+    }
+    hash_.addData(QByteArrayView(index_.Bytes).sliced(hashedTo_, Offset - hashedTo_));
+    hashedTo_ = Offset;
+    return QString::fromLatin1(hash_.result().toHex());
+}
+
+qint64 TLineMarks::OffsetOf(int NextLine) const
+{
+    if (NextLine == 0)
+        return 0;
+    return NextLine <= index_.LineEnds.size() ? index_.LineEnds[NextLine - 1] : -1;
+}
+
+void TLineMarks::Forget()
+{
+    Forget(tabKey_, path_);
+}
+
+// Marks kept by earlier versions are named otherwise but name the path first in their "File".
+void TLineMarks::Forget(const QString& TabKey, const QString& Path)
+{
+    const QString key = MarkKey(TabKey, Path);
+    Unkept().remove(key);
+    platform::Registry& store = platform::Registry::user();
+    store.deleteKey(kRoot, key);
+    const QString marks = TabKey + u'\\' + kLineMarks;
+    for (const QString& mark : store.subKeys(kRoot, marks).value_or(QStringList())) {
+        const QString other = marks + u'\\' + mark;
+        if (ReadCommaText(Value(other, kFileValue)).value(0) == Path)
+            store.deleteKey(kRoot, other);
     }
 }
 

@@ -1,40 +1,111 @@
 #pragma once
 
 #include "ServiceDecs.h"
+#include "ServiceUtils.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace service {
 
-// Where a file of lines (an index or a batch file) goes on: the next line to send and the error
-// lines of the lines that failed before it.
-struct TLineMark {
-    int NextLine = 0;
-    QStringList FailedLines;
+// The records the line at work made before its document went up: a line broken off after them
+// goes on with them instead of making them again.
+struct TLineRecords {
+    QString MasterRecord;  // "" when the line made none
+    QString Record;        // "" when the line made none
+
+    bool operator==(const TLineRecords&) const = default;
 };
 
-// The marks of the files of lines a tab works, kept in the settings store below the tab's key as
+// Where a file of lines (an index or a batch file) goes on.
+struct TLineMark {
+    int NextLine = 0;
+    // The error lines of the lines that failed before NextLine.
+    QStringList FailedLines;
+    // What the line at NextLine made before it was broken off.
+    TLineRecords Records;
+    // Every line is done and the error file holding the failed ones was written (its path): only
+    // the file's removal is left. "" before.
+    QString ErrorFile;
+};
+
+// The mark of one file of lines a tab works, kept in the settings store below the tab's key as
 // each line is done, so that a stop, a kill or a server gone away never has a done line sent again.
-// A mark belongs to the file as it was stamped (path, size, last change, identity): a file changed
-// since starts again from its first line.
+//
+// A mark belongs to the file's path and holds how far the file is done as a byte offset with a
+// hash of the bytes before it: the file goes on while those bytes are the same (lines appended to
+// it follow), and starts again from its first line when they are not, whatever its size, last
+// change, device or inode say. A mark the store would not keep is held in memory for as long as the
+// service runs, and no further line of the file is sent until the store keeps it: after a restart
+// the file goes on at the last mark the store kept, so at most the line done when the store began
+// refusing is sent again.
 class TLineMarks {
 public:
-    explicit TLineMarks(const QString& TabKey);
+    // The marks of the file at Path, read as Index, below the tab's settings key.
+    TLineMarks(const QString& TabKey, const QString& Path, const TIndexLines& Index);
 
-    // The kept mark of the file at Path as Stamp shows it; the first line when there is none or
-    // the file changed (the stale mark is dropped).
-    TLineMark Resume(const QString& Path, const TFileStamp& Stamp) const;
+    // The file's lines.
+    const QStringList& Lines() const { return index_.Lines; }
+    // The kept mark while the file is still the one it was kept for; the first line otherwise,
+    // the mark dropped and the journal told why. Held is set when the file may not go on yet.
+    TLineMark Resume();
+    // Why no line of the file may be sent now (a mark the store has not kept yet); "" when they may.
+    QString Held() const { return held_; }
     // The lines before NextLine are done; FailedLine, when not empty, is the error line of the one
-    // just done. False, and logged, when the store refused it.
-    bool LineDone(const QString& Path, const TFileStamp& Stamp, int NextLine, const QString& FailedLine = {}) const;
+    // just done. "" when the mark is kept; otherwise why the file stops here (said once).
+    QString LineDone(int NextLine, const QString& FailedLine = {});
+    // The line at Line made Records and its document is about to go up. "" when kept; otherwise
+    // why the line must not go on.
+    QString KeepRecords(int Line, const TLineRecords& Records);
+    // Every line is done and their error file is ErrorFile: a later pass only removes the file.
+    // "" when kept; otherwise why the file stops here.
+    QString ErrorFileWritten(const QString& ErrorFile);
     // The file is finished with: deleted, set aside or gone.
-    void Forget(const QString& Path) const;
+    void Forget();
+    static void Forget(const QString& TabKey, const QString& Path);
 
 private:
-    QString MarkKey(const TFileStamp& Stamp) const;
+    // The mark as the store (or, while the store refuses it, the memory) holds it.
+    struct TStored {
+        qint64 Offset = 0;
+        QString Hash;
+        int NextLine = 0;
+        // Each failed line's error line by its line.
+        QList<std::pair<int, QString>> Failed;
+        // The records the line RecordsLine made, and the hash of the bytes up to its end.
+        int RecordsLine = -1;
+        TLineRecords Records;
+        QString RecordsHash;
+        QString ErrorFile;
+    };
+    // The marks the store has not kept yet, by their keys, for as long as the service runs.
+    static QHash<QString, TStored>& Unkept();
 
+    std::optional<TStored> Read() const;
+    QString Check(const TStored& Mark);
+    void Drop(const QString& Reason);
+    QString Keep(TStored Mark);
+    // The hash of the bytes before Offset; "" for no offset (-1).
+    QString HashBefore(qint64 Offset);
+    // Where line NextLine begins; -1 past the last line.
+    qint64 OffsetOf(int NextLine) const;
+
+    QString tabKey_;
     QString key_;
+    QString path_;
+    const TIndexLines& index_;
+    // The hash of the bytes before hashedTo_, carried on as the lines are done.
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 hashedTo_ = 0;
+    TStored stored_;
+    TLineMark mark_;
+    QString held_;
 };
 
 // Why a file of lines stays at a stop: the lines before Line are done, and the next start goes on

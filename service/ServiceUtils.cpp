@@ -97,14 +97,31 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields)
     Fields.append(field);
 }
 
+namespace {
+
+// Where each line of Bytes ends, past its line break; a last line without one ends with the
+// bytes. A UTF-8 line break is one byte that no other character's encoding holds, so the lines
+// the decoded text splits into end here.
+QList<qint64> LineEndsOf(const QByteArray& Bytes)
+{
+    QList<qint64> ends;
+    for (qsizetype at = Bytes.indexOf('\n'); at >= 0; at = Bytes.indexOf('\n', at + 1))
+        ends.append(at + 1);
+    if (!Bytes.endsWith('\n'))
+        ends.append(Bytes.size());
+    return ends;
+}
+
+}  // namespace
+
 TIndexLines ReadIndexFile(const QString& Path, const std::optional<TFileStamp>& Stamp, qint64 Limit)
 {
     QFile file(Path);
     if (QString refusal = OpenCheckedFile(file, Stamp); !refusal.isEmpty())
-        return {{}, std::move(refusal), false};
-    const platform::BoundedRead read = platform::readAtMost(file, Limit);
+        return {{}, {}, {}, std::move(refusal), false};
+    platform::BoundedRead read = platform::readAtMost(file, Limit);
     if (!read)
-        return {{}, read.refusal, read.tooLarge};
+        return {{}, {}, {}, read.refusal, read.tooLarge};
     QString text = QString::fromUtf8(read.bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -117,7 +134,8 @@ TIndexLines ReadIndexFile(const QString& Path, const std::optional<TFileStamp>& 
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
-    return {std::move(lines), {}, false};
+    QList<qint64> ends = LineEndsOf(read.bytes);
+    return {std::move(lines), std::move(read.bytes), std::move(ends), {}, false};
 }
 
 QStringList IndexFileExtensions()

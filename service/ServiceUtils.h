@@ -28,6 +28,10 @@ inline constexpr qint64 kLargestIndexFile = qint64(64) << 20;
 // An index file's lines, or why it was not read.
 struct TIndexLines {
     QStringList Lines;
+    // The file's bytes as read, and where each line ends in them (past its line break): what tells
+    // whether a file is still the one a line mark was kept for.
+    QByteArray Bytes;
+    QList<qint64> LineEnds;
     // "" when the file was read; otherwise why not, in words that follow "cannot be read: ".
     QString Failure;
     // It holds more than its bound: reading it again will not help.

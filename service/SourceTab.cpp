@@ -661,7 +661,7 @@ void TSourceTab::ProcessQueue()
             if (!IsExistingFile(head, false)) {
                 Vars.ScanStamps.remove(head);
                 ForgetPendingRecords(head);
-                TLineMarks(SettingsKey()).Forget(head);
+                TLineMarks::Forget(SettingsKey(), head);
                 Vars.LastFailure.remove(head);
             } else if (!TakeHead(head)) {
                 hold.append(head);

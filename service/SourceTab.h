@@ -219,6 +219,13 @@ public:
     // stays, or "".
     QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
                                   const TFinalSteps& Steps = {});
+    // Whether the record in RecordID, made for the file in FilePath by an earlier try, holds the
+    // file already (request 91). When it does, the file goes as after an accepted upload.
+    struct TKeptRecordCheck {
+        bool Upload = false;  // it holds no document: the file goes up
+        QString Reason;       // why the file stays; "" with no upload: it was taken before
+    };
+    TKeptRecordCheck CheckKeptRecord();
     // The file in FilePath as a new revision of the record in RecordID; the reason it stays, or "".
     QString UploadRevision();
     // The file in FilePath as a document (or, AsRevision, a revision) of the record in RecordID,
@@ -242,12 +249,6 @@ private:
     QString StoredPendingRecord() const;
     void KeepPendingRecord();
     void ForgetPendingRecords(const QString& Path);
-    // Whether the record kept from an earlier try holds the file already.
-    struct TKeptRecordCheck {
-        bool Upload = false;  // it holds no document: the file goes up
-        QString Reason;       // why the file stays; "" with no upload: it was taken before
-    };
-    TKeptRecordCheck CheckKeptRecord();
     // Starts a request set up on TP and waits for its reply; false when it failed.
     bool Await(const std::function<void()>& Start);
     // The request ends as one the server could not take: the file stays, a batch file goes on at

@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include "FileSizeLimit.h"
 #include "LogCatcher.h"
 #include "StavlinTest.h"
 #include "StavlinToolsDir.h"
@@ -291,6 +292,30 @@ TEST_F(RegistryTest, ABatchEndedByAnExceptionKeepsWhatItWrote)
     EXPECT_EQ(elsewhere.value(kUser, u"Software\\Batch", u"Written"), u"1"_s);
     // The store is free again for other writers.
     EXPECT_TRUE(elsewhere.setValue(kUser, u"Software\\Batch", u"After", u"2"));
+}
+
+// On a full disk the writes of a batch answer true, as they only reach the transaction; the commit
+// is where the disk refuses them, and the caller that must know asks the commit. An inner batch
+// ends into the outer one, whose commit answers for both.
+TEST_F(RegistryTest, ABatchsCommitSaysWhetherItsWritesReachedAFullDisk)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Batch", u"Before", u"0"));
+    {
+        Registry::Batch outer;
+        {
+            Registry::Batch inner;
+            ASSERT_TRUE(registry.setValue(kUser, u"Software\\Batch", u"Kept", QString(4096, u'k')));
+            EXPECT_TRUE(inner.commit());
+        }
+        const FileSizeLimit full(1);
+        EXPECT_FALSE(outer.commit());
+    }
+    Registry elsewhere;
+    EXPECT_FALSE(elsewhere.valueExists(kUser, u"Software\\Batch", u"Kept"));
+    Registry::Batch after;
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Batch", u"After", u"1"));
+    EXPECT_TRUE(after.commit());
+    EXPECT_EQ(elsewhere.value(kUser, u"Software\\Batch", u"After"), u"1"_s);
 }
 
 // A write finds its key once for a whole batch: a key deleted meanwhile, by this process or

@@ -239,6 +239,40 @@ TEST_F(BatchLineRequestsTest, ABadColumnIsMarkedAndOnlyReadableDocumentsBelowThe
                          "\"Docs\",\"5\",*\"link.pdf\"*\n"));
 }
 
+// A line broken off after it made its master record and its record (the server unavailable, a
+// stop, a kill) goes on with them: the next pass neither makes them again nor sends the document
+// the server took already, whose reply was lost; it asks the record (91) first.
+TEST_F(BatchLineRequestsTest, ALineBrokenOffAfterItsRecordGoesOnWithItsRecords)
+{
+    struct Case {
+        const char* name;
+        bool serverTookIt;
+        QList<int> resumed;
+    };
+    const Case cases[] = {
+        {"uploadLost", false, {91, 1}},
+        {"replyLost", true, {91}},
+    };
+    StoreMaps({Map("Docs", itCreateRecord, {"21", "-28"})});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = "%PDF a";
+        const QString document = writeFile(QStringLiteral("Batch/a.pdf"), bytes);
+        server.reply(53, FakeReply::ok(WriteCommaText({"0", "5001"})));
+        server.replyOnce(1, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+        server.reply(91, FakeReply::ok(c.serverTookIt ? QByteArray::number(bytes.size()) : "0"));
+        EXPECT_EQ(MethodsOf(Import("Docs,1,a.pdf\n")), QList<int>({110, 53, 1}));
+        ASSERT_TRUE(QFileInfo::exists(document));
+
+        const QList<FakeRequest> resumed = RunPass();
+        EXPECT_EQ(MethodsOf(resumed), c.resumed);
+        EXPECT_EQ(Of(resumed, 91).value(0).postParams(), QStringList({"5001"}));
+        EXPECT_FALSE(QFileInfo::exists(document));
+        EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Batch/lines.csv"))));
+        EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Errors/lines.err"))));
+    }
+}
+
 // The document is checked when its line starts and sent several requests later: swapped for a
 // link in between, what the link leads to outside the batch folder is neither sent nor deleted.
 TEST_F(BatchLineRequestsTest, ADocumentSwappedForALinkAfterItsCheckIsNotSent)

@@ -8,6 +8,7 @@
 #include "MapFrm.h"
 #include "ModalWindows.h"
 #include "SourceTab.h"
+#include "UndeletableFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,11 +79,11 @@ TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItS
     EXPECT_FALSE(BatchTab().Vars.ServerUnavailable);
     EXPECT_TRUE(QDir(errorFolder).isEmpty());
 
-    // The line done before is not sent again; the failed line before the stop still reaches the
-    // error file.
+    // The line done before is not sent again, nor is the master record the line at work made; the
+    // failed line before the stop still reaches the error file.
     const QList<FakeRequest> resumed = RunPass();
-    ASSERT_EQ(MethodsOf(resumed), (QList<int>{110, 53, 110, 53}));
-    EXPECT_EQ(resumed[1].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
+    ASSERT_EQ(MethodsOf(resumed), (QList<int>{53, 110, 53}));
+    EXPECT_EQ(resumed[0].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
     EXPECT_FALSE(QFileInfo::exists(batch));
     EXPECT_EQ(Contents(QStringLiteral("Errors/retry.err")), QByteArray("\"Plain\",*\"x\"*\n"));
 }
@@ -116,6 +117,30 @@ TEST_F(BatchSourceTest, AStoppedBatchFileGoesOnAtItsNextLineAfterTheRestart)
     EXPECT_EQ(resumed[1].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
     EXPECT_FALSE(QFileInfo::exists(batch));
     EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("\"Plain\",*\"x\"*\n\"Plain\",*\"y\"*\n"));
+}
+
+// A batch file that cannot be deleted once its lines are done keeps that its error file is written:
+// the next start only tries the delete again, and the failed lines are listed once.
+TEST_F(BatchSourceTest, ABatchFileThatCannotBeDeletedHasItsErrorFileWrittenOnce)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,x\nPlain,1\n");
+    UndeletableFile undeletable(batch);
+    ASSERT_TRUE(undeletable.held());
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
+    EXPECT_TRUE(QFileInfo::exists(batch));
+    EXPECT_TRUE(OutcomeOf(QStringLiteral("orders.csv")).contains(QStringLiteral("the batch file could not be deleted")));
+
+    Stop();
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    undeletable.release();
+    Stop();
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(QDir(errorFolder).entryList(QDir::Files), QStringList({"orders.err"}));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("\"Plain\",*\"x\"*\n"));
+    EXPECT_TRUE(OutcomeOf(QStringLiteral("orders.csv")).startsWith(QStringLiteral("Read; 1 of 2 line(s) failed")))
+        << OutcomeOf(QStringLiteral("orders.csv")).toStdString();
 }
 
 // The list under the tabs says what became of each batch file: imported, read with failed lines,

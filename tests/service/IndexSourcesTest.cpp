@@ -3,6 +3,7 @@
 
 #include "ServiceFixture.h"
 
+#include "FileSizeLimit.h"
 #include "IndexSources.h"
 #include "LogCatcher.h"
 #include "ServiceUtils.h"
@@ -175,21 +176,26 @@ TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileForTheN
 }
 
 // A stop takes the answer of the line at work, keeps where the file stands with the failed lines
-// so far, and sends nothing more. The next start goes on there and lists every failed line; a
-// file changed in between starts again from its first line.
-TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineUnlessItChanged)
+// so far, and sends nothing more. The next start goes on there and lists every failed line, also
+// when lines were appended meanwhile; a file whose lines done changed, or that came back shorter,
+// starts again from its first line, and the journal says why.
+TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAreTheSame)
 {
     struct Case {
         const char* name;
-        bool changed;
-        QStringList resumedFirst;
+        QByteArray changedTo;  // "" for no change
+        QList<QStringList> resumed;
         QByteArray errors;
-    };
-    const Case cases[] = {
-        {"unchanged", false, {"4", "D"}, "1\n5\n"},
-        {"changed", true, {"2", "B"}, "1\n5\n"},
+        const char* said;  // in the journal at the next start
     };
     const QByteArray lines = "1\n2,B\n3,C\n4,D\n5\n";
+    const Case cases[] = {
+        {"unchanged", "", {{"4", "D"}}, "1\n5\n", "goes on at line 3"},
+        {"appended", lines + "6,F\n", {{"4", "D"}, {"6", "F"}}, "1\n5\n", "goes on at line 3"},
+        {"doneLineChanged", "1\n2,X\n3,C\n4,D\n5\n", {{"2", "X"}, {"3", "C"}, {"4", "D"}}, "1\n5\n",
+         "the file's first 10 bytes, the lines done, changed since"},
+        {"shorter", "1\n2,B\n", {{"2", "B"}}, "1\n", "the file is shorter now than the part done"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString index = WriteOldFile(QStringLiteral("Profiles/flags.csv"), lines);
@@ -197,7 +203,7 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineUnlessItChanged)
         const FakeGate answer;
         auto reached = std::make_shared<std::atomic<bool>>(false);
         server.respond(338, [answer, reached](const FakeRequest& Request) {
-            if (Request.postParams().value(0) != u"3")
+            if (Request.postParams().value(0) != u"3" || *reached)
                 return FakeReply::ok("1");
             *reached = true;
             return FakeReply::ok("1").heldUntil(answer);
@@ -212,18 +218,49 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineUnlessItChanged)
         EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
 
         Stop();
-        if (c.changed)
-            WriteOldFile(QStringLiteral("Profiles/flags.csv"), lines + "\n");
-        server.reply(338, FakeReply::ok("1"));
+        if (!c.changedTo.isEmpty())
+            WriteOldFile(QStringLiteral("Profiles/flags.csv"), c.changedTo);
+        LogCatcher log("stavlin.service.import");
         LogInAndPass();
-        const QList<FakeRequest> resumed = PassRequests(338);
-        ASSERT_FALSE(resumed.isEmpty());
-        EXPECT_EQ(resumed[0].postParams(), c.resumedFirst);
+        QList<QStringList> resumed;
+        for (const FakeRequest& request : PassRequests(338))
+            resumed.append(request.postParams());
+        EXPECT_EQ(resumed, c.resumed);
         EXPECT_FALSE(QFileInfo::exists(index));
         EXPECT_EQ(Contents(files().filePath(QStringLiteral("Profiles/flags.err"))), c.errors);
+        EXPECT_TRUE(log.texts().join(u'\n').contains(QString::fromLatin1(c.said))) << log.texts().join(u'\n').toStdString();
         Stop();
         QFile::remove(files().filePath(QStringLiteral("Profiles/flags.err")));
     }
+}
+
+// A full or read-only disk: the settings store refuses the mark of a line done. The file stops
+// there, stays where it is and says so once; the mark is held meanwhile, so once the store takes
+// writes again the file goes on after the line done, and the server gets each line once.
+TEST_F(IndexSourcesTest, AStoreThatRefusesTheMarkStopsTheFileUntilItTakesItAgain)
+{
+    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
+    auto full = std::make_shared<std::unique_ptr<FileSizeLimit>>();
+    server.respond(103, [full](const FakeRequest& Request) {
+        if (Request.postParams().value(0) == u"B")
+            *full = std::make_unique<FileSizeLimit>(1);
+        return FakeReply::ok("3,77,Copied");
+    });
+    LogCatcher log("stavlin.service.import");
+    LogInAndPass();
+    full->reset();
+    EXPECT_EQ(PassRequests(103).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(index));
+    const QString said = QStringLiteral("the settings store did not keep how far the file is done (line 2)");
+    EXPECT_TRUE(OutcomeOf(QStringLiteral("types.csv")).contains(said)) << OutcomeOf(QStringLiteral("types.csv")).toStdString();
+
+    Pass();
+    QStringList sent;
+    for (const FakeRequest& request : PassRequests(103))
+        sent.append(request.postParams().value(0));
+    EXPECT_EQ(sent, QStringList({"A", "B", "C"}));
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_EQ(log.texts().filter(said).size(), 1) << log.texts().join(u'\n').toStdString();
 }
 
 // A file over the bound is no index file: it is neither sent, nor copied to its error file, nor

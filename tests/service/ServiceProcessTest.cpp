@@ -7,6 +7,7 @@
 #include "StavlinTest.h"
 
 #include "CommaText.h"
+#include "ImportMaps.h"
 #include "SVTKWProgram.h"
 #include "SVTKWRegistry.h"
 #include "SecondProcess.h"
@@ -380,3 +381,68 @@ const StopCase kStopCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, ServiceStopResumeTest, ::testing::ValuesIn(kStopCases), PrintedCaseName());
+
+// A batch line that makes a master record and a record and then uploads its document, stopped or
+// killed while the server sits on the upload it has taken whole. The line's records are kept with
+// the file's mark before the upload, so the next start asks the record what it holds (91) and
+// finds the document there: the server gets one master record, one record and one upload.
+class ServiceBatchLineStopTest : public ServiceProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServiceBatchLineStopTest, ALineThatMadeItsRecordsIsNotMadeAgainAfterTheRestart)
+{
+    logInWithStoredPassword();
+    service::Hopperly_Map map;
+    map.Name = QStringLiteral("Docs");
+    map.ImportType = service::itCreateRecord;
+    map.FieldMapType = service::fmtUDF;
+    map.RecFields = {QStringLiteral("-28")};
+    map.DT = 3;
+    service::Hopperly_Maps maps;
+    maps.Append(map);
+    service::SaveMaps(kKey, service::TMapTable::Batch, maps);
+    Set({}, QStringLiteral("Dir"), makeFolder(QStringLiteral("Batch")));
+    Set({}, QStringLiteral("ErrDir"), makeFolder(QStringLiteral("Errors")));
+    const QString document = writeSettledFile(QStringLiteral("Batch/a.pdf"), "%PDF-1.4 a");
+    const QString batch = writeSettledFile(QStringLiteral("Batch/lines.csv"), "Docs,a.pdf\n");
+    server.reply(110, FakeReply::ok("901"));
+    const FakeGate never;
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    server.respond(1, [never, held](const FakeRequest&) {
+        return held->exchange(true) ? FakeReply::ok() : FakeReply::ok().heldUntil(never);
+    });
+    server.respond(91, [this](const FakeRequest& Request) {
+        qint64 taken = 0;
+        for (const FakeRequest& upload : server.requestsFor(1)) {
+            if (upload.header(u"ID") == Request.postParams().value(0))
+                taken = upload.body.size();
+        }
+        return FakeReply::ok(QByteArray::number(taken));
+    });
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), GetParam());
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    ASSERT_TRUE(QFileInfo::exists(batch));
+
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    const QDeadlineTimer gone(kSecondProcessWait);
+    while (QFileInfo::exists(batch) && !gone.hasExpired())
+        QThread::msleep(20);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    EXPECT_EQ(server.requestsFor(110).size(), 1);
+    EXPECT_EQ(server.requestsFor(53).size(), 1);
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_EQ(server.requestsFor(91).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Errors/lines.err"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServiceBatchLineStopTest, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& Info) {
+                             return std::string(Info.param == SIGTERM ? "SIGTERM" : "SIGKILL");
+                         });
