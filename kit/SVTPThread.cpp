@@ -508,15 +508,6 @@ bool TSVTPThread::LetLastWorkersEnd(std::chrono::milliseconds Bound)
     }
 }
 
-bool TSVTPThread::MovedWithin(const TSVTP& Component, std::chrono::milliseconds Span)
-{
-    const TSVTPThread* worker = Component.worker_;
-    if (worker == nullptr)
-        return false;
-    const std::chrono::steady_clock::time_point moved{std::chrono::steady_clock::duration{worker->lastMoved_.load()}};
-    return std::chrono::steady_clock::now() - moved < Span;
-}
-
 int TSVTPThread::SocketBufferFor(const QString& Host)
 {
     return IsLocalAddress(Host) ? kLocalSocketBuffer : kRemoteSocketBuffer;
@@ -764,7 +755,6 @@ void TSVTPThread::RunAttempt(Attempt& A)
     A.reset();
     lastUpdate_ = std::chrono::steady_clock::now() - 24h;
     lastDone_ = -1;
-    movedBytes_ = 0;
     attemptStart_ = std::chrono::steady_clock::now();
     presentedCertificate.clear();
     UpdateCancelButton(true);
@@ -1131,10 +1121,6 @@ int TSVTPThread::TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int
     auto* worker = static_cast<TSVTPThread*>(Worker);
     Attempt& a = *worker->attempt_;
     return Contained(a.callbackFailure, 1, [&] {
-        if (const std::int64_t moved = DownloadNow + UploadNow; moved != worker->movedBytes_) {
-            worker->movedBytes_ = moved;
-            worker->lastMoved_.store(std::chrono::steady_clock::now().time_since_epoch().count());
-        }
         const bool upload = worker->request_.Exchange == TSVTPExchange::Upload;
         if (!upload && a.total <= 0)
             a.total = DownloadTotal > 0 ? DownloadTotal : -1;

@@ -121,11 +121,6 @@ public:
     // The size an exchange with Host asks of its socket's receive and send buffers alike.
     static int SocketBufferFor(const QString& Host);
 
-    // Main thread. Whether Component's running request sent or received a byte within the last
-    // Span (its start counts as a move): a program that stops lets a request that moves run to its
-    // answer and breaks off one that stands still. False when no request runs.
-    static bool MovedWithin(const TSVTP& Component, std::chrono::milliseconds Span);
-
 private:
     struct Attempt;
 
@@ -186,13 +181,10 @@ private:
     std::atomic<qint64> shownTotal_{0};
     std::atomic<std::chrono::steady_clock::rep> shownStart_{0};
     std::atomic<bool> progressQueued_{false};
-    // When a byte last went either way; the request's start until then.
-    std::atomic<std::chrono::steady_clock::rep> lastMoved_{std::chrono::steady_clock::now().time_since_epoch().count()};
 
     // Worker thread only (and the main-thread steps it waits for).
     Attempt* attempt_ = nullptr;
     std::chrono::steady_clock::time_point lastUpdate_;
     qint64 lastDone_ = -1;
-    std::int64_t movedBytes_ = 0;  // sent and received, as lastMoved_ last saw them
     std::chrono::steady_clock::time_point attemptStart_;
 };

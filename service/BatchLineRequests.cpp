@@ -21,7 +21,6 @@ namespace service {
 namespace {
 
 const QString kReturnID = QStringLiteral("ReturnID: 1");
-const QString kWaiting = QStringLiteral(" - Waiting on Reply...");
 
 QString Flag(bool On)
 {
@@ -145,7 +144,7 @@ bool TBatchLine::RecordType() const
 
 QString TBatchLine::Progress(const QString& Action) const
 {
-    return Action + QString::number(options_.Line) + u'/' + QString::number(options_.LineCount) + kWaiting;
+    return Action + QString::number(options_.Line) + u'/' + QString::number(options_.LineCount) + kWaitingOnReply;
 }
 
 QString TBatchLine::LineDT() const

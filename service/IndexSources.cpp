@@ -65,8 +65,8 @@ QString TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int L
     const qsizetype needed = kind_ == TIndexKind::DT ? 4 : 2;
     if (Fields.size() < needed)
         return QStringLiteral("the line has %1 of the %2 fields it needs").arg(Fields.size()).arg(needed);
-    const QString position = QStringLiteral(" (") + QString::number(Line) + u'/' + QString::number(Count)
-                             + QStringLiteral(") - Waiting on Reply...");
+    const QString position =
+        QStringLiteral(" (") + QString::number(Line) + u'/' + QString::number(Count) + u')' + kWaitingOnReply;
     bool sent = false;
     if (kind_ == TIndexKind::DT) {
         const QString flag = YesNoToFlag(Fields[3]);

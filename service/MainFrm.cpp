@@ -53,8 +53,8 @@ constexpr int kDocStatusRestrictionItem = 59;
 
 // The list of the last files: how many it keeps and about how many rows it shows.
 constexpr int kOutcomesKept = 100;
-// How often, once a stop's grace period is over, the requests still running are looked at.
-constexpr std::chrono::milliseconds kStillCheckInterval(250);
+// How often, while a stop waits for the requests at work, the journal names them.
+constexpr std::chrono::seconds kStopReportInterval(5);
 // The time, the tab and the file fit their text; the outcome takes the rest.
 constexpr int kOutcomeColumnsFitted = 3;
 constexpr int kOutcomeRowsShown = 7;
@@ -244,9 +244,12 @@ void TMainFrm::SetUpComponents()
     loginRetryTimer_ = new QTimer(this);
     loginRetryTimer_->setSingleShot(true);
     connect(loginRetryTimer_, &QTimer::timeout, this, &TMainFrm::RetryLogin);
-    stopGraceTimer_ = new QTimer(this);
-    stopGraceTimer_->setSingleShot(true);
-    connect(stopGraceTimer_, &QTimer::timeout, this, &TMainFrm::BreakOffStillRequests);
+    stopDeadlineTimer_ = new QTimer(this);
+    stopDeadlineTimer_->setSingleShot(true);
+    connect(stopDeadlineTimer_, &QTimer::timeout, this, &TMainFrm::BreakOffAtTheStopDeadline);
+    stopReportTimer_ = new QTimer(this);
+    stopReportTimer_->setInterval(kStopReportInterval);
+    connect(stopReportTimer_, &QTimer::timeout, this, &TMainFrm::ReportWhatHoldsTheStop);
 }
 
 Hopperly_Map TMainFrm::Ultra2FieldMap() const
@@ -659,23 +662,40 @@ void TMainFrm::RequestStop()
     IntervalTimer->stop();
     FileMoverTimer->stop();
     loginRetryTimer_->stop();
-    stopGraceTimer_->start(stopGrace_);
+    stopDeadlineTimer_->start(stopDeadline_);
+    stopReportTimer_->start();
 }
 
-// A server that has stalled would hold the stop for as long as the connection stays open, and
-// systemd would kill the service in the end: once the grace period is over, a request that moved
-// nothing for as long is broken off, and its file stays as it was for the next start. A request
-// the server is answering runs to its answer: broken off, a line the server did would be sent
-// again. The check goes on until the program ends, for the requests that follow in a file's chain.
-void TMainFrm::BreakOffStillRequests()
+// A slow server may hold the stop up to its deadline: rather than "Stopping" alone all the while,
+// the journal says which requests it waits for and when they are broken off.
+void TMainFrm::ReportWhatHoldsTheStop()
 {
+    const auto left =
+        std::chrono::round<std::chrono::seconds>(std::chrono::milliseconds(stopDeadlineTimer_->remainingTime()));
     for (TSourceTab* tab : tabs_)
-        tab->BreakOffIfStill(stopGrace_);
+        tab->ReportHoldingTheStop(left);
+    if (RefreshingDTs)
+        qCInfo(lcSession).noquote()
+            << QStringLiteral("Stopping: the refresh of the document types waits for the server's answer; it is broken "
+                              "off in %1 s")
+                   .arg(left.count());
+}
+
+// Until the deadline every request runs to its answer, however slowly it comes: a line or an
+// upload broken off while the server works on it would be sent again at the next start. A server
+// that stalls, or trickles its answer, must still not hold the stop until the service manager
+// kills the program: at the deadline, well before that kill, whatever still runs is broken off, its
+// file stays as it is for the next start, and no request starts any more.
+void TMainFrm::BreakOffAtTheStopDeadline()
+{
+    stopReportTimer_->stop();
+    for (TSourceTab* tab : tabs_)
+        tab->BreakOffAtTheStopDeadline(stopDeadline_);
     if (RefreshingDTs) {
+        qCWarning(lcSession).noquote() << "Stopping: the refresh of the document types is broken off";
         DTs->Abort();
         RefreshingDTs = false;
     }
-    stopGraceTimer_->start(std::min(stopGrace_, kStillCheckInterval));
 }
 
 void TMainFrm::closeEvent(QCloseEvent* Event)

@@ -85,11 +85,16 @@ public:
     void FileMoverTimerTimer();
     // The settings saver; with the window as sender it also takes the tray icon down.
     void SaveSettings();
+    // How long a stop lets the requests at work run to their answers before it breaks them off:
+    // well within the time the service manager gives a stop (the unit's, see ServiceHost).
+    static constexpr std::chrono::seconds kStopDeadline{20};
     // SIGTERM or an accepted close: the running pass finishes its file and ends, a File Renamer run
-    // ends before its next index line; no pass starts again. A request still waiting on the server
-    // once the grace period is over is broken off, and its file stays for the next start.
+    // ends before its next index line; no pass starts again. A request runs to its answer, however
+    // slowly the server gives it, up to the stop's deadline; what still runs then is broken off and
+    // its file stays for the next start. Meanwhile the journal names every few seconds what holds
+    // the stop.
     void RequestStop();
-    void SetStopGrace(std::chrono::milliseconds Grace) { stopGrace_ = Grace; }
+    void SetStopDeadline(std::chrono::milliseconds Deadline) { stopDeadline_ = Deadline; }
     // Run as a service, a login that fails (or a definition list after it) is tried again after a
     // pause that doubles from First up to Last.
     void SetLoginRetryPauses(std::chrono::milliseconds First, std::chrono::milliseconds Last);
@@ -155,7 +160,8 @@ private:
     // service logs it once per change of its text and tries again after a pause.
     void SessionFailed(int Icon, const QString& Text);
     void RetryLogin();
-    void BreakOffStillRequests();
+    void ReportWhatHoldsTheStop();
+    void BreakOffAtTheStopDeadline();
 
     QString title_;
     bool headless_ = false;
@@ -163,8 +169,9 @@ private:
     bool passRunning_ = false;
     bool sessionReady_ = false;
     bool stopRequested_ = false;
-    std::chrono::milliseconds stopGrace_ = std::chrono::seconds(3);
-    QTimer* stopGraceTimer_ = nullptr;
+    std::chrono::milliseconds stopDeadline_ = kStopDeadline;
+    QTimer* stopDeadlineTimer_ = nullptr;
+    QTimer* stopReportTimer_ = nullptr;
     std::chrono::milliseconds firstLoginRetry_ = std::chrono::seconds(10);
     std::chrono::milliseconds lastLoginRetry_ = std::chrono::minutes(5);
     std::chrono::milliseconds nextLoginRetry_ = firstLoginRetry_;

@@ -13,6 +13,8 @@ namespace service {
 inline const QString kProductName = QStringLiteral("Hopperly Enterprise");
 // The status text of every status panel while no request runs.
 inline const QString kIdleText = QStringLiteral("Idle...");
+// How a request's status text ends while it waits on the server.
+inline const QString kWaitingOnReply = QStringLiteral(" - Waiting on Reply...");
 
 // What the worker saw of a queued file when the folder scan queued it: a file that changed since
 // is still being written, and one of another device or inode is another file put in its place.

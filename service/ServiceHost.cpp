@@ -30,6 +30,12 @@ Q_LOGGING_CATEGORY(lcHost, "stavlin.service.host")
 namespace {
 
 constexpr std::chrono::milliseconds kWorkerEndWait{5000};
+// The unit's TimeoutStopSec: the service manager kills a program still running this long after its
+// stop, whatever it was writing. A stop breaks off what still runs at the window's deadline and then
+// waits for the workers broken off, and the two together end well before that kill.
+constexpr std::chrono::seconds kUnitStopTimeout{30};
+static_assert(TMainFrm::kStopDeadline + kWorkerEndWait < kUnitStopTimeout,
+              "a stop must end by itself before the service manager kills the program");
 
 int signalPipe[2] = {-1, -1};
 
@@ -107,9 +113,10 @@ int RunSystemctl(const TUnitPlace& Place, QStringList Arguments, QTextStream& Er
     return process.exitCode();
 }
 
-// SIGTERM reaches the main thread through a pipe: the running pass finishes its file (or, with the
-// server silent past the window's grace period, breaks its request off), then the loop ends and the
-// window saves the settings.
+// SIGTERM reaches the main thread through a pipe: the running pass finishes its file, its requests
+// running to their answers up to the window's stop deadline, which breaks off what still runs; every
+// few seconds meanwhile the journal names the requests that hold the stop. Then the loop ends and
+// the window saves the settings.
 void HandleTermination(TMainFrm& Window)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
@@ -298,9 +305,9 @@ QString UnitText(const TServiceNames& Names, const QString& ProgramPath, const T
         << "Environment=XDG_CONFIG_HOME=%S/" << state << '\n'
         << "LoadCredential=Pwd:%E/credstore/" << credential << ".Pwd\n"
         << "Restart=on-failure\n"
-        // A stop breaks a running request off after a few seconds; this is only the bound past
-        // which the service manager kills a program that still has not ended.
-        << "TimeoutStopSec=30\n";
+        // A stop breaks a running request off at its deadline; this is only the bound past which
+        // the service manager kills a program that still has not ended.
+        << "TimeoutStopSec=" << kUnitStopTimeout.count() << '\n';
     WriteSandbox(out, Place.System);
     out << "\n[Install]\n"
         << "WantedBy=" << (Place.System ? "multi-user.target" : "default.target") << '\n';

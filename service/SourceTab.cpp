@@ -19,7 +19,6 @@
 #include "UploadCheck.h"
 #include "UploadSource.h"
 #include "SVTP.h"
-#include "SVTPThread.h"
 
 #include "CommaText.h"
 
@@ -367,19 +366,40 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
     EndWait();
 }
 
-void TSourceTab::BreakOffIfStill(std::chrono::milliseconds Span)
+QString TSourceTab::RequestInFlight() const
 {
-    if (!Vars.Waiting || TSVTPThread::MovedWithin(*TP, Span))
+    QString status = TP->UI.Parent.ActiveMsg;
+    if (status.endsWith(kWaitingOnReply))
+        status.chop(kWaitingOnReply.size());
+    return u'"' + status + QStringLiteral("\" (") + fileAtWork_ + u')';
+}
+
+void TSourceTab::ReportHoldingTheStop(std::chrono::seconds Left) const
+{
+    if (!Vars.Waiting)
         return;
-    abortedForStop_ = true;
+    qCInfo(lcImport).noquote() << QStringLiteral("Stopping: the %1 source waits for the server's answer to %2; it is "
+                                                 "broken off in %3 s")
+                                      .arg(description_.Prefix, RequestInFlight())
+                                      .arg(Left.count());
+}
+
+void TSourceTab::BreakOffAtTheStopDeadline(std::chrono::milliseconds Deadline)
+{
+    stopDeadlinePassed_ = true;
+    if (!Vars.Waiting)
+        return;
     TP->Abort();
-    qCWarning(lcImport).noquote() << description_.Prefix << "source: the request for" << Vars.FilePath
-                                  << "is broken off: the service is stopping";
+    qCWarning(lcImport).noquote() << QStringLiteral("Stopping: the %1 source's request %2 is broken off: the server "
+                                                    "has not answered it within %3 s of the stop")
+                                         .arg(description_.Prefix, RequestInFlight())
+                                         .arg(double(Deadline.count()) / 1000);
     EndAsStopped();
 }
 
 void TSourceTab::EndAsStopped()
 {
+    abortedForStop_ = true;
     Vars.Succeeded = false;
     Vars.ErrorText = QStringLiteral("the service stopped before the server answered");
     Vars.ServerUnavailable = true;
@@ -431,7 +451,7 @@ bool TSourceTab::Await(const std::function<void()>& Start)
     Vars.Succeeded = true;
     Vars.Waiting = true;
     Vars.ErrorText.clear();
-    if (abortedForStop_) {
+    if (stopDeadlinePassed_) {
         EndAsStopped();
         return false;
     }
@@ -564,7 +584,7 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
                                   ? Status
                                   : (replacement ? QStringLiteral("Replacing ") : QStringLiteral("Creating ")) + what
                                         + QStringLiteral(" '") + shown + QStringLiteral("' for Record #") + Vars.RecordID
-                                        + QStringLiteral(" - Waiting on Reply...");
+                                        + kWaitingOnReply;
     TP->UI.Parent.IdleMsg = kIdleText;
     TP->PostParams.clear();
     TP->Server.RequestHeaders =
@@ -666,7 +686,9 @@ void TSourceTab::ProcessQueue()
             } else if (!TakeHead(head)) {
                 hold.append(head);
             } else {
+                fileAtWork_ = head;
                 const QString reason = TakeFile(head);
+                fileAtWork_.clear();
                 if (reason.isEmpty()) {
                     Vars.LastFailure.remove(head);
                     Vars.ScanStamps.remove(head);

@@ -196,10 +196,13 @@ public:
 
     // The worker: drains the queue, one file at a time.
     void ProcessQueue();
-    // The program is stopping and its grace period is over: a request in flight that moved nothing
-    // within Span is broken off, its file left as it is for the next start, and no request of this
-    // tab starts any more; one that moves runs to its answer.
-    void BreakOffIfStill(std::chrono::milliseconds Span);
+    // The program is stopping: while a request is in flight, the journal names it, its file and
+    // the time Left until the stop's deadline breaks it off.
+    void ReportHoldingTheStop(std::chrono::seconds Left) const;
+    // The stop's deadline, Deadline after the stop, has come: a request in flight is broken off,
+    // its file left as it is for the next start, and no request of this tab starts any more.
+    void BreakOffAtTheStopDeadline(std::chrono::milliseconds Deadline);
+    // A request of the tab ended as broken off by the stop, or was not started for it.
     bool AbortedForStop() const { return abortedForStop_; }
 
     // The per-file slots as a file starts: the login form's user and password, no master record
@@ -254,12 +257,17 @@ private:
     // The request ends as one the server could not take: the file stays, a batch file goes on at
     // its line, nothing is set aside or listed as failed.
     void EndAsStopped();
+    // The request in flight as the journal names it: its status text and the file the worker took.
+    QString RequestInFlight() const;
     void WaitForReply();
     void EndWait();
 
     QLabel* dirLabel_ = nullptr;
     QEventLoop* waitLoop_ = nullptr;
     QString replyText_;  // of the last request that succeeded
+    // The queued file the worker works now: a batch or index file while its lines run.
+    QString fileAtWork_;
+    bool stopDeadlinePassed_ = false;
     bool abortedForStop_ = false;
     TServiceContext& context_;
     TSourceDescription description_;

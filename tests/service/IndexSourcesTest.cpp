@@ -141,38 +141,60 @@ TEST_F(IndexSourcesTest, AnEmptyIndexFileSurvivesOnlyAsItsEmptyErrorCopy)
     EXPECT_EQ(OutcomeOf(QStringLiteral("old.txt")), QStringLiteral("Set aside as old.err: the index file is empty"));
 }
 
-// Stopped while the server sits on a line's reply without a byte moving, the service breaks the
-// request off once the grace period is over: the index file stays whole, with no error file, and
-// the lines after it are not sent. The next start goes on at the line broken off.
-TEST_F(IndexSourcesTest, AStopWhileTheServerSitsOnALineLeavesTheIndexFileForTheNextStartAtThatLine)
+// The server still answers a line when the stop's deadline comes: it sits on the reply, or
+// trickles it a byte at a time. The request is broken off at the deadline and the journal says so;
+// the index file stays whole, with no error file, and the lines after it are not sent. The next
+// start goes on at the line broken off.
+TEST_F(IndexSourcesTest, ALineStillAnsweredAtTheStopDeadlineIsBrokenOffAndTheNextStartGoesOnThere)
 {
-    const QString index = WriteOldFile(QStringLiteral("Profiles/flags.csv"), "1,A\n2,B\n3,C\n");
-    auto lines = std::make_shared<std::atomic<int>>(0);
-    server.respond(338, [lines](const FakeRequest&) {
-        return ++*lines == 2 ? FakeReply::ok("1").heldUntil(FakeGate()) : FakeReply::ok("1");
-    });
-    LogIn();
-    window->SetStopGrace(std::chrono::milliseconds(100));
-    // Asked to stop once the second line waits on the server.
-    QTimer stopper;
-    QObject::connect(&stopper, &QTimer::timeout, window.get(), [this, lines] {
-        if (*lines == 2)
-            window->RequestStop();
-    });
-    stopper.start(10);
-    loginRequests = server.requests().size();
-    Pass();
-    EXPECT_EQ(PassRequests(338).size(), 2);
-    EXPECT_EQ(Contents(index), QByteArray("1,A\n2,B\n3,C\n"));
-    EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
+    struct Case {
+        const char* name;
+        FakeReply slow;
+    };
+    const Case cases[] = {
+        {"held", FakeReply::ok("1").heldUntil(FakeGate())},
+        {"trickling", FakeReply::ok(QByteArray("1").leftJustified(4000)).paced(1, std::chrono::milliseconds(20))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString index = WriteOldFile(QStringLiteral("Profiles/flags.csv"), "1,A\n2,B\n3,C\n");
+        auto lines = std::make_shared<std::atomic<int>>(0);
+        server.respond(338, [lines, slow = c.slow](const FakeRequest&) {
+            return ++*lines == 2 ? slow : FakeReply::ok("1");
+        });
+        LogIn();
+        window->SetStopDeadline(std::chrono::milliseconds(100));
+        // Asked to stop once the second line waits on the server.
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, window.get(), [this, lines] {
+            if (*lines == 2)
+                window->RequestStop();
+        });
+        stopper.start(10);
+        loginRequests = server.requests().size();
+        {
+            const LogCatcher log("stavlin.service.import");
+            Pass();
+            const QStringList said = log.texts();
+            EXPECT_TRUE(said.contains(QStringLiteral(
+                "Stopping: the Profile source's request \"Replacing Security Flag of Record #2 with 'B' (1/3)\" (")
+                + index + QStringLiteral(") is broken off: the server has not answered it within 0.1 s of the stop")))
+                << said.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(PassRequests(338).size(), 2);
+        EXPECT_EQ(Contents(index), QByteArray("1,A\n2,B\n3,C\n"));
+        EXPECT_FALSE(QFileInfo::exists(files().filePath(QStringLiteral("Profiles/flags.err"))));
 
-    Stop();
-    LogInAndPass();
-    const QList<FakeRequest> resumed = PassRequests(338);
-    ASSERT_EQ(resumed.size(), 2);
-    EXPECT_EQ(resumed[0].postParams(), QStringList({"2", "B"}));
-    EXPECT_EQ(resumed[1].postParams(), QStringList({"3", "C"}));
-    EXPECT_FALSE(QFileInfo::exists(index));
+        Stop();
+        server.reply(338, FakeReply::ok("1"));
+        LogInAndPass();
+        const QList<FakeRequest> resumed = PassRequests(338);
+        ASSERT_EQ(resumed.size(), 2);
+        EXPECT_EQ(resumed[0].postParams(), QStringList({"2", "B"}));
+        EXPECT_EQ(resumed[1].postParams(), QStringList({"3", "C"}));
+        EXPECT_FALSE(QFileInfo::exists(index));
+        Stop();
+    }
 }
 
 // A stop takes the answer of the line at work, keeps where the file stands with the failed lines

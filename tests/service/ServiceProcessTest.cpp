@@ -183,10 +183,40 @@ TEST_F(ServiceProcessTest, SIGTERMInTheMiddleOfAPassLetsThePassEndAndSavesTheSet
               QStringLiteral("0"));
 }
 
+// SIGTERM while the server takes its time over the upload's answer, longer than a stop once waited
+// for a request that moved no byte: the journal names what holds the stop, the answer comes, the
+// file is imported, and nothing of it is left for the next start to send again.
+TEST_F(ServiceProcessTest, SIGTERMWhileTheServerIsSlowToAnswerAnUploadLetsTheAnswerCome)
+{
+    const QString path = watchScansWithASettledFile();
+    const FakeGate answer;
+    server.reply(1, FakeReply::ok().heldUntil(answer));
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(waitForOutput("Stopping: the File source waits for the server's answer to \"Creating Document '"
+                              + path.toUtf8() + "' for Record #"))
+        << output.constData();
+    answer.open();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << output.constData();
+    output += process.readAll();
+    EXPECT_EQ(process.exitCode(), 0) << output.constData();
+    EXPECT_FALSE(output.contains("is broken off:")) << output.constData();
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(platform::Registry::user()
+                  .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .value_or(QStringList()),
+              QStringList());
+}
+
 // SIGTERM while the server sits on the upload: a stalled server must not hold the stop until
-// systemd kills the service. Once the grace period is over the request is broken off, the file
-// stays as it was with the record made for it kept for the next start, and the program ends with 0.
-TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoonAndLeavesTheFile)
+// systemd kills the service. Meanwhile the journal names the request that holds the stop; at the
+// stop's deadline the request is broken off, the file stays as it was with the record made for it
+// kept for the next start, and the program ends with 0.
+TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramAtTheDeadlineAndLeavesTheFile)
 {
     const QString path = watchScansWithASettledFile();
     server.reply(1, FakeReply::ok().heldUntil(FakeGate()));
@@ -195,9 +225,17 @@ TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramSoon
     ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
     ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    const QByteArray request = "\"Creating Document '" + path.toUtf8() + "' for Record #";
+    ASSERT_TRUE(waitForOutput("Stopping: the File source waits for the server's answer to " + request))
+        << output.constData();
+    ASSERT_TRUE(waitForOutput("Stopping: the File source's request " + request)) << output.constData();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << output.constData();
+    output += process.readAll();
+    EXPECT_TRUE(output.contains(
+"is broken off: the server has not answered it within 20 s of the stop"))
+        << output.constData();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    EXPECT_EQ(process.exitCode(), 0) << output.constData();
     EXPECT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_EQ(readFile(path), QByteArray("%PDF-1.4"));
     EXPECT_EQ(platform::Registry::user()
@@ -283,13 +321,20 @@ TEST_F(ServiceProcessTest, SIGTERMEndsTheProgramRunAsAService)
     EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
 }
 
-// A stop or a kill in the middle of a 1,000-line DT index file, while the server sits on the reply
-// to line `held`; then the service starts again, after the file was changed or not.
+// A stop or a kill in the middle of a 1,000-line DT index file, while the server is slow to answer
+// line `held`; then the service starts again, after the file was changed or not.
+enum class SlowAnswer {
+    Held,       // the server sits on it until the journal has named it as what holds the stop
+    Trickling,  // it comes in two pieces, each after a pause longer than a stop once waited
+    Killed,     // the server sits on it until the program has been killed
+};
+
 struct StopCase {
     const char* name;
     int signal;
     int held;
     bool changed;
+    SlowAnswer answer;
 };
 
 void PrintTo(const StopCase& Case, std::ostream* Out)
@@ -325,21 +370,21 @@ protected:
     }
 };
 
-// A stop lets the line the server is answering run to its answer and keeps where the file stands;
-// a kill keeps every line done before it. The next start goes on there, so the server gets every
-// line once; only the line a kill cut off in the middle comes again, as the service never heard
-// whether the server did it. A file changed meanwhile is another file: it starts from its first line.
+// A stop lets the line the server is answering run to its answer, however long the server sits on
+// it or trickles it (up to the stop's deadline), and keeps where the file stands; a kill keeps
+// every line done before it. The next start goes on there, so the server gets every line once;
+// only the line a kill cut off in the middle comes again, as the service never heard whether the
+// server did it. A file changed meanwhile is another file: it starts from its first line.
 TEST_P(ServiceStopResumeTest, TheServerGetsEachLineOnceAcrossTheRestart)
 {
     const StopCase& stop = GetParam();
     logInWithStoredPassword();
     Set(QStringLiteral("DT"), QStringLiteral("Dir"), makeFolder(QStringLiteral("Types")));
     const QString path = writeSettledFile(QStringLiteral("Types/types.csv"), IndexLines("no"));
-    // Stopped, the server answers line `held` slowly, a byte every quarter second, for longer
-    // than the stop's grace period; killed, it has not begun to answer.
-    const FakeGate killed;
-    const FakeReply slow = stop.signal == SIGTERM ? FakeReply::ok(QByteArray("3,77,Copied").leftJustified(20)).paced(1, 250ms)
-                                                  : FakeReply::ok("3,77,Copied").heldUntil(killed);
+    const FakeGate answer;
+    const FakeReply slow = stop.answer == SlowAnswer::Trickling
+                               ? FakeReply::ok("3,77,Copied").paced(6, 3500ms)
+                               : FakeReply::ok("3,77,Copied").heldUntil(answer);
     auto held = std::make_shared<std::atomic<bool>>(false);
     server.respond(103, [slow, held, name = TypeName(stop.held)](const FakeRequest& Request) {
         return Request.postParams().value(0) == name && !held->exchange(true) ? slow : FakeReply::ok("3,77,Copied");
@@ -349,10 +394,26 @@ TEST_P(ServiceStopResumeTest, TheServerGetsEachLineOnceAcrossTheRestart)
     ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
     ASSERT_TRUE(waitForRequestWith(103, TypeName(stop.held))) << process.readAll().constData();
     ::kill(pid_t(process.processId()), stop.signal);
+    if (stop.answer == SlowAnswer::Held) {
+        ASSERT_TRUE(waitForOutput(
+            QStringLiteral("Stopping: the DT source waits for the server's answer to \"Creating Document Type '%1' "
+                           "(%2/%3)\" (%4); it is broken off in ")
+                .arg(TypeName(stop.held))
+                .arg(stop.held)
+                .arg(kLines)
+                .arg(path)
+                .toUtf8()))
+            << output.constData();
+        answer.open();
+    }
     ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
-    killed.open();
-    if (stop.signal == SIGTERM)
-        EXPECT_EQ(process.exitCode(), 0) << process.readAll().constData();
+    // A killed program must not have the answer before the kill.
+    answer.open();
+    output += process.readAll();
+    if (stop.signal == SIGTERM) {
+        EXPECT_EQ(process.exitCode(), 0) << output.constData();
+        EXPECT_FALSE(output.contains("is broken off:")) << output.constData();
+    }
     ASSERT_TRUE(QFileInfo::exists(path));
     if (stop.changed)
         writeSettledFile(QStringLiteral("Types/types.csv"), IndexLines("No"));
@@ -373,11 +434,11 @@ TEST_P(ServiceStopResumeTest, TheServerGetsEachLineOnceAcrossTheRestart)
 }
 
 const StopCase kStopCases[] = {
-    {"SIGTERMAtTheFirstLine", SIGTERM, 0, false},
-    {"SIGTERMHalfWay", SIGTERM, 500, false},
-    {"SIGKILLAtTheFirstLine", SIGKILL, 0, false},
-    {"SIGKILLNearTheEnd", SIGKILL, 998, false},
-    {"SIGTERMThenTheFileChanges", SIGTERM, 300, true},
+    {"SIGTERMAtTheFirstLine", SIGTERM, 0, false, SlowAnswer::Held},
+    {"SIGTERMHalfWayWhileTheAnswerTrickles", SIGTERM, 500, false, SlowAnswer::Trickling},
+    {"SIGKILLAtTheFirstLine", SIGKILL, 0, false, SlowAnswer::Killed},
+    {"SIGKILLNearTheEnd", SIGKILL, 998, false, SlowAnswer::Killed},
+    {"SIGTERMThenTheFileChanges", SIGTERM, 300, true, SlowAnswer::Held},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, ServiceStopResumeTest, ::testing::ValuesIn(kStopCases), PrintedCaseName());
