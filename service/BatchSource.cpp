@@ -426,9 +426,11 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
 QString TBatchSource::FinishFile(const QString& Path, bool Metadata, const QStringList& ErrorLines, int LineCount)
 {
     const QFileInfo file(Path);
+    // The tab keeps a document the server took that could not be deleted, and tries its delete again.
+    const bool uploaded = !tab_->UploadedRecord(Path, StampOf(Path)).isEmpty();
     // A document that was not imported is kept as its error copy whatever the reason; one that
-    // was uploaded is already gone.
-    if (Metadata && file.exists()) {
+    // was uploaded is gone, or left to the tab.
+    if (Metadata && file.exists() && !uploaded) {
         const QString target = WriteErrorOutput(Path, file.fileName(), {}, true);
         if (target.isEmpty())
             return Keep(Path, QStringLiteral("the document could not be copied to the error folder"));
@@ -440,7 +442,7 @@ QString TBatchSource::FinishFile(const QString& Path, bool Metadata, const QStri
             return Keep(Path, QStringLiteral("the error file could not be written"));
         tab_->Vars.Outcome = LinesFailedOutcome(int(ErrorLines.size()), LineCount, target);
     }
-    if (file.exists() && !QFile::remove(Path))
+    if (file.exists() && !uploaded && !QFile::remove(Path))
         return Keep(Path, QStringLiteral("the batch file could not be deleted"));
     TLineMarks(tab_->SettingsKey()).Forget(Path);
     return {};
