@@ -140,6 +140,7 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
 {
     const bool upload = exchange == TSVTPExchange::Upload;
     HTTPMethod = upload ? TSVHTTPMethod::HTTPMethodPost : TSVHTTPMethod::HTTPMethodGet;
+    DeleteFailure.clear();
     ShowActiveStatus();
     if (UI.Display || transferWindow_)
         PrepareTransferWindow(upload);
@@ -263,6 +264,7 @@ void TSVTP::EndRequest(const TSVTPResult& Result)
 
 void TSVTP::CompleteRequest(const TSVTPResult& Result)
 {
+    DeleteFailure = Result.DeleteFailure;
     if (transferWindow_ && transferWindow_->CloseOnComplete())
         transferWindow_->close();
     ShowIdleStatus();

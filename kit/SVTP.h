@@ -71,6 +71,10 @@ public:
     QStringList PostParams;
     bool DeleteAfterUpload = false;
     QString DeleteFilename;  // deleted after a successful upload instead of the uploaded file
+    // Set as an upload the server accepted ends, before its event: why the file DeleteAfterUpload
+    // names is still there ("" when it went, and for any other request), so a caller that must not
+    // take that file again learns that it stayed.
+    QString DeleteFailure;
     // When set, DeleteFilename goes only while it still has this stamp: the uploaded file was
     // copied from it, and a later change would be lost with it.
     TKWFileStamp DeleteFilenameStamp;

@@ -330,6 +330,7 @@ struct TSVTPThread::Attempt {
     // The uploaded file as it was opened: only that file, unchanged, is deleted after the upload.
     TKWFileStamp uploaded;
     QString errorText;
+    QString deleteFailure;  // why the uploaded file (or DeleteFilename) stays after the upload
 
     void reset()
     {
@@ -346,6 +347,7 @@ struct TSVTPThread::Attempt {
         total = 0;
         failed = false;
         errorText.clear();
+        deleteFailure.clear();
         tooLarge = false;
         callbackFailure[0] = '\0';
     }
@@ -1067,15 +1069,17 @@ void TSVTPThread::FinishFailure(Attempt& A)
         QFile::remove(partial);
 }
 
-void TSVTPThread::DeleteUploadedFile(const Attempt& A)
+void TSVTPThread::DeleteUploadedFile(Attempt& A)
 {
     const QString path = request_.DeleteFilename.isEmpty() ? request_.FileName : request_.DeleteFilename;
     if (request_.DeleteFilename.isEmpty() && (!A.uploaded.IsSet() || FileStampOf(path) != A.uploaded)) {
         qCWarning(lcRequest) << "The uploaded file was replaced or changed during the upload and is kept:" << path;
+        A.deleteFailure = QStringLiteral("it was replaced or changed during the upload");
         return;
     }
     if (request_.DeleteFilenameStamp.IsSet() && FileStampOf(path) != request_.DeleteFilenameStamp) {
         qCWarning(lcRequest) << "The file changed after the copy that was uploaded and is kept:" << path;
+        A.deleteFailure = QStringLiteral("it changed after the copy that was uploaded");
         return;
     }
     RemovalTries tries;
@@ -1088,9 +1092,11 @@ void TSVTPThread::DeleteUploadedFile(const Attempt& A)
                                           "the next 10 seconds.  Please close the file or remove the read-only "
                                           "attribute within the allotted time to allow deletion.");
     OnMainThread([&text] { platform::Dialogs::warnTopMost(text); });
-    if (!RemoveUntil(path, std::chrono::steady_clock::now() + request_.FileWaitTime, tries))
-        qCWarning(lcRequest) << "The uploaded file could not be deleted in" << tries.failed << "tries:" << path << ":"
-                             << tries.lastFailure;
+    if (RemoveUntil(path, std::chrono::steady_clock::now() + request_.FileWaitTime, tries))
+        return;
+    qCWarning(lcRequest) << "The uploaded file could not be deleted in" << tries.failed << "tries:" << path << ":"
+                         << tries.lastFailure;
+    A.deleteFailure = tries.lastFailure;
 }
 
 // Tried ten times a second, so only the first failure is logged here; the caller logs the last.
@@ -1217,6 +1223,7 @@ void TSVTPThread::Deliver(Attempt& A)
     result.StatusCode = A.statusCode;
     result.ID = request_.ID;
     result.CloseWindowFirst = A.emptyUpload;
+    result.DeleteFailure = A.deleteFailure;
     OnMainThread([this, &result] {
         // Restored without letting pending events run: an event run here that opens a modal
         // window (or waits in a loop of its own) would hold the reply until that window closed.

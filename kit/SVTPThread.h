@@ -82,6 +82,7 @@ struct TSVTPResult {
     int StatusCode = -1;   // of the last reply; -1 when no status line arrived
     int ID = -1;
     bool CloseWindowFirst = false;  // an empty upload closes the transfer window before its event
+    QString DeleteFailure;          // why the file to delete after the upload stays; "" when it went
 };
 
 // The worker of one request: a single HTTP exchange on a libcurl handle of its own, repeated
@@ -149,7 +150,7 @@ private:
     void SetFailureFromStatus(Attempt& A);
     void DiscardPartialDownload(Attempt& A);
     void FinishFailure(Attempt& A);
-    void DeleteUploadedFile(const Attempt& A);
+    void DeleteUploadedFile(Attempt& A);
     // The tries at deleting one uploaded file, across the wait before and after its warning.
     struct RemovalTries {
         int failed = 0;

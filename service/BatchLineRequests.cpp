@@ -56,6 +56,8 @@ private:
     bool MDTLookupColumn(const QString& Value);
     bool StringColumn(const QString& Value);
     bool FilenameColumn(const QString& Value);
+    // Whether the document in FilePath may be uploaded; otherwise the line fails.
+    bool DocumentGoes();
     bool SyncStudentDocument();
     bool MDTRecord();
     // 110 or 112 with "ReturnID: 1" after the previous request's header lines.
@@ -110,13 +112,8 @@ private:
 
 TBatchLineResult TBatchLine::Run()
 {
-    if (!vars_.FilePath.isEmpty()) {
-        const QString refusal = DocumentRefusal(vars_.FilePath, options_.BatchFolder, vars_.FileStamp);
-        if (!refusal.isEmpty()) {
-            Fail(refusal);
-            return result_;
-        }
-    }
+    if (!vars_.FilePath.isEmpty() && !DocumentGoes())
+        return result_;
     const bool deletes = type_ == itDeleteRecord || type_ == itDeleteMDTRecord;
     if (deletes ? !Delete() : !Columns())
         return result_;
@@ -317,8 +314,20 @@ bool TBatchLine::FilenameColumn(const QString& Value)
         return Fail(QStringLiteral("no document named"));
     vars_.FilePath = QDir::isAbsolutePath(Value) ? QDir::cleanPath(Value)
                                                  : QDir::cleanPath(QDir(options_.FileFolder).filePath(Value));
-    const QString refusal = DocumentRefusal(vars_.FilePath, options_.BatchFolder, vars_.FileStamp);
-    return refusal.isEmpty() || Fail(refusal);
+    return DocumentGoes();
+}
+
+// Checked before the line's first record: a file the server took already would be a second
+// record's document.
+bool TBatchLine::DocumentGoes()
+{
+    if (const QString refusal = DocumentRefusal(vars_.FilePath, options_.BatchFolder, vars_.FileStamp); !refusal.isEmpty())
+        return Fail(refusal);
+    const QString record = tab_.UploadedRecord(vars_.FilePath, vars_.FileStamp);
+    return record.isEmpty()
+           || Fail(QStringLiteral("the document '%1' was imported into record %2 already and could not be deleted; "
+                                  "it is not sent again")
+                       .arg(vars_.FilePath, record));
 }
 
 bool TBatchLine::SyncStudentDocument()

@@ -449,9 +449,11 @@ QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const Q
 {
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     const QFileInfo file(Path);
+    // The tab keeps a document the server took that could not be deleted, and tries its delete again.
+    const bool uploaded = !tab_->UploadedRecord(Path, StampOf(Path)).isEmpty();
     // A document that was not imported is kept as its error copy whatever the reason; one that
-    // was uploaded is already gone.
-    if (metadata && file.exists()) {
+    // was uploaded is gone, or left to the tab.
+    if (metadata && file.exists() && !uploaded) {
         const QString target = WriteErrorOutput(Path, file.fileName(), {}, true);
         if (target.isEmpty())
             return Keep(Path, QStringLiteral("the document could not be copied to the error folder"));
@@ -467,7 +469,7 @@ QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const Q
         }
         tab_->Vars.Outcome = LinesFailedOutcome(int(ErrorLines.size()), LineCount, ErrorFile);
     }
-    if (file.exists() && !QFile::remove(Path))
+    if (file.exists() && !uploaded && !QFile::remove(Path))
         return Keep(Path, QStringLiteral("the batch file could not be deleted"));
     Marks.Forget();
     return {};

@@ -23,6 +23,7 @@
 #include "CommaText.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -68,21 +69,20 @@ private:
     std::function<void()> changed_;
 };
 
-// The records made for files whose upload has not been accepted yet live in the settings store,
-// below the tab's key, so that a try after a crash or a kill uploads to the record instead of
-// making a second one. Each is named by the file's device and inode (the store compares names
-// without regard to case, paths would collide) and holds the path, size and last change it was
-// made for: another file put at the same path is not matched.
+// What the service knows of a file it made a record for, or whose upload the server accepted,
+// lives in the settings store below the tab's key until the file is done with: a try after a
+// crash or a kill uploads to the record made instead of making a second one, and a file the server
+// took that could not be deleted is never sent again. Each entry holds the path, size and last
+// change (another file put at the path has another size or last change), the record and, once the
+// upload was accepted, kUploaded. It is named by a hash of the path: the store compares names
+// without regard to case, where "A.pdf" and "a.pdf" are two files, and a device and inode change
+// when a share is mounted again or a volume comes back after a reboot.
 const QString kPendingUploads = QStringLiteral("Pending Uploads");
+const QString kUploaded = QStringLiteral("Uploaded");
 
-QString PendingName(const TFileStamp& Stamp)
+QString PendingName(const QString& Path)
 {
-    return QString::number(Stamp.Device) + u'-' + QString::number(Stamp.Inode);
-}
-
-QStringList PendingEntry(const QString& Path, const TFileStamp& Stamp)
-{
-    return {Path, QString::number(Stamp.Size), QString::number(Stamp.ModifiedNs)};
+    return QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(Path), QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace
@@ -467,34 +467,85 @@ QString TSourceTab::PendingKey() const
     return SettingsKey() + u'\\' + kPendingUploads;
 }
 
-QString TSourceTab::StoredPendingRecord() const
+std::optional<TSourceTab::TPendingUpload> TSourceTab::PendingUploadOf(const QString& Path) const
+{
+    if (const auto known = pendingUploads_.constFind(Path); known != pendingUploads_.cend())
+        return known->RecordID.isEmpty() ? std::nullopt : std::optional(*known);
+    const QStringList entry = ReadCommaText(
+        TKWRegGetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(Path)));
+    bool sized = false;
+    bool dated = false;
+    TPendingUpload pending;
+    pending.Size = entry.value(1).toLongLong(&sized);
+    pending.ModifiedNs = entry.value(2).toLongLong(&dated);
+    pending.RecordID = entry.value(3);
+    pending.Uploaded = entry.value(4) == kUploaded;
+    // Another path of the same name is another file.
+    if (entry.value(0) != Path || !sized || !dated || pending.RecordID.isEmpty())
+        return std::nullopt;
+    return pending;
+}
+
+QString TSourceTab::RecordMadeBefore()
 {
     if (!Vars.FileStamp)
         return {};
-    const QStringList entry =
-        ReadCommaText(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(*Vars.FileStamp)));
-    return entry.mid(0, 3) == PendingEntry(Vars.FilePath, *Vars.FileStamp) ? entry.value(3) : QString();
+    const std::optional<TPendingUpload> pending = PendingUploadOf(Vars.FilePath);
+    if (!pending)
+        return {};
+    // Changed since, it is a new file.
+    if (pending->Size != Vars.FileStamp->Size || pending->ModifiedNs != Vars.FileStamp->ModifiedNs) {
+        ForgetPendingUpload(Vars.FilePath);
+        return {};
+    }
+    return pending->Uploaded ? QString() : pending->RecordID;
 }
 
-void TSourceTab::KeepPendingRecord()
+QString TSourceTab::UploadedRecord(const QString& Path, const std::optional<TFileStamp>& Stamp) const
+{
+    if (!Stamp)
+        return {};
+    const std::optional<TPendingUpload> pending = PendingUploadOf(Path);
+    if (!pending || !pending->Uploaded || pending->Size != Stamp->Size || pending->ModifiedNs != Stamp->ModifiedNs)
+        return {};
+    return pending->RecordID;
+}
+
+void TSourceTab::KeepPendingUpload(bool Uploaded)
 {
     if (!Vars.FileStamp)
         return;
-    Vars.PendingRecordID = Vars.RecordID;
-    if (!TKWRegSetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(*Vars.FileStamp),
-                              WriteCommaText(PendingEntry(Vars.FilePath, *Vars.FileStamp) << Vars.RecordID)))
-        qCWarning(lcImport).noquote() << description_.Prefix << "source: record" << Vars.RecordID << "made for"
-                                      << Vars.FilePath << "could not be kept for a try after a restart";
+    const QString& path = Vars.FilePath;
+    TPendingUpload pending{Vars.FileStamp->Size, Vars.FileStamp->ModifiedNs, Vars.RecordID, Uploaded};
+    pending.Stored = TKWRegSetValueString(
+        platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(path),
+        WriteCommaText({path, QString::number(pending.Size), QString::number(pending.ModifiedNs), pending.RecordID,
+                        Uploaded ? kUploaded : QString()}));
+    const auto before = pendingUploads_.constFind(path);
+    const bool refusedBefore = before != pendingUploads_.cend() && !before->Stored && before->RecordID == pending.RecordID;
+    pendingUploads_.insert(path, pending);
+    if (!pending.Stored && !refusedBefore)
+        qCWarning(lcImport).noquote() << description_.Prefix << "source: the settings store did not keep the entry of"
+                                      << path
+                                      << QStringLiteral("(record %1); it is kept until the service stops, and after a "
+                                                        "restart the file may be imported again")
+                                             .arg(pending.RecordID);
 }
 
-void TSourceTab::ForgetPendingRecords(const QString& Path)
+void TSourceTab::ForgetPendingUpload(const QString& Path)
 {
     platform::Registry& store = platform::Registry::user();
     const QString key = PendingKey();
-    for (const QString& name : store.valueNames(platform::RegistryRoot::CurrentUser, key).value_or(QStringList())) {
-        if (ReadCommaText(TKWRegGetValueString(platform::RegistryRoot::CurrentUser, key, name)).value(0) == Path)
-            TKWRegDeleteValue(platform::RegistryRoot::CurrentUser, key, name);
+    const QString name = PendingName(Path);
+    if (store.deleteValue(platform::RegistryRoot::CurrentUser, key, name)
+        || !store.valueExists(platform::RegistryRoot::CurrentUser, key, name)) {
+        pendingUploads_.remove(Path);
+        return;
     }
+    // The store's entry would otherwise be taken for a live one.
+    qCWarning(lcImport).noquote() << description_.Prefix << "source: the settings store did not drop the entry of"
+                                  << Path + QStringLiteral("; it is ignored until the service stops");
+    pendingUploads_.insert(Path, TPendingUpload{});
 }
 
 QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
@@ -511,8 +562,10 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
             return QStringLiteral("the record was not created: ") + Vars.ErrorText;
         if (Vars.RecordID.isEmpty() || Vars.RecordID == u"0")
             return QStringLiteral("the server named no new record");
-        if (!Vars.FilePath.isEmpty())
-            KeepPendingRecord();
+        if (!Vars.FilePath.isEmpty()) {
+            Vars.PendingRecordID = Vars.RecordID;
+            KeepPendingUpload(false);
+        }
     } else {
         const TKeptRecordCheck kept = CheckKeptRecord();
         if (!kept.Upload)
@@ -520,10 +573,7 @@ QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const Q
     }
     if (Vars.FilePath.isEmpty())
         return {};
-    const QString failure = UploadToRecord(Steps);
-    if (failure.isEmpty())
-        ForgetPendingRecords(Vars.FilePath);
-    return failure;
+    return UploadToRecord(Steps);
 }
 
 // The server may have taken the whole upload to a record kept from an earlier try and the reply
@@ -554,11 +604,10 @@ TSourceTab::TKeptRecordCheck TSourceTab::CheckKeptRecord()
                            .arg(Vars.FileStamp ? Vars.FileStamp->Size : 0)};
     qCInfo(lcImport).noquote() << description_.Prefix << "source: record" << record << "holds" << Vars.FilePath
                                << "already, uploaded before the reply was lost; not sent again";
-    if (StampOf(Vars.FilePath) != Vars.FileStamp || !QFile::remove(Vars.FilePath))
-        return {false, QStringLiteral("record ") + record
-                           + QStringLiteral(" holds the file already, but it changed since or could not be deleted")};
-    ForgetPendingRecords(Vars.FilePath);
-    Vars.Outcome = QStringLiteral("Imported before (record ") + record + u')';
+    if (StampOf(Vars.FilePath) != Vars.FileStamp)
+        return {false, QStringLiteral("record ") + record + QStringLiteral(" holds the file already, but it changed since")};
+    if (!SettleAcceptedUpload(DeleteFileOrRecycleQuietly(Vars.FilePath, false)))
+        Vars.Outcome = QStringLiteral("Imported before (record ") + record + u')';
     return {false, {}};
 }
 
@@ -596,7 +645,35 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
     TP->UploadIdentity = {};
     if (!uploaded)
         return QStringLiteral("the upload to record ") + Vars.RecordID + QStringLiteral(" failed: ") + Vars.ErrorText;
+    SettleAcceptedUpload(TP->DeleteFailure);
     return {};
+}
+
+// A file that is gone, or changed since it was checked, is done with: a changed one is a new file.
+bool TSourceTab::SettleAcceptedUpload(const QString& Failure)
+{
+    if (Failure.isEmpty() || !Vars.FileStamp || StampOf(Vars.FilePath) != Vars.FileStamp) {
+        ForgetPendingUpload(Vars.FilePath);
+        return false;
+    }
+    KeepPendingUpload(true);
+    ReportStay(Vars.FilePath, Vars.RecordID, Failure);
+    return true;
+}
+
+void TSourceTab::DeleteUploadedAgain(const QString& Record)
+{
+    const QString& path = Vars.FilePath;
+    if (const QString failure = DeleteFileOrRecycleQuietly(path, false); !failure.isEmpty()) {
+        qCDebug(lcImport).noquote() << description_.Prefix << "source: the delete of" << path
+                                    << "was tried again and failed:" << failure;
+        ReportStay(path, Record, failure);
+        return;
+    }
+    ForgetPendingUpload(path);
+    qCInfo(lcImport).noquote() << description_.Prefix << "source: deleted" << path
+                               << QStringLiteral("at last; it was imported into record %1 before").arg(Record);
+    Vars.Outcome = QStringLiteral("Deleted at last; imported into record %1 before").arg(Record);
 }
 
 TFileCheck TSourceTab::StartFile(const QString& Path)
@@ -619,8 +696,24 @@ TFileCheck TSourceTab::StartFile(const QString& Path)
     if (Path.isEmpty())
         return TFileCheck::Missing;
     const TFileCheck check = CheckFileInFolder(Path, FolderOfTab(), Vars.FileStamp);
-    Vars.PendingRecordID = StoredPendingRecord();
+    Vars.PendingRecordID = RecordMadeBefore();
     return check;
+}
+
+// Said again only for another reason, as a file left in place is.
+void TSourceTab::ReportStay(const QString& Path, const QString& Record, const QString& Failure)
+{
+    const QString outcome =
+        QStringLiteral("Imported into record %1; the file could not be deleted: %2; only its delete is tried again")
+            .arg(Record, Failure);
+    if (Vars.LastFailure.value(Path) == outcome)
+        return;
+    Vars.LastFailure.insert(Path, outcome);
+    qCWarning(lcImport).noquote() << description_.Prefix << "source: imported" << Path
+                                  << QStringLiteral("into record %1; the file could not be deleted: %2; only its delete "
+                                                    "is tried again")
+                                         .arg(Record, Failure);
+    context_.FileDone(description_.ShownCaption(), Path, outcome);
 }
 
 void TSourceTab::ReportAbandoned(const QString& Path, const QString& Reason)
@@ -656,6 +749,10 @@ QString TSourceTab::TakeFile(const QString& Path)
     case TFileCheck::Inside:
         break;
     }
+    if (const QString record = UploadedRecord(Path, Vars.FileStamp); !record.isEmpty()) {
+        DeleteUploadedAgain(record);
+        return {};
+    }
     if (source_->UploadsQueuedFiles()) {
         const TUploadCheck check =
             CheckUploadFile(Path, platform::FileIdentity{Vars.FileStamp->Device, Vars.FileStamp->Inode});
@@ -680,7 +777,7 @@ void TSourceTab::ProcessQueue()
             const QString head = Vars.FileQueue.first();
             if (!IsExistingFile(head, false)) {
                 Vars.ScanStamps.remove(head);
-                ForgetPendingRecords(head);
+                ForgetPendingUpload(head);
                 TLineMarks::Forget(SettingsKey(), head);
                 Vars.LastFailure.remove(head);
             } else if (!TakeHead(head)) {
@@ -689,13 +786,13 @@ void TSourceTab::ProcessQueue()
                 fileAtWork_ = head;
                 const QString reason = TakeFile(head);
                 fileAtWork_.clear();
-                if (reason.isEmpty()) {
+                if (!reason.isEmpty()) {
+                    ReportAbandoned(head, reason);
+                } else if (UploadedRecord(head, StampOf(head)).isEmpty()) {
                     Vars.LastFailure.remove(head);
                     Vars.ScanStamps.remove(head);
                     context_.FileDone(description_.ShownCaption(), head,
                                       Vars.Outcome.isEmpty() ? QStringLiteral("Imported") : Vars.Outcome);
-                } else {
-                    ReportAbandoned(head, reason);
                 }
                 // The server cannot take work now: the head stays first for the next pass.
                 if (Vars.ServerUnavailable)

@@ -5,6 +5,7 @@
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -217,7 +218,7 @@ public:
     bool SyncRequest(TKWMethod Method, const QString& MethodText, const QString& Status,
                      const QStringList& PostParams, const QStringList& HeaderLines = {});
     // The common final steps: the record from the entry list and the field blocks (AddUDFValue's),
-    // then the file as its document. The record made is kept in the settings store until the
+    // then the file as its document. The record made is kept (below "Pending Uploads") until the
     // upload is accepted, so the next try (after a restart too) only uploads. The reason the file
     // stays, or "".
     QString CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
@@ -235,8 +236,12 @@ public:
     // found rather than made.
     QString UploadToRecord(const TFinalSteps& Steps);
     // The file in FilePath uploaded by Method (a document, a revision or a replacement) to the record in
-    // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "".
+    // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "". A file
+    // the server took that could not be deleted is kept as taken into that record, and said once.
     QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status = {});
+    // The record the server took Path into, when its delete failed and it is still that file (the
+    // size and last change of Stamp); "" for any other file. Such a file is never sent again.
+    QString UploadedRecord(const QString& Path, const std::optional<TFileStamp>& Stamp) const;
 
 private:
     void ShowSourceControls(bool Show);
@@ -247,11 +252,31 @@ private:
     bool TakeHead(const QString& Head);
     // Starts Path and has the source work it; the reason it stays, or "".
     QString TakeFile(const QString& Path);
-    // The records made for files whose upload was not accepted yet (below "Pending Uploads").
+    // What is kept of a file a record was made for, or whose upload was accepted, until it is done
+    // with: the settings store's entry below "Pending Uploads", and the same in pendingUploads_.
+    struct TPendingUpload {
+        qint64 Size = -1;
+        qint64 ModifiedNs = 0;
+        // "" in memory: done with, though the store could not drop its entry.
+        QString RecordID;
+        // The server accepted the upload and the file could not be deleted.
+        bool Uploaded = false;
+        bool Stored = true;
+    };
     QString PendingKey() const;
-    QString StoredPendingRecord() const;
-    void KeepPendingRecord();
-    void ForgetPendingRecords(const QString& Path);
+    // The entry of Path: in memory while the service runs, else in the store.
+    std::optional<TPendingUpload> PendingUploadOf(const QString& Path) const;
+    // The record an earlier try made for the file in FilePath and could not upload it to; "" for none.
+    QString RecordMadeBefore();
+    // Keeps the file in FilePath, as stamped, as made into RecordID, or as taken into it.
+    void KeepPendingUpload(bool Uploaded);
+    void ForgetPendingUpload(const QString& Path);
+    // After the server took the file in FilePath: a file that is still that very file, unchanged,
+    // its delete having failed for Failure, is kept as taken. Whether it stays.
+    bool SettleAcceptedUpload(const QString& Failure);
+    // The only step left for a file the server took into Record before: its delete.
+    void DeleteUploadedAgain(const QString& Record);
+    void ReportStay(const QString& Path, const QString& Record, const QString& Failure);
     // Starts a request set up on TP and waits for its reply; false when it failed.
     bool Await(const std::function<void()>& Start);
     // The request ends as one the server could not take: the file stays, a batch file goes on at
@@ -272,6 +297,9 @@ private:
     TServiceContext& context_;
     TSourceDescription description_;
     std::unique_ptr<TSource> source_;
+    // By path. A store that refuses a write (a full or read-only disk) then costs a second record
+    // only after a restart, never while the service runs.
+    QHash<QString, TPendingUpload> pendingUploads_;
 };
 
 }  // namespace service

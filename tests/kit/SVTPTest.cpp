@@ -1158,6 +1158,27 @@ TEST_F(SVTPTest, UndeletableUploadedFileIsLoggedAtItsFirstAndLastFailureOnly)
     EXPECT_GT(last.captured(1).toInt(), 4);
 }
 
+// A caller that must never send the file again learns, as the upload's event comes, that the file
+// stayed and why; an upload whose file went leaves nothing to learn.
+TEST_F(SVTPTest, TheCallerLearnsWhyTheFileToDeleteAfterTheUploadStayed)
+{
+    QStringList seen;
+    tp->OnComplete = [&](const QString&, const QStringList&, int) { seen.append(tp->DeleteFailure); };
+    tp->DeleteAfterUpload = true;
+    // A file nobody may delete, root included.
+    tp->DeleteFilename = QStringLiteral("/proc/version");
+    tp->PostFile(writeFile(QStringLiteral("x.tmp"), "bytes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, kWait));
+    tp->DeleteFilename.clear();
+    const QString deletable = writeFile(QStringLiteral("y.tmp"), "bytes");
+    tp->PostFile(deletable);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, kWait));
+
+    EXPECT_FALSE(seen[0].isEmpty());
+    EXPECT_EQ(seen[1], QString());
+    EXPECT_FALSE(QFile::exists(deletable));
+}
+
 // --- TLS ------------------------------------------------------------------------------------------
 
 // One component whose requests go to one loopback TLS server and whose uploads go to another,

@@ -8,6 +8,7 @@
 #include "LogCatcher.h"
 #include "SourceTab.h"
 #include "SVTP.h"
+#include "UndeletableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -271,6 +272,25 @@ TEST_F(BatchLineRequestsTest, ALineBrokenOffAfterItsRecordGoesOnWithItsRecords)
         EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Batch/lines.csv"))));
         EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Errors/lines.err"))));
     }
+}
+
+// A document the server took that could not be deleted stays as it was: a later line naming it
+// would make it a second record's document. The line fails with that reason before any request.
+TEST_F(BatchLineRequestsTest, ADocumentUploadedAlreadyThatCouldNotBeDeletedFailsTheLinesNamingItAgain)
+{
+    StoreMaps({Map("Docs", itCreateRecord, {"21", "-28"})});
+    // In a folder of its own: without root's rights the folder is what keeps it.
+    const QString document = writeFile(QStringLiteral("Batch/scans/a.pdf"), "%PDF a");
+    UndeletableFile undeletable(document);
+    ASSERT_EQ(undeletable.Failure(), QString());
+    LogIn();
+    // The request component's own tries at the delete need not last.
+    BatchTab().TP->FileWaitTime = std::chrono::milliseconds(10);
+    EXPECT_EQ(MethodsOf(Import("Docs,1,scans/a.pdf\nDocs,2,scans/a.pdf\n")), QList<int>({110, 53, 1}));
+    EXPECT_TRUE(QFileInfo::exists(document));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")), QByteArray("\"Docs\",\"2\",*\"scans/a.pdf\"*\n"));
+    EXPECT_TRUE(OutcomeOf(QStringLiteral("a.pdf")).startsWith(u"Imported into record 5001; the file could not be deleted: "))
+        << OutcomeOf(QStringLiteral("a.pdf")).toStdString();
 }
 
 // The document is checked when its line starts and sent several requests later: swapped for a

@@ -8,6 +8,7 @@
 #include "MapFrm.h"
 #include "ModalWindows.h"
 #include "SourceTab.h"
+#include "SVTP.h"
 #include "UndeletableFile.h"
 
 #include <QCheckBox>
@@ -126,14 +127,14 @@ TEST_F(BatchSourceTest, ABatchFileThatCannotBeDeletedHasItsErrorFileWrittenOnce)
     StoreMaps({Map("Plain", itCreateRecord, {"21"})});
     const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,x\nPlain,1\n");
     UndeletableFile undeletable(batch);
-    ASSERT_TRUE(undeletable.held());
+    ASSERT_EQ(undeletable.Failure(), QString());
     EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
     EXPECT_TRUE(QFileInfo::exists(batch));
     EXPECT_TRUE(OutcomeOf(QStringLiteral("orders.csv")).contains(QStringLiteral("the batch file could not be deleted")));
 
     Stop();
     EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
-    undeletable.release();
+    undeletable.Allow();
     Stop();
     EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
     EXPECT_FALSE(QFileInfo::exists(batch));
@@ -237,6 +238,28 @@ TEST_F(BatchSourceTest, AMetadataEncodedNameIsOneLineOfTheChosenMapAndAFailedDoc
     }
     EXPECT_EQ(Contents(QStringLiteral("Errors/12345~abc~North.pdf.err")), QByteArray("%PDF first"));
     EXPECT_EQ(Contents(QStringLiteral("Errors/12345~abc~North.pdf.2.err")), QByteArray("%PDF second"));
+}
+
+// A document named by its metadata that the server took but that could not be deleted was
+// imported: it is no failure to copy to the error folder, and later passes only try its delete.
+TEST_F(BatchSourceTest, AMetadataEncodedDocumentThatCannotBeDeletedIsNeitherSetAsideNorSentAgain)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"-31", "21", "2000000032"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    const QString document = WriteOldFile(QStringLiteral("Batch/12345~42~North.pdf"), "%PDF good");
+    UndeletableFile undeletable(document);
+    ASSERT_EQ(undeletable.Failure(), QString());
+    LogIn();
+    // The request component's own tries at the delete need not last.
+    BatchTab().TP->FileWaitTime = std::chrono::milliseconds(10);
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{162, 112, 53, 1}));
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_TRUE(QFileInfo::exists(document));
+    undeletable.Allow();
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
 }
 
 TEST_F(BatchSourceTest, TheTwoOptionsExcludeEachOtherAndTheMetadataOptionNeedsAMap)

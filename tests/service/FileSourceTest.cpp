@@ -4,6 +4,7 @@
 #include "ServiceFixture.h"
 
 #include "CommaText.h"
+#include "FileSizeLimit.h"
 #include "LogCatcher.h"
 
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class FileSourceTest : public ServiceTest {
@@ -173,6 +176,64 @@ TEST_F(FileSourceTest, AFailedUploadIsRetriedWithoutASecondRecord)
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_EQ(uploads[1].header(u"ID"), QStringLiteral("5001"));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The record kept for a file is found by the file's path, size and last change: a share mounted
+// again, or a volume back after a reboot, gives the same file another device or inode, and the
+// restarted service would otherwise make a second record for it.
+TEST_F(FileSourceTest, TheRecordKeptForAFileIsFoundAfterARestartThatGaveItAnotherInode)
+{
+    server.replyOnce(1, FakeReply::status("HTTP/1.1 499 Invalid DB"));
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/Accounting/scan002.pdf"), "%PDF-1.4 kept");
+    LogInAndPass();
+    ASSERT_EQ(PassRequests(53).size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    Stop();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const QString copy = filePath(QStringLiteral("copy.pdf"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(copy, path));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    ASSERT_NE(after.st_ino, before.st_ino);
+
+    LogInAndPass();
+    EXPECT_TRUE(PassRequests(53).isEmpty());
+    EXPECT_EQ(PassRequests(91).value(0).postParams(), QStringList({"5001"}));
+    ASSERT_EQ(PassRequests(1).size(), 1);
+    EXPECT_EQ(PassRequests(1)[0].header(u"ID"), QStringLiteral("5001"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A settings store that refuses writes (a full disk) cannot keep the record made for a file whose
+// upload failed: the service keeps it itself, so while it runs the next pass makes no second
+// record. The journal says once that the store did not keep it.
+TEST_F(FileSourceTest, ARecordTheStoreCouldNotKeepIsStillUploadedToWithoutASecondRecord)
+{
+    server.replyOnce(1, FakeReply::status("HTTP/1.1 499 Invalid DB"));
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/Accounting/scan002.pdf"));
+    LogIn();
+    ASSERT_TRUE(window->Tab("File")->Started());
+    loginRequests = server.requests().size();
+    LogCatcher log("stavlin.service.import");
+    {
+        const FileSizeLimit full(0);
+        Pass();
+        ASSERT_EQ(PassRequests(1).size(), 1);
+        Pass();
+    }
+    EXPECT_EQ(PassRequests(53).size(), 1);
+    EXPECT_EQ(PassRequests(91).size(), 1);
+    const QList<FakeRequest> uploads = PassRequests(1);
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[1].header(u"ID"), QStringLiteral("5001"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(log.texts().filter(QStringLiteral("the settings store did not keep the entry of")).size(), 1)
+        << log.texts().join(u'\n').toStdString();
 }
 
 // The reply to a whole upload was lost (the connection cut after the server took it): before

@@ -11,6 +11,7 @@
 #include "SVTKWProgram.h"
 #include "SVTKWRegistry.h"
 #include "SecondProcess.h"
+#include "UndeletableFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -130,11 +131,11 @@ protected:
         }
     }
 
-    // Waits until the program has written `text`; what it wrote stays in `output`.
-    bool waitForOutput(const QByteArray& text)
+    // Waits until the program has written `text` (`times` times); what it wrote stays in `output`.
+    bool waitForOutput(const QByteArray& text, qsizetype times = 1)
     {
         const QDeadlineTimer deadline(kSecondProcessWait);
-        while (!output.contains(text)) {
+        while (output.count(text) < times) {
             if (!process.waitForReadyRead(int(deadline.remainingTime())))
                 return false;
             output += process.readAll();
@@ -289,6 +290,46 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     // The record is done with: a later file at the path gets one of its own.
     EXPECT_EQ(platform::Registry::user().valueNames(platform::RegistryRoot::CurrentUser,
                                                     kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .value_or(QStringList()),
+              QStringList());
+}
+
+// A file the service may read but not delete (a folder not its account's, a share mounted so,
+// ProtectSystem=full) was once imported at every pass: a record and an upload each time. The
+// server gets it once; later passes only try its delete, and once it can go it goes. The journal
+// says each once.
+TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyPasses)
+{
+    const QString path = watchScansWithASettledFile();
+    UndeletableFile undeletable(path);
+    ASSERT_EQ(undeletable.Failure(), QString());
+    // Run by systemd, the request component's box about the failed delete is a journal line, not
+    // a window nobody answers.
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QStringLiteral("INVOCATION_ID"), QStringLiteral("0123456789abcdef"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("stavlin.service.import.debug=true"));
+    process.setProcessEnvironment(environment);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(waitForOutput("only its delete is tried again")) << output.constData();
+    const QByteArray retried = "was tried again and failed";
+    ASSERT_TRUE(waitForOutput(retried, 2)) << output.constData();
+    EXPECT_EQ(server.requestsFor(53).size(), 1);
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    undeletable.Allow();
+    ASSERT_TRUE(waitForOutput("at last; it was imported into record")) << output.constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << output.constData();
+    output += process.readAll();
+    EXPECT_EQ(server.requestsFor(53).size(), 1);
+    EXPECT_EQ(server.requestsFor(1).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(output.count("only its delete is tried again"), 1) << output.constData();
+    EXPECT_EQ(output.count("at last; it was imported into record"), 1) << output.constData();
+    EXPECT_EQ(platform::Registry::user()
+                  .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),
               QStringList());
 }

@@ -1,64 +1,76 @@
 #pragma once
 
 #include <QFile>
-#include <QFileDevice>
 #include <QFileInfo>
 #include <QString>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-// Keeps a file from being deleted while the object lives, as a folder the service's account may
-// read but not write does. Root deletes whatever the permissions say, so for root the file is made
-// immutable instead (the file system must support it, as ext4, xfs and btrfs do); for anyone else
-// its folder is made read-only.
+// A file that can be read but not deleted while the object lives, as in a folder not the reader's
+// or on a share mounted so. Root deletes anything its folder's permissions forbid, so as root the
+// file is made immutable (ext4's "chattr +i"); anyone else gets its folder made read-only. Allow,
+// or the object's end (a failed assertion included), lifts it, so the test's folder can go.
 class UndeletableFile {
 public:
-    explicit UndeletableFile(const QString& Path) : path_(Path), folder_(QFileInfo(Path).absolutePath())
+    explicit UndeletableFile(const QString& Path)
+        : path_(Path), folder_(QFileInfo(Path).absolutePath()), asRoot_(::geteuid() == 0)
     {
-        if (::geteuid() == 0) {
-            held_ = setImmutable(true);
-        } else {
-            folderPermissions_ = QFile::permissions(folder_);
-            held_ = QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (asRoot_) {
+            if (!SetImmutable(true))
+                failure_ = QStringLiteral("the file system takes no immutable flag: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return;
         }
+        folderPermissions_ = QFile::permissions(folder_);
+        if (!QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther))
+            failure_ = QStringLiteral("the folder's permissions could not be changed");
     }
-    ~UndeletableFile() { release(); }
+    ~UndeletableFile() { Allow(); }
     UndeletableFile(const UndeletableFile&) = delete;
     UndeletableFile& operator=(const UndeletableFile&) = delete;
 
-    // Whether the file cannot be deleted now.
-    bool held() const { return held_; }
+    // Why the file could not be made undeletable; "" when it is.
+    QString Failure() const { return failure_; }
 
-    void release()
+    void Allow()
     {
-        if (!held_)
+        if (!failure_.isEmpty() || allowed_)
             return;
-        held_ = false;
-        if (::geteuid() == 0)
-            setImmutable(false);
+        allowed_ = true;
+        if (asRoot_)
+            SetImmutable(false);
         else
             QFile::setPermissions(folder_, folderPermissions_);
     }
 
 private:
-    bool setImmutable(bool On) const
+    bool SetImmutable(bool On) const
     {
         const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
         int flags = 0;
-        bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = On ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = On ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        const int error = errno;
         ::close(fd);
-        return set;
+        errno = error;
+        return done;
     }
 
     QString path_;
     QString folder_;
+    bool asRoot_;
     QFileDevice::Permissions folderPermissions_;
-    bool held_ = false;
+    QString failure_;
+    bool allowed_ = false;
 };

@@ -1,0 +1,108 @@
+// A file the server took that cannot be deleted (a folder not the service's, a share mounted so):
+// every source uploads through the tab frame, which keeps such a file as taken, so no later pass
+// sends it again, whichever source took it.
+
+#include "ClientSourceFixture.h"
+
+#include "LogCatcher.h"
+#include "SVTP.h"
+#include "SVTKWRegistry.h"
+#include "UndeletableFile.h"
+
+#include <QFileInfo>
+#include <QTreeWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How the file stops being the one the server took.
+enum class TEnding { Deletable, Changed };
+
+struct StayCase {
+    const char* name;
+    friend void PrintTo(const StayCase& c, std::ostream* os) { *os << c.name; }
+    const char* tab;
+    ClientSourceTest::Settings settings;
+    const char* file;
+    const char* record;  // the server took the file into it
+    TEnding ending;
+};
+
+}  // namespace
+
+class UploadedFileStaysTest : public ClientSourceTest, public ::testing::WithParamInterface<StayCase> {
+protected:
+    // What the list under the tabs said of the file, oldest first.
+    QStringList OutcomesOf(const QString& FileName) const
+    {
+        QStringList outcomes;
+        for (int i = window->OutcomesLV->topLevelItemCount() - 1; i >= 0; --i) {
+            if (const QTreeWidgetItem* row = window->OutcomesLV->topLevelItem(i); row->text(2) == FileName)
+                outcomes.append(row->text(3));
+        }
+        return outcomes;
+    }
+};
+
+// Later passes only try the delete: no lookup, no record, no upload, and the list and the journal
+// say so once. A file that can go at last goes; one changed since is a new file, imported anew.
+TEST_P(UploadedFileStaysTest, TheServerGetsItOnceAndLaterPassesOnlyTryItsDelete)
+{
+    const StayCase& c = GetParam();
+    const QString tab = QString::fromLatin1(c.tab);
+    const QString record = QString::fromLatin1(c.record);
+    StoreTab(tab, {c.settings});
+    const QString name = QString::fromLatin1(c.file);
+    const QString path = WriteOldFile(tab + u'/' + name, "%PDF-1.4 first");
+    UndeletableFile undeletable(path);
+    ASSERT_EQ(undeletable.Failure(), QString());
+    // The request component's own tries at the delete need not last: every pass tries again.
+    OpenWindow().Tab(tab)->TP->FileWaitTime = 10ms;
+    LogCatcher log("stavlin.service.import");
+    const QList<int> watched{162, 186, 53, 1};
+    LogInAndPass();
+    const QList<int> firstPass = SentMethods(watched);
+    ASSERT_EQ(SentOf(1).size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    Pass();
+    Pass();
+
+    EXPECT_EQ(SentMethods(watched), firstPass);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    const QStringList outcomes = OutcomesOf(name);
+    ASSERT_EQ(outcomes.size(), 1) << outcomes.join(u'\n').toStdString();
+    EXPECT_TRUE(outcomes[0].startsWith(QStringLiteral("Imported into record ") + record
+                                       + QStringLiteral("; the file could not be deleted: ")))
+        << outcomes[0].toStdString();
+    EXPECT_TRUE(outcomes[0].endsWith(u"; only its delete is tried again")) << outcomes[0].toStdString();
+    EXPECT_EQ(log.texts().filter(QStringLiteral("only its delete is tried again")).size(), 1);
+
+    undeletable.Allow();
+    if (c.ending == TEnding::Changed)
+        WriteOldFile(tab + u'/' + name, "%PDF-1.4 second, changed");
+    Pass();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    if (c.ending == TEnding::Deletable) {
+        EXPECT_EQ(SentMethods(watched), firstPass);
+        EXPECT_EQ(OutcomesOf(name).value(1), QStringLiteral("Deleted at last; imported into record ") + record
+                                                 + QStringLiteral(" before"));
+    } else {
+        EXPECT_EQ(SentMethods(watched), firstPass + firstPass);
+        EXPECT_EQ(SentOf(1).value(1).body, QByteArray("%PDF-1.4 second, changed"));
+        EXPECT_EQ(OutcomesOf(name).value(1), QStringLiteral("Imported"));
+    }
+    EXPECT_EQ(platform::Registry::user()
+                  .valueNames(platform::RegistryRoot::CurrentUser, Key(tab + QStringLiteral("\\Pending Uploads")))
+                  .value_or(QStringList()),
+              QStringList());
+}
+
+const StayCase kStayCases[] = {
+    {"UploadIntoTheRecordItFinds", "Upload", {{"MDTUDFName", "Client Number"}, {"MDTUDFID", "31"}, {"DTIsFirstParam", "1"}},
+     "Invoices_12345.pdf", "7101", TEnding::Deletable},
+    {"BarcodeIntoTheRecordItMakesThenChanged", "BC", {{"BCDHMode", "1"}}, "1043_5.pdf", "5001", TEnding::Changed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, UploadedFileStaysTest, ::testing::ValuesIn(kStayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
