@@ -3,6 +3,7 @@
 #include "ServiceDecs.h"
 #include "ServiceUtils.h"
 
+#include "FolderEntries.h"
 #include "RegularFile.h"
 
 #include <QDir>
@@ -71,39 +72,80 @@ void ReportTooDeep(const QString& Folder)
     }
 }
 
-void ScanInto(const QString& Folder, int Depth, QStringList& Queue, QueueIndex& Index, const QStringList* Include,
-              const QStringList* Exclude)
+// One scan: the queue it fills, the filters it applies and what it found but cannot take.
+struct TScan {
+    QStringList& Queue;
+    QueueIndex Index;
+    const QStringList* Include;
+    const QStringList* Exclude;
+    QList<TPassedOver>* PassedOver;
+    bool Cut = false;  // the queue was full before every folder was listed
+
+    // Whether a file of that name is one the scan's filters take.
+    bool Wanted(const QString& Name) const
+    {
+        const QString extension = ExtensionOf(Name);
+        return !Name.startsWith(QStringLiteral("~$")) && !(Include && !HasExtension(*Include, extension))
+               && !(Exclude && HasExtension(*Exclude, extension));
+    }
+
+    void PassOver(const QString& Path, const QString& Reason)
+    {
+        if (PassedOver)
+            PassedOver->append({Path, Reason});
+    }
+};
+
+// Why a name the filters take cannot be queued; "" when it can.
+QString ReasonNotTaken(const platform::FolderEntry& Entry)
+{
+    switch (Entry.kind) {
+    case platform::FolderEntryKind::Special:
+        return QStringLiteral("it is not a regular file but a pipe, a socket or a device, so it is never taken");
+    case platform::FolderEntryKind::BrokenLink:
+        return QStringLiteral("it is a link to nothing that exists or can be reached");
+    case platform::FolderEntryKind::RegularFile:
+        return Entry.nameIsText ? QString() : QStringLiteral("its name is not valid UTF-8: rename it");
+    case platform::FolderEntryKind::Folder:
+    case platform::FolderEntryKind::LinkedFolder:
+        break;
+    }
+    return {};
+}
+
+void ScanInto(const QString& Folder, int Depth, TScan& Scan)
 {
     QString dir = Folder + u'/';
     while (dir.contains(QStringLiteral("//")))
         dir.replace(QStringLiteral("//"), QStringLiteral("/"));
-    QDirIterator entries(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (entries.hasNext() && Queue.size() < kMaxQueued) {
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        const QString name = entry.fileName();
-        if (entry.isDir()) {
-            if (entry.isSymLink())
-                continue;
-            if (Depth < kMaxScanDepth)
-                ScanInto(dir + name, Depth + 1, Queue, Index, Include, Exclude);
-            else
-                ReportTooDeep(dir + name);
-            continue;
+    platform::forEachFolderEntry(dir, [&](const platform::FolderEntry& Entry) {
+        if (Scan.Queue.size() >= kMaxQueued) {
+            Scan.Cut = true;
+            return false;
         }
-        if (!entry.isFile() || name.startsWith(QStringLiteral("~$")))
-            continue;
-        const QString extension = ExtensionOf(name);
-        if (Include && !HasExtension(*Include, extension))
-            continue;
-        if (Exclude && HasExtension(*Exclude, extension))
-            continue;
-        const QString path = dir + name;
-        if (Index.blocked.contains(path) || Index.queued.contains(path))
-            continue;
-        Queue.append(path);
-        Index.queued.insert(path);
-    }
+        const QString path = dir + Entry.name;
+        if (Entry.kind == platform::FolderEntryKind::Folder) {
+            if (!Entry.nameIsText)
+                Scan.PassOver(path, QStringLiteral("its name is not valid UTF-8, so no file in it is taken: rename it"));
+            else if (Depth < kMaxScanDepth)
+                ScanInto(path, Depth + 1, Scan);
+            else
+                ReportTooDeep(path);
+            return !Scan.Cut;
+        }
+        // Linked folders are not followed: a link to a folder above would have no bottom.
+        if (Entry.kind == platform::FolderEntryKind::LinkedFolder || !Scan.Wanted(Entry.name))
+            return true;
+        if (const QString reason = ReasonNotTaken(Entry); !reason.isEmpty()) {
+            Scan.PassOver(path, reason);
+            return true;
+        }
+        if (Scan.Index.blocked.contains(path) || Scan.Index.queued.contains(path))
+            return true;
+        Scan.Queue.append(path);
+        Scan.Index.queued.insert(path);
+        return true;
+    });
 }
 
 bool SameBytes(const QString& A, const QString& B)
@@ -205,15 +247,17 @@ bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp
     return false;
 }
 
-void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude)
+bool ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude,
+                QList<TPassedOver>* PassedOver)
 {
     if (HoldsNullCharacter(Folder)) {
         qCWarning(lcPoller).noquote() << "Not scanned: the folder name" << QString(Folder).replace(QChar(u'\0'), u'?')
                                       << "holds a null character";
-        return;
+        return true;
     }
-    QueueIndex index(Queue);
-    ScanInto(Folder, 0, Queue, index, Include, Exclude);
+    TScan scan{Queue, QueueIndex(Queue), Include, Exclude, PassedOver};
+    ScanInto(Folder, 0, scan);
+    return !scan.Cut;
 }
 
 QStringList BaseExcludeList()

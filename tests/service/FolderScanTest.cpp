@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace service;
 
 class FolderScanTest : public StavlinTest {
@@ -89,6 +92,45 @@ TEST_F(FolderScanTest, FoldersMoreThan32LevelsDownAreNotListed)
     ASSERT_EQ(queue.size(), 32);
     EXPECT_TRUE(queue.contains(filePath(relative.section(u'/', 0, 32) + QStringLiteral("/f.pdf"))));
     EXPECT_FALSE(queue.contains(filePath(relative + QStringLiteral("/f.pdf"))));
+}
+
+// Qt lists no name that is not valid UTF-8, and a pipe is no file: each was passed over without a
+// word. Every name the filters take that can never be queued is named with its reason; nothing
+// waits on the pipe.
+TEST_F(FolderScanTest, NamesThatCanNeverBeQueuedArePassedOverWithTheirReason)
+{
+    writeFileAtBytes("w/r\xe9sum\xe9.pdf", "x");
+    writeFileAtBytes("w/Ma\xefs/inside.pdf", "x");
+    makePipe(QStringLiteral("w/sub/pipe.pdf"));
+    QFile::link(filePath(QStringLiteral("gone.pdf")), filePath(QStringLiteral("w/dangling.pdf")));
+    // Left out by the filters first, as any file of their names would be.
+    makePipe(QStringLiteral("w/pipe.tmp"));
+    writeFileAtBytes("w/\xe9t\xe9.txt", "x");
+
+    const QStringList pdf = {".pdf"};
+    const QStringList exclude = BaseExcludeList();
+    QStringList queue;
+    QList<TPassedOver> passedOver;
+    EXPECT_TRUE(ScanFolder(root, queue, &pdf, &exclude, &passedOver));
+    queue.sort();
+    EXPECT_EQ(queue, QStringList({root + "/X.PDF", root + "/sub/inner/deeper.pdf"}));
+    struct Expected {
+        QString path;
+        const char* reason;
+    };
+    const Expected kExpected[] = {
+        {root + "/Ma\\xefs", "its name is not valid UTF-8, so no file in it is taken: rename it"},
+        {root + "/dangling.pdf", "it is a link to nothing that exists or can be reached"},
+        {root + "/r\\xe9sum\\xe9.pdf", "its name is not valid UTF-8: rename it"},
+        {root + "/sub/pipe.pdf", "it is not a regular file but a pipe, a socket or a device, so it is never taken"},
+    };
+    std::sort(passedOver.begin(), passedOver.end(),
+              [](const TPassedOver& A, const TPassedOver& B) { return A.Path < B.Path; });
+    ASSERT_EQ(passedOver.size(), std::size(kExpected));
+    for (qsizetype i = 0; i < passedOver.size(); ++i) {
+        EXPECT_EQ(passedOver[i].Path, kExpected[i].path);
+        EXPECT_EQ(passedOver[i].Reason, QString::fromLatin1(kExpected[i].reason));
+    }
 }
 
 TEST_F(FolderScanTest, TheFileMoverMovesOneFileIntoAnEmptyDestinationOnly)
