@@ -5,6 +5,7 @@
 #include "SecondProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -190,21 +191,52 @@ TEST_F(RegistryTest, FollowsTheConfigFolderWhenItChanges)
     EXPECT_EQ(registry.value(kUser, u"Software\\Tolvaine", u"Where"), u"first"_s);
 }
 
-TEST_F(RegistryTest, AStoreThatCannotOpenFailsAndSaysWhy)
+struct BrokenStoreCase {
+    const char* name;
+    friend void PrintTo(const BrokenStoreCase& c, std::ostream* os) { *os << c.name; }
+    void (*breakStore)(const QString& store);
+    const char* reason;
+};
+
+class RegistryBrokenStore : public RegistryTest, public ::testing::WithParamInterface<BrokenStoreCase> {};
+
+// A store that cannot open stays so until someone mends it: each read and write fails, the failure
+// is logged once rather than at every call, and fault() gives it to a program's start.
+TEST_P(RegistryBrokenStore, FailsSaysWhyOnceAndGivesItsFault)
 {
-    // A file where the store's folder should be.
-    QFile blocker(configHome() + u"/Tolvaine"_s);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString store = Registry::location();
+    ASSERT_EQ(store, configHome() + u"/Tolvaine/registry.sqlite3"_s);
+    GetParam().breakStore(store);
     const LogCatcher log("stavlin.registry");
 
     EXPECT_FALSE(registry.setValue(kUser, u"Software\\Tolvaine", u"V", u"1"));
     EXPECT_FALSE(registry.value(kUser, u"Software\\Tolvaine", u"V").has_value());
     EXPECT_FALSE(registry.subKeys(kUser, u"Software").has_value());
+    EXPECT_EQ(registry.fault(), QLatin1String(GetParam().reason));
 
-    ASSERT_EQ(log.texts().size(), 3);
-    EXPECT_TRUE(log.texts().front().contains(u"Tolvaine/registry.sqlite3"));
+    ASSERT_EQ(log.texts().size(), 1) << log.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(log.texts().front().contains(store + u" : "_s + QLatin1String(GetParam().reason)))
+        << log.texts().front().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, RegistryBrokenStore,
+    ::testing::Values(
+        BrokenStoreCase{"AFileWhereItsFolderShouldBe",
+                        [](const QString& store) {
+                            QFile blocker(QFileInfo(store).path());
+                            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+                        },
+                        "its folder could not be created"},
+        BrokenStoreCase{"NotADatabase",
+                        [](const QString& store) {
+                            ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+                            QFile damaged(store);
+                            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+                            damaged.write(QByteArray("what a failing disk left in place of the store\n").repeated(100));
+                        },
+                        "file is not a database"}),
+    [](const ::testing::TestParamInfo<BrokenStoreCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
 {
