@@ -7,7 +7,6 @@
 #include "RegularFile.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -61,15 +60,21 @@ bool HasExtension(const QStringList& List, const QString& Extension)
 constexpr int kMaxScanDepth = 32;
 constexpr qsizetype kMaxQueued = 100'000;
 
-// Each folder left out for its depth is named once, not at every pass.
-void ReportTooDeep(const QString& Folder)
+// A fault that passes do not mend is logged once, not at every pass.
+void ReportOnce(const QString& Text)
 {
     static QSet<QString> reported;
-    if (reported.size() < 1000 && !reported.contains(Folder)) {
-        reported.insert(Folder);
-        qCWarning(lcPoller).noquote() << "Not scanned:" << Folder << "lies more than" << kMaxScanDepth
-                                      << "folders below the watched folder";
+    if (reported.size() < 1000 && !reported.contains(Text)) {
+        reported.insert(Text);
+        qCWarning(lcPoller).noquote() << Text;
     }
+}
+
+void ReportTooDeep(const QString& Folder)
+{
+    ReportOnce(QStringLiteral("Not scanned: %1 lies more than %2 folders below the watched folder")
+                   .arg(Folder)
+                   .arg(kMaxScanDepth));
 }
 
 // One scan: the queue it fills, the filters it applies and what it found but cannot take.
@@ -146,6 +151,39 @@ void ScanInto(const QString& Folder, int Depth, TScan& Scan)
         Scan.Index.queued.insert(path);
         return true;
     });
+}
+
+bool IsFolderKind(platform::FolderEntryKind Kind)
+{
+    return Kind == platform::FolderEntryKind::Folder || Kind == platform::FolderEntryKind::LinkedFolder;
+}
+
+// The names of the regular files in Folder the File Mover may move, in the order listed, those
+// beginning with "~$" aside; each other name in it that is no folder is logged once.
+QStringList MovableFiles(const QString& Folder)
+{
+    QStringList names;
+    platform::forEachFolderEntry(Folder, [&](const platform::FolderEntry& Entry) {
+        if (Entry.name.startsWith(QStringLiteral("~$")) || IsFolderKind(Entry.kind))
+            return true;
+        if (const QString reason = ReasonNotTaken(Entry); !reason.isEmpty())
+            ReportOnce(QStringLiteral("File Mover: cannot move %1: %2").arg(QDir(Folder).filePath(Entry.name), reason));
+        else
+            names.append(Entry.name);
+        return true;
+    });
+    return names;
+}
+
+// Whether Folder holds a regular file, whatever its name, but one beginning with "~$".
+bool HoldsAFile(const QString& Folder)
+{
+    bool holds = false;
+    platform::forEachFolderEntry(Folder, [&](const platform::FolderEntry& Entry) {
+        holds = Entry.kind == platform::FolderEntryKind::RegularFile && !Entry.name.startsWith(QStringLiteral("~$"));
+        return !holds;
+    });
+    return holds;
 }
 
 bool SameBytes(const QString& A, const QString& B)
@@ -298,18 +336,8 @@ bool MoveFileSafely(const QString& Source, const QString& Target)
 
 void FileMoverStep(const QString& SrcDir, const QString& DestDir)
 {
-    const auto plainFiles = [](const QString& Folder) {
-        QStringList names;
-        QDirIterator entries(Folder, QDir::Files | QDir::Hidden | QDir::System);
-        while (entries.hasNext()) {
-            entries.next();
-            if (!entries.fileName().startsWith(QStringLiteral("~$")))
-                names.append(entries.fileName());
-        }
-        return names;
-    };
-    const QStringList candidates = plainFiles(SrcDir);
-    if (candidates.isEmpty() || !QFileInfo(DestDir).isDir() || !plainFiles(DestDir).isEmpty())
+    const QStringList candidates = MovableFiles(SrcDir);
+    if (candidates.isEmpty() || !QFileInfo(DestDir).isDir() || HoldsAFile(DestDir))
         return;
     const QString name = candidates.last();
     MoveFileSafely(QDir(SrcDir).filePath(name), QDir(DestDir).filePath(name));

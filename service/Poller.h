@@ -35,9 +35,11 @@ inline constexpr QStringView kIgnoredExtension = u".Ignored";
 // leaves the original whole. False, with the reason logged, when it did not move.
 bool MoveFileSafely(const QString& Source, const QString& Target);
 
-// The File Mover's step: the last file listed in SrcDir whose name does not begin with "~$" moves
-// into DestDir under its own name, but only when DestDir holds no file yet (those whose names
-// begin with "~$" aside), so the program that takes the files from there has one at a time.
+// The File Mover's step: the last regular file listed in SrcDir whose name does not begin with "~$"
+// moves into DestDir under its own name, but only when DestDir holds no regular file yet (those
+// whose names begin with "~$" aside), so the program that takes the files from there has one at a
+// time. A name in SrcDir it can never move (a pipe, a socket or a device, a link to nothing, a name
+// that is not valid UTF-8) is logged once.
 void FileMoverStep(const QString& SrcDir, const QString& DestDir);
 
 // The File Mover's settings; the five numbers are kept for the dialog that fills them.

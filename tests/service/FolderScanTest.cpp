@@ -2,6 +2,7 @@
 
 #include "Poller.h"
 
+#include "LogCatcher.h"
 #include "StavlinTest.h"
 
 #include <QFile>
@@ -144,6 +145,31 @@ TEST_F(FolderScanTest, TheFileMoverMovesOneFileIntoAnEmptyDestinationOnly)
     writeFile(QStringLiteral("origin/b.pdf"), "b");
     FileMoverStep(origin, destination);
     EXPECT_TRUE(QFileInfo::exists(origin + QStringLiteral("/b.pdf")));
+}
+
+// A pipe in the destination once stood for a file there and held the mover back for good, and a
+// name Qt cannot list was never moved nor named. What the mover can never move is named once, and
+// only a regular file in the destination holds it back.
+TEST_F(FolderScanTest, TheFileMoverNamesWhatItCannotMoveOnceAndAPipeIsNoFileToWaitFor)
+{
+    const QString origin = makeFolder(QStringLiteral("origin"));
+    const QString destination = makeFolder(QStringLiteral("destination"));
+    makePipe(QStringLiteral("origin/pipe.pdf"));
+    writeFileAtBytes("origin/r\xe9sum\xe9.pdf", "r");
+    makePipe(QStringLiteral("destination/listening"));
+    writeFile(QStringLiteral("origin/a.pdf"), "a");
+    const LogCatcher log("stavlin.service.poller");
+    FileMoverStep(origin, destination);
+    FileMoverStep(origin, destination);
+
+    EXPECT_EQ(readFile(destination + QStringLiteral("/a.pdf")), QByteArray("a"));
+    QStringList said = log.texts();
+    said.sort();
+    EXPECT_EQ(said, QStringList({"File Mover: cannot move " + origin
+                                     + "/pipe.pdf: it is not a regular file but a pipe, a socket or a device, so it is "
+                                       "never taken",
+                                 "File Mover: cannot move " + origin
+                                     + "/r\\xe9sum\\xe9.pdf: its name is not valid UTF-8: rename it"}));
 }
 
 TEST_F(FolderScanTest, AMoveNeverReplacesAnExistingFile)
