@@ -612,7 +612,13 @@ private:
             return takeFailure();
         }
         const QString verdict = check.text(0);
-        return verdict == QLatin1String("ok") ? QString() : verdict;
+        if (verdict == QLatin1String("ok"))
+            return {};
+        // Its lines, on one: the heading naming the database ("*** in database main ***") says
+        // nothing here.
+        QStringList lines = verdict.split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("***")); });
+        return QStringLiteral("it is damaged: ") + lines.join(QLatin1String("; "));
     }
 
     std::optional<qint64> userVersion()

@@ -238,6 +238,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "file is not a database"}),
     [](const ::testing::TestParamInfo<BrokenStoreCase>& info) { return std::string(info.param.name); });
 
+// A page the disk damaged opens without a word and fails only the reads that reach it: a program's
+// start learns of it from fault() before any use.
+TEST_F(RegistryTest, ADamagedPageIsTheStoresFault)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"V", u"1"));
+    const QString store = Registry::location();
+    const QString firstHome = configHome();
+    // Leaving the store closes it, which writes its log into the file.
+    pointConfigHomeAt(makeFolder(u"other-config"_s));
+    EXPECT_FALSE(registry.keyExists(kUser, u"Software"_s));
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(4096));  // the second page, the keys' table
+    ASSERT_EQ(file.write(QByteArray(16, '\xff')), 16);
+    file.close();
+
+    pointConfigHomeAt(firstHome);
+    const QString fault = registry.fault();
+    EXPECT_TRUE(fault.startsWith(u"it is damaged: Page 2: "_s)) << fault.toStdString();
+}
+
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
 {
     constexpr int kThreads = 4;
