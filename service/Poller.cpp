@@ -131,7 +131,8 @@ void ScanInto(const QString& Folder, int Depth, TScan& Scan)
         const QString path = dir + Entry.name;
         if (Entry.kind == platform::FolderEntryKind::Folder) {
             if (!Entry.nameIsText)
-                Scan.PassOver(path, QStringLiteral("its name is not valid UTF-8, so no file in it is taken: rename it"));
+                Scan.PassOver(path,
+                              QStringLiteral("its name is not valid UTF-8, so no file in it is taken: rename it"));
             else if (Depth < kMaxScanDepth)
                 ScanInto(path, Depth + 1, Scan);
             else

@@ -129,7 +129,8 @@ void GuardStoreSharedMemory()
                               "short by another program).\n";
     if (path.size() >= qsizetype(sizeof sharedMemoryPath) || line.size() > qsizetype(sizeof busErrorLine)) {
         qCWarning(lcHost).noquote() << "The settings store's shared-memory file" << QFile::decodeName(path)
-                                    << "has too long a path to be watched: a bus error in it ends the service as a crash";
+                                    << "has too long a path to be watched: a bus error in it ends the service"
+                                    << "as a crash";
         return;
     }
     std::memcpy(sharedMemoryPath, path.constData(), std::size_t(path.size()));

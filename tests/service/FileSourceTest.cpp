@@ -352,5 +352,6 @@ TEST_F(FileSourceTest, NamesThatCanNeverBeTakenAreSaidOnceAndHoldNothingUp)
     EXPECT_EQ(OutcomeOf(QStringLiteral("r\\xe9sum\\xe9.pdf")),
               QStringLiteral("Not taken: its name is not valid UTF-8: rename it"));
     EXPECT_EQ(OutcomeOf(QStringLiteral("pipe.pdf")),
-              QStringLiteral("Not taken: it is not a regular file but a pipe, a socket or a device, so it is never taken"));
+              QStringLiteral("Not taken: it is not a regular file but a pipe, a socket or a device, "
+                             "so it is never taken"));
 }

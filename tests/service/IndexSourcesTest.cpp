@@ -270,6 +270,7 @@ TEST_F(IndexSourcesTest, AnIndexFileWhoseNameIsNotUTF8IsSaidOnceAndStays)
     EXPECT_EQ(log.texts().filter(QStringLiteral("cannot take")),
               QStringList({"DT source: cannot take " + filePath(QStringLiteral("Types"))
                            + "/Typ\\xe9s.csv: its name is not valid UTF-8: rename it"}));
-    EXPECT_EQ(OutcomeOf(QStringLiteral("Typ\\xe9s.csv")), QStringLiteral("Not taken: its name is not valid UTF-8: rename it"));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("Typ\\xe9s.csv")),
+              QStringLiteral("Not taken: its name is not valid UTF-8: rename it"));
     EXPECT_EQ(::access(path.constData(), F_OK), 0);
 }
