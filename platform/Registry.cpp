@@ -145,14 +145,6 @@ QString rootName(RegistryRoot root)
     return QString::number(int(root));
 }
 
-QString databasePath()
-{
-    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (configHome.isEmpty())
-        return {};
-    return configHome + QStringLiteral("/Tolvaine/registry.sqlite3");
-}
-
 // The folder holds every setting of the user, so only the user may list or open it. Another
 // process may create it at the same moment, so what counts is that it exists afterwards.
 bool createPrivateFolder(const QString& folder)
@@ -277,7 +269,8 @@ private:
 // (the first one of the operation), which the caller takes and logs with what it attempted.
 class Registry::Connection {
 public:
-    static std::unique_ptr<Connection> open(const QString& path);
+    // Null, with the reason in failure, when the store cannot be opened.
+    static std::unique_ptr<Connection> open(const QString& path, QString& failure);
 
     // The kept statements are finalized after this body: close_v2 closes the database once they are.
     ~Connection() { sqlite3_close_v2(db_); }
@@ -392,6 +385,21 @@ public:
         batchLost_ = false;
         batchOpen_ = execute("BEGIN IMMEDIATE");
         return batchOpen_;
+    }
+
+    // "" when every page reads back whole and a write commits; otherwise the first fault.
+    QString readAndWriteFault()
+    {
+        if (const QString damage = firstDamage(); !damage.isEmpty())
+            return damage;
+        const std::optional<qint64> version = userVersion();
+        if (!version)
+            return takeFailure();
+        // The same number written back: a real commit, which a read-only file, folder or disk refuses.
+        const QByteArray rewrite = "PRAGMA user_version = " + QByteArray::number(*version);
+        if (!inWriteTransaction([&] { return execute(rewrite.constData()); }))
+            return takeFailure();
+        return {};
     }
 
     // False when the batch's writes are not in the store: its commit failed (it is then rolled
@@ -611,6 +619,34 @@ private:
         return *present || inWriteTransaction([this] { return execute(kSchema); });
     }
 
+    // SQLite's word for the first damage it finds reading every page; "" for none.
+    QString firstDamage()
+    {
+        Statement check(statements_, "PRAGMA quick_check(1)");
+        if (check.step() != SQLITE_ROW) {
+            recordFailure();
+            return takeFailure();
+        }
+        const QString verdict = check.text(0);
+        if (verdict == QLatin1String("ok"))
+            return {};
+        // Its lines, on one: the heading naming the database ("*** in database main ***") says
+        // nothing here.
+        QStringList lines = verdict.split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("***")); });
+        return QStringLiteral("it is damaged: ") + lines.join(QLatin1String("; "));
+    }
+
+    std::optional<qint64> userVersion()
+    {
+        Statement select(statements_, "PRAGMA user_version");
+        if (select.step() != SQLITE_ROW) {
+            recordFailure();
+            return std::nullopt;
+        }
+        return select.integer(0);
+    }
+
     std::optional<bool> schemaPresent()
     {
         Statement select(statements_, "SELECT count(*) FROM sqlite_master"
@@ -646,10 +682,10 @@ private:
     bool batchLost_ = false;
 };
 
-std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& path)
+std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& path, QString& failure)
 {
     if (!createPrivateFolder(QFileInfo(path).path())) {
-        qCWarning(lcRegistry).noquote() << "Could not create the folder of the settings store" << path;
+        failure = QStringLiteral("its folder could not be created");
         return nullptr;
     }
     // Two processes creating the store at once would each hold a read lock while waiting for the
@@ -657,8 +693,7 @@ std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& 
     // once, without the busy timeout. So a process opens the store alone.
     QLockFile openLock(path + QStringLiteral(".lock"));
     if (!openLock.tryLock(kBusyTimeoutMs)) {
-        qCWarning(lcRegistry).noquote() << "Could not open the settings store" << path << ": its lock"
-                                        << openLock.fileName() << "could not be taken";
+        failure = QStringLiteral("its lock %1 could not be taken").arg(openLock.fileName());
         return nullptr;
     }
     // The store's own mutex already serializes every use of the connection, so SQLite need not lock
@@ -673,8 +708,7 @@ std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& 
     // The handle exists (and must be closed) even when opening failed.
     std::unique_ptr<Connection> connection(new Connection(db, path));
     if (rc != SQLITE_OK || !connection->prepare()) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        qCWarning(lcRegistry).noquote() << "Could not open the settings store" << path << ":" << reason;
+        failure = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         return nullptr;
     }
     return connection;
@@ -691,18 +725,55 @@ Registry::~Registry() = default;
 
 Registry::Connection* Registry::connection()
 {
+    QString failure;
+    Connection* db = connection(failure);
+    if (failure.isEmpty()) {
+        openFailure_.clear();
+        return db;
+    }
+    const QString store = location();
+    if (store + u'\n' + failure != openFailure_) {
+        if (store.isEmpty())
+            qCWarning(lcRegistry).noquote() << "The settings store cannot be opened:" << failure;
+        else
+            qCWarning(lcRegistry).noquote() << "Could not open the settings store" << store << ":" << failure;
+    }
+    openFailure_ = store + u'\n' + failure;
+    return db;
+}
+
+Registry::Connection* Registry::connection(QString& failure)
+{
     // A batch finishes in the store it began in, even when the configuration folder moved meanwhile:
     // its writes need not look where the folder is now.
     if (batchDepth_ > 0 && connection_)
         return connection_.get();
-    const QString path = databasePath();
+    const QString path = location();
     if (path.isEmpty()) {
-        qCWarning(lcRegistry) << "There is no configuration folder for the settings store";
+        failure = QStringLiteral("there is no configuration folder to keep it in");
         return nullptr;
     }
     if (!connection_ || connection_->path() != path)
-        connection_ = Connection::open(path);
+        connection_ = Connection::open(path, failure);
     return connection_.get();
+}
+
+QString Registry::location()
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        return {};
+    return configHome + QStringLiteral("/Tolvaine/registry.sqlite3");
+}
+
+QString Registry::fault()
+{
+    const std::lock_guard lock(mutex_);
+    QString failure;
+    Connection* db = connection(failure);
+    if (!db)
+        openFailure_ = location() + u'\n' + failure;
+    return db ? db->readAndWriteFault() : failure;
 }
 
 Registry::Batch::Batch(Registry& registry) : registry_(registry)

@@ -41,7 +41,8 @@ enum class RegistryRoot {
 //
 // Nothing throws. A failure of the store (the database cannot be opened, the disk is full, another
 // process holds it beyond the busy timeout) is logged under "stavlin.registry" and gives false or
-// nothing, as a missing key or value does. All members are safe to call from any thread.
+// nothing, as a missing key or value does; a store that cannot be opened is logged once, not at
+// every call, until it opens or fails otherwise. All members are safe to call from any thread.
 class Registry {
 public:
     // Callers that write many values at once (a window's placement and columns, the login, a
@@ -104,6 +105,18 @@ public:
     bool keyExists(RegistryRoot root, QStringView keyPath);
     bool valueExists(RegistryRoot root, QStringView keyPath, QStringView name);
 
+    // Where the store lies now: $XDG_CONFIG_HOME/Tolvaine/registry.sqlite3; "" without a
+    // configuration folder. Beside it SQLite keeps its write-ahead log ("-wal") and the log's
+    // index ("-shm"), which every process using the store maps into its memory.
+    static QString location();
+
+    // Why the store at its location cannot be used, in words that follow "cannot be used: " (it
+    // cannot be opened, a page of it does not read back whole, a write is refused); "" when it can.
+    // The check reads every page and commits a write that leaves every value as it was, so it
+    // is for a program's start, not for every use. Unlike the other members it logs nothing: the
+    // caller says what follows, and a failure to open that it was told of is not logged again.
+    QString fault();
+
 private:
     class Connection;
 
@@ -114,8 +127,11 @@ private:
                    Operation&& operation);
 
     // The connection to the database at the current location, opened when the location changed;
-    // null (and logged) when it cannot be opened. Called with mutex_ held.
+    // null when it cannot be opened, the failure then logged unless it is the last one logged.
+    // Called with mutex_ held.
     Connection* connection();
+    // As connection(), but the failure is given back instead of logged; "" when it opened.
+    Connection* connection(QString& failure);
 
     void beginBatch();
     // False when the outermost batch's writes could not be committed (logged).
@@ -125,6 +141,9 @@ private:
     std::recursive_mutex mutex_;
     std::unique_ptr<Connection> connection_;
     int batchDepth_ = 0;
+    // The last failure to open the store, after its path and a line break, so a store that stays
+    // broken is logged once rather than at every read and write; "" once it opened.
+    QString openFailure_;
 };
 
 }  // namespace platform

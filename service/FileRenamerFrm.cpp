@@ -40,7 +40,10 @@ QStringList FilesBelow(const QString& Folder, const QStringList& Include)
 {
     QStringList files;
     const QStringList exclude = BaseExcludeList();
-    ScanFolder(Folder, files, &Include, &exclude);
+    QList<TPassedOver> passedOver;
+    ScanFolder(Folder, files, &Include, &exclude, &passedOver);
+    for (const TPassedOver& name : passedOver)
+        qCWarning(lcRenamer).noquote() << "Cannot rename or read" << name.Path + u':' << name.Reason;
     return files;
 }
 

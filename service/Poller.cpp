@@ -3,10 +3,10 @@
 #include "ServiceDecs.h"
 #include "ServiceUtils.h"
 
+#include "FolderEntries.h"
 #include "RegularFile.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -60,50 +60,131 @@ bool HasExtension(const QStringList& List, const QString& Extension)
 constexpr int kMaxScanDepth = 32;
 constexpr qsizetype kMaxQueued = 100'000;
 
-// Each folder left out for its depth is named once, not at every pass.
-void ReportTooDeep(const QString& Folder)
+// A fault that passes do not mend is logged once, not at every pass.
+void ReportOnce(const QString& Text)
 {
     static QSet<QString> reported;
-    if (reported.size() < 1000 && !reported.contains(Folder)) {
-        reported.insert(Folder);
-        qCWarning(lcPoller).noquote() << "Not scanned:" << Folder << "lies more than" << kMaxScanDepth
-                                      << "folders below the watched folder";
+    if (reported.size() < 1000 && !reported.contains(Text)) {
+        reported.insert(Text);
+        qCWarning(lcPoller).noquote() << Text;
     }
 }
 
-void ScanInto(const QString& Folder, int Depth, QStringList& Queue, QueueIndex& Index, const QStringList* Include,
-              const QStringList* Exclude)
+void ReportTooDeep(const QString& Folder)
+{
+    ReportOnce(QStringLiteral("Not scanned: %1 lies more than %2 folders below the watched folder")
+                   .arg(Folder)
+                   .arg(kMaxScanDepth));
+}
+
+// One scan: the queue it fills, the filters it applies and what it found but cannot take.
+struct TScan {
+    QStringList& Queue;
+    QueueIndex Index;
+    const QStringList* Include;
+    const QStringList* Exclude;
+    QList<TPassedOver>* PassedOver;
+    bool Cut = false;  // the queue was full before every folder was listed
+
+    // Whether a file of that name is one the scan's filters take.
+    bool Wanted(const QString& Name) const
+    {
+        const QString extension = ExtensionOf(Name);
+        return !Name.startsWith(QStringLiteral("~$")) && !(Include && !HasExtension(*Include, extension))
+               && !(Exclude && HasExtension(*Exclude, extension));
+    }
+
+    void PassOver(const QString& Path, const QString& Reason)
+    {
+        if (PassedOver)
+            PassedOver->append({Path, Reason});
+    }
+};
+
+// Why a name the filters take cannot be queued; "" when it can.
+QString ReasonNotTaken(const platform::FolderEntry& Entry)
+{
+    switch (Entry.kind) {
+    case platform::FolderEntryKind::Special:
+        return QStringLiteral("it is not a regular file but a pipe, a socket or a device, so it is never taken");
+    case platform::FolderEntryKind::BrokenLink:
+        return QStringLiteral("it is a link to nothing that exists or can be reached");
+    case platform::FolderEntryKind::RegularFile:
+        return Entry.nameIsText ? QString() : QStringLiteral("its name is not valid UTF-8: rename it");
+    case platform::FolderEntryKind::Folder:
+    case platform::FolderEntryKind::LinkedFolder:
+        break;
+    }
+    return {};
+}
+
+void ScanInto(const QString& Folder, int Depth, TScan& Scan)
 {
     QString dir = Folder + u'/';
     while (dir.contains(QStringLiteral("//")))
         dir.replace(QStringLiteral("//"), QStringLiteral("/"));
-    QDirIterator entries(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (entries.hasNext() && Queue.size() < kMaxQueued) {
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        const QString name = entry.fileName();
-        if (entry.isDir()) {
-            if (entry.isSymLink())
-                continue;
-            if (Depth < kMaxScanDepth)
-                ScanInto(dir + name, Depth + 1, Queue, Index, Include, Exclude);
-            else
-                ReportTooDeep(dir + name);
-            continue;
+    platform::forEachFolderEntry(dir, [&](const platform::FolderEntry& Entry) {
+        if (Scan.Queue.size() >= kMaxQueued) {
+            Scan.Cut = true;
+            return false;
         }
-        if (!entry.isFile() || name.startsWith(QStringLiteral("~$")))
-            continue;
-        const QString extension = ExtensionOf(name);
-        if (Include && !HasExtension(*Include, extension))
-            continue;
-        if (Exclude && HasExtension(*Exclude, extension))
-            continue;
-        const QString path = dir + name;
-        if (Index.blocked.contains(path) || Index.queued.contains(path))
-            continue;
-        Queue.append(path);
-        Index.queued.insert(path);
-    }
+        const QString path = dir + Entry.name;
+        if (Entry.kind == platform::FolderEntryKind::Folder) {
+            if (!Entry.nameIsText)
+                Scan.PassOver(path,
+                              QStringLiteral("its name is not valid UTF-8, so no file in it is taken: rename it"));
+            else if (Depth < kMaxScanDepth)
+                ScanInto(path, Depth + 1, Scan);
+            else
+                ReportTooDeep(path);
+            return !Scan.Cut;
+        }
+        // Linked folders are not followed: a link to a folder above would have no bottom.
+        if (Entry.kind == platform::FolderEntryKind::LinkedFolder || !Scan.Wanted(Entry.name))
+            return true;
+        if (const QString reason = ReasonNotTaken(Entry); !reason.isEmpty()) {
+            Scan.PassOver(path, reason);
+            return true;
+        }
+        if (Scan.Index.blocked.contains(path) || Scan.Index.queued.contains(path))
+            return true;
+        Scan.Queue.append(path);
+        Scan.Index.queued.insert(path);
+        return true;
+    });
+}
+
+bool IsFolderKind(platform::FolderEntryKind Kind)
+{
+    return Kind == platform::FolderEntryKind::Folder || Kind == platform::FolderEntryKind::LinkedFolder;
+}
+
+// The names of the regular files in Folder the File Mover may move, in the order listed, those
+// beginning with "~$" aside; each other name in it that is no folder is logged once.
+QStringList MovableFiles(const QString& Folder)
+{
+    QStringList names;
+    platform::forEachFolderEntry(Folder, [&](const platform::FolderEntry& Entry) {
+        if (Entry.name.startsWith(QStringLiteral("~$")) || IsFolderKind(Entry.kind))
+            return true;
+        if (const QString reason = ReasonNotTaken(Entry); !reason.isEmpty())
+            ReportOnce(QStringLiteral("File Mover: cannot move %1: %2").arg(QDir(Folder).filePath(Entry.name), reason));
+        else
+            names.append(Entry.name);
+        return true;
+    });
+    return names;
+}
+
+// Whether Folder holds a regular file, whatever its name, but one beginning with "~$".
+bool HoldsAFile(const QString& Folder)
+{
+    bool holds = false;
+    platform::forEachFolderEntry(Folder, [&](const platform::FolderEntry& Entry) {
+        holds = Entry.kind == platform::FolderEntryKind::RegularFile && !Entry.name.startsWith(QStringLiteral("~$"));
+        return !holds;
+    });
+    return holds;
 }
 
 bool SameBytes(const QString& A, const QString& B)
@@ -205,15 +286,17 @@ bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp
     return false;
 }
 
-void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude)
+bool ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude,
+                QList<TPassedOver>* PassedOver)
 {
     if (HoldsNullCharacter(Folder)) {
         qCWarning(lcPoller).noquote() << "Not scanned: the folder name" << QString(Folder).replace(QChar(u'\0'), u'?')
                                       << "holds a null character";
-        return;
+        return true;
     }
-    QueueIndex index(Queue);
-    ScanInto(Folder, 0, Queue, index, Include, Exclude);
+    TScan scan{Queue, QueueIndex(Queue), Include, Exclude, PassedOver};
+    ScanInto(Folder, 0, scan);
+    return !scan.Cut;
 }
 
 QStringList BaseExcludeList()
@@ -254,18 +337,8 @@ bool MoveFileSafely(const QString& Source, const QString& Target)
 
 void FileMoverStep(const QString& SrcDir, const QString& DestDir)
 {
-    const auto plainFiles = [](const QString& Folder) {
-        QStringList names;
-        QDirIterator entries(Folder, QDir::Files | QDir::Hidden | QDir::System);
-        while (entries.hasNext()) {
-            entries.next();
-            if (!entries.fileName().startsWith(QStringLiteral("~$")))
-                names.append(entries.fileName());
-        }
-        return names;
-    };
-    const QStringList candidates = plainFiles(SrcDir);
-    if (candidates.isEmpty() || !QFileInfo(DestDir).isDir() || !plainFiles(DestDir).isEmpty())
+    const QStringList candidates = MovableFiles(SrcDir);
+    if (candidates.isEmpty() || !QFileInfo(DestDir).isDir() || HoldsAFile(DestDir))
         return;
     const QString name = candidates.last();
     MoveFileSafely(QDir(SrcDir).filePath(name), QDir(DestDir).filePath(name));

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace service {
+
+// A name below a watched folder that the scan found and cannot queue, and why, in words that
+// follow "cannot take <path>: ". For a name that is not valid UTF-8 the path is only to show.
+struct TPassedOver {
+    QString Path;
+    QString Reason;
+};
 
 // Adds every file below Folder, at any depth, to Queue as its full path, leaving out names that
 // begin with "~$", files whose extension (from the last ".", any case) is not in Include when an
@@ -11,8 +19,12 @@ namespace service {
 // exactly) and paths queued as "<path>+<anything>". Linked folders are not followed, folders more
 // than 32 levels below Folder are not listed (each is logged once), and the queue grows to at most
 // 100,000 paths. A folder that cannot be listed, or whose name holds a null character, adds
-// nothing.
-void ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude);
+// nothing. A name the filters take that can never be queued (a pipe, a socket or a device, a link
+// to nothing, a file or folder whose name is not valid UTF-8) is added to PassedOver, when given,
+// with its reason; nothing waits on a pipe. False when the queue filled up before the whole tree
+// was listed, so names further on were neither queued nor passed over.
+bool ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude,
+                QList<TPassedOver>* PassedOver = nullptr);
 
 // The extensions no source takes, and the further one from the barcode source on.
 QStringList BaseExcludeList();
@@ -23,9 +35,11 @@ inline constexpr QStringView kIgnoredExtension = u".Ignored";
 // leaves the original whole. False, with the reason logged, when it did not move.
 bool MoveFileSafely(const QString& Source, const QString& Target);
 
-// The File Mover's step: the last file listed in SrcDir whose name does not begin with "~$" moves
-// into DestDir under its own name, but only when DestDir holds no file yet (those whose names
-// begin with "~$" aside), so the program that takes the files from there has one at a time.
+// The File Mover's step: the last regular file listed in SrcDir whose name does not begin with "~$"
+// moves into DestDir under its own name, but only when DestDir holds no regular file yet (those
+// whose names begin with "~$" aside), so the program that takes the files from there has one at a
+// time. A name in SrcDir it can never move (a pipe, a socket or a device, a link to nothing, a name
+// that is not valid UTF-8) is logged once.
 void FileMoverStep(const QString& SrcDir, const QString& DestDir);
 
 // The File Mover's settings; the five numbers are kept for the dialog that fills them.

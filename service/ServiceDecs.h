@@ -90,6 +90,9 @@ struct Hopperly_Vars {
     QString PendingRecordID;
     // The last reason each file was left in place, so that a reason is logged once per failure.
     QHash<QString, QString> LastFailure;
+    // The names below the watched folder that the scan cannot take, with the reason each was said
+    // for: a name is said once while it stays, and again only when it comes back or its reason changes.
+    QHash<QString, QString> PassedOver;
 };
 
 }  // namespace service

@@ -6,6 +6,7 @@
 #include "SVTKWProgram.h"
 #include "SVTPThread.h"
 #include "SVUDFs.h"
+#include "StoreGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,6 +145,9 @@ void HandleTermination(TMainFrm& Window)
 
 int RunWindow(const TServiceNames& Names, bool ServiceMode)
 {
+    if (!SettingsStoreUsable())
+        return kSettingsStoreFaultExit;
+    GuardStoreSharedMemory();
     // One instance per title: a second one would import the same folders and overwrite the
     // settings the first saves when it stops.
     const QString storeFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -305,6 +309,9 @@ QString UnitText(const TServiceNames& Names, const QString& ProgramPath, const T
         << "Environment=XDG_CONFIG_HOME=%S/" << state << '\n'
         << "LoadCredential=Pwd:%E/credstore/" << credential << ".Pwd\n"
         << "Restart=on-failure\n"
+        // A settings store that cannot be used does not mend by itself: started again and again,
+        // the service would only say so again.
+        << "RestartPreventExitStatus=" << kSettingsStoreFaultExit << '\n'
         // A stop breaks a running request off at its deadline; this is only the bound past which
         // the service manager kills a program that still has not ended.
         << "TimeoutStopSec=" << kUnitStopTimeout.count() << '\n';

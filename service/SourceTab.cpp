@@ -327,6 +327,7 @@ void TSourceTab::MonitorBtnClick()
     Vars.WatchedFolders = {DirLE->text()};
     Vars.FileQueue.clear();
     Vars.ScanStamps.clear();
+    Vars.PassedOver.clear();
     MonitorBtn->setText(kStop);
     UpdateMonitorBtn();
 }
@@ -342,7 +343,10 @@ void TSourceTab::ScanWatchedFolder(const QStringList& Exclude)
         return;
     const qsizetype before = Vars.FileQueue.size();
     const bool everyFile = description_.Include.isEmpty() || source_->ScansEveryFile(*this);
-    ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue, everyFile ? nullptr : &description_.Include, &Exclude);
+    QList<TPassedOver> passedOver;
+    const bool whole = ScanFolder(Vars.WatchedFolders.first(), Vars.FileQueue,
+                                  everyFile ? nullptr : &description_.Include, &Exclude, &passedOver);
+    ReportPassedOver(passedOver, whole);
     for (qsizetype i = before; i < Vars.FileQueue.size(); ++i) {
         const QString& path = Vars.FileQueue[i];
         if (const std::optional<TFileStamp> stamp = StampOf(path))
@@ -723,6 +727,22 @@ void TSourceTab::ReportAbandoned(const QString& Path, const QString& Reason)
     Vars.LastFailure.insert(Path, Reason);
     qCWarning(lcImport).noquote() << description_.Prefix << "source: left" << Path << "in place:" << Reason;
     context_.FileDone(description_.ShownCaption(), Path, QStringLiteral("Left in place: ") + Reason);
+}
+
+// A name is forgotten once a whole scan no longer finds it, so the list stays as long as the folder
+// holds such names; a scan the queue's bound cut short forgets none.
+void TSourceTab::ReportPassedOver(const QList<TPassedOver>& Found, bool Whole)
+{
+    QHash<QString, QString> kept = Whole ? QHash<QString, QString>() : Vars.PassedOver;
+    for (const TPassedOver& name : Found) {
+        if (Vars.PassedOver.value(name.Path) != name.Reason) {
+            qCWarning(lcImport).noquote() << description_.Prefix << "source: cannot take" << name.Path + u':'
+                                          << name.Reason;
+            context_.FileDone(description_.ShownCaption(), name.Path, QStringLiteral("Not taken: ") + name.Reason);
+        }
+        kept.insert(name.Path, name.Reason);
+    }
+    Vars.PassedOver = std::move(kept);
 }
 
 // Whether the head may be worked now: a file younger than the poll interval, or one whose size or

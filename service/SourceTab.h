@@ -28,6 +28,7 @@ class TSVTP;
 namespace service {
 
 class TSourceTab;
+struct TPassedOver;
 
 // What a source tab needs of the service window, so that a tab runs and is tested without it.
 class TServiceContext {
@@ -249,6 +250,8 @@ private:
     bool FolderExists() const;
     QString FolderOfTab() const;
     void ReportAbandoned(const QString& Path, const QString& Reason);
+    // Says each name the scan cannot take, once while it stays; Whole: the scan listed every name.
+    void ReportPassedOver(const QList<TPassedOver>& Found, bool Whole);
     bool TakeHead(const QString& Head);
     // Starts Path and has the source work it; the reason it stays, or "".
     QString TakeFile(const QString& Path);

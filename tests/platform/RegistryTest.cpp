@@ -6,6 +6,7 @@
 #include "SecondProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -191,20 +192,72 @@ TEST_F(RegistryTest, FollowsTheConfigFolderWhenItChanges)
     EXPECT_EQ(registry.value(kUser, u"Software\\Tolvaine", u"Where"), u"first"_s);
 }
 
-TEST_F(RegistryTest, AStoreThatCannotOpenFailsAndSaysWhy)
+struct BrokenStoreCase {
+    const char* name;
+    friend void PrintTo(const BrokenStoreCase& c, std::ostream* os) { *os << c.name; }
+    void (*breakStore)(const QString& store);
+    const char* reason;
+};
+
+class RegistryBrokenStore : public RegistryTest, public ::testing::WithParamInterface<BrokenStoreCase> {};
+
+// A store that cannot open stays so until someone mends it: each read and write fails, the failure
+// is logged once rather than at every call, and fault() gives it to a program's start.
+TEST_P(RegistryBrokenStore, FailsSaysWhyOnceAndGivesItsFault)
 {
-    // A file where the store's folder should be.
-    QFile blocker(configHome() + u"/Tolvaine"_s);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString store = Registry::location();
+    ASSERT_EQ(store, configHome() + u"/Tolvaine/registry.sqlite3"_s);
+    GetParam().breakStore(store);
     const LogCatcher log("stavlin.registry");
 
     EXPECT_FALSE(registry.setValue(kUser, u"Software\\Tolvaine", u"V", u"1"));
     EXPECT_FALSE(registry.value(kUser, u"Software\\Tolvaine", u"V").has_value());
     EXPECT_FALSE(registry.subKeys(kUser, u"Software").has_value());
+    EXPECT_EQ(registry.fault(), QLatin1String(GetParam().reason));
 
-    ASSERT_EQ(log.texts().size(), 3);
-    EXPECT_TRUE(log.texts().front().contains(u"Tolvaine/registry.sqlite3"));
+    ASSERT_EQ(log.texts().size(), 1) << log.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(log.texts().front().contains(store + u" : "_s + QLatin1String(GetParam().reason)))
+        << log.texts().front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, RegistryBrokenStore,
+    ::testing::Values(
+        BrokenStoreCase{"AFileWhereItsFolderShouldBe",
+                        [](const QString& store) {
+                            QFile blocker(QFileInfo(store).path());
+                            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+                        },
+                        "its folder could not be created"},
+        BrokenStoreCase{"NotADatabase",
+                        [](const QString& store) {
+                            ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+                            QFile damaged(store);
+                            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+                            damaged.write(QByteArray("what a failing disk left in place of the store\n").repeated(100));
+                        },
+                        "file is not a database"}),
+    [](const ::testing::TestParamInfo<BrokenStoreCase>& info) { return std::string(info.param.name); });
+
+// A page the disk damaged opens without a word and fails only the reads that reach it: a program's
+// start learns of it from fault() before any use.
+TEST_F(RegistryTest, ADamagedPageIsTheStoresFault)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"V", u"1"));
+    const QString store = Registry::location();
+    const QString firstHome = configHome();
+    // Leaving the store closes it, which writes its log into the file.
+    pointConfigHomeAt(makeFolder(u"other-config"_s));
+    EXPECT_FALSE(registry.keyExists(kUser, u"Software"_s));
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(4096));  // the second page, the keys' table
+    ASSERT_EQ(file.write(QByteArray(16, '\xff')), 16);
+    file.close();
+
+    pointConfigHomeAt(firstHome);
+    const QString fault = registry.fault();
+    EXPECT_TRUE(fault.startsWith(u"it is damaged: Page 2: "_s)) << fault.toStdString();
 }
 
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)

@@ -388,3 +388,31 @@ TEST_F(FileSourceTest, AFileThatCannotGoIsLeftInPlaceBeforeItsLookupsAndRecord)
     listed.sort();
     EXPECT_EQ(listed, expected);
 }
+
+// A pipe, and a file whose name is of another code page, can never be taken: each is said once, in
+// the journal and in the list, however many passes find it, and the file beside them goes as ever.
+TEST_F(FileSourceTest, NamesThatCanNeverBeTakenAreSaidOnceAndHoldNothingUp)
+{
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/a.pdf"));
+    makePipe(QStringLiteral("Scans/Invoices/pipe.pdf"));
+    writeFileAtBytes("Scans/Invoices/r\xe9sum\xe9.pdf", "%PDF-1.4 sample");
+    LogCatcher log("stavlin.service.import");
+    LogInAndPass();
+    Pass();
+
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(PassRequests(1).size(), 1);
+    QStringList said = log.texts().filter(QStringLiteral("cannot take"));
+    said.sort();
+    EXPECT_EQ(said, QStringList({"File source: cannot take " + folder
+                                     + "/Invoices/pipe.pdf: it is not a regular file but a pipe, a socket or a device, "
+                                       "so it is never taken",
+                                 "File source: cannot take " + folder
+                                     + "/Invoices/r\\xe9sum\\xe9.pdf: its name is not valid UTF-8: rename it"}));
+    EXPECT_EQ(window->OutcomesLV->topLevelItemCount(), 3);
+    EXPECT_EQ(OutcomeOf(QStringLiteral("r\\xe9sum\\xe9.pdf")),
+              QStringLiteral("Not taken: its name is not valid UTF-8: rename it"));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("pipe.pdf")),
+              QStringLiteral("Not taken: it is not a regular file but a pipe, a socket or a device, "
+                             "so it is never taken"));
+}

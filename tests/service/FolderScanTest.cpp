@@ -2,10 +2,14 @@
 
 #include "Poller.h"
 
+#include "LogCatcher.h"
 #include "StavlinTest.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace service;
 
@@ -91,6 +95,45 @@ TEST_F(FolderScanTest, FoldersMoreThan32LevelsDownAreNotListed)
     EXPECT_FALSE(queue.contains(filePath(relative + QStringLiteral("/f.pdf"))));
 }
 
+// Qt lists no name that is not valid UTF-8, and a pipe is no file: each was passed over without a
+// word. Every name the filters take that can never be queued is named with its reason; nothing
+// waits on the pipe.
+TEST_F(FolderScanTest, NamesThatCanNeverBeQueuedArePassedOverWithTheirReason)
+{
+    writeFileAtBytes("w/r\xe9sum\xe9.pdf", "x");
+    writeFileAtBytes("w/Ma\xefs/inside.pdf", "x");
+    makePipe(QStringLiteral("w/sub/pipe.pdf"));
+    QFile::link(filePath(QStringLiteral("gone.pdf")), filePath(QStringLiteral("w/dangling.pdf")));
+    // Left out by the filters first, as any file of their names would be.
+    makePipe(QStringLiteral("w/pipe.tmp"));
+    writeFileAtBytes("w/\xe9t\xe9.txt", "x");
+
+    const QStringList pdf = {".pdf"};
+    const QStringList exclude = BaseExcludeList();
+    QStringList queue;
+    QList<TPassedOver> passedOver;
+    EXPECT_TRUE(ScanFolder(root, queue, &pdf, &exclude, &passedOver));
+    queue.sort();
+    EXPECT_EQ(queue, QStringList({root + "/X.PDF", root + "/sub/inner/deeper.pdf"}));
+    struct Expected {
+        QString path;
+        const char* reason;
+    };
+    const Expected kExpected[] = {
+        {root + "/Ma\\xefs", "its name is not valid UTF-8, so no file in it is taken: rename it"},
+        {root + "/dangling.pdf", "it is a link to nothing that exists or can be reached"},
+        {root + "/r\\xe9sum\\xe9.pdf", "its name is not valid UTF-8: rename it"},
+        {root + "/sub/pipe.pdf", "it is not a regular file but a pipe, a socket or a device, so it is never taken"},
+    };
+    std::sort(passedOver.begin(), passedOver.end(),
+              [](const TPassedOver& A, const TPassedOver& B) { return A.Path < B.Path; });
+    ASSERT_EQ(passedOver.size(), std::size(kExpected));
+    for (qsizetype i = 0; i < passedOver.size(); ++i) {
+        EXPECT_EQ(passedOver[i].Path, kExpected[i].path);
+        EXPECT_EQ(passedOver[i].Reason, QString::fromLatin1(kExpected[i].reason));
+    }
+}
+
 TEST_F(FolderScanTest, TheFileMoverMovesOneFileIntoAnEmptyDestinationOnly)
 {
     const QString origin = makeFolder(QStringLiteral("origin"));
@@ -102,6 +145,31 @@ TEST_F(FolderScanTest, TheFileMoverMovesOneFileIntoAnEmptyDestinationOnly)
     writeFile(QStringLiteral("origin/b.pdf"), "b");
     FileMoverStep(origin, destination);
     EXPECT_TRUE(QFileInfo::exists(origin + QStringLiteral("/b.pdf")));
+}
+
+// A pipe in the destination once stood for a file there and held the mover back for good, and a
+// name Qt cannot list was never moved nor named. What the mover can never move is named once, and
+// only a regular file in the destination holds it back.
+TEST_F(FolderScanTest, TheFileMoverNamesWhatItCannotMoveOnceAndAPipeIsNoFileToWaitFor)
+{
+    const QString origin = makeFolder(QStringLiteral("origin"));
+    const QString destination = makeFolder(QStringLiteral("destination"));
+    makePipe(QStringLiteral("origin/pipe.pdf"));
+    writeFileAtBytes("origin/r\xe9sum\xe9.pdf", "r");
+    makePipe(QStringLiteral("destination/listening"));
+    writeFile(QStringLiteral("origin/a.pdf"), "a");
+    const LogCatcher log("stavlin.service.poller");
+    FileMoverStep(origin, destination);
+    FileMoverStep(origin, destination);
+
+    EXPECT_EQ(readFile(destination + QStringLiteral("/a.pdf")), QByteArray("a"));
+    QStringList said = log.texts();
+    said.sort();
+    EXPECT_EQ(said, QStringList({"File Mover: cannot move " + origin
+                                     + "/pipe.pdf: it is not a regular file but a pipe, a socket or a device, so it is "
+                                       "never taken",
+                                 "File Mover: cannot move " + origin
+                                     + "/r\\xe9sum\\xe9.pdf: its name is not valid UTF-8: rename it"}));
 }
 
 TEST_F(FolderScanTest, AMoveNeverReplacesAnExistingFile)

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 QByteArray Contents(const QString& Path)
@@ -312,4 +314,22 @@ TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)
     EXPECT_TRUE(index.Lines.isEmpty());
     EXPECT_EQ(index.Failure, QStringLiteral("No such file or directory"));
     EXPECT_EQ(service::IndexErrorPath(QStringLiteral("/in/Types.2018.csv")), QStringLiteral("/in/Types.2018.err"));
+}
+
+// Qt opens no file whose name is not valid UTF-8 (one written in another code page): an index file
+// so named is said once, in the journal and in the list, and stays for a person to rename.
+TEST_F(IndexSourcesTest, AnIndexFileWhoseNameIsNotUTF8IsSaidOnceAndStays)
+{
+    const QByteArray path = writeFileAtBytes("Types/Typ\xe9s.csv", "Invoices,12,0,Yes\r\nReceipts,13,0,No\r\n");
+    LogCatcher log("stavlin.service.import");
+    LogInAndPass();
+    Pass();
+
+    EXPECT_TRUE(PassRequests(103).isEmpty());
+    EXPECT_EQ(log.texts().filter(QStringLiteral("cannot take")),
+              QStringList({"DT source: cannot take " + filePath(QStringLiteral("Types"))
+                           + "/Typ\\xe9s.csv: its name is not valid UTF-8: rename it"}));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("Typ\\xe9s.csv")),
+              QStringLiteral("Not taken: its name is not valid UTF-8: rename it"));
+    EXPECT_EQ(::access(path.constData(), F_OK), 0);
 }

@@ -134,6 +134,8 @@ TEST_F(InstallTest, AUserUnitIsWrittenReloadedAndEnabledButNotStarted)
     EXPECT_TRUE(text.contains(QStringLiteral("Environment=XDG_CONFIG_HOME=%S/Import_Feed_2\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("LoadCredential=Pwd:%E/credstore/Import_Feed_2.Pwd\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Restart=on-failure\n")));
+    // A settings store that cannot be used is said once, not at every restart.
+    EXPECT_TRUE(text.contains(QStringLiteral("RestartPreventExitStatus=78\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("WantedBy=default.target\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("User=")));
     EXPECT_EQ(err, QStringLiteral("Import Feed #2 installed as ") + place.UnitFolder

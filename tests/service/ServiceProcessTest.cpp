@@ -11,11 +11,13 @@
 #include "SVTKWProgram.h"
 #include "SVTKWRegistry.h"
 #include "SecondProcess.h"
+#include "StoreGuard.h"
 #include "UndeletableFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -332,6 +335,59 @@ TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyP
                   .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),
               QStringList());
+}
+
+// A settings store that is not a database left the service running and importing nothing, the
+// store's failure logged at every read. The service says so in one line naming the store and ends
+// with the status its unit tells systemd not to start it again on.
+TEST_F(ServiceProcessTest, ADamagedSettingsStoreEndsTheProgramWithOneLineNamingIt)
+{
+    const QString store = platform::Registry::location();
+    ASSERT_FALSE(QFileInfo::exists(store));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+    QFile damaged(store);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("what a failing disk left in place of the store\n").repeated(100));
+    damaged.close();
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    const QString written = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << qPrintable(written);
+    EXPECT_EQ(process.exitCode(), service::kSettingsStoreFaultExit) << qPrintable(written);
+    EXPECT_EQ(written.split(u'\n').filter(store),
+              QStringList({"stavlin.service.host: The service stops: its settings store " + store
+                           + " cannot be used: file is not a database"}));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// SQLite maps the store's "-shm" file into every process of the store. Cut short under the running
+// service (or lost with its disk), it made the next use of the store a bus error that killed the
+// service without a word. The service ends with a line naming that file and a failure status.
+TEST_F(ServiceProcessTest, AStoreSharedMemoryFileCutShortUnderTheServiceEndsItWithALineNamingIt)
+{
+    watchScansWithASettledFile();
+    const QString sharedMemory = platform::Registry::location() + QStringLiteral("-shm");
+    // This process leaves the store first: the file cut short would fault its own mapping too.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(makeFolder(QStringLiteral("elsewhere"))));
+    platform::Registry::user().keyExists(platform::RegistryRoot::CurrentUser, kKey);
+    const FakeGate cut;
+    server.reply(53, FakeReply::ok(WriteCommaText({"0", "7001"})).heldUntil(cut));
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    ASSERT_TRUE(waitForRequestFor(53)) << process.readAll().constData();
+    // The record's reply makes the service keep the record in the store: its next use of it.
+    ASSERT_TRUE(QFile::resize(sharedMemory, 0));
+    cut.open();
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    output = process.readAll();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(process.exitCode(), EXIT_FAILURE) << output.constData();
+    EXPECT_TRUE(output.contains("stavlin.service.host: The service stops: the settings store's shared-memory file "
+                                + QFile::encodeName(sharedMemory) + " could no longer be read or written"))
+        << output.constData();
+    EXPECT_TRUE(server.requestsFor(1).isEmpty());
 }
 
 // Under systemd the window refuses any close but the service's own: SIGTERM is that one.

@@ -8,6 +8,12 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -84,6 +90,8 @@ StavlinTest::StavlinTest()
 // it is destroyed.
 StavlinTest::~StavlinTest()
 {
+    for (auto made = madeAtBytes_.crbegin(); made != madeAtBytes_.crend(); ++made)
+        ::remove(made->constData());
     for (const SavedVariable& variable : std::as_const(saved_)) {
         if (variable.value)
             qputenv(variable.name, *variable.value);
@@ -154,6 +162,36 @@ QString StavlinTest::makeFolder(const QString& relative) const
     const QString path = filePath(relative);
     if (!QDir().mkpath(path))
         ADD_FAILURE() << "cannot create the folder " << path.toStdString();
+    return path;
+}
+
+QByteArray StavlinTest::writeFileAtBytes(const QByteArray& relative, const QByteArray& bytes)
+{
+    QByteArray path = QFile::encodeName(files().path());
+    const QList<QByteArray> names = relative.split('/');
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        path += '/' + names[i];
+        if (::mkdir(path.constData(), 0700) == 0)
+            madeAtBytes_.append(path);
+        else if (errno != EEXIST)
+            ADD_FAILURE() << "cannot create the folder " << path.toStdString() << ": " << std::strerror(errno);
+    }
+    path += '/' + names.last();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        madeAtBytes_.append(path);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()))
+        ADD_FAILURE() << "cannot write " << path.toStdString() << ": " << std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+    return path;
+}
+
+QString StavlinTest::makePipe(const QString& relative) const
+{
+    const QString path = filePath(relative);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        ADD_FAILURE() << "cannot make the pipe " << path.toStdString();
     return path;
 }
 

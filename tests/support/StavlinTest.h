@@ -33,6 +33,12 @@ protected:
     // Writes the file below files(), creating missing folders, and gives its full path.
     QString writeFile(const QString& relative, const QByteArray& bytes) const;
     QString makeFolder(const QString& relative) const;
+    // Writes a file below files() whose relative path is given in bytes, its folders made as
+    // needed: a name of another code page, not valid UTF-8, has no QString that leads to it. What
+    // it made is removed as the test ends (Qt's removal cannot see such names). Gives the path.
+    QByteArray writeFileAtBytes(const QByteArray& relative, const QByteArray& bytes);
+    // Makes a named pipe below files(), its folder made as needed, and gives its path.
+    QString makePipe(const QString& relative) const;
     // A folder below files() made the desktop's documents folder for this test.
     QString makeDocumentsFolder(const QString& relative = QStringLiteral("Documents")) const;
     static QByteArray readFile(const QString& path);
@@ -50,6 +56,8 @@ private:
     void redirect(const char* variable, const QString& value);
 
     QTemporaryDir root_;
+    // What writeFileAtBytes made, in order.
+    QList<QByteArray> madeAtBytes_;
     QList<SavedVariable> saved_;
     QString rootError_;
 };

@@ -545,7 +545,7 @@ TEST_P(RefusedDocumentTest, IsNamedInTheBoxAndTheFrameStaysHidden)
     EXPECT_FALSE(frame->isVisible());
 }
 
-void makePipe(const QString& path, const QString&)
+void swapInPipe(const QString& path, const QString&)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 }
@@ -556,8 +556,8 @@ void makeLink(const QString& path, const QString& elsewhere)
 }
 
 const RefusedDocumentCase kRefusedDocuments[] = {
-    {"TiffPipe", true, makePipe, "it is not a regular file."},
-    {"JpegPipe", false, makePipe, "it is not a regular file."},
+    {"TiffPipe", true, swapInPipe, "it is not a regular file."},
+    {"JpegPipe", false, swapInPipe, "it is not a regular file."},
     {"TiffLink", true, makeLink, "it is a link, and links are not followed."},
     {"JpegLink", false, makeLink, "it is a link, and links are not followed."},
 };
@@ -572,7 +572,7 @@ TEST_F(ImageFrameTest, APipeSwappedInForTheShownDocumentIsRefusedAtThePageTurn)
     const QString path = threePages();
     open(path);
     ASSERT_TRUE(QFile::remove(path));
-    makePipe(path, {});
+    swapInPipe(path, {});
 
     click("NextPageBtn");
 
