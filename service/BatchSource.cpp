@@ -349,6 +349,16 @@ TBatchLineResult TBatchSource::RunLine(const TLineWork& Work)
     options.LineCount = Work.LineCount;
     options.Made = Work.Made;
     options.KeepMade = Work.KeepMade;
+    // A document named by its metadata is the file the tab took: the record made for it is kept
+    // as the tab keeps those of the other sources' files.
+    if (options.Metadata) {
+        options.Made.Record = tab_->Vars.PendingRecordID;
+        options.KeepMade = [this](const TLineRecords& Made) {
+            if (!Made.Record.isEmpty())
+                tab_->KeepPendingUpload(false);
+            return QString();
+        };
+    }
     return RunBatchLine(*tab_, map, fields, options);
 }
 

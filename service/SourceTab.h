@@ -243,6 +243,8 @@ public:
     // The record the server took Path into, when its delete failed and it is still that file (the
     // size and last change of Stamp); "" for any other file. Such a file is never sent again.
     QString UploadedRecord(const QString& Path, const std::optional<TFileStamp>& Stamp) const;
+    // Keeps the file in FilePath, as stamped, as made into RecordID, or as taken into it.
+    void KeepPendingUpload(bool Uploaded);
 
 private:
     void ShowSourceControls(bool Show);
@@ -271,8 +273,6 @@ private:
     std::optional<TPendingUpload> PendingUploadOf(const QString& Path) const;
     // The record an earlier try made for the file in FilePath and could not upload it to; "" for none.
     QString RecordMadeBefore();
-    // Keeps the file in FilePath, as stamped, as made into RecordID, or as taken into it.
-    void KeepPendingUpload(bool Uploaded);
     void ForgetPendingUpload(const QString& Path);
     // After the server took the file in FilePath: a file that is still that very file, unchanged,
     // its delete having failed for Failure, is kept as taken. Whether it stays.

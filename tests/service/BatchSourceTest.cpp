@@ -240,6 +240,26 @@ TEST_F(BatchSourceTest, AMetadataEncodedNameIsOneLineOfTheChosenMapAndAFailedDoc
     EXPECT_EQ(Contents(QStringLiteral("Errors/12345~abc~North.pdf.2.err")), QByteArray("%PDF second"));
 }
 
+// A document named by its metadata whose upload was broken off keeps the record made for it: the
+// next pass asks that record (91) and uploads to it, without a second record.
+TEST_F(BatchSourceTest, AMetadataEncodedDocumentBrokenOffInItsUploadGoesOnWithItsRecord)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"-31", "21", "2000000032"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    const QString document = WriteOldFile(QStringLiteral("Batch/12345~42~North.pdf"), "%PDF good");
+    server.replyOnce(1, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+    server.reply(91, FakeReply::ok("0"));
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{162, 112, 53, 1}));
+    ASSERT_TRUE(QFileInfo::exists(document));
+
+    const QList<FakeRequest> resumed = RunPass();
+    EXPECT_EQ(MethodsOf(resumed), (QList<int>{162, 91, 1}));
+    EXPECT_EQ(resumed.value(2).header(u"ID"), resumed.value(1).postParams().value(0));
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
+}
+
 // A document named by its metadata that the server took but that could not be deleted was
 // imported: it is no failure to copy to the error folder, and later passes only try its delete.
 TEST_F(BatchSourceTest, AMetadataEncodedDocumentThatCannotBeDeletedIsNeitherSetAsideNorSentAgain)
