@@ -105,6 +105,33 @@ protected:
         process.setProcessEnvironment(environment);
     }
 
+    // Starts the program and ends it with SIGTERM once the file at Path is gone.
+    void runUntilTheFileIsGone(const QString& Path)
+    {
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+        const QDeadlineTimer gone(kSecondProcessWait);
+        while (QFileInfo::exists(Path) && !gone.hasExpired())
+            QThread::msleep(20);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+        ASSERT_FALSE(QFileInfo::exists(Path)) << process.readAll().constData();
+    }
+
+    // Request 91 answers the size of what the server took for the record, by the uploads it got:
+    // the server's own view, whatever reply of it the program missed.
+    void answerDocumentSizesFromUploads()
+    {
+        server.respond(91, [this](const FakeRequest& Request) {
+            qint64 taken = 0;
+            for (const FakeRequest& upload : server.requestsFor(1)) {
+                if (upload.header(u"ID") == Request.postParams().value(0))
+                    taken = upload.body.size();
+            }
+            return FakeReply::ok(QByteArray::number(taken));
+        });
+    }
+
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
     {
@@ -260,14 +287,7 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     server.reply(53, FakeReply::ok(WriteCommaText({"0", "7001"})));
     const FakeGate killed;
     server.reply(1, FakeReply::ok().heldUntil(killed));
-    server.respond(91, [this](const FakeRequest& Request) {
-        qint64 held = 0;
-        for (const FakeRequest& upload : server.requestsFor(1)) {
-            if (upload.header(u"ID") == Request.postParams().value(0))
-                held = upload.body.size();
-        }
-        return FakeReply::ok(QByteArray::number(held));
-    });
+    answerDocumentSizesFromUploads();
     process.start();
     ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
     ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
@@ -453,18 +473,6 @@ protected:
         return lines;
     }
 
-    // Ends the program with SIGTERM once the index file is gone.
-    void runUntilTheFileIsGone(const QString& Path)
-    {
-        process.start();
-        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
-        const QDeadlineTimer gone(kSecondProcessWait);
-        while (QFileInfo::exists(Path) && !gone.hasExpired())
-            QThread::msleep(20);
-        ::kill(pid_t(process.processId()), SIGTERM);
-        ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
-        ASSERT_FALSE(QFileInfo::exists(Path)) << process.readAll().constData();
-    }
 };
 
 // A stop lets the line the server is answering run to its answer, however long the server sits on
@@ -568,14 +576,7 @@ TEST_P(ServiceBatchLineStopTest, ALineThatMadeItsRecordsIsNotMadeAgainAfterTheRe
     server.respond(1, [never, held](const FakeRequest&) {
         return held->exchange(true) ? FakeReply::ok() : FakeReply::ok().heldUntil(never);
     });
-    server.respond(91, [this](const FakeRequest& Request) {
-        qint64 taken = 0;
-        for (const FakeRequest& upload : server.requestsFor(1)) {
-            if (upload.header(u"ID") == Request.postParams().value(0))
-                taken = upload.body.size();
-        }
-        return FakeReply::ok(QByteArray::number(taken));
-    });
+    answerDocumentSizesFromUploads();
     process.setArguments({QStringLiteral("--foreground")});
     process.start();
     ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
@@ -584,19 +585,12 @@ TEST_P(ServiceBatchLineStopTest, ALineThatMadeItsRecordsIsNotMadeAgainAfterTheRe
     ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
     ASSERT_TRUE(QFileInfo::exists(batch));
 
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
-    const QDeadlineTimer gone(kSecondProcessWait);
-    while (QFileInfo::exists(batch) && !gone.hasExpired())
-        QThread::msleep(20);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    runUntilTheFileIsGone(batch);
     EXPECT_EQ(server.requestsFor(110).size(), 1);
     EXPECT_EQ(server.requestsFor(53).size(), 1);
     EXPECT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_EQ(server.requestsFor(91).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(document));
-    EXPECT_FALSE(QFileInfo::exists(batch));
     EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Errors/lines.err"))));
 }
 
