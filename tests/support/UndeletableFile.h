@@ -35,7 +35,8 @@ public:
     UndeletableFile(const UndeletableFile&) = delete;
     UndeletableFile& operator=(const UndeletableFile&) = delete;
 
-    // Why the file could not be made undeletable; "" when it is.
+    // Why the file could not be made undeletable; "" when it is. A test then has nothing to show
+    // and is skipped, saying why, rather than failing for the file system it runs on.
     QString Failure() const { return failure_; }
 
     void Allow()
