@@ -367,7 +367,8 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
     const QString path = Tab.Vars.FilePath;
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     // A document named in its own name is one line: its upload decides, and nothing is to mark.
-    TIndexLines batch{QStringList{QString()}};
+    TIndexLines batch;
+    batch.Lines = {QString()};
     if (!metadata) {
         batch = ReadIndexLines(path, Tab.Vars.FileStamp);
         if (batch.TooLarge)
