@@ -258,8 +258,7 @@ bool TBatchLine::Column(int Code, const QString& Value)
                             || (type_ >= itSyncStudentDocument && type_ <= itCampusVueRevision);
     if (!fieldTypes)
         return true;
-    return tab_.Context().AddUDFValue(blocks_, Code, Value)
-           || Fail(QStringLiteral("the value '") + Value + QStringLiteral("' does not fit field ") + QString::number(Code));
+    return tab_.Context().AddUDFValue(blocks_, Code, Value) || Fail(MisfitValueText(tab_.Context(), Code, Value));
 }
 
 bool TBatchLine::MDTLookupColumn(const QString& Value)
@@ -302,8 +301,10 @@ bool TBatchLine::StringColumn(const QString& Value)
         if (!recordFields && !mdtFields)
             continue;
         const int id = recordFields ? tab_.Context().UDFIDByName(name) : tab_.Context().MDTUDFIDByName(name);
+        if (id == 0)
+            return Fail(QStringLiteral("no field is named '") + name + u'\'');
         if (!tab_.Context().AddUDFValue(blocks_, id, value))
-            return Fail(QStringLiteral("the value '") + value + QStringLiteral("' does not fit field '") + name + u'\'');
+            return Fail(MisfitValueText(tab_.Context(), id, value));
     }
     return true;
 }
@@ -345,7 +346,8 @@ bool TBatchLine::SyncStudentDocument()
         type_ = itCreateRecord;
     ownerlessFrom_ = blocks_.size();
     if (!tab_.Context().AddUDFValue(blocks_, map_.RecLookup_UDF, vars_.RecLookupValue))
-        return Fail(QStringLiteral("the record lookup value '") + vars_.RecLookupValue + QStringLiteral("' does not fit its field"));
+        return Fail(QStringLiteral("the record lookup: ")
+                    + MisfitValueText(tab_.Context(), map_.RecLookup_UDF, vars_.RecLookupValue));
     vars_.RecLookupValue.clear();
     useOriginalName_ = false;
     return true;

@@ -320,6 +320,16 @@ void TBatchSource::ResetLineState(const QString& Path)
     tab_->TP->Server.RequestHeaders.clear();
 }
 
+QString TBatchSource::LineFailure(const TBatchLineResult& Result) const
+{
+    QString text = Result.Reason;
+    if (SkipModifiedHit)
+        text += QStringLiteral(": the modification was prevented by 'Skip Modified Records'");
+    if (!tab_->Vars.ErrorText.isEmpty())
+        text += QStringLiteral(": ") + tab_->Vars.ErrorText;
+    return text;
+}
+
 TBatchLineResult TBatchSource::RunLine(const TLineWork& Work)
 {
     const QStringList& fields = Work.Fields;
@@ -365,6 +375,7 @@ TBatchLineResult TBatchSource::RunLine(const TLineWork& Work)
 QString TBatchSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
+    documentFailure_.clear();
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     // A document named in its own name is one line: its upload decides, and nothing is to mark.
     TIndexLines batch;
@@ -432,13 +443,14 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
             break;
         case TBatchLineOutcome::Skipped:
             qCInfo(lcImport).noquote() << "Batch source: line" << i << "of" << Path << "skipped:" << result.Reason;
+            documentFailure_ = result.Reason;
             break;
         case TBatchLineOutcome::Failed:
             errorLine = BatchErrorLine(fields.isEmpty() ? QStringList{lines[i]} : fields, result.FailingColumn,
                                        SkipModifiedHit, tab.Vars.ErrorText);
             Mark.FailedLines.append(errorLine);
-            qCWarning(lcImport).noquote() << "Batch source: line" << i << "of" << Path << "failed:" << result.Reason
-                                          << tab.Vars.ErrorText;
+            documentFailure_ = LineFailure(result);
+            qCWarning(lcImport).noquote() << "Batch source: line" << i << "of" << Path << "failed:" << documentFailure_;
             break;
         case TBatchLineOutcome::ServerUnavailable:
             tab.Vars.ServerUnavailable = true;
@@ -465,10 +477,12 @@ QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const Q
     // A document that was not imported is kept as its error copy whatever the reason; one that
     // was uploaded is gone, or left to the tab.
     if (metadata && file.exists() && !uploaded) {
+        const QString reason = QStringLiteral("the document was not imported")
+                               + (documentFailure_.isEmpty() ? QString() : QStringLiteral(": ") + documentFailure_);
         const QString target = WriteErrorOutput(Path, file.fileName(), {}, true);
         if (target.isEmpty())
-            return Keep(Path, QStringLiteral("the document could not be copied to the error folder"));
-        tab_->Vars.Outcome = SetAsideOutcome(target, QStringLiteral("the document was not imported"));
+            return Keep(Path, reason + QStringLiteral(", and it could not be copied to the error folder"));
+        tab_->Vars.Outcome = SetAsideOutcome(target, reason);
     } else if (!ErrorLines.isEmpty()) {
         if (ErrorFile.isEmpty()) {
             ErrorFile = WriteErrorOutput(Path, metadata ? file.fileName() : file.completeBaseName(), ErrorLines, false);

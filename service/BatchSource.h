@@ -85,6 +85,8 @@ private:
     // in Mark. The reason the file stays where it stopped, or "" when every line is done.
     QString RunLines(const QString& Path, TLineMarks& Marks, TLineMark& Mark, const QString& SubfolderMap);
     void ResetLineState(const QString& Path);
+    // Why the current line failed or was skipped, with what the server said.
+    QString LineFailure(const TBatchLineResult& Result) const;
     // Writes Lines (or copies the file Path) as an error file named after Stem into the error
     // folder, or beside the batch file when that cannot be done. The file written; "" when
     // neither worked.
@@ -98,6 +100,8 @@ private:
     QString Keep(const QString& Path, const QString& Reason);
 
     TSourceTab* tab_ = nullptr;
+    // Why the document named by its metadata was not imported; "" when its line gave no reason.
+    QString documentFailure_;
     // Files finished but left in place because their errors could not be kept otherwise, each as
     // it was then: they are not run again unless they change.
     QHash<QString, std::optional<TFileStamp>> kept_;

@@ -317,6 +317,11 @@ bool TMainFrm::AddUDFValue(QStringList& List, int ID, const QString& Value) cons
     return service::AddUDFValue(UDFsGrid(), MDTUDFsGrid(), List, ID, Value);
 }
 
+QString TMainFrm::FieldNameByID(int ID) const
+{
+    return service::FieldNameByID(UDFsGrid(), MDTUDFsGrid(), ID);
+}
+
 int TMainFrm::UDFIDByName(const QString& Name) const
 {
     return service::UDFIDByName(UDFsGrid(), Name);

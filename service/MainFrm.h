@@ -119,6 +119,7 @@ public:
     QString ChooseFolder(const QString& Current) override;
     int MDTUDFFormatByID(int ID) const override;
     bool AddUDFValue(QStringList& List, int ID, const QString& Value) const override;
+    QString FieldNameByID(int ID) const override;
     const Hopperly_Maps& BatchMapTable() const override { return BatchMaps; }
     int UDFIDByName(const QString& Name) const override;
     int MDTUDFIDByName(const QString& Name) const override;

@@ -153,22 +153,34 @@ int UDFFormatByID(const TreeGridModel* Fields, int ID)
     return Fields->cell(row, kCodeOrFormatCell).toInt();
 }
 
+namespace {
+
+// The field list that defines field ID for a value (a record field before a master-document-type
+// field of the same ID); none when neither does. ID loses the master-field offset.
+const TreeGridModel* FieldListOf(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, int& ID)
+{
+    if (ID > kMDTFieldOffset)
+        ID = int(ID - kMDTFieldOffset);
+    if (UDFFormatByID(UDFs, ID) != -1)
+        return UDFs;
+    return UDFFormatByID(MDTUDFs, ID) != -1 ? MDTUDFs : nullptr;
+}
+
+}  // namespace
+
 bool AddUDFValue(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, QStringList& List, int ID, QString Value)
 {
     if (ID < 1)
         return false;
-    if (ID > kMDTFieldOffset)
-        ID = int(ID - kMDTFieldOffset);
+    const TreeGridModel* fields = FieldListOf(UDFs, MDTUDFs, ID);
     if (Value.isEmpty())
         return true;
     if (Value == u" ") {
         Value.clear();
     } else {
-        int format = UDFFormatByID(UDFs, ID);
-        if (format == -1)
-            format = UDFFormatByID(MDTUDFs, ID);
-        if (format == -1)
+        if (!fields)
             return false;
+        const int format = UDFFormatByID(fields, ID);
         const std::optional<QString> normalised = NormalisedValue(format, Value);
         if (!normalised)
             return false;
@@ -176,6 +188,12 @@ bool AddUDFValue(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, QStrin
     }
     List.append(FieldValueBlock(QString::number(ID), Value));
     return true;
+}
+
+QString FieldNameByID(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, int ID)
+{
+    const TreeGridModel* fields = FieldListOf(UDFs, MDTUDFs, ID);
+    return fields ? UDFNameByID(fields, ID) : QString();
 }
 
 bool ListHasID(const QStringList& List, int ID)

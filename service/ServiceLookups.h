@@ -36,6 +36,10 @@ int UDFFormatByID(const TreeGridModel* Fields, int ID);
 bool AddUDFValue(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, QStringList& List, int ID,
                  QString Value);
 
+// The name of the field whose format AddUDFValue judges a value of field ID by; "" when neither
+// list has it.
+QString FieldNameByID(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, int ID);
+
 bool ListHasID(const QStringList& List, int ID);
 
 }  // namespace service

@@ -129,11 +129,21 @@ bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QS
                            headers + ExtraHeaders);
 }
 
+QString MisfitValueText(const TServiceContext& Context, int FieldID, const QString& Value)
+{
+    const QString value = QStringLiteral("the value '") + Value + u'\'';
+    const QString id = QString::number(FieldID > kMDTFieldCodeBase ? FieldID - kMDTFieldCodeBase : FieldID);
+    const QString name = Context.FieldNameByID(FieldID);
+    if (name.isEmpty())
+        return value + QStringLiteral(" is for field ") + id + QStringLiteral(", which is not defined");
+    return value + QStringLiteral(" does not fit the field ") + name + QStringLiteral(" (") + id + u')';
+}
+
 QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value)
 {
     QStringList params{QString(), QStringLiteral("0")};
     if (!Tab.Context().AddUDFValue(params, FieldID, Value))
-        return QStringLiteral("the value ") + Value + QStringLiteral(" does not fit field ") + QString::number(FieldID);
+        return MisfitValueText(Tab.Context(), FieldID, Value);
     if (!Tab.SyncRequest(TKWMethod::MethodCreateMDTRecord, QStringLiteral("CreateMDTRecord"),
                          QStringLiteral("Creating MDT Record - Waiting on Reply..."), params))
         return QStringLiteral("the master record was not created: ") + Tab.Vars.ErrorText;

@@ -18,6 +18,7 @@ class TSVLUS;
 
 namespace service {
 
+class TServiceContext;
 class TSourceTab;
 
 // The controls and requests that the sources filling fields from file names share: lookup
@@ -71,6 +72,9 @@ QString TakeDocumentType(TSourceTab& Tab, const QString& Name);
 // field's three header lines. False when the request failed.
 bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QStringList& ExtraHeaders = {},
                     const QString& Status = QStringLiteral("Performing MDT Lookup - Waiting on Reply..."));
+// Why Context's AddUDFValue refused Value for field FieldID (a master field's ID may carry the map
+// code offset), the field named as the user knows it.
+QString MisfitValueText(const TServiceContext& Context, int FieldID, const QString& Value);
 // Creates the master record with Value in FieldID; the reply fills MDTID. The reason the file
 // stays, or "".
 QString CreateMDTRecord(TSourceTab& Tab, int FieldID, const QString& Value);

@@ -52,6 +52,8 @@ public:
     virtual int MDTUDFFormatByID(int ID) const = 0;
     // Appends the field block of Value normalised by its field's format; false when refused.
     virtual bool AddUDFValue(QStringList& List, int ID, const QString& Value) const = 0;
+    // The name of the field AddUDFValue judges a value of field ID by; "" when there is none.
+    virtual QString FieldNameByID(int ID) const = 0;
 
     // The batch source's maps, the field names its lines give and the map wizard.
     virtual const Hopperly_Maps& BatchMapTable() const = 0;

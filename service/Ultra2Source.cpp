@@ -105,8 +105,7 @@ QString TUltra2Source::ReadParts(TSourceTab& Tab, const Hopperly_Map& Map, const
             if (QString failure = LookUpMDT(Tab, Map, part); !failure.isEmpty())
                 return failure;
         } else if (!Tab.Context().AddUDFValue(Blocks, code, part)) {
-            return QStringLiteral("the value ") + part + QStringLiteral(" does not fit the field of code ")
-                   + Map.RecFields[i];
+            return MisfitValueText(Tab.Context(), code, part);
         }
     }
     return {};

@@ -223,6 +223,7 @@ TEST_F(BatchLineRequestsTest, ABadColumnIsMarkedAndOnlyReadableDocumentsBelowThe
     const QString outside = writeFile(QStringLiteral("outside.pdf"), "%PDF private");
     writeFile(QStringLiteral("Batch/empty.pdf"), "");
     ASSERT_TRUE(QFile::link(outside, files().filePath(QStringLiteral("Batch/link.pdf"))));
+    LogCatcher log("stavlin.service.import");
     const QList<FakeRequest> sent = Import("Docs,abc,x.pdf\n"
                                            "Docs,1,../outside.pdf\n"
                                            "Docs,2," + QFile::encodeName(outside) + "\n"
@@ -238,6 +239,10 @@ TEST_F(BatchLineRequestsTest, ABadColumnIsMarkedAndOnlyReadableDocumentsBelowThe
                          "\"Docs\",\"3\",*\"missing.pdf\"*\n"
                          "\"Docs\",\"4\",*\"empty.pdf\"*\n"
                          "\"Docs\",\"5\",*\"link.pdf\"*\n"));
+    // The journal names the field as the user knows it.
+    EXPECT_TRUE(log.texts().join(u'\n').contains(
+        QStringLiteral("failed: the value 'abc' does not fit the field Invoice Number (21)")))
+        << log.texts().join(u'\n').toStdString();
 }
 
 // A line broken off after it made its master record and its record (the server unavailable, a

@@ -239,6 +239,20 @@ TEST_F(BatchSourceTest, AMetadataEncodedNameIsOneLineOfTheChosenMapAndAFailedDoc
     }
     EXPECT_EQ(Contents(QStringLiteral("Errors/12345~abc~North.pdf.err")), QByteArray("%PDF first"));
     EXPECT_EQ(Contents(QStringLiteral("Errors/12345~abc~North.pdf.2.err")), QByteArray("%PDF second"));
+
+    // The list under the tabs says why, with what the server said.
+    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 Record Locked"));
+    WriteOldFile(QStringLiteral("Batch/12345~7~North.pdf"), "%PDF locked");
+    RunPass();
+    const QString errors = errorFolder + u'/';
+    EXPECT_EQ(OutcomeOf(QStringLiteral("12345~abc~North.pdf")),
+              QStringLiteral("Set aside as ") + errors
+                  + QStringLiteral("12345~abc~North.pdf.2.err: the document was not imported: the value 'abc' does "
+                                   "not fit the field Invoice Number (21)"));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("12345~7~North.pdf")),
+              QStringLiteral("Set aside as ") + errors
+                  + QStringLiteral("12345~7~North.pdf.err: the document was not imported: creating the record "
+                                   "failed: The server has reported an error - 'Record Locked'"));
 }
 
 // A document named by its metadata whose upload was broken off keeps the record made for it: the

@@ -61,6 +61,12 @@ TEST_F(ServiceLookupsTest, FieldsByNameAndFormatsByID)
     EXPECT_EQ(UDFFormatByID(&fields, 3), 3);
     EXPECT_EQ(UDFFormatByID(&fields, 15), -1);
     EXPECT_EQ(UDFFormatByID(&mdtFields, 15), 1);
+    // Named as AddUDFValue finds the field: a record field, else a master field, with or without
+    // the map code offset.
+    EXPECT_EQ(FieldNameByID(&fields, &mdtFields, 2), QStringLiteral("Due"));
+    EXPECT_EQ(FieldNameByID(&fields, &mdtFields, 15), QStringLiteral("Student ID"));
+    EXPECT_EQ(FieldNameByID(&fields, &mdtFields, 2'000'000'015), QStringLiteral("Student ID"));
+    EXPECT_EQ(FieldNameByID(&fields, &mdtFields, 99), QString());
     EXPECT_TRUE(ListHasID({"4", "15"}, 15));
     EXPECT_FALSE(ListHasID({"4", "015"}, 15));
 }
