@@ -161,6 +161,5 @@ void TCommentSheetCommands::SendLinks(const QString& ActiveText, TKWMethod Metho
 void TCommentSheetCommands::ListLinkedRecords(const QString& SheetID)
 {
     Search.Query.State.CommentSheetQueryID = SheetID;
-    Context.ShowResultsPage();
-    Context.Refresh();
+    Search.SourceDocs.ShowResultsAndSearch();
 }

@@ -251,7 +251,7 @@ void TResultLayouts::LoadLayout(int ID)
     Search.History.ClearSearchHistory();
     ShowCaptionOf(layout->Name);
     LayoutReloadPending = true;
-    Search.SourceDocs.RefreshTBtnClick();
+    Search.SourceDocs.ShowResultsAndSearch();
 }
 
 void TResultLayouts::ResultsPUMPopup()
@@ -370,7 +370,7 @@ void TResultLayouts::ResultsPUMNoneClick()
     for (int column = 0; column < view.header()->count(); ++column)
         view.setColumnVisible(column, true);
     Search.Behaviour.RefreshHint();
-    Search.SourceDocs.RefreshTBtnClick();
+    Search.SourceDocs.ShowResultsAndSearch();
 }
 
 void TResultLayouts::LayoutFollowUp()

@@ -57,6 +57,20 @@ void TSourceDocuments::RefreshTBtnClick()
             ReloadBrowser();
         return;
     }
+    SearchAgain();
+}
+
+// A command that has just set up a search must not meet the Browser tab's reload: the search is
+// what the user asked for. Over the results page nothing moves until the reply shows them.
+void TSourceDocuments::ShowResultsAndSearch()
+{
+    if (BrowserActive && BrowserActive())
+        Context.ShowResultsPage();
+    SearchAgain();
+}
+
+void TSourceDocuments::SearchAgain()
+{
     TSearchHandoff& handoff = Context.Handoff();
     if (handoff.IsCVSearch || handoff.IsTalismaSearch) {
         handoff.CVDbSF = false;
@@ -231,5 +245,5 @@ void TSourceDocuments::ShowSourceDocuments(const QString& MDTIDs, int FieldID, b
     state.BCScan = false;
     state.CommentSheetQueryID.clear();
     Context.Handoff() = {};
-    RefreshTBtnClick();
+    ShowResultsAndSearch();
 }

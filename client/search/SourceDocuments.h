@@ -40,12 +40,17 @@ public:
     // "Create Saved Search" becomes available after a refresh.
     std::function<void()> EnableSavedSearchButton;
 
+    // The toolbar's Refresh (and F5): reloads the browser's page while the Browser tab shows.
     void RefreshTBtnClick();
+    // Brings the results forward and runs the last query again: the end of every command whose
+    // point is a search (source documents, a layout change, a comment sheet's linked records).
+    void ShowResultsAndSearch();
     void SourceDocsTBtnClick();
     void PUMFilterResultsClick(int ClickedColumn);
     void ShowSourceDocuments(const QString& MDTIDs, int FieldID, bool NoCriterion);
 
 private:
+    void SearchAgain();
     void RefreshSearch();
     void SendOnTP(int Method, const QString& MethodText, const QString& ActiveMsg, const QStringList& Params);
     TMainReplyEnd RecordUDFReply(const TMainReply& Reply);

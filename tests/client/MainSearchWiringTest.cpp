@@ -2,7 +2,9 @@
 // them, and their requests leave on the window's search component.
 
 #include "MainFrmFixture.h"
+#include "SearchFixture.h"
 
+#include "BrowserTab.h"
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "ProcessMessages.h"
@@ -15,9 +17,11 @@
 
 #include "FakeServer.h"
 #include "ModalWindows.h"
+#include "OpenRecorder.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -197,3 +201,68 @@ TEST_F(MainSearchWiringTest, EachSearchTabShowsTheWholeCountBesideItsBar)
         EXPECT_GT(bar->width(), 0);
     }
 }
+
+// A command whose point is a search, given while the Browser tab is in front: the results come
+// forward and the search goes out, and the page is not loaded again (the desktop's web browser
+// stands in for the page engine offscreen, so a reload would open the address once more).
+struct SearchOverBrowserCase {
+    const char* name;
+    // Run before the Browser tab comes forward: the search the command needs, if any.
+    bool earlierSearch;
+    std::function<void(TMainFrm&)> command;
+    friend void PrintTo(const SearchOverBrowserCase& Case, std::ostream* Out) { *Out << Case.name; }
+};
+
+class SearchOverBrowserTest : public MainSearchWiringTest, public testing::WithParamInterface<SearchOverBrowserCase> {};
+
+TEST_P(SearchOverBrowserTest, BringsTheResultsForwardAndSearchesWithoutReloadingThePage)
+{
+    server.reply(104, FakeReply::ok(WriteCommaText({"0", "", "Memo", "0.1"})));
+    server.reply(TKWMethod::MethodGetRecordMDTID, FakeReply::ok(QStringLiteral("501")));
+    TMainFrm& main = createWindowOn(server.port());
+    if (GetParam().earlierSearch) {
+        main.OKBtn->setEnabled(true);
+        main.OKBtn->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.FTV->grid()->rowCount() == 1; }, kWait));
+        // The results as a list of records shows them; the folder's search stays the last one.
+        main.Search().Results.ResultReply(
+            TKWMethod::MethodGetRootRecordsFull,
+            searchtest::ResultsReply("0", {}, {searchtest::RecordRow("1001", "Memo", "One")}), {});
+        main.FTV->setCurrentIndex(main.FTV->grid()->find(1001));
+    }
+    const qsizetype searches = server.requestsFor(104).size();
+    OpenRecorder opened;
+    main.CreateBrowserControls();
+    main.Features().Browser().Navigate(QStringLiteral("intranet.example/page"));
+    ASSERT_EQ(main.MainPC->currentWidget(), main.WBTS);
+    // The toolbar's own Refresh reloads the page: that is what a reload looks like here.
+    main.RefreshTBtn->trigger();
+    const QStringList reloaded(2, QStringLiteral("http://intranet.example/page"));
+    ASSERT_EQ(opened.opened, reloaded);
+
+    GetParam().command(main);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(104).size() == searches + 1; }, kWait));
+    EXPECT_EQ(main.MainPC->currentWidget(), main.FTVTS);
+    EXPECT_EQ(opened.opened, reloaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SearchOverBrowserTest,
+    testing::Values(
+        SearchOverBrowserCase{"TheSourceDocumentsMessage", false,
+                              [](TMainFrm& main) {
+                                  platform::WindowMessage message;
+                                  message.message = WM_SV_SOURCE_DOCS;
+                                  message.values.insert(QStringLiteral("SourceDocsMDTID"), QStringLiteral("1001,1003"));
+                                  main.Messages.Dispatch(message);
+                              }},
+        SearchOverBrowserCase{"TheToolbarsSourceDocuments", true,
+                              [](TMainFrm& main) {
+                                  main.findChild<QAction*>(QStringLiteral("SourceDocsTBtn"))->trigger();
+                              }},
+        SearchOverBrowserCase{"ALayoutChangeToNone", true,
+                              [](TMainFrm& main) {
+                                  main.findChild<QAction*>(QStringLiteral("ResultsPUMNone"))->trigger();
+                              }}),
+    [](const testing::TestParamInfo<SearchOverBrowserCase>& Info) { return std::string(Info.param.name); });
