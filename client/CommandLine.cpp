@@ -21,7 +21,7 @@ constexpr QStringView kSampleProfileOption = u"--sample-profile";
 QString Usage(const QString& Title)
 {
     return QStringLiteral(
-               "Usage: stavdesk [FILE.svl | FILE | MSO | -stb]\n"
+               "Usage: stavdesk [FILE.svl | FILE.svlp | FILE | MSO | -stb]\n"
                "       stavdesk --checkin FILE\n"
                "       stavdesk --sample-profile HOST:PORT/\n"
                "       stavdesk --help | --version\n"

@@ -61,6 +61,8 @@ TEST(CommandLineAnswerTest, HelpAndVersionAnswerAndEveryOtherArgumentRunsOn)
     const std::optional<QString> help = CommandLineAnswer({QStringLiteral("stavdesk"), QStringLiteral("--help")});
     ASSERT_TRUE(help.has_value());
     EXPECT_TRUE(help->startsWith(QLatin1String("Usage: stavdesk")));
+    // The synopsis names every file the client opens, as the man page does.
+    EXPECT_TRUE(help->section(u'\n', 0, 0).contains(QLatin1String("FILE.svlp"))) << help->toStdString();
     for (const char* option : {"--checkin FILE", "--sample-profile", "--version", ".svl"})
         EXPECT_TRUE(help->contains(QLatin1String(option))) << option;
     EXPECT_EQ(CommandLineAnswer({QStringLiteral("stavdesk"), QStringLiteral("-h")}), help);
