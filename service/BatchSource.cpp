@@ -359,16 +359,6 @@ TBatchLineResult TBatchSource::RunLine(const TLineWork& Work)
     options.LineCount = Work.LineCount;
     options.Made = Work.Made;
     options.KeepMade = Work.KeepMade;
-    // A document named by its metadata is the file the tab took: the record made for it is kept
-    // as the tab keeps those of the other sources' files.
-    if (options.Metadata) {
-        options.Made.Record = tab_->Vars.PendingRecordID;
-        options.KeepMade = [this](const TLineRecords& Made) {
-            if (!Made.Record.isEmpty())
-                tab_->KeepPendingUpload(false);
-            return QString();
-        };
-    }
     return RunBatchLine(*tab_, map, fields, options);
 }
 
@@ -430,9 +420,20 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
         }
         if (!SubfolderMap.isEmpty())
             fields.prepend(SubfolderMap);
-        TLineWork work{fields, i, count, Path, i == Mark.NextLine ? Mark.Records : TLineRecords{}, {}};
-        if (!metadata)
+        TLineWork work{fields, i, count, Path, {}, {}};
+        if (metadata) {
+            // The document is the file the tab took: what it made is kept as the tab keeps the
+            // records made for the other sources' files.
+            work.Made.Record = tab.Vars.PendingRecordID;
+            work.KeepMade = [&tab](const TLineRecords& Made) {
+                if (!Made.Record.isEmpty())
+                    tab.KeepPendingUpload(false);
+                return QString();
+            };
+        } else {
+            work.Made = i == Mark.NextLine ? Mark.Records : TLineRecords{};
             work.KeepMade = [&Marks, i](const TLineRecords& Made) { return Marks.KeepRecords(i, Made); };
+        }
         const TBatchLineResult result = RunLine(work);
         // A request broken off at the stop: whether the server did it is not known.
         if (tab.AbortedForStop())

@@ -41,6 +41,12 @@ enum THopperlyFieldCode : int {
 };
 inline constexpr qint64 kMDTFieldCodeBase = 2'000'000'000;
 
+// The field's own ID: an MDT field's code without kMDTFieldCodeBase; any other code as it is.
+inline constexpr int FieldIDOfCode(qint64 Code)
+{
+    return int(Code > kMDTFieldCodeBase ? Code - kMDTFieldCodeBase : Code);
+}
+
 // One import map: how to read a batch line and which requests it runs.
 struct Hopperly_Map {
     QString Name;

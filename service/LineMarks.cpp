@@ -4,7 +4,6 @@
 #include "Registry.h"
 #include "SVTKWRegistry.h"
 
-#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -27,13 +26,9 @@ const QString kNextValue = QStringLiteral("Next");
 const QString kRecordsValue = QStringLiteral("Records");
 const QString kErrorFileValue = QStringLiteral("Error File");
 const QString kFailedPrefix = QStringLiteral("Failed ");
-// A hash names a path: the store compares names without regard to case, so paths would collide.
-constexpr int kNameLength = 32;
-
 QString MarkKey(const QString& TabKey, const QString& Path)
 {
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(Path), QCryptographicHash::Sha256);
-    return TabKey + u'\\' + kLineMarks + u'\\' + QString::fromLatin1(hash.toHex().left(kNameLength));
+    return TabKey + u'\\' + kLineMarks + u'\\' + StoreNameOfPath(Path);
 }
 
 QString Value(const QString& Key, const QString& Name)
@@ -117,27 +112,27 @@ QString TLineMarks::Check(const TStored& Mark)
 TLineMark TLineMarks::Resume()
 {
     held_.clear();
-    mark_ = {};
     stored_ = {};
     const std::optional<TStored> stored = Read();
     if (!stored)
-        return mark_;
+        return {};
     if (const QString fault = Check(*stored); !fault.isEmpty()) {
         Drop(fault);
-        return mark_;
+        return {};
     }
     stored_ = *stored;
-    mark_.NextLine = stored_.NextLine;
+    TLineMark mark;
+    mark.NextLine = stored_.NextLine;
     for (const auto& failed : stored_.Failed)
-        mark_.FailedLines.append(failed.second);
-    mark_.ErrorFile = stored_.ErrorFile;
+        mark.FailedLines.append(failed.second);
+    mark.ErrorFile = stored_.ErrorFile;
     if (stored_.RecordsLine == stored_.NextLine
         && HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
-        mark_.Records = stored_.Records;
+        mark.Records = stored_.Records;
     if (Unkept().contains(key_))
-        held_ = Keep(stored_);
-    qCInfo(lcImport).noquote() << path_ << "goes on at line" << mark_.NextLine << "where the service left it";
-    return mark_;
+        held_ = Keep();
+    qCInfo(lcImport).noquote() << path_ << "goes on at line" << mark.NextLine << "where the service left it";
+    return mark;
 }
 
 void TLineMarks::Drop(const QString& Reason)
@@ -157,7 +152,7 @@ QString TLineMarks::LineDone(int NextLine, const QString& FailedLine)
     stored_.RecordsLine = -1;
     stored_.Records = {};
     stored_.RecordsHash.clear();
-    held_ = Keep(stored_);
+    held_ = Keep();
     return held_;
 }
 
@@ -170,21 +165,22 @@ QString TLineMarks::KeepRecords(int Line, const TLineRecords& Records)
     stored_.RecordsLine = Line;
     stored_.Records = Records;
     stored_.RecordsHash = HashBefore(OffsetOf(Line + 1));
-    held_ = Keep(stored_);
+    held_ = Keep();
     return held_;
 }
 
 QString TLineMarks::ErrorFileWritten(const QString& ErrorFile)
 {
     stored_.ErrorFile = ErrorFile;
-    held_ = Keep(stored_);
+    held_ = Keep();
     return held_;
 }
 
 // The whole mark is written in one batch and counts as kept only once the batch is committed:
 // a full or read-only disk refuses a batch at its commit, not at its writes.
-QString TLineMarks::Keep(TStored Mark)
+QString TLineMarks::Keep()
 {
+    const TStored& mark = stored_;
     platform::Registry& store = platform::Registry::user();
     bool written = true;
     platform::Registry::Batch batch(store);
@@ -192,33 +188,32 @@ QString TLineMarks::Keep(TStored Mark)
     const bool whole = Unkept().contains(key_) || !store.keyExists(kRoot, key_);
     if (whole) {
         store.deleteKey(kRoot, key_);
-        for (const auto& [line, text] : Mark.Failed)
+        for (const auto& [line, text] : mark.Failed)
             written = written && store.setValue(kRoot, key_, kFailedPrefix + QString::number(line), text);
-    } else if (!Mark.Failed.isEmpty() && Mark.Failed.last().first == Mark.NextLine - 1) {
-        const auto& [line, text] = Mark.Failed.last();
+    } else if (!mark.Failed.isEmpty() && mark.Failed.last().first == mark.NextLine - 1) {
+        const auto& [line, text] = mark.Failed.last();
         written = store.setValue(kRoot, key_, kFailedPrefix + QString::number(line), text);
     }
     written = written && store.setValue(kRoot, key_, kFileValue, WriteCommaText({path_}))
-              && store.setValue(kRoot, key_, kOffsetValue, QString::number(Mark.Offset))
-              && store.setValue(kRoot, key_, kHashValue, Mark.Hash)
-              && store.setValue(kRoot, key_, kNextValue, QString::number(Mark.NextLine))
-              && store.setValue(kRoot, key_, kErrorFileValue, Mark.ErrorFile)
+              && store.setValue(kRoot, key_, kOffsetValue, QString::number(mark.Offset))
+              && store.setValue(kRoot, key_, kHashValue, mark.Hash)
+              && store.setValue(kRoot, key_, kNextValue, QString::number(mark.NextLine))
+              && store.setValue(kRoot, key_, kErrorFileValue, mark.ErrorFile)
               && store.setValue(kRoot, key_, kRecordsValue,
-                                Mark.RecordsLine < 0 ? QString()
-                                                     : WriteCommaText({QString::number(Mark.RecordsLine),
-                                                                       Mark.Records.MasterRecord, Mark.Records.Record,
-                                                                       Mark.RecordsHash}));
+                                mark.RecordsLine < 0 ? QString()
+                                                     : WriteCommaText({QString::number(mark.RecordsLine),
+                                                                       mark.Records.MasterRecord, mark.Records.Record,
+                                                                       mark.RecordsHash}));
     if (batch.commit() && written) {
         Unkept().remove(key_);
         return {};
     }
     // The caller leaves the file in place with this reason, which the journal and the list under
     // the tabs name once.
-    const int next = Mark.NextLine;
-    Unkept().insert(key_, std::move(Mark));
+    Unkept().insert(key_, mark);
     return QStringLiteral("the settings store did not keep how far the file is done (line %1); no further line is "
                           "sent until it does")
-        .arg(next);
+        .arg(mark.NextLine);
 }
 
 // Hashed on from where the last call stopped, so a file's lines cost one pass over its bytes.

@@ -90,7 +90,9 @@ private:
     std::optional<TStored> Read() const;
     QString Check(const TStored& Mark);
     void Drop(const QString& Reason);
-    QString Keep(TStored Mark);
+    // Writes stored_; "" when the store kept it, otherwise why the file must stop (it is held in
+    // memory meanwhile).
+    QString Keep();
     // The hash of the bytes before Offset; "" for no offset (-1).
     QString HashBefore(qint64 Offset);
     // Where line NextLine begins; -1 past the last line.
@@ -104,7 +106,6 @@ private:
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     qint64 hashedTo_ = 0;
     TStored stored_;
-    TLineMark mark_;
     QString held_;
 };
 

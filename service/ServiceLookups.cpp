@@ -1,5 +1,6 @@
 #include "ServiceLookups.h"
 
+#include "ImportMaps.h"
 #include "SVDTP.h"
 #include "SVDTs.h"
 #include "SVEntryForm.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kNameCell = 1;
 constexpr int kCodeOrFormatCell = 2;
-constexpr qint64 kMDTFieldOffset = 2'000'000'000;
 // The integer field control's range on a new control.
 constexpr int kIntegerFieldMin = -32767;
 constexpr int kIntegerFieldMax = 32767;
@@ -159,8 +159,7 @@ namespace {
 // field of the same ID); none when neither does. ID loses the master-field offset.
 const TreeGridModel* FieldListOf(const TreeGridModel* UDFs, const TreeGridModel* MDTUDFs, int& ID)
 {
-    if (ID > kMDTFieldOffset)
-        ID = int(ID - kMDTFieldOffset);
+    ID = FieldIDOfCode(ID);
     if (UDFFormatByID(UDFs, ID) != -1)
         return UDFs;
     return UDFFormatByID(MDTUDFs, ID) != -1 ? MDTUDFs : nullptr;

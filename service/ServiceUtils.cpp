@@ -4,6 +4,7 @@
 #include "RegularFile.h"
 #include "SVTKWFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimeZone>
 #include <QDir>
@@ -162,6 +163,11 @@ bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines)
 int LinesToDo(const QStringList& Lines)
 {
     return int(std::ranges::count_if(Lines, [](const QString& Line) { return !Line.isEmpty(); }));
+}
+
+QString StoreNameOfPath(const QString& Path)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(Path), QCryptographicHash::Sha256).toHex());
 }
 
 QString LinesFailedOutcome(int Failed, int Total, const QString& ErrorFile, bool Listed)

@@ -53,6 +53,12 @@ bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines);
 // How many of an index or batch file's lines name work: a blank line names none.
 int LinesToDo(const QStringList& Lines);
 
+// The name under which the settings store keeps what the service knows of the file at Path (its
+// line mark, its pending upload): a hash of the path's bytes in hex. The store compares names
+// without regard to case, where "A.pdf" and "a.pdf" are two files; and a device and inode, the
+// other way to name a file, change when a share is mounted again or a volume comes back.
+QString StoreNameOfPath(const QString& Path);
+
 // The outcomes the list under the tabs shows for a file that was not simply imported.
 // "Read; 2 of 5 line(s) failed, listed in <ErrorFile>", or "..., and could not be listed in ..."
 QString LinesFailedOutcome(int Failed, int Total, const QString& ErrorFile, bool Listed = true);

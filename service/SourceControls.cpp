@@ -132,7 +132,7 @@ bool LookUpMDTByUDF(TSourceTab& Tab, int FieldID, const QString& Value, const QS
 QString MisfitValueText(const TServiceContext& Context, int FieldID, const QString& Value)
 {
     const QString value = QStringLiteral("the value '") + Value + u'\'';
-    const QString id = QString::number(FieldID > kMDTFieldCodeBase ? FieldID - kMDTFieldCodeBase : FieldID);
+    const QString id = QString::number(FieldIDOfCode(FieldID));
     const QString name = Context.FieldNameByID(FieldID);
     if (name.isEmpty())
         return value + QStringLiteral(" is for field ") + id + QStringLiteral(", which is not defined");

@@ -23,7 +23,6 @@
 #include "CommaText.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -72,18 +71,11 @@ private:
 // What the service knows of a file it made a record for, or whose upload the server accepted,
 // lives in the settings store below the tab's key until the file is done with: a try after a
 // crash or a kill uploads to the record made instead of making a second one, and a file the server
-// took that could not be deleted is never sent again. Each entry holds the path, size and last
-// change (another file put at the path has another size or last change), the record and, once the
-// upload was accepted, kUploaded. It is named by a hash of the path: the store compares names
-// without regard to case, where "A.pdf" and "a.pdf" are two files, and a device and inode change
-// when a share is mounted again or a volume comes back after a reboot.
+// took that could not be deleted is never sent again. Each entry, named by StoreNameOfPath, holds
+// the path, size and last change (another file put at the path has another size or last change),
+// the record and, once the upload was accepted, kUploaded.
 const QString kPendingUploads = QStringLiteral("Pending Uploads");
 const QString kUploaded = QStringLiteral("Uploaded");
-
-QString PendingName(const QString& Path)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(Path), QCryptographicHash::Sha256).toHex());
-}
 
 }  // namespace
 
@@ -476,7 +468,7 @@ std::optional<TSourceTab::TPendingUpload> TSourceTab::PendingUploadOf(const QStr
     if (const auto known = pendingUploads_.constFind(Path); known != pendingUploads_.cend())
         return known->RecordID.isEmpty() ? std::nullopt : std::optional(*known);
     const QStringList entry = ReadCommaText(
-        TKWRegGetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(Path)));
+        TKWRegGetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), StoreNameOfPath(Path)));
     bool sized = false;
     bool dated = false;
     TPendingUpload pending;
@@ -522,7 +514,7 @@ void TSourceTab::KeepPendingUpload(bool Uploaded)
     const QString& path = Vars.FilePath;
     TPendingUpload pending{Vars.FileStamp->Size, Vars.FileStamp->ModifiedNs, Vars.RecordID, Uploaded};
     pending.Stored = TKWRegSetValueString(
-        platform::RegistryRoot::CurrentUser, PendingKey(), PendingName(path),
+        platform::RegistryRoot::CurrentUser, PendingKey(), StoreNameOfPath(path),
         WriteCommaText({path, QString::number(pending.Size), QString::number(pending.ModifiedNs), pending.RecordID,
                         Uploaded ? kUploaded : QString()}));
     const auto before = pendingUploads_.constFind(path);
@@ -540,7 +532,7 @@ void TSourceTab::ForgetPendingUpload(const QString& Path)
 {
     platform::Registry& store = platform::Registry::user();
     const QString key = PendingKey();
-    const QString name = PendingName(Path);
+    const QString name = StoreNameOfPath(Path);
     if (store.deleteValue(platform::RegistryRoot::CurrentUser, key, name)
         || !store.valueExists(platform::RegistryRoot::CurrentUser, key, name)) {
         pendingUploads_.remove(Path);
@@ -704,29 +696,26 @@ TFileCheck TSourceTab::StartFile(const QString& Path)
     return check;
 }
 
-// Said again only for another reason, as a file left in place is.
 void TSourceTab::ReportStay(const QString& Path, const QString& Record, const QString& Failure)
 {
-    const QString outcome =
-        QStringLiteral("Imported into record %1; the file could not be deleted: %2; only its delete is tried again")
-            .arg(Record, Failure);
-    if (Vars.LastFailure.value(Path) == outcome)
-        return;
-    Vars.LastFailure.insert(Path, outcome);
-    qCWarning(lcImport).noquote() << description_.Prefix << "source: imported" << Path
-                                  << QStringLiteral("into record %1; the file could not be deleted: %2; only its delete "
-                                                    "is tried again")
-                                         .arg(Record, Failure);
-    context_.FileDone(description_.ShownCaption(), Path, outcome);
+    const QString stay = QStringLiteral("into record %1; the file could not be deleted: %2; only its delete is tried again")
+                             .arg(Record, Failure);
+    SayOnce(Path, QStringLiteral("Imported ") + stay, QStringLiteral("source: imported %1 ").arg(Path) + stay);
 }
 
 void TSourceTab::ReportAbandoned(const QString& Path, const QString& Reason)
 {
-    if (Vars.LastFailure.value(Path) == Reason)
+    SayOnce(Path, QStringLiteral("Left in place: ") + Reason, QStringLiteral("source: left %1 in place: %2").arg(Path, Reason));
+}
+
+// Said again only once the outcome changes.
+void TSourceTab::SayOnce(const QString& Path, const QString& Outcome, const QString& Journal)
+{
+    if (Vars.LastFailure.value(Path) == Outcome)
         return;
-    Vars.LastFailure.insert(Path, Reason);
-    qCWarning(lcImport).noquote() << description_.Prefix << "source: left" << Path << "in place:" << Reason;
-    context_.FileDone(description_.ShownCaption(), Path, QStringLiteral("Left in place: ") + Reason);
+    Vars.LastFailure.insert(Path, Outcome);
+    qCWarning(lcImport).noquote() << description_.Prefix << Journal;
+    context_.FileDone(description_.ShownCaption(), Path, Outcome);
 }
 
 // A name is forgotten once a whole scan no longer finds it, so the list stays as long as the folder

@@ -254,6 +254,8 @@ private:
     bool FolderExists() const;
     QString FolderOfTab() const;
     void ReportAbandoned(const QString& Path, const QString& Reason);
+    // Lists Outcome for Path and logs "<Prefix> <Journal>", unless Outcome is what was said last.
+    void SayOnce(const QString& Path, const QString& Outcome, const QString& Journal);
     // Says each name the scan cannot take, once while it stays; Whole: the scan listed every name.
     void ReportPassedOver(const QList<TPassedOver>& Found, bool Whole);
     bool TakeHead(const QString& Head);
