@@ -287,8 +287,7 @@ TEST_F(BatchLineRequestsTest, ADocumentUploadedAlreadyThatCouldNotBeDeletedFails
     // In a folder of its own: without root's rights the folder is what keeps it.
     const QString document = writeFile(QStringLiteral("Batch/scans/a.pdf"), "%PDF a");
     UndeletableFile undeletable(document);
-    if (!undeletable.Failure().isEmpty())
-        GTEST_SKIP() << "no file here can be made undeletable: " << undeletable.Failure().toStdString();
+    SKIP_UNLESS_UNDELETABLE(undeletable);
     LogIn();
     // The request component's own tries at the delete need not last.
     BatchTab().TP->FileWaitTime = std::chrono::milliseconds(10);

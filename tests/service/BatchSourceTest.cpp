@@ -127,8 +127,7 @@ TEST_F(BatchSourceTest, ABatchFileThatCannotBeDeletedHasItsErrorFileWrittenOnce)
     StoreMaps({Map("Plain", itCreateRecord, {"21"})});
     const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,x\nPlain,1\n");
     UndeletableFile undeletable(batch);
-    if (!undeletable.Failure().isEmpty())
-        GTEST_SKIP() << "no file here can be made undeletable: " << undeletable.Failure().toStdString();
+    SKIP_UNLESS_UNDELETABLE(undeletable);
     EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
     EXPECT_TRUE(QFileInfo::exists(batch));
     EXPECT_TRUE(OutcomeOf(QStringLiteral("orders.csv")).contains(QStringLiteral("the batch file could not be deleted")));
@@ -284,8 +283,7 @@ TEST_F(BatchSourceTest, AMetadataEncodedDocumentThatCannotBeDeletedIsNeitherSetA
     SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
     const QString document = WriteOldFile(QStringLiteral("Batch/12345~42~North.pdf"), "%PDF good");
     UndeletableFile undeletable(document);
-    if (!undeletable.Failure().isEmpty())
-        GTEST_SKIP() << "no file here can be made undeletable: " << undeletable.Failure().toStdString();
+    SKIP_UNLESS_UNDELETABLE(undeletable);
     LogIn();
     // The request component's own tries at the delete need not last.
     BatchTab().TP->FileWaitTime = std::chrono::milliseconds(10);

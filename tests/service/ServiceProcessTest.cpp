@@ -325,8 +325,7 @@ TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyP
 {
     const QString path = watchScansWithASettledFile();
     UndeletableFile undeletable(path);
-    if (!undeletable.Failure().isEmpty())
-        GTEST_SKIP() << "no file here can be made undeletable: " << undeletable.Failure().toStdString();
+    SKIP_UNLESS_UNDELETABLE(undeletable);
     // Run by systemd, the request component's box about the failed delete is a journal line, not
     // a window nobody answers.
     QProcessEnvironment environment = process.processEnvironment();

@@ -56,8 +56,7 @@ TEST_P(UploadedFileStaysTest, TheServerGetsItOnceAndLaterPassesOnlyTryItsDelete)
     const QString name = QString::fromLatin1(c.file);
     const QString path = WriteOldFile(tab + u'/' + name, "%PDF-1.4 first");
     UndeletableFile undeletable(path);
-    if (!undeletable.Failure().isEmpty())
-        GTEST_SKIP() << "no file here can be made undeletable: " << undeletable.Failure().toStdString();
+    SKIP_UNLESS_UNDELETABLE(undeletable);
     // The request component's own tries at the delete need not last: every pass tries again.
     OpenWindow().Tab(tab)->TP->FileWaitTime = 10ms;
     LogCatcher log("stavlin.service.import");

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -35,8 +37,7 @@ public:
     UndeletableFile(const UndeletableFile&) = delete;
     UndeletableFile& operator=(const UndeletableFile&) = delete;
 
-    // Why the file could not be made undeletable; "" when it is. A test then has nothing to show
-    // and is skipped, saying why, rather than failing for the file system it runs on.
+    // Why the file could not be made undeletable; "" when it is (SKIP_UNLESS_UNDELETABLE).
     QString Failure() const { return failure_; }
 
     void Allow()
@@ -75,3 +76,14 @@ private:
     QString failure_;
     bool allowed_ = false;
 };
+
+// Skips the running test, saying why, when File could not be made undeletable: the test would then
+// show nothing, and would fail for the file system it runs on rather than for the code. The switch
+// keeps an "else" after the macro from binding to its "if", as gtest's own macros do.
+#define SKIP_UNLESS_UNDELETABLE(File)                                                                   \
+    switch (0)                                                                                          \
+    case 0:                                                                                             \
+    default:                                                                                            \
+        if ((File).Failure().isEmpty()) {                                                               \
+        } else                                                                                          \
+            GTEST_SKIP() << "no file here can be made undeletable: " << (File).Failure().toStdString()
