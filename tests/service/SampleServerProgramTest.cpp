@@ -273,12 +273,20 @@ const ClientAsk kClientAsks[] = {
          return rows.size() == 2 && ReadCommaText(rows.value(0)).value(0) == u"1000"
                 && ReadCommaText(rows.value(1)).value(0) == u"1001";
      }},
-    // The Glimhook lookup "Invoice Number" opens its one match, or says that none qualifies.
-    {"GlimhookInvoiceNumber", 83, {}, GlimhookQuery(QStringLiteral("71"), QStringLiteral("12345")),
+    // The Glimhook lookup "Invoice Number" opens its one match, or says that none qualifies. The
+    // guide's road sends the sample edit field's whole text.
+    {"GlimhookInvoiceNumberOfTheGuidesField", 83, {}, GlimhookQuery(QStringLiteral("71"), QStringLiteral("Invoice 12345")),
      [](const Answer& Reply) {
          const QStringList rows = ResultRows(Reply);
          return rows.size() == 1 && ReadCommaText(rows.value(0)).value(0) == u"12345";
      }},
+    {"GlimhookInvoiceNumberAlone", 83, {}, GlimhookQuery(QStringLiteral("71"), QStringLiteral("12345")),
+     [](const Answer& Reply) {
+         const QStringList rows = ResultRows(Reply);
+         return rows.size() == 1 && ReadCommaText(rows.value(0)).value(0) == u"12345";
+     }},
+    {"GlimhookInvoiceNumberOfAnotherInvoice", 83, {}, GlimhookQuery(QStringLiteral("71"), QStringLiteral("Invoice 12346")),
+     [](const Answer& Reply) { return ResultRows(Reply).isEmpty(); }},
     {"GlimhookInvoiceNumberOfNoRecord", 83, {}, GlimhookQuery(QStringLiteral("71"), QStringLiteral("777")),
      [](const Answer& Reply) { return ResultRows(Reply).isEmpty(); }},
     {"SearchByAFieldOfTheSampleRecords", 83, {}, GlimhookQuery(QStringLiteral("107"), QStringLiteral("Nursing")),
@@ -297,6 +305,104 @@ TEST_P(SampleServerClientAsksTest, AnswersWhatTheClientReads)
 
 INSTANTIATE_TEST_SUITE_P(ClientAsks, SampleServerClientAsksTest, ::testing::ValuesIn(kClientAsks),
                          [](const ::testing::TestParamInfo<ClientAsk>& Info) { return std::string(Info.param.Name); });
+
+// The students' IDs of a records window reply: its lines between the columns and the display
+// fields and time.
+QStringList StudentIDs(const Answer& Reply)
+{
+    const QStringList lines = ReadCommaText(Reply.Text());
+    QStringList ids;
+    for (const QString& line : lines.mid(1, lines.size() - 4))
+        ids.append(ReadCommaText(line).value(0).section(u',', 0, 0));
+    return ids;
+}
+
+// A records query as "Source Documents of ..." of the student records window sends it: the
+// students' IDs in slot 14.
+QByteArray SourceDocumentsQuery(const QString& Students)
+{
+    QStringList params(21);
+    params[9] = QStringLiteral("0");
+    params[10] = QStringLiteral("2");
+    params[14] = Students;
+    return WriteCommaText(params).toLatin1();
+}
+
+// Every student "View All" lists has documents filed under them, but those the unlinked view lists.
+TEST_F(SampleServerProgram, TheSourceDocumentsOfEveryLinkedStudentAreRecordsFiledUnderThem)
+{
+    const QStringList students = StudentIDs(Post(port, 114, {}, ""));
+    const QStringList unlinked = StudentIDs(Post(port, 114, {"Unlinked: 1"}, ""));
+    ASSERT_GE(students.size(), 8) << students.join(u' ').toStdString();
+    ASSERT_EQ(unlinked, (QStringList{"1004", "1005"}));
+    qsizetype found = 0;
+    for (const QString& student : students) {
+        const QStringList rows = ResultRows(Post(port, 83, {}, SourceDocumentsQuery(student)));
+        EXPECT_EQ(rows.isEmpty(), unlinked.contains(student)) << student.toStdString();
+        for (const QString& row : rows) {
+            const QByteArray record = ReadCommaText(row).value(0).toLatin1();
+            EXPECT_EQ(Post(port, 115, {}, record).Text(), student) << record.constData();
+        }
+        found += rows.size();
+    }
+    EXPECT_EQ(ResultRows(Post(port, 83, {}, SourceDocumentsQuery(WriteCommaText(students)))).size(), found);
+}
+
+// An entry form's title, student and user fields, "caption=value" each (the student's value is
+// its ID and name).
+QStringList FormFields(const Answer& Reply)
+{
+    QStringList fields;
+    for (const QString& line : ReadCommaText(Reply.Text()).mid(5)) {
+        const QStringList items = ReadCommaText(line);
+        const int field = items.value(0).section(u',', 0, 0).toInt();
+        if (field == -17)
+            fields.append(items.value(1) + u'=' + items.value(3) + u' ' + items.value(4));
+        else if (field > 0 || field == -2)
+            fields.append(items.value(1) + u'=' + items.value(3));
+    }
+    return fields;
+}
+
+struct EntryFormAsk {
+    const char* Name;
+    int Method;
+    QByteArray Param;
+    QStringList Fields;
+};
+
+void PrintTo(const EntryFormAsk& Ask, std::ostream* Out)
+{
+    *Out << Ask.Name;
+}
+
+// Modify Record of a sample record (after a Transfer to DMS too) and the check-in of a sample type
+// show the fields of its type, with the record's values and student.
+const EntryFormAsk kEntryFormAsks[] = {
+    {"ATranscriptsRecord", 70, "1020",
+     {"Title=Transcript S-20120", "Student=1003 Emmy Noether", "Student ID=S-20120", "Term=Summer 2025", "Credits=7",
+      "Advisor=Dr. Okafor", "Program=Nursing"}},
+    {"AnEnrollmentFormsRecord", 70, "1003",
+     {"Title=Enrollment Form S-20103", "Student=1006 Grace Hopper", "Student ID=S-20103", "Term=Fall 2024", "Paid=0",
+      "Program=Accounting", "Received=9/4/2024"}},
+    {"ANewInvoice", 52, "2",
+     {"Title=", "Student= ", "Student ID=", "Due Date=", "Paid=0", "Program=", "Amount=", "Received="}},
+    {"ANewInvoiceWithoutAForm", 90, "2",
+     {"Title=", "Student= ", "Student ID=", "Due Date=", "Paid=0", "Program=", "Amount=", "Received="}},
+};
+
+class SampleServerEntryFormsTest : public SampleServerProgram, public ::testing::WithParamInterface<EntryFormAsk> {};
+
+TEST_P(SampleServerEntryFormsTest, FollowTheRecordsType)
+{
+    const EntryFormAsk& ask = GetParam();
+    const Answer answer = Post(port, ask.Method, {}, ask.Param);
+    ASSERT_EQ(answer.Status, 200);
+    EXPECT_EQ(FormFields(answer), ask.Fields) << answer.Body.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryForms, SampleServerEntryFormsTest, ::testing::ValuesIn(kEntryFormAsks),
+                         [](const ::testing::TestParamInfo<EntryFormAsk>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(SampleServerProgram, ALookupItemMadeIsInItsSetFromThenOn)
 {

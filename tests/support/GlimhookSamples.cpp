@@ -12,6 +12,9 @@ constexpr int kCriteriaSlot = 21;
 // The record field of the Glimhook's sample lookup "Invoice Number", which no sample record has.
 constexpr char kInvoiceNumberField[] = "71";
 constexpr char kSampleInvoice[] = "12345";
+// What the sample invoice's field holds: the text of the Glimhook's sample edit field, which the
+// lookup sends whole.
+constexpr char kSampleInvoiceField[] = "Invoice 12345";
 
 // The field and value of the first field block of a query list, "" without one.
 QStringList LookedUp(const QStringList& QueryParams)
@@ -47,9 +50,11 @@ void ScriptGlimhookSamples(FakeServer& Server)
                        const QStringList lookedUp = LookedUp(Request.postParams());
                        if (lookedUp.value(0) != QLatin1String(kInvoiceNumberField))
                            return earlier(Request);
-                       if (lookedUp.value(1) != QLatin1String(kSampleInvoice))
+                       // As the searches match a text field: the field holds the value looked up.
+                       const QString value = lookedUp.value(1);
+                       if (value.isEmpty() || !QLatin1String(kSampleInvoiceField).contains(value, Qt::CaseInsensitive))
                            return RecordsReply({});
-                       return RecordsReply({RecordRow(QLatin1String(kSampleInvoice), QStringLiteral("Invoice 12345"),
+                       return RecordsReply({RecordRow(QLatin1String(kSampleInvoice), QLatin1String(kSampleInvoiceField),
                                                    QStringLiteral("Glimhook sample.txt"))});
                    });
     Server.respond(TKWMethod::MethodGetDocument,

@@ -2,6 +2,7 @@
 
 #include "CommaText.h"
 #include "FakeServer.h"
+#include "SampleMDTRecords.h"
 #include "SampleSearchData.h"
 #include "SVTKWDecs.h"
 
@@ -69,22 +70,16 @@ QList<QStringList> SampleStudents()
             {QStringLiteral("1003"), QStringLiteral("Emmy Noether"), QStringLiteral("S-1003")}};
 }
 
-QString SampleStudentName(const QString& RecordID)
-{
-    for (const QStringList& student : SampleStudents()) {
-        if (student.first() == RecordID)
-            return student.value(1);
-    }
-    return {};
-}
+namespace {
 
-QString SampleEntryForm(const QString& MDTRecordID, const QString& Title)
+// An entry form: the head, the title and the student, then the given fields, then the security tab.
+QString EntryForm(const QString& MDTRecordID, const QString& Title, const QList<QStringList>& Fields)
 {
     const QString student = MDTRecordID.isEmpty() ? QString() : SampleStudentName(MDTRecordID);
     QStringList title{QStringLiteral("-2,"), QStringLiteral("Title"), QStringLiteral("-2")};
     if (!Title.isEmpty())
         title.append(Title);
-    return Lines({
+    QList<QStringList> lines = {
         {QStringLiteral("2")},
         {IDNames({{QStringLiteral("7"), QStringLiteral("Staff")}})},
         {IDNames({{QStringLiteral("11"), QStringLiteral("Registrar")}, {QStringLiteral("4"), QStringLiteral("Faculty")}})},
@@ -92,14 +87,9 @@ QString SampleEntryForm(const QString& MDTRecordID, const QString& Title)
         {QStringLiteral("4")},
         title,
         {QStringLiteral("-17,"), QStringLiteral("Student"), QStringLiteral("-17"), MDTRecordID, student},
-        {QStringLiteral("12,"), QStringLiteral("Invoice No"), QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0")},
-        {QStringLiteral("13,"), QStringLiteral("Amount"), QStringLiteral("1"), QString(), QStringLiteral("0"), QStringLiteral("100000"), QStringLiteral("0")},
-        {QStringLiteral("14,"), QStringLiteral("Paid"), QStringLiteral("3"), QStringLiteral("0")},
-        {QStringLiteral("-11,"), QStringLiteral("Document"), QStringLiteral("-11")},
-        {QStringLiteral("-12,"), QStringLiteral("Contents"), QStringLiteral("-12")},
-        {QStringLiteral("20,Dates"), QStringLiteral("Received"), QStringLiteral("2"), QString(), QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("30")},
-        {QStringLiteral("21,Dates"), QStringLiteral("Due"), QStringLiteral("2"), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
-        {QStringLiteral("30,Dates"), QStringLiteral("Status"), QStringLiteral("4"), QString(), QStringLiteral("0"), QStringLiteral("Closed"), QStringLiteral("21"), QStringLiteral("12/31/2025"), QString()},
+    };
+    lines << Fields;
+    lines << QList<QStringList>{
         {QStringLiteral("-3,Security"), QStringLiteral("Security Level"), QStringLiteral("-3"), QStringLiteral("2"), QStringLiteral("Confidential")},
         {QStringLiteral("-4,Security"), QStringLiteral("Security Flags"), QStringLiteral("-4"), IDNames({{QStringLiteral("7"), QStringLiteral("Staff")}})},
         {QStringLiteral("-5,Security"), QStringLiteral("Security Groups"), QStringLiteral("-5"), IDNames({{QStringLiteral("11"), QStringLiteral("Registrar")}, {QStringLiteral("4"), QStringLiteral("Faculty")}})},
@@ -107,7 +97,76 @@ QString SampleEntryForm(const QString& MDTRecordID, const QString& Title)
         {QStringLiteral("-13,Security"), QStringLiteral("Physical Location"), QStringLiteral("-13"), QStringLiteral("3"), QStringLiteral("Shelf 3")},
         {QStringLiteral("-18,Security"), QStringLiteral("Hold"), QStringLiteral("-18")},
         {QStringLiteral("-19,Security"), QStringLiteral("Retention Schedule"), QStringLiteral("-19"), QStringLiteral("4"), QStringLiteral("Seven Years")},
-    });
+    };
+    return Lines(lines);
+}
+
+const QList<QStringList> kDocumentFields = {
+    {QStringLiteral("-11,"), QStringLiteral("Document"), QStringLiteral("-11")},
+    {QStringLiteral("-12,"), QStringLiteral("Contents"), QStringLiteral("-12")},
+};
+
+// The line of one of the sample records' fields ([ID, name, format] as the field list sends it)
+// holding Value, none of them required.
+QStringList SampleFieldLine(const QStringList& Field, const QString& Value)
+{
+    const QString id = Field.value(0) + u',';
+    const QString format = Field.value(2);
+    switch (format.toInt()) {
+    case 1:
+        return {id, Field.value(1), format, Value, QStringLiteral("0"), QStringLiteral("100000"), QStringLiteral("0")};
+    case 2:
+        return {id, Field.value(1), format, Value, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    case 3:
+        return {id, Field.value(1), format, Value == u"Yes" ? QStringLiteral("1") : QStringLiteral("0")};
+    case 4:
+        return {id, Field.value(1), format, Value, QStringLiteral("0")};
+    default:
+        return {id, Field.value(1), format, Value, QStringLiteral("0"), QStringLiteral("0")};
+    }
+}
+
+// The entry form of one of the sample records' document types, with the values of Record (0: a new
+// record), the fields that apply to the type in the field list's order.
+QString SampleTypeEntryForm(int TypeID, qint64 Record)
+{
+    const QList<int> applying = SampleDocumentTypeFields(TypeID);
+    QList<QStringList> fields;
+    for (const QStringList& field : SampleFieldRows()) {
+        const int id = field.value(0).toInt();
+        if (applying.contains(id))
+            fields.append(SampleFieldLine(field, Record == 0 ? QString() : SampleRecordFieldValue(Record, id)));
+    }
+    fields << kDocumentFields;
+    if (Record == 0)
+        return EntryForm({}, {}, fields);
+    return EntryForm(QString::number(SampleRecordStudent(Record)), SampleRecordRow(Record).value(kResultTitle), fields);
+}
+
+// The form of a new record of a document type: its own for the sample records' types, the
+// invoice form for the check-in's own.
+QString NewRecordEntryForm(const FakeRequest& Request)
+{
+    const int type = Request.postParams().value(0).trimmed().toInt();
+    return SampleDocumentTypeFields(type).isEmpty() ? SampleEntryForm() : SampleTypeEntryForm(type, 0);
+}
+
+}  // namespace
+
+QString SampleEntryForm(const QString& MDTRecordID, const QString& Title)
+{
+    QList<QStringList> fields = {
+        {QStringLiteral("12,"), QStringLiteral("Invoice No"), QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("13,"), QStringLiteral("Amount"), QStringLiteral("1"), QString(), QStringLiteral("0"), QStringLiteral("100000"), QStringLiteral("0")},
+        {QStringLiteral("14,"), QStringLiteral("Paid"), QStringLiteral("3"), QStringLiteral("0")},
+    };
+    fields << kDocumentFields;
+    fields << QList<QStringList>{
+        {QStringLiteral("20,Dates"), QStringLiteral("Received"), QStringLiteral("2"), QString(), QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("30")},
+        {QStringLiteral("21,Dates"), QStringLiteral("Due"), QStringLiteral("2"), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("30,Dates"), QStringLiteral("Status"), QStringLiteral("4"), QString(), QStringLiteral("0"), QStringLiteral("Closed"), QStringLiteral("21"), QStringLiteral("12/31/2025"), QString()},
+    };
+    return EntryForm(MDTRecordID, Title, fields);
 }
 
 QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, const QString& FileName,
@@ -122,13 +181,16 @@ QString SampleCreateRecordReply(const QString& RecordID, const QString& Title, c
 void AddSampleCheckInReplies(FakeServer& Server)
 {
     Server.reply(47, FakeReply::ok(Lines(CheckInTypes())));
-    Server.reply(52, FakeReply::ok(SampleEntryForm()));
-    // A record of the sample searches is modified with its own title, and keeps the new one.
+    Server.respond(52, [](const FakeRequest& Request) { return FakeReply::ok(NewRecordEntryForm(Request)); });
+    // A record of the sample searches is modified on its own type's form, with its values and
+    // student, and keeps a new title; any other record on the invoice form of the first student.
     Server.respond(70, [](const FakeRequest& Request) {
-        const QStringList row = SampleRecordRow(Request.postParams().value(0).toLongLong());
-        return FakeReply::ok(SampleEntryForm(SampleStudents().first().first(), row.value(kResultTitle)));
+        const qint64 record = Request.postParams().value(0).trimmed().toLongLong();
+        if (const int type = SampleRecordType(record); !SampleDocumentTypeFields(type).isEmpty())
+            return FakeReply::ok(SampleTypeEntryForm(type, record));
+        return FakeReply::ok(SampleEntryForm(SampleStudents().first().first(), SampleRecordRow(record).value(kResultTitle)));
     });
-    Server.reply(90, FakeReply::ok(SampleEntryForm()));
+    Server.respond(90, [](const FakeRequest& Request) { return FakeReply::ok(NewRecordEntryForm(Request)); });
     Server.reply(TKWMethod::MethodEnumMDT, FakeReply::ok(Lines(SampleStudents())));
     const QStringList statuses = {QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("Void")};
     Server.reply(TKWMethod::MethodEnumUDFLUSLUIs, FakeReply::ok(WriteCommaText(statuses)));

@@ -3,6 +3,7 @@
 #include "FakeServer.h"
 #include "SampleDeletes.h"
 #include "SampleMDTDefinition.h"
+#include "SampleMDTSavedSearches.h"
 
 #include "CommaText.h"
 #include "SVTKWDecs.h"
@@ -247,6 +248,31 @@ FakeReply ChangedReply(const FakeRequest& Request, const SampleStudent& Student)
 }
 
 }  // namespace
+
+QList<int> SampleStudentsWithDocuments()
+{
+    QList<int> ids;
+    for (const SampleStudent& student : InitialStudents()) {
+        if (student.Linked)
+            ids.append(student.ID.toInt());
+    }
+    for (const QStringList& student : SampleDailyEnrolment())
+        ids.append(student.value(0).toInt());
+    return ids;
+}
+
+QString SampleStudentName(const QString& ID)
+{
+    for (const SampleStudent& student : InitialStudents()) {
+        if (student.ID == ID.trimmed())
+            return student.Name;
+    }
+    for (const QStringList& student : SampleDailyEnrolment()) {
+        if (student.value(0) == ID.trimmed())
+            return student.value(1);
+    }
+    return {};
+}
 
 QList<QStringList> SampleMDTSearchForm()
 {

@@ -26,6 +26,13 @@ class FakeServer;
 using SampleMoreStudents = std::function<QList<QStringList>()>;
 void ServeSampleMDTRecords(FakeServer& Server, SampleMoreStudents MoreStudents = {});
 
+// The students of the sample server program whose documents are filed under them: those it starts
+// with but the two of the unlinked view, and the one who enrols daily (SampleDailyEnrolment). The
+// sample records belong to these, in turn.
+QList<int> SampleStudentsWithDocuments();
+// The name of one of those students or of the unlinked two; "" for another ID.
+QString SampleStudentName(const QString& ID);
+
 // The search form's lines: [field ID, caption, kind].
 QList<QStringList> SampleMDTSearchForm();
 // The column configuration line of every records reply.

@@ -1,6 +1,7 @@
 #include "SampleSearchData.h"
 #include "SampleAlerts.h"
 #include "SampleMDTDefinition.h"
+#include "SampleMDTRecords.h"
 
 #include "FakeServer.h"
 
@@ -148,6 +149,14 @@ int RecordIndex(int ID)
     return ID < kFirstLargeSetRecord ? ID - kFirstRecord : kDefaultRecords + ID - kFirstLargeSetRecord;
 }
 
+// The student a record's documents are filed under: each student with documents in turn, so the
+// source documents of every one of them are a share of the records.
+int StudentOf(int Index)
+{
+    static const QList<int> students = SampleStudentsWithDocuments();
+    return students.at(Index % students.size());
+}
+
 SampleRecord MakeRecord(int Index, int Container)
 {
     const SampleType& type = kTypes.at(Index % kTypes.size());
@@ -155,7 +164,7 @@ SampleRecord MakeRecord(int Index, int Container)
     record.ID = RecordID(Index);
     record.Container = Container;
     record.Type = type.ID;
-    record.MDT = 500 + Index % 60;
+    record.MDT = StudentOf(Index);
     static const QStringList extensions = {"pdf", "tif", "pdf", "docx", "txt"};
     const bool withDocument = Index % 9 != 4;
     const QString fileName = withDocument
@@ -734,6 +743,27 @@ int SampleRecordContainer(qint64 ID)
 {
     const SampleRecord* record = RecordByID(QString::number(ID));
     return record ? record->Container : 0;
+}
+
+int SampleRecordType(qint64 ID)
+{
+    const SampleRecord* record = RecordByID(QString::number(ID));
+    return record ? record->Type : 0;
+}
+
+int SampleRecordStudent(qint64 ID)
+{
+    const SampleRecord* record = RecordByID(QString::number(ID));
+    return record ? record->MDT : 0;
+}
+
+QString SampleRecordFieldValue(qint64 ID, int FieldID)
+{
+    const SampleRecord* record = RecordByID(QString::number(ID));
+    const int column = FieldColumn(FieldID);
+    if (!record || column < 0 || record->Fields.at(column) == QString(kMarker))
+        return {};
+    return record->Fields.at(column);
 }
 
 void RemoveSampleRecord(qint64 ID)

@@ -66,6 +66,13 @@ QStringList SampleRecordRow(qint64 ID);
 inline constexpr int kResultTitle = 2;
 // The container the record is in; 0 at the root or when there is no such record.
 int SampleRecordContainer(qint64 ID);
+// The record's document type and the student its documents are filed under; 0 when there is no
+// such record.
+int SampleRecordType(qint64 ID);
+int SampleRecordStudent(qint64 ID);
+// The record's value of one of the ten fields; "" when the field does not apply to its type or
+// there is no such record.
+QString SampleRecordFieldValue(qint64 ID, int FieldID);
 void RemoveSampleRecord(qint64 ID);
 // The field columns every result reply names.
 QString SampleResultConfig();
