@@ -262,6 +262,9 @@ TEST_F(MainWindowAlertsTest, ASavedSearchThatLooksRecordsUpFirstRunsItsLookupAnd
     DialogRecorder dialogs;
     LogCatcher log("stavlin.alerts");
 
+    // Students without documents: the run finds nothing new, and no pop-up waits on it.
+    server.replyOnce(TKWMethod::MethodGetMDTRecords,
+                     FakeReply::ok(WriteCommaText({WriteCommaText({"1004", "Ada Byron"}), WriteCommaText({"1005", "Alan Turing"})})));
     now += kMinute;
     tick();
     ASSERT_EQ(server.requestsFor(TKWMethod::MethodGetMDTRecords).size(), 1);
@@ -269,7 +272,7 @@ TEST_F(MainWindowAlertsTest, ASavedSearchThatLooksRecordsUpFirstRunsItsLookupAnd
     const QList<FakeRequest> runs = server.requestsFor(TKWMethod::MethodGetRecordsList);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs.first().header(u"Alert").value_or(QString()).trimmed(), "1");
-    EXPECT_EQ(runs.first().postParams().value(14), "1001,1002");
+    EXPECT_EQ(runs.first().postParams().value(14), "1004,1005");
     EXPECT_EQ(entry.Alert.LastRun, now);
 
     // A lookup that finds nothing ends the run as a reply with nothing new.
