@@ -32,8 +32,10 @@ class TreeGridView;
 // A window that searches a server-wide list by the fields of its search panel (left of a
 // splitter) and shows the rows of the reply: "&Search" and "&Refresh" run the same search with the
 // fields as they are, "&Clear Results" empties the list, "C&lear Search" the fields. It asks on its
-// own request component with the main window's connection, stays on top, lives as long as the
-// program, and keeps its placement and columns under "Software\Tolvaine\<title>\<form name>".
+// own request component with the main window's connection, lives as long as the program, and
+// keeps its placement and columns under "Software\Tolvaine\<title>\<form name>". It is an ordinary
+// window, not one kept above all others: a modal window opened after it, from it or from the main
+// window, must come above it.
 class TServerSearchFrm : public QWidget {
     Q_OBJECT
 
@@ -90,8 +92,6 @@ protected:
     QList<QStringList> ReadSearchReply(const QString& Reply);
     // "<n> Result(s) Returned in <t>s" for the rows the list has now.
     void ShowResultCount();
-    // Before a dialog that must not open beneath the window.
-    void StopStayingOnTop();
     // Draws the shell's small icon of each row's file name (cell FileColumn) in that cell, from the
     // main window's shell icon list; a window with a check list keeps the check mark in column 0.
     void ShowFileIcons(int FileColumn, bool CheckList);
@@ -102,6 +102,8 @@ protected:
 
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    // Escape closes the window, as it does the client's other windows.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void CreateSearchPanel();

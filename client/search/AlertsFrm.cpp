@@ -178,7 +178,7 @@ QString AlertResultText(const TKWAlert& Alert)
 }
 
 TAlertsFrm::TAlertsFrm(QWidget* Owner)
-    : QWidget(Owner, Qt::Window | Qt::WindowStaysOnTopHint)
+    : QWidget(Owner, Qt::Window)
 {
     setObjectName(QStringLiteral("AlertsFrm"));
     setWindowTitle(QStringLiteral("Alerts"));

@@ -1,6 +1,7 @@
 #include "MainFrmFixture.h"
 
 #include "AlertsFrm.h"
+#include "CSFFrm.h"
 #include "COMgmtFrm.h"
 #include "UELFrm.h"
 #include "CVFrm.h"
@@ -339,6 +340,21 @@ TEST_F(MenuOpenerTest, TheFormsOfTheProgramShowWithoutWaitingAndTheQueueReloads)
     alerts->hide();
     item(main, "MainMenuFileAlerts")->trigger();
     EXPECT_TRUE(alerts->isVisible());
+}
+
+// A modal window opened after one of these, from the main window or from it, must come above it.
+TEST_F(MenuOpenerTest, TheWindowsShownBesideTheMainWindowAreNotKeptAboveAllOthers)
+{
+    TMainFrm& main = connectedWindow();
+    const auto alerts = std::make_unique<TAlertsFrm>();
+    const auto customSearch = std::make_unique<TCSFFrm>();
+    AlertsFrm = alerts.get();
+    item(main, "AlertsTBtn")->trigger();
+    customSearch->show();
+    for (QWidget* window : {static_cast<QWidget*>(alerts.get()), static_cast<QWidget*>(customSearch.get())}) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+    }
 }
 
 // --- The master document type ---------------------------------------------------------------------

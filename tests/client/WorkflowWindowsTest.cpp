@@ -259,7 +259,7 @@ TEST_F(WorkflowWindowsTest, DiscardingCheckedRowsAsksOnceAndRemovesOnlyTheRowsTh
 
     const platform::MessageBoxRequest& question = dialogs.calls().value(0).messageBox;
     EXPECT_EQ(question.title, kTitle + " - Check-In (Admin Discard)");
-    EXPECT_EQ(question.text, "Are you sure you want to undo the check-in for the 2 selected documents?");
+    EXPECT_EQ(question.text, "Are you sure you want to discard the check-outs of the 2 selected documents?");
     EXPECT_EQ(discard.method, int(TKWMethod::MethodCheckInAdminDiscard));
     EXPECT_EQ(discard.callerHeaderLines(), QStringList{"ID: 3101,3104"});
     EXPECT_EQ(Tags(*co), (QList<qint64>{3102, 3103, 3104}));
@@ -278,7 +278,7 @@ TEST_F(WorkflowWindowsTest, DiscardingTheSelectedRowNamesItsFileAndNoKeepsIt)
     dialogs.answer(platform::Answer::No);
     co->PUMCheckInDiscard->trigger();
     EXPECT_EQ(dialogs.messageTexts(),
-              QStringList{"Are you sure you want to undo the check-in for the document 'budget.docx'?"});
+              QStringList{"Are you sure you want to discard the check-out of the document 'budget.docx'?"});
     ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckInAdminDiscard).size(), 0);
 
@@ -289,6 +289,49 @@ TEST_F(WorkflowWindowsTest, DiscardingTheSelectedRowNamesItsFileAndNoKeepsIt)
     // The sample server gave it back: a new search no longer finds it.
     Run(*co, [&] { co->SearchBtn->click(); });
     EXPECT_EQ(Tags(*co), (QList<qint64>{3101, 3103, 3104}));
+}
+
+TEST_F(WorkflowWindowsTest, DiscardingOneCheckedRowAsksInTheSingular)
+{
+    Run(*co, [&] { co->SearchBtn->click(); });
+    co->FTV->grid()->setChecked(co->FTV->grid()->find(3103), true);
+    dialogs.answer(platform::Answer::No);
+    co->PUMCheckInDiscard->trigger();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"Are you sure you want to discard the check-out of the 1 selected document?"});
+}
+
+// --- Both windows ---------------------------------------------------------------------------------
+
+TEST_F(WorkflowWindowsTest, EscapeInTheListOrOnAButtonClosesTheWindow)
+{
+    for (TServerSearchFrm* window : {static_cast<TServerSearchFrm*>(co.get()), static_cast<TServerSearchFrm*>(uel.get())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        for (QWidget* target : {static_cast<QWidget*>(window->FTV), static_cast<QWidget*>(window->SearchBtn)}) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QTest::keyClick(target, Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWait));
+        }
+    }
+}
+
+// A modal window opened later, from the window or from the main window, must come above it: the
+// window is not one kept above all others, neither once shown nor once it has asked a question.
+TEST_F(WorkflowWindowsTest, TheWindowsAreNotKeptAboveModalWindowsOpenedAfterThem)
+{
+    for (TServerSearchFrm* window : {static_cast<TServerSearchFrm*>(co.get()), static_cast<TServerSearchFrm*>(uel.get())}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+    }
+    Run(*co, [&] { co->SearchBtn->click(); });
+    co->FTV->grid()->setChecked(co->FTV->grid()->find(3101), true);
+    dialogs.answer(platform::Answer::No);
+    co->PUMCheckInDiscard->trigger();
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.calls().value(0).messageBox.parent, co.get());
+    EXPECT_FALSE(co->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(WorkflowWindowsTest, TheTypeColumnSortsByNameAscendingFirstAndTheHintNamesTheShownCellsWithValues)
