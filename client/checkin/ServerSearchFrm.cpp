@@ -57,6 +57,7 @@ TServerSearchFrm::TServerSearchFrm(QWidget* Owner, const QString& Name, const QS
 {
     setObjectName(Name);
     setWindowTitle(Caption);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(kDefaultFrameSize);
 
@@ -264,7 +265,7 @@ void TServerSearchFrm::showEvent(QShowEvent* Event)
         placed_ = true;
         FTV->restoreColumns();
         if (!RestoreFormPlacement(this, platform::RegistryRoot::CurrentUser, SettingsKey(), kDefaultFrameSize))
-            PositionForm(this, nullptr, TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, false);
+            PositionForm(this, nullptr, TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, true);
     }
     if (firstField_)
         firstField_->SetFocus();

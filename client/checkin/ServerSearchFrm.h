@@ -32,10 +32,8 @@ class TreeGridView;
 // A window that searches a server-wide list by the fields of its search panel (left of a
 // splitter) and shows the rows of the reply: "&Search" and "&Refresh" run the same search with the
 // fields as they are, "&Clear Results" empties the list, "C&lear Search" the fields. It asks on its
-// own request component with the main window's connection, lives as long as the program, and
-// keeps its placement and columns under "Software\Tolvaine\<title>\<form name>". It is an ordinary
-// window, not one kept above all others: a modal window opened after it, from it or from the main
-// window, must come above it.
+// own request component with the main window's connection, stays on top, lives as long as the
+// program, and keeps its placement and columns under "Software\Tolvaine\<title>\<form name>".
 class TServerSearchFrm : public QWidget {
     Q_OBJECT
 

@@ -178,7 +178,7 @@ QString AlertResultText(const TKWAlert& Alert)
 }
 
 TAlertsFrm::TAlertsFrm(QWidget* Owner)
-    : QWidget(Owner, Qt::Window)
+    : QWidget(Owner, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("AlertsFrm"));
     setWindowTitle(QStringLiteral("Alerts"));

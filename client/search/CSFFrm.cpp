@@ -82,7 +82,7 @@ bool TCSFFrm::IsFixedField(int ID)
 }
 
 TCSFFrm::TCSFFrm(QWidget* Owner)
-    : QDialog(Owner, Qt::Window)
+    : QDialog(Owner, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CSFFrm"));
     setWindowTitle(QStringLiteral("Custom Search Form"));

@@ -41,6 +41,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <ostream>
@@ -342,8 +343,10 @@ TEST_F(MenuOpenerTest, TheFormsOfTheProgramShowWithoutWaitingAndTheQueueReloads)
     EXPECT_TRUE(alerts->isVisible());
 }
 
-// A modal window opened after one of these, from the main window or from it, must come above it.
-TEST_F(MenuOpenerTest, TheWindowsShownBesideTheMainWindowAreNotKeptAboveAllOthers)
+// The alerts window and the custom search form stay on top, yet a modal window opened after them,
+// here one of the main window's, comes above them: while that is up they leave the top, still
+// shown and still asking for the top, and they are back on top once the modal window closes.
+TEST_F(MenuOpenerTest, TheWindowsKeptOnTopLeaveTheTopWhileAModalWindowOpenedAfterThemIsUp)
 {
     TMainFrm& main = connectedWindow();
     const auto alerts = std::make_unique<TAlertsFrm>();
@@ -351,10 +354,27 @@ TEST_F(MenuOpenerTest, TheWindowsShownBesideTheMainWindowAreNotKeptAboveAllOther
     AlertsFrm = alerts.get();
     item(main, "AlertsTBtn")->trigger();
     customSearch->show();
-    for (QWidget* window : {static_cast<QWidget*>(alerts.get()), static_cast<QWidget*>(customSearch.get())}) {
+    const QList<QWidget*> windows{alerts.get(), customSearch.get()};
+    const auto onTop = [](const QWidget* Window) {
+        return Window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    for (QWidget* window : windows) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+        EXPECT_TRUE(onTop(window)) << window->objectName().toStdString();
     }
+
+    QDialog dialog(&main);
+    dialog.setModal(true);
+    dialog.show();
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !onTop(window); }, kWait));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(window->isVisible());
+    }
+    dialog.hide();
+    for (QWidget* window : windows)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTop(window); }, kWait)) << window->objectName().toStdString();
 }
 
 // --- The master document type ---------------------------------------------------------------------

@@ -13,11 +13,13 @@
 #include "TreeGridView.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -183,7 +185,8 @@ TEST_F(WorkflowWindowsTest, TheCSVNamesTheLastReplysColumnAndHoldsTheShownRowsIn
     EXPECT_EQ(readFile(path), "\"ID\",\"Date\",\"Event\",\"Applicant\",\"Document\"\r\n"
                               "\"7\",\"3/1/2026 9:00:00 AM\",\"\",\"\",\"b.pdf\"\r\n"
                               "\"5\",\"3/2/2026 9:00:00 AM\",\"Document Created\",\"S-1\",\"a \"\"q\"\".pdf\"");
-    EXPECT_FALSE(uel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The file dialog does not take the window off the top for good.
+    EXPECT_TRUE(uel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     uel->ClearResultsBtn->click();
     Q_EMIT uel->PUM->aboutToShow();
@@ -316,22 +319,32 @@ TEST_F(WorkflowWindowsTest, EscapeInTheListOrOnAButtonClosesTheWindow)
     }
 }
 
-// A modal window opened later, from the window or from the main window, must come above it: the
-// window is not one kept above all others, neither once shown nor once it has asked a question.
-TEST_F(WorkflowWindowsTest, TheWindowsAreNotKeptAboveModalWindowsOpenedAfterThem)
+// The window stays on top, yet a modal window opened after it, here one of the main window's, comes
+// above it: while that is up the window leaves the top, still shown and still asking for the top,
+// and it is back on top once the modal window closes. Its own question box is owned by it, so the
+// box is above it either way.
+TEST_F(WorkflowWindowsTest, TheWindowLeavesTheTopWhileAModalWindowOpenedAfterItIsUp)
 {
-    for (TServerSearchFrm* window : {static_cast<TServerSearchFrm*>(co.get()), static_cast<TServerSearchFrm*>(uel.get())}) {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
-    }
+    co->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(co.get()));
+    const auto onTop = [&] { return co->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    EXPECT_TRUE(onTop());
+
+    QDialog dialog(main.get());
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onTop(); }, kWait));
+    EXPECT_TRUE(co->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(co->isVisible());
+    dialog.hide();
+    EXPECT_TRUE(QTest::qWaitFor(onTop, kWait));
+
     Run(*co, [&] { co->SearchBtn->click(); });
     co->FTV->grid()->setChecked(co->FTV->grid()->find(3101), true);
     dialogs.answer(platform::Answer::No);
     co->PUMCheckInDiscard->trigger();
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls().value(0).messageBox.parent, co.get());
-    EXPECT_FALSE(co->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(WorkflowWindowsTest, TheTypeColumnSortsByNameAscendingFirstAndTheHintNamesTheShownCellsWithValues)
