@@ -210,10 +210,12 @@ void TCOMgmtFrm::PUMCheckInDiscardClick()
     question.parent = this;
     if (grid->checkCounts().rows > 0) {
         const int count = int(rows.size());
-        question.text = QStringLiteral("Are you sure you want to undo the check-in for the ") + QString::number(count) +
-                        (count == 1 ? QStringLiteral(" selected document?") : QStringLiteral(" selected documents?"));
+        question.text = count == 1
+            ? QStringLiteral("Are you sure you want to discard the check-out of the 1 selected document?")
+            : QStringLiteral("Are you sure you want to discard the check-outs of the ") + QString::number(count) +
+                QStringLiteral(" selected documents?");
     } else {
-        question.text = QStringLiteral("Are you sure you want to undo the check-in for the document '") +
+        question.text = QStringLiteral("Are you sure you want to discard the check-out of the document '") +
                         grid->cell(rows.first(), ColFilename) + QStringLiteral("'?");
     }
     if (platform::Dialogs::messageBox(question) != platform::Answer::Yes)

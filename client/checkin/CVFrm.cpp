@@ -399,19 +399,6 @@ void TCVFrm::DeleteFailedClick(bool DeleteAllExceptInvalidDTFailed, bool DeleteR
 
 void TCVFrm::ExportCSVClick()
 {
-    // The save dialog must not open beneath a window that stays on top.
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        const bool shown = isVisible();
-        const QRect frame = geometry();
-        setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        if (shown) {
-            // Changing the flag hid the window; it comes back where it was, not placed anew.
-            keepPlacement_ = true;
-            show();
-            keepPlacement_ = false;
-            setGeometry(frame);
-        }
-    }
     const QString path = ChooseCSVExportFile(this, QStringLiteral("CampusVue Queued Events - Export to CSV"),
                                              QStringLiteral("CSV (Comma Delimited) (*.csv)"), {});
     if (path.isEmpty())
@@ -429,7 +416,7 @@ void TCVFrm::ExportCSVClick()
 
 void TCVFrm::PlaceOnShow()
 {
-    if (keepPlacement_ || RestoreSessionPlacement())
+    if (RestoreSessionPlacement())
         return;
     setWindowState(Qt::WindowNoState);
     PositionForm(this, nullptr, TSVUIPositionStyle::UIPSMiddleCenter, 0, 0, true);

@@ -76,8 +76,6 @@ private:
     void DeleteFailedClick(bool DeleteAllExceptInvalidDTFailed, bool DeleteRecordDeletedFailed);
     void ExportCSVClick();
     bool SelectedRowIsFailed() const;
-
-    bool keepPlacement_ = false;
 };
 
 // The queue window of the run, created in the start order; nullptr before and after.

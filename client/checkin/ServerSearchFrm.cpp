@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -224,20 +225,6 @@ void TServerSearchFrm::ShowResultCount()
     StatusLbl->setText(ResultsStatusText(FTV->grid()->rowCount(), seconds));
 }
 
-void TServerSearchFrm::StopStayingOnTop()
-{
-    if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        return;
-    const bool shown = isVisible();
-    const QRect frame = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    // Changing the flag hid the window; it comes back where it was.
-    if (shown) {
-        show();
-        setGeometry(frame);
-    }
-}
-
 void TServerSearchFrm::ShowFileIcons(int FileColumn, bool CheckList)
 {
     fileIcons_.clear();
@@ -289,4 +276,13 @@ void TServerSearchFrm::closeEvent(QCloseEvent* Event)
     SaveFormPlacement(this, platform::RegistryRoot::CurrentUser, SettingsKey());
     FTV->saveColumns();
     QWidget::closeEvent(Event);
+}
+
+void TServerSearchFrm::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }

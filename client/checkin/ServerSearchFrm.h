@@ -90,8 +90,6 @@ protected:
     QList<QStringList> ReadSearchReply(const QString& Reply);
     // "<n> Result(s) Returned in <t>s" for the rows the list has now.
     void ShowResultCount();
-    // Before a dialog that must not open beneath the window.
-    void StopStayingOnTop();
     // Draws the shell's small icon of each row's file name (cell FileColumn) in that cell, from the
     // main window's shell icon list; a window with a check list keeps the check mark in column 0.
     void ShowFileIcons(int FileColumn, bool CheckList);
@@ -102,6 +100,8 @@ protected:
 
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    // Escape closes the window, as it does the client's other windows.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void CreateSearchPanel();

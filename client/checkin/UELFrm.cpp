@@ -106,7 +106,6 @@ void TUELFrm::UpdatePUM()
 
 void TUELFrm::ExportClick()
 {
-    StopStayingOnTop();
     const QString path = ChooseCSVExportFile(this, QStringLiteral("User Event Log - Export to CSV"),
                                              QStringLiteral("CSV (Comma Delimited) (*.csv)"), {});
     if (path.isEmpty())

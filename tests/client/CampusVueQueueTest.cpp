@@ -331,7 +331,8 @@ TEST_F(CampusVueQueueTest, TheCSVOfTheFailedTabHoldsOnlyItsShownRowsInOrder)
               "\"45\",\"0\",\"Timeout \"\"x\"\"\",\"1\"\r\n"
               "\"103\",\"3/3/2026 11:00:00 AM\",\"\",\"5003\",\"Form & Co\",\"Missing\",\"Document Deleted\","
               "\"44\",\"0\",\"Invalid Document Type\",\"0\"");
-    EXPECT_FALSE(queue->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The file dialog does not take the window off the top for good.
+    EXPECT_TRUE(queue->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(CampusVueQueueTest, AFailedRequestShowsTheBoxAndKeepsTheListAndState)

@@ -1,6 +1,7 @@
 #include "MainFrmFixture.h"
 
 #include "AlertsFrm.h"
+#include "CSFFrm.h"
 #include "COMgmtFrm.h"
 #include "UELFrm.h"
 #include "CVFrm.h"
@@ -40,6 +41,7 @@
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <ostream>
@@ -339,6 +341,40 @@ TEST_F(MenuOpenerTest, TheFormsOfTheProgramShowWithoutWaitingAndTheQueueReloads)
     alerts->hide();
     item(main, "MainMenuFileAlerts")->trigger();
     EXPECT_TRUE(alerts->isVisible());
+}
+
+// The alerts window and the custom search form stay on top, yet a modal window opened after them,
+// here one of the main window's, comes above them: while that is up they leave the top, still
+// shown and still asking for the top, and they are back on top once the modal window closes.
+TEST_F(MenuOpenerTest, TheWindowsKeptOnTopLeaveTheTopWhileAModalWindowOpenedAfterThemIsUp)
+{
+    TMainFrm& main = connectedWindow();
+    const auto alerts = std::make_unique<TAlertsFrm>();
+    const auto customSearch = std::make_unique<TCSFFrm>();
+    AlertsFrm = alerts.get();
+    item(main, "AlertsTBtn")->trigger();
+    customSearch->show();
+    const QList<QWidget*> windows{alerts.get(), customSearch.get()};
+    const auto onTop = [](const QWidget* Window) {
+        return Window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    for (QWidget* window : windows) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(onTop(window)) << window->objectName().toStdString();
+    }
+
+    QDialog dialog(&main);
+    dialog.setModal(true);
+    dialog.show();
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !onTop(window); }, kWait));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(window->isVisible());
+    }
+    dialog.hide();
+    for (QWidget* window : windows)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onTop(window); }, kWait)) << window->objectName().toStdString();
 }
 
 // --- The master document type ---------------------------------------------------------------------

@@ -13,11 +13,13 @@
 #include "TreeGridView.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -183,7 +185,8 @@ TEST_F(WorkflowWindowsTest, TheCSVNamesTheLastReplysColumnAndHoldsTheShownRowsIn
     EXPECT_EQ(readFile(path), "\"ID\",\"Date\",\"Event\",\"Applicant\",\"Document\"\r\n"
                               "\"7\",\"3/1/2026 9:00:00 AM\",\"\",\"\",\"b.pdf\"\r\n"
                               "\"5\",\"3/2/2026 9:00:00 AM\",\"Document Created\",\"S-1\",\"a \"\"q\"\".pdf\"");
-    EXPECT_FALSE(uel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // The file dialog does not take the window off the top for good.
+    EXPECT_TRUE(uel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     uel->ClearResultsBtn->click();
     Q_EMIT uel->PUM->aboutToShow();
@@ -259,7 +262,7 @@ TEST_F(WorkflowWindowsTest, DiscardingCheckedRowsAsksOnceAndRemovesOnlyTheRowsTh
 
     const platform::MessageBoxRequest& question = dialogs.calls().value(0).messageBox;
     EXPECT_EQ(question.title, kTitle + " - Check-In (Admin Discard)");
-    EXPECT_EQ(question.text, "Are you sure you want to undo the check-in for the 2 selected documents?");
+    EXPECT_EQ(question.text, "Are you sure you want to discard the check-outs of the 2 selected documents?");
     EXPECT_EQ(discard.method, int(TKWMethod::MethodCheckInAdminDiscard));
     EXPECT_EQ(discard.callerHeaderLines(), QStringList{"ID: 3101,3104"});
     EXPECT_EQ(Tags(*co), (QList<qint64>{3102, 3103, 3104}));
@@ -278,7 +281,7 @@ TEST_F(WorkflowWindowsTest, DiscardingTheSelectedRowNamesItsFileAndNoKeepsIt)
     dialogs.answer(platform::Answer::No);
     co->PUMCheckInDiscard->trigger();
     EXPECT_EQ(dialogs.messageTexts(),
-              QStringList{"Are you sure you want to undo the check-in for the document 'budget.docx'?"});
+              QStringList{"Are you sure you want to discard the check-out of the document 'budget.docx'?"});
     ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodCheckInAdminDiscard).size(), 0);
 
@@ -289,6 +292,59 @@ TEST_F(WorkflowWindowsTest, DiscardingTheSelectedRowNamesItsFileAndNoKeepsIt)
     // The sample server gave it back: a new search no longer finds it.
     Run(*co, [&] { co->SearchBtn->click(); });
     EXPECT_EQ(Tags(*co), (QList<qint64>{3101, 3103, 3104}));
+}
+
+TEST_F(WorkflowWindowsTest, DiscardingOneCheckedRowAsksInTheSingular)
+{
+    Run(*co, [&] { co->SearchBtn->click(); });
+    co->FTV->grid()->setChecked(co->FTV->grid()->find(3103), true);
+    dialogs.answer(platform::Answer::No);
+    co->PUMCheckInDiscard->trigger();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{"Are you sure you want to discard the check-out of the 1 selected document?"});
+}
+
+// --- Both windows ---------------------------------------------------------------------------------
+
+TEST_F(WorkflowWindowsTest, EscapeInTheListOrOnAButtonClosesTheWindow)
+{
+    for (TServerSearchFrm* window : {static_cast<TServerSearchFrm*>(co.get()), static_cast<TServerSearchFrm*>(uel.get())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        for (QWidget* target : {static_cast<QWidget*>(window->FTV), static_cast<QWidget*>(window->SearchBtn)}) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QTest::keyClick(target, Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kWait));
+        }
+    }
+}
+
+// The window stays on top, yet a modal window opened after it, here one of the main window's, comes
+// above it: while that is up the window leaves the top, still shown and still asking for the top,
+// and it is back on top once the modal window closes. Its own question box is owned by it, so the
+// box is above it either way.
+TEST_F(WorkflowWindowsTest, TheWindowLeavesTheTopWhileAModalWindowOpenedAfterItIsUp)
+{
+    co->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(co.get()));
+    const auto onTop = [&] { return co->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    EXPECT_TRUE(onTop());
+
+    QDialog dialog(main.get());
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onTop(); }, kWait));
+    EXPECT_TRUE(co->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(co->isVisible());
+    dialog.hide();
+    EXPECT_TRUE(QTest::qWaitFor(onTop, kWait));
+
+    Run(*co, [&] { co->SearchBtn->click(); });
+    co->FTV->grid()->setChecked(co->FTV->grid()->find(3101), true);
+    dialogs.answer(platform::Answer::No);
+    co->PUMCheckInDiscard->trigger();
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.calls().value(0).messageBox.parent, co.get());
 }
 
 TEST_F(WorkflowWindowsTest, TheTypeColumnSortsByNameAscendingFirstAndTheHintNamesTheShownCellsWithValues)
