@@ -91,20 +91,21 @@ std::optional<std::array<unsigned char, kKeyLength>> keyOf(const LegacyAlgorithm
 }
 
 // RC4 is its own inverse: the same call enciphers and deciphers. The bytes are changed where they
-// are (a list of many megabytes costs no second buffer). Nothing when OpenSSL fails (logged).
-std::optional<QByteArray> rc4(QByteArray data, const QByteArray& passPhrase)
+// lie, so a list of many megabytes costs no second buffer and no copy. False when OpenSSL fails
+// (logged): the bytes are then left as they were, unless it failed part of the way through.
+bool rc4(QByteArray& data, const QByteArray& passPhrase)
 {
     const LegacyAlgorithms& algorithms = legacyAlgorithms();
     if (!algorithms.usable())
-        return std::nullopt;
+        return false;
     const auto key = keyOf(algorithms, passPhrase);
     if (!key)
-        return std::nullopt;
+        return false;
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
                                                                                   EVP_CIPHER_CTX_free);
     if (!context || !EVP_EncryptInit_ex2(context.get(), algorithms.rc4(), key->data(), nullptr, nullptr)) {
         qCWarning(lcCipher).noquote() << "Could not start RC4:" << openSslError();
-        return std::nullopt;
+        return false;
     }
     // A stream cipher may write over its input.
     auto* bytes = reinterpret_cast<unsigned char*>(data.data());
@@ -113,11 +114,11 @@ std::optional<QByteArray> rc4(QByteArray data, const QByteArray& passPhrase)
         int written = 0;
         if (!EVP_EncryptUpdate(context.get(), bytes + done, &written, bytes + done, length)) {
             qCWarning(lcCipher).noquote() << "RC4 failed:" << openSslError();
-            return std::nullopt;
+            return false;
         }
         done += length;
     }
-    return data;
+    return true;
 }
 
 QByteArray effectivePassPhrase(const QByteArray& passPhrase)
@@ -175,12 +176,12 @@ TKWCipherResult writeWhole(const QString& fileName, const QByteArray& bytes)
 
 QString cipherText(const QString& text, const char* action)
 {
-    const std::optional<QByteArray> bytes = rc4(platform::ToAnsi(text), CipherPassPhrase());
-    if (!bytes) {
+    QByteArray bytes = platform::ToAnsi(text);
+    if (!rc4(bytes, CipherPassPhrase())) {
         qCWarning(lcCipher) << "Could not" << action << "a text; it is given back as it was";
         return text;
     }
-    return platform::FromAnsi(*bytes);
+    return platform::FromAnsi(bytes);
 }
 
 }  // namespace
@@ -217,27 +218,25 @@ QString DecryptString(const QString& Text)
 TKWCipherResult EncryptFileInPlace(const QString& FileName)
 {
     QString error;
-    const std::optional<QByteArray> plain = readWhole(FileName, error);
-    if (!plain)
+    std::optional<QByteArray> bytes = readWhole(FileName, error);
+    if (!bytes)
         return failure(error);
-    const std::optional<QByteArray> enciphered = rc4(*plain, CipherPassPhrase());
-    if (!enciphered)
+    if (!rc4(*bytes, CipherPassPhrase()))
         return cipherUnavailable(FileName, QStringLiteral("enciphered"));
-    return writeWhole(FileName, *enciphered);
+    return writeWhole(FileName, *bytes);
 }
 
 void DecryptStream(QByteArray& Stream, const QByteArray& PassPhrase)
 {
-    if (std::optional<QByteArray> plain = rc4(Stream, effectivePassPhrase(PassPhrase)))
-        Stream = std::move(*plain);
+    // A failure is logged, and the bytes are left enciphered.
+    rc4(Stream, effectivePassPhrase(PassPhrase));
 }
 
 TKWCipherResult DecryptText(QString& Text, QByteArray Enciphered, const QString& FileName, const QByteArray& PassPhrase)
 {
-    const std::optional<QByteArray> plain = rc4(std::move(Enciphered), effectivePassPhrase(PassPhrase));
-    if (!plain)
+    if (!rc4(Enciphered, effectivePassPhrase(PassPhrase)))
         return cipherUnavailable(FileName, QStringLiteral("deciphered"));
-    Text = platform::FromAnsi(*plain);
+    Text = platform::FromAnsi(Enciphered);
     return {};
 }
 
@@ -261,8 +260,8 @@ TKWCipherResult LoadEncryptedList(QStringList& List, const QString& FileName, co
 
 TKWCipherResult SaveEncryptedList(const QStringList& List, const QString& FileName, const QByteArray& PassPhrase)
 {
-    const std::optional<QByteArray> enciphered = rc4(platform::ToAnsi(TextOfLines(List)), effectivePassPhrase(PassPhrase));
-    if (!enciphered)
+    QByteArray bytes = platform::ToAnsi(TextOfLines(List));
+    if (!rc4(bytes, effectivePassPhrase(PassPhrase)))
         return cipherUnavailable(FileName, QStringLiteral("enciphered"));
-    return writeWhole(FileName, *enciphered);
+    return writeWhole(FileName, bytes);
 }

@@ -49,7 +49,8 @@ QString DecryptString(const QString& Text);
 // file as it was.
 TKWCipherResult EncryptFileInPlace(const QString& FileName);
 
-// Deciphers the bytes in place; an empty PassPhrase means the setting's pass phrase.
+// Deciphers the bytes where they lie, with no copy; an empty PassPhrase means the setting's pass
+// phrase.
 void DecryptStream(QByteArray& Stream, const QByteArray& PassPhrase = {});
 
 // The text becomes the deciphered bytes of the file FileName, read by the caller, as

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian packages from a build folder's install rules, checks them with lintian (no
-# errors; warnings are listed in docs/architecture.md with their reasons), unpacks them into a
+# errors, no warning of those put right; the others are listed in docs/architecture.md with their
+# reasons), unpacks them into a
 # temporary root and runs the suite from there on the offscreen platform: the client's and the
 # service's command lines, the viewer on a sample export until its window shows, the hook library
 # loaded by its SONAME, the desktop files validated and the man pages read.
@@ -28,12 +29,26 @@ for deb in "${debs[@]}"; do
 done
 
 step "lintian"
-lintian --fail-on error "${debs[@]}"
+lintian --fail-on error "${debs[@]}" | tee "$work/lintian.log"
+# Warnings that came and went: a link on the PATH with no page of its own, and CPack's ldconfig calls
+# for the page engine's module, which lies outside the linker's path.
+for tag in no-manual-page maintscript-calls-ldconfig; do
+  if grep -q ": $tag" "$work/lintian.log"; then
+    echo "lintian warns of $tag again"; exit 1
+  fi
+done
 
 root="$work/root"
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 bin="$root/usr/bin"
 libdir=$(cd "$root/usr/lib" && dirname "$(find . -name 'libglimhook.so.1' | head -1)")
+# The viewer's second name, which the client copies into an export, lies off the PATH and names
+# the installed viewer.
+viewer_link="$root/usr/libexec/stavlin/Tutorvale_Viewer"
+[ "$(readlink -f "$viewer_link")" = "$(readlink -f "$bin/stavlin_viewer")" ] ||
+  { echo "$viewer_link does not lead to the installed viewer"; exit 1; }
+[ ! -e "$bin/Tutorvale_Viewer" ] || { echo "Tutorvale_Viewer lies on the PATH"; exit 1; }
+step "the client's copy of the viewer lies off the PATH: ${viewer_link#"$root"}"
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

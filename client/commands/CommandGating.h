@@ -46,7 +46,7 @@ struct TPopupFacts {
     bool HideCDRWEF = true;  // preference: hide "Create Descendant Record without Entry Form"
     QString ClipboardFile;
     bool TreeHasRows = false;
-    bool ViewerBeside = false;  // the export viewer program lies beside this program
+    bool ViewerBeside = false;  // the export viewer program lies where this program looks for it (ViewerProgram)
     bool DynaSubfolderHistory = false;  // the folder history holds a non-empty entry
     // The column of the last release over the tree (data index), its caption among the
     // user-defined fields, and the selected row's cell in it.

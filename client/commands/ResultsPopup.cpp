@@ -191,10 +191,20 @@ TPopupRow RowOf(const TreeGridModel& Grid, const QModelIndex& Index, bool Groupe
 
 }  // namespace
 
+QString ViewerProgramIn(const QString& ProgramFolder)
+{
+    const QString name = QGuiApplication::applicationDisplayName() + QStringLiteral("_Viewer");
+    const QDir folder(ProgramFolder);
+    const QString beside = folder.filePath(name);
+    if (QFileInfo(beside).isFile())
+        return beside;
+    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral(STAVLIN_VIEWER_FOLDER "/") + name));
+    return QFileInfo(installed).isFile() ? installed : beside;
+}
+
 QString ViewerProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QGuiApplication::applicationDisplayName() + QStringLiteral("_Viewer"));
+    return ViewerProgramIn(QCoreApplication::applicationDirPath());
 }
 
 QString ClipboardFileOf(const QMimeData* Data)

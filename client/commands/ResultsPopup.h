@@ -23,8 +23,12 @@ class TMainSearch;
 class TreeGridModel;
 struct TMenuEntry;
 
-// The export viewer program this client copies into an export folder: "<title>_Viewer" beside
-// the client's own program.
+// The export viewer program this client copies into an export folder: "<title>_Viewer" beside the
+// program in the folder ProgramFolder, as a build folder has it, else in the suite's helper folder
+// of an installation (STAVLIN_VIEWER_FOLDER, relative to ProgramFolder), which keeps the viewer's
+// second name off the PATH. The place beside the program when neither holds it.
+QString ViewerProgramIn(const QString& ProgramFolder);
+// The same for this program's folder.
 QString ViewerProgram();
 
 // The first file named on the clipboard (a file list, or the file manager's copied files) when it

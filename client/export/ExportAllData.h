@@ -53,7 +53,7 @@ class TExportAllData {
 public:
     TExportAllData(TMainContext& Context, TDocumentRetrieval& Retrieval, TSVIcons& DTIcons);
 
-    // The viewer program the export copies: the one beside the client.
+    // The viewer program the export copies: the one the client finds (ViewerProgram).
     QString ViewerSource;
 
     void PUMExportAllDataClick();

@@ -8,6 +8,7 @@
 #include "MainFeatures.h"
 #include "MainSearch.h"
 #include "OtherExports.h"
+#include "ResultsPopup.h"
 #include "ResultsTypeIcons.h"
 #include "TreeArchiveExport.h"
 
@@ -188,6 +189,25 @@ protected:
 
     FakeServer server;
 };
+
+// The client looks for the viewer an export carries beside its program, as the build folder has it,
+// then in the helper folder where an installation puts it, off the PATH.
+class ViewerProgramTest : public StavlinTest {};
+
+TEST_F(ViewerProgramTest, IsFoundBesideTheProgramElseInTheInstalledHelperFolder)
+{
+    const QString name = QGuiApplication::applicationDisplayName() + "_Viewer";
+    const QString program = makeFolder("usr/bin");
+    const QString beside = program + "/" + name;
+    const QString installed = QDir::cleanPath(program + "/" STAVLIN_VIEWER_FOLDER "/" + name);
+    ASSERT_FALSE(installed.startsWith(program + "/")) << "the helper folder lies off the programs' folder";
+
+    EXPECT_EQ(ViewerProgramIn(program).toStdString(), beside.toStdString()) << "neither: the place beside the program";
+    writeFile(installed, "#!/bin/sh\n");  // an absolute path stays as it is
+    EXPECT_EQ(ViewerProgramIn(program).toStdString(), installed.toStdString());
+    writeFile("usr/bin/" + name, "#!/bin/sh\n");
+    EXPECT_EQ(ViewerProgramIn(program).toStdString(), beside.toStdString());
+}
 
 TEST_F(ExportsTest, ListsKeepTheShownColumnsInDisplayOrderAndTheRowsTheRuleTakes)
 {

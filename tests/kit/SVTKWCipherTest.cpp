@@ -52,6 +52,17 @@ TEST_F(SVTKWCipherTest, KnownAnswerOfTheBuiltInPassPhraseOnDiskAndBack)
     EXPECT_EQ(stream, kKnownPlain);
 }
 
+// A list of many megabytes is deciphered in the buffer it was read into: a copy would cost the
+// viewer's first opening as much as the deciphering.
+TEST_F(SVTKWCipherTest, StreamIsDecipheredInTheBufferItLiesIn)
+{
+    QByteArray stream(kKnownCipher.constData(), kKnownCipher.size());
+    const char* const buffer = stream.constData();
+    DecryptStream(stream);
+    EXPECT_EQ(stream, kKnownPlain);
+    EXPECT_EQ(stream.constData(), buffer);
+}
+
 TEST_F(SVTKWCipherTest, ListLinesEndAtEveryKindOfLineBreak)
 {
     const struct {
