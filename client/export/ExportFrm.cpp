@@ -7,6 +7,7 @@
 #include "SVTP.h"
 
 #include "Dialogs.h"
+#include "SVFolderTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,9 +102,7 @@ QString TExportFrm::SelectedFolder() const
 
 void TExportFrm::SelectFolder(const QString& Folder)
 {
-    const QModelIndex index = folders_->index(Folder);
-    STV->setCurrentIndex(index);
-    STV->scrollTo(index);
+    ShowCurrentFolder(*STV, *folders_, Folder);
 }
 
 void TExportFrm::showEvent(QShowEvent* Event)
