@@ -240,6 +240,7 @@ TEST_F(SearchQueryTest, TypingATypesNameChoosesItAndATextThatNamesNoneIsNotTaken
 {
     server.reply(TKWMethod::MethodEnumDTs,
                  FakeReply::ok(WriteListReply({{"4", "Invoice", "INV"}, {"7", "Letter", "LET"}})));
+    SkipNextDTEnter = false;  // no login dialog left an Enter on the box here
     QLineEdit& box = *search->ByDT->DTTxt;
 
     QTest::keyClicks(&box, "L");
