@@ -247,12 +247,16 @@ TEST_F(PostrelPublishingTest, WithoutAPostrelAddressARelayedJobSaysWhereItIsSetA
     dms.reply(M::MethodP2Postrel, FakeReply::ok(WriteCommaText({"Link", "ann@example.org"})));
     check({1000, 1002});
     // Answered should the dialog open all the same, so that the fault shows as requests, not a hang.
+    bool answered = false;
     WhenReady([&] { return dialog.isVisible() || !dialogs.messageTexts().isEmpty(); }, [&] {
+        answered = true;
         if (dialog.isVisible())
             dialog.PublishBtn->click();
     });
 
     ASSERT_TRUE(run("PUMP2Postrel"));
+    // The waiting act refers to this test's objects: it must have run before they go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWait));
 
     ASSERT_TRUE(RequestsSettled());
     EXPECT_TRUE(log.Lines().isEmpty()) << qPrintable(log.Lines().join(u' '));
