@@ -20,6 +20,8 @@ public:
             if (IsOnTheWay(Path))
                 Scroll();
         });
+        // The model sorts a listing after it has announced it, which moves the rows once more.
+        connect(&Model, &QAbstractItemModel::layoutChanged, this, [this] { Scroll(); });
         connect(Tree.selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& Current) {
                     if (Current != Target())
