@@ -731,6 +731,35 @@ void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind,
     }
 }
 
+QString MissingSessionAddress(const TSVTP& Component, TKWSessionComponent Kind)
+{
+    using Kinds = TKWSessionComponent;
+    // An upload goes to the request server when no document server is named (TSVTP), so the
+    // request server alone decides whether there is anywhere to go.
+    if (!Component.Server.Server.trimmed().isEmpty())
+        return {};
+    switch (Kind) {
+    case Kinds::RemotePQTP:
+    case Kinds::RemotePQDTP:
+        return QStringLiteral("No Postrel address is set, so nothing was sent.  The Postrel service's address is the "
+                              "setting \"Server\" (with \"UploadServer\" and \"Port\") under \"%1\", which "
+                              "\"stavdesk --sample-profile HOST:PORT/\" writes for the sample server; log in again "
+                              "once it is set.")
+            .arg(HostedPortalKey());
+    case Kinds::PRTP:
+    case Kinds::PDRTP:
+        return QStringLiteral("No remote portal address is set, so nothing was sent to the portal.  The remote portal's "
+                              "address comes with the login: the document server names it in the session, so it is "
+                              "set on the document server by its administrator.");
+    case Kinds::Plain:
+    case Kinds::PLTP:
+    case Kinds::PDLTP:
+        return QStringLiteral("No server address is set, so nothing was sent.  The server is the connection profile's "
+                              "(Manage Profiles).");
+    }
+    return {};
+}
+
 void StartTransferToDMS(TSVTP& PLTP, const QStringList& TransferList)
 {
     const qsizetype count = TransferList.size();

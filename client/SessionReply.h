@@ -217,6 +217,10 @@ bool WriteHostedPortal(const TKWHostedPortal& Hosted);
 // port it goes to, if any, and otherwise by the trust store.
 void CopySessionConnection(const TSVTP& TP, TSVTP& To, TKWSessionComponent Kind, const QString& Owner,
                            const TKWHostedPortal& Hosted, bool DevBuild);
+// The sentence that says Component, connected as Kind, has no server to go to and where its
+// address comes from; empty when it has one. An empty server would reach the HTTP client as a
+// malformed address, whose own error names neither the connection nor the setting.
+QString MissingSessionAddress(const TSVTP& Component, TKWSessionComponent Kind);
 
 // The start action that moves the records of the portal's transfer list into the DMS.
 void StartTransferToDMS(TSVTP& PLTP, const QStringList& TransferList);

@@ -6,6 +6,7 @@
 #include "PendingInsert.h"
 #include "SVTKWRegistry.h"
 #include "UploadCheck.h"
+#include "SVFolderTree.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -153,11 +154,10 @@ void TInsertDirectoryFrm::KeepLastFolder()
 void TInsertDirectoryFrm::SetFolder(const QString& Path)
 {
     const QModelIndex folder = dirs_->index(Path);
-    DirTree->scrollTo(folder);
     // A move of the tree's current folder shows its files.
-    if (folder.isValid() && folder != DirTree->currentIndex())
-        DirTree->setCurrentIndex(folder);
-    else
+    const bool moves = folder.isValid() && folder != DirTree->currentIndex();
+    ShowCurrentFolder(*DirTree, *dirs_, Path);
+    if (!moves)
         ShowFiles(Path);
 }
 

@@ -9,6 +9,7 @@
 #include "SVTKWPlacement.h"
 #include "SVTP.h"
 #include "SVTxt.h"
+#include "SVFolderTree.h"
 
 #include <QCheckBox>
 #include <QFileSystemModel>
@@ -120,9 +121,7 @@ void TSVGSUIFrm::SelectDir(const QString& Dir)
 {
     if (Dir.isEmpty() || !QFileInfo(Dir).isDir())
         return;
-    const QModelIndex index = dirs_->index(Dir);
-    DirSTV->setCurrentIndex(index);
-    DirSTV->scrollTo(index);
+    ShowCurrentFolder(*DirSTV, *dirs_, Dir);
 }
 
 void TSVGSUIFrm::showEvent(QShowEvent* Event)

@@ -7,6 +7,7 @@
 #include "SVTP.h"
 
 #include "Dialogs.h"
+#include "SVFolderTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,7 @@ QString EstimateText(qint64 Bytes)
 TExportFrm::TExportFrm(QWidget* Owner)
     : QDialog(Owner)
     , STV(new QTreeView(this))
+    , FolderTxt(new QLineEdit(this))
     , TitleTxt(new QLineEdit(this))
     , EstimateRequiredDiskSpaceBtn(new QPushButton(QStringLiteral("Estimate Required Disk &Space"), this))
     , EstimateRequiredDiskSpaceLbl(new QLabel(this))
@@ -43,6 +45,8 @@ TExportFrm::TExportFrm(QWidget* Owner)
     setObjectName(QStringLiteral("ExportFrm"));
     setWindowTitle(QStringLiteral("Export"));
     STV->setObjectName(QStringLiteral("STV"));
+    FolderTxt->setObjectName(QStringLiteral("FolderTxt"));
+    FolderTxt->setReadOnly(true);
     TitleTxt->setObjectName(QStringLiteral("TitleTxt"));
     EstimateRequiredDiskSpaceBtn->setObjectName(QStringLiteral("EstimateRequiredDiskSpaceBtn"));
     EstimateRequiredDiskSpaceLbl->setObjectName(QStringLiteral("EstimateRequiredDiskSpaceLbl"));
@@ -71,6 +75,9 @@ TExportFrm::TExportFrm(QWidget* Owner)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     GenerateBtn->setDefault(true);
 
+    auto* folder = new QLabel(QStringLiteral("Folder:"), this);
+    folder->setObjectName(QStringLiteral("FolderLbl"));
+    folder->setBuddy(FolderTxt);
     auto* title = new QLabel(QStringLiteral("Title:"), this);
     title->setObjectName(QStringLiteral("TitleLbl"));
     title->setBuddy(TitleTxt);
@@ -81,10 +88,12 @@ TExportFrm::TExportFrm(QWidget* Owner)
     buttons->addWidget(CancelBtn);
     auto* layout = new QGridLayout(this);
     layout->addWidget(STV, 0, 0, 1, 2);
-    layout->addWidget(title, 1, 0);
-    layout->addWidget(TitleTxt, 1, 1);
-    layout->addLayout(buttons, 2, 0, 1, 2);
-    layout->addWidget(StatusPanel, 3, 0, 1, 2);
+    layout->addWidget(folder, 1, 0);
+    layout->addWidget(FolderTxt, 1, 1);
+    layout->addWidget(title, 2, 0);
+    layout->addWidget(TitleTxt, 2, 1);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->addWidget(StatusPanel, 4, 0, 1, 2);
     layout->setRowStretch(0, 1);
 
     TP->UI.Display = false;
@@ -95,15 +104,12 @@ TExportFrm::TExportFrm(QWidget* Owner)
 
 QString TExportFrm::SelectedFolder() const
 {
-    const QModelIndex current = STV->currentIndex();
-    return current.isValid() ? folders_->filePath(current) : QString();
+    return FolderTxt->text();
 }
 
 void TExportFrm::SelectFolder(const QString& Folder)
 {
-    const QModelIndex index = folders_->index(Folder);
-    STV->setCurrentIndex(index);
-    STV->scrollTo(index);
+    ShowCurrentFolder(*STV, *folders_, Folder);
 }
 
 void TExportFrm::showEvent(QShowEvent* Event)
@@ -139,6 +145,8 @@ void TExportFrm::FormShow()
 
 void TExportFrm::STVChange()
 {
+    const QModelIndex current = STV->currentIndex();
+    FolderTxt->setText(current.isValid() ? folders_->filePath(current) : QString());
     const QString folder = SelectedFolder();
     GenerateBtn->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir() &&
                             (ByTree || !TitleTxt->text().trimmed().isEmpty()));

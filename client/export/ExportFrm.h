@@ -26,6 +26,9 @@ public:
     bool ByTree = false;
 
     QTreeView* STV;  // folders only
+    // The chosen folder's path, under the tree: what Generate uses, so a tree that moved under a
+    // click cannot send an export elsewhere unseen.
+    QLineEdit* FolderTxt;
     QLineEdit* TitleTxt;
     QPushButton* EstimateRequiredDiskSpaceBtn;
     QLabel* EstimateRequiredDiskSpaceLbl;
@@ -43,7 +46,7 @@ public:
     // What an export copies besides the documents (the viewer), in bytes.
     std::function<qint64()> CopiedSize;
 
-    // The folder chosen in the tree; "" without one.
+    // The folder chosen in the tree, as FolderTxt shows it; "" without one.
     QString SelectedFolder() const;
     void SelectFolder(const QString& Folder);
 

@@ -72,6 +72,14 @@ QString PortalWorkingFile(const QString& ID, const QString& FileName, const QStr
     return docs + Job + u'/' + ID + u'/' + name;
 }
 
+bool SessionAddressIsSet(QWidget* Owner, const TSVTP& Component, TKWSessionComponent Kind)
+{
+    const QString missing = MissingSessionAddress(Component, Kind);
+    if (!missing.isEmpty())
+        Warn(Owner, missing);
+    return missing.isEmpty();
+}
+
 namespace {
 
 void StartWorkingFileStep(TMainContext& Context, const TWorkingFileStep& Step)
@@ -264,10 +272,19 @@ bool TPortalPublishing::WorkingFilesArePlain(const TSelectedDocuments& Documents
     return true;
 }
 
+// The remote portal's two components share its server (PDRTP uploads there unless the hosted
+// upload server is named), so one check covers both.
+bool TPortalPublishing::RemotePortalIsSet() const
+{
+    return SessionAddressIsSet(Context.Owner(), *PRTP, TKWSessionComponent::PRTP);
+}
+
 // --- Publish and remove --------------------------------------------------------------------------
 
 void TPortalPublishing::PUMP2PClick()
 {
+    if (PortalProfile.Enabled && !RemotePortalIsSet())
+        return;
     const TSelectedDocuments documents = SelectedDocuments(Context);
     if (!ConfirmDocuments(Context, documents, QStringLiteral("Publish"), QStringLiteral(" to Portal")))
         return;
@@ -327,7 +344,7 @@ TMainReplyEnd TPortalPublishing::RemoveReply(const TMainReply& Reply)
                   Context.Owner());
     MarkDocumentRows(Context, removed, false);
     const QStringList portalRecords = ReadCommaText(Reply.Items.value(1));
-    if (!portalRecords.isEmpty())
+    if (!portalRecords.isEmpty() && RemotePortalIsSet())
         Send(*PRTP, TKWMethod::MethodDeleteRecord,
              QStringLiteral("Removing ") + Counted(portalRecords.size(), QStringLiteral("Doc"))
                  + QStringLiteral(" from Remote Portal - Waiting On Reply..."),
@@ -525,6 +542,8 @@ void TPortalPublishing::PortalFailure(const QString& StatusText, int StatusCode,
 
 void TPortalPublishing::PUMTransferToDMSClick()
 {
+    if (!RemotePortalIsSet())
+        return;
     const TSelectedDocuments documents = SelectedDocuments(Context);
     if (ConfirmDocuments(Context, documents, QStringLiteral("Transfer"), QStringLiteral(" to DMS")))
         StartJob(*PRTP, documents, QStringLiteral("Requesting Records for DMS Transfer - Waiting On Reply..."));
@@ -572,6 +591,11 @@ void TPortalPublishing::SwitchLogin(bool TransferPending)
 
 void TPortalPublishing::SendRevisionToPortal(const QString& PortalID, const QString& File)
 {
+    if (!RemotePortalIsSet()) {
+        // The copy was taken for this upload alone.
+        QFile::remove(File);
+        return;
+    }
     ReportOn(*PDRTP, Context.MainStatusLabel(), Context.MainStatusBar(), QString());
     PDRTP->UI.Display = true;
     PDRTP->UI.Caption = QStringLiteral("Publish to Portal Revision Upload");

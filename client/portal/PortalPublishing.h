@@ -14,11 +14,13 @@
 
 class QAction;
 class QToolBar;
+class QWidget;
 class TMainContext;
 class TMainSearch;
 class TSVTP;
 struct TKWHostedPortal;
 struct TKWSearchOptions;
+enum class TKWSessionComponent;
 
 Q_DECLARE_LOGGING_CATEGORY(lcPortal)
 
@@ -55,6 +57,10 @@ bool DownloadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step);
 // Sends the step's working file; it goes (to the recycle bin where the preferences say so) once
 // the server has it.
 void UploadWorkingFile(TMainContext& Context, const TWorkingFileStep& Step);
+
+// False, after telling the user that Component (connected as Kind) has no server and where its
+// address comes from: a job checks the components it ends on before it sends anything.
+bool SessionAddressIsSet(QWidget* Owner, const TSVTP& Component, TKWSessionComponent Kind);
 
 // A copy of a new revision's file for its portal record, taken before anything may delete the
 // file: "<working folder>/Docs/P2P/<UUID>-<Name>", so that two revisions on their way never share
@@ -142,6 +148,8 @@ private:
     // Login to Portal or back to the DMS, the results cleared first.
     void SwitchLogin(bool TransferPending);
     bool WorkingFilesArePlain(const TSelectedDocuments& Documents) const;
+    // False, after saying so, when the remote portal has no address.
+    bool RemotePortalIsSet() const;
     void RecentlyPublishedQuery(int Days);
 
     TMainContext& Context;

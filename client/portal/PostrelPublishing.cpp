@@ -99,6 +99,10 @@ void TPostrelPublishing::PUMP2PostrelClick()
         qCWarning(lcPostrel) << "The Postrel dialog is not there";
         return;
     }
+    // A relayed job ends on the Postrel service: without its address nothing is asked or fetched.
+    if (!CurrentProfile.Hosted
+        && !SessionAddressIsSet(Context.Owner(), *RemotePQTP, TKWSessionComponent::RemotePQTP))
+        return;
     dialog->MDTRB->setText(u'&' + CurrentProfile.MDTName);
     if (dialog->exec() != QDialog::Accepted)
         return;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,8 +26,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 bool SkipNextDTEnter = false;
 
@@ -35,8 +39,25 @@ TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Pa
 {
     DTTxt = new QLineEdit(Page);
     DTTxt->setObjectName(QStringLiteral("DTTxt"));
-    DTTxt->setReadOnly(true);
     DTTxt->installEventFilter(this);
+    DTCompleter = new QCompleter(new QStringListModel(this), DTTxt);
+    // As an editable combo box completes: inline, its case aside; Enter or leaving takes the name.
+    DTCompleter->setCompletionMode(QCompleter::InlineCompletion);
+    DTCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    DTTxt->setCompleter(DTCompleter);
+    DTListTP = new TSVTP(this);
+    DTListTP->setObjectName(QStringLiteral("DTListTP"));
+    DTListTP->UI.Display = false;
+    DTListTP->UI.Hourglass = false;
+    DTListTP->OnComplete = [this](const QString& Text, const QStringList&, int) { DTNamesComplete(Text); };
+    DTListTP->OnFailure = [this](const QString& Text, int Code, int) {
+        qCWarning(lcSearch) << "The document types to complete the By DT box were not listed:" << Code << Text;
+        dtNamesAsked_ = false;
+        if (std::exchange(chooseWhenListed_, false))
+            ChooseTypedDT();
+    };
+    connect(DTTxt, &QLineEdit::textEdited, this, [this] { LoadDTNames(); });
+
     Page->installEventFilter(this);
     DTBtn = NewChooserButton(QStringLiteral("DTBtn"));
     SBox = NewFieldBox(QStringLiteral("SBox"), QStringLiteral("SearchForm"));
@@ -67,6 +88,11 @@ bool TSearchByDT::eventFilter(QObject* Watched, QEvent* Event)
         DTTxt->setFocus();
         return false;
     }
+    // Leaving the box takes what was typed, as a combo box does.
+    if (Watched == DTTxt && Event->type() == QEvent::FocusOut && DTTxt->text() != chosenDTName_) {
+        ChooseTypedDT();
+        return false;
+    }
     if (Watched != DTTxt || (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease))
         return QObject::eventFilter(Watched, Event);
     const auto* key = static_cast<QKeyEvent*>(Event);
@@ -84,8 +110,72 @@ bool TSearchByDT::eventFilter(QObject* Watched, QEvent* Event)
         SkipNextDTEnter = false;
         return true;
     }
-    DTBtn->click();
+    if (DTTxt->text().trimmed().isEmpty() || DTTxt->text() == chosenDTName_)
+        DTBtn->click();
+    else
+        ChooseTypedDT();
     return true;
+}
+
+void TSearchByDT::LoadDTNames()
+{
+    if (dtNamesAsked_)
+        return;
+    dtNamesAsked_ = true;
+    CopyConnection(Context.TP(), *DTListTP);
+    DTListTP->Server.Method = TKWMethod::MethodEnumDTs;
+    DTListTP->Server.MethodText = QStringLiteral("Enum DTs");
+    DTListTP->Server.RequestHeaders.clear();
+    DTListTP->PostParams = {QStringLiteral("0")};
+    DTListTP->GetData();
+}
+
+void TSearchByDT::DTNamesComplete(const QString& ResponseText)
+{
+    dtNames_.clear();
+    QStringList names;
+    for (const ListReplyRow& row : ReadListReply(ResponseText)) {
+        dtNames_.append({row.value(0).toString(), row.value(1).toString()});
+        names.append(dtNames_.constLast().Name);
+    }
+    static_cast<QStringListModel*>(DTCompleter->model())->setStringList(names);
+    if (std::exchange(chooseWhenListed_, false)) {
+        ChooseTypedDT();
+        return;
+    }
+    // The list came while the user types: what is typed so far is completed now.
+    const QString typed = DTTxt->text();
+    if (typed.isEmpty() || typed == chosenDTName_)
+        return;
+    DTCompleter->setCompletionPrefix(typed);
+    if (!DTCompleter->setCurrentRow(0))
+        return;
+    const QString completion = DTCompleter->currentCompletion();
+    DTTxt->setText(typed + completion.mid(typed.size()));
+    DTTxt->setSelection(int(typed.size()), int(completion.size() - typed.size()));
+}
+
+void TSearchByDT::ChooseTypedDT()
+{
+    const QString typed = DTTxt->text().trimmed();
+    if (dtNamesAsked_ && dtNames_.isEmpty() && !typed.isEmpty()) {
+        chooseWhenListed_ = true;
+        return;
+    }
+    for (const TKWCachedDT& type : std::as_const(dtNames_)) {
+        bool isNumber = false;
+        const int id = type.ID.toInt(&isNumber);
+        if (isNumber && typed.compare(type.Name, Qt::CaseInsensitive) == 0) {
+            if (id != DTTag || type.Name != chosenDTName_)
+                RequestSearchForm(id, type.Name);
+            else
+                DTTxt->setText(type.Name);
+            return;
+        }
+    }
+    if (!typed.isEmpty())
+        qCInfo(lcSearch) << "No document type is named" << typed << "; the chosen one stays";
+    DTTxt->setText(chosenDTName_);
 }
 
 void TSearchByDT::DTBtnClick()
@@ -107,6 +197,7 @@ void TSearchByDT::DTBtnClick()
 void TSearchByDT::RequestSearchForm(int DocumentTypeID, const QString& Name)
 {
     DTTag = DocumentTypeID;
+    chosenDTName_ = Name;
     DTTxt->setText(Name);
     Query.PrepareSearchTP(QStringLiteral("Requesting Entry Form for Document Type '") + Name
                           + QStringLiteral("' - Waiting on Reply..."));

@@ -2,10 +2,13 @@
 
 #include "SearchTab.h"
 
+#include "SVTKWCaches.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+class QCompleter;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
@@ -17,6 +20,7 @@ class TSVDTP2;
 class TSVDTs;
 class TSVInt;
 class TSVLUS;
+class TSVTP;
 class TSVTxt;
 struct TSearchFormFields;
 
@@ -31,7 +35,11 @@ public:
     TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* ByDocumentTypeTS);
     ~TSearchByDT() override;
 
-    QLineEdit* DTTxt = nullptr;  // DTTag holds the chosen type's ID
+    // DTTag holds the chosen type's ID. A type is chosen with DTBtn or by typing its name, which
+    // completes from the known types as a combo box does; a text that names none is not taken.
+    QLineEdit* DTTxt = nullptr;
+    // The known types' names for the completion, asked for at the first keystroke in DTTxt.
+    TSVTP* DTListTP = nullptr;
     QToolButton* DTBtn = nullptr;
     QScrollArea* SBox = nullptr;
     int DTTag = 0;
@@ -44,6 +52,9 @@ public:
     QList<TSVLUS*> SearchFormLookups;
 
     void DTBtnClick();
+    // Takes the type DTTxt names (its case aside) and asks for its search form; a text that names
+    // no known type goes back to the chosen type's name. Waits for the list when it is on its way.
+    void ChooseTypedDT();
     // Asks for the search form of a document type.
     void RequestSearchForm(int DocumentTypeID, const QString& Name);
     // Builds the search form from the reply to MethodGetSF.
@@ -63,6 +74,14 @@ private:
     // The lookup of a search form's field kind; nullptr for a kind of another control.
     TSVLUS* NewSearchFormLookup(int Kind);
 
+    void LoadDTNames();
+    void DTNamesComplete(const QString& ResponseText);
+
+    QCompleter* DTCompleter = nullptr;
+    QList<TKWCachedDT> dtNames_;
+    QString chosenDTName_;
+    bool dtNamesAsked_ = false;
+    bool chooseWhenListed_ = false;
     QWidget* FormBox = nullptr;
     QVBoxLayout* FormLayout = nullptr;
     TSVDTs* SearchDTs = nullptr;

@@ -323,6 +323,28 @@ TEST_F(InsertDirectoryOpeningTest, OpensAtTheHomeWithOnlyItsFilesSelectedAndKeep
     EXPECT_EQ(SelectedNames(window), (QStringList{"a.pdf", "b.txt"}));
 }
 
+// The home folder lies below two hundred others in its parent, whose listings arrive after the
+// window opened: the tree still ends with the folder in sight.
+TEST_F(InsertDirectoryOpeningTest, TheTreeScrollsToTheStartFolderOnceTheFoldersAboveItHaveArrived)
+{
+    QDir parent(Home());
+    ASSERT_TRUE(parent.cdUp());
+    for (int number = 0; number < 200; ++number)
+        ASSERT_TRUE(parent.mkpath(QStringLiteral("a%1").arg(number, 3, 10, QLatin1Char('0'))));
+    TInsertDirectoryFrm window;
+    window.show();
+
+    QTreeView& tree = *window.DirTree;
+    const QModelIndex home = tree.currentIndex();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.model()->rowCount(home.parent()) > 200; }, 20000));
+    const auto inSight = [&] {
+        const QRect row = tree.visualRect(tree.currentIndex());
+        return row.isValid() && tree.viewport()->rect().contains(row);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(inSight, 20000)) << "the home folder's row stays out of sight";
+    EXPECT_EQ(CurrentFolder(window), Home());
+}
+
 class FolderPickerTest : public StavlinTest {
 protected:
     void SetUp() override

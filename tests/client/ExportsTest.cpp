@@ -41,6 +41,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QTest>
 
 namespace {
@@ -288,6 +290,38 @@ TEST_F(ExportsTest, ThePopupItemAsksForTheFolderAndTitleAndGeneratesOnlyWithBoth
     EXPECT_FALSE(enabledWithoutTitle);
     EXPECT_EQ(dialogs.messageTexts().last(),
               QStringLiteral("Export successfully generated at '%1'.").arg(chosen + "/Mine"));
+}
+
+// The path under the tree follows the chosen folder, cannot be typed over, and is where the
+// export goes.
+TEST_F(ExportsTest, TheChosenFoldersPathShowsUnderTheTreeAndIsWhereTheExportGoes)
+{
+    addRecord(26, "a.pdf");
+    const QString first = makeFolder("first");
+    const QString second = makeFolder("second");
+    QStringList shown;
+    bool readOnly = false;
+    WhenReady([] { return VisibleWindow<QDialog>("ExportFrm") != nullptr; }, [&] {
+        QDialog& form = *VisibleWindow<QDialog>("ExportFrm");
+        auto* path = form.findChild<QLineEdit*>("FolderTxt");
+        ASSERT_NE(path, nullptr);
+        readOnly = path->isReadOnly();
+        auto& tree = *form.findChild<QTreeView*>("STV");
+        const auto* folders = static_cast<const QFileSystemModel*>(tree.model());
+        for (const QString& folder : {first, second}) {
+            tree.setCurrentIndex(folders->index(folder));
+            shown.append(path->text());
+        }
+        form.findChild<QLineEdit*>("TitleTxt")->setText("Mine");
+        form.findChild<QPushButton*>("GenerateBtn")->click();
+    });
+    const qsizetype boxes = dialogs.messageTexts().size();
+    window->Context().Commands().Invoke("PUMExportAllData");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.messageTexts().size() > boxes; }, kWait));
+
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(shown, (QStringList{first, second}));
+    EXPECT_EQ(dialogs.messageTexts().last(), QStringLiteral("Export successfully generated at '%1'.").arg(second + "/Mine"));
 }
 
 TEST_F(ExportsTest, WhatCouldNotBeWrittenIsSkippedAndNamedAtTheEnd)

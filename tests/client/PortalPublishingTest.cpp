@@ -288,6 +288,30 @@ TEST_F(PortalPublishingTest, ARevisionOfAPublishedDocumentGoesToItsPortalRecord)
     EXPECT_FALSE(QFile::exists(copy));
 }
 
+// A session whose remote portal has no address: each road to the portal says so and sends nothing.
+TEST_F(PortalPublishingTest, WithoutARemotePortalAddressNothingIsSentTowardsThePortal)
+{
+    EnableRemotePortal();
+    PortalProfile.Server.clear();
+    portal().ConnectComponents(*window->TP, QStringLiteral("MainFrm"), {}, false);
+    check({1000, 1002});
+    const QString copy = KeepPortalRevisionCopy(writeFile(QStringLiteral("memo.pdf"), "revised"), QStringLiteral("memo.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+
+    ASSERT_TRUE(run("PUMP2P"));
+    PortalProfile.PortalSession = true;
+    ASSERT_TRUE(run("PUMTransferToDMS"));
+    portal().SendRevisionToPortal(QStringLiteral("9001"), copy);
+
+    ASSERT_TRUE(RequestsSettled());
+    EXPECT_TRUE(log.Lines().isEmpty()) << qPrintable(log.Lines().join(u' '));
+    const QStringList boxes = dialogs.messageTexts();
+    EXPECT_EQ(boxes.size(), 3);
+    for (const QString& box : boxes)
+        EXPECT_TRUE(box.startsWith("No remote portal address is set, so nothing was sent to the portal.")) << qPrintable(box);
+    EXPECT_FALSE(QFile::exists(copy)) << "the copy taken for the upload goes with it";
+}
+
 // --- Transfer to the DMS ---------------------------------------------------------------------------
 
 TEST_F(PortalPublishingTest, TransferFetchesFromThePortalLogsInToTheDMSAndFilesRevisionsAndNewDocuments)

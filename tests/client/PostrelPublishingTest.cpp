@@ -239,6 +239,40 @@ TEST_F(PostrelPublishingTest, ARelayedJobDownloadsUploadsAndPublishesInOrder)
     EXPECT_FALSE(QFile::exists(PortalWorkingFile("1000", "a.pdf", "Postrel"))) << "uploaded working files go";
 }
 
+// A profile made by hand has no Postrel address: a relayed job says where it is set before it
+// asks or fetches anything, while the document server still publishes a hosted session's job.
+TEST_F(PostrelPublishingTest, WithoutAPostrelAddressARelayedJobSaysWhereItIsSetAndSendsNothing)
+{
+    postrel().ConnectComponents(*window->TP, QStringLiteral("MainFrm"), {}, false);
+    dms.reply(M::MethodP2Postrel, FakeReply::ok(WriteCommaText({"Link", "ann@example.org"})));
+    check({1000, 1002});
+    // Answered should the dialog open all the same, so that the fault shows as requests, not a hang.
+    bool answered = false;
+    WhenReady([&] { return dialog.isVisible() || !dialogs.messageTexts().isEmpty(); }, [&] {
+        answered = true;
+        if (dialog.isVisible())
+            dialog.PublishBtn->click();
+    });
+
+    ASSERT_TRUE(run("PUMP2Postrel"));
+    // The waiting act refers to this test's objects: it must have run before they go.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWait));
+
+    ASSERT_TRUE(RequestsSettled());
+    EXPECT_TRUE(log.Lines().isEmpty()) << qPrintable(log.Lines().join(u' '));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
+    const QString box = dialogs.messageTexts().constFirst();
+    EXPECT_TRUE(box.startsWith("No Postrel address is set, so nothing was sent.")) << qPrintable(box);
+    EXPECT_TRUE(box.contains("\"Server\"") && box.contains("\"Software\\Tolvaine\\Tutorvale\\Client\\HostedPortal\"")
+                && box.contains("stavdesk --sample-profile"))
+        << qPrintable(box);
+
+    CurrentProfile.Hosted = true;
+    publish();
+    ASSERT_TRUE(waitForMails(1));
+    EXPECT_EQ(log.Lines(), QStringList({"DMS 267"}));
+}
+
 TEST_F(PostrelPublishingTest, AFailedUploadStopsTheJobAndKeepsTheDownloadedFiles)
 {
     dms.reply(M::MethodValidateRemotePostrel, FakeReply::ok("pq-user"));

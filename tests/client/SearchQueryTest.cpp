@@ -234,6 +234,38 @@ TEST_F(SearchQueryTest, TheCustomSearchFormsOwnKindsGetNoControlOnTheTab)
     EXPECT_TRUE(search->ByDT->SearchFormLookups.isEmpty());
 }
 
+// Typing in the By DT box chooses a type as an editable combo box does: completed inline from the
+// known types, its case aside; a text that names none is not taken and the chosen type stays.
+TEST_F(SearchQueryTest, TypingATypesNameChoosesItAndATextThatNamesNoneIsNotTaken)
+{
+    server.reply(TKWMethod::MethodEnumDTs,
+                 FakeReply::ok(WriteListReply({{"4", "Invoice", "INV"}, {"7", "Letter", "LET"}})));
+    SkipNextDTEnter = false;  // no login dialog left an Enter on the box here
+    QLineEdit& box = *search->ByDT->DTTxt;
+
+    QTest::keyClicks(&box, "L");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.text() == "Letter"; }, kWait)) << qPrintable(box.text());
+    EXPECT_EQ(box.selectedText(), "etter") << "the completion is offered, not yet taken";
+    EXPECT_EQ(server.requestsFor(Ord(TKWMethod::MethodEnumDTs)).value(0).postParams(), QStringList{"0"});
+
+    box.clear();
+    QTest::keyClicks(&box, "invoice");
+    const FakeRequest form = nextRequest(Ord(TKWMethod::MethodGetSF), [&] { QTest::keyClick(&box, Qt::Key_Return); });
+    EXPECT_EQ(form.postParams(), QStringList{"4"});
+    EXPECT_EQ(search->ByDT->DTTag, 4);
+    EXPECT_EQ(box.text(), "Invoice");
+
+    box.selectAll();
+    QTest::keyClicks(&box, "Nothing");
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(box.text(), "Invoice");
+    EXPECT_EQ(search->ByDT->DTTag, 4);
+    ASSERT_TRUE(RequestsSettled());
+    EXPECT_EQ(server.requestsFor(Ord(TKWMethod::MethodGetSF)).size(), 1);
+    EXPECT_EQ(server.requestsFor(Ord(TKWMethod::MethodEnumDTs)).size(), 1) << "the list is asked for once";
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << "no picker opens for a typed name";
+}
+
 TEST_F(SearchQueryTest, TheEnterReleaseTheLoginLeftOnTheTypeBoxOpensNoPicker)
 {
     SkipNextDTEnter = true;
