@@ -26,10 +26,7 @@ public:
     using QObject::QObject;
 
 protected:
-    // The filter sees every event of the process, also while it has no descriptor left, where the
-    // sanitizer's check of an object's dynamic type cannot read memory and takes any object of a
-    // type it has not met yet for a broken one. The filter only reads the event's type field.
-    [[gnu::no_sanitize("vptr")]] bool eventFilter(QObject* Watched, QEvent* Event) override
+    bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         const QEvent::Type type = Event->type();
         if ((type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked) && Watched->isWidgetType())

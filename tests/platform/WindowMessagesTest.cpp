@@ -468,6 +468,8 @@ namespace {
 // process has no descriptor left; the endpoint listens at the same place again once it can.
 TEST_F(WindowMessagesTest, EndpointOutOfDescriptorsIsReachedAtTheSameNameOnceTheyAreFree)
 {
+    if (kTypeChecksNeedDescriptors)
+        GTEST_SKIP() << "the sanitizer's type check cannot run while the whole program has no descriptor";
     const QString name = endpoint.endpointName();
     LogCatcher log(kCategory);
 
