@@ -5,8 +5,10 @@
 
 #include "AnsiCodePage.h"
 #include "CommaText.h"
+#include "SVTKWCaches.h"
 #include "SVTKWText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (ReadListReply(WriteListReply(rows)).toLists() != rows)
         __builtin_trap();
+    // The document-type list: a type a row, its ID and name the row's first two cells, bounded.
+    const QList<TKWCachedDT> types = ReadDTList(text);
+    if (types.size() != std::min(rows.size(), kMaxListedDTs))
+        __builtin_trap();
+    for (qsizetype i = 0; i < types.size(); ++i)
+        if (types[i].ID != rows[i].value(0) || types[i].Name != rows[i].value(1))
+            __builtin_trap();
 
     QList<QStringList> linesOneByOne;
     for (const QString& line : LinesOfText(text))

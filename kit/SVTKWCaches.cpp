@@ -1,5 +1,7 @@
 #include "SVTKWCaches.h"
 
+#include "CommaText.h"
+
 TKWCachedDTs CachedDTs;
 TKWCachedMDTs CachedMDTs;
 TKWCachedLUSs CachedLUSs;
@@ -80,4 +82,15 @@ int CachedFieldIndex(const QString& Name)
             return int(i) + 1;
     }
     return 0;
+}
+
+QList<TKWCachedDT> ReadDTList(const QString& ResponseText)
+{
+    QList<TKWCachedDT> types;
+    for (const ListReplyRow& row : ReadListReply(ResponseText)) {
+        if (types.size() == kMaxListedDTs)
+            break;
+        types.append({row.value(0).toString(), row.value(1).toString()});
+    }
+    return types;
 }

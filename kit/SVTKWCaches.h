@@ -17,6 +17,10 @@ struct TKWCachedDTs {
     int Count() const { return int(Items.size()); }
 };
 extern TKWCachedDTs CachedDTs;
+// The most document types a list reply gives; rows past it are dropped.
+inline constexpr qsizetype kMaxListedDTs = 100'000;
+// The document types of a document-type list reply (a row each: ID, name), at most kMaxListedDTs.
+QList<TKWCachedDT> ReadDTList(const QString& ResponseText);
 
 struct TKWCachedMDT {
     QString ID;

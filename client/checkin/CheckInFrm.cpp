@@ -538,9 +538,7 @@ void TCheckInFrm::RequestEntryForm(const QString& NewDTID, const QString& NewDTN
 
 void TCheckInFrm::EnumDTsReply(const QString& ResponseText)
 {
-    CachedDTs.Items.clear();
-    for (const ListReplyRow& row : ReadListReply(ResponseText))
-        CachedDTs.Items.append({row.value(0).toString(), row.value(1).toString()});
+    CachedDTs.Items = ReadDTList(ResponseText);
     FillDTCB();
 }
 

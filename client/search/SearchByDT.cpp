@@ -132,12 +132,10 @@ void TSearchByDT::LoadDTNames()
 
 void TSearchByDT::DTNamesComplete(const QString& ResponseText)
 {
-    dtNames_.clear();
+    dtNames_ = ReadDTList(ResponseText);
     QStringList names;
-    for (const ListReplyRow& row : ReadListReply(ResponseText)) {
-        dtNames_.append({row.value(0).toString(), row.value(1).toString()});
-        names.append(dtNames_.constLast().Name);
-    }
+    for (const TKWCachedDT& type : std::as_const(dtNames_))
+        names.append(type.Name);
     static_cast<QStringListModel*>(DTCompleter->model())->setStringList(names);
     if (std::exchange(chooseWhenListed_, false)) {
         ChooseTypedDT();
