@@ -394,7 +394,8 @@ TKWFileStamp StampOfRegularFile(const struct stat& Info)
     if (!S_ISREG(Info.st_mode))
         return {};
     return {static_cast<quint64>(Info.st_dev), static_cast<quint64>(Info.st_ino), static_cast<qint64>(Info.st_size),
-            static_cast<qint64>(Info.st_mtim.tv_sec) * 1000000000LL + Info.st_mtim.tv_nsec};
+            static_cast<qint64>(Info.st_mtim.tv_sec) * 1000000000LL + Info.st_mtim.tv_nsec,
+            static_cast<qint64>(Info.st_ctim.tv_sec) * 1000000000LL + Info.st_ctim.tv_nsec};
 }
 
 }  // namespace

@@ -39,14 +39,16 @@ QString PlainFileName(const QString& Name);
 
 QDateTime FileTimeToLocalDateTime(const QDateTime& FileTime);
 
-// Which regular file it is (device and inode) with its size and last modification (nanoseconds):
-// enough to tell that it changed or that another file took its name, even one of the same size
-// and time.
+// Which regular file it is (device and inode) with its size, last modification and status change
+// (nanoseconds): enough to tell that it changed or that another file took its name, even one of the
+// same size and time. The status change moves with every write and cannot be set back, as the last
+// modification can ("touch -r", a copy that keeps its times).
 struct TKWFileStamp {
     quint64 Device = 0;
     quint64 Inode = 0;
     qint64 Size = -1;
     qint64 MTimeNs = -1;
+    qint64 CTimeNs = -1;
 
     bool IsSet() const { return Size >= 0; }
     bool operator==(const TKWFileStamp&) const = default;

@@ -398,7 +398,13 @@ bool TBatchLine::KeepMade()
     const TLineRecords made{PositiveID(vars_.MDTID) ? vars_.MDTID : QString(),
                             CreatesRecord() && PositiveID(vars_.RecordID) ? vars_.RecordID : QString()};
     const QString refusal = options_.KeepMade(made);
-    return refusal.isEmpty() || End(TBatchLineOutcome::Held, refusal);
+    if (!refusal.isEmpty())
+        return End(TBatchLineOutcome::Held, refusal);
+    // The document is known as the very file the record was made for: a line run again after its
+    // reply was lost deletes it as the server's only while it is that file.
+    if (!made.Record.isEmpty() && !vars_.FilePath.isEmpty())
+        tab_.KeepPendingUpload(false);
+    return true;
 }
 
 QStringList TBatchLine::ColumnBlocksOf(bool (*Wanted)(qint64 Code)) const

@@ -257,4 +257,11 @@ void TLineMarks::Forget(const QString& TabKey, const QString& Path)
     }
 }
 
+void TLineMarks::ForgetLongAway(TEntryStore& Store, const QString& TabKey, std::chrono::system_clock::time_point Now)
+{
+    service::ForgetLongAway(Store, TabKey + u'\\' + kLineMarks, Now, kForgetAfter, [](const TEntryStore::TValues& Mark) {
+        return QStringLiteral("the mark of where it stopped (line %1)").arg(Mark.value(kNextValue));
+    });
+}
+
 }  // namespace service

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntryStore.h"
 #include "ServiceDecs.h"
 #include "ServiceUtils.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -66,9 +68,13 @@ public:
     // Every line is done and their error file is ErrorFile: a later pass only removes the file.
     // "" when kept; otherwise why the file stops here.
     QString ErrorFileWritten(const QString& ErrorFile);
-    // The file is finished with: deleted, set aside or gone.
+    // The file is finished with: deleted or set aside.
     void Forget();
     static void Forget(const QString& TabKey, const QString& Path);
+    // A mark stays while its file is away for a while (a share that dropped), and goes once the
+    // file has been away for kForgetAfter.
+    static constexpr std::chrono::hours kForgetAfter{24 * 30};
+    static void ForgetLongAway(TEntryStore& Store, const QString& TabKey, std::chrono::system_clock::time_point Now);
 
 private:
     // The mark as the store (or, while the store refuses it, the memory) holds it.

@@ -130,6 +130,7 @@ public:
     Hopperly_Map Ultra2FieldMap() const override;
     void ShowUltra2FieldFrm() override;
     void FileDone(const QString& TabCaption, const QString& Path, const QString& Outcome) override;
+    TEntryStore& EntryStore() override { return entryStore_; }
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -165,6 +166,8 @@ private:
     void BreakOffAtTheStopDeadline();
 
     QString title_;
+    // Before the tabs, which keep their entries in it.
+    TEntryStore entryStore_;
     bool headless_ = false;
     int pollInterval_ = 5;
     bool passRunning_ = false;

@@ -216,7 +216,8 @@ namespace {
 TFileStamp StampOfInfo(const struct stat& Info)
 {
     return TFileStamp{qint64(Info.st_size), qint64(Info.st_mtim.tv_sec) * 1'000'000'000 + Info.st_mtim.tv_nsec,
-                      quint64(Info.st_dev), quint64(Info.st_ino)};
+                      quint64(Info.st_dev), quint64(Info.st_ino),
+                      qint64(Info.st_ctim.tv_sec) * 1'000'000'000 + Info.st_ctim.tv_nsec};
 }
 
 // Where the file open as Fd lies now, links resolved; "" when that cannot be told.

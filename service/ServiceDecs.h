@@ -18,11 +18,15 @@ inline const QString kWaitingOnReply = QStringLiteral(" - Waiting on Reply...");
 
 // What the worker saw of a queued file when the folder scan queued it: a file that changed since
 // is still being written, and one of another device or inode is another file put in its place.
+// The status change moves with every write, rename or replacement and cannot be set back, as the
+// last change can ("touch -r", a copy that keeps its times): while all five are unchanged, it is
+// the same file, unchanged.
 struct TFileStamp {
     qint64 Size = -1;
     qint64 ModifiedNs = 0;
     quint64 Device = 0;
     quint64 Inode = 0;
+    qint64 ChangedNs = 0;
 
     bool operator==(const TFileStamp&) const = default;
 };

@@ -68,14 +68,8 @@ private:
     std::function<void()> changed_;
 };
 
-// What the service knows of a file it made a record for, or whose upload the server accepted,
-// lives in the settings store below the tab's key until the file is done with: a try after a
-// crash or a kill uploads to the record made instead of making a second one, and a file the server
-// took that could not be deleted is never sent again. Each entry, named by StoreNameOfPath, holds
-// the path, size and last change (another file put at the path has another size or last change),
-// the record and, once the upload was accepted, kUploaded.
-const QString kPendingUploads = QStringLiteral("Pending Uploads");
-const QString kUploaded = QStringLiteral("Uploaded");
+// How often the entries kept for files are looked at for files that went away.
+constexpr std::chrono::minutes kAwayCheckInterval{1};
 
 }  // namespace
 
@@ -153,7 +147,10 @@ QString TSourceDescription::ShownCaption() const
 }
 
 TSourceTab::TSourceTab(TServiceContext& Context, TSourceDescription Description, QWidget* Parent)
-    : QWidget(Parent), context_(Context), description_(std::move(Description))
+    : QWidget(Parent),
+      context_(Context),
+      description_(std::move(Description)),
+      pendingUploads_(Context.EntryStore(), SettingsKey(), description_.Prefix)
 {
     const QString prefix = description_.Prefix;
     setObjectName(prefix + QStringLiteral("TS"));
@@ -458,90 +455,27 @@ bool TSourceTab::Await(const std::function<void()>& Start)
     return Vars.Succeeded;
 }
 
-QString TSourceTab::PendingKey() const
-{
-    return SettingsKey() + u'\\' + kPendingUploads;
-}
-
-std::optional<TSourceTab::TPendingUpload> TSourceTab::PendingUploadOf(const QString& Path) const
-{
-    if (const auto known = pendingUploads_.constFind(Path); known != pendingUploads_.cend())
-        return known->RecordID.isEmpty() ? std::nullopt : std::optional(*known);
-    const QStringList entry = ReadCommaText(
-        TKWRegGetValueString(platform::RegistryRoot::CurrentUser, PendingKey(), StoreNameOfPath(Path)));
-    bool sized = false;
-    bool dated = false;
-    TPendingUpload pending;
-    pending.Size = entry.value(1).toLongLong(&sized);
-    pending.ModifiedNs = entry.value(2).toLongLong(&dated);
-    pending.RecordID = entry.value(3);
-    pending.Uploaded = entry.value(4) == kUploaded;
-    // Another path of the same name is another file.
-    if (entry.value(0) != Path || !sized || !dated || pending.RecordID.isEmpty())
-        return std::nullopt;
-    return pending;
-}
-
-QString TSourceTab::RecordMadeBefore()
-{
-    if (!Vars.FileStamp)
-        return {};
-    const std::optional<TPendingUpload> pending = PendingUploadOf(Vars.FilePath);
-    if (!pending)
-        return {};
-    // Changed since, it is a new file.
-    if (pending->Size != Vars.FileStamp->Size || pending->ModifiedNs != Vars.FileStamp->ModifiedNs) {
-        ForgetPendingUpload(Vars.FilePath);
-        return {};
-    }
-    return pending->Uploaded ? QString() : pending->RecordID;
-}
-
-QString TSourceTab::UploadedRecord(const QString& Path, const std::optional<TFileStamp>& Stamp) const
+QString TSourceTab::UploadedRecord(const QString& Path, const std::optional<TFileStamp>& Stamp)
 {
     if (!Stamp)
         return {};
-    const std::optional<TPendingUpload> pending = PendingUploadOf(Path);
-    if (!pending || !pending->Uploaded || pending->Size != Stamp->Size || pending->ModifiedNs != Stamp->ModifiedNs)
-        return {};
-    return pending->RecordID;
+    const std::optional<TPendingUpload> entry = pendingUploads_.Find(Path, *Stamp);
+    return entry && entry->State == TPendingState::Uploaded ? entry->RecordID : QString();
+}
+
+bool TSourceTab::IsKeptFile(const QString& Record)
+{
+    if (!Vars.FileStamp)
+        return false;
+    const std::optional<TPendingUpload> entry = pendingUploads_.Find(Vars.FilePath, *Vars.FileStamp);
+    return entry && entry->RecordID == Record;
 }
 
 void TSourceTab::KeepPendingUpload(bool Uploaded)
 {
-    if (!Vars.FileStamp)
-        return;
-    const QString& path = Vars.FilePath;
-    TPendingUpload pending{Vars.FileStamp->Size, Vars.FileStamp->ModifiedNs, Vars.RecordID, Uploaded};
-    pending.Stored = TKWRegSetValueString(
-        platform::RegistryRoot::CurrentUser, PendingKey(), StoreNameOfPath(path),
-        WriteCommaText({path, QString::number(pending.Size), QString::number(pending.ModifiedNs), pending.RecordID,
-                        Uploaded ? kUploaded : QString()}));
-    const auto before = pendingUploads_.constFind(path);
-    const bool refusedBefore = before != pendingUploads_.cend() && !before->Stored && before->RecordID == pending.RecordID;
-    pendingUploads_.insert(path, pending);
-    if (!pending.Stored && !refusedBefore)
-        qCWarning(lcImport).noquote() << description_.Prefix << "source: the settings store did not keep the entry of"
-                                      << path
-                                      << QStringLiteral("(record %1); it is kept until the service stops, and after a "
-                                                        "restart the file may be imported again")
-                                             .arg(pending.RecordID);
-}
-
-void TSourceTab::ForgetPendingUpload(const QString& Path)
-{
-    platform::Registry& store = platform::Registry::user();
-    const QString key = PendingKey();
-    const QString name = StoreNameOfPath(Path);
-    if (store.deleteValue(platform::RegistryRoot::CurrentUser, key, name)
-        || !store.valueExists(platform::RegistryRoot::CurrentUser, key, name)) {
-        pendingUploads_.remove(Path);
-        return;
-    }
-    // The store's entry would otherwise be taken for a live one.
-    qCWarning(lcImport).noquote() << description_.Prefix << "source: the settings store did not drop the entry of"
-                                  << Path + QStringLiteral("; it is ignored until the service stops");
-    pendingUploads_.insert(Path, TPendingUpload{});
+    if (Vars.FileStamp)
+        pendingUploads_.Keep(Vars.FilePath, *Vars.FileStamp, Vars.RecordID,
+                             Uploaded ? TPendingState::Uploaded : TPendingState::RecordMade);
 }
 
 QString TSourceTab::CreateRecordAndUpload(const TRecordEntryList& Entry, const QStringList& FieldBlocks,
@@ -598,11 +532,14 @@ TSourceTab::TKeptRecordCheck TSourceTab::CheckKeptRecord()
                            .arg(record)
                            .arg(held)
                            .arg(Vars.FileStamp ? Vars.FileStamp->Size : 0)};
+    // Right before the delete: only the very file the record was made for may go as the server's.
+    if (!IsKeptFile(record))
+        return {false, QStringLiteral("record %1, made for the file, holds a document of its size, but the file is "
+                                      "no longer the one it was made for")
+                           .arg(record)};
     qCInfo(lcImport).noquote() << description_.Prefix << "source: record" << record << "holds" << Vars.FilePath
                                << "already, uploaded before the reply was lost; not sent again";
-    if (StampOf(Vars.FilePath) != Vars.FileStamp)
-        return {false, QStringLiteral("record ") + record + QStringLiteral(" holds the file already, but it changed since")};
-    if (!SettleAcceptedUpload(DeleteFileOrRecycleQuietly(Vars.FilePath, false)))
+    if (!StaysAsTaken(DeleteFileOrRecycleQuietly(Vars.FilePath, false)))
         Vars.Outcome = QStringLiteral("Imported before (record ") + record + u')';
     return {false, {}};
 }
@@ -641,35 +578,42 @@ QString TSourceTab::UploadDocument(TKWMethod Method, const TFinalSteps& Steps, c
     TP->UploadIdentity = {};
     if (!uploaded)
         return QStringLiteral("the upload to record ") + Vars.RecordID + QStringLiteral(" failed: ") + Vars.ErrorText;
-    SettleAcceptedUpload(TP->DeleteFailure);
+    StaysAsTaken(TP->DeleteFailure);
     return {};
 }
 
 // A file that is gone, or changed since it was checked, is done with: a changed one is a new file.
-bool TSourceTab::SettleAcceptedUpload(const QString& Failure)
+bool TSourceTab::StaysAsTaken(const QString& DeleteFailure)
 {
-    if (Failure.isEmpty() || !Vars.FileStamp || StampOf(Vars.FilePath) != Vars.FileStamp) {
-        ForgetPendingUpload(Vars.FilePath);
+    if (DeleteFailure.isEmpty() || !Vars.FileStamp) {
+        pendingUploads_.Forget(Vars.FilePath);
         return false;
     }
-    KeepPendingUpload(true);
-    ReportStay(Vars.FilePath, Vars.RecordID, Failure);
+    if (!pendingUploads_.Keep(Vars.FilePath, *Vars.FileStamp, Vars.RecordID, TPendingState::Uploaded))
+        return false;
+    ReportStay(Vars.FilePath, Vars.RecordID, DeleteFailure);
+    if (Vars.FilePath == fileAtWork_)
+        fileAtWorkStays_ = true;
     return true;
 }
 
-void TSourceTab::DeleteUploadedAgain(const QString& Record)
+TSourceTab::TTaken TSourceTab::DeleteUploadedAgain(const QString& Record)
 {
     const QString& path = Vars.FilePath;
+    // Right before the delete: another file put in its place since is a new file.
+    if (!IsKeptFile(Record))
+        return {TTaken::TKind::Left, QStringLiteral("the file changed while it was looked at; it is taken at the next pass")};
     if (const QString failure = DeleteFileOrRecycleQuietly(path, false); !failure.isEmpty()) {
         qCDebug(lcImport).noquote() << description_.Prefix << "source: the delete of" << path
                                     << "was tried again and failed:" << failure;
         ReportStay(path, Record, failure);
-        return;
+        return {TTaken::TKind::Stays, {}};
     }
-    ForgetPendingUpload(path);
+    pendingUploads_.Forget(path);
     qCInfo(lcImport).noquote() << description_.Prefix << "source: deleted" << path
                                << QStringLiteral("at last; it was imported into record %1 before").arg(Record);
     Vars.Outcome = QStringLiteral("Deleted at last; imported into record %1 before").arg(Record);
+    return {};
 }
 
 TFileCheck TSourceTab::StartFile(const QString& Path)
@@ -689,10 +633,13 @@ TFileCheck TSourceTab::StartFile(const QString& Path)
     Vars.FilePath = Path;
     Vars.FileStamp.reset();
     Vars.PendingRecordID.clear();
+    keptEntry_.reset();
     if (Path.isEmpty())
         return TFileCheck::Missing;
     const TFileCheck check = CheckFileInFolder(Path, FolderOfTab(), Vars.FileStamp);
-    Vars.PendingRecordID = RecordMadeBefore();
+    keptEntry_ = Vars.FileStamp ? pendingUploads_.Find(Path, *Vars.FileStamp) : std::nullopt;
+    if (keptEntry_ && keptEntry_->State == TPendingState::RecordMade)
+        Vars.PendingRecordID = keptEntry_->RecordID;
     return check;
 }
 
@@ -748,29 +695,42 @@ bool TSourceTab::TakeHead(const QString& Head)
     return !changed && context_.PollInterval() <= age && !source_->Waits(*this, Head);
 }
 
-QString TSourceTab::TakeFile(const QString& Path)
+TSourceTab::TTaken TSourceTab::TakeFile(const QString& Path)
 {
+    fileAtWorkStays_ = false;
     switch (StartFile(Path)) {
     case TFileCheck::Missing:
-        return QStringLiteral("the file is no longer a file");
+        return {TTaken::TKind::Left, QStringLiteral("the file is no longer a file")};
     case TFileCheck::Outside:
-        return QStringLiteral("the file leads outside the folder");
+        return {TTaken::TKind::Left, QStringLiteral("the file leads outside the folder")};
     case TFileCheck::Inside:
         break;
     }
-    if (const QString record = UploadedRecord(Path, Vars.FileStamp); !record.isEmpty()) {
-        DeleteUploadedAgain(record);
-        return {};
-    }
+    if (keptEntry_ && keptEntry_->State == TPendingState::Uploaded)
+        return DeleteUploadedAgain(keptEntry_->RecordID);
     if (source_->UploadsQueuedFiles()) {
         const TUploadCheck check =
             CheckUploadFile(Path, platform::FileIdentity{Vars.FileStamp->Device, Vars.FileStamp->Inode});
         if (check.Fault == TUploadCheck::TFault::Empty)
-            return QStringLiteral("the file is empty");
+            return {TTaken::TKind::Left, QStringLiteral("the file is empty")};
         if (check.Fault == TUploadCheck::TFault::Unreadable)
-            return QStringLiteral("the file cannot be read: ") + check.Reason;
+            return {TTaken::TKind::Left, QStringLiteral("the file cannot be read: ") + check.Reason};
     }
-    return source_->ProcessFile(*this);
+    if (QString reason = source_->ProcessFile(*this); !reason.isEmpty())
+        return {TTaken::TKind::Left, std::move(reason)};
+    return {fileAtWorkStays_ ? TTaken::TKind::Stays : TTaken::TKind::Done, {}};
+}
+
+// What is kept of a file that is not there at one pass (a share that dropped, a file moved out
+// for a moment) stays: it goes only once the file is finished with, or away for long.
+void TSourceTab::ForgetFilesLongAway()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (lastAwayCheck_ != std::chrono::steady_clock::time_point{} && now - lastAwayCheck_ < kAwayCheckInterval)
+        return;
+    lastAwayCheck_ = now;
+    pendingUploads_.ForgetLongAway(std::chrono::system_clock::now());
+    TLineMarks::ForgetLongAway(context_.EntryStore(), SettingsKey(), std::chrono::system_clock::now());
 }
 
 void TSourceTab::ProcessQueue()
@@ -778,6 +738,7 @@ void TSourceTab::ProcessQueue()
     QStringList hold;
     {
         BusyScope busy(Vars.Busy, [this] { UpdateMonitorBtn(); });
+        ForgetFilesLongAway();
         source_->QueueStarted(*this, Vars.FileQueue.size());
         while (!Vars.FileQueue.isEmpty()) {
             QCoreApplication::processEvents();
@@ -786,22 +747,25 @@ void TSourceTab::ProcessQueue()
             const QString head = Vars.FileQueue.first();
             if (!IsExistingFile(head, false)) {
                 Vars.ScanStamps.remove(head);
-                ForgetPendingUpload(head);
-                TLineMarks::Forget(SettingsKey(), head);
                 Vars.LastFailure.remove(head);
             } else if (!TakeHead(head)) {
                 hold.append(head);
             } else {
                 fileAtWork_ = head;
-                const QString reason = TakeFile(head);
+                const TTaken taken = TakeFile(head);
                 fileAtWork_.clear();
-                if (!reason.isEmpty()) {
-                    ReportAbandoned(head, reason);
-                } else if (UploadedRecord(head, StampOf(head)).isEmpty()) {
+                switch (taken.Kind) {
+                case TTaken::TKind::Left:
+                    ReportAbandoned(head, taken.Reason);
+                    break;
+                case TTaken::TKind::Done:
                     Vars.LastFailure.remove(head);
                     Vars.ScanStamps.remove(head);
                     context_.FileDone(description_.ShownCaption(), head,
                                       Vars.Outcome.isEmpty() ? QStringLiteral("Imported") : Vars.Outcome);
+                    break;
+                case TTaken::TKind::Stays:
+                    break;
                 }
                 // The server cannot take work now: the head stays first for the next pass.
                 if (Vars.ServerUnavailable)

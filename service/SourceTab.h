@@ -1,6 +1,8 @@
 #pragma once
 
+#include "EntryStore.h"
 #include "ImportMaps.h"
+#include "PendingUploads.h"
 #include "ServiceDecs.h"
 #include "SVEntryForm.h"
 #include "SVTKWDecs.h"
@@ -75,6 +77,9 @@ public:
 
     // What became of a file a tab worked: imported, or left in place and why.
     virtual void FileDone(const QString& TabCaption, const QString& Path, const QString& Outcome) = 0;
+
+    // Where the tabs keep what they know of their files for as long as they work them.
+    virtual TEntryStore& EntryStore() = 0;
 };
 
 // What one source adds to the tab frame: its controls, its readiness, its settings rows, the
@@ -242,10 +247,11 @@ public:
     // RecordID, with Status shown meanwhile ("": the common text); the reason it stays, or "". A file
     // the server took that could not be deleted is kept as taken into that record, and said once.
     QString UploadDocument(TKWMethod Method, const TFinalSteps& Steps, const QString& Status = {});
-    // The record the server took Path into, when its delete failed and it is still that file (the
-    // size and last change of Stamp); "" for any other file. Such a file is never sent again.
-    QString UploadedRecord(const QString& Path, const std::optional<TFileStamp>& Stamp) const;
-    // Keeps the file in FilePath, as stamped, as made into RecordID, or as taken into it.
+    // The record the server took Path into, when its delete failed and it is still that very file
+    // (checked as Stamp, and as what tells it from another since); "" for any other file. Such a
+    // file is never sent again.
+    QString UploadedRecord(const QString& Path, const std::optional<TFileStamp>& Stamp);
+    // Keeps the file in FilePath, as checked, as made into RecordID, or as taken into it.
     void KeepPendingUpload(bool Uploaded);
 
 private:
@@ -259,30 +265,26 @@ private:
     // Says each name the scan cannot take, once while it stays; Whole: the scan listed every name.
     void ReportPassedOver(const QList<TPassedOver>& Found, bool Whole);
     bool TakeHead(const QString& Head);
-    // Starts Path and has the source work it; the reason it stays, or "".
-    QString TakeFile(const QString& Path);
-    // What is kept of a file a record was made for, or whose upload was accepted, until it is done
-    // with: the settings store's entry below "Pending Uploads", and the same in pendingUploads_.
-    struct TPendingUpload {
-        qint64 Size = -1;
-        qint64 ModifiedNs = 0;
-        // "" in memory: done with, though the store could not drop its entry.
-        QString RecordID;
-        // The server accepted the upload and the file could not be deleted.
-        bool Uploaded = false;
-        bool Stored = true;
+    // What became of a file the worker took.
+    struct TTaken {
+        enum class TKind {
+            Done,   // imported, or otherwise finished with: Vars.Outcome says how when not plainly
+            Stays,  // the server holds it and it could not be deleted; said already
+            Left,   // left in place for Reason
+        };
+        TKind Kind = TKind::Done;
+        QString Reason;
     };
-    QString PendingKey() const;
-    // The entry of Path: in memory while the service runs, else in the store.
-    std::optional<TPendingUpload> PendingUploadOf(const QString& Path) const;
-    // The record an earlier try made for the file in FilePath and could not upload it to; "" for none.
-    QString RecordMadeBefore();
-    void ForgetPendingUpload(const QString& Path);
-    // After the server took the file in FilePath: a file that is still that very file, unchanged,
-    // its delete having failed for Failure, is kept as taken. Whether it stays.
-    bool SettleAcceptedUpload(const QString& Failure);
+    // Starts Path and has the source work it.
+    TTaken TakeFile(const QString& Path);
+    // Whether the file in FilePath is, right now, the very file kept as made into or taken into Record.
+    bool IsKeptFile(const QString& Record);
+    // After the server took the file in FilePath: whether it stays, its delete having failed for
+    // DeleteFailure while it is still that very file; it is then kept as taken into RecordID.
+    bool StaysAsTaken(const QString& DeleteFailure);
     // The only step left for a file the server took into Record before: its delete.
-    void DeleteUploadedAgain(const QString& Record);
+    TTaken DeleteUploadedAgain(const QString& Record);
+    void ForgetFilesLongAway();
     void ReportStay(const QString& Path, const QString& Record, const QString& Failure);
     // Starts a request set up on TP and waits for its reply; false when it failed.
     bool Await(const std::function<void()>& Start);
@@ -301,12 +303,16 @@ private:
     QString fileAtWork_;
     bool stopDeadlinePassed_ = false;
     bool abortedForStop_ = false;
+    // The queued file at work was kept as taken into a record and stays.
+    bool fileAtWorkStays_ = false;
+    // What was kept of the file StartFile started, as it found it.
+    std::optional<TPendingUpload> keptEntry_;
     TServiceContext& context_;
     TSourceDescription description_;
     std::unique_ptr<TSource> source_;
-    // By path. A store that refuses a write (a full or read-only disk) then costs a second record
-    // only after a restart, never while the service runs.
-    QHash<QString, TPendingUpload> pendingUploads_;
+    TPendingUploads pendingUploads_;
+    // When the entries of files away were last looked at.
+    std::chrono::steady_clock::time_point lastAwayCheck_{};
 };
 
 }  // namespace service

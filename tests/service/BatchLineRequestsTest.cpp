@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace service;
@@ -296,6 +297,33 @@ TEST_F(BatchLineRequestsTest, ADocumentUploadedAlreadyThatCouldNotBeDeletedFails
     EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")), QByteArray("\"Docs\",\"2\",*\"scans/a.pdf\"*\n"));
     EXPECT_TRUE(OutcomeOf(QStringLiteral("a.pdf")).startsWith(u"Imported into record 5001; the file could not be deleted: "))
         << OutcomeOf(QStringLiteral("a.pdf")).toStdString();
+}
+
+// Only that very document is the one the server took: another file put at its name since, with the
+// same size and last change (a copy that keeps its times), is a new document, and its line sends it.
+TEST_F(BatchLineRequestsTest, AnotherDocumentOfTheSameSizeAndTimeAtTheNameOfOneTakenIsSent)
+{
+    StoreMaps({Map("Docs", itCreateRecord, {"21", "-28"})});
+    const QString document = writeFile(QStringLiteral("Batch/scans/a.pdf"), "%PDF a");
+    {
+        UndeletableFile undeletable(document);
+        SKIP_UNLESS_UNDELETABLE(undeletable);
+        LogIn();
+        BatchTab().TP->FileWaitTime = std::chrono::milliseconds(10);
+        ASSERT_EQ(MethodsOf(Import("Docs,1,scans/a.pdf\n")), QList<int>({110, 53, 1}));
+        ASSERT_TRUE(QFileInfo::exists(document));
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(document).constData(), &before), 0);
+    writeFile(QStringLiteral("Batch/scans/a.pdf"), "%PDF b");
+    const timespec times[2] = {before.st_mtim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(document).constData(), times, 0), 0);
+
+    const QList<FakeRequest> sent = Import("Docs,2,scans/a.pdf\n");
+    EXPECT_EQ(MethodsOf(sent), QList<int>({110, 53, 1}));
+    EXPECT_EQ(Of(sent, 1).value(0).body, QByteArray("%PDF b"));
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/lines.err")), QByteArray("<missing>"));
 }
 
 // The document is checked when its line starts and sent several requests later: swapped for a

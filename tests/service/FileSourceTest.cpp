@@ -258,7 +258,9 @@ TEST_F(FileSourceTest, AnUploadWhoseReplyWasLostIsNotSentAgainToARecordThatHolds
             }
             return FakeReply::ok(test.heldBytes.isEmpty() ? QByteArray::number(held) : test.heldBytes);
         });
-        const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/") + QLatin1String(test.name), "%PDF-1.4 kept");
+        // Bytes of its own: what is kept of a file follows it only while it is that file.
+        const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/") + QLatin1String(test.name),
+                                          QByteArray("%PDF-1.4 kept as ") + test.name);
         LogInAndPass();
         ASSERT_TRUE(QFileInfo::exists(path));
         Pass();

@@ -132,6 +132,24 @@ protected:
         });
     }
 
+    // Starts the program and kills it while the server holds its first upload, which the server
+    // took whole; its answer then goes nowhere. Later uploads are answered at once, and request 91
+    // answers the size of what each record took.
+    void killWhileTheServerHoldsTheUpload()
+    {
+        const FakeGate killed;
+        server.replyOnce(1, FakeReply::ok().heldUntil(killed));
+        answerDocumentSizesFromUploads();
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+        ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
+        ::kill(pid_t(process.processId()), SIGKILL);
+        ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+        killed.open();
+        ASSERT_EQ(process.exitStatus(), QProcess::CrashExit);
+        ASSERT_EQ(server.requestsFor(1).size(), 1);
+    }
+
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
     {
@@ -238,7 +256,7 @@ TEST_F(ServiceProcessTest, SIGTERMWhileTheServerIsSlowToAnswerAnUploadLetsTheAns
     EXPECT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(platform::Registry::user()
-                  .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .subKeys(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),
               QStringList());
 }
@@ -270,7 +288,7 @@ TEST_F(ServiceProcessTest, SIGTERMWhileTheServerSitsOnAnUploadEndsTheProgramAtTh
     EXPECT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_EQ(readFile(path), QByteArray("%PDF-1.4"));
     EXPECT_EQ(platform::Registry::user()
-                  .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .subKeys(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList())
                   .size(),
               1);
@@ -285,17 +303,7 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     process.setArguments({QStringLiteral("--foreground")});
 
     server.reply(53, FakeReply::ok(WriteCommaText({"0", "7001"})));
-    const FakeGate killed;
-    server.reply(1, FakeReply::ok().heldUntil(killed));
-    answerDocumentSizesFromUploads();
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
-    ASSERT_TRUE(waitForRequestFor(1)) << process.readAll().constData();
-    ::kill(pid_t(process.processId()), SIGKILL);
-    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
-    killed.open();
-    ASSERT_EQ(process.exitStatus(), QProcess::CrashExit);
-    ASSERT_EQ(server.requestsFor(1).size(), 1);
+    ASSERT_NO_FATAL_FAILURE(killWhileTheServerHoldsTheUpload());
     EXPECT_TRUE(QFileInfo::exists(path));
 
     process.start();
@@ -311,10 +319,41 @@ TEST_F(ServiceProcessTest, AServiceKilledAfterTheServerTookItsUploadDoesNotSendI
     EXPECT_EQ(server.requestsFor(1).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path));
     // The record is done with: a later file at the path gets one of its own.
-    EXPECT_EQ(platform::Registry::user().valueNames(platform::RegistryRoot::CurrentUser,
+    EXPECT_EQ(platform::Registry::user().subKeys(platform::RegistryRoot::CurrentUser,
                                                     kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),
               QStringList());
+}
+
+// Killed so, and the file swapped meanwhile for another of the same size and last change (a copy
+// that keeps its times): the record's document has the file's size, but the file is not the one
+// the server took. It goes up as a record of its own instead of being deleted unsent.
+TEST_F(ServiceProcessTest, AFileSwappedWhileTheServiceWasDownIsUploadedNotDeletedAsTheOneTheServerTook)
+{
+    const QString path = watchScansWithASettledFile();
+    process.setArguments({QStringLiteral("--foreground")});
+    ASSERT_NO_FATAL_FAILURE(killWhileTheServerHoldsTheUpload());
+    const QDateTime modified = QFileInfo(path).lastModified();
+    ASSERT_TRUE(QFile::remove(path));
+    writeFile(QStringLiteral("Scans/Invoices/a.pdf"), "%PDF-1.5");
+    QFile swapped(path);
+    ASSERT_TRUE(swapped.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(swapped.setFileTime(modified, QFileDevice::FileModificationTime));
+    swapped.close();
+
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    const QDeadlineTimer gone(kSecondProcessWait);
+    while (server.requestsFor(1).size() < 2 && !gone.hasExpired())
+        QThread::msleep(20);
+    while (QFileInfo::exists(path) && !gone.hasExpired())
+        QThread::msleep(20);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << process.readAll().constData();
+    EXPECT_EQ(server.requestsFor(53).size(), 2);
+    ASSERT_EQ(server.requestsFor(1).size(), 2);
+    EXPECT_EQ(server.requestsFor(1)[1].body, QByteArray("%PDF-1.5"));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 // A file the service may read but not delete (a folder not its account's, a share mounted so,
@@ -352,7 +391,7 @@ TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyP
     EXPECT_EQ(output.count("only its delete is tried again"), 1) << output.constData();
     EXPECT_EQ(output.count("at last; it was imported into record"), 1) << output.constData();
     EXPECT_EQ(platform::Registry::user()
-                  .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
+                  .subKeys(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),
               QStringList());
 }

@@ -93,7 +93,7 @@ TEST_P(UploadedFileStaysTest, TheServerGetsItOnceAndLaterPassesOnlyTryItsDelete)
         EXPECT_EQ(OutcomesOf(name).value(1), QStringLiteral("Imported"));
     }
     EXPECT_EQ(platform::Registry::user()
-                  .valueNames(platform::RegistryRoot::CurrentUser, Key(tab + QStringLiteral("\\Pending Uploads")))
+                  .subKeys(platform::RegistryRoot::CurrentUser, Key(tab + QStringLiteral("\\Pending Uploads")))
                   .value_or(QStringList()),
               QStringList());
 }
