@@ -368,13 +368,12 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
     documentFailure_.clear();
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     // A document named in its own name is one line: its upload decides, and nothing is to mark.
-    TIndexLines batch;
-    batch.Lines = {QString()};
+    TLinesFile document(path, Tab.Vars.FileStamp, {});
+    TLinesFile& file = metadata ? document : files_.Read(path, Tab.Vars.FileStamp);
     if (!metadata) {
-        batch = ReadIndexLines(path, Tab.Vars.FileStamp);
-        if (batch.TooLarge)
-            return Keep(path, QStringLiteral("the batch file cannot be read: ") + batch.Failure);
-        if (batch.Lines.isEmpty())
+        if (file.Lines().TooLarge)
+            return Keep(path, QStringLiteral("the batch file cannot be read: ") + file.Lines().Failure);
+        if (file.Lines().Count() == 0)
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }
     QString subfolderMap;
@@ -386,37 +385,40 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
         if (subfolderMap.isEmpty())
             return FailFile(path, QStringLiteral("the batch file lies in no subfolder that names its map"));
     }
-    TLineMarks marks(Tab.SettingsKey(), path, batch);
+    TLineMarks marks(Tab.SettingsKey(), file);
     TLineMark mark = metadata ? TLineMark{} : marks.Resume();
     if (!marks.Held().isEmpty())
         return marks.Held();
+    const int lineCount = metadata ? 1 : LinesToDo(file.Lines());
     // The lines are done and their errors written: only the file's removal failed before.
     if (!mark.ErrorFile.isEmpty())
-        return FinishFile(path, marks, mark.FailedLines, LinesToDo(batch.Lines), mark.ErrorFile);
+        return FinishFile(path, marks, mark.FailedLines, lineCount, mark.ErrorFile);
     if (const QString stop = RunLines(path, marks, mark, subfolderMap); !stop.isEmpty())
         return stop;
-    return FinishFile(path, marks, mark.FailedLines, LinesToDo(batch.Lines), {});
+    return FinishFile(path, marks, mark.FailedLines, lineCount, {});
 }
 
 QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark& Mark, const QString& SubfolderMap)
 {
     TSourceTab& tab = *tab_;
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
-    const QStringList& lines = Marks.Lines();
-    const int count = int(lines.size());
+    const TIndexLines& lines = Marks.Lines();
+    const int count = metadata ? 1 : lines.Count();
     for (int i = Mark.NextLine; i < count; ++i) {
         // The lines before are kept as done: the next start goes on at this one.
         if (tab.Context().StopRequested())
             return StoppedAtLine(i);
         QStringList fields;
+        QString line;
         if (metadata) {
             SplitDelimited(QFileInfo(Path).completeBaseName(), NoBatchFiles_DelimiterCB->currentText().front(), fields);
             fields.prepend(NoBatchFiles_MapCB->currentText());
         } else {
             // A blank line names nothing to do; it is neither a request nor a failure.
-            if (lines[i].isEmpty())
+            if (lines.IsBlank(i))
                 continue;
-            SplitCSVLine(lines[i], fields);
+            line = lines.Line(i);
+            SplitCSVLine(line, fields);
         }
         if (!SubfolderMap.isEmpty())
             fields.prepend(SubfolderMap);
@@ -447,7 +449,7 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
             documentFailure_ = result.Reason;
             break;
         case TBatchLineOutcome::Failed:
-            errorLine = BatchErrorLine(fields.isEmpty() ? QStringList{lines[i]} : fields, result.FailingColumn,
+            errorLine = BatchErrorLine(fields.isEmpty() ? QStringList{line} : fields, result.FailingColumn,
                                        SkipModifiedHit, tab.Vars.ErrorText);
             Mark.FailedLines.append(errorLine);
             documentFailure_ = LineFailure(result);
@@ -498,6 +500,7 @@ QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const Q
     if (file.exists() && !uploaded && !QFile::remove(Path))
         return Keep(Path, QStringLiteral("the batch file could not be deleted"));
     Marks.Forget();
+    files_.Drop();
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchLineRequests.h"
+#include "IndexSources.h"
 #include "LineMarks.h"
 #include "SourceTab.h"
 
@@ -105,6 +106,7 @@ private:
     // Files finished but left in place because their errors could not be kept otherwise, each as
     // it was then: they are not run again unless they change.
     QHash<QString, std::optional<TFileStamp>> kept_;
+    TLinesFileCache files_;
 };
 
 }  // namespace service

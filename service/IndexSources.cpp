@@ -41,6 +41,16 @@ TIndexLines ReadIndexLines(const QString& Path, const std::optional<TFileStamp>&
     return index;
 }
 
+TLinesFile& TLinesFileCache::Read(const QString& Path, const std::optional<TFileStamp>& Stamp)
+{
+    if (file_ && Stamp && file_->Path() == Path && file_->Stamp() == Stamp && file_->Lines().Failure.isEmpty())
+        return *file_;
+    // The bytes of the file before go before these are read: a tab holds one file at a time.
+    file_.reset();
+    file_ = std::make_unique<TLinesFile>(Path, Stamp, ReadIndexLines(Path, Stamp));
+    return *file_;
+}
+
 bool TIndexSource::Ready(const TSourceTab&) const
 {
     return true;
@@ -89,15 +99,15 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
     const QString errorPath = IndexErrorPath(path);
-    const TIndexLines index = ReadIndexLines(path, Tab.Vars.FileStamp);
+    TLinesFile& file = files_.Read(path, Tab.Vars.FileStamp);
+    const TIndexLines& index = file.Lines();
     // Too large to be one: neither copied to the error file nor deleted, so nothing of it is lost.
     if (index.TooLarge)
         return QStringLiteral("the index file cannot be read: ") + index.Failure;
-    const QStringList& lines = index.Lines;
     Tab.UseVarsLogin();
-    TLineMarks marks(Tab.SettingsKey(), path, index);
+    TLineMarks marks(Tab.SettingsKey(), file);
     bool kept = true;
-    if (lines.isEmpty()) {
+    if (index.Count() == 0) {
         kept = CopyReplacing(path, Tab.Vars.FileStamp, errorPath);
         Tab.Vars.Outcome =
             kept ? SetAsideOutcome(QFileInfo(errorPath).fileName(),
@@ -121,7 +131,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
         }
         if (!failed.isEmpty())
             Tab.Vars.Outcome =
-                LinesFailedOutcome(int(failed.size()), LinesToDo(lines), QFileInfo(errorPath).fileName(), kept);
+                LinesFailedOutcome(int(failed.size()), LinesToDo(index), QFileInfo(errorPath).fileName(), kept);
     }
     // The index file goes even so: read again, its good lines would be sent a second time. The
     // failed lines are in the log.
@@ -131,6 +141,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
     if (!QFile::remove(path))
         return QStringLiteral("the index file could not be deleted");
     marks.Forget();
+    files_.Drop();
     return {};
 }
 
@@ -139,17 +150,17 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
 QString TIndexSource::SendLines(TSourceTab& Tab, TLineMarks& Marks, int First, QStringList& Failed) const
 {
     const QString path = Tab.Vars.FilePath;
-    const QStringList& lines = Marks.Lines();
-    for (int i = First; i < lines.size(); ++i) {
+    const TIndexLines& lines = Marks.Lines();
+    for (int i = First; i < lines.Count(); ++i) {
         // Neither deleted nor listed as failed: the next start goes on at this line.
         if (Tab.Context().StopRequested())
             return StoppedAtLine(i);
         // A blank line names nothing to send; it is neither a request nor a failure.
-        if (lines[i].isEmpty())
+        if (lines.IsBlank(i))
             continue;
         QStringList fields;
-        SplitCSVLine(lines[i], fields);
-        const QString reason = SendLine(Tab, fields, i, int(lines.size()));
+        SplitCSVLine(lines.Line(i), fields);
+        const QString reason = SendLine(Tab, fields, i, lines.Count());
         // The request was broken off: whether the server did the line is not known.
         if (Tab.AbortedForStop())
             return StoppedAtLine(i);

@@ -26,6 +26,8 @@ const QString kNextValue = QStringLiteral("Next");
 const QString kRecordsValue = QStringLiteral("Records");
 const QString kErrorFileValue = QStringLiteral("Error File");
 const QString kFailedPrefix = QStringLiteral("Failed ");
+// A line's records are kept with the hash after it, the mark before it with the one before.
+constexpr qsizetype kRecentHashes = 2;
 QString MarkKey(const QString& TabKey, const QString& Path)
 {
     return TabKey + u'\\' + kLineMarks + u'\\' + StoreNameOfPath(Path);
@@ -43,6 +45,11 @@ std::optional<qint64> Number(const QString& Key, const QString& Name)
     return isNumber && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
 }
 
+int LineNumber(const QString& Key, const QString& Name)
+{
+    return int(std::min<qint64>(Number(Key, Name).value_or(-1), INT_MAX));
+}
+
 }  // namespace
 
 QHash<QString, TLineMarks::TStored>& TLineMarks::Unkept()
@@ -56,8 +63,35 @@ QString StoppedAtLine(int Line)
     return QStringLiteral("the service stopped at line %1; the file goes on there at the next start").arg(Line);
 }
 
-TLineMarks::TLineMarks(const QString& TabKey, const QString& Path, const TIndexLines& Index)
-    : tabKey_(TabKey), key_(MarkKey(TabKey, Path)), path_(Path), index_(Index)
+TLinesFile::TLinesFile(const QString& Path, const std::optional<TFileStamp>& Stamp, TIndexLines Index)
+    : path_(Path), stamp_(Stamp), lines_(std::move(Index))
+{
+}
+
+// Hashed on from where the last call stopped, so a file's lines cost one pass over its bytes.
+QString TLinesFile::HashBefore(qint64 Offset)
+{
+    if (Offset < 0)
+        return {};
+    for (const auto& [at, hash] : recent_) {
+        if (at == Offset)
+            return hash;
+    }
+    if (Offset < hashedTo_) {
+        hash_.reset();
+        hashedTo_ = 0;
+    }
+    hash_.addData(QByteArrayView(lines_.Bytes).sliced(hashedTo_, Offset - hashedTo_));
+    hashedTo_ = Offset;
+    const QString hash = QString::fromLatin1(hash_.result().toHex());
+    recent_.append({Offset, hash});
+    if (recent_.size() > kRecentHashes)
+        recent_.removeFirst();
+    return hash;
+}
+
+TLineMarks::TLineMarks(const QString& TabKey, TLinesFile& File)
+    : tabKey_(TabKey), key_(MarkKey(TabKey, File.Path())), path_(File.Path()), file_(File)
 {
 }
 
@@ -73,7 +107,7 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
         return std::nullopt;
     TStored mark;
     mark.Offset = Number(key_, kOffsetValue).value_or(-1);
-    mark.NextLine = int(std::min<qint64>(Number(key_, kNextValue).value_or(-1), INT_MAX));
+    mark.NextLine = LineNumber(key_, kNextValue);
     mark.Hash = Value(key_, kHashValue);
     mark.ErrorFile = Value(key_, kErrorFileValue);
     if (ReadCommaText(Value(key_, kFileValue)) != QStringList{path_})
@@ -94,12 +128,12 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
 // Why the mark does not fit the file as it is now; "" when the file goes on at it.
 QString TLineMarks::Check(const TStored& Mark)
 {
-    const QByteArray& bytes = index_.Bytes;
+    const QByteArray& bytes = Lines().Bytes;
     if (Mark.Offset < 0 || Mark.NextLine < 0 || Mark.Hash.isEmpty())
         return QStringLiteral("it is damaged");
     if (Mark.Offset > bytes.size())
         return QStringLiteral("the file is shorter now than the part done (%1 bytes)").arg(Mark.Offset);
-    if (HashBefore(Mark.Offset) != Mark.Hash)
+    if (file_.HashBefore(Mark.Offset) != Mark.Hash)
         return QStringLiteral("the file's first %1 bytes, the lines done, changed since").arg(Mark.Offset);
     // A last line done without its line break, written on since, is another line now.
     if (Mark.Offset > 0 && bytes[Mark.Offset - 1] != '\n' && bytes.size() > Mark.Offset)
@@ -127,7 +161,7 @@ TLineMark TLineMarks::Resume()
         mark.FailedLines.append(failed.second);
     mark.ErrorFile = stored_.ErrorFile;
     if (stored_.RecordsLine == stored_.NextLine
-        && HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
+        && file_.HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
         mark.Records = stored_.Records;
     if (Unkept().contains(key_))
         held_ = Keep();
@@ -146,7 +180,7 @@ QString TLineMarks::LineDone(int NextLine, const QString& FailedLine)
 {
     stored_.NextLine = NextLine;
     stored_.Offset = OffsetOf(NextLine);
-    stored_.Hash = HashBefore(stored_.Offset);
+    stored_.Hash = file_.HashBefore(stored_.Offset);
     if (!FailedLine.isEmpty())
         stored_.Failed.append({NextLine - 1, FailedLine});
     stored_.RecordsLine = -1;
@@ -161,10 +195,10 @@ QString TLineMarks::KeepRecords(int Line, const TLineRecords& Records)
     // Blank lines before it, passed over, are done too.
     stored_.NextLine = Line;
     stored_.Offset = OffsetOf(Line);
-    stored_.Hash = HashBefore(stored_.Offset);
+    stored_.Hash = file_.HashBefore(stored_.Offset);
     stored_.RecordsLine = Line;
     stored_.Records = Records;
-    stored_.RecordsHash = HashBefore(OffsetOf(Line + 1));
+    stored_.RecordsHash = file_.HashBefore(OffsetOf(Line + 1));
     held_ = Keep();
     return held_;
 }
@@ -216,25 +250,12 @@ QString TLineMarks::Keep()
         .arg(mark.NextLine);
 }
 
-// Hashed on from where the last call stopped, so a file's lines cost one pass over its bytes.
-QString TLineMarks::HashBefore(qint64 Offset)
-{
-    if (Offset < 0)
-        return {};
-    if (Offset < hashedTo_) {
-        hash_.reset();
-        hashedTo_ = 0;
-    }
-    hash_.addData(QByteArrayView(index_.Bytes).sliced(hashedTo_, Offset - hashedTo_));
-    hashedTo_ = Offset;
-    return QString::fromLatin1(hash_.result().toHex());
-}
-
 qint64 TLineMarks::OffsetOf(int NextLine) const
 {
     if (NextLine == 0)
         return 0;
-    return NextLine <= index_.LineEnds.size() ? index_.LineEnds[NextLine - 1] : -1;
+    const QList<qint64>& ends = Lines().LineEnds;
+    return NextLine <= ends.size() ? ends[NextLine - 1] : -1;
 }
 
 void TLineMarks::Forget()

@@ -35,6 +35,31 @@ struct TLineMark {
     QString ErrorFile;
 };
 
+// A file of lines as a tab read it, with the hash of its bytes from their start carried on as its
+// lines are done: the lines of a file cost one pass over its bytes, and a file kept for a later
+// pass, unchanged, costs none.
+class TLinesFile {
+public:
+    TLinesFile(const QString& Path, const std::optional<TFileStamp>& Stamp, TIndexLines Index);
+
+    const QString& Path() const { return path_; }
+    // The file as it was checked before it was read.
+    const std::optional<TFileStamp>& Stamp() const { return stamp_; }
+    const TIndexLines& Lines() const { return lines_; }
+    // The hash of the bytes before Offset; "" for no offset (-1).
+    QString HashBefore(qint64 Offset);
+
+private:
+    QString path_;
+    std::optional<TFileStamp> stamp_;
+    TIndexLines lines_;
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 hashedTo_ = 0;
+    // The hashes given last, by their offsets: a later pass asks again for the one its mark was
+    // kept at, and a line's records were kept with the one after that line.
+    QList<std::pair<qint64, QString>> recent_;
+};
+
 // The mark of one file of lines a tab works, kept in the settings store below the tab's key as
 // each line is done, so that a stop, a kill or a server gone away never has a done line sent again.
 //
@@ -47,11 +72,11 @@ struct TLineMark {
 // refusing is sent again.
 class TLineMarks {
 public:
-    // The marks of the file at Path, read as Index, below the tab's settings key.
-    TLineMarks(const QString& TabKey, const QString& Path, const TIndexLines& Index);
+    // The marks of File below the tab's settings key.
+    TLineMarks(const QString& TabKey, TLinesFile& File);
 
     // The file's lines.
-    const QStringList& Lines() const { return index_.Lines; }
+    const TIndexLines& Lines() const { return file_.Lines(); }
     // The kept mark while the file is still the one it was kept for; the first line otherwise,
     // the mark dropped and the journal told why. Held is set when the file may not go on yet.
     TLineMark Resume();
@@ -93,18 +118,13 @@ private:
     // Writes stored_; "" when the store kept it, otherwise why the file must stop (it is held in
     // memory meanwhile).
     QString Keep();
-    // The hash of the bytes before Offset; "" for no offset (-1).
-    QString HashBefore(qint64 Offset);
     // Where line NextLine begins; -1 past the last line.
     qint64 OffsetOf(int NextLine) const;
 
     QString tabKey_;
     QString key_;
     QString path_;
-    const TIndexLines& index_;
-    // The hash of the bytes before hashedTo_, carried on as the lines are done.
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
-    qint64 hashedTo_ = 0;
+    TLinesFile& file_;
     TStored stored_;
     QString held_;
 };

@@ -287,6 +287,39 @@ TEST_F(IndexSourcesTest, AStoreThatRefusesTheMarkStopsTheFileUntilItTakesItAgain
     EXPECT_EQ(log.texts().filter(said).size(), 1) << log.texts().join(u'\n').toStdString();
 }
 
+// A file held at a line, here by a store that refused its mark, is not read again while it is the
+// very file it was (the same size, last change, device and inode): a large file would otherwise be
+// read and hashed whole at each pass while it waits. A done line rewritten in place under the same
+// stamp shows it: read again, the file would start over from its first line.
+TEST_F(IndexSourcesTest, AFileHeldAtALineIsNotReadAgainWhileItStaysAsItWas)
+{
+    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
+    auto full = std::make_shared<std::unique_ptr<FileSizeLimit>>();
+    server.respond(103, [full](const FakeRequest& Request) {
+        if (Request.postParams().value(0) == u"B")
+            *full = std::make_unique<FileSizeLimit>(1);
+        return FakeReply::ok("3,77,Copied");
+    });
+    LogInAndPass();
+    full->reset();
+    ASSERT_TRUE(QFileInfo::exists(index));
+    {
+        QFile file(index);
+        const QDateTime modified = QFileInfo(index).lastModified();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write("X"), 1);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    Pass();
+    QStringList sent;
+    for (const FakeRequest& request : PassRequests(103))
+        sent.append(request.postParams().value(0));
+    EXPECT_EQ(sent, QStringList({"A", "B", "C"}));
+    EXPECT_FALSE(QFileInfo::exists(index));
+}
+
 // A file over the bound is no index file: it is neither sent, nor copied to its error file, nor
 // deleted, and the journal says why. The file is sparse, so its size costs no disk.
 TEST_F(IndexSourcesTest, AnIndexFileOverItsBoundIsLeftInPlaceUnread)
@@ -311,7 +344,7 @@ TEST_F(IndexSourcesTest, AnIndexFileOverItsBoundIsLeftInPlaceUnread)
 TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)
 {
     const service::TIndexLines index = service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), std::nullopt, 250);
-    EXPECT_TRUE(index.Lines.isEmpty());
+    EXPECT_EQ(index.Count(), 0);
     EXPECT_EQ(index.Failure, QStringLiteral("No such file or directory"));
     EXPECT_EQ(service::IndexErrorPath(QStringLiteral("/in/Types.2018.csv")), QStringLiteral("/in/Types.2018.err"));
 }
