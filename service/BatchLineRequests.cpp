@@ -70,6 +70,9 @@ private:
     bool Rename();
     // Keeps what the line made so far before it goes on.
     bool KeepMade();
+    // Keeps that the line's document went up into RecordID, before its rename.
+    bool KeepUploaded();
+    bool KeepRecords(const TLineRecords& Made);
     bool CreatesRecord() const { return type_ == itCreateRecord || type_ == itCampusVueDocument; }
 
     TSent Send(TKWMethod Method, const QString& MethodText, const QString& Action, const QStringList& Params,
@@ -112,6 +115,11 @@ private:
 
 TBatchLineResult TBatchLine::Run()
 {
+    if (options_.Made.Uploaded) {
+        vars_.RecordID = options_.Made.Record;
+        Rename();
+        return result_;
+    }
     if (!vars_.FilePath.isEmpty() && !DocumentGoes())
         return result_;
     const bool deletes = type_ == itDeleteRecord || type_ == itDeleteMDTRecord;
@@ -128,7 +136,7 @@ TBatchLineResult TBatchLine::Run()
         return result_;
     if (!vars_.FilePath.isEmpty() && !Upload())
         return result_;
-    if (!map_.DocRenameFields.isEmpty())
+    if (!map_.DocRenameFields.isEmpty() && (vars_.FilePath.isEmpty() || KeepUploaded()))
         Rename();
     return result_;
 }
@@ -393,11 +401,22 @@ bool TBatchLine::RecordSteps()
 // would be made a second time when the line runs again.
 bool TBatchLine::KeepMade()
 {
+    return KeepRecords({PositiveID(vars_.MDTID) ? vars_.MDTID : QString(),
+                        CreatesRecord() && PositiveID(vars_.RecordID) ? vars_.RecordID : QString()});
+}
+
+// Run again whole, a line broken off in its rename would find its document gone and fail, though
+// its record and document are in.
+bool TBatchLine::KeepUploaded()
+{
+    return KeepRecords({QString(), vars_.RecordID, true});
+}
+
+bool TBatchLine::KeepRecords(const TLineRecords& Made)
+{
     if (!options_.KeepMade)
         return true;
-    const TLineRecords made{PositiveID(vars_.MDTID) ? vars_.MDTID : QString(),
-                            CreatesRecord() && PositiveID(vars_.RecordID) ? vars_.RecordID : QString()};
-    const QString refusal = options_.KeepMade(made);
+    const QString refusal = options_.KeepMade(Made);
     return refusal.isEmpty() || End(TBatchLineOutcome::Held, refusal);
 }
 

@@ -33,11 +33,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)
 namespace {
 
 const QString kSkipModifiedText = QStringLiteral("The server has reported an error - 'SkipModifiedRecs'");
-const QString kUnavailableText = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
 const QString kMetadataOption = QStringLiteral("Monitor for Files with Metadata-Encoded Filenames instead of Batch Files");
 const QString kSubfolderOption = QStringLiteral("Derive Map Name from Subfolder Name");
-// Every reply of the server carries a status; without one the server was never heard from.
-constexpr int kFirstStatusCode = 100;
 
 }  // namespace
 
@@ -298,8 +295,8 @@ void TBatchSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
 void TBatchSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
 {
     SkipModifiedHit = StatusText == kSkipModifiedText;
-    Tab.Vars.ServerUnavailable = StatusText == kUnavailableText || StatusCode < kFirstStatusCode;
-    Tab.Vars.ErrorText = SkipModifiedHit || StatusText == kUnavailableText ? QString() : StatusText;
+    Tab.Vars.ServerUnavailable = ServerCannotWork(StatusText, StatusCode);
+    Tab.Vars.ErrorText = SkipModifiedHit || Tab.Vars.ServerUnavailable ? QString() : StatusText;
     qCInfo(lcImport).noquote() << "Batch source: request" << int(Tab.TP->Server.Method) << "failed:" << StatusCode
                                << StatusText;
 }
@@ -425,10 +422,10 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
         TLineWork work{fields, i, count, Path, {}, {}};
         if (metadata) {
             // The document is the file the tab took: what it made is kept as the tab keeps the
-            // records made for the other sources' files.
+            // records made for the other sources' files, and its accepted upload the tab settles.
             work.Made.Record = tab.Vars.PendingRecordID;
             work.KeepMade = [&tab](const TLineRecords& Made) {
-                if (!Made.Record.isEmpty())
+                if (!Made.Record.isEmpty() && !Made.Uploaded)
                     tab.KeepPendingUpload(false);
                 return QString();
             };
@@ -457,8 +454,7 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
             break;
         case TBatchLineOutcome::ServerUnavailable:
             tab.Vars.ServerUnavailable = true;
-            return QStringLiteral("the server is unavailable; the file goes on from line ") + QString::number(i)
-                   + QStringLiteral(" at the next pass");
+            return ServerUnavailableAtLine(i);
         case TBatchLineOutcome::Held:
             return result.Reason;
         }

@@ -70,6 +70,13 @@ void TIndexSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
         Tab.Vars.DTID = ReadCommaText(text).value(1);
 }
 
+// A server gone away, or whose database is, leaves the line undone rather than failed: the frame
+// keeps the file first and the next pass goes on at that line.
+void TIndexSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
+{
+    Tab.Vars.ServerUnavailable = ServerCannotWork(StatusText, StatusCode);
+}
+
 QString TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const
 {
     const qsizetype needed = kind_ == TIndexKind::DT ? 4 : 2;
@@ -164,6 +171,8 @@ QString TIndexSource::SendLines(TSourceTab& Tab, TLineMarks& Marks, int First, Q
         // The request was broken off: whether the server did the line is not known.
         if (Tab.AbortedForStop())
             return StoppedAtLine(i);
+        if (Tab.Vars.ServerUnavailable)
+            return ServerUnavailableAtLine(i);
         QString failedLine;
         if (!reason.isEmpty()) {
             failedLine = WriteCommaText(fields);

@@ -63,6 +63,11 @@ QString StoppedAtLine(int Line)
     return QStringLiteral("the service stopped at line %1; the file goes on there at the next start").arg(Line);
 }
 
+QString ServerUnavailableAtLine(int Line)
+{
+    return QStringLiteral("the server is unavailable; the file goes on from line %1 at the next pass").arg(Line);
+}
+
 TLinesFile::TLinesFile(const QString& Path, const std::optional<TFileStamp>& Stamp, TIndexLines Index)
     : path_(Path), stamp_(Stamp), lines_(std::move(Index))
 {
@@ -112,9 +117,10 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
     mark.ErrorFile = Value(key_, kErrorFileValue);
     if (ReadCommaText(Value(key_, kFileValue)) != QStringList{path_})
         mark.Hash.clear();
-    if (const QStringList records = ReadCommaText(Value(key_, kRecordsValue)); records.size() == 4) {
+    // Earlier versions kept no fifth item: their records were kept before the upload only.
+    if (const QStringList records = ReadCommaText(Value(key_, kRecordsValue)); records.size() >= 4) {
         mark.RecordsLine = records[0].toInt();
-        mark.Records = {records[1], records[2]};
+        mark.Records = {records[1], records[2], records.value(4) == u"1"};
         mark.RecordsHash = records[3];
     }
     for (const QString& name : *names) {
@@ -237,7 +243,9 @@ QString TLineMarks::Keep()
                                 mark.RecordsLine < 0 ? QString()
                                                      : WriteCommaText({QString::number(mark.RecordsLine),
                                                                        mark.Records.MasterRecord, mark.Records.Record,
-                                                                       mark.RecordsHash}));
+                                                                       mark.RecordsHash,
+                                                                       mark.Records.Uploaded ? QStringLiteral("1")
+                                                                                             : QStringLiteral("0")}));
     if (batch.commit() && written) {
         Unkept().remove(key_);
         return {};

@@ -19,6 +19,9 @@ namespace service {
 struct TLineRecords {
     QString MasterRecord;  // "" when the line made none
     QString Record;        // "" when the line made none
+    // The line's document went up into Record: all that is left of the line is what follows the
+    // upload, since its document is gone from the folder.
+    bool Uploaded = false;
 
     bool operator==(const TLineRecords&) const = default;
 };
@@ -85,8 +88,8 @@ public:
     // The lines before NextLine are done; FailedLine, when not empty, is the error line of the one
     // just done. "" when the mark is kept; otherwise why the file stops here (said once).
     QString LineDone(int NextLine, const QString& FailedLine = {});
-    // The line at Line made Records and its document is about to go up. "" when kept; otherwise
-    // why the line must not go on.
+    // The line at Line made Records and its document is about to go up, or went up. "" when kept;
+    // otherwise why the line must not go on.
     QString KeepRecords(int Line, const TLineRecords& Records);
     // Every line is done and their error file is ErrorFile: a later pass only removes the file.
     // "" when kept; otherwise why the file stops here.
@@ -132,5 +135,7 @@ private:
 // Why a file of lines stays at a stop: the lines before Line are done, and the next start goes on
 // at Line.
 QString StoppedAtLine(int Line);
+// Why a file of lines stays when the server could not work on line Line: the next pass goes on there.
+QString ServerUnavailableAtLine(int Line);
 
 }  // namespace service

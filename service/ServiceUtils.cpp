@@ -99,6 +99,9 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields)
 namespace {
 
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QString kUnavailableText = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
+// Every reply of the server carries a status; without one the server was never heard from.
+constexpr int kFirstStatusCode = 100;
 
 // Where each line of Bytes ends, past its line break; a last line without one ends with the
 // bytes. A UTF-8 line break is one byte that no other character's encoding holds, so the lines
@@ -179,6 +182,11 @@ int LinesToDo(const TIndexLines& Lines)
     for (int i = 0; i < Lines.Count(); ++i)
         count += Lines.IsBlank(i) ? 0 : 1;
     return count;
+}
+
+bool ServerCannotWork(const QString& StatusText, int StatusCode)
+{
+    return StatusCode < kFirstStatusCode || StatusText == kUnavailableText;
 }
 
 QString StoreNameOfPath(const QString& Path)

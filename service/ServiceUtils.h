@@ -64,6 +64,11 @@ bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines);
 // How many of an index or batch file's lines name work: a blank line names none.
 int LinesToDo(const TIndexLines& Lines);
 
+// Whether a request failed because the server cannot work now rather than because it refused the
+// request: it was never heard from (no status), or it reported its database unavailable. A file of
+// lines waits at such a line for the next pass instead of listing it as failed.
+bool ServerCannotWork(const QString& StatusText, int StatusCode);
+
 // The name under which the settings store keeps what the service knows of the file at Path (its
 // line mark, its pending upload): a hash of the path's bytes in hex. The store compares names
 // without regard to case, where "A.pdf" and "a.pdf" are two files; and a device and inode, the

@@ -196,6 +196,41 @@ TEST_F(BatchLineRequestsTest, ARenameMapWithClassificationInheritanceAsksForTheP
               QStringList({"ID: 5001", "RenameAs: -26,21", "ClassPath: Finance\\Invoices"}));
 }
 
+// The server goes away after it took a line's document, before the rename: the line is done but
+// for its rename, which the next pass sends alone. Run again whole, the line would find its
+// document gone and fail, though its record and document are in.
+TEST_F(BatchLineRequestsTest, AServerGoneBeforeTheRenameLeavesTheRenameAloneForTheNextPass)
+{
+    Hopperly_Map created = Map("Created", itCreateRecord, {"21", "-28"});
+    Hopperly_Map revised = Map("Revised", itModifyRecord, {"-30", "-28"});
+    created.DocRenameFields = revised.DocRenameFields = {"21"};
+    StoreMaps({created, revised});
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QList<int> sent;
+        QString record;
+    };
+    const Case cases[] = {
+        {"created", "Created,8,r.pdf\n", {110, 53, 1, 164}, QStringLiteral("5001")},
+        {"revised", "Revised,7301,r.pdf\n", {68, 78, 164}, QStringLiteral("7301")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString document = writeFile(QStringLiteral("Batch/r.pdf"), "%PDF r");
+        server.replyOnce(164, FakeReply::drop());
+        EXPECT_EQ(MethodsOf(Import(c.line)), c.sent);
+        EXPECT_FALSE(QFileInfo::exists(document));
+        ASSERT_TRUE(QFileInfo::exists(filePath(QStringLiteral("Batch/lines.csv"))));
+
+        const QList<FakeRequest> resumed = RunPass();
+        ASSERT_EQ(MethodsOf(resumed), QList<int>({164}));
+        EXPECT_EQ(resumed[0].callerHeaderLines().value(0), QStringLiteral("ID: ") + c.record);
+        EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Batch/lines.csv"))));
+        EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Errors/lines.err"))));
+    }
+}
+
 TEST_F(BatchLineRequestsTest, CampusVueLinesCarryTheirIDAndUploadAsCampusVueDocumentsOrRevisions)
 {
     Hopperly_Map document = Map("CV", itCampusVueDocument, {"-40", "-31", "-28"});

@@ -9,13 +9,17 @@
 #include "ServiceUtils.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <memory>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -285,6 +289,80 @@ TEST_F(IndexSourcesTest, AStoreThatRefusesTheMarkStopsTheFileUntilItTakesItAgain
     EXPECT_EQ(sent, QStringList({"A", "B", "C"}));
     EXPECT_FALSE(QFileInfo::exists(index));
     EXPECT_EQ(log.texts().filter(said).size(), 1) << log.texts().join(u'\n').toStdString();
+}
+
+// The server answers a few lines, then goes away until the test brings it back: every request
+// meanwhile gets Refusal, and is named in Refused.
+struct ServerOutage {
+    std::mutex lock;
+    int answersLeft = 0;
+    QStringList refused;
+};
+
+// The server goes away in the middle of an index file: a line it never answered (the connection
+// closed) or answered only that its database is unavailable is no failed line. The file stops at
+// it and stays first in the queue, no further file of the tab is tried while the server is away,
+// and the next pass goes on at that line: the server takes each line once, and no error file is
+// written.
+TEST_F(IndexSourcesTest, AServerGoneMidFileKeepsTheFileAndTheNextPassGoesOnAtTheLineItStoppedAt)
+{
+    struct Case {
+        const char* name;
+        const char* tab;
+        const char* folder;
+        int method;
+        const char* fields;  // after each line's name
+        FakeReply answer;
+        FakeReply refusal;
+    };
+    const Case cases[] = {
+        {"DTConnectionClosed", "DT", "Types", 103, ",2,0,no", FakeReply::ok("3,77,Copied"), FakeReply::drop()},
+        {"ProfileDatabaseUnavailable", "Profile", "Profiles", 338, ",Public", FakeReply::ok("1"),
+         FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QString::fromLatin1(c.folder) + u'/';
+        QStringList names;
+        for (const auto& [file, count] : {std::pair{"a", 6}, std::pair{"b", 3}}) {
+            QByteArray lines;
+            for (int i = 0; i < count; ++i) {
+                names.append(QString::fromLatin1(file).toUpper() + QString::number(i));
+                lines += names.last().toLatin1() + c.fields + '\n';
+            }
+            WriteOldFile(folder + QString::fromLatin1(file) + QStringLiteral(".csv"), lines);
+        }
+        auto outage = std::make_shared<ServerOutage>();
+        outage->answersLeft = 4;
+        server.respond(c.method, [outage, c](const FakeRequest& Request) {
+            const std::lock_guard<std::mutex> held(outage->lock);
+            if (outage->answersLeft == 0) {
+                outage->refused.append(Request.postParams().value(0));
+                return c.refusal;
+            }
+            --outage->answersLeft;
+            return c.answer;
+        });
+        LogInAndPass();
+        EXPECT_EQ(PassRequests(c.method).size(), 5);
+        ASSERT_EQ(outage->refused.size(), 1);
+        const QString stopped = filePath(folder + outage->refused[0].left(1).toLower() + QStringLiteral(".csv"));
+        EXPECT_TRUE(QFileInfo::exists(stopped));
+        EXPECT_EQ(window->Tab(c.tab)->Vars.FileQueue.value(0), stopped);
+        EXPECT_TRUE(QDir(filePath(folder)).entryList({QStringLiteral("*.err")}).isEmpty());
+
+        outage->lock.lock();
+        outage->answersLeft = INT_MAX;
+        outage->lock.unlock();
+        Pass();
+        EXPECT_TRUE(QDir(filePath(folder)).isEmpty());
+        QHash<QString, int> times;
+        for (const FakeRequest& request : PassRequests(c.method))
+            ++times[request.postParams().value(0)];
+        for (const QString& name : names)
+            EXPECT_EQ(times.value(name), 1 + outage->refused.count(name)) << name.toStdString();
+        Stop();
+    }
 }
 
 // A file held at a line, here by a store that refused its mark, is not read again while it is the
