@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -52,15 +51,6 @@ QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipMo
     if (!ErrorText.isEmpty())
         line += QStringLiteral(" *") + ErrorText + u'*';
     return line;
-}
-
-QString FreeErrorPath(const QString& Folder, const QString& Stem)
-{
-    const QDir folder(Folder);
-    QString path = folder.filePath(Stem + QStringLiteral(".err"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(Stem + u'.' + QString::number(n) + QStringLiteral(".err"));
-    return path;
 }
 
 void TBatchSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
@@ -386,13 +376,10 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
     TLineMark mark = metadata ? TLineMark{} : marks.Resume();
     if (!marks.Held().isEmpty())
         return marks.Held();
-    const int lineCount = metadata ? 1 : LinesToDo(file.Lines());
-    // The lines are done and their errors written: only the file's removal failed before.
-    if (!mark.ErrorFile.isEmpty())
-        return FinishFile(path, marks, mark.FailedLines, lineCount, mark.ErrorFile);
+    // A file whose lines were done but that could not be deleted runs only the lines appended since.
     if (const QString stop = RunLines(path, marks, mark, subfolderMap); !stop.isEmpty())
         return stop;
-    return FinishFile(path, marks, mark.FailedLines, lineCount, {});
+    return FinishFile(path, marks, mark, metadata ? 1 : LinesToDo(file.Lines()));
 }
 
 QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark& Mark, const QString& SubfolderMap)
@@ -466,8 +453,7 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
     return {};
 }
 
-QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const QStringList& ErrorLines, int LineCount,
-                                 QString ErrorFile)
+QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const TLineMark& Mark, int LineCount)
 {
     const bool metadata = NoBatchFiles_EnabledChk->isChecked();
     const QFileInfo file(Path);
@@ -482,16 +468,20 @@ QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const Q
         if (target.isEmpty())
             return Keep(Path, reason + QStringLiteral(", and it could not be copied to the error folder"));
         tab_->Vars.Outcome = SetAsideOutcome(target, reason);
-    } else if (!ErrorLines.isEmpty()) {
-        if (ErrorFile.isEmpty()) {
-            ErrorFile = WriteErrorOutput(Path, metadata ? file.fileName() : file.completeBaseName(), ErrorLines, false);
-            if (ErrorFile.isEmpty())
+    } else if (!Mark.FailedLines.isEmpty()) {
+        QStringList errorFiles = Mark.ErrorFiles;
+        if (Mark.FailedLines.size() > Mark.ListedLines) {
+            const QString errorFile = WriteErrorOutput(Path, metadata ? file.fileName() : file.completeBaseName(),
+                                                       Mark.FailedLines.mid(Mark.ListedLines), false);
+            if (errorFile.isEmpty())
                 return Keep(Path, QStringLiteral("the error file could not be written"));
             // Written twice, the failed lines would be listed twice, in two error files.
-            if (const QString held = metadata ? QString() : Marks.ErrorFileWritten(ErrorFile); !held.isEmpty())
+            if (const QString held = metadata ? QString() : Marks.ErrorFileWritten(errorFile); !held.isEmpty())
                 return held;
+            errorFiles.append(errorFile);
         }
-        tab_->Vars.Outcome = LinesFailedOutcome(int(ErrorLines.size()), LineCount, ErrorFile);
+        tab_->Vars.Outcome =
+            LinesFailedOutcome(int(Mark.FailedLines.size()), LineCount, errorFiles.join(QStringLiteral(", ")));
     }
     if (file.exists() && !uploaded && !QFile::remove(Path))
         return Keep(Path, QStringLiteral("the batch file could not be deleted"));

@@ -21,10 +21,6 @@ namespace service {
 // failing column's field (or, with none, the map name) between asterisks, then the notes.
 QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipModifiedHit, const QString& ErrorText);
 
-// A free name for an error file in Folder: "<Stem>.err", or "<Stem>.2.err", "<Stem>.3.err" ... when
-// an earlier one is still there.
-QString FreeErrorPath(const QString& Folder, const QString& Stem);
-
 // The Batch tab: batch files whose every line names an import map and carries its columns, or
 // documents whose names carry the metadata of one fixed map. Each line runs its chain of requests;
 // failed lines are collected into an error file in the error folder.
@@ -94,10 +90,9 @@ private:
     QString WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile);
     // The file failed as a whole: it is set aside as its error copy.
     QString FailFile(const QString& Path, const QString& Reason);
-    // The file's lines are done: the failed ones go to its error file (of LineCount lines to do)
-    // unless ErrorFile holds them already, the file goes and so does its mark.
-    QString FinishFile(const QString& Path, TLineMarks& Marks, const QStringList& ErrorLines, int LineCount,
-                       QString ErrorFile);
+    // The file's lines are done, as Mark says: the failed ones no error file lists yet go to a new
+    // one (of LineCount lines to do), the file goes and so does its mark.
+    QString FinishFile(const QString& Path, TLineMarks& Marks, const TLineMark& Mark, int LineCount);
     QString Keep(const QString& Path, const QString& Reason);
 
     TSourceTab* tab_ = nullptr;

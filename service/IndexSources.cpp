@@ -27,6 +27,15 @@ bool CopyReplacing(const QString& From, const std::optional<TFileStamp>& Stamp, 
     return CopyCheckedFile(From, Stamp, To);
 }
 
+// "Types.err, Types.2.err": the error files beside the index file, as the list under the tabs names them.
+QString FileNames(const QStringList& Paths)
+{
+    QStringList names;
+    for (const QString& path : Paths)
+        names.append(QFileInfo(path).fileName());
+    return names.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 TIndexLines ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp, int TimeoutMs)
@@ -105,7 +114,7 @@ QString TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int L
 QString TIndexSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
-    const QString errorPath = IndexErrorPath(path);
+    QString errorPath = IndexErrorPath(path);
     TLinesFile& file = files_.Read(path, Tab.Vars.FileStamp);
     const TIndexLines& index = file.Lines();
     // Too large to be one: neither copied to the error file nor deleted, so nothing of it is lost.
@@ -126,19 +135,21 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
         if (!marks.Held().isEmpty())
             return marks.Held();
         QStringList failed = mark.FailedLines;
-        // The lines are done and listed already: only the file's removal failed before.
-        if (mark.ErrorFile.isEmpty()) {
-            if (const QString stop = SendLines(Tab, marks, mark.NextLine, failed); !stop.isEmpty())
-                return stop;
-            if (!failed.isEmpty()) {
-                kept = WriteIndexErrorFile(errorPath, failed);
-                if (const QString held = marks.ErrorFileWritten(errorPath); !held.isEmpty())
-                    return held;
-            }
+        // A file whose lines were done but that could not be deleted sends only the lines appended since.
+        if (const QString stop = SendLines(Tab, marks, mark.NextLine, failed); !stop.isEmpty())
+            return stop;
+        QStringList errorFiles = mark.ErrorFiles;
+        if (failed.size() > mark.ListedLines) {
+            // The failed lines listed before stay as they are: the later ones get an error file of their own.
+            if (!errorFiles.isEmpty())
+                errorPath = FreeErrorPath(QFileInfo(path).path(), QFileInfo(path).completeBaseName());
+            kept = WriteIndexErrorFile(errorPath, failed.mid(mark.ListedLines));
+            if (const QString held = marks.ErrorFileWritten(errorPath); !held.isEmpty())
+                return held;
+            errorFiles.append(errorPath);
         }
         if (!failed.isEmpty())
-            Tab.Vars.Outcome =
-                LinesFailedOutcome(int(failed.size()), LinesToDo(index), QFileInfo(errorPath).fileName(), kept);
+            Tab.Vars.Outcome = LinesFailedOutcome(int(failed.size()), LinesToDo(index), FileNames(errorFiles), kept);
     }
     // The index file goes even so: read again, its good lines would be sent a second time. The
     // failed lines are in the log.

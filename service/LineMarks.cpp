@@ -24,6 +24,10 @@ const QString kOffsetValue = QStringLiteral("Offset");
 const QString kHashValue = QStringLiteral("Hash");
 const QString kNextValue = QStringLiteral("Next");
 const QString kRecordsValue = QStringLiteral("Records");
+const QString kListedValue = QStringLiteral("Listed");
+const QString kErrorFilesValue = QStringLiteral("Error Files");
+// Earlier versions kept the one error file of a file whose lines were all done, every failed line
+// listed in it.
 const QString kErrorFileValue = QStringLiteral("Error File");
 const QString kFailedPrefix = QStringLiteral("Failed ");
 // A line's records are kept with the hash after it, the mark before it with the one before.
@@ -114,7 +118,6 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
     mark.Offset = Number(key_, kOffsetValue).value_or(-1);
     mark.NextLine = LineNumber(key_, kNextValue);
     mark.Hash = Value(key_, kHashValue);
-    mark.ErrorFile = Value(key_, kErrorFileValue);
     if (ReadCommaText(Value(key_, kFileValue)) != QStringList{path_})
         mark.Hash.clear();
     // Earlier versions kept no fifth item: their records were kept before the upload only.
@@ -128,6 +131,13 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
             mark.Failed.append({name.mid(kFailedPrefix.size()).toInt(), Value(key_, name)});
     }
     std::ranges::sort(mark.Failed, {}, &std::pair<int, QString>::first);
+    if (names->contains(kErrorFilesValue)) {
+        mark.ErrorFiles = ReadCommaText(Value(key_, kErrorFilesValue));
+        mark.Listed = LineNumber(key_, kListedValue);
+    } else if (const QString errorFile = Value(key_, kErrorFileValue); !errorFile.isEmpty()) {
+        mark.ErrorFiles = {errorFile};
+        mark.Listed = int(mark.Failed.size());
+    }
     return mark;
 }
 
@@ -135,7 +145,8 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
 QString TLineMarks::Check(const TStored& Mark)
 {
     const QByteArray& bytes = Lines().Bytes;
-    if (Mark.Offset < 0 || Mark.NextLine < 0 || Mark.Hash.isEmpty())
+    if (Mark.Offset < 0 || Mark.NextLine < 0 || Mark.Hash.isEmpty() || Mark.Listed < 0
+        || Mark.Listed > Mark.Failed.size())
         return QStringLiteral("it is damaged");
     if (Mark.Offset > bytes.size())
         return QStringLiteral("the file is shorter now than the part done (%1 bytes)").arg(Mark.Offset);
@@ -165,7 +176,8 @@ TLineMark TLineMarks::Resume()
     mark.NextLine = stored_.NextLine;
     for (const auto& failed : stored_.Failed)
         mark.FailedLines.append(failed.second);
-    mark.ErrorFile = stored_.ErrorFile;
+    mark.ListedLines = stored_.Listed;
+    mark.ErrorFiles = stored_.ErrorFiles;
     if (stored_.RecordsLine == stored_.NextLine
         && file_.HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
         mark.Records = stored_.Records;
@@ -211,7 +223,8 @@ QString TLineMarks::KeepRecords(int Line, const TLineRecords& Records)
 
 QString TLineMarks::ErrorFileWritten(const QString& ErrorFile)
 {
-    stored_.ErrorFile = ErrorFile;
+    stored_.ErrorFiles.append(ErrorFile);
+    stored_.Listed = int(stored_.Failed.size());
     held_ = Keep();
     return held_;
 }
@@ -238,7 +251,8 @@ QString TLineMarks::Keep()
               && store.setValue(kRoot, key_, kOffsetValue, QString::number(mark.Offset))
               && store.setValue(kRoot, key_, kHashValue, mark.Hash)
               && store.setValue(kRoot, key_, kNextValue, QString::number(mark.NextLine))
-              && store.setValue(kRoot, key_, kErrorFileValue, mark.ErrorFile)
+              && store.setValue(kRoot, key_, kListedValue, QString::number(mark.Listed))
+              && store.setValue(kRoot, key_, kErrorFilesValue, WriteCommaText(mark.ErrorFiles))
               && store.setValue(kRoot, key_, kRecordsValue,
                                 mark.RecordsLine < 0 ? QString()
                                                      : WriteCommaText({QString::number(mark.RecordsLine),

@@ -14,8 +14,8 @@
 
 namespace service {
 
-// The records the line at work made before its document went up: a line broken off after them
-// goes on with them instead of making them again.
+// The records the line at work made, and whether its document went up: a line broken off after
+// them goes on with them instead of making them again.
 struct TLineRecords {
     QString MasterRecord;  // "" when the line made none
     QString Record;        // "" when the line made none
@@ -31,11 +31,14 @@ struct TLineMark {
     int NextLine = 0;
     // The error lines of the lines that failed before NextLine.
     QStringList FailedLines;
+    // How many of FailedLines are listed in ErrorFiles already; those after are not yet.
+    int ListedLines = 0;
     // What the line at NextLine made before it was broken off.
     TLineRecords Records;
-    // Every line is done and the error file holding the failed ones was written (its path): only
-    // the file's removal is left. "" before.
-    QString ErrorFile;
+    // The error files written for the file's failed lines, oldest first: each lists the failed
+    // lines not listed before it. Lines appended to a file whose lines were all done list their
+    // failures in a further one.
+    QStringList ErrorFiles;
 };
 
 // A file of lines as a tab read it, with the hash of its bytes from their start carried on as its
@@ -91,8 +94,9 @@ public:
     // The line at Line made Records and its document is about to go up, or went up. "" when kept;
     // otherwise why the line must not go on.
     QString KeepRecords(int Line, const TLineRecords& Records);
-    // Every line is done and their error file is ErrorFile: a later pass only removes the file.
-    // "" when kept; otherwise why the file stops here.
+    // Every line is done and the failed ones not listed before are listed in ErrorFile: a later
+    // pass only removes the file, unless lines were appended to it. "" when kept; otherwise why
+    // the file stops here.
     QString ErrorFileWritten(const QString& ErrorFile);
     // The file is finished with: deleted, set aside or gone.
     void Forget();
@@ -110,7 +114,8 @@ private:
         int RecordsLine = -1;
         TLineRecords Records;
         QString RecordsHash;
-        QString ErrorFile;
+        int Listed = 0;
+        QStringList ErrorFiles;
     };
     // The marks the store has not kept yet, by their keys, for as long as the service runs.
     static QHash<QString, TStored>& Unkept();

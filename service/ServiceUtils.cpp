@@ -176,6 +176,15 @@ bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines)
     return file.commit();
 }
 
+QString FreeErrorPath(const QString& Folder, const QString& Stem)
+{
+    const QDir folder(Folder);
+    QString path = folder.filePath(Stem + QStringLiteral(".err"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(Stem + u'.' + QString::number(n) + QStringLiteral(".err"));
+    return path;
+}
+
 int LinesToDo(const TIndexLines& Lines)
 {
     int count = 0;

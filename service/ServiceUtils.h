@@ -59,6 +59,9 @@ TIndexLines ReadIndexFile(const QString& Path, const std::optional<TFileStamp>& 
 QStringList IndexFileExtensions();
 // "<folder>/<name without extension>.err"
 QString IndexErrorPath(const QString& IndexPath);
+// A free name for an error file in Folder: "<Stem>.err", or "<Stem>.2.err", "<Stem>.3.err" ... when
+// an earlier one is still there.
+QString FreeErrorPath(const QString& Folder, const QString& Stem);
 // The failed lines of an index file, one a line, replacing an earlier error file whole.
 bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines);
 // How many of an index or batch file's lines name work: a blank line names none.

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using namespace service;
 
@@ -142,6 +143,37 @@ TEST_F(BatchSourceTest, ABatchFileThatCannotBeDeletedHasItsErrorFileWrittenOnce)
     EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("\"Plain\",*\"x\"*\n"));
     EXPECT_TRUE(OutcomeOf(QStringLiteral("orders.csv")).startsWith(QStringLiteral("Read; 1 of 2 line(s) failed")))
         << OutcomeOf(QStringLiteral("orders.csv")).toStdString();
+}
+
+// Lines appended to a done batch file that could not be deleted run after a restart; their failures
+// go to an error file of their own, and the first one keeps its lines.
+TEST_F(BatchSourceTest, LinesAppendedToADoneBatchFileThatCannotBeDeletedRunAfterTheRestart)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,x\nPlain,1\n");
+    std::optional<UndeletableFile> undeletable(std::in_place, batch);
+    SKIP_UNLESS_UNDELETABLE(*undeletable);
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
+    ASSERT_TRUE(QFileInfo::exists(batch));
+
+    Stop();
+    undeletable.reset();
+    AppendOld(batch, "Plain,2\nPlain,y\n");
+    undeletable.emplace(batch);
+    const QList<FakeRequest> appended = RunPass();
+    ASSERT_EQ(MethodsOf(appended), (QList<int>{110, 53}));
+    EXPECT_EQ(appended[1].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+
+    undeletable->Allow();
+    Stop();
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("\"Plain\",*\"x\"*\n"));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.2.err")), QByteArray("\"Plain\",*\"y\"*\n"));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("orders.csv")),
+              QStringLiteral("Read; 2 of 4 line(s) failed, listed in ") + errorFolder + QStringLiteral("/orders.err, ")
+                  + errorFolder + QStringLiteral("/orders.2.err"));
 }
 
 // The list under the tabs says what became of each batch file: imported, read with failed lines,

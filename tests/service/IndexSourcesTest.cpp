@@ -7,6 +7,7 @@
 #include "IndexSources.h"
 #include "LogCatcher.h"
 #include "ServiceUtils.h"
+#include "UndeletableFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -396,6 +398,48 @@ TEST_F(IndexSourcesTest, AFileHeldAtALineIsNotReadAgainWhileItStaysAsItWas)
         sent.append(request.postParams().value(0));
     EXPECT_EQ(sent, QStringList({"A", "B", "C"}));
     EXPECT_FALSE(QFileInfo::exists(index));
+}
+
+// An index file whose lines are done but that cannot be deleted keeps in its mark that its error
+// file is written. Lines appended to it meanwhile are sent at the next pass, and their failures go
+// to an error file of their own, never into or over the first; once the file can go, it goes.
+TEST_F(IndexSourcesTest, LinesAppendedToADoneFileThatCannotBeDeletedAreSentAndTheirFailuresListedApart)
+{
+    const QByteArray failing = "F0,2,0,maybe\nF1,2,0,maybe\nF2,2,0,maybe\nF3,2,0,maybe\nF4,2,0,maybe\n";
+    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), failing);
+    const QString firstErrors = files().filePath(QStringLiteral("Types/types.err"));
+    std::optional<UndeletableFile> undeletable(std::in_place, index);
+    SKIP_UNLESS_UNDELETABLE(*undeletable);
+    LogInAndPass();
+    EXPECT_TRUE(PassRequests(103).isEmpty());
+    EXPECT_EQ(Contents(firstErrors), failing);
+    ASSERT_TRUE(QFileInfo::exists(index));
+
+    undeletable.reset();
+    QByteArray appended;
+    QStringList good;
+    for (int i = 0; i < 10; ++i) {
+        good.append(QStringLiteral("G") + QString::number(i));
+        appended += good.last().toLatin1() + ",2,0,no\n";
+    }
+    AppendOld(index, appended + "F5,2,0,maybe\n");
+    undeletable.emplace(index);
+    Pass();
+    Pass();
+    QStringList sent;
+    for (const FakeRequest& request : PassRequests(103))
+        sent.append(request.postParams().value(0));
+    EXPECT_EQ(sent, good);
+    EXPECT_EQ(Contents(firstErrors), failing);
+    EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/types.2.err"))), QByteArray("F5,2,0,maybe\n"));
+    EXPECT_TRUE(QFileInfo::exists(index));
+
+    undeletable->Allow();
+    Pass();
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_EQ(PassRequests(103).size(), good.size());
+    EXPECT_EQ(OutcomeOf(QStringLiteral("types.csv")),
+              QStringLiteral("Read; 6 of 16 line(s) failed, listed in types.err, types.2.err"));
 }
 
 // A file over the bound is no index file: it is neither sent, nor copied to its error file, nor
