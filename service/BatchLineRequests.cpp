@@ -147,9 +147,12 @@ bool TBatchLine::RecordType() const
            || type_ == itCampusVueRevision;
 }
 
+// The line's place in its file follows in parentheses, as an index line's does: where the action
+// names a record, its number does.
 QString TBatchLine::Progress(const QString& Action) const
 {
-    return Action + QString::number(options_.Line) + u'/' + QString::number(options_.LineCount) + kWaitingOnReply;
+    return Action + QStringLiteral(" (") + QString::number(options_.Line) + u'/' + QString::number(options_.LineCount)
+           + u')' + kWaitingOnReply;
 }
 
 QString TBatchLine::LineDT() const
@@ -203,7 +206,8 @@ bool TBatchLine::Delete()
     const bool record = type_ == itDeleteRecord;
     return Require(Send(record ? TKWMethod::MethodDeleteRecord : TKWMethod::MethodDeleteMDTRecord,
                         record ? QStringLiteral("DeleteRecord") : QStringLiteral("DeleteMDTRecord"),
-                        record ? QStringLiteral("Deleting Record ") : QStringLiteral("Deleting MDT Record "),
+                        (record ? QStringLiteral("Deleting Record #") : QStringLiteral("Deleting MDT Record #"))
+                            + fields_.value(1),
                         {fields_.value(1)}, {}),
                    QStringLiteral("the delete"));
 }
@@ -253,7 +257,8 @@ bool TBatchLine::Column(int Code, const QString& Value)
     case fcUsername:
         vars_.UserName = Value;
         return Require(Send(TKWMethod::MethodGetLoginByUN, QStringLiteral("GetLoginByUN"),
-                            QStringLiteral("Determining Login for Record "), {}, {QStringLiteral("UN: ") + Value}),
+                            QStringLiteral("Determining Login for User '") + Value + u'\'', {},
+                            {QStringLiteral("UN: ") + Value}),
                        QStringLiteral("the login of user '") + Value + u'\'');
     case fcFilename:
         return FilenameColumn(Value);
@@ -273,7 +278,7 @@ bool TBatchLine::MDTLookupColumn(const QString& Value)
 {
     mdtLookupValue_ = Value;
     const bool succeeded =
-        LookUpMDTByUDF(tab_, map_.MDTLookup_UDF, Value, {}, Progress(QStringLiteral("Performing MDT Lookup for Record ")));
+        LookUpMDTByUDF(tab_, map_.MDTLookup_UDF, Value, {}, Progress(QStringLiteral("Performing MDT Lookup")));
     const TSent sent = vars_.ServerUnavailable ? TSent::Unavailable : succeeded ? TSent::Ok : TSent::Failed;
     if (sent == TSent::Unavailable)
         return Require(sent, QStringLiteral("the MDT lookup"));
@@ -342,7 +347,7 @@ bool TBatchLine::DocumentGoes()
 bool TBatchLine::SyncStudentDocument()
 {
     const TSent sent = Send(TKWMethod::MethodSyncStudentDoc, QStringLiteral("SyncStudentDoc"),
-                            QStringLiteral("Determining Student Document for Record "),
+                            QStringLiteral("Determining Student Document"),
                             {QString::number(map_.RecLookup_UDF), vars_.RecLookupValue,
                              QString::number(map_.MDTLookup_UDF), mdtLookupValue_, LineDT()},
                             PreviousHeaders());
@@ -376,7 +381,8 @@ bool TBatchLine::SendMDTRecord(bool Create, const QStringList& Params)
 {
     return Require(Send(Create ? TKWMethod::MethodCreateMDTRecord : TKWMethod::MethodModifyMDTRecord,
                         Create ? QStringLiteral("CreateMDTRecord") : QStringLiteral("ModifyMDTRecord"),
-                        Create ? QStringLiteral("Creating MDT Record ") : QStringLiteral("Modifying MDT Record "),
+                        Create ? QStringLiteral("Creating MDT Record")
+                               : QStringLiteral("Modifying MDT Record #") + Params.value(0),
                         Params, PreviousHeaders() + QStringList{kReturnID}),
                    Create ? QStringLiteral("creating the MDT record") : QStringLiteral("modifying the MDT record"));
 }
@@ -458,7 +464,7 @@ bool TBatchLine::MDTStep()
 bool TBatchLine::RecordLookup()
 {
     const TSent sent = Send(TKWMethod::MethodGetRecordByUDF, QStringLiteral("GetRecordByUDF"),
-                            QStringLiteral("Performing Record Lookup for Record "),
+                            QStringLiteral("Performing Record Lookup"),
                             {QString::number(map_.RecLookup_UDF), vars_.RecLookupValue, vars_.MDTID, LineDT()}, {});
     if (!Require(sent, QStringLiteral("the record lookup")))
         return false;
@@ -497,7 +503,8 @@ bool TBatchLine::CreateOrModifyRecord()
         headers.append(QStringLiteral("CV_DS_HY: CV_DS_HY_CVDoc_Rev"));
     const TSent sent = Send(create ? TKWMethod::MethodCreateRecord : TKWMethod::MethodModifyRecord,
                             create ? QStringLiteral("CreateRecord") : QStringLiteral("ModifyRecord"),
-                            create ? QStringLiteral("Creating Record ") : QStringLiteral("Modifying Record "),
+                            create ? QStringLiteral("Creating Record")
+                                   : QStringLiteral("Modifying Record #") + vars_.RecordID,
                             entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + blocks, headers);
     if (!Require(sent, create ? QStringLiteral("creating the record") : QStringLiteral("modifying the record")))
         return false;
@@ -531,7 +538,7 @@ bool TBatchLine::Upload()
     if (map_.DocStatusMatch && !restriction.isEmpty())
         steps.UploadHeaders.append(QStringLiteral("CV_DocStatus_RestrictTo_Val: ") + restriction);
     const QString status = Progress((document ? QStringLiteral("Creating Document '") : QStringLiteral("Creating Revision '"))
-                            + vars_.FilePath + QStringLiteral("' for Record "));
+                                    + vars_.FilePath + QStringLiteral("' for Record #") + vars_.RecordID);
     const QString failure =
         tab_.UploadDocument(document ? TKWMethod::MethodCreateDocument : TKWMethod::MethodCreateRevision, steps, status);
     if (vars_.ServerUnavailable)
@@ -544,12 +551,13 @@ bool TBatchLine::Rename()
     const QString id = QStringLiteral("ID: ") + vars_.RecordID;
     if (map_.DocRenameFields.contains(QString::number(fcClassificationInheritance))) {
         const TSent sent = Send(TKWMethod::MethodGetClassificationPathByDT, QStringLiteral("GetClassificationPathByDT"),
-                                QStringLiteral("Determining Classification Path for Record "), {}, {id});
+                                QStringLiteral("Determining Classification Path for Record #") + vars_.RecordID, {},
+                                {id});
         if (!Require(sent, QStringLiteral("the classification path")))
             return false;
     }
     return Require(Send(TKWMethod::MethodRenameDocument, QStringLiteral("RenameDocument"),
-                        QStringLiteral("Renaming Document for Record "), {},
+                        QStringLiteral("Renaming Document for Record #") + vars_.RecordID, {},
                         {id, QStringLiteral("RenameAs: ") + WriteCommaText(map_.DocRenameFields),
                          QStringLiteral("ClassPath: ") + vars_.ClassPath}),
                    QStringLiteral("renaming the document"));

@@ -54,6 +54,13 @@ int LineNumber(const QString& Key, const QString& Name)
     return int(std::min<qint64>(Number(Key, Name).value_or(-1), INT_MAX));
 }
 
+// A SHA-256 as HashBefore writes it: 64 lower-case hex digits.
+bool IsHash(const QString& Text)
+{
+    return Text.size() == 64
+           && std::ranges::all_of(Text, [](QChar C) { return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f'); });
+}
+
 }  // namespace
 
 QHash<QString, TLineMarks::TStored>& TLineMarks::Unkept()
@@ -145,7 +152,8 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
 QString TLineMarks::Check(const TStored& Mark)
 {
     const QByteArray& bytes = Lines().Bytes;
-    if (Mark.Offset < 0 || Mark.NextLine < 0 || Mark.Hash.isEmpty() || Mark.Listed < 0
+    // A hash that is no hash would tell the file as changed though it is the one the mark was kept for.
+    if (Mark.Offset < 0 || Mark.NextLine < 0 || !IsHash(Mark.Hash) || Mark.Listed < 0
         || Mark.Listed > Mark.Failed.size())
         return QStringLiteral("it is damaged");
     if (Mark.Offset > bytes.size())

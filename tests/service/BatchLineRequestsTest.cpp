@@ -76,11 +76,26 @@ TEST_F(BatchLineRequestsTest, ACreateStandardRecordLineFindsOrMakesItsMasterReco
               QByteArray("\"Invoices\",\"12345\",\"44\",\"S-3\",*\"\"*\n"));
 }
 
-TEST_F(BatchLineRequestsTest, TheProgressLineNamesTheActionAndTheLineOfTheFile)
+// The progress line, which the journal also names while a request holds a stop, gives the line
+// of the file in parentheses, and the record where the request names one.
+TEST_F(BatchLineRequestsTest, TheProgressLineNamesTheActionItsRecordAndTheLineOfTheFile)
 {
-    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
-    Import("Plain,1\nPlain,2\nPlain,3\n");
-    EXPECT_EQ(BatchTab().TP->UI.Parent.ActiveMsg, QStringLiteral("Creating Record 2/3 - Waiting on Reply..."));
+    StoreMaps({Map("Plain", itCreateRecord, {"21"}), Map("Docs", itCreateRecord, {"21", "-28"})});
+    const QString document = writeFile(QStringLiteral("Batch/a.pdf"), "%PDF a");
+    const struct {
+        const char* name;
+        QByteArray lines;
+        QString last;
+    } cases[] = {
+        {"upload", "Docs,1,a.pdf\n",
+         QStringLiteral("Creating Document '") + document + QStringLiteral("' for Record #5001 (0/1) - Waiting on Reply...")},
+        {"record", "Plain,1\nPlain,2\nPlain,3\n", QStringLiteral("Creating Record (2/3) - Waiting on Reply...")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Import(c.lines);
+        EXPECT_EQ(BatchTab().TP->UI.Parent.ActiveMsg.toStdString(), c.last.toStdString());
+    }
 }
 
 TEST_F(BatchLineRequestsTest, DeleteLinesSendTheirIDAndARefusalMarksTheMapName)

@@ -217,6 +217,7 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
         QList<QStringList> resumed;
         QByteArray errors;
         const char* said;  // in the journal at the next start
+        const char* markHash = nullptr;  // written over the mark's hash at the stop; none: kept
     };
     const QByteArray lines = "1\n2,B\n3,C\n4,D\n5\n";
     const Case cases[] = {
@@ -225,6 +226,8 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
         {"doneLineChanged", "1\n2,X\n3,C\n4,D\n5\n", {{"2", "X"}, {"3", "C"}, {"4", "D"}}, "1\n5\n",
          "the file's first 10 bytes, the lines done, changed since"},
         {"shorter", "1\n2,B\n", {{"2", "B"}}, "1\n", "the file is shorter now than the part done"},
+        {"markDamaged", "", {{"2", "B"}, {"3", "C"}, {"4", "D"}}, "1\n5\n",
+         "the mark of where it stopped is dropped, it is damaged", "3f9a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +253,9 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
         Stop();
         if (!c.changedTo.isEmpty())
             WriteOldFile(QStringLiteral("Profiles/flags.csv"), c.changedTo);
+        if (c.markHash)
+            SetSetting(QStringLiteral("Profile\\Line Marks\\") + service::StoreNameOfPath(index), QStringLiteral("Hash"),
+                       QString::fromLatin1(c.markHash));
         LogCatcher log("stavlin.service.import");
         LogInAndPass();
         QList<QStringList> resumed;
