@@ -90,6 +90,26 @@ TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItS
     EXPECT_EQ(Contents(QStringLiteral("Errors/retry.err")), QByteArray("\"Plain\",*\"x\"*\n"));
 }
 
+// A line broken off after it made its master record goes on with it only while it is the same
+// line: rewritten meanwhile, the lines before it unchanged, it is another line, which makes its own
+// rather than filing its record under the one made for the old line.
+TEST_F(BatchSourceTest, ARewrittenLineDoesNotGoOnWithTheRecordsMadeForTheOldOne)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,2\n");
+    server.replyOnce(53, FakeReply::ok("0,6001"));
+    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+    ASSERT_TRUE(QFileInfo::exists(batch));
+
+    WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,9\n", std::chrono::minutes(2));
+    // Changed since it was queued, the file waits a pass as one still being written.
+    const QList<FakeRequest> resumed = RunPass() + RunPass();
+    ASSERT_EQ(MethodsOf(resumed), (QList<int>{110, 53}));
+    EXPECT_EQ(resumed[1].postParams().value(11), QStringLiteral("21\r\n9\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+}
+
 // A stop between lines keeps where the batch file stands with its failed lines so far, in the
 // settings store: the next start goes on at the next line, and the error file lists the failed
 // lines of both runs.
