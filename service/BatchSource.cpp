@@ -145,6 +145,16 @@ void TBatchSource::FillMapList()
     NoBatchFiles_MapCB->setCurrentIndex(NoBatchFiles_MapCB->findText(chosen, Qt::MatchExactly));
 }
 
+void TBatchSource::QueueStarted(TSourceTab&, qsizetype)
+{
+    options_.Metadata = NoBatchFiles_EnabledChk->isChecked();
+    options_.MetadataMap = NoBatchFiles_MapCB->currentText();
+    options_.Delimiter = NoBatchFiles_DelimiterCB->currentText().front();
+    options_.SuppressOriginalFN = NoBatchFiles_SuppressOFNChk->isChecked();
+    options_.MapFromSubfolder = BatchMapNameFromSubfolderNameChk->isChecked();
+    options_.ErrorFolder = BatchErrDirLE->text();
+}
+
 bool TBatchSource::Ready(const TSourceTab&) const
 {
     const QString errors = BatchErrDirLE->text();
@@ -293,7 +303,7 @@ void TBatchSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int 
 
 void TBatchSource::ResetLineState(const QString& Path)
 {
-    tab_->StartFile(NoBatchFiles_EnabledChk->isChecked() ? Path : QString());
+    tab_->StartFile(options_.Metadata ? Path : QString());
     Hopperly_Vars& vars = tab_->Vars;
     vars.DTID = QStringLiteral("0");
     vars.RecLookupValue.clear();
@@ -338,8 +348,8 @@ TBatchLineResult TBatchSource::RunLine(const TLineWork& Work)
                                                                  .arg(needed)
                                                                  .arg(fields.size()));
     TBatchLineOptions options;
-    options.Metadata = NoBatchFiles_EnabledChk->isChecked();
-    options.SuppressOriginalFN = NoBatchFiles_SuppressOFNChk->isChecked();
+    options.Metadata = options_.Metadata;
+    options.SuppressOriginalFN = options_.SuppressOriginalFN;
     options.BatchFolder = tab_->Vars.WatchedFolders.value(0, tab_->DirLE->text());
     options.FileFolder = QFileInfo(Work.Path).absolutePath();
     options.Line = Work.Line;
@@ -353,7 +363,11 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
     documentFailure_.clear();
-    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
+    const bool metadata = options_.Metadata;
+    // A document queued while the tab watched for metadata-encoded names, read as a batch file,
+    // would be listed as failed lines and deleted.
+    if (!metadata && !IndexFileExtensions().contains(u'.' + QFileInfo(path).suffix(), Qt::CaseInsensitive))
+        return QStringLiteral("it is no batch file; the tab no longer watches for metadata-encoded names");
     // A document named in its own name is one line: its upload decides, and nothing is to mark.
     TLinesFile document(path, Tab.Vars.FileStamp, {});
     TLinesFile& file = metadata ? document : files_.Read(path, Tab.Vars.FileStamp);
@@ -364,7 +378,7 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }
     QString subfolderMap;
-    if (!metadata && BatchMapNameFromSubfolderNameChk->isChecked()) {
+    if (!metadata && options_.MapFromSubfolder) {
         // The innermost folder between the batch folder and the file.
         const std::optional<QStringList> folders =
             FolderNamesBetween(Tab.Vars.WatchedFolders.value(0, Tab.DirLE->text()), path);
@@ -385,7 +399,7 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
 QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark& Mark, const QString& SubfolderMap)
 {
     TSourceTab& tab = *tab_;
-    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
+    const bool metadata = options_.Metadata;
     const TIndexLines& lines = Marks.Lines();
     const int count = metadata ? 1 : lines.Count();
     for (int i = Mark.NextLine; i < count; ++i) {
@@ -395,8 +409,8 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
         QStringList fields;
         QString line;
         if (metadata) {
-            SplitDelimited(QFileInfo(Path).completeBaseName(), NoBatchFiles_DelimiterCB->currentText().front(), fields);
-            fields.prepend(NoBatchFiles_MapCB->currentText());
+            SplitDelimited(QFileInfo(Path).completeBaseName(), options_.Delimiter, fields);
+            fields.prepend(options_.MetadataMap);
         } else {
             // A blank line names nothing to do; it is neither a request nor a failure.
             if (lines.IsBlank(i))
@@ -455,7 +469,7 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
 
 QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const TLineMark& Mark, int LineCount)
 {
-    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
+    const bool metadata = options_.Metadata;
     const QFileInfo file(Path);
     // The tab keeps a document the server took that could not be deleted, and tries its delete again.
     const bool uploaded = !tab_->UploadedRecord(Path, StampOf(Path)).isEmpty();
@@ -510,7 +524,7 @@ QString TBatchSource::Keep(const QString& Path, const QString& Reason)
 
 QString TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile)
 {
-    const QString errorFolder = BatchErrDirLE->text();
+    const QString& errorFolder = options_.ErrorFolder;
     QStringList folders;
     if (IsFolder(errorFolder))
         folders.append(errorFolder);

@@ -21,6 +21,20 @@ namespace service {
 // failing column's field (or, with none, the map name) between asterisks, then the notes.
 QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipModifiedHit, const QString& ErrorText);
 
+// The Batch tab's options as a pass takes them at its start. Its replies are awaited with the
+// window's events running, so the options may change in the middle of a file: they hold from the
+// next pass on, and no file is worked under two of them.
+struct TBatchOptions {
+    // Every file is a document whose name is one line of MetadataMap, its fields split at Delimiter.
+    bool Metadata = false;
+    QString MetadataMap;
+    QChar Delimiter;
+    bool SuppressOriginalFN = false;
+    // The innermost folder between the batch folder and a batch file names the map of its lines.
+    bool MapFromSubfolder = false;
+    QString ErrorFolder;
+};
+
 // The Batch tab: batch files whose every line names an import map and carries its columns, or
 // documents whose names carry the metadata of one fixed map. Each line runs its chain of requests;
 // failed lines are collected into an error file in the error folder.
@@ -28,6 +42,7 @@ class TBatchSource : public TSource {
 public:
     void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) override;
     void ResetControls(TSourceTab& Tab) override;
+    void QueueStarted(TSourceTab& Tab, qsizetype Total) override;
     bool UploadsQueuedFiles() const override { return false; }
     bool Ready(const TSourceTab& Tab) const override;
     bool Waits(const TSourceTab& Tab, const QString& Path) const override;
@@ -96,6 +111,7 @@ private:
     QString Keep(const QString& Path, const QString& Reason);
 
     TSourceTab* tab_ = nullptr;
+    TBatchOptions options_;
     // Why the document named by its metadata was not imported; "" when its line gave no reason.
     QString documentFailure_;
     // Files finished but left in place because their errors could not be kept otherwise, each as

@@ -348,6 +348,67 @@ TEST_F(BatchSourceTest, AMetadataEncodedDocumentThatCannotBeDeletedIsNeitherSetA
     EXPECT_TRUE(QDir(errorFolder).isEmpty());
 }
 
+// The tab's options hold for a pass from its start. Turned off while a document's record waits on
+// the server, the metadata option still holds for that document, which the server then refuses:
+// it is set aside whole, not read as a batch file's lines and deleted. The next pass works batch
+// files.
+TEST_F(BatchSourceTest, AnOptionChangedWhileADocumentWaitsOnTheServerHoldsFromTheNextPass)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"-31", "21", "2000000032"}), Map("Plain", itCreateRecord, {"21"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    const QString document = WriteOldFile(QStringLiteral("Batch/12345~7~North.pdf"), "%PDF locked");
+    const FakeGate answer;
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    server.respond(53, [answer, reached, sample = server.responderOf(53)](const FakeRequest& Request) {
+        if (Request.postParams().value(4) != u"12345~7~North")
+            return sample(Request);
+        *reached = true;
+        return FakeReply::status("HTTP/1.1 499 Record Locked").heldUntil(answer);
+    });
+    LogIn();
+    auto* enabled = Control<QCheckBox>("NoBatchFiles_EnabledChk");
+    QTimer turnOff;
+    QObject::connect(&turnOff, &QTimer::timeout, window.get(), [&] {
+        if (*reached && enabled->isChecked()) {
+            enabled->click();
+            answer.open();
+        }
+    });
+    turnOff.start(10);
+    RunPass();
+    turnOff.stop();
+    ASSERT_FALSE(enabled->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/12345~7~North.pdf.err")), QByteArray("%PDF locked"));
+
+    const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,1\n");
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(QDir(errorFolder).entryList(QDir::Files), QStringList({"12345~7~North.pdf.err"}));
+}
+
+// A document queued while the tab watched for metadata-encoded names, still queued when that option
+// is turned off, is left in place: read as a batch file, it would be listed as failed lines and
+// deleted.
+TEST_F(BatchSourceTest, ADocumentStillQueuedWhenTheMetadataOptionIsTurnedOffIsLeftInPlace)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"-31", "21", "2000000032"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    const QString document = WriteOldFile(QStringLiteral("Batch/12345~8~South.pdf"), "%PDF waiting");
+    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{162, 112, 53}));
+    ASSERT_EQ(BatchTab().Vars.FileQueue, QStringList({document}));
+
+    Control<QCheckBox>("NoBatchFiles_EnabledChk")->click();
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_EQ(Contents(QStringLiteral("Batch/12345~8~South.pdf")), QByteArray("%PDF waiting"));
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
+    EXPECT_EQ(OutcomeOf(QStringLiteral("12345~8~South.pdf")),
+              QStringLiteral("Left in place: it is no batch file; the tab no longer watches for metadata-encoded names"));
+}
+
 TEST_F(BatchSourceTest, TheTwoOptionsExcludeEachOtherAndTheMetadataOptionNeedsAMap)
 {
     Hopperly_Map byString = Map("Pairs", itCreateRecord, {"-27"});
