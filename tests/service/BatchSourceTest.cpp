@@ -29,6 +29,18 @@ using namespace service;
 
 class BatchSourceTest : public BatchTest {
 protected:
+    // Batch/retry.csv of Lines and a first pass in which the second line sent finds the server's
+    // database unavailable once it made its master record. The file's path.
+    QString PassBrokenOffAfterAMasterRecord(const QByteArray& Lines)
+    {
+        StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+        const QString batch = WriteOldFile(QStringLiteral("Batch/retry.csv"), Lines);
+        server.replyOnce(53, FakeReply::ok("0,6001"));
+        server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+        EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+        return batch;
+    }
+
     template <typename T>
     T* Control(const char* Name) const
     {
@@ -71,11 +83,7 @@ TEST_F(BatchSourceTest, AFileWhoseLinesAllSucceedLeavesNoErrorFile)
 
 TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItStoppedAt)
 {
-    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
-    const QString batch = WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,x\nPlain,2\nPlain,3\n");
-    server.replyOnce(53, FakeReply::ok("0,6001"));
-    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
-    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+    const QString batch = PassBrokenOffAfterAMasterRecord("Plain,1\nPlain,x\nPlain,2\nPlain,3\n");
     EXPECT_TRUE(QFileInfo::exists(batch));
     EXPECT_EQ(BatchTab().Vars.FileQueue, QStringList({batch}));
     EXPECT_FALSE(BatchTab().Vars.ServerUnavailable);
@@ -95,11 +103,7 @@ TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItS
 // rather than filing its record under the one made for the old line.
 TEST_F(BatchSourceTest, ARewrittenLineDoesNotGoOnWithTheRecordsMadeForTheOldOne)
 {
-    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
-    const QString batch = WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,2\n");
-    server.replyOnce(53, FakeReply::ok("0,6001"));
-    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
-    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+    const QString batch = PassBrokenOffAfterAMasterRecord("Plain,1\nPlain,2\n");
     ASSERT_TRUE(QFileInfo::exists(batch));
 
     WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,9\n", std::chrono::minutes(2));

@@ -70,6 +70,31 @@ protected:
     }
 
     QList<FakeRequest> PassRequests(int Method) const { return Of(server.requests().mid(loginRequests), Method); }
+    // The first field of each line the server got, in the order it came.
+    QStringList PassLineNames(int Method) const
+    {
+        QStringList names;
+        for (const FakeRequest& request : PassRequests(Method))
+            names.append(request.postParams().value(0));
+        return names;
+    }
+
+    // Types/types.csv of the lines A, B and C, and a first pass during which the settings store
+    // refuses the mark of line B, as a full disk does, taking writes again after the pass. The
+    // file's path.
+    QString PassRefusingTheMarkOfLineB()
+    {
+        const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
+        auto full = std::make_shared<std::unique_ptr<FileSizeLimit>>();
+        server.respond(103, [full](const FakeRequest& Request) {
+            if (Request.postParams().value(0) == u"B")
+                *full = std::make_unique<FileSizeLimit>(1);
+            return FakeReply::ok("3,77,Copied");
+        });
+        LogInAndPass();
+        full->reset();
+        return index;
+    }
 
     qsizetype loginRequests = 0;
 };
@@ -275,26 +300,15 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
 // writes again the file goes on after the line done, and the server gets each line once.
 TEST_F(IndexSourcesTest, AStoreThatRefusesTheMarkStopsTheFileUntilItTakesItAgain)
 {
-    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
-    auto full = std::make_shared<std::unique_ptr<FileSizeLimit>>();
-    server.respond(103, [full](const FakeRequest& Request) {
-        if (Request.postParams().value(0) == u"B")
-            *full = std::make_unique<FileSizeLimit>(1);
-        return FakeReply::ok("3,77,Copied");
-    });
     LogCatcher log("stavlin.service.import");
-    LogInAndPass();
-    full->reset();
+    const QString index = PassRefusingTheMarkOfLineB();
     EXPECT_EQ(PassRequests(103).size(), 2);
     EXPECT_TRUE(QFileInfo::exists(index));
     const QString said = QStringLiteral("the settings store did not keep how far the file is done (line 2)");
     EXPECT_TRUE(OutcomeOf(QStringLiteral("types.csv")).contains(said)) << OutcomeOf(QStringLiteral("types.csv")).toStdString();
 
     Pass();
-    QStringList sent;
-    for (const FakeRequest& request : PassRequests(103))
-        sent.append(request.postParams().value(0));
-    EXPECT_EQ(sent, QStringList({"A", "B", "C"}));
+    EXPECT_EQ(PassLineNames(103), QStringList({"A", "B", "C"}));
     EXPECT_FALSE(QFileInfo::exists(index));
     EXPECT_EQ(log.texts().filter(said).size(), 1) << log.texts().join(u'\n').toStdString();
 }
@@ -365,8 +379,8 @@ TEST_F(IndexSourcesTest, AServerGoneMidFileKeepsTheFileAndTheNextPassGoesOnAtThe
         Pass();
         EXPECT_TRUE(QDir(filePath(folder)).isEmpty());
         QHash<QString, int> times;
-        for (const FakeRequest& request : PassRequests(c.method))
-            ++times[request.postParams().value(0)];
+        for (const QString& name : PassLineNames(c.method))
+            ++times[name];
         for (const QString& name : names)
             EXPECT_EQ(times.value(name), 1 + outage->refused.count(name)) << name.toStdString();
         Stop();
@@ -379,15 +393,7 @@ TEST_F(IndexSourcesTest, AServerGoneMidFileKeepsTheFileAndTheNextPassGoesOnAtThe
 // stamp shows it: read again, the file would start over from its first line.
 TEST_F(IndexSourcesTest, AFileHeldAtALineIsNotReadAgainWhileItStaysAsItWas)
 {
-    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
-    auto full = std::make_shared<std::unique_ptr<FileSizeLimit>>();
-    server.respond(103, [full](const FakeRequest& Request) {
-        if (Request.postParams().value(0) == u"B")
-            *full = std::make_unique<FileSizeLimit>(1);
-        return FakeReply::ok("3,77,Copied");
-    });
-    LogInAndPass();
-    full->reset();
+    const QString index = PassRefusingTheMarkOfLineB();
     ASSERT_TRUE(QFileInfo::exists(index));
     {
         QFile file(index);
@@ -399,10 +405,7 @@ TEST_F(IndexSourcesTest, AFileHeldAtALineIsNotReadAgainWhileItStaysAsItWas)
     }
 
     Pass();
-    QStringList sent;
-    for (const FakeRequest& request : PassRequests(103))
-        sent.append(request.postParams().value(0));
-    EXPECT_EQ(sent, QStringList({"A", "B", "C"}));
+    EXPECT_EQ(PassLineNames(103), QStringList({"A", "B", "C"}));
     EXPECT_FALSE(QFileInfo::exists(index));
 }
 
@@ -432,10 +435,7 @@ TEST_F(IndexSourcesTest, LinesAppendedToADoneFileThatCannotBeDeletedAreSentAndTh
     undeletable.emplace(index);
     Pass();
     Pass();
-    QStringList sent;
-    for (const FakeRequest& request : PassRequests(103))
-        sent.append(request.postParams().value(0));
-    EXPECT_EQ(sent, good);
+    EXPECT_EQ(PassLineNames(103), good);
     EXPECT_EQ(Contents(firstErrors), failing);
     EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/types.2.err"))), QByteArray("F5,2,0,maybe\n"));
     EXPECT_TRUE(QFileInfo::exists(index));
