@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString path = FuzzFilePath(QStringLiteral("pairs.idx"));
     WriteFuzzFile(path, QByteArrayView(data, qsizetype(size)));
 
-    for (const QString& line : service::ReadIndexFile(path).Lines) {
-        const std::optional<service::TRenamePair> pair = service::ParseRenameLine(line);
+    const service::TIndexLines index = service::ReadIndexFile(path);
+    for (int i = 0; i < index.Count(); ++i) {
+        const std::optional<service::TRenamePair> pair = service::ParseRenameLine(index.Line(i));
         if (!pair || !pair->Refusal.isEmpty())
             continue;
         const QString& replace = pair->Replace;

@@ -70,6 +70,9 @@ private:
     bool Rename();
     // Keeps what the line made so far before it goes on.
     bool KeepMade();
+    // Keeps that the line's document went up into RecordID, before its rename.
+    bool KeepUploaded();
+    bool KeepRecords(const TLineRecords& Made);
     bool CreatesRecord() const { return type_ == itCreateRecord || type_ == itCampusVueDocument; }
 
     TSent Send(TKWMethod Method, const QString& MethodText, const QString& Action, const QStringList& Params,
@@ -112,6 +115,11 @@ private:
 
 TBatchLineResult TBatchLine::Run()
 {
+    if (options_.Made.Uploaded) {
+        vars_.RecordID = options_.Made.Record;
+        Rename();
+        return result_;
+    }
     if (!vars_.FilePath.isEmpty() && !DocumentGoes())
         return result_;
     const bool deletes = type_ == itDeleteRecord || type_ == itDeleteMDTRecord;
@@ -128,7 +136,7 @@ TBatchLineResult TBatchLine::Run()
         return result_;
     if (!vars_.FilePath.isEmpty() && !Upload())
         return result_;
-    if (!map_.DocRenameFields.isEmpty())
+    if (!map_.DocRenameFields.isEmpty() && (vars_.FilePath.isEmpty() || KeepUploaded()))
         Rename();
     return result_;
 }
@@ -139,9 +147,12 @@ bool TBatchLine::RecordType() const
            || type_ == itCampusVueRevision;
 }
 
+// The line's place in its file follows in parentheses, as an index line's does: where the action
+// names a record, its number does.
 QString TBatchLine::Progress(const QString& Action) const
 {
-    return Action + QString::number(options_.Line) + u'/' + QString::number(options_.LineCount) + kWaitingOnReply;
+    return Action + QStringLiteral(" (") + QString::number(options_.Line) + u'/' + QString::number(options_.LineCount)
+           + u')' + kWaitingOnReply;
 }
 
 QString TBatchLine::LineDT() const
@@ -195,7 +206,8 @@ bool TBatchLine::Delete()
     const bool record = type_ == itDeleteRecord;
     return Require(Send(record ? TKWMethod::MethodDeleteRecord : TKWMethod::MethodDeleteMDTRecord,
                         record ? QStringLiteral("DeleteRecord") : QStringLiteral("DeleteMDTRecord"),
-                        record ? QStringLiteral("Deleting Record ") : QStringLiteral("Deleting MDT Record "),
+                        (record ? QStringLiteral("Deleting Record #") : QStringLiteral("Deleting MDT Record #"))
+                            + fields_.value(1),
                         {fields_.value(1)}, {}),
                    QStringLiteral("the delete"));
 }
@@ -245,7 +257,8 @@ bool TBatchLine::Column(int Code, const QString& Value)
     case fcUsername:
         vars_.UserName = Value;
         return Require(Send(TKWMethod::MethodGetLoginByUN, QStringLiteral("GetLoginByUN"),
-                            QStringLiteral("Determining Login for Record "), {}, {QStringLiteral("UN: ") + Value}),
+                            QStringLiteral("Determining Login for User '") + Value + u'\'', {},
+                            {QStringLiteral("UN: ") + Value}),
                        QStringLiteral("the login of user '") + Value + u'\'');
     case fcFilename:
         return FilenameColumn(Value);
@@ -265,7 +278,7 @@ bool TBatchLine::MDTLookupColumn(const QString& Value)
 {
     mdtLookupValue_ = Value;
     const bool succeeded =
-        LookUpMDTByUDF(tab_, map_.MDTLookup_UDF, Value, {}, Progress(QStringLiteral("Performing MDT Lookup for Record ")));
+        LookUpMDTByUDF(tab_, map_.MDTLookup_UDF, Value, {}, Progress(QStringLiteral("Performing MDT Lookup")));
     const TSent sent = vars_.ServerUnavailable ? TSent::Unavailable : succeeded ? TSent::Ok : TSent::Failed;
     if (sent == TSent::Unavailable)
         return Require(sent, QStringLiteral("the MDT lookup"));
@@ -334,7 +347,7 @@ bool TBatchLine::DocumentGoes()
 bool TBatchLine::SyncStudentDocument()
 {
     const TSent sent = Send(TKWMethod::MethodSyncStudentDoc, QStringLiteral("SyncStudentDoc"),
-                            QStringLiteral("Determining Student Document for Record "),
+                            QStringLiteral("Determining Student Document"),
                             {QString::number(map_.RecLookup_UDF), vars_.RecLookupValue,
                              QString::number(map_.MDTLookup_UDF), mdtLookupValue_, LineDT()},
                             PreviousHeaders());
@@ -368,7 +381,8 @@ bool TBatchLine::SendMDTRecord(bool Create, const QStringList& Params)
 {
     return Require(Send(Create ? TKWMethod::MethodCreateMDTRecord : TKWMethod::MethodModifyMDTRecord,
                         Create ? QStringLiteral("CreateMDTRecord") : QStringLiteral("ModifyMDTRecord"),
-                        Create ? QStringLiteral("Creating MDT Record ") : QStringLiteral("Modifying MDT Record "),
+                        Create ? QStringLiteral("Creating MDT Record")
+                               : QStringLiteral("Modifying MDT Record #") + Params.value(0),
                         Params, PreviousHeaders() + QStringList{kReturnID}),
                    Create ? QStringLiteral("creating the MDT record") : QStringLiteral("modifying the MDT record"));
 }
@@ -393,18 +407,30 @@ bool TBatchLine::RecordSteps()
 // would be made a second time when the line runs again.
 bool TBatchLine::KeepMade()
 {
-    if (!options_.KeepMade)
-        return true;
     const TLineRecords made{PositiveID(vars_.MDTID) ? vars_.MDTID : QString(),
                             CreatesRecord() && PositiveID(vars_.RecordID) ? vars_.RecordID : QString()};
-    const QString refusal = options_.KeepMade(made);
-    if (!refusal.isEmpty())
-        return End(TBatchLineOutcome::Held, refusal);
+    if (!KeepRecords(made))
+        return false;
     // The document is known as the very file the record was made for: a line run again after its
     // reply was lost deletes it as the server's only while it is that file.
     if (!made.Record.isEmpty() && !vars_.FilePath.isEmpty())
         tab_.KeepPendingUpload(false);
     return true;
+}
+
+// Run again whole, a line broken off in its rename would find its document gone and fail, though
+// its record and document are in.
+bool TBatchLine::KeepUploaded()
+{
+    return KeepRecords({QString(), vars_.RecordID, true});
+}
+
+bool TBatchLine::KeepRecords(const TLineRecords& Made)
+{
+    if (!options_.KeepMade)
+        return true;
+    const QString refusal = options_.KeepMade(Made);
+    return refusal.isEmpty() || End(TBatchLineOutcome::Held, refusal);
 }
 
 QStringList TBatchLine::ColumnBlocksOf(bool (*Wanted)(qint64 Code)) const
@@ -445,7 +471,7 @@ bool TBatchLine::MDTStep()
 bool TBatchLine::RecordLookup()
 {
     const TSent sent = Send(TKWMethod::MethodGetRecordByUDF, QStringLiteral("GetRecordByUDF"),
-                            QStringLiteral("Performing Record Lookup for Record "),
+                            QStringLiteral("Performing Record Lookup"),
                             {QString::number(map_.RecLookup_UDF), vars_.RecLookupValue, vars_.MDTID, LineDT()}, {});
     if (!Require(sent, QStringLiteral("the record lookup")))
         return false;
@@ -484,7 +510,8 @@ bool TBatchLine::CreateOrModifyRecord()
         headers.append(QStringLiteral("CV_DS_HY: CV_DS_HY_CVDoc_Rev"));
     const TSent sent = Send(create ? TKWMethod::MethodCreateRecord : TKWMethod::MethodModifyRecord,
                             create ? QStringLiteral("CreateRecord") : QStringLiteral("ModifyRecord"),
-                            create ? QStringLiteral("Creating Record ") : QStringLiteral("Modifying Record "),
+                            create ? QStringLiteral("Creating Record")
+                                   : QStringLiteral("Modifying Record #") + vars_.RecordID,
                             entry.PostParams(TRecordEntryList::TBlockOrder::AsAdded) + blocks, headers);
     if (!Require(sent, create ? QStringLiteral("creating the record") : QStringLiteral("modifying the record")))
         return false;
@@ -518,7 +545,7 @@ bool TBatchLine::Upload()
     if (map_.DocStatusMatch && !restriction.isEmpty())
         steps.UploadHeaders.append(QStringLiteral("CV_DocStatus_RestrictTo_Val: ") + restriction);
     const QString status = Progress((document ? QStringLiteral("Creating Document '") : QStringLiteral("Creating Revision '"))
-                            + vars_.FilePath + QStringLiteral("' for Record "));
+                                    + vars_.FilePath + QStringLiteral("' for Record #") + vars_.RecordID);
     const QString failure =
         tab_.UploadDocument(document ? TKWMethod::MethodCreateDocument : TKWMethod::MethodCreateRevision, steps, status);
     if (vars_.ServerUnavailable)
@@ -531,12 +558,13 @@ bool TBatchLine::Rename()
     const QString id = QStringLiteral("ID: ") + vars_.RecordID;
     if (map_.DocRenameFields.contains(QString::number(fcClassificationInheritance))) {
         const TSent sent = Send(TKWMethod::MethodGetClassificationPathByDT, QStringLiteral("GetClassificationPathByDT"),
-                                QStringLiteral("Determining Classification Path for Record "), {}, {id});
+                                QStringLiteral("Determining Classification Path for Record #") + vars_.RecordID, {},
+                                {id});
         if (!Require(sent, QStringLiteral("the classification path")))
             return false;
     }
     return Require(Send(TKWMethod::MethodRenameDocument, QStringLiteral("RenameDocument"),
-                        QStringLiteral("Renaming Document for Record "), {},
+                        QStringLiteral("Renaming Document for Record #") + vars_.RecordID, {},
                         {id, QStringLiteral("RenameAs: ") + WriteCommaText(map_.DocRenameFields),
                          QStringLiteral("ClassPath: ") + vars_.ClassPath}),
                    QStringLiteral("renaming the document"));

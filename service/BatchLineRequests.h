@@ -26,7 +26,8 @@ struct TBatchLineOptions {
     int Line = 0;
     int LineCount = 0;
     // What the line made on an earlier run that was broken off before its document was taken: it
-    // goes on with them instead of making them again.
+    // goes on with them instead of making them again. Made after the upload, only the steps after
+    // it are left.
     TLineRecords Made;
     // Keeps what the line has made so far, before the next request that could be broken off; ""
     // when kept, otherwise why the line must stop here. None: nothing is kept.

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -33,11 +32,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)
 namespace {
 
 const QString kSkipModifiedText = QStringLiteral("The server has reported an error - 'SkipModifiedRecs'");
-const QString kUnavailableText = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
 const QString kMetadataOption = QStringLiteral("Monitor for Files with Metadata-Encoded Filenames instead of Batch Files");
 const QString kSubfolderOption = QStringLiteral("Derive Map Name from Subfolder Name");
-// Every reply of the server carries a status; without one the server was never heard from.
-constexpr int kFirstStatusCode = 100;
 
 }  // namespace
 
@@ -55,15 +51,6 @@ QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipMo
     if (!ErrorText.isEmpty())
         line += QStringLiteral(" *") + ErrorText + u'*';
     return line;
-}
-
-QString FreeErrorPath(const QString& Folder, const QString& Stem)
-{
-    const QDir folder(Folder);
-    QString path = folder.filePath(Stem + QStringLiteral(".err"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder.filePath(Stem + u'.' + QString::number(n) + QStringLiteral(".err"));
-    return path;
 }
 
 void TBatchSource::BuildControls(TSourceTab& Tab, QVBoxLayout& Layout)
@@ -156,6 +143,16 @@ void TBatchSource::FillMapList()
     NoBatchFiles_MapCB->clear();
     NoBatchFiles_MapCB->addItems(MetadataMapNames(tab_->Context().BatchMapTable()));
     NoBatchFiles_MapCB->setCurrentIndex(NoBatchFiles_MapCB->findText(chosen, Qt::MatchExactly));
+}
+
+void TBatchSource::QueueStarted(TSourceTab&, qsizetype)
+{
+    options_.Metadata = NoBatchFiles_EnabledChk->isChecked();
+    options_.MetadataMap = NoBatchFiles_MapCB->currentText();
+    options_.Delimiter = NoBatchFiles_DelimiterCB->currentText().front();
+    options_.SuppressOriginalFN = NoBatchFiles_SuppressOFNChk->isChecked();
+    options_.MapFromSubfolder = BatchMapNameFromSubfolderNameChk->isChecked();
+    options_.ErrorFolder = BatchErrDirLE->text();
 }
 
 bool TBatchSource::Ready(const TSourceTab&) const
@@ -298,15 +295,15 @@ void TBatchSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
 void TBatchSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
 {
     SkipModifiedHit = StatusText == kSkipModifiedText;
-    Tab.Vars.ServerUnavailable = StatusText == kUnavailableText || StatusCode < kFirstStatusCode;
-    Tab.Vars.ErrorText = SkipModifiedHit || StatusText == kUnavailableText ? QString() : StatusText;
+    Tab.Vars.ServerUnavailable = ServerCannotWork(StatusText, StatusCode);
+    Tab.Vars.ErrorText = SkipModifiedHit || Tab.Vars.ServerUnavailable ? QString() : StatusText;
     qCInfo(lcImport).noquote() << "Batch source: request" << int(Tab.TP->Server.Method) << "failed:" << StatusCode
                                << StatusText;
 }
 
 void TBatchSource::ResetLineState(const QString& Path)
 {
-    tab_->StartFile(NoBatchFiles_EnabledChk->isChecked() ? Path : QString());
+    tab_->StartFile(options_.Metadata ? Path : QString());
     Hopperly_Vars& vars = tab_->Vars;
     vars.DTID = QStringLiteral("0");
     vars.RecLookupValue.clear();
@@ -351,8 +348,8 @@ TBatchLineResult TBatchSource::RunLine(const TLineWork& Work)
                                                                  .arg(needed)
                                                                  .arg(fields.size()));
     TBatchLineOptions options;
-    options.Metadata = NoBatchFiles_EnabledChk->isChecked();
-    options.SuppressOriginalFN = NoBatchFiles_SuppressOFNChk->isChecked();
+    options.Metadata = options_.Metadata;
+    options.SuppressOriginalFN = options_.SuppressOriginalFN;
     options.BatchFolder = tab_->Vars.WatchedFolders.value(0, tab_->DirLE->text());
     options.FileFolder = QFileInfo(Work.Path).absolutePath();
     options.Line = Work.Line;
@@ -366,19 +363,22 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
     documentFailure_.clear();
-    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
+    const bool metadata = options_.Metadata;
+    // A document queued while the tab watched for metadata-encoded names, read as a batch file,
+    // would be listed as failed lines and deleted.
+    if (!metadata && !IndexFileExtensions().contains(u'.' + QFileInfo(path).suffix(), Qt::CaseInsensitive))
+        return QStringLiteral("it is no batch file; the tab no longer watches for metadata-encoded names");
     // A document named in its own name is one line: its upload decides, and nothing is to mark.
-    TIndexLines batch;
-    batch.Lines = {QString()};
+    TLinesFile document(path, Tab.Vars.FileStamp, {});
+    TLinesFile& file = metadata ? document : files_.Read(path, Tab.Vars.FileStamp);
     if (!metadata) {
-        batch = ReadIndexLines(path, Tab.Vars.FileStamp);
-        if (batch.TooLarge)
-            return Keep(path, QStringLiteral("the batch file cannot be read: ") + batch.Failure);
-        if (batch.Lines.isEmpty())
+        if (file.Lines().TooLarge)
+            return Keep(path, QStringLiteral("the batch file cannot be read: ") + file.Lines().Failure);
+        if (file.Lines().Count() == 0)
             return FailFile(path, QStringLiteral("the batch file is empty or cannot be read"));
     }
     QString subfolderMap;
-    if (!metadata && BatchMapNameFromSubfolderNameChk->isChecked()) {
+    if (!metadata && options_.MapFromSubfolder) {
         // The innermost folder between the batch folder and the file.
         const std::optional<QStringList> folders =
             FolderNamesBetween(Tab.Vars.WatchedFolders.value(0, Tab.DirLE->text()), path);
@@ -386,47 +386,47 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
         if (subfolderMap.isEmpty())
             return FailFile(path, QStringLiteral("the batch file lies in no subfolder that names its map"));
     }
-    TLineMarks marks(Tab.SettingsKey(), path, batch);
+    TLineMarks marks(Tab.SettingsKey(), file);
     TLineMark mark = metadata ? TLineMark{} : marks.Resume();
     if (!marks.Held().isEmpty())
         return marks.Held();
-    // The lines are done and their errors written: only the file's removal failed before.
-    if (!mark.ErrorFile.isEmpty())
-        return FinishFile(path, marks, mark.FailedLines, LinesToDo(batch.Lines), mark.ErrorFile);
+    // A file whose lines were done but that could not be deleted runs only the lines appended since.
     if (const QString stop = RunLines(path, marks, mark, subfolderMap); !stop.isEmpty())
         return stop;
-    return FinishFile(path, marks, mark.FailedLines, LinesToDo(batch.Lines), {});
+    return FinishFile(path, marks, mark, metadata ? 1 : LinesToDo(file.Lines()));
 }
 
 QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark& Mark, const QString& SubfolderMap)
 {
     TSourceTab& tab = *tab_;
-    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
-    const QStringList& lines = Marks.Lines();
-    const int count = int(lines.size());
+    const bool metadata = options_.Metadata;
+    const TIndexLines& lines = Marks.Lines();
+    const int count = metadata ? 1 : lines.Count();
     for (int i = Mark.NextLine; i < count; ++i) {
         // The lines before are kept as done: the next start goes on at this one.
         if (tab.Context().StopRequested())
             return StoppedAtLine(i);
         QStringList fields;
+        QString line;
         if (metadata) {
-            SplitDelimited(QFileInfo(Path).completeBaseName(), NoBatchFiles_DelimiterCB->currentText().front(), fields);
-            fields.prepend(NoBatchFiles_MapCB->currentText());
+            SplitDelimited(QFileInfo(Path).completeBaseName(), options_.Delimiter, fields);
+            fields.prepend(options_.MetadataMap);
         } else {
             // A blank line names nothing to do; it is neither a request nor a failure.
-            if (lines[i].isEmpty())
+            if (lines.IsBlank(i))
                 continue;
-            SplitCSVLine(lines[i], fields);
+            line = lines.Line(i);
+            SplitCSVLine(line, fields);
         }
         if (!SubfolderMap.isEmpty())
             fields.prepend(SubfolderMap);
         TLineWork work{fields, i, count, Path, {}, {}};
         if (metadata) {
             // The document is the file the tab took: what it made is kept as the tab keeps the
-            // records made for the other sources' files.
+            // records made for the other sources' files, and its accepted upload the tab settles.
             work.Made.Record = tab.Vars.PendingRecordID;
             work.KeepMade = [&tab](const TLineRecords& Made) {
-                if (!Made.Record.isEmpty())
+                if (!Made.Record.isEmpty() && !Made.Uploaded)
                     tab.KeepPendingUpload(false);
                 return QString();
             };
@@ -447,7 +447,7 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
             documentFailure_ = result.Reason;
             break;
         case TBatchLineOutcome::Failed:
-            errorLine = BatchErrorLine(fields.isEmpty() ? QStringList{lines[i]} : fields, result.FailingColumn,
+            errorLine = BatchErrorLine(fields.isEmpty() ? QStringList{line} : fields, result.FailingColumn,
                                        SkipModifiedHit, tab.Vars.ErrorText);
             Mark.FailedLines.append(errorLine);
             documentFailure_ = LineFailure(result);
@@ -455,8 +455,7 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
             break;
         case TBatchLineOutcome::ServerUnavailable:
             tab.Vars.ServerUnavailable = true;
-            return QStringLiteral("the server is unavailable; the file goes on from line ") + QString::number(i)
-                   + QStringLiteral(" at the next pass");
+            return ServerUnavailableAtLine(i);
         case TBatchLineOutcome::Held:
             return result.Reason;
         }
@@ -468,10 +467,9 @@ QString TBatchSource::RunLines(const QString& Path, TLineMarks& Marks, TLineMark
     return {};
 }
 
-QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const QStringList& ErrorLines, int LineCount,
-                                 QString ErrorFile)
+QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const TLineMark& Mark, int LineCount)
 {
-    const bool metadata = NoBatchFiles_EnabledChk->isChecked();
+    const bool metadata = options_.Metadata;
     const QFileInfo file(Path);
     // The tab keeps a document the server took that could not be deleted, and tries its delete again.
     const bool uploaded = !tab_->UploadedRecord(Path, StampOf(Path)).isEmpty();
@@ -484,20 +482,25 @@ QString TBatchSource::FinishFile(const QString& Path, TLineMarks& Marks, const Q
         if (target.isEmpty())
             return Keep(Path, reason + QStringLiteral(", and it could not be copied to the error folder"));
         tab_->Vars.Outcome = SetAsideOutcome(target, reason);
-    } else if (!ErrorLines.isEmpty()) {
-        if (ErrorFile.isEmpty()) {
-            ErrorFile = WriteErrorOutput(Path, metadata ? file.fileName() : file.completeBaseName(), ErrorLines, false);
-            if (ErrorFile.isEmpty())
+    } else if (!Mark.FailedLines.isEmpty()) {
+        QStringList errorFiles = Mark.ErrorFiles;
+        if (Mark.FailedLines.size() > Mark.ListedLines) {
+            const QString errorFile = WriteErrorOutput(Path, metadata ? file.fileName() : file.completeBaseName(),
+                                                       Mark.FailedLines.mid(Mark.ListedLines), false);
+            if (errorFile.isEmpty())
                 return Keep(Path, QStringLiteral("the error file could not be written"));
             // Written twice, the failed lines would be listed twice, in two error files.
-            if (const QString held = metadata ? QString() : Marks.ErrorFileWritten(ErrorFile); !held.isEmpty())
+            if (const QString held = metadata ? QString() : Marks.ErrorFileWritten(errorFile); !held.isEmpty())
                 return held;
+            errorFiles.append(errorFile);
         }
-        tab_->Vars.Outcome = LinesFailedOutcome(int(ErrorLines.size()), LineCount, ErrorFile);
+        tab_->Vars.Outcome =
+            LinesFailedOutcome(int(Mark.FailedLines.size()), LineCount, errorFiles.join(QStringLiteral(", ")));
     }
     if (file.exists() && !uploaded && !QFile::remove(Path))
         return Keep(Path, QStringLiteral("the batch file could not be deleted"));
     Marks.Forget();
+    files_.Drop();
     return {};
 }
 
@@ -521,7 +524,7 @@ QString TBatchSource::Keep(const QString& Path, const QString& Reason)
 
 QString TBatchSource::WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile)
 {
-    const QString errorFolder = BatchErrDirLE->text();
+    const QString& errorFolder = options_.ErrorFolder;
     QStringList folders;
     if (IsFolder(errorFolder))
         folders.append(errorFolder);

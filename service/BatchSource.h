@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchLineRequests.h"
+#include "IndexSources.h"
 #include "LineMarks.h"
 #include "SourceTab.h"
 
@@ -20,9 +21,19 @@ namespace service {
 // failing column's field (or, with none, the map name) between asterisks, then the notes.
 QString BatchErrorLine(const QStringList& Fields, int FailingColumn, bool SkipModifiedHit, const QString& ErrorText);
 
-// A free name for an error file in Folder: "<Stem>.err", or "<Stem>.2.err", "<Stem>.3.err" ... when
-// an earlier one is still there.
-QString FreeErrorPath(const QString& Folder, const QString& Stem);
+// The Batch tab's options as a pass takes them at its start. Its replies are awaited with the
+// window's events running, so the options may change in the middle of a file: they hold from the
+// next pass on, and no file is worked under two of them.
+struct TBatchOptions {
+    // Every file is a document whose name is one line of MetadataMap, its fields split at Delimiter.
+    bool Metadata = false;
+    QString MetadataMap;
+    QChar Delimiter;
+    bool SuppressOriginalFN = false;
+    // The innermost folder between the batch folder and a batch file names the map of its lines.
+    bool MapFromSubfolder = false;
+    QString ErrorFolder;
+};
 
 // The Batch tab: batch files whose every line names an import map and carries its columns, or
 // documents whose names carry the metadata of one fixed map. Each line runs its chain of requests;
@@ -31,6 +42,7 @@ class TBatchSource : public TSource {
 public:
     void BuildControls(TSourceTab& Tab, QVBoxLayout& Layout) override;
     void ResetControls(TSourceTab& Tab) override;
+    void QueueStarted(TSourceTab& Tab, qsizetype Total) override;
     bool UploadsQueuedFiles() const override { return false; }
     bool Ready(const TSourceTab& Tab) const override;
     bool Waits(const TSourceTab& Tab, const QString& Path) const override;
@@ -93,18 +105,19 @@ private:
     QString WriteErrorOutput(const QString& Path, const QString& Stem, const QStringList& Lines, bool CopyFile);
     // The file failed as a whole: it is set aside as its error copy.
     QString FailFile(const QString& Path, const QString& Reason);
-    // The file's lines are done: the failed ones go to its error file (of LineCount lines to do)
-    // unless ErrorFile holds them already, the file goes and so does its mark.
-    QString FinishFile(const QString& Path, TLineMarks& Marks, const QStringList& ErrorLines, int LineCount,
-                       QString ErrorFile);
+    // The file's lines are done, as Mark says: the failed ones no error file lists yet go to a new
+    // one (of LineCount lines to do), the file goes and so does its mark.
+    QString FinishFile(const QString& Path, TLineMarks& Marks, const TLineMark& Mark, int LineCount);
     QString Keep(const QString& Path, const QString& Reason);
 
     TSourceTab* tab_ = nullptr;
+    TBatchOptions options_;
     // Why the document named by its metadata was not imported; "" when its line gave no reason.
     QString documentFailure_;
     // Files finished but left in place because their errors could not be kept otherwise, each as
     // it was then: they are not run again unless they change.
     QHash<QString, std::optional<TFileStamp>> kept_;
+    TLinesFileCache files_;
 };
 
 }  // namespace service

@@ -172,18 +172,17 @@ void TFileRenamerFrm::Run()
     const TIndexLines index = ReadIndexFile(indexPath);
     if (!index.Failure.isEmpty())
         qCWarning(lcRenamer).noquote() << "Cannot read the index file" << indexPath << ":" << index.Failure;
-    const QStringList& lines = index.Lines;
-    if (lines.isEmpty())
+    if (index.Count() == 0)
         return;
-    StatusPB->setRange(0, int(std::min<qint64>(qint64(lines.size()) * pdfs.size(), INT_MAX)));
+    StatusPB->setRange(0, int(std::min<qint64>(qint64(index.Count()) * pdfs.size(), INT_MAX)));
     StatusPB->setValue(0);
     QStringList errors;
     QList<TRenamePair> unmatched;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < index.Count(); ++i) {
         LetWindowMessagesRun();
         if (StopNow())
             return;
-        const std::optional<TRenamePair> pair = ParseRenameLine(lines[i]);
+        const std::optional<TRenamePair> pair = ParseRenameLine(index.Line(i));
         if (!pair)
             continue;
         if (!pair->Refusal.isEmpty()) {

@@ -27,6 +27,15 @@ bool CopyReplacing(const QString& From, const std::optional<TFileStamp>& Stamp, 
     return CopyCheckedFile(From, Stamp, To);
 }
 
+// "Types.err, Types.2.err": the error files beside the index file, as the list under the tabs names them.
+QString FileNames(const QStringList& Paths)
+{
+    QStringList names;
+    for (const QString& path : Paths)
+        names.append(QFileInfo(path).fileName());
+    return names.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 TIndexLines ReadIndexLines(const QString& Path, const std::optional<TFileStamp>& Stamp, int TimeoutMs)
@@ -39,6 +48,16 @@ TIndexLines ReadIndexLines(const QString& Path, const std::optional<TFileStamp>&
         index = ReadIndexFile(Path, Stamp);
     }
     return index;
+}
+
+TLinesFile& TLinesFileCache::Read(const QString& Path, const std::optional<TFileStamp>& Stamp)
+{
+    if (file_ && Stamp && file_->Path() == Path && file_->Stamp() == Stamp && file_->Lines().Failure.isEmpty())
+        return *file_;
+    // The bytes of the file before go before these are read: a tab holds one file at a time.
+    file_.reset();
+    file_ = std::make_unique<TLinesFile>(Path, Stamp, ReadIndexLines(Path, Stamp));
+    return *file_;
 }
 
 bool TIndexSource::Ready(const TSourceTab&) const
@@ -58,6 +77,13 @@ void TIndexSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
     const QString text = IsEmptyListReply(Reply) ? QString() : Reply;
     if (Method == TKWMethod::MethodCopyDT)
         Tab.Vars.DTID = ReadCommaText(text).value(1);
+}
+
+// A server gone away, or whose database is, leaves the line undone rather than failed: the frame
+// keeps the file first and the next pass goes on at that line.
+void TIndexSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
+{
+    Tab.Vars.ServerUnavailable = ServerCannotWork(StatusText, StatusCode);
 }
 
 QString TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const
@@ -88,16 +114,16 @@ QString TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int L
 QString TIndexSource::ProcessFile(TSourceTab& Tab)
 {
     const QString path = Tab.Vars.FilePath;
-    const QString errorPath = IndexErrorPath(path);
-    const TIndexLines index = ReadIndexLines(path, Tab.Vars.FileStamp);
+    QString errorPath = IndexErrorPath(path);
+    TLinesFile& file = files_.Read(path, Tab.Vars.FileStamp);
+    const TIndexLines& index = file.Lines();
     // Too large to be one: neither copied to the error file nor deleted, so nothing of it is lost.
     if (index.TooLarge)
         return QStringLiteral("the index file cannot be read: ") + index.Failure;
-    const QStringList& lines = index.Lines;
     Tab.UseVarsLogin();
-    TLineMarks marks(Tab.SettingsKey(), path, index);
+    TLineMarks marks(Tab.SettingsKey(), file);
     bool kept = true;
-    if (lines.isEmpty()) {
+    if (index.Count() == 0) {
         kept = CopyReplacing(path, Tab.Vars.FileStamp, errorPath);
         Tab.Vars.Outcome =
             kept ? SetAsideOutcome(QFileInfo(errorPath).fileName(),
@@ -109,19 +135,21 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
         if (!marks.Held().isEmpty())
             return marks.Held();
         QStringList failed = mark.FailedLines;
-        // The lines are done and listed already: only the file's removal failed before.
-        if (mark.ErrorFile.isEmpty()) {
-            if (const QString stop = SendLines(Tab, marks, mark.NextLine, failed); !stop.isEmpty())
-                return stop;
-            if (!failed.isEmpty()) {
-                kept = WriteIndexErrorFile(errorPath, failed);
-                if (const QString held = marks.ErrorFileWritten(errorPath); !held.isEmpty())
-                    return held;
-            }
+        // A file whose lines were done but that could not be deleted sends only the lines appended since.
+        if (const QString stop = SendLines(Tab, marks, mark.NextLine, failed); !stop.isEmpty())
+            return stop;
+        QStringList errorFiles = mark.ErrorFiles;
+        if (failed.size() > mark.ListedLines) {
+            // The failed lines listed before stay as they are: the later ones get an error file of their own.
+            if (!errorFiles.isEmpty())
+                errorPath = FreeErrorPath(QFileInfo(path).path(), QFileInfo(path).completeBaseName());
+            kept = WriteIndexErrorFile(errorPath, failed.mid(mark.ListedLines));
+            if (const QString held = marks.ErrorFileWritten(errorPath); !held.isEmpty())
+                return held;
+            errorFiles.append(errorPath);
         }
         if (!failed.isEmpty())
-            Tab.Vars.Outcome =
-                LinesFailedOutcome(int(failed.size()), LinesToDo(lines), QFileInfo(errorPath).fileName(), kept);
+            Tab.Vars.Outcome = LinesFailedOutcome(int(failed.size()), LinesToDo(index), FileNames(errorFiles), kept);
     }
     // The index file goes even so: read again, its good lines would be sent a second time. The
     // failed lines are in the log.
@@ -131,6 +159,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
     if (!QFile::remove(path))
         return QStringLiteral("the index file could not be deleted");
     marks.Forget();
+    files_.Drop();
     return {};
 }
 
@@ -139,20 +168,22 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
 QString TIndexSource::SendLines(TSourceTab& Tab, TLineMarks& Marks, int First, QStringList& Failed) const
 {
     const QString path = Tab.Vars.FilePath;
-    const QStringList& lines = Marks.Lines();
-    for (int i = First; i < lines.size(); ++i) {
+    const TIndexLines& lines = Marks.Lines();
+    for (int i = First; i < lines.Count(); ++i) {
         // Neither deleted nor listed as failed: the next start goes on at this line.
         if (Tab.Context().StopRequested())
             return StoppedAtLine(i);
         // A blank line names nothing to send; it is neither a request nor a failure.
-        if (lines[i].isEmpty())
+        if (lines.IsBlank(i))
             continue;
         QStringList fields;
-        SplitCSVLine(lines[i], fields);
-        const QString reason = SendLine(Tab, fields, i, int(lines.size()));
+        SplitCSVLine(lines.Line(i), fields);
+        const QString reason = SendLine(Tab, fields, i, lines.Count());
         // The request was broken off: whether the server did the line is not known.
         if (Tab.AbortedForStop())
             return StoppedAtLine(i);
+        if (Tab.Vars.ServerUnavailable)
+            return ServerUnavailableAtLine(i);
         QString failedLine;
         if (!reason.isEmpty()) {
             failedLine = WriteCommaText(fields);

@@ -24,8 +24,14 @@ const QString kOffsetValue = QStringLiteral("Offset");
 const QString kHashValue = QStringLiteral("Hash");
 const QString kNextValue = QStringLiteral("Next");
 const QString kRecordsValue = QStringLiteral("Records");
+const QString kListedValue = QStringLiteral("Listed");
+const QString kErrorFilesValue = QStringLiteral("Error Files");
+// Earlier versions kept the one error file of a file whose lines were all done, every failed line
+// listed in it.
 const QString kErrorFileValue = QStringLiteral("Error File");
 const QString kFailedPrefix = QStringLiteral("Failed ");
+// A line's records are kept with the hash after it, the mark before it with the one before.
+constexpr qsizetype kRecentHashes = 2;
 QString MarkKey(const QString& TabKey, const QString& Path)
 {
     return TabKey + u'\\' + kLineMarks + u'\\' + StoreNameOfPath(Path);
@@ -43,6 +49,18 @@ std::optional<qint64> Number(const QString& Key, const QString& Name)
     return isNumber && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
 }
 
+int LineNumber(const QString& Key, const QString& Name)
+{
+    return int(std::min<qint64>(Number(Key, Name).value_or(-1), INT_MAX));
+}
+
+// A SHA-256 as HashBefore writes it: 64 lower-case hex digits.
+bool IsHash(const QString& Text)
+{
+    return Text.size() == 64
+           && std::ranges::all_of(Text, [](QChar C) { return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f'); });
+}
+
 }  // namespace
 
 QHash<QString, TLineMarks::TStored>& TLineMarks::Unkept()
@@ -56,8 +74,40 @@ QString StoppedAtLine(int Line)
     return QStringLiteral("the service stopped at line %1; the file goes on there at the next start").arg(Line);
 }
 
-TLineMarks::TLineMarks(const QString& TabKey, const QString& Path, const TIndexLines& Index)
-    : tabKey_(TabKey), key_(MarkKey(TabKey, Path)), path_(Path), index_(Index)
+QString ServerUnavailableAtLine(int Line)
+{
+    return QStringLiteral("the server is unavailable; the file goes on from line %1 at the next pass").arg(Line);
+}
+
+TLinesFile::TLinesFile(const QString& Path, const std::optional<TFileStamp>& Stamp, TIndexLines Index)
+    : path_(Path), stamp_(Stamp), lines_(std::move(Index))
+{
+}
+
+// Hashed on from where the last call stopped, so a file's lines cost one pass over its bytes.
+QString TLinesFile::HashBefore(qint64 Offset)
+{
+    if (Offset < 0)
+        return {};
+    for (const auto& [at, hash] : recent_) {
+        if (at == Offset)
+            return hash;
+    }
+    if (Offset < hashedTo_) {
+        hash_.reset();
+        hashedTo_ = 0;
+    }
+    hash_.addData(QByteArrayView(lines_.Bytes).sliced(hashedTo_, Offset - hashedTo_));
+    hashedTo_ = Offset;
+    const QString hash = QString::fromLatin1(hash_.result().toHex());
+    recent_.append({Offset, hash});
+    if (recent_.size() > kRecentHashes)
+        recent_.removeFirst();
+    return hash;
+}
+
+TLineMarks::TLineMarks(const QString& TabKey, TLinesFile& File)
+    : tabKey_(TabKey), key_(MarkKey(TabKey, File.Path())), path_(File.Path()), file_(File)
 {
 }
 
@@ -73,14 +123,14 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
         return std::nullopt;
     TStored mark;
     mark.Offset = Number(key_, kOffsetValue).value_or(-1);
-    mark.NextLine = int(std::min<qint64>(Number(key_, kNextValue).value_or(-1), INT_MAX));
+    mark.NextLine = LineNumber(key_, kNextValue);
     mark.Hash = Value(key_, kHashValue);
-    mark.ErrorFile = Value(key_, kErrorFileValue);
     if (ReadCommaText(Value(key_, kFileValue)) != QStringList{path_})
         mark.Hash.clear();
-    if (const QStringList records = ReadCommaText(Value(key_, kRecordsValue)); records.size() == 4) {
+    // Earlier versions kept no fifth item: their records were kept before the upload only.
+    if (const QStringList records = ReadCommaText(Value(key_, kRecordsValue)); records.size() >= 4) {
         mark.RecordsLine = records[0].toInt();
-        mark.Records = {records[1], records[2]};
+        mark.Records = {records[1], records[2], records.value(4) == u"1"};
         mark.RecordsHash = records[3];
     }
     for (const QString& name : *names) {
@@ -88,18 +138,27 @@ std::optional<TLineMarks::TStored> TLineMarks::Read() const
             mark.Failed.append({name.mid(kFailedPrefix.size()).toInt(), Value(key_, name)});
     }
     std::ranges::sort(mark.Failed, {}, &std::pair<int, QString>::first);
+    if (names->contains(kErrorFilesValue)) {
+        mark.ErrorFiles = ReadCommaText(Value(key_, kErrorFilesValue));
+        mark.Listed = LineNumber(key_, kListedValue);
+    } else if (const QString errorFile = Value(key_, kErrorFileValue); !errorFile.isEmpty()) {
+        mark.ErrorFiles = {errorFile};
+        mark.Listed = int(mark.Failed.size());
+    }
     return mark;
 }
 
 // Why the mark does not fit the file as it is now; "" when the file goes on at it.
 QString TLineMarks::Check(const TStored& Mark)
 {
-    const QByteArray& bytes = index_.Bytes;
-    if (Mark.Offset < 0 || Mark.NextLine < 0 || Mark.Hash.isEmpty())
+    const QByteArray& bytes = Lines().Bytes;
+    // A hash that is no hash would tell the file as changed though it is the one the mark was kept for.
+    if (Mark.Offset < 0 || Mark.NextLine < 0 || !IsHash(Mark.Hash) || Mark.Listed < 0
+        || Mark.Listed > Mark.Failed.size())
         return QStringLiteral("it is damaged");
     if (Mark.Offset > bytes.size())
         return QStringLiteral("the file is shorter now than the part done (%1 bytes)").arg(Mark.Offset);
-    if (HashBefore(Mark.Offset) != Mark.Hash)
+    if (file_.HashBefore(Mark.Offset) != Mark.Hash)
         return QStringLiteral("the file's first %1 bytes, the lines done, changed since").arg(Mark.Offset);
     // A last line done without its line break, written on since, is another line now.
     if (Mark.Offset > 0 && bytes[Mark.Offset - 1] != '\n' && bytes.size() > Mark.Offset)
@@ -125,9 +184,10 @@ TLineMark TLineMarks::Resume()
     mark.NextLine = stored_.NextLine;
     for (const auto& failed : stored_.Failed)
         mark.FailedLines.append(failed.second);
-    mark.ErrorFile = stored_.ErrorFile;
+    mark.ListedLines = stored_.Listed;
+    mark.ErrorFiles = stored_.ErrorFiles;
     if (stored_.RecordsLine == stored_.NextLine
-        && HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
+        && file_.HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
         mark.Records = stored_.Records;
     if (Unkept().contains(key_))
         held_ = Keep();
@@ -146,7 +206,7 @@ QString TLineMarks::LineDone(int NextLine, const QString& FailedLine)
 {
     stored_.NextLine = NextLine;
     stored_.Offset = OffsetOf(NextLine);
-    stored_.Hash = HashBefore(stored_.Offset);
+    stored_.Hash = file_.HashBefore(stored_.Offset);
     if (!FailedLine.isEmpty())
         stored_.Failed.append({NextLine - 1, FailedLine});
     stored_.RecordsLine = -1;
@@ -161,17 +221,18 @@ QString TLineMarks::KeepRecords(int Line, const TLineRecords& Records)
     // Blank lines before it, passed over, are done too.
     stored_.NextLine = Line;
     stored_.Offset = OffsetOf(Line);
-    stored_.Hash = HashBefore(stored_.Offset);
+    stored_.Hash = file_.HashBefore(stored_.Offset);
     stored_.RecordsLine = Line;
     stored_.Records = Records;
-    stored_.RecordsHash = HashBefore(OffsetOf(Line + 1));
+    stored_.RecordsHash = file_.HashBefore(OffsetOf(Line + 1));
     held_ = Keep();
     return held_;
 }
 
 QString TLineMarks::ErrorFileWritten(const QString& ErrorFile)
 {
-    stored_.ErrorFile = ErrorFile;
+    stored_.ErrorFiles.append(ErrorFile);
+    stored_.Listed = int(stored_.Failed.size());
     held_ = Keep();
     return held_;
 }
@@ -198,12 +259,15 @@ QString TLineMarks::Keep()
               && store.setValue(kRoot, key_, kOffsetValue, QString::number(mark.Offset))
               && store.setValue(kRoot, key_, kHashValue, mark.Hash)
               && store.setValue(kRoot, key_, kNextValue, QString::number(mark.NextLine))
-              && store.setValue(kRoot, key_, kErrorFileValue, mark.ErrorFile)
+              && store.setValue(kRoot, key_, kListedValue, QString::number(mark.Listed))
+              && store.setValue(kRoot, key_, kErrorFilesValue, WriteCommaText(mark.ErrorFiles))
               && store.setValue(kRoot, key_, kRecordsValue,
                                 mark.RecordsLine < 0 ? QString()
                                                      : WriteCommaText({QString::number(mark.RecordsLine),
                                                                        mark.Records.MasterRecord, mark.Records.Record,
-                                                                       mark.RecordsHash}));
+                                                                       mark.RecordsHash,
+                                                                       mark.Records.Uploaded ? QStringLiteral("1")
+                                                                                             : QStringLiteral("0")}));
     if (batch.commit() && written) {
         Unkept().remove(key_);
         return {};
@@ -216,25 +280,12 @@ QString TLineMarks::Keep()
         .arg(mark.NextLine);
 }
 
-// Hashed on from where the last call stopped, so a file's lines cost one pass over its bytes.
-QString TLineMarks::HashBefore(qint64 Offset)
-{
-    if (Offset < 0)
-        return {};
-    if (Offset < hashedTo_) {
-        hash_.reset();
-        hashedTo_ = 0;
-    }
-    hash_.addData(QByteArrayView(index_.Bytes).sliced(hashedTo_, Offset - hashedTo_));
-    hashedTo_ = Offset;
-    return QString::fromLatin1(hash_.result().toHex());
-}
-
 qint64 TLineMarks::OffsetOf(int NextLine) const
 {
     if (NextLine == 0)
         return 0;
-    return NextLine <= index_.LineEnds.size() ? index_.LineEnds[NextLine - 1] : -1;
+    const QList<qint64>& ends = Lines().LineEnds;
+    return NextLine <= ends.size() ? ends[NextLine - 1] : -1;
 }
 
 void TLineMarks::Forget()

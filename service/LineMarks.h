@@ -16,11 +16,14 @@
 
 namespace service {
 
-// The records the line at work made before its document went up: a line broken off after them
-// goes on with them instead of making them again.
+// The records the line at work made, and whether its document went up: a line broken off after
+// them goes on with them instead of making them again.
 struct TLineRecords {
     QString MasterRecord;  // "" when the line made none
     QString Record;        // "" when the line made none
+    // The line's document went up into Record: all that is left of the line is what follows the
+    // upload, since its document is gone from the folder.
+    bool Uploaded = false;
 
     bool operator==(const TLineRecords&) const = default;
 };
@@ -30,11 +33,39 @@ struct TLineMark {
     int NextLine = 0;
     // The error lines of the lines that failed before NextLine.
     QStringList FailedLines;
+    // How many of FailedLines are listed in ErrorFiles already; those after are not yet.
+    int ListedLines = 0;
     // What the line at NextLine made before it was broken off.
     TLineRecords Records;
-    // Every line is done and the error file holding the failed ones was written (its path): only
-    // the file's removal is left. "" before.
-    QString ErrorFile;
+    // The error files written for the file's failed lines, oldest first: each lists the failed
+    // lines not listed before it. Lines appended to a file whose lines were all done list their
+    // failures in a further one.
+    QStringList ErrorFiles;
+};
+
+// A file of lines as a tab read it, with the hash of its bytes from their start carried on as its
+// lines are done: the lines of a file cost one pass over its bytes, and a file kept for a later
+// pass, unchanged, costs none.
+class TLinesFile {
+public:
+    TLinesFile(const QString& Path, const std::optional<TFileStamp>& Stamp, TIndexLines Index);
+
+    const QString& Path() const { return path_; }
+    // The file as it was checked before it was read.
+    const std::optional<TFileStamp>& Stamp() const { return stamp_; }
+    const TIndexLines& Lines() const { return lines_; }
+    // The hash of the bytes before Offset; "" for no offset (-1).
+    QString HashBefore(qint64 Offset);
+
+private:
+    QString path_;
+    std::optional<TFileStamp> stamp_;
+    TIndexLines lines_;
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 hashedTo_ = 0;
+    // The hashes given last, by their offsets: a later pass asks again for the one its mark was
+    // kept at, and a line's records were kept with the one after that line.
+    QList<std::pair<qint64, QString>> recent_;
 };
 
 // The mark of one file of lines a tab works, kept in the settings store below the tab's key as
@@ -49,11 +80,11 @@ struct TLineMark {
 // refusing is sent again.
 class TLineMarks {
 public:
-    // The marks of the file at Path, read as Index, below the tab's settings key.
-    TLineMarks(const QString& TabKey, const QString& Path, const TIndexLines& Index);
+    // The marks of File below the tab's settings key.
+    TLineMarks(const QString& TabKey, TLinesFile& File);
 
     // The file's lines.
-    const QStringList& Lines() const { return index_.Lines; }
+    const TIndexLines& Lines() const { return file_.Lines(); }
     // The kept mark while the file is still the one it was kept for; the first line otherwise,
     // the mark dropped and the journal told why. Held is set when the file may not go on yet.
     TLineMark Resume();
@@ -62,11 +93,12 @@ public:
     // The lines before NextLine are done; FailedLine, when not empty, is the error line of the one
     // just done. "" when the mark is kept; otherwise why the file stops here (said once).
     QString LineDone(int NextLine, const QString& FailedLine = {});
-    // The line at Line made Records and its document is about to go up. "" when kept; otherwise
-    // why the line must not go on.
+    // The line at Line made Records and its document is about to go up, or went up. "" when kept;
+    // otherwise why the line must not go on.
     QString KeepRecords(int Line, const TLineRecords& Records);
-    // Every line is done and their error file is ErrorFile: a later pass only removes the file.
-    // "" when kept; otherwise why the file stops here.
+    // Every line is done and the failed ones not listed before are listed in ErrorFile: a later
+    // pass only removes the file, unless lines were appended to it. "" when kept; otherwise why
+    // the file stops here.
     QString ErrorFileWritten(const QString& ErrorFile);
     // The file is finished with: deleted or set aside.
     void Forget();
@@ -88,7 +120,8 @@ private:
         int RecordsLine = -1;
         TLineRecords Records;
         QString RecordsHash;
-        QString ErrorFile;
+        int Listed = 0;
+        QStringList ErrorFiles;
     };
     // The marks the store has not kept yet, by their keys, for as long as the service runs.
     static QHash<QString, TStored>& Unkept();
@@ -99,18 +132,13 @@ private:
     // Writes stored_; "" when the store kept it, otherwise why the file must stop (it is held in
     // memory meanwhile).
     QString Keep();
-    // The hash of the bytes before Offset; "" for no offset (-1).
-    QString HashBefore(qint64 Offset);
     // Where line NextLine begins; -1 past the last line.
     qint64 OffsetOf(int NextLine) const;
 
     QString tabKey_;
     QString key_;
     QString path_;
-    const TIndexLines& index_;
-    // The hash of the bytes before hashedTo_, carried on as the lines are done.
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
-    qint64 hashedTo_ = 0;
+    TLinesFile& file_;
     TStored stored_;
     QString held_;
 };
@@ -118,5 +146,7 @@ private:
 // Why a file of lines stays at a stop: the lines before Line are done, and the next start goes on
 // at Line.
 QString StoppedAtLine(int Line);
+// Why a file of lines stays when the server could not work on line Line: the next pass goes on there.
+QString ServerUnavailableAtLine(int Line);
 
 }  // namespace service

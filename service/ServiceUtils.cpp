@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -100,12 +98,19 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields)
 
 namespace {
 
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QString kUnavailableText = QStringLiteral("The server has reported an error - 'DB_Server_Unavailable'");
+// Every reply of the server carries a status; without one the server was never heard from.
+constexpr int kFirstStatusCode = 100;
+
 // Where each line of Bytes ends, past its line break; a last line without one ends with the
 // bytes. A UTF-8 line break is one byte that no other character's encoding holds, so the lines
 // the decoded text splits into end here.
 QList<qint64> LineEndsOf(const QByteArray& Bytes)
 {
     QList<qint64> ends;
+    // Counted first: a list grown line by line would hold up to twice its room while it moves.
+    ends.reserve(Bytes.count('\n') + 1);
     for (qsizetype at = Bytes.indexOf('\n'); at >= 0; at = Bytes.indexOf('\n', at + 1))
         ends.append(at + 1);
     if (!Bytes.endsWith('\n'))
@@ -115,28 +120,39 @@ QList<qint64> LineEndsOf(const QByteArray& Bytes)
 
 }  // namespace
 
+QByteArrayView TIndexLines::LineBytes(int At) const
+{
+    const qint64 begin = At == 0 ? (Bytes.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0) : LineEnds[At - 1];
+    QByteArrayView line = QByteArrayView(Bytes).sliced(begin, LineEnds[At] - begin);
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+QString TIndexLines::Line(int At) const
+{
+    return QString::fromUtf8(LineBytes(At));
+}
+
+bool TIndexLines::IsBlank(int At) const
+{
+    return LineBytes(At).isEmpty();
+}
+
 TIndexLines ReadIndexFile(const QString& Path, const std::optional<TFileStamp>& Stamp, qint64 Limit)
 {
     QFile file(Path);
     if (QString refusal = OpenCheckedFile(file, Stamp); !refusal.isEmpty())
-        return {{}, {}, {}, std::move(refusal), false};
+        return {{}, {}, std::move(refusal), false};
     platform::BoundedRead read = platform::readAtMost(file, Limit);
     if (!read)
-        return {{}, {}, {}, read.refusal, read.tooLarge};
-    QString text = QString::fromUtf8(read.bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    if (text.isEmpty())
+        return {{}, {}, read.refusal, read.tooLarge};
+    if (read.bytes.isEmpty() || read.bytes == kByteOrderMark)
         return {};
-    QStringList lines = text.split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
     QList<qint64> ends = LineEndsOf(read.bytes);
-    return {std::move(lines), std::move(read.bytes), std::move(ends), {}, false};
+    return {std::move(read.bytes), std::move(ends), {}, false};
 }
 
 QStringList IndexFileExtensions()
@@ -160,9 +176,26 @@ bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines)
     return file.commit();
 }
 
-int LinesToDo(const QStringList& Lines)
+QString FreeErrorPath(const QString& Folder, const QString& Stem)
 {
-    return int(std::ranges::count_if(Lines, [](const QString& Line) { return !Line.isEmpty(); }));
+    const QDir folder(Folder);
+    QString path = folder.filePath(Stem + QStringLiteral(".err"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(Stem + u'.' + QString::number(n) + QStringLiteral(".err"));
+    return path;
+}
+
+int LinesToDo(const TIndexLines& Lines)
+{
+    int count = 0;
+    for (int i = 0; i < Lines.Count(); ++i)
+        count += Lines.IsBlank(i) ? 0 : 1;
+    return count;
+}
+
+bool ServerCannotWork(const QString& StatusText, int StatusCode)
+{
+    return StatusCode < kFirstStatusCode || StatusText == kUnavailableText;
 }
 
 QString StoreNameOfPath(const QString& Path)

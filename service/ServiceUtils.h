@@ -25,9 +25,10 @@ void SplitDelimited(const QString& Text, QChar Delimiter, QStringList& Fields);
 // thousands of lines, more than any import is made of.
 inline constexpr qint64 kLargestIndexFile = qint64(64) << 20;
 
-// An index file's lines, or why it was not read.
+// An index file's lines, or why it was not read. The file's bytes are kept once, with where each
+// line ends in them; a line becomes text only when it is asked for, so a large file costs little
+// more than its size while its lines are sent one by one.
 struct TIndexLines {
-    QStringList Lines;
     // The file's bytes as read, and where each line ends in them (past its line break): what tells
     // whether a file is still the one a line mark was kept for.
     QByteArray Bytes;
@@ -36,6 +37,16 @@ struct TIndexLines {
     QString Failure;
     // It holds more than its bound: reading it again will not help.
     bool TooLarge = false;
+
+    int Count() const { return int(LineEnds.size()); }
+    // Line At without its line break (nor a carriage return before it), the first one without a
+    // byte-order mark.
+    QString Line(int At) const;
+    // Whether line At names no work: it holds nothing but its line break.
+    bool IsBlank(int At) const;
+
+private:
+    QByteArrayView LineBytes(int At) const;
 };
 
 // The lines of an index file as a line list reads them: a last line break ends the last line
@@ -48,10 +59,18 @@ TIndexLines ReadIndexFile(const QString& Path, const std::optional<TFileStamp>& 
 QStringList IndexFileExtensions();
 // "<folder>/<name without extension>.err"
 QString IndexErrorPath(const QString& IndexPath);
+// A free name for an error file in Folder: "<Stem>.err", or "<Stem>.2.err", "<Stem>.3.err" ... when
+// an earlier one is still there.
+QString FreeErrorPath(const QString& Folder, const QString& Stem);
 // The failed lines of an index file, one a line, replacing an earlier error file whole.
 bool WriteIndexErrorFile(const QString& Path, const QStringList& Lines);
 // How many of an index or batch file's lines name work: a blank line names none.
-int LinesToDo(const QStringList& Lines);
+int LinesToDo(const TIndexLines& Lines);
+
+// Whether a request failed because the server cannot work now rather than because it refused the
+// request: it was never heard from (no status), or it reported its database unavailable. A file of
+// lines waits at such a line for the next pass instead of listing it as failed.
+bool ServerCannotWork(const QString& StatusText, int StatusCode);
 
 // The name under which the settings store keeps what the service knows of the file at Path (its
 // line mark, its pending upload): a hash of the path's bytes in hex. The store compares names

@@ -77,11 +77,26 @@ TEST_F(BatchLineRequestsTest, ACreateStandardRecordLineFindsOrMakesItsMasterReco
               QByteArray("\"Invoices\",\"12345\",\"44\",\"S-3\",*\"\"*\n"));
 }
 
-TEST_F(BatchLineRequestsTest, TheProgressLineNamesTheActionAndTheLineOfTheFile)
+// The progress line, which the journal also names while a request holds a stop, gives the line
+// of the file in parentheses, and the record where the request names one.
+TEST_F(BatchLineRequestsTest, TheProgressLineNamesTheActionItsRecordAndTheLineOfTheFile)
 {
-    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
-    Import("Plain,1\nPlain,2\nPlain,3\n");
-    EXPECT_EQ(BatchTab().TP->UI.Parent.ActiveMsg, QStringLiteral("Creating Record 2/3 - Waiting on Reply..."));
+    StoreMaps({Map("Plain", itCreateRecord, {"21"}), Map("Docs", itCreateRecord, {"21", "-28"})});
+    const QString document = writeFile(QStringLiteral("Batch/a.pdf"), "%PDF a");
+    const struct {
+        const char* name;
+        QByteArray lines;
+        QString last;
+    } cases[] = {
+        {"upload", "Docs,1,a.pdf\n",
+         QStringLiteral("Creating Document '") + document + QStringLiteral("' for Record #5001 (0/1) - Waiting on Reply...")},
+        {"record", "Plain,1\nPlain,2\nPlain,3\n", QStringLiteral("Creating Record (2/3) - Waiting on Reply...")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Import(c.lines);
+        EXPECT_EQ(BatchTab().TP->UI.Parent.ActiveMsg.toStdString(), c.last.toStdString());
+    }
 }
 
 TEST_F(BatchLineRequestsTest, DeleteLinesSendTheirIDAndARefusalMarksTheMapName)
@@ -195,6 +210,41 @@ TEST_F(BatchLineRequestsTest, ARenameMapWithClassificationInheritanceAsksForTheP
     EXPECT_EQ(sent[3].callerHeaderLines(), QStringList({"ID: 5001"}));
     EXPECT_EQ(sent[4].callerHeaderLines(),
               QStringList({"ID: 5001", "RenameAs: -26,21", "ClassPath: Finance\\Invoices"}));
+}
+
+// The server goes away after it took a line's document, before the rename: the line is done but
+// for its rename, which the next pass sends alone. Run again whole, the line would find its
+// document gone and fail, though its record and document are in.
+TEST_F(BatchLineRequestsTest, AServerGoneBeforeTheRenameLeavesTheRenameAloneForTheNextPass)
+{
+    Hopperly_Map created = Map("Created", itCreateRecord, {"21", "-28"});
+    Hopperly_Map revised = Map("Revised", itModifyRecord, {"-30", "-28"});
+    created.DocRenameFields = revised.DocRenameFields = {"21"};
+    StoreMaps({created, revised});
+    struct Case {
+        const char* name;
+        QByteArray line;
+        QList<int> sent;
+        QString record;
+    };
+    const Case cases[] = {
+        {"created", "Created,8,r.pdf\n", {110, 53, 1, 164}, QStringLiteral("5001")},
+        {"revised", "Revised,7301,r.pdf\n", {68, 78, 164}, QStringLiteral("7301")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString document = writeFile(QStringLiteral("Batch/r.pdf"), "%PDF r");
+        server.replyOnce(164, FakeReply::drop());
+        EXPECT_EQ(MethodsOf(Import(c.line)), c.sent);
+        EXPECT_FALSE(QFileInfo::exists(document));
+        ASSERT_TRUE(QFileInfo::exists(filePath(QStringLiteral("Batch/lines.csv"))));
+
+        const QList<FakeRequest> resumed = RunPass();
+        ASSERT_EQ(MethodsOf(resumed), QList<int>({164}));
+        EXPECT_EQ(resumed[0].callerHeaderLines().value(0), QStringLiteral("ID: ") + c.record);
+        EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Batch/lines.csv"))));
+        EXPECT_FALSE(QFileInfo::exists(filePath(QStringLiteral("Errors/lines.err"))));
+    }
 }
 
 TEST_F(BatchLineRequestsTest, CampusVueLinesCarryTheirIDAndUploadAsCampusVueDocumentsOrRevisions)

@@ -23,11 +23,24 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using namespace service;
 
 class BatchSourceTest : public BatchTest {
 protected:
+    // Batch/retry.csv of Lines and a first pass in which the second line sent finds the server's
+    // database unavailable once it made its master record. The file's path.
+    QString PassBrokenOffAfterAMasterRecord(const QByteArray& Lines)
+    {
+        StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+        const QString batch = WriteOldFile(QStringLiteral("Batch/retry.csv"), Lines);
+        server.replyOnce(53, FakeReply::ok("0,6001"));
+        server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+        EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+        return batch;
+    }
+
     template <typename T>
     T* Control(const char* Name) const
     {
@@ -70,11 +83,7 @@ TEST_F(BatchSourceTest, AFileWhoseLinesAllSucceedLeavesNoErrorFile)
 
 TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItStoppedAt)
 {
-    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
-    const QString batch = WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,x\nPlain,2\nPlain,3\n");
-    server.replyOnce(53, FakeReply::ok("0,6001"));
-    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
-    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53, 110, 53}));
+    const QString batch = PassBrokenOffAfterAMasterRecord("Plain,1\nPlain,x\nPlain,2\nPlain,3\n");
     EXPECT_TRUE(QFileInfo::exists(batch));
     EXPECT_EQ(BatchTab().Vars.FileQueue, QStringList({batch}));
     EXPECT_FALSE(BatchTab().Vars.ServerUnavailable);
@@ -87,6 +96,22 @@ TEST_F(BatchSourceTest, AnUnavailableServerKeepsTheFileWhichGoesOnFromTheLineItS
     EXPECT_EQ(resumed[0].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
     EXPECT_FALSE(QFileInfo::exists(batch));
     EXPECT_EQ(Contents(QStringLiteral("Errors/retry.err")), QByteArray("\"Plain\",*\"x\"*\n"));
+}
+
+// A line broken off after it made its master record goes on with it only while it is the same
+// line: rewritten meanwhile, the lines before it unchanged, it is another line, which makes its own
+// rather than filing its record under the one made for the old line.
+TEST_F(BatchSourceTest, ARewrittenLineDoesNotGoOnWithTheRecordsMadeForTheOldOne)
+{
+    const QString batch = PassBrokenOffAfterAMasterRecord("Plain,1\nPlain,2\n");
+    ASSERT_TRUE(QFileInfo::exists(batch));
+
+    WriteOldFile(QStringLiteral("Batch/retry.csv"), "Plain,1\nPlain,9\n", std::chrono::minutes(2));
+    // Changed since it was queued, the file waits a pass as one still being written.
+    const QList<FakeRequest> resumed = RunPass() + RunPass();
+    ASSERT_EQ(MethodsOf(resumed), (QList<int>{110, 53}));
+    EXPECT_EQ(resumed[1].postParams().value(11), QStringLiteral("21\r\n9\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(batch));
 }
 
 // A stop between lines keeps where the batch file stands with its failed lines so far, in the
@@ -142,6 +167,37 @@ TEST_F(BatchSourceTest, ABatchFileThatCannotBeDeletedHasItsErrorFileWrittenOnce)
     EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("\"Plain\",*\"x\"*\n"));
     EXPECT_TRUE(OutcomeOf(QStringLiteral("orders.csv")).startsWith(QStringLiteral("Read; 1 of 2 line(s) failed")))
         << OutcomeOf(QStringLiteral("orders.csv")).toStdString();
+}
+
+// Lines appended to a done batch file that could not be deleted run after a restart; their failures
+// go to an error file of their own, and the first one keeps its lines.
+TEST_F(BatchSourceTest, LinesAppendedToADoneBatchFileThatCannotBeDeletedRunAfterTheRestart)
+{
+    StoreMaps({Map("Plain", itCreateRecord, {"21"})});
+    const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,x\nPlain,1\n");
+    std::optional<UndeletableFile> undeletable(std::in_place, batch);
+    SKIP_UNLESS_UNDELETABLE(*undeletable);
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
+    ASSERT_TRUE(QFileInfo::exists(batch));
+
+    Stop();
+    undeletable.reset();
+    AppendOld(batch, "Plain,2\nPlain,y\n");
+    undeletable.emplace(batch);
+    const QList<FakeRequest> appended = RunPass();
+    ASSERT_EQ(MethodsOf(appended), (QList<int>{110, 53}));
+    EXPECT_EQ(appended[1].postParams().value(11), QStringLiteral("21\r\n2\r\n"));
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+
+    undeletable->Allow();
+    Stop();
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.err")), QByteArray("\"Plain\",*\"x\"*\n"));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/orders.2.err")), QByteArray("\"Plain\",*\"y\"*\n"));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("orders.csv")),
+              QStringLiteral("Read; 2 of 4 line(s) failed, listed in ") + errorFolder + QStringLiteral("/orders.err, ")
+                  + errorFolder + QStringLiteral("/orders.2.err"));
 }
 
 // The list under the tabs says what became of each batch file: imported, read with failed lines,
@@ -294,6 +350,67 @@ TEST_F(BatchSourceTest, AMetadataEncodedDocumentThatCannotBeDeletedIsNeitherSetA
     EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
     EXPECT_FALSE(QFileInfo::exists(document));
     EXPECT_TRUE(QDir(errorFolder).isEmpty());
+}
+
+// The tab's options hold for a pass from its start. Turned off while a document's record waits on
+// the server, the metadata option still holds for that document, which the server then refuses:
+// it is set aside whole, not read as a batch file's lines and deleted. The next pass works batch
+// files.
+TEST_F(BatchSourceTest, AnOptionChangedWhileADocumentWaitsOnTheServerHoldsFromTheNextPass)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"-31", "21", "2000000032"}), Map("Plain", itCreateRecord, {"21"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    const QString document = WriteOldFile(QStringLiteral("Batch/12345~7~North.pdf"), "%PDF locked");
+    const FakeGate answer;
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    server.respond(53, [answer, reached, sample = server.responderOf(53)](const FakeRequest& Request) {
+        if (Request.postParams().value(4) != u"12345~7~North")
+            return sample(Request);
+        *reached = true;
+        return FakeReply::status("HTTP/1.1 499 Record Locked").heldUntil(answer);
+    });
+    LogIn();
+    auto* enabled = Control<QCheckBox>("NoBatchFiles_EnabledChk");
+    QTimer turnOff;
+    QObject::connect(&turnOff, &QTimer::timeout, window.get(), [&] {
+        if (*reached && enabled->isChecked()) {
+            enabled->click();
+            answer.open();
+        }
+    });
+    turnOff.start(10);
+    RunPass();
+    turnOff.stop();
+    ASSERT_FALSE(enabled->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_EQ(Contents(QStringLiteral("Errors/12345~7~North.pdf.err")), QByteArray("%PDF locked"));
+
+    const QString batch = WriteOldFile(QStringLiteral("Batch/orders.csv"), "Plain,1\n");
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{110, 53}));
+    EXPECT_FALSE(QFileInfo::exists(batch));
+    EXPECT_EQ(QDir(errorFolder).entryList(QDir::Files), QStringList({"12345~7~North.pdf.err"}));
+}
+
+// A document queued while the tab watched for metadata-encoded names, still queued when that option
+// is turned off, is left in place: read as a batch file, it would be listed as failed lines and
+// deleted.
+TEST_F(BatchSourceTest, ADocumentStillQueuedWhenTheMetadataOptionIsTurnedOffIsLeftInPlace)
+{
+    StoreMaps({Map("ByName", itCreateRecord, {"-31", "21", "2000000032"})});
+    SetSetting({}, QStringLiteral("NoBatchFiles_Enabled"), QStringLiteral("1"));
+    SetSetting({}, QStringLiteral("NoBatchFiles_Map"), QStringLiteral("ByName"));
+    const QString document = WriteOldFile(QStringLiteral("Batch/12345~8~South.pdf"), "%PDF waiting");
+    server.replyOnce(53, FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable"));
+    EXPECT_EQ(MethodsOf(RunPass()), (QList<int>{162, 112, 53}));
+    ASSERT_EQ(BatchTab().Vars.FileQueue, QStringList({document}));
+
+    Control<QCheckBox>("NoBatchFiles_EnabledChk")->click();
+    EXPECT_EQ(MethodsOf(RunPass()), QList<int>());
+    EXPECT_EQ(Contents(QStringLiteral("Batch/12345~8~South.pdf")), QByteArray("%PDF waiting"));
+    EXPECT_TRUE(QDir(errorFolder).isEmpty());
+    EXPECT_EQ(OutcomeOf(QStringLiteral("12345~8~South.pdf")),
+              QStringLiteral("Left in place: it is no batch file; the tab no longer watches for metadata-encoded names"));
 }
 
 TEST_F(BatchSourceTest, TheTwoOptionsExcludeEachOtherAndTheMetadataOptionNeedsAMap)

@@ -7,15 +7,21 @@
 #include "IndexSources.h"
 #include "LogCatcher.h"
 #include "ServiceUtils.h"
+#include "UndeletableFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -64,6 +70,31 @@ protected:
     }
 
     QList<FakeRequest> PassRequests(int Method) const { return Of(server.requests().mid(loginRequests), Method); }
+    // The first field of each line the server got, in the order it came.
+    QStringList PassLineNames(int Method) const
+    {
+        QStringList names;
+        for (const FakeRequest& request : PassRequests(Method))
+            names.append(request.postParams().value(0));
+        return names;
+    }
+
+    // Types/types.csv of the lines A, B and C, and a first pass during which the settings store
+    // refuses the mark of line B, as a full disk does, taking writes again after the pass. The
+    // file's path.
+    QString PassRefusingTheMarkOfLineB()
+    {
+        const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
+        auto full = std::make_shared<std::unique_ptr<FileSizeLimit>>();
+        server.respond(103, [full](const FakeRequest& Request) {
+            if (Request.postParams().value(0) == u"B")
+                *full = std::make_unique<FileSizeLimit>(1);
+            return FakeReply::ok("3,77,Copied");
+        });
+        LogInAndPass();
+        full->reset();
+        return index;
+    }
 
     qsizetype loginRequests = 0;
 };
@@ -211,6 +242,7 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
         QList<QStringList> resumed;
         QByteArray errors;
         const char* said;  // in the journal at the next start
+        const char* markHash = nullptr;  // written over the mark's hash at the stop; none: kept
     };
     const QByteArray lines = "1\n2,B\n3,C\n4,D\n5\n";
     const Case cases[] = {
@@ -219,6 +251,8 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
         {"doneLineChanged", "1\n2,X\n3,C\n4,D\n5\n", {{"2", "X"}, {"3", "C"}, {"4", "D"}}, "1\n5\n",
          "the file's first 10 bytes, the lines done, changed since"},
         {"shorter", "1\n2,B\n", {{"2", "B"}}, "1\n", "the file is shorter now than the part done"},
+        {"markDamaged", "", {{"2", "B"}, {"3", "C"}, {"4", "D"}}, "1\n5\n",
+         "the mark of where it stopped is dropped, it is damaged", "3f9a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +278,9 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
         Stop();
         if (!c.changedTo.isEmpty())
             WriteOldFile(QStringLiteral("Profiles/flags.csv"), c.changedTo);
+        if (c.markHash)
+            SetSetting(QStringLiteral("Profile\\Line Marks\\") + service::StoreNameOfPath(index), QStringLiteral("Hash"),
+                       QString::fromLatin1(c.markHash));
         LogCatcher log("stavlin.service.import");
         LogInAndPass();
         QList<QStringList> resumed;
@@ -263,28 +300,152 @@ TEST_F(IndexSourcesTest, AStoppedIndexFileGoesOnAtItsNextLineWhileTheLinesDoneAr
 // writes again the file goes on after the line done, and the server gets each line once.
 TEST_F(IndexSourcesTest, AStoreThatRefusesTheMarkStopsTheFileUntilItTakesItAgain)
 {
-    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
-    auto full = std::make_shared<std::unique_ptr<FileSizeLimit>>();
-    server.respond(103, [full](const FakeRequest& Request) {
-        if (Request.postParams().value(0) == u"B")
-            *full = std::make_unique<FileSizeLimit>(1);
-        return FakeReply::ok("3,77,Copied");
-    });
     LogCatcher log("stavlin.service.import");
-    LogInAndPass();
-    full->reset();
+    const QString index = PassRefusingTheMarkOfLineB();
     EXPECT_EQ(PassRequests(103).size(), 2);
     EXPECT_TRUE(QFileInfo::exists(index));
     const QString said = QStringLiteral("the settings store did not keep how far the file is done (line 2)");
     EXPECT_TRUE(OutcomeOf(QStringLiteral("types.csv")).contains(said)) << OutcomeOf(QStringLiteral("types.csv")).toStdString();
 
     Pass();
-    QStringList sent;
-    for (const FakeRequest& request : PassRequests(103))
-        sent.append(request.postParams().value(0));
-    EXPECT_EQ(sent, QStringList({"A", "B", "C"}));
+    EXPECT_EQ(PassLineNames(103), QStringList({"A", "B", "C"}));
     EXPECT_FALSE(QFileInfo::exists(index));
     EXPECT_EQ(log.texts().filter(said).size(), 1) << log.texts().join(u'\n').toStdString();
+}
+
+// The server answers a few lines, then goes away until the test brings it back: every request
+// meanwhile gets Refusal, and is named in Refused.
+struct ServerOutage {
+    std::mutex lock;
+    int answersLeft = 0;
+    QStringList refused;
+};
+
+// The server goes away in the middle of an index file: a line it never answered (the connection
+// closed) or answered only that its database is unavailable is no failed line. The file stops at
+// it and stays first in the queue, no further file of the tab is tried while the server is away,
+// and the next pass goes on at that line: the server takes each line once, and no error file is
+// written.
+TEST_F(IndexSourcesTest, AServerGoneMidFileKeepsTheFileAndTheNextPassGoesOnAtTheLineItStoppedAt)
+{
+    struct Case {
+        const char* name;
+        const char* tab;
+        const char* folder;
+        int method;
+        const char* fields;  // after each line's name
+        FakeReply answer;
+        FakeReply refusal;
+    };
+    const Case cases[] = {
+        {"DTConnectionClosed", "DT", "Types", 103, ",2,0,no", FakeReply::ok("3,77,Copied"), FakeReply::drop()},
+        {"ProfileDatabaseUnavailable", "Profile", "Profiles", 338, ",Public", FakeReply::ok("1"),
+         FakeReply::status("HTTP/1.1 499 DB_Server_Unavailable")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QString::fromLatin1(c.folder) + u'/';
+        QStringList names;
+        for (const auto& [file, count] : {std::pair{"a", 6}, std::pair{"b", 3}}) {
+            QByteArray lines;
+            for (int i = 0; i < count; ++i) {
+                names.append(QString::fromLatin1(file).toUpper() + QString::number(i));
+                lines += names.last().toLatin1() + c.fields + '\n';
+            }
+            WriteOldFile(folder + QString::fromLatin1(file) + QStringLiteral(".csv"), lines);
+        }
+        auto outage = std::make_shared<ServerOutage>();
+        outage->answersLeft = 4;
+        server.respond(c.method, [outage, c](const FakeRequest& Request) {
+            const std::lock_guard<std::mutex> held(outage->lock);
+            if (outage->answersLeft == 0) {
+                outage->refused.append(Request.postParams().value(0));
+                return c.refusal;
+            }
+            --outage->answersLeft;
+            return c.answer;
+        });
+        LogInAndPass();
+        EXPECT_EQ(PassRequests(c.method).size(), 5);
+        ASSERT_EQ(outage->refused.size(), 1);
+        const QString stopped = filePath(folder + outage->refused[0].left(1).toLower() + QStringLiteral(".csv"));
+        EXPECT_TRUE(QFileInfo::exists(stopped));
+        EXPECT_EQ(window->Tab(c.tab)->Vars.FileQueue.value(0), stopped);
+        EXPECT_TRUE(QDir(filePath(folder)).entryList({QStringLiteral("*.err")}).isEmpty());
+
+        outage->lock.lock();
+        outage->answersLeft = INT_MAX;
+        outage->lock.unlock();
+        Pass();
+        EXPECT_TRUE(QDir(filePath(folder)).isEmpty());
+        QHash<QString, int> times;
+        for (const QString& name : PassLineNames(c.method))
+            ++times[name];
+        for (const QString& name : names)
+            EXPECT_EQ(times.value(name), 1 + outage->refused.count(name)) << name.toStdString();
+        Stop();
+    }
+}
+
+// A file held at a line, here by a store that refused its mark, is not read again while it is the
+// very file it was (the same size, last change, device and inode): a large file would otherwise be
+// read and hashed whole at each pass while it waits. A done line rewritten in place under the same
+// stamp shows it: read again, the file would start over from its first line.
+TEST_F(IndexSourcesTest, AFileHeldAtALineIsNotReadAgainWhileItStaysAsItWas)
+{
+    const QString index = PassRefusingTheMarkOfLineB();
+    ASSERT_TRUE(QFileInfo::exists(index));
+    {
+        QFile file(index);
+        const QDateTime modified = QFileInfo(index).lastModified();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write("X"), 1);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    Pass();
+    EXPECT_EQ(PassLineNames(103), QStringList({"A", "B", "C"}));
+    EXPECT_FALSE(QFileInfo::exists(index));
+}
+
+// An index file whose lines are done but that cannot be deleted keeps in its mark that its error
+// file is written. Lines appended to it meanwhile are sent at the next pass, and their failures go
+// to an error file of their own, never into or over the first; once the file can go, it goes.
+TEST_F(IndexSourcesTest, LinesAppendedToADoneFileThatCannotBeDeletedAreSentAndTheirFailuresListedApart)
+{
+    const QByteArray failing = "F0,2,0,maybe\nF1,2,0,maybe\nF2,2,0,maybe\nF3,2,0,maybe\nF4,2,0,maybe\n";
+    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), failing);
+    const QString firstErrors = files().filePath(QStringLiteral("Types/types.err"));
+    std::optional<UndeletableFile> undeletable(std::in_place, index);
+    SKIP_UNLESS_UNDELETABLE(*undeletable);
+    LogInAndPass();
+    EXPECT_TRUE(PassRequests(103).isEmpty());
+    EXPECT_EQ(Contents(firstErrors), failing);
+    ASSERT_TRUE(QFileInfo::exists(index));
+
+    undeletable.reset();
+    QByteArray appended;
+    QStringList good;
+    for (int i = 0; i < 10; ++i) {
+        good.append(QStringLiteral("G") + QString::number(i));
+        appended += good.last().toLatin1() + ",2,0,no\n";
+    }
+    AppendOld(index, appended + "F5,2,0,maybe\n");
+    undeletable.emplace(index);
+    Pass();
+    Pass();
+    EXPECT_EQ(PassLineNames(103), good);
+    EXPECT_EQ(Contents(firstErrors), failing);
+    EXPECT_EQ(Contents(files().filePath(QStringLiteral("Types/types.2.err"))), QByteArray("F5,2,0,maybe\n"));
+    EXPECT_TRUE(QFileInfo::exists(index));
+
+    undeletable->Allow();
+    Pass();
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_EQ(PassRequests(103).size(), good.size());
+    EXPECT_EQ(OutcomeOf(QStringLiteral("types.csv")),
+              QStringLiteral("Read; 6 of 16 line(s) failed, listed in types.err, types.2.err"));
 }
 
 // A file over the bound is no index file: it is neither sent, nor copied to its error file, nor
@@ -311,7 +472,7 @@ TEST_F(IndexSourcesTest, AnIndexFileOverItsBoundIsLeftInPlaceUnread)
 TEST(IndexFileTest, AFileThatCannotBeReadGivesNoLinesOnceTheRetriesRunOut)
 {
     const service::TIndexLines index = service::ReadIndexLines(QStringLiteral("/nonexistent/index.txt"), std::nullopt, 250);
-    EXPECT_TRUE(index.Lines.isEmpty());
+    EXPECT_EQ(index.Count(), 0);
     EXPECT_EQ(index.Failure, QStringLiteral("No such file or directory"));
     EXPECT_EQ(service::IndexErrorPath(QStringLiteral("/in/Types.2018.csv")), QStringLiteral("/in/Types.2018.err"));
 }

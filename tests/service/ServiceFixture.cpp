@@ -85,6 +85,15 @@ QString ServiceTest::WriteOldFile(const QString& Relative, const QByteArray& Byt
     return path;
 }
 
+void ServiceTest::AppendOld(const QString& Path, const QByteArray& Bytes)
+{
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(Bytes), Bytes.size());
+    ASSERT_TRUE(file.flush());
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+}
+
 service::TMainFrm& ServiceTest::OpenWindow()
 {
     window = std::make_unique<service::TMainFrm>(service::TServiceRun{QString::fromLatin1(kTitle), true, true});

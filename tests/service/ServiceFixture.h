@@ -45,6 +45,8 @@ protected:
     // interval).
     QString WriteOldFile(const QString& Relative, const QByteArray& Bytes = "%PDF-1.4 sample",
                          std::chrono::seconds Age = std::chrono::minutes(1));
+    // Appends Bytes to the file at Path, which is then as old as WriteOldFile makes one.
+    static void AppendOld(const QString& Path, const QByteArray& Bytes);
 
     service::TMainFrm& OpenWindow();
     // The window a person runs with --foreground: boxes rather than the service's journal lines.

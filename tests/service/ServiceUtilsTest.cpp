@@ -2,6 +2,7 @@
 
 #include "ServiceUtils.h"
 
+#include "HeapInUse.h"
 #include "StavlinTest.h"
 
 #include <QDateTime>
@@ -164,7 +165,7 @@ TEST_F(CheckedFileTest, AnIndexFileSwappedForAPipeAfterItsCheckIsNotRead)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     for (const std::optional<TFileStamp>& checked : {stamp, std::optional<TFileStamp>()}) {
         const TIndexLines index = ReadIndexFile(path, checked);
-        EXPECT_TRUE(index.Lines.isEmpty());
+        EXPECT_EQ(index.Count(), 0);
         EXPECT_EQ(index.Failure, QStringLiteral("it is not a regular file"));
         EXPECT_FALSE(CopyCheckedFile(path, checked, filePath(QStringLiteral("copy.txt"))));
         EXPECT_FALSE(QFile::exists(filePath(QStringLiteral("copy.txt"))));
@@ -192,7 +193,10 @@ TEST_P(IndexReadTest, ReadsOnlyARegularFileWithinItsBound)
     ASSERT_TRUE(QDir().mkpath(filePath(QStringLiteral("in"))));
     GetParam().make(path, elsewhere);
     const TIndexLines index = ReadIndexFile(path, std::nullopt, 16);
-    EXPECT_EQ(index.Lines, GetParam().lines);
+    QStringList lines;
+    for (int i = 0; i < index.Count(); ++i)
+        lines.append(index.Line(i));
+    EXPECT_EQ(lines, GetParam().lines);
     EXPECT_EQ(index.Failure, GetParam().failure);
     EXPECT_EQ(index.TooLarge, GetParam().tooLarge);
 }
@@ -216,3 +220,26 @@ const IndexReadCase kIndexReads[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Files, IndexReadTest, ::testing::ValuesIn(kIndexReads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A large index file is held as its bytes and where its lines end, each line made text only when
+// it is asked for: every line as a text of its own holds several times the file (515 MB for a
+// 60 MB file). Short lines are the worst case.
+class IndexMemoryTest : public StavlinTest {};
+
+TEST_F(IndexMemoryTest, AFileOfShortLinesIsHeldAsLittleMoreThanItsBytes)
+{
+    constexpr int kLines = 200000;
+    QByteArray bytes;
+    for (int i = 0; i < kLines; ++i)
+        bytes += "Type " + QByteArray::number(i) + ",2,0,no\n";
+    const QString path = writeFile(QStringLiteral("index.csv"), bytes);
+    const qint64 before = heapBytesInUse();
+    HeapPeak peak;
+    const TIndexLines index = ReadIndexFile(path);
+    const qint64 held = heapBytesInUse() - before;
+    const qint64 most = peak.growth();
+    ASSERT_EQ(index.Count(), kLines);
+    EXPECT_EQ(index.Line(4711), QStringLiteral("Type 4711,2,0,no"));
+    EXPECT_LT(held, 2 * bytes.size());
+    EXPECT_LT(most, 3 * bytes.size());
+}
