@@ -290,12 +290,9 @@ void TBatchSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
     }
 }
 
-// A server that could not be reached at all is treated like one that reports its database
-// unavailable: the file waits for it rather than failing every line.
 void TBatchSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
 {
     SkipModifiedHit = StatusText == kSkipModifiedText;
-    Tab.Vars.ServerUnavailable = ServerCannotWork(StatusText, StatusCode);
     Tab.Vars.ErrorText = SkipModifiedHit || Tab.Vars.ServerUnavailable ? QString() : StatusText;
     qCInfo(lcImport).noquote() << "Batch source: request" << int(Tab.TP->Server.Method) << "failed:" << StatusCode
                                << StatusText;
@@ -386,7 +383,7 @@ QString TBatchSource::ProcessFile(TSourceTab& Tab)
         if (subfolderMap.isEmpty())
             return FailFile(path, QStringLiteral("the batch file lies in no subfolder that names its map"));
     }
-    TLineMarks marks(Tab.SettingsKey(), file);
+    TLineMarks marks(Tab.Context().EntryStore(), Tab.SettingsKey(), file);
     TLineMark mark = metadata ? TLineMark{} : marks.Resume();
     if (!marks.Held().isEmpty())
         return marks.Held();

@@ -38,12 +38,14 @@ bool TEntryStore::Write(const QString& Key, const TValues& Values)
 
 bool TEntryStore::Update(const QString& Key, const TValues& Values)
 {
-    TValues whole = Read(Key).value_or(TValues());
-    for (auto value = Values.cbegin(); value != Values.cend(); ++value)
-        whole.insert(value.key(), value.value());
+    const auto merged = [&Values](TValues Whole) {
+        for (auto value = Values.cbegin(); value != Values.cend(); ++value)
+            Whole.insert(value.key(), value.value());
+        return Whole;
+    };
     // A held entry goes back whole: the store may hold an older one, or none.
     if (Held(Key))
-        return Commit(Key, whole);
+        return Commit(Key, merged(Read(Key).value_or(TValues())));
     platform::Registry& store = platform::Registry::user();
     platform::Registry::Batch batch(store);
     bool written = true;
@@ -51,9 +53,16 @@ bool TEntryStore::Update(const QString& Key, const TValues& Values)
         written = store.setValue(kRoot, Key, value.key(), value.value()) && written;
     if (batch.commit() && written)
         return true;
-    held_.insert(Folded(Key), whole);
+    held_.insert(Folded(Key), merged(Read(Key).value_or(TValues())));
     heldNames_.insert(Folded(Key), Key);
     return false;
+}
+
+bool TEntryStore::Exists(const QString& Key) const
+{
+    if (const auto held = held_.constFind(Folded(Key)); held != held_.cend())
+        return held->has_value();
+    return platform::Registry::user().keyExists(kRoot, Key);
 }
 
 bool TEntryStore::Remove(const QString& Key)

@@ -27,6 +27,8 @@ public:
     bool Write(const QString& Key, const TValues& Values);
     // Sets Values among Key's others; false when the store refused them (the whole entry is held).
     bool Update(const QString& Key, const TValues& Values);
+    // Whether Key has an entry, held or kept.
+    bool Exists(const QString& Key) const;
     // Drops Key; false when the store refused (it is held as dropped).
     bool Remove(const QString& Key);
     // The entries below Parent, held ones included, dropped ones not.

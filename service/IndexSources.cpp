@@ -57,6 +57,7 @@ TLinesFile& TLinesFileCache::Read(const QString& Path, const std::optional<TFile
     // The bytes of the file before go before these are read: a tab holds one file at a time.
     file_.reset();
     file_ = std::make_unique<TLinesFile>(Path, Stamp, ReadIndexLines(Path, Stamp));
+    qCDebug(lcImport).noquote() << "Read" << Path << QStringLiteral("(%1 bytes)").arg(file_->Lines().Bytes.size());
     return *file_;
 }
 
@@ -81,11 +82,6 @@ void TIndexSource::StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& 
 
 // A server gone away, or whose database is, leaves the line undone rather than failed: the frame
 // keeps the file first and the next pass goes on at that line.
-void TIndexSource::StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
-{
-    Tab.Vars.ServerUnavailable = ServerCannotWork(StatusText, StatusCode);
-}
-
 QString TIndexSource::SendLine(TSourceTab& Tab, const QStringList& Fields, int Line, int Count) const
 {
     const qsizetype needed = kind_ == TIndexKind::DT ? 4 : 2;
@@ -121,7 +117,7 @@ QString TIndexSource::ProcessFile(TSourceTab& Tab)
     if (index.TooLarge)
         return QStringLiteral("the index file cannot be read: ") + index.Failure;
     Tab.UseVarsLogin();
-    TLineMarks marks(Tab.SettingsKey(), file);
+    TLineMarks marks(Tab.Context().EntryStore(), Tab.SettingsKey(), file);
     bool kept = true;
     if (index.Count() == 0) {
         kept = CopyReplacing(path, Tab.Vars.FileStamp, errorPath);

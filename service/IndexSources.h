@@ -46,7 +46,6 @@ public:
     bool Ready(const TSourceTab& Tab) const override;
     bool UploadsQueuedFiles() const override { return false; }
     void StoreReply(TSourceTab& Tab, TKWMethod Method, const QString& Reply) override;
-    void StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode) override;
     QString ProcessFile(TSourceTab& Tab) override;
 
 private:

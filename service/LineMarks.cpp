@@ -1,10 +1,7 @@
 #include "LineMarks.h"
 
 #include "CommaText.h"
-#include "Registry.h"
-#include "SVTKWRegistry.h"
 
-#include <QHash>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -17,9 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
 namespace {
 
-constexpr platform::RegistryRoot kRoot = platform::RegistryRoot::CurrentUser;
 const QString kLineMarks = QStringLiteral("Line Marks");
-const QString kFileValue = QStringLiteral("File");
 const QString kOffsetValue = QStringLiteral("Offset");
 const QString kHashValue = QStringLiteral("Hash");
 const QString kNextValue = QStringLiteral("Next");
@@ -37,21 +32,16 @@ QString MarkKey(const QString& TabKey, const QString& Path)
     return TabKey + u'\\' + kLineMarks + u'\\' + StoreNameOfPath(Path);
 }
 
-QString Value(const QString& Key, const QString& Name)
-{
-    return TKWRegGetValueString(kRoot, Key, Name);
-}
-
-std::optional<qint64> Number(const QString& Key, const QString& Name)
+std::optional<qint64> Number(const TEntryStore::TValues& Mark, const QString& Name)
 {
     bool isNumber = false;
-    const qint64 number = Value(Key, Name).toLongLong(&isNumber);
+    const qint64 number = Mark.value(Name).toLongLong(&isNumber);
     return isNumber && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
 }
 
-int LineNumber(const QString& Key, const QString& Name)
+int LineNumber(const TEntryStore::TValues& Mark, const QString& Name)
 {
-    return int(std::min<qint64>(Number(Key, Name).value_or(-1), INT_MAX));
+    return int(std::min<qint64>(Number(Mark, Name).value_or(-1), INT_MAX));
 }
 
 // A SHA-256 as HashBefore writes it: 64 lower-case hex digits.
@@ -62,12 +52,6 @@ bool IsHash(const QString& Text)
 }
 
 }  // namespace
-
-QHash<QString, TLineMarks::TStored>& TLineMarks::Unkept()
-{
-    static QHash<QString, TStored> marks;
-    return marks;
-}
 
 QString StoppedAtLine(int Line)
 {
@@ -106,8 +90,8 @@ QString TLinesFile::HashBefore(qint64 Offset)
     return hash;
 }
 
-TLineMarks::TLineMarks(const QString& TabKey, TLinesFile& File)
-    : tabKey_(TabKey), key_(MarkKey(TabKey, File.Path())), path_(File.Path()), file_(File)
+TLineMarks::TLineMarks(TEntryStore& Store, const QString& TabKey, TLinesFile& File)
+    : store_(Store), key_(MarkKey(TabKey, File.Path())), path_(File.Path()), file_(File)
 {
 }
 
@@ -115,33 +99,31 @@ TLineMarks::TLineMarks(const QString& TabKey, TLinesFile& File)
 // from it that could send the file on at a wrong line.
 std::optional<TLineMarks::TStored> TLineMarks::Read() const
 {
-    if (const auto unkept = Unkept().constFind(key_); unkept != Unkept().cend())
-        return *unkept;
-    platform::Registry& store = platform::Registry::user();
-    const std::optional<QStringList> names = store.valueNames(kRoot, key_);
-    if (!names)
+    const std::optional<TEntryStore::TValues> read = store_.Read(key_);
+    if (!read)
         return std::nullopt;
+    const TEntryStore::TValues& entry = *read;
     TStored mark;
-    mark.Offset = Number(key_, kOffsetValue).value_or(-1);
-    mark.NextLine = LineNumber(key_, kNextValue);
-    mark.Hash = Value(key_, kHashValue);
-    if (ReadCommaText(Value(key_, kFileValue)) != QStringList{path_})
+    mark.Offset = Number(entry, kOffsetValue).value_or(-1);
+    mark.NextLine = LineNumber(entry, kNextValue);
+    mark.Hash = entry.value(kHashValue);
+    if (EntryFile(entry) != path_)
         mark.Hash.clear();
     // Earlier versions kept no fifth item: their records were kept before the upload only.
-    if (const QStringList records = ReadCommaText(Value(key_, kRecordsValue)); records.size() >= 4) {
+    if (const QStringList records = ReadCommaText(entry.value(kRecordsValue)); records.size() >= 4) {
         mark.RecordsLine = records[0].toInt();
         mark.Records = {records[1], records[2], records.value(4) == u"1"};
         mark.RecordsHash = records[3];
     }
-    for (const QString& name : *names) {
-        if (name.startsWith(kFailedPrefix))
-            mark.Failed.append({name.mid(kFailedPrefix.size()).toInt(), Value(key_, name)});
+    for (auto value = entry.cbegin(); value != entry.cend(); ++value) {
+        if (value.key().startsWith(kFailedPrefix))
+            mark.Failed.append({value.key().mid(kFailedPrefix.size()).toInt(), value.value()});
     }
     std::ranges::sort(mark.Failed, {}, &std::pair<int, QString>::first);
-    if (names->contains(kErrorFilesValue)) {
-        mark.ErrorFiles = ReadCommaText(Value(key_, kErrorFilesValue));
-        mark.Listed = LineNumber(key_, kListedValue);
-    } else if (const QString errorFile = Value(key_, kErrorFileValue); !errorFile.isEmpty()) {
+    if (entry.contains(kErrorFilesValue)) {
+        mark.ErrorFiles = ReadCommaText(entry.value(kErrorFilesValue));
+        mark.Listed = LineNumber(entry, kListedValue);
+    } else if (const QString errorFile = entry.value(kErrorFileValue); !errorFile.isEmpty()) {
         mark.ErrorFiles = {errorFile};
         mark.Listed = int(mark.Failed.size());
     }
@@ -189,7 +171,7 @@ TLineMark TLineMarks::Resume()
     if (stored_.RecordsLine == stored_.NextLine
         && file_.HashBefore(OffsetOf(stored_.NextLine + 1)) == stored_.RecordsHash)
         mark.Records = stored_.Records;
-    if (Unkept().contains(key_))
+    if (store_.Held(key_))
         held_ = Keep();
     qCInfo(lcImport).noquote() << path_ << "goes on at line" << mark.NextLine << "where the service left it";
     return mark;
@@ -237,44 +219,39 @@ QString TLineMarks::ErrorFileWritten(const QString& ErrorFile)
     return held_;
 }
 
-// The whole mark is written in one batch and counts as kept only once the batch is committed:
-// a full or read-only disk refuses a batch at its commit, not at its writes.
+// The failed lines are written as they come, the rest of the mark with each; a mark the store
+// has not kept yet (or none at all) goes whole. A full or read-only disk refuses a batch at its
+// commit, and the entry store holds the whole mark meanwhile.
 QString TLineMarks::Keep()
 {
     const TStored& mark = stored_;
-    platform::Registry& store = platform::Registry::user();
-    bool written = true;
-    platform::Registry::Batch batch(store);
-    // The failed lines are written as they come; a mark the store missed is written whole.
-    const bool whole = Unkept().contains(key_) || !store.keyExists(kRoot, key_);
+    TEntryStore::TValues values{
+        {kEntryFileValue, WriteCommaText({path_})},
+        {kOffsetValue, QString::number(mark.Offset)},
+        {kHashValue, mark.Hash},
+        {kNextValue, QString::number(mark.NextLine)},
+        {kListedValue, QString::number(mark.Listed)},
+        {kErrorFilesValue, WriteCommaText(mark.ErrorFiles)},
+        {kRecordsValue, mark.RecordsLine < 0
+                            ? QString()
+                            : WriteCommaText({QString::number(mark.RecordsLine), mark.Records.MasterRecord,
+                                              mark.Records.Record, mark.RecordsHash,
+                                              mark.Records.Uploaded ? QStringLiteral("1") : QStringLiteral("0")})}};
+    const bool whole = store_.Held(key_) || !store_.Exists(key_);
+    bool kept = false;
     if (whole) {
-        store.deleteKey(kRoot, key_);
         for (const auto& [line, text] : mark.Failed)
-            written = written && store.setValue(kRoot, key_, kFailedPrefix + QString::number(line), text);
-    } else if (!mark.Failed.isEmpty() && mark.Failed.last().first == mark.NextLine - 1) {
-        const auto& [line, text] = mark.Failed.last();
-        written = store.setValue(kRoot, key_, kFailedPrefix + QString::number(line), text);
+            values.insert(kFailedPrefix + QString::number(line), text);
+        kept = store_.Write(key_, values);
+    } else {
+        if (!mark.Failed.isEmpty() && mark.Failed.last().first == mark.NextLine - 1)
+            values.insert(kFailedPrefix + QString::number(mark.Failed.last().first), mark.Failed.last().second);
+        kept = store_.Update(key_, values);
     }
-    written = written && store.setValue(kRoot, key_, kFileValue, WriteCommaText({path_}))
-              && store.setValue(kRoot, key_, kOffsetValue, QString::number(mark.Offset))
-              && store.setValue(kRoot, key_, kHashValue, mark.Hash)
-              && store.setValue(kRoot, key_, kNextValue, QString::number(mark.NextLine))
-              && store.setValue(kRoot, key_, kListedValue, QString::number(mark.Listed))
-              && store.setValue(kRoot, key_, kErrorFilesValue, WriteCommaText(mark.ErrorFiles))
-              && store.setValue(kRoot, key_, kRecordsValue,
-                                mark.RecordsLine < 0 ? QString()
-                                                     : WriteCommaText({QString::number(mark.RecordsLine),
-                                                                       mark.Records.MasterRecord, mark.Records.Record,
-                                                                       mark.RecordsHash,
-                                                                       mark.Records.Uploaded ? QStringLiteral("1")
-                                                                                             : QStringLiteral("0")}));
-    if (batch.commit() && written) {
-        Unkept().remove(key_);
+    if (kept)
         return {};
-    }
     // The caller leaves the file in place with this reason, which the journal and the list under
     // the tabs name once.
-    Unkept().insert(key_, mark);
     return QStringLiteral("the settings store did not keep how far the file is done (line %1); no further line is "
                           "sent until it does")
         .arg(mark.NextLine);
@@ -290,22 +267,9 @@ qint64 TLineMarks::OffsetOf(int NextLine) const
 
 void TLineMarks::Forget()
 {
-    Forget(tabKey_, path_);
-}
-
-// Marks kept by earlier versions are named otherwise but name the path first in their "File".
-void TLineMarks::Forget(const QString& TabKey, const QString& Path)
-{
-    const QString key = MarkKey(TabKey, Path);
-    Unkept().remove(key);
-    platform::Registry& store = platform::Registry::user();
-    store.deleteKey(kRoot, key);
-    const QString marks = TabKey + u'\\' + kLineMarks;
-    for (const QString& mark : store.subKeys(kRoot, marks).value_or(QStringList())) {
-        const QString other = marks + u'\\' + mark;
-        if (ReadCommaText(Value(other, kFileValue)).value(0) == Path)
-            store.deleteKey(kRoot, other);
-    }
+    if (!store_.Remove(key_))
+        qCWarning(lcImport).noquote() << "The settings store did not drop the mark of" << path_
+                                      << "; it is ignored until the service stops";
 }
 
 void TLineMarks::ForgetLongAway(TEntryStore& Store, const QString& TabKey, std::chrono::system_clock::time_point Now)

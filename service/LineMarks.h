@@ -80,8 +80,8 @@ private:
 // refusing is sent again.
 class TLineMarks {
 public:
-    // The marks of File below the tab's settings key.
-    TLineMarks(const QString& TabKey, TLinesFile& File);
+    // The marks of File below the tab's settings key, in Store.
+    TLineMarks(TEntryStore& Store, const QString& TabKey, TLinesFile& File);
 
     // The file's lines.
     const TIndexLines& Lines() const { return file_.Lines(); }
@@ -102,7 +102,6 @@ public:
     QString ErrorFileWritten(const QString& ErrorFile);
     // The file is finished with: deleted or set aside.
     void Forget();
-    static void Forget(const QString& TabKey, const QString& Path);
     // A mark stays while its file is away for a while (a share that dropped), and goes once the
     // file has been away for kForgetAfter.
     static constexpr std::chrono::hours kForgetAfter{24 * 30};
@@ -123,19 +122,16 @@ private:
         int Listed = 0;
         QStringList ErrorFiles;
     };
-    // The marks the store has not kept yet, by their keys, for as long as the service runs.
-    static QHash<QString, TStored>& Unkept();
-
     std::optional<TStored> Read() const;
     QString Check(const TStored& Mark);
     void Drop(const QString& Reason);
-    // Writes stored_; "" when the store kept it, otherwise why the file must stop (it is held in
-    // memory meanwhile).
+    // Writes stored_; "" when the store kept it, otherwise why the file must stop (the entry store
+    // holds it meanwhile).
     QString Keep();
     // Where line NextLine begins; -1 past the last line.
     qint64 OffsetOf(int NextLine) const;
 
-    QString tabKey_;
+    TEntryStore& store_;
     QString key_;
     QString path_;
     TLinesFile& file_;

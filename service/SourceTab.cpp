@@ -355,6 +355,9 @@ void TSourceTab::TPFailure(const QString& StatusText, int StatusCode, int)
 {
     Vars.ErrorText = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
     Vars.Succeeded = false;
+    // Never the file's fault: it stays first, and the rest of the queue waits with it for the
+    // server rather than each failing in turn.
+    Vars.ServerUnavailable = ServerCannotWork(StatusText, StatusCode);
     source_->StoreFailure(*this, StatusText, StatusCode);
     EndWait();
 }

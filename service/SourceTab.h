@@ -111,7 +111,8 @@ public:
     {
         (void)Tab, (void)Method, (void)Headers;
     }
-    // After the frame has marked the request failed and kept its text in ErrorText.
+    // After the frame has marked the request failed, kept its text in ErrorText and noted in
+    // ServerUnavailable whether the server could not work on it at all.
     virtual void StoreFailure(TSourceTab& Tab, const QString& StatusText, int StatusCode)
     {
         (void)Tab, (void)StatusText, (void)StatusCode;

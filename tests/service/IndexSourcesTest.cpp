@@ -395,6 +395,19 @@ TEST_F(IndexSourcesTest, AFileHeldAtALineIsNotReadAgainWhileItStaysAsItWas)
 {
     const QString index = PassRefusingTheMarkOfLineB();
     ASSERT_TRUE(QFileInfo::exists(index));
+    LogCatcher log("stavlin.service.import");
+    Pass();
+    EXPECT_EQ(PassLineNames(103), QStringList({"A", "B", "C"}));
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_TRUE(log.texts().filter(QStringLiteral("Read ") + index).isEmpty()) << log.texts().join(u'\n').toStdString();
+}
+
+// Written in place meanwhile, even with its size and last change kept, it is another file: the
+// lines done are not the ones marked, and it starts again from its first line.
+TEST_F(IndexSourcesTest, AFileHeldAtALineAndRewrittenInPlaceStartsAgain)
+{
+    const QString index = PassRefusingTheMarkOfLineB();
+    ASSERT_TRUE(QFileInfo::exists(index));
     {
         QFile file(index);
         const QDateTime modified = QFileInfo(index).lastModified();
@@ -405,8 +418,8 @@ TEST_F(IndexSourcesTest, AFileHeldAtALineIsNotReadAgainWhileItStaysAsItWas)
     }
 
     Pass();
-    EXPECT_EQ(PassLineNames(103), QStringList({"A", "B", "C"}));
-    EXPECT_FALSE(QFileInfo::exists(index));
+    // Line B fills the store again, as it did the first time: what counts is the line sent first.
+    EXPECT_EQ(PassLineNames(103).mid(0, 3), QStringList({"A", "B", "X"}));
 }
 
 // An index file whose lines are done but that cannot be deleted keeps in its mark that its error

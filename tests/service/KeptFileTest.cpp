@@ -160,6 +160,8 @@ TEST_P(KeptFileSwapTest, AnotherFileOfTheSameSizeAndLastChangeAtItsPathIsUploade
     Swap(path, c.swap);
     if (c.restart)
         Restart();
+    // A file that changed since the scan queued it is held a pass, as one still being written.
+    Pass();
     Pass();
 
     const QList<FakeRequest> records = All(server, 53);
