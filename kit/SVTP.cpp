@@ -147,8 +147,8 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     const bool silencesRunning = worker_;
     StopWorker();
     if (silencesRunning) {
-        qCInfo(lcRequest) << "Request" << Ord(runningMethod_) << "superseded by" << Ord(Server.Method)
-                          << "before its reply";
+        qCDebug(lcRequest) << "Request" << Ord(runningMethod_) << "superseded by" << Ord(Server.Method)
+                           << "before its reply";
         Q_EMIT Superseded(Ord(runningMethod_));
     }
     runningMethod_ = Server.Method;
@@ -248,7 +248,7 @@ void TSVTP::EndRequest(const TSVTPResult& Result)
         return;
     }
     if (!Result.ErrorText.isEmpty()) {
-        qCInfo(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
+        qCDebug(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
         // Closed before the event: a handler may start the next request and show the window again.
         // Otherwise a failed transfer keeps its window, with "&Close", whatever "close when the
         // transfer completes" says: what it reached stays in view beside the failure's box.

@@ -744,8 +744,8 @@ void TSVTPThread::RunAttempts(Attempt& A)
         if (A.statusCode != 497 || !request_.DatabaseRetry || Stopped())
             break;
         DiscardPartialDownload(A);
-        qCInfo(lcRequest) << "The database is unavailable; asking again in" << request_.DatabaseRetryDelay.count()
-                          << "ms";
+        qCDebug(lcRequest) << "The database is unavailable; asking again in" << request_.DatabaseRetryDelay.count()
+                           << "ms";
         if (!WaitUnlessStopped(request_.DatabaseRetryDelay))
             break;
     }
