@@ -175,6 +175,7 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     request.DeleteFilenameStamp = DeleteFilenameStamp;
     request.UploadIdentity = UploadIdentity;
     request.DatabaseRetry = DatabaseRetry;
+    request.Unattended = Unattended;
     request.LayoutID = LayoutID;
     request.UserAgent = UserAgent;
     request.Portal = Portal;

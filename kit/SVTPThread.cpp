@@ -857,8 +857,10 @@ void TSVTPThread::RunUpload(Attempt& A)
         A.failed = true;
         A.emptyUpload = true;
         A.errorText = EmptyUploadText(request_.FileName);
-        const QString folder = QFileInfo(request_.FileName).absolutePath();
-        OnMainThread([folder] { ShellOpenFolder(folder); });
+        if (!request_.Unattended) {
+            const QString folder = QFileInfo(request_.FileName).absolutePath();
+            OnMainThread([folder] { ShellOpenFolder(folder); });
+        }
         return;
     }
     A.uploaded = OpenFileStampOf(A.file->handle());
@@ -890,6 +892,11 @@ bool TSVTPThread::OpenUpload(Attempt& A)
     }
     if (!platform::fileInUse(request_.FileName))
         return true;
+    if (request_.Unattended) {
+        A.failed = true;
+        A.errorText = kStillInUseText;
+        return false;
+    }
     OnMainThread([] { platform::Dialogs::warnTopMost(kLockedFileText); });
     const auto deadline = std::chrono::steady_clock::now() + request_.FileWaitTime;
     while (platform::fileInUse(request_.FileName)) {
@@ -1080,6 +1087,11 @@ void TSVTPThread::DeleteUploadedFile(Attempt& A)
     if (request_.DeleteFilenameStamp.IsSet() && FileStampOf(path) != request_.DeleteFilenameStamp) {
         qCWarning(lcRequest) << "The file changed after the copy that was uploaded and is kept:" << path;
         A.deleteFailure = QStringLiteral("it changed after the copy that was uploaded");
+        return;
+    }
+    if (request_.Unattended) {
+        // The caller, told why the file stays, tries the delete again at its own pace.
+        A.deleteFailure = DeleteFileOrRecycleQuietly(path, request_.SendToRecycleBin);
         return;
     }
     RemovalTries tries;

@@ -43,6 +43,7 @@ struct TSVTPRequest {
     TKWFileStamp DeleteFilenameStamp;
     TSVFileIdentity UploadIdentity;
     bool DatabaseRetry = false;
+    bool Unattended = false;
     int LayoutID = 0;
     QString UserAgent;
     bool Portal = false;

@@ -93,6 +93,7 @@ TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QP
     tp->UI.Parent.IdleMsg = kIdleText;
     tp->UserAgent = kProductName;
     tp->DatabaseRetry = true;
+    tp->Unattended = true;
     return tp;
 }
 

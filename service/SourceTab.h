@@ -147,7 +147,8 @@ struct TSourceDescription {
 
 // A request component as the window and every tab set one up: the server's default ports, no
 // transfer window, the status in the given label and bar, the product as user agent until login,
-// a server reporting its database unavailable asked again.
+// a server reporting its database unavailable asked again, and no box nor wait for a person
+// (Unattended), whoever runs the program.
 TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QProgressBar* PB);
 
 // The eighteen sources in page order.

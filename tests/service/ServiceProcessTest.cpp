@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -130,6 +131,19 @@ protected:
             }
             return FakeReply::ok(QByteArray::number(taken));
         });
+    }
+
+    // Starts the program as systemd does, a person's logging rules in LoggingRules ("": none).
+    void startAsAService(const QString& LoggingRules)
+    {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("INVOCATION_ID"), QStringLiteral("0123456789abcdef"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (!LoggingRules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), LoggingRules);
+        process.setProcessEnvironment(environment);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
     }
 
     // Waits until the program has sent a request for `method`.
@@ -326,14 +340,8 @@ TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyP
     const QString path = watchScansWithASettledFile();
     UndeletableFile undeletable(path);
     SKIP_UNLESS_UNDELETABLE(undeletable);
-    // Run by systemd, the request component's box about the failed delete is a journal line, not
-    // a window nobody answers.
-    QProcessEnvironment environment = process.processEnvironment();
-    environment.insert(QStringLiteral("INVOCATION_ID"), QStringLiteral("0123456789abcdef"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("stavlin.service.import.debug=true"));
-    process.setProcessEnvironment(environment);
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    // With the debug lines asked for, which name each delete tried again.
+    startAsAService(QStringLiteral("stavlin.service.import.debug=true"));
     ASSERT_TRUE(waitForOutput("only its delete is tried again")) << output.constData();
     const QByteArray retried = "was tried again and failed";
     ASSERT_TRUE(waitForOutput(retried, 2)) << output.constData();
@@ -355,6 +363,33 @@ TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyP
                   .valueNames(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),
               QStringList());
+}
+
+// An idle service with one file it could not delete wrote two lines at every pass, the request of
+// the pass and the delete tried again: some 1,400 an hour. Each thing is said once.
+TEST_F(ServiceProcessTest, AnIdleServiceWithAFileItCannotDeleteSaysEachThingOnce)
+{
+    const QString path = watchScansWithASettledFile();
+    UndeletableFile undeletable(path);
+    SKIP_UNLESS_UNDELETABLE(undeletable);
+    startAsAService({});
+    ASSERT_TRUE(waitForOutput("only its delete is tried again")) << output.constData();
+    // Every pass begins with the refresh of the document types: three passes more.
+    const qsizetype passes = server.requestsFor(47).size() + 3;
+    while (server.requestsFor(47).size() < passes)
+        ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1, std::chrono::milliseconds(kSecondProcessWait)))
+            << output.constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << output.constData();
+    output += process.readAll();
+
+    EXPECT_EQ(process.exitCode(), 0) << output.constData();
+    // The program's own lines: Qt's offscreen platform has its say as the windows come up.
+    QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    lines = lines.filter(QRegularExpression(QStringLiteral("^stavlin\\.")));
+    EXPECT_LE(lines.size(), 3) << output.constData();
+    EXPECT_EQ(lines.removeDuplicates(), 0) << output.constData();
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 // A settings store that is not a database left the service running and importing nothing, the
