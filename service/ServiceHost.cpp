@@ -152,7 +152,7 @@ void KeepDebugLinesOutOfTheJournal()
 
 int RunWindow(const TServiceNames& Names, bool ServiceMode)
 {
-    if (!SettingsStoreUsable())
+    if (!WaitForSettingsStore())
         return kSettingsStoreFaultExit;
     GuardStoreSharedMemory();
     // One instance per title: a second one would import the same folders and overwrite the

@@ -10,7 +10,9 @@
 #include "ImportMaps.h"
 #include "SVTKWProgram.h"
 #include "SVTKWRegistry.h"
+#include "FileSizeLimit.h"
 #include "SecondProcess.h"
+#include "StavlinToolsDir.h"
 #include "StoreGuard.h"
 #include "UndeletableFile.h"
 
@@ -28,11 +30,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -111,6 +117,12 @@ protected:
     {
         process.start();
         ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+        stopOnceTheFileIsGone(Path);
+    }
+
+    // Ends the running program with SIGTERM once the file at Path is gone.
+    void stopOnceTheFileIsGone(const QString& Path)
+    {
         const QDeadlineTimer gone(kSecondProcessWait);
         while (QFileInfo::exists(Path) && !gone.hasExpired())
             QThread::msleep(20);
@@ -173,6 +185,22 @@ protected:
             if (!server.waitForRequests(looked + 1, std::chrono::milliseconds(kSecondProcessWait)))
                 return false;
         }
+    }
+
+    // The program was started while its settings store could not be used for a while: it says that
+    // it waits, once, and starts once Release has freed the store, taking the settled file at Path.
+    // SIGTERM then ends it with 0.
+    void expectTheStartToWaitUntil(const std::function<void()>& Release, const QString& Path)
+    {
+        ASSERT_TRUE(waitForOutput("stavlin.service.host: The service waits: its settings store "
+                                  + platform::Registry::location().toUtf8() + " cannot be used now: "))
+            << output.constData();
+        Release();
+        ASSERT_TRUE(waitForOutput("can be used again; the service starts")) << output.constData();
+        stopOnceTheFileIsGone(Path);
+        output += process.readAll();
+        EXPECT_EQ(process.exitCode(), 0) << output.constData();
+        EXPECT_EQ(output.count("The service waits"), 1) << output.constData();
     }
 
     // Waits until the program has written `text` (`times` times); what it wrote stays in `output`.
@@ -414,6 +442,50 @@ TEST_F(ServiceProcessTest, ADamagedSettingsStoreEndsTheProgramWithOneLineNamingI
               QStringList({"stavlin.service.host: The service stops: its settings store " + store
                            + " cannot be used: file is not a database"}));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A full disk, or another program holding the store longer than a write waits for it, ended the
+// start with the status on which systemd never starts the service again: it stayed down after the
+// disk was freed. Either passes by itself, and the start waits for it.
+TEST_F(ServiceProcessTest, AFullDiskAtTheStartIsWaitedOut)
+{
+    const QString path = watchScansWithASettledFile();
+    process.setArguments({QStringLiteral("--foreground")});
+    rlimit room{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &room), 0);
+    {
+        // The program keeps the limit it starts with until it is given room.
+        const FileSizeLimit full(1);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    }
+    expectTheStartToWaitUntil(
+        [&] {
+            ASSERT_EQ(::prlimit(pid_t(process.processId()), RLIMIT_FSIZE, &room, nullptr), 0) << std::strerror(errno);
+        },
+        path);
+}
+
+TEST_F(ServiceProcessTest, AStoreAnotherProgramHoldsAtTheStartIsWaitedFor)
+{
+    const QString path = watchScansWithASettledFile();
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(STAVLIN_TOOLS_DIR "/registry_writer"),
+                 {QStringLiteral("--hold"), kKey + QStringLiteral("\\Holder"), QStringLiteral("v"),
+                  QStringLiteral("1")});
+    while (!holder.canReadLine())
+        ASSERT_TRUE(holder.waitForReadyRead(kSecondProcessWait));
+    ASSERT_EQ(holder.readLine(), "written\n");
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    expectTheStartToWaitUntil(
+        [&] {
+            holder.write("end\n");
+            ASSERT_TRUE(holder.waitForFinished(kSecondProcessWait));
+        },
+        path);
 }
 
 // SQLite maps the store's "-shm" file into every process of the store. Cut short under the running
