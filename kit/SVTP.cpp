@@ -129,6 +129,11 @@ void TSVTP::Abort()
         transferWindow_->StopForClose();
 }
 
+bool TSVTP::AnswerArrived() const
+{
+    return worker_ && worker_->Answered();
+}
+
 void TSVTP::StopWorker()
 {
     if (worker_)

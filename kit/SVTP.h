@@ -124,6 +124,9 @@ public:
     // The running request stops as soon as its transfer notices; no event follows and the status
     // texts stay as they are.
     void Abort();
+    // Whether the running request is done with the server, its event on the way to the main thread
+    // but not run yet: an Abort now would drop an answer that came in time.
+    bool AnswerArrived() const;
 
     // Created on the first request that shows it; nullptr before.
     TSVTPUIFrm* TransferWindow() const;

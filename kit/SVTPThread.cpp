@@ -926,6 +926,7 @@ void TSVTPThread::ApplySuccessTest(Attempt& A)
         A.errorText = text;
         return;
     }
+    answered_.store(true);
     if (request_.Exchange == TSVTPExchange::File)
         FinishDownload(A);
     else if (request_.Exchange == TSVTPExchange::Upload && request_.DeleteAfterUpload)
@@ -1236,6 +1237,7 @@ void TSVTPThread::Deliver(Attempt& A)
     result.ID = request_.ID;
     result.CloseWindowFirst = A.emptyUpload;
     result.DeleteFailure = A.deleteFailure;
+    answered_.store(true);
     OnMainThread([this, &result] {
         // Restored without letting pending events run: an event run here that opens a modal
         // window (or waits in a loop of its own) would hold the reply until that window closed.

@@ -697,14 +697,15 @@ void TMainFrm::ReportWhatHoldsTheStop()
 // Until the deadline every request runs to its answer, however slowly it comes: a line or an
 // upload broken off while the server works on it would be sent again at the next start. A server
 // that stalls, or trickles its answer, must still not hold the stop until the service manager
-// kills the program: at the deadline, well before that kill, whatever still runs is broken off, its
-// file stays as it is for the next start, and no request starts any more.
+// kills the program: at the deadline, well before that kill, whatever the server has not answered
+// is broken off, its file stays as it is for the next start, and no request starts any more. An
+// answer that came in time but still waits for the main thread is taken as it came.
 void TMainFrm::BreakOffAtTheStopDeadline()
 {
     stopReportTimer_->stop();
     for (TSourceTab* tab : tabs_)
         tab->BreakOffAtTheStopDeadline(stopDeadline_);
-    if (RefreshingDTs) {
+    if (RefreshingDTs && !DTs->AnswerArrived()) {
         qCWarning(lcSession).noquote() << "Stopping: the refresh of the document types is broken off";
         DTs->Abort();
         RefreshingDTs = false;
