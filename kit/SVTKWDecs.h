@@ -602,6 +602,9 @@ struct TSVSimpleUI {
     TSVUIPosition Position;
     bool Hourglass = true;
     TSVUIParent Parent;
+    // False where nobody answers a box (the import service's lists): a failed request is told to
+    // the component's OnFailure alone.
+    bool FailureBox = true;
 };
 
 struct TSVSimpleUI2 {

@@ -129,6 +129,11 @@ void TSVTP::Abort()
         transferWindow_->StopForClose();
 }
 
+bool TSVTP::AnswerArrived() const
+{
+    return worker_ && worker_->Answered();
+}
+
 void TSVTP::StopWorker()
 {
     if (worker_)
@@ -147,8 +152,8 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     const bool silencesRunning = worker_;
     StopWorker();
     if (silencesRunning) {
-        qCInfo(lcRequest) << "Request" << Ord(runningMethod_) << "superseded by" << Ord(Server.Method)
-                          << "before its reply";
+        qCDebug(lcRequest) << "Request" << Ord(runningMethod_) << "superseded by" << Ord(Server.Method)
+                           << "before its reply";
         Q_EMIT Superseded(Ord(runningMethod_));
     }
     runningMethod_ = Server.Method;
@@ -175,6 +180,7 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     request.DeleteFilenameStamp = DeleteFilenameStamp;
     request.UploadIdentity = UploadIdentity;
     request.DatabaseRetry = DatabaseRetry;
+    request.Unattended = Unattended;
     request.LayoutID = LayoutID;
     request.UserAgent = UserAgent;
     request.Portal = Portal;
@@ -248,7 +254,7 @@ void TSVTP::EndRequest(const TSVTPResult& Result)
         return;
     }
     if (!Result.ErrorText.isEmpty()) {
-        qCInfo(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
+        qCDebug(lcRequest) << "Request" << Ord(Server.Method) << "failed:" << Result.StatusCode << Result.ErrorText;
         // Closed before the event: a handler may start the next request and show the window again.
         // Otherwise a failed transfer keeps its window, with "&Close", whatever "close when the
         // transfer completes" says: what it reached stays in view beside the failure's box.

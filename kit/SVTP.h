@@ -89,6 +89,11 @@ public:
     QString LocalDB;
     bool SendToRecycleBin = false;
     bool DatabaseRetry = false;  // a server reporting its database unavailable is asked again
+    // Nobody is there to answer a box (the import service): the request shows none and waits for
+    // nobody. An uploaded file that cannot be deleted is tried once and left to the caller, which
+    // DeleteFailure tells; a file another program still writes fails the upload at once; an empty
+    // upload opens no folder. Such a caller tries again at its own pace.
+    bool Unattended = false;
     TOnCompleteEvent OnComplete;
     TOnCancelledEvent OnCancelled;
     TOnFailureEvent OnFailure;
@@ -97,7 +102,7 @@ public:
     TSVAction Action = TSVAction::ActionView;
 
     // The pause before a request the server answered "database unavailable" is sent again, and
-    // how long a locked upload or an undeletable uploaded file is retried.
+    // how long a locked upload or an undeletable uploaded file is retried (unless Unattended).
     std::chrono::milliseconds DatabaseRetryDelay = std::chrono::seconds(10);
     std::chrono::milliseconds FileWaitTime = std::chrono::seconds(10);
     // A transfer that moves less than a byte a second for this long has lost its server and fails
@@ -119,6 +124,9 @@ public:
     // The running request stops as soon as its transfer notices; no event follows and the status
     // texts stay as they are.
     void Abort();
+    // Whether the running request is done with the server, its event on the way to the main thread
+    // but not run yet: an Abort now would drop an answer that came in time.
+    bool AnswerArrived() const;
 
     // Created on the first request that shows it; nullptr before.
     TSVTPUIFrm* TransferWindow() const;

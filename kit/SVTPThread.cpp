@@ -744,8 +744,8 @@ void TSVTPThread::RunAttempts(Attempt& A)
         if (A.statusCode != 497 || !request_.DatabaseRetry || Stopped())
             break;
         DiscardPartialDownload(A);
-        qCInfo(lcRequest) << "The database is unavailable; asking again in" << request_.DatabaseRetryDelay.count()
-                          << "ms";
+        qCDebug(lcRequest) << "The database is unavailable; asking again in" << request_.DatabaseRetryDelay.count()
+                           << "ms";
         if (!WaitUnlessStopped(request_.DatabaseRetryDelay))
             break;
     }
@@ -857,8 +857,10 @@ void TSVTPThread::RunUpload(Attempt& A)
         A.failed = true;
         A.emptyUpload = true;
         A.errorText = EmptyUploadText(request_.FileName);
-        const QString folder = QFileInfo(request_.FileName).absolutePath();
-        OnMainThread([folder] { ShellOpenFolder(folder); });
+        if (!request_.Unattended) {
+            const QString folder = QFileInfo(request_.FileName).absolutePath();
+            OnMainThread([folder] { ShellOpenFolder(folder); });
+        }
         return;
     }
     A.uploaded = OpenFileStampOf(A.file->handle());
@@ -890,6 +892,11 @@ bool TSVTPThread::OpenUpload(Attempt& A)
     }
     if (!platform::fileInUse(request_.FileName))
         return true;
+    if (request_.Unattended) {
+        A.failed = true;
+        A.errorText = kStillInUseText;
+        return false;
+    }
     OnMainThread([] { platform::Dialogs::warnTopMost(kLockedFileText); });
     const auto deadline = std::chrono::steady_clock::now() + request_.FileWaitTime;
     while (platform::fileInUse(request_.FileName)) {
@@ -919,6 +926,7 @@ void TSVTPThread::ApplySuccessTest(Attempt& A)
         A.errorText = text;
         return;
     }
+    answered_.store(true);
     if (request_.Exchange == TSVTPExchange::File)
         FinishDownload(A);
     else if (request_.Exchange == TSVTPExchange::Upload && request_.DeleteAfterUpload)
@@ -1082,6 +1090,11 @@ void TSVTPThread::DeleteUploadedFile(Attempt& A)
         A.deleteFailure = QStringLiteral("it changed after the copy that was uploaded");
         return;
     }
+    if (request_.Unattended) {
+        // The caller, told why the file stays, tries the delete again at its own pace.
+        A.deleteFailure = DeleteFileOrRecycleQuietly(path, request_.SendToRecycleBin);
+        return;
+    }
     RemovalTries tries;
     if (RemoveUntil(path, std::chrono::steady_clock::now() + request_.FileWaitTime, tries))
         return;
@@ -1224,6 +1237,7 @@ void TSVTPThread::Deliver(Attempt& A)
     result.ID = request_.ID;
     result.CloseWindowFirst = A.emptyUpload;
     result.DeleteFailure = A.deleteFailure;
+    answered_.store(true);
     OnMainThread([this, &result] {
         // Restored without letting pending events run: an event run here that opens a modal
         // window (or waits in a loop of its own) would hold the reply until that window closed.

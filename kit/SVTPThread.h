@@ -43,6 +43,7 @@ struct TSVTPRequest {
     TKWFileStamp DeleteFilenameStamp;
     TSVFileIdentity UploadIdentity;
     bool DatabaseRetry = false;
+    bool Unattended = false;
     int LayoutID = 0;
     QString UserAgent;
     bool Portal = false;
@@ -110,6 +111,10 @@ public:
     // component is touched again.
     void Stop();
 
+    // Any thread. Whether the exchange is done with the server: what is left is local work (the
+    // uploaded file's delete, the download's rename) and the delivery of the result.
+    bool Answered() const { return answered_.load(); }
+
     // Workers not yet deleted, for a program (or a test) that must let the last one end before
     // it does.
     static int LiveCount();
@@ -174,6 +179,7 @@ private:
     const bool showsProgress_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> cancelled_{false};  // the transfer window's Cancel, seen on the main thread
+    std::atomic<bool> answered_{false};
     std::mutex waitMutex_;
     std::condition_variable waitChanged_;
     std::function<void()> mainThreadStep_;  // set by the worker while it waits for the main thread

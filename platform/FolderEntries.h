@@ -29,7 +29,7 @@ struct FolderEntry {
 // Calls visit with each entry of folder but "." and "..", in the order the system lists them, until
 // visit returns false. Hidden names are listed, and so are the names Qt's own listings leave out
 // without a word, those that are not valid UTF-8. No entry is opened, so a pipe holds nothing up.
-// False when the folder cannot be listed.
+// False when the folder cannot be listed, errno then saying why.
 bool forEachFolderEntry(const QString& folder, const std::function<bool(const FolderEntry&)>& visit);
 
 // A file name's bytes to show: valid UTF-8 as it stands, each other byte as "\xHH" (r\xe9sum\xe9.pdf).

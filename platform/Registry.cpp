@@ -145,6 +145,49 @@ QString rootName(RegistryRoot root)
     return QString::number(int(root));
 }
 
+// Whether a failure SQLite reported passes by itself: another process holding the store, or a disk
+// that refuses to take more bytes. SQLite says SQLITE_FULL only for a write that got part of the
+// way; a write refused whole (a full disk, a quota, a file-size limit) is an I/O error of writing,
+// and SQLite does not keep the system's reason for it. Anything else (a damaged page, a file that
+// is no database, a disk that fails to read, a file or folder the account may not write) stays
+// until someone mends it.
+Registry::FaultKind kindOfFailure(int extendedCode)
+{
+    switch (extendedCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+        return Registry::FaultKind::Passing;
+    default:
+        break;
+    }
+    switch (extendedCode) {
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_TRUNCATE:
+    case SQLITE_IOERR_SHMSIZE:
+        return Registry::FaultKind::Passing;
+    default:
+        return Registry::FaultKind::Lasting;
+    }
+}
+
+// Why the lock that lets one process at a time open the store was not taken.
+Registry::Fault lockFault(const QLockFile& lock)
+{
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return {Registry::FaultKind::Passing, QStringLiteral("another process holds its lock %1").arg(lock.fileName())};
+    case QLockFile::PermissionError:
+        return {Registry::FaultKind::Lasting, QStringLiteral("its lock %1 may not be written").arg(lock.fileName())};
+    case QLockFile::NoError:
+    case QLockFile::UnknownError:
+        break;
+    }
+    // Qt's word for a lock file it could not write whole.
+    return {Registry::FaultKind::Passing,
+            QStringLiteral("its lock %1 could not be written: the disk may be full").arg(lock.fileName())};
+}
+
 // The folder holds every setting of the user, so only the user may list or open it. Another
 // process may create it at the same moment, so what counts is that it exists afterwards.
 bool createPrivateFolder(const QString& folder)
@@ -270,7 +313,7 @@ private:
 class Registry::Connection {
 public:
     // Null, with the reason in failure, when the store cannot be opened.
-    static std::unique_ptr<Connection> open(const QString& path, QString& failure);
+    static std::unique_ptr<Connection> open(const QString& path, Fault& failure);
 
     // The kept statements are finalized after this body: close_v2 closes the database once they are.
     ~Connection() { sqlite3_close_v2(db_); }
@@ -279,7 +322,17 @@ public:
 
     const QString& path() const { return path_; }
 
-    QString takeFailure() { return std::exchange(failure_, QString()); }
+    QString takeFailure()
+    {
+        failureCode_ = SQLITE_OK;
+        return std::exchange(failure_, QString());
+    }
+
+    Fault takeFault()
+    {
+        const FaultKind kind = kindOfFailure(failureCode_);
+        return {kind, takeFailure()};
+    }
 
     std::optional<QString> value(RegistryRoot root, const KeyPath& key, QStringView name)
     {
@@ -387,18 +440,21 @@ public:
         return batchOpen_;
     }
 
-    // "" when every page reads back whole and a write commits; otherwise the first fault.
-    QString readAndWriteFault()
+    // None when every page reads back whole and a write commits; otherwise the first fault.
+    Fault readAndWriteFault()
     {
-        if (const QString damage = firstDamage(); !damage.isEmpty())
-            return damage;
+        const std::optional<QString> damage = firstDamage();
+        if (!damage)
+            return takeFault();
+        if (!damage->isEmpty())
+            return {FaultKind::Lasting, *damage};
         const std::optional<qint64> version = userVersion();
         if (!version)
-            return takeFailure();
+            return takeFault();
         // The same number written back: a real commit, which a read-only file, folder or disk refuses.
         const QByteArray rewrite = "PRAGMA user_version = " + QByteArray::number(*version);
         if (!inWriteTransaction([&] { return execute(rewrite.constData()); }))
-            return takeFailure();
+            return takeFault();
         return {};
     }
 
@@ -442,8 +498,10 @@ private:
 
     void recordFailure()
     {
-        if (failure_.isEmpty())
-            failure_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        if (!failure_.isEmpty())
+            return;
+        failure_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        failureCode_ = sqlite3_extended_errcode(db_);
     }
 
     bool exists(Statement& select)
@@ -619,17 +677,18 @@ private:
         return *present || inWriteTransaction([this] { return execute(kSchema); });
     }
 
-    // SQLite's word for the first damage it finds reading every page; "" for none.
-    QString firstDamage()
+    // SQLite's word for the first damage it finds reading every page; "" for none; nothing when
+    // the pages could not be read (the failure recorded).
+    std::optional<QString> firstDamage()
     {
         Statement check(statements_, "PRAGMA quick_check(1)");
         if (check.step() != SQLITE_ROW) {
             recordFailure();
-            return takeFailure();
+            return std::nullopt;
         }
         const QString verdict = check.text(0);
         if (verdict == QLatin1String("ok"))
-            return {};
+            return QString();
         // Its lines, on one: the heading naming the database ("*** in database main ***") says
         // nothing here.
         QStringList lines = verdict.split(u'\n', Qt::SkipEmptyParts);
@@ -677,15 +736,17 @@ private:
     StatementCache statements_;
     QString path_;
     QString failure_;
+    // SQLite's extended code of failure_.
+    int failureCode_ = SQLITE_OK;
     std::optional<WrittenKey> writtenKey_;
     bool batchOpen_ = false;
     bool batchLost_ = false;
 };
 
-std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& path, QString& failure)
+std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& path, Fault& failure)
 {
     if (!createPrivateFolder(QFileInfo(path).path())) {
-        failure = QStringLiteral("its folder could not be created");
+        failure = {FaultKind::Lasting, QStringLiteral("its folder could not be created")};
         return nullptr;
     }
     // Two processes creating the store at once would each hold a read lock while waiting for the
@@ -693,7 +754,7 @@ std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& 
     // once, without the busy timeout. So a process opens the store alone.
     QLockFile openLock(path + QStringLiteral(".lock"));
     if (!openLock.tryLock(kBusyTimeoutMs)) {
-        failure = QStringLiteral("its lock %1 could not be taken").arg(openLock.fileName());
+        failure = lockFault(openLock);
         return nullptr;
     }
     // The store's own mutex already serializes every use of the connection, so SQLite need not lock
@@ -707,8 +768,13 @@ std::unique_ptr<Registry::Connection> Registry::Connection::open(const QString& 
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     // The handle exists (and must be closed) even when opening failed.
     std::unique_ptr<Connection> connection(new Connection(db, path));
-    if (rc != SQLITE_OK || !connection->prepare()) {
-        failure = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) {
+        failure = db ? Fault{kindOfFailure(sqlite3_extended_errcode(db)), QString::fromUtf8(sqlite3_errmsg(db))}
+                     : Fault{kindOfFailure(rc), QString::fromUtf8(sqlite3_errstr(rc))};
+        return nullptr;
+    }
+    if (!connection->prepare()) {
+        failure = connection->takeFault();
         return nullptr;
     }
     return connection;
@@ -725,24 +791,24 @@ Registry::~Registry() = default;
 
 Registry::Connection* Registry::connection()
 {
-    QString failure;
+    Fault failure;
     Connection* db = connection(failure);
-    if (failure.isEmpty()) {
+    if (failure.kind == FaultKind::None) {
         openFailure_.clear();
         return db;
     }
     const QString store = location();
-    if (store + u'\n' + failure != openFailure_) {
+    if (store + u'\n' + failure.reason != openFailure_) {
         if (store.isEmpty())
-            qCWarning(lcRegistry).noquote() << "The settings store cannot be opened:" << failure;
+            qCWarning(lcRegistry).noquote() << "The settings store cannot be opened:" << failure.reason;
         else
-            qCWarning(lcRegistry).noquote() << "Could not open the settings store" << store << ":" << failure;
+            qCWarning(lcRegistry).noquote() << "Could not open the settings store" << store << ":" << failure.reason;
     }
-    openFailure_ = store + u'\n' + failure;
+    openFailure_ = store + u'\n' + failure.reason;
     return db;
 }
 
-Registry::Connection* Registry::connection(QString& failure)
+Registry::Connection* Registry::connection(Fault& failure)
 {
     // A batch finishes in the store it began in, even when the configuration folder moved meanwhile:
     // its writes need not look where the folder is now.
@@ -750,7 +816,7 @@ Registry::Connection* Registry::connection(QString& failure)
         return connection_.get();
     const QString path = location();
     if (path.isEmpty()) {
-        failure = QStringLiteral("there is no configuration folder to keep it in");
+        failure = {FaultKind::Lasting, QStringLiteral("there is no configuration folder to keep it in")};
         return nullptr;
     }
     if (!connection_ || connection_->path() != path)
@@ -766,13 +832,13 @@ QString Registry::location()
     return configHome + QStringLiteral("/Tolvaine/registry.sqlite3");
 }
 
-QString Registry::fault()
+Registry::Fault Registry::fault()
 {
     const std::lock_guard lock(mutex_);
-    QString failure;
+    Fault failure;
     Connection* db = connection(failure);
     if (!db)
-        openFailure_ = location() + u'\n' + failure;
+        openFailure_ = location() + u'\n' + failure.reason;
     return db ? db->readAndWriteFault() : failure;
 }
 

@@ -110,12 +110,27 @@ public:
     // index ("-shm"), which every process using the store maps into its memory.
     static QString location();
 
-    // Why the store at its location cannot be used, in words that follow "cannot be used: " (it
-    // cannot be opened, a page of it does not read back whole, a write is refused); "" when it can.
-    // The check reads every page and commits a write that leaves every value as it was, so it
-    // is for a program's start, not for every use. Unlike the other members it logs nothing: the
-    // caller says what follows, and a failure to open that it was told of is not logged again.
-    QString fault();
+    enum class FaultKind {
+        None,
+        // Mends without anyone's help: another process holds the store beyond the busy timeout, or
+        // its disk has no room left. A program may wait for it.
+        Passing,
+        // Stays until someone mends it: the store is damaged, no database or unreadable, or the
+        // account may not write it.
+        Lasting,
+    };
+    struct Fault {
+        FaultKind kind = FaultKind::None;
+        // In words that follow "cannot be used: "; "" for none.
+        QString reason;
+    };
+
+    // Why the store at its location cannot be used (it cannot be opened, a page of it does not
+    // read back whole, a write is refused), and whether that passes by itself. The check reads
+    // every page and commits a write that leaves every value as it was, so it is for a program's
+    // start, not for every use. Unlike the other members it logs nothing: the caller says what
+    // follows, and a failure to open that it was told of is not logged again.
+    Fault fault();
 
 private:
     class Connection;
@@ -130,8 +145,8 @@ private:
     // null when it cannot be opened, the failure then logged unless it is the last one logged.
     // Called with mutex_ held.
     Connection* connection();
-    // As connection(), but the failure is given back instead of logged; "" when it opened.
-    Connection* connection(QString& failure);
+    // As connection(), but the failure is given back instead of logged; none when it opened.
+    Connection* connection(Fault& failure);
 
     void beginBatch();
     // False when the outermost batch's writes could not be committed (logged).

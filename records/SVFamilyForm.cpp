@@ -50,6 +50,7 @@ void TSVFamilyForm::Prepare(const TSVSimpleUI& UI, const QString& DefaultCaption
     TP->UI.Parent.StatusPanel = UI.Parent.StatusPanel;
     TP->UI.Parent.StatusLabel = UI.Parent.StatusLabel ? UI.Parent.StatusLabel.data() : StatusLbl;
     TP->UI.Settings.Persistent = false;
+    failureBox_ = UI.FailureBox;
 }
 
 int TSVFamilyForm::ShowForm(bool Modal)
@@ -141,7 +142,8 @@ void TSVFamilyForm::SaveGridLayout(TreeGridView* Grid)
 
 void TSVFamilyForm::ShowFailureBox(const QString& StatusText, int StatusCode, int ID)
 {
-    ShowRequestFailure(this, StatusText, StatusCode, ID);
+    if (failureBox_)
+        ShowRequestFailure(this, StatusText, StatusCode, ID);
 }
 
 void TSVFamilyForm::RefuseOnPage(QTabWidget* Pages, QWidget* Fault, QWidget* Focus, const QString& Text)

@@ -61,6 +61,7 @@ protected:
     void RestoreGridLayout(TreeGridView* Grid);
     void SaveGridLayout(TreeGridView* Grid);
     bool RemembersPlacement() const { return Settings.Persistent && Settings.ImplicitOverrideUI; }
+    // The request failure box, unless the component's UI asks for none (FailureBox).
     void ShowFailureBox(const QString& StatusText, int StatusCode, int ID);
     // A refused input: a warning owned by the window, under the application's title, that stays
     // with its window rather than above every other.
@@ -79,4 +80,5 @@ private:
     QSize fallbackSize_;
     QSize minimumWindowSize_;
     int modalDepth_ = 0;
+    bool failureBox_ = true;
 };

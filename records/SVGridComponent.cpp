@@ -30,6 +30,11 @@ void TSVGridComponent::Abort()
         form_->TP->Abort();
 }
 
+bool TSVGridComponent::AnswerArrived() const
+{
+    return form_ && form_->TP->AnswerArrived();
+}
+
 TSVGridForm& TSVGridComponent::EnsureGridForm()
 {
     if (!form_) {

@@ -32,6 +32,9 @@ public:
     TreeGridView* Items() const;
     int Show(bool Modal);
     void Abort();
+    // Whether the list's request has its answer on the way, its event not run yet: an Abort now
+    // would drop it (TSVTP::AnswerArrived).
+    bool AnswerArrived() const;
 
 protected:
     const TSVRecordFamily& Family() const { return family_; }

@@ -212,6 +212,8 @@ void TMainFrm::SetUpComponents()
         List.UI.Parent.StatusLabel = StatusLbl;
         List.UI.Parent.PB = StatusPB;
         List.UI.Parent.IdleMsg = kIdleText;
+        // The failure reaches the window, which says it without waiting for anyone to read it.
+        List.UI.FailureBox = false;
     };
     UDFs = new TSVUDFs(this);
     UDFs->setObjectName(QStringLiteral("UDFs"));
@@ -536,7 +538,7 @@ void TMainFrm::ListFailure(const QString& Prefix, const QString& StatusText, int
 // A service nobody watches must not sit idle after one failed login while systemd counts it as
 // running (a server still down at boot, a database being restored): it tries again by itself, at
 // pauses that grow so that a long outage costs the server little, and says so in the journal
-// once for each new reason rather than at every try.
+// as a repeated failure rather than at every try.
 void TMainFrm::SessionFailed(int Icon, const QString& Text)
 {
     if (!ServiceMode) {
@@ -547,8 +549,7 @@ void TMainFrm::SessionFailed(int Icon, const QString& Text)
         return;
     const std::chrono::milliseconds pause = nextLoginRetry_;
     nextLoginRetry_ = std::min(nextLoginRetry_ * 2, lastLoginRetry_);
-    if (Text != lastSessionFailure_) {
-        lastSessionFailure_ = Text;
+    if (sessionFailure_.ShouldSay(Text)) {
         qCWarning(lcSession).noquote() << "The login to" << LoginFrm->ServerTxt->text() << "failed:" << Text
                                        << QStringLiteral("- trying again in %1 s, and then at pauses growing to %2 s")
                                               .arg(double(pause.count()) / 1000)
@@ -582,20 +583,27 @@ void TMainFrm::DTsComplete()
 {
     if (RefreshingDTs) {
         RefreshingDTs = false;
+        if (refreshFailure_.Ended())
+            qCInfo(lcSession) << "The document types are refreshed again";
         return;
     }
     StatusPanel->setVisible(false);
-    if (!lastSessionFailure_.isEmpty())
+    if (sessionFailure_.Ended())
         qCInfo(lcSession).noquote() << "Logged in to" << LoginFrm->ServerTxt->text() << "again";
-    lastSessionFailure_.clear();
     nextLoginRetry_ = firstLoginRetry_;
     LoadSettings();
 }
 
+// A pass goes on with the types of the last refresh: a server that fails this one request may
+// well take the files.
 void TMainFrm::DTsFailure(const QString& StatusText, int StatusCode)
 {
     if (RefreshingDTs) {
         RefreshingDTs = false;
+        const QString reason = QString::number(StatusCode) + QStringLiteral(":  ") + StatusText;
+        if (refreshFailure_.ShouldSay(reason))
+            qCWarning(lcSession).noquote() << "The refresh of the document types failed:" << reason
+                                           << "- the passes go on with the types of the last refresh";
         return;
     }
     ListFailure(QStringLiteral("DTs.EnumDTs > "), StatusText, StatusCode);
@@ -656,7 +664,7 @@ void TMainFrm::IntervalTimerTimer()
 
 void TMainFrm::FileMoverTimerTimer()
 {
-    FileMoverStep(FileMover.SrcDir, FileMover.DestDir);
+    FileMoverStep(FileMover.SrcDir, FileMover.DestDir, fileMoverFailure_);
 }
 
 void TMainFrm::RequestStop()
@@ -689,14 +697,15 @@ void TMainFrm::ReportWhatHoldsTheStop()
 // Until the deadline every request runs to its answer, however slowly it comes: a line or an
 // upload broken off while the server works on it would be sent again at the next start. A server
 // that stalls, or trickles its answer, must still not hold the stop until the service manager
-// kills the program: at the deadline, well before that kill, whatever still runs is broken off, its
-// file stays as it is for the next start, and no request starts any more.
+// kills the program: at the deadline, well before that kill, whatever the server has not answered
+// is broken off, its file stays as it is for the next start, and no request starts any more. An
+// answer that came in time but still waits for the main thread is taken as it came.
 void TMainFrm::BreakOffAtTheStopDeadline()
 {
     stopReportTimer_->stop();
     for (TSourceTab* tab : tabs_)
         tab->BreakOffAtTheStopDeadline(stopDeadline_);
-    if (RefreshingDTs) {
+    if (RefreshingDTs && !DTs->AnswerArrived()) {
         qCWarning(lcSession).noquote() << "Stopping: the refresh of the document types is broken off";
         DTs->Abort();
         RefreshingDTs = false;

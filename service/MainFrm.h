@@ -2,6 +2,7 @@
 
 #include "ImportMaps.h"
 #include "Poller.h"
+#include "RepeatedFailure.h"
 #include "SourceTab.h"
 
 #include <QMainWindow>
@@ -159,7 +160,7 @@ private:
     void MainMenuUtilitiesFileRenamerClick();
     void Tell(int Icon, const QString& Text);
     // A failure of the login or of the lists after it: the desktop window shows its box; the
-    // service logs it once per change of its text and tries again after a pause.
+    // service logs it as a repeated failure (TRepeatedFailure) and tries again after a pause.
     void SessionFailed(int Icon, const QString& Text);
     void RetryLogin();
     void ReportWhatHoldsTheStop();
@@ -180,7 +181,10 @@ private:
     std::chrono::milliseconds lastLoginRetry_ = std::chrono::minutes(5);
     std::chrono::milliseconds nextLoginRetry_ = firstLoginRetry_;
     QTimer* loginRetryTimer_ = nullptr;
-    QString lastSessionFailure_;
+    TRepeatedFailure sessionFailure_;
+    // The document types refreshed at each pass.
+    TRepeatedFailure refreshFailure_;
+    TRepeatedFailure fileMoverFailure_;
     QList<TSourceTab*> tabs_;
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<TFileRenamerFrm> fileRenamer_;

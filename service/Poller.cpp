@@ -1,5 +1,6 @@
 #include "Poller.h"
 
+#include "RepeatedFailure.h"
 #include "ServiceDecs.h"
 #include "ServiceUtils.h"
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <climits>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,13 +72,6 @@ void ReportOnce(const QString& Text)
     }
 }
 
-void ReportTooDeep(const QString& Folder)
-{
-    ReportOnce(QStringLiteral("Not scanned: %1 lies more than %2 folders below the watched folder")
-                   .arg(Folder)
-                   .arg(kMaxScanDepth));
-}
-
 // One scan: the queue it fills, the filters it applies and what it found but cannot take.
 struct TScan {
     QStringList& Queue;
@@ -118,12 +113,23 @@ QString ReasonNotTaken(const platform::FolderEntry& Entry)
     return {};
 }
 
+// Whether the folder could be listed; when not, why, from the system, in FailedBecause.
+bool ListFolder(const QString& Dir, const std::function<bool(const platform::FolderEntry&)>& Visit,
+                QString& FailedBecause)
+{
+    if (platform::forEachFolderEntry(Dir, Visit))
+        return true;
+    FailedBecause = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
 void ScanInto(const QString& Folder, int Depth, TScan& Scan)
 {
     QString dir = Folder + u'/';
     while (dir.contains(QStringLiteral("//")))
         dir.replace(QStringLiteral("//"), QStringLiteral("/"));
-    platform::forEachFolderEntry(dir, [&](const platform::FolderEntry& Entry) {
+    QString unlisted;
+    const bool listed = ListFolder(dir, [&](const platform::FolderEntry& Entry) {
         if (Scan.Queue.size() >= kMaxQueued) {
             Scan.Cut = true;
             return false;
@@ -136,7 +142,9 @@ void ScanInto(const QString& Folder, int Depth, TScan& Scan)
             else if (Depth < kMaxScanDepth)
                 ScanInto(path, Depth + 1, Scan);
             else
-                ReportTooDeep(path);
+                Scan.PassOver(path, QStringLiteral("it lies more than %1 folders below the watched folder, so no file "
+                                                   "in it is taken")
+                                        .arg(kMaxScanDepth));
             return !Scan.Cut;
         }
         // Linked folders are not followed: a link to a folder above would have no bottom.
@@ -151,7 +159,10 @@ void ScanInto(const QString& Folder, int Depth, TScan& Scan)
         Scan.Queue.append(path);
         Scan.Index.queued.insert(path);
         return true;
-    });
+    }, unlisted);
+    if (!listed)
+        Scan.PassOver(Folder,
+                      QStringLiteral("the folder cannot be listed: %1, so no file in it is taken").arg(unlisted));
 }
 
 bool IsFolderKind(platform::FolderEntryKind Kind)
@@ -160,20 +171,19 @@ bool IsFolderKind(platform::FolderEntryKind Kind)
 }
 
 // The names of the regular files in Folder the File Mover may move, in the order listed, those
-// beginning with "~$" aside; each other name in it that is no folder is logged once.
-QStringList MovableFiles(const QString& Folder)
+// beginning with "~$" aside; each other name in it that is no folder is logged once. False, with
+// the system's reason in FailedBecause, when Folder cannot be listed.
+bool MovableFiles(const QString& Folder, QStringList& Names, QString& FailedBecause)
 {
-    QStringList names;
-    platform::forEachFolderEntry(Folder, [&](const platform::FolderEntry& Entry) {
+    return ListFolder(Folder, [&](const platform::FolderEntry& Entry) {
         if (Entry.name.startsWith(QStringLiteral("~$")) || IsFolderKind(Entry.kind))
             return true;
         if (const QString reason = ReasonNotTaken(Entry); !reason.isEmpty())
             ReportOnce(QStringLiteral("File Mover: cannot move %1: %2").arg(QDir(Folder).filePath(Entry.name), reason));
         else
-            names.append(Entry.name);
+            Names.append(Entry.name);
         return true;
-    });
-    return names;
+    }, FailedBecause);
 }
 
 // Whether Folder holds a regular file, whatever its name, but one beginning with "~$".
@@ -290,13 +300,12 @@ bool CopyCheckedFile(const QString& From, const std::optional<TFileStamp>& Stamp
 bool ScanFolder(const QString& Folder, QStringList& Queue, const QStringList* Include, const QStringList* Exclude,
                 QList<TPassedOver>* PassedOver)
 {
-    if (HoldsNullCharacter(Folder)) {
-        qCWarning(lcPoller).noquote() << "Not scanned: the folder name" << QString(Folder).replace(QChar(u'\0'), u'?')
-                                      << "holds a null character";
-        return true;
-    }
     TScan scan{Queue, QueueIndex(Queue), Include, Exclude, PassedOver};
-    ScanInto(Folder, 0, scan);
+    if (HoldsNullCharacter(Folder))
+        scan.PassOver(QString(Folder).replace(QChar(u'\0'), u'?'),
+                      QStringLiteral("the folder's name holds a null character, so it is not scanned"));
+    else
+        ScanInto(Folder, 0, scan);
     return !scan.Cut;
 }
 
@@ -305,44 +314,56 @@ QStringList BaseExcludeList()
     return {QStringLiteral(".err"), QStringLiteral(".tmp"), QStringLiteral(".~pdf")};
 }
 
-bool MoveFileSafely(const QString& Source, const QString& Target)
+QString MoveFileSafely(const QString& Source, const QString& Target)
 {
     const QByteArray source = QFile::encodeName(Source);
     const QByteArray target = QFile::encodeName(Target);
     // link + unlink never replaces an existing target, which rename would.
     if (::link(source.constData(), target.constData()) == 0) {
         if (::unlink(source.constData()) == 0)
-            return true;
-        qCWarning(lcPoller) << "Moved" << Source << "to" << Target << "but could not remove the original:"
-                            << std::strerror(errno);
-        return false;
+            return {};
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("moved %1 to %2 but could not remove the original: %3").arg(Source, Target, reason);
     }
-    if (errno != EXDEV) {
-        qCWarning(lcPoller) << "Cannot move" << Source << "to" << Target << ':' << std::strerror(errno);
-        return false;
+    if (const int error = errno; error != EXDEV) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        return QStringLiteral("cannot move %1 to %2: %3").arg(Source, Target, reason);
     }
     const QString temporary = Target + QStringLiteral(".moving");
     if (!CopyFlushed(Source, temporary) || !SameBytes(Source, temporary)
         || ::link(QFile::encodeName(temporary).constData(), target.constData()) != 0) {
-        qCWarning(lcPoller) << "Cannot copy" << Source << "to" << Target << "; the original stays";
         QFile::remove(temporary);
-        return false;
+        return QStringLiteral("cannot copy %1 to %2; the original stays").arg(Source, Target);
     }
     QFile::remove(temporary);
     if (::unlink(source.constData()) != 0) {
-        qCWarning(lcPoller) << "Copied" << Source << "to" << Target << "but could not remove the original";
-        return false;
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("copied %1 to %2 but could not remove the original: %3").arg(Source, Target, reason);
     }
-    return true;
+    return {};
 }
 
-void FileMoverStep(const QString& SrcDir, const QString& DestDir)
+void FileMoverStep(const QString& SrcDir, const QString& DestDir, TRepeatedFailure& Failure)
 {
-    const QStringList candidates = MovableFiles(SrcDir);
-    if (candidates.isEmpty() || !QFileInfo(DestDir).isDir() || HoldsAFile(DestDir))
-        return;
-    const QString name = candidates.last();
-    MoveFileSafely(QDir(SrcDir).filePath(name), QDir(DestDir).filePath(name));
+    QString failure;
+    QStringList candidates;
+    if (!MovableFiles(SrcDir, candidates, failure)) {
+        failure = QStringLiteral("the folder %1 to move from cannot be listed: %2").arg(SrcDir, failure);
+    } else if (!candidates.isEmpty()) {
+        if (!QFileInfo(DestDir).isDir())
+            failure = QStringLiteral("the folder %1 to move into is no folder").arg(DestDir);
+        else if (HoldsAFile(DestDir))
+            return;  // the file moved before waits to be taken
+        else
+            failure = MoveFileSafely(QDir(SrcDir).filePath(candidates.last()),
+                                     QDir(DestDir).filePath(candidates.last()));
+    }
+    if (failure.isEmpty()) {
+        if (Failure.Ended())
+            qCInfo(lcPoller) << "File Mover: works again";
+    } else if (Failure.ShouldSay(failure)) {
+        qCWarning(lcPoller).noquote() << "File Mover:" << failure;
+    }
 }
 
 }  // namespace service

@@ -143,9 +143,16 @@ void HandleTermination(TMainFrm& Window)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// The journal keeps what a person needs to know: the debug lines (each request, each retried
+// delete) would fill it at every pass. Rules in QT_LOGGING_RULES, read after these, bring them back.
+void KeepDebugLinesOutOfTheJournal()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+}
+
 int RunWindow(const TServiceNames& Names, bool ServiceMode)
 {
-    if (!SettingsStoreUsable())
+    if (!WaitForSettingsStore())
         return kSettingsStoreFaultExit;
     GuardStoreSharedMemory();
     // One instance per title: a second one would import the same folders and overwrite the
@@ -373,6 +380,7 @@ int RunService(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const TCommandLine line = ParseCommandLine(arguments, !qEnvironmentVariableIsEmpty("INVOCATION_ID"));
     if (line.Mode == TRunMode::Service || line.Mode == TRunMode::Foreground) {
+        KeepDebugLinesOutOfTheJournal();
         QApplication application(argc, argv);
         SetProgramVersion();
         const TServiceNames names = ServiceNamesFor(QCoreApplication::applicationFilePath());

@@ -87,6 +87,7 @@ TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QP
     tp->UI.Parent.IdleMsg = kIdleText;
     tp->UserAgent = kProductName;
     tp->DatabaseRetry = true;
+    tp->Unattended = true;
     return tp;
 }
 
@@ -383,7 +384,9 @@ void TSourceTab::ReportHoldingTheStop(std::chrono::seconds Left) const
 void TSourceTab::BreakOffAtTheStopDeadline(std::chrono::milliseconds Deadline)
 {
     stopDeadlinePassed_ = true;
-    if (!Vars.Waiting)
+    // An answer that came in time may still wait for the main thread: broken off now, it would be
+    // lost and its file taken for one the server never answered.
+    if (!Vars.Waiting || TP->AnswerArrived())
         return;
     TP->Abort();
     qCWarning(lcImport).noquote() << QStringLiteral("Stopping: the %1 source's request %2 is broken off: the server "

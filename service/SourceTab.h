@@ -153,7 +153,8 @@ struct TSourceDescription {
 
 // A request component as the window and every tab set one up: the server's default ports, no
 // transfer window, the status in the given label and bar, the product as user agent until login,
-// a server reporting its database unavailable asked again.
+// a server reporting its database unavailable asked again, and no box nor wait for a person
+// (Unattended), whoever runs the program.
 TSVTP* NewServiceTP(QObject* Owner, const QString& Name, QLabel* StatusLabel, QProgressBar* PB);
 
 // The eighteen sources in page order.
@@ -210,7 +211,8 @@ public:
     // the time Left until the stop's deadline breaks it off.
     void ReportHoldingTheStop(std::chrono::seconds Left) const;
     // The stop's deadline, Deadline after the stop, has come: a request in flight is broken off,
-    // its file left as it is for the next start, and no request of this tab starts any more.
+    // its file left as it is for the next start, and no request of this tab starts any more. A
+    // request whose answer has arrived, its event not run yet, ends as that answer says.
     void BreakOffAtTheStopDeadline(std::chrono::milliseconds Deadline);
     // A request of the tab ended as broken off by the stop, or was not started for it.
     bool AbortedForStop() const { return abortedForStop_; }

@@ -1,16 +1,19 @@
 #include "StoreGuard.h"
 
 #include "Registry.h"
+#include "RepeatedFailure.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +22,10 @@ namespace service {
 Q_DECLARE_LOGGING_CATEGORY(lcHost)
 
 namespace {
+
+// How often a start that met a fault that passes looks at the store again: a full disk costs the
+// check nothing, and another program's hold is waited for within the check itself.
+constexpr std::chrono::seconds kLookAgain{5};
 
 // Made before any fault: a signal handler may neither allocate nor format.
 char sharedMemoryPath[PATH_MAX];
@@ -110,15 +117,34 @@ void OnBusError(int, siginfo_t* Info, void*)
 
 }  // namespace
 
-bool SettingsStoreUsable()
+bool WaitForSettingsStore()
 {
-    const QString fault = platform::Registry::user().fault();
-    if (fault.isEmpty())
-        return true;
-    const QString store = platform::Registry::location();
-    qCCritical(lcHost).noquote() << QStringLiteral("The service stops: its settings store %1cannot be used: %2")
-                                        .arg(store.isEmpty() ? QString() : store + u' ', fault);
-    return false;
+    TRepeatedFailure waiting;
+    for (;;) {
+        const platform::Registry::Fault fault = platform::Registry::user().fault();
+        const QString store = platform::Registry::location();
+        const QString named = store.isEmpty() ? QString() : store + u' ';
+        switch (fault.kind) {
+        case platform::Registry::FaultKind::None:
+            if (waiting.Ended())
+                qCInfo(lcHost).noquote() << QStringLiteral("The settings store %1can be used again; the service starts")
+                                                .arg(named);
+            return true;
+        case platform::Registry::FaultKind::Lasting:
+            qCCritical(lcHost).noquote() << QStringLiteral("The service stops: its settings store %1cannot be used: %2")
+                                                .arg(named, fault.reason);
+            return false;
+        case platform::Registry::FaultKind::Passing:
+            if (waiting.ShouldSay(fault.reason))
+                qCWarning(lcHost).noquote()
+                    << QStringLiteral("The service waits: its settings store %1cannot be used now: %2; it looks again "
+                                      "every %3 s")
+                           .arg(named, fault.reason)
+                           .arg(kLookAgain.count());
+            std::this_thread::sleep_for(kLookAgain);
+            break;
+        }
+    }
 }
 
 void GuardStoreSharedMemory()

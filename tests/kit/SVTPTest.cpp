@@ -1061,6 +1061,21 @@ TEST_F(UploadInUseTest, IsWaitedForWhileAnotherProgramWritesItThenFails)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// Nobody reads a box in an unattended request (the import service's): it fails at once, however
+// long the file wait, and the caller tries the file again at its own pace.
+TEST_F(UploadInUseTest, FailsAtOnceWithoutABoxWhenUnattended)
+{
+    tp->Unattended = true;
+    tp->FileWaitTime = 1h;
+    tp->PostFile(file);
+    const RequestEvent event = RunToEvent();
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(event.text,
+              "The file is still in use by another program and was not uploaded.  Close it and try again.");
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(UploadInUseTest, GoesUpOnceTheWriterClosedItWithinTheWait)
 {
     tp->FileWaitTime = 10s;
@@ -1125,6 +1140,29 @@ TEST_F(SVTPTest, UndeletableUploadedFileIsReportedAndTheUploadStillSucceeds)
                                    "is read-only and cannot be deleted.  After closing this message, attempts to "
                                    "delete the file will continue for the next 10 seconds.  Please close the file or "
                                    "remove the read-only attribute within the allotted time to allow deletion."));
+}
+
+// An unattended request shows no box and waits for nobody, however long the file wait: an uploaded
+// file that cannot be deleted is tried once and left to the caller, which learns why it stayed; an
+// empty upload opens no folder.
+TEST_F(SVTPTest, AnUnattendedUploadShowsNothingAndWaitsForNobody)
+{
+    OpenRecorder desktop;
+    tp->Unattended = true;
+    tp->FileWaitTime = 1h;
+    tp->DeleteAfterUpload = true;
+    // A file nobody may delete, root included.
+    tp->DeleteFilename = QStringLiteral("/proc/version");
+    tp->PostFile(writeFile(QStringLiteral("x.tmp"), "bytes"));
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Complete);
+    EXPECT_FALSE(tp->DeleteFailure.isEmpty());
+
+    events.clear();
+    tp->DeleteFilename.clear();
+    tp->PostFile(writeFile(QStringLiteral("empty.tif"), {}));
+    EXPECT_EQ(RunToEvent().kind, RequestEvent::Kind::Failure);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
 // The tries go on ten times a second before the warning and after it; the log keeps the first

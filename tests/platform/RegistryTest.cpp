@@ -213,7 +213,9 @@ TEST_P(RegistryBrokenStore, FailsSaysWhyOnceAndGivesItsFault)
     EXPECT_FALSE(registry.setValue(kUser, u"Software\\Tolvaine", u"V", u"1"));
     EXPECT_FALSE(registry.value(kUser, u"Software\\Tolvaine", u"V").has_value());
     EXPECT_FALSE(registry.subKeys(kUser, u"Software").has_value());
-    EXPECT_EQ(registry.fault(), QLatin1String(GetParam().reason));
+    const Registry::Fault fault = registry.fault();
+    EXPECT_EQ(fault.reason, QLatin1String(GetParam().reason));
+    EXPECT_EQ(fault.kind, Registry::FaultKind::Lasting);
 
     ASSERT_EQ(log.texts().size(), 1) << log.texts().join(u'\n').toStdString();
     EXPECT_TRUE(log.texts().front().contains(store + u" : "_s + QLatin1String(GetParam().reason)))
@@ -256,8 +258,25 @@ TEST_F(RegistryTest, ADamagedPageIsTheStoresFault)
     file.close();
 
     pointConfigHomeAt(firstHome);
-    const QString fault = registry.fault();
-    EXPECT_TRUE(fault.startsWith(u"it is damaged: Page 2: "_s)) << fault.toStdString();
+    const Registry::Fault fault = registry.fault();
+    EXPECT_TRUE(fault.reason.startsWith(u"it is damaged: Page 2: "_s)) << fault.reason.toStdString();
+    EXPECT_EQ(fault.kind, Registry::FaultKind::Lasting);
+}
+
+// A disk with no room left mends once room is made, where a damaged store waits for a person: a
+// program's start may wait for the one and give up on the other.
+TEST_F(RegistryTest, AFullDiskIsAFaultThatPasses)
+{
+    ASSERT_TRUE(registry.setValue(kUser, u"Software\\Tolvaine", u"V", u"1"));
+    Registry::Fault full;
+    {
+        const FileSizeLimit noRoom(1);
+        full = registry.fault();
+    }
+    EXPECT_EQ(full.kind, Registry::FaultKind::Passing) << full.reason.toStdString();
+    EXPECT_FALSE(full.reason.isEmpty());
+    const Registry::Fault roomMade = registry.fault();
+    EXPECT_EQ(roomMade.kind, Registry::FaultKind::None) << roomMade.reason.toStdString();
 }
 
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)

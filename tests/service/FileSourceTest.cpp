@@ -6,12 +6,18 @@
 #include "CommaText.h"
 #include "FileSizeLimit.h"
 #include "LogCatcher.h"
+#include "Registry.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -283,6 +289,49 @@ TEST_F(FileSourceTest, AnUploadAnsweredOtherThanExactly200OKLeavesTheFile)
     LogInAndPass();
     EXPECT_EQ(PassRequests(1).size(), 1);
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// The server answers the upload just before the stop's deadline, and the answer still waits for the
+// main thread as the deadline comes. It was dropped there, and the journal said that the server had
+// not answered and that the upload failed, of a file the server had taken. The answer is taken as it
+// came.
+TEST_F(FileSourceTest, AnUploadAnsweredBeforeTheStopDeadlineIsTakenThoughItsEventRunsAfterIt)
+{
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/scan005.pdf"));
+    const FakeGate answer;
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    server.respond(1, [answer, reached](const FakeRequest&) {
+        *reached = true;
+        return FakeReply::ok().heldUntil(answer);
+    });
+    LogIn();
+    loginRequests = server.requests().size();
+    // Held by this handler, the main thread cannot run the answer's event: the deadline comes once
+    // the worker has the answer, which it shows by deleting the file the server took.
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, window.get(), [&] {
+        if (!*reached)
+            return;
+        deadline.stop();
+        answer.open();
+        const QDeadlineTimer guard(std::chrono::seconds(20));
+        while (QFileInfo::exists(path) && !guard.hasExpired())
+            QThread::msleep(1);
+        window->RequestStop();
+        window->Tab("File")->BreakOffAtTheStopDeadline(service::TMainFrm::kStopDeadline);
+    });
+    deadline.start(10);
+    const LogCatcher log("stavlin.service.import");
+    Pass();
+
+    EXPECT_EQ(PassRequests(1).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("scan005.pdf")), QStringLiteral("Imported"));
+    EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join(u'\n').toStdString();
+    EXPECT_EQ(platform::Registry::user()
+                  .valueNames(platform::RegistryRoot::CurrentUser, Key(QStringLiteral("File\\Pending Uploads")))
+                  .value_or(QStringList()),
+              QStringList());
 }
 
 TEST_F(FileSourceTest, AFileRewrittenDuringItsUploadIsKept)

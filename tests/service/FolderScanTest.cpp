@@ -3,12 +3,15 @@
 #include "Poller.h"
 
 #include "LogCatcher.h"
+#include "RepeatedFailure.h"
 #include "StavlinTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 using namespace service;
@@ -72,12 +75,34 @@ TEST_F(FolderScanTest, AFolderEndingInASeparatorGivesSingleSeparators)
 }
 
 // The system reads a name only up to a null character: each level below would list the folder
-// before it again, without end, had the scan taken the name.
+// before it again, without end, had the scan taken the name. It is named, for the tab to say once,
+// where it was logged at every pass.
 TEST_F(FolderScanTest, AFolderWhoseNameHoldsANullCharacterAddsNothing)
 {
     QStringList queue;
-    ScanFolder(root + QChar(u'\0') + QStringLiteral("x"), queue, nullptr, nullptr);
+    QList<TPassedOver> passedOver;
+    const LogCatcher log("stavlin.service.poller");
+    ScanFolder(root + QChar(u'\0') + QStringLiteral("x"), queue, nullptr, nullptr, &passedOver);
     EXPECT_TRUE(queue.isEmpty());
+    ASSERT_EQ(passedOver.size(), 1);
+    EXPECT_EQ(passedOver[0].Path, root + QStringLiteral("?x"));
+    EXPECT_EQ(passedOver[0].Reason, QStringLiteral("the folder's name holds a null character, so it is not scanned"));
+    EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join(u'\n').toStdString();
+}
+
+// A watched folder gone (a share no longer mounted) or one the account may not list added nothing
+// without a word: the tab never said why its files stayed.
+TEST_F(FolderScanTest, AFolderThatCannotBeListedIsNamedWithTheSystemsReason)
+{
+    QStringList queue;
+    QList<TPassedOver> passedOver;
+    const QString missing = filePath(QStringLiteral("missing"));
+    ScanFolder(missing, queue, nullptr, nullptr, &passedOver);
+    EXPECT_TRUE(queue.isEmpty());
+    ASSERT_EQ(passedOver.size(), 1);
+    EXPECT_EQ(passedOver[0].Path, missing);
+    EXPECT_EQ(passedOver[0].Reason,
+              QStringLiteral("the folder cannot be listed: No such file or directory, so no file in it is taken"));
 }
 
 // A folder inside itself (a bind mount) has no bottom; the scan stops 32 folders down.
@@ -89,10 +114,15 @@ TEST_F(FolderScanTest, FoldersMoreThan32LevelsDownAreNotListed)
         writeFile(relative + QStringLiteral("/f.pdf"), "x");
     }
     QStringList queue;
-    ScanFolder(filePath(QStringLiteral("d")), queue, nullptr, nullptr);
+    QList<TPassedOver> passedOver;
+    ScanFolder(filePath(QStringLiteral("d")), queue, nullptr, nullptr, &passedOver);
     ASSERT_EQ(queue.size(), 32);
     EXPECT_TRUE(queue.contains(filePath(relative.section(u'/', 0, 32) + QStringLiteral("/f.pdf"))));
     EXPECT_FALSE(queue.contains(filePath(relative + QStringLiteral("/f.pdf"))));
+    ASSERT_EQ(passedOver.size(), 1);
+    EXPECT_EQ(passedOver[0].Path, filePath(relative));
+    EXPECT_EQ(passedOver[0].Reason,
+              QStringLiteral("it lies more than 32 folders below the watched folder, so no file in it is taken"));
 }
 
 // Qt lists no name that is not valid UTF-8, and a pipe is no file: each was passed over without a
@@ -139,11 +169,12 @@ TEST_F(FolderScanTest, TheFileMoverMovesOneFileIntoAnEmptyDestinationOnly)
     const QString origin = makeFolder(QStringLiteral("origin"));
     const QString destination = makeFolder(QStringLiteral("destination"));
     writeFile(QStringLiteral("origin/a.pdf"), "a");
-    FileMoverStep(origin, destination);
+    TRepeatedFailure failure;
+    FileMoverStep(origin, destination, failure);
     EXPECT_TRUE(QFileInfo::exists(destination + QStringLiteral("/a.pdf")));
     EXPECT_FALSE(QFileInfo::exists(origin + QStringLiteral("/a.pdf")));
     writeFile(QStringLiteral("origin/b.pdf"), "b");
-    FileMoverStep(origin, destination);
+    FileMoverStep(origin, destination, failure);
     EXPECT_TRUE(QFileInfo::exists(origin + QStringLiteral("/b.pdf")));
 }
 
@@ -159,8 +190,9 @@ TEST_F(FolderScanTest, TheFileMoverNamesWhatItCannotMoveOnceAndAPipeIsNoFileToWa
     makePipe(QStringLiteral("destination/listening"));
     writeFile(QStringLiteral("origin/a.pdf"), "a");
     const LogCatcher log("stavlin.service.poller");
-    FileMoverStep(origin, destination);
-    FileMoverStep(origin, destination);
+    TRepeatedFailure failure;
+    FileMoverStep(origin, destination, failure);
+    FileMoverStep(origin, destination, failure);
 
     EXPECT_EQ(readFile(destination + QStringLiteral("/a.pdf")), QByteArray("a"));
     QStringList said = log.texts();
@@ -176,7 +208,53 @@ TEST_F(FolderScanTest, AMoveNeverReplacesAnExistingFile)
 {
     const QString source = writeFile(QStringLiteral("s.pdf"), "new");
     const QString target = writeFile(QStringLiteral("t.pdf"), "old");
-    EXPECT_FALSE(MoveFileSafely(source, target));
+    EXPECT_EQ(MoveFileSafely(source, target), "cannot move " + source + " to " + target + ": File exists");
     EXPECT_EQ(readFile(target), QByteArray("old"));
     EXPECT_EQ(readFile(source), QByteArray("new"));
 }
+
+// A step that fails at every tick of the File Mover's timer (each second, if so set) was logged at
+// every tick. It is said once, and so is its end.
+struct MoverFailureCase {
+    const char* name;
+    friend void PrintTo(const MoverFailureCase& c, std::ostream* os) { *os << c.name; }
+    // Makes every step fail, and says why, given the two folders.
+    std::function<QString(const QString& origin, const QString& destination)> fail;
+    std::function<void(const QString& destination)> mend;
+};
+
+class FileMoverFailureTest : public FolderScanTest, public ::testing::WithParamInterface<MoverFailureCase> {};
+
+TEST_P(FileMoverFailureTest, IsSaidOnceAndSoIsItsEnd)
+{
+    const QString origin = makeFolder(QStringLiteral("origin"));
+    const QString destination = filePath(QStringLiteral("destination"));
+    writeFile(QStringLiteral("origin/a.pdf"), "a");
+    const QString reason = GetParam().fail(origin, destination);
+    TRepeatedFailure failure;
+    const LogCatcher log("stavlin.service.poller");
+    for (int tick = 0; tick < 3; ++tick)
+        FileMoverStep(origin, destination, failure);
+    GetParam().mend(destination);
+    FileMoverStep(origin, destination, failure);
+    FileMoverStep(origin, destination, failure);
+
+    EXPECT_EQ(log.texts(), QStringList({"File Mover: " + reason, "File Mover: works again"}));
+    EXPECT_EQ(readFile(destination + QStringLiteral("/a.pdf")), QByteArray("a"));
+}
+
+const MoverFailureCase kMoverFailures[] = {
+    {"NoDestinationFolder",
+     [](const QString&, const QString& destination) {
+         return "the folder " + destination + " to move into is no folder";
+     },
+     [](const QString& destination) { ASSERT_TRUE(QDir().mkdir(destination)); }},
+    {"AFolderOfTheFilesNameInTheDestination",
+     [](const QString& origin, const QString& destination) {
+         QDir().mkpath(destination + QStringLiteral("/a.pdf"));
+         return "cannot move " + origin + "/a.pdf to " + destination + "/a.pdf: File exists";
+     },
+     [](const QString& destination) { ASSERT_TRUE(QDir(destination + QStringLiteral("/a.pdf")).removeRecursively()); }},
+};
+INSTANTIATE_TEST_SUITE_P(Steps, FileMoverFailureTest, ::testing::ValuesIn(kMoverFailures),
+                         [](const auto& info) { return std::string(info.param.name); });

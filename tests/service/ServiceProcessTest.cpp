@@ -10,7 +10,9 @@
 #include "ImportMaps.h"
 #include "SVTKWProgram.h"
 #include "SVTKWRegistry.h"
+#include "FileSizeLimit.h"
 #include "SecondProcess.h"
+#include "StavlinToolsDir.h"
 #include "StoreGuard.h"
 #include "UndeletableFile.h"
 
@@ -22,16 +24,21 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -110,6 +117,12 @@ protected:
     {
         process.start();
         ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+        stopOnceTheFileIsGone(Path);
+    }
+
+    // Ends the running program with SIGTERM once the file at Path is gone.
+    void stopOnceTheFileIsGone(const QString& Path)
+    {
         const QDeadlineTimer gone(kSecondProcessWait);
         while (QFileInfo::exists(Path) && !gone.hasExpired())
             QThread::msleep(20);
@@ -150,6 +163,19 @@ protected:
         ASSERT_EQ(server.requestsFor(1).size(), 1);
     }
 
+    // Starts the program as systemd does, a person's logging rules in LoggingRules ("": none).
+    void startAsAService(const QString& LoggingRules)
+    {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("INVOCATION_ID"), QStringLiteral("0123456789abcdef"));
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (!LoggingRules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), LoggingRules);
+        process.setProcessEnvironment(environment);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    }
+
     // Waits until the program has sent a request for `method`.
     bool waitForRequestFor(int method)
     {
@@ -177,6 +203,22 @@ protected:
             if (!server.waitForRequests(looked + 1, std::chrono::milliseconds(kSecondProcessWait)))
                 return false;
         }
+    }
+
+    // The program was started while its settings store could not be used for a while: it says that
+    // it waits, once, and starts once Release has freed the store, taking the settled file at Path.
+    // SIGTERM then ends it with 0.
+    void expectTheStartToWaitUntil(const std::function<void()>& Release, const QString& Path)
+    {
+        ASSERT_TRUE(waitForOutput("stavlin.service.host: The service waits: its settings store "
+                                  + platform::Registry::location().toUtf8() + " cannot be used now: "))
+            << output.constData();
+        Release();
+        ASSERT_TRUE(waitForOutput("can be used again; the service starts")) << output.constData();
+        stopOnceTheFileIsGone(Path);
+        output += process.readAll();
+        EXPECT_EQ(process.exitCode(), 0) << output.constData();
+        EXPECT_EQ(output.count("The service waits"), 1) << output.constData();
     }
 
     // Waits until the program has written `text` (`times` times); what it wrote stays in `output`.
@@ -365,14 +407,8 @@ TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyP
     const QString path = watchScansWithASettledFile();
     UndeletableFile undeletable(path);
     SKIP_UNLESS_UNDELETABLE(undeletable);
-    // Run by systemd, the request component's box about the failed delete is a journal line, not
-    // a window nobody answers.
-    QProcessEnvironment environment = process.processEnvironment();
-    environment.insert(QStringLiteral("INVOCATION_ID"), QStringLiteral("0123456789abcdef"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("stavlin.service.import.debug=true"));
-    process.setProcessEnvironment(environment);
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    // With the debug lines asked for, which name each delete tried again.
+    startAsAService(QStringLiteral("stavlin.service.import.debug=true"));
     ASSERT_TRUE(waitForOutput("only its delete is tried again")) << output.constData();
     const QByteArray retried = "was tried again and failed";
     ASSERT_TRUE(waitForOutput(retried, 2)) << output.constData();
@@ -394,6 +430,33 @@ TEST_F(ServiceProcessTest, AFileThatCannotBeDeletedReachesTheServerOnceOverManyP
                   .subKeys(platform::RegistryRoot::CurrentUser, kKey + QStringLiteral("\\File\\Pending Uploads"))
                   .value_or(QStringList()),
               QStringList());
+}
+
+// An idle service with one file it could not delete wrote two lines at every pass, the request of
+// the pass and the delete tried again: some 1,400 an hour. Each thing is said once.
+TEST_F(ServiceProcessTest, AnIdleServiceWithAFileItCannotDeleteSaysEachThingOnce)
+{
+    const QString path = watchScansWithASettledFile();
+    UndeletableFile undeletable(path);
+    SKIP_UNLESS_UNDELETABLE(undeletable);
+    startAsAService({});
+    ASSERT_TRUE(waitForOutput("only its delete is tried again")) << output.constData();
+    // Every pass begins with the refresh of the document types: three passes more.
+    const qsizetype passes = server.requestsFor(47).size() + 3;
+    while (server.requestsFor(47).size() < passes)
+        ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1, std::chrono::milliseconds(kSecondProcessWait)))
+            << output.constData();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kSecondProcessWait)) << output.constData();
+    output += process.readAll();
+
+    EXPECT_EQ(process.exitCode(), 0) << output.constData();
+    // The program's own lines: Qt's offscreen platform has its say as the windows come up.
+    QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    lines = lines.filter(QRegularExpression(QStringLiteral("^stavlin\\.")));
+    EXPECT_LE(lines.size(), 3) << output.constData();
+    EXPECT_EQ(lines.removeDuplicates(), 0) << output.constData();
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 // A settings store that is not a database left the service running and importing nothing, the
@@ -418,6 +481,50 @@ TEST_F(ServiceProcessTest, ADamagedSettingsStoreEndsTheProgramWithOneLineNamingI
               QStringList({"stavlin.service.host: The service stops: its settings store " + store
                            + " cannot be used: file is not a database"}));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A full disk, or another program holding the store longer than a write waits for it, ended the
+// start with the status on which systemd never starts the service again: it stayed down after the
+// disk was freed. Either passes by itself, and the start waits for it.
+TEST_F(ServiceProcessTest, AFullDiskAtTheStartIsWaitedOut)
+{
+    const QString path = watchScansWithASettledFile();
+    process.setArguments({QStringLiteral("--foreground")});
+    rlimit room{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &room), 0);
+    {
+        // The program keeps the limit it starts with until it is given room.
+        const FileSizeLimit full(1);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    }
+    expectTheStartToWaitUntil(
+        [&] {
+            ASSERT_EQ(::prlimit(pid_t(process.processId()), RLIMIT_FSIZE, &room, nullptr), 0) << std::strerror(errno);
+        },
+        path);
+}
+
+TEST_F(ServiceProcessTest, AStoreAnotherProgramHoldsAtTheStartIsWaitedFor)
+{
+    const QString path = watchScansWithASettledFile();
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(STAVLIN_TOOLS_DIR "/registry_writer"),
+                 {QStringLiteral("--hold"), kKey + QStringLiteral("\\Holder"), QStringLiteral("v"),
+                  QStringLiteral("1")});
+    while (!holder.canReadLine())
+        ASSERT_TRUE(holder.waitForReadyRead(kSecondProcessWait));
+    ASSERT_EQ(holder.readLine(), "written\n");
+    process.setArguments({QStringLiteral("--foreground")});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(kSecondProcessWait));
+    expectTheStartToWaitUntil(
+        [&] {
+            holder.write("end\n");
+            ASSERT_TRUE(holder.waitForFinished(kSecondProcessWait));
+        },
+        path);
 }
 
 // SQLite maps the store's "-shm" file into every process of the store. Cut short under the running

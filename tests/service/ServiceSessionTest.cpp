@@ -172,11 +172,42 @@ TEST_F(ServiceTest, AFailingDefinitionListStopsTheChainWithItsPrefix)
     OpenDesktopWindow();
     server.reply(47, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
     LogIn();
-    // The list's own window tells its failure first, as every list window of the records does.
-    ASSERT_FALSE(dialogs.messageTexts().isEmpty());
+    // One box, the window's: the list's own window, used without being shown, tells nobody.
+    ASSERT_EQ(dialogs.messageTexts().size(), 1);
     EXPECT_TRUE(dialogs.messageTexts().last().startsWith(QStringLiteral("DTs.EnumDTs > 500:  "))) << qPrintable(dialogs.messageTexts().last());
     EXPECT_FALSE(window->SettingsLoaded);
     EXPECT_FALSE(window->IntervalTimer->isActive());
+}
+
+// A refresh of the document types that failed at every pass brought the desktop window a box at
+// each pass, which held the pass until someone answered it, and the service a journal line at each
+// pass. The passes go on with the types of the last refresh; the journal says the failure once and
+// its end once.
+TEST_F(ServiceTest, ARefreshOfTheDocumentTypesFailingAtEveryPassIsSaidOnceAndHoldsNoPass)
+{
+    StoreLogin();
+    StoreFileFolder();
+    OpenDesktopWindow();
+    LogIn();
+    ASSERT_TRUE(window->SettingsLoaded);
+    const FakeServer::Responder types = server.responderOf(47);
+    server.reply(47, FakeReply::status("HTTP/1.1 500 Internal Server Error"));
+    const LogCatcher log("stavlin.service.session");
+    Pass();
+    Pass();
+    const QString path = WriteOldFile(QStringLiteral("Scans/Invoices/Accounting/scan001.pdf"));
+    Pass();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    server.respond(47, types);
+    Pass();
+    Pass();
+
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join(u'\n').toStdString();
+    const QStringList lines = log.texts();
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("The refresh of the document types failed: 500:  ")))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("The document types are refreshed again"));
 }
 
 // The password comes from the unit's credential, else from the keyring; it never enters the store.

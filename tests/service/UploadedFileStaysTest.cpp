@@ -5,14 +5,11 @@
 #include "ClientSourceFixture.h"
 
 #include "LogCatcher.h"
-#include "SVTP.h"
 #include "SVTKWRegistry.h"
 #include "UndeletableFile.h"
 
 #include <QFileInfo>
 #include <QTreeWidget>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -57,8 +54,7 @@ TEST_P(UploadedFileStaysTest, TheServerGetsItOnceAndLaterPassesOnlyTryItsDelete)
     const QString path = WriteOldFile(tab + u'/' + name, "%PDF-1.4 first");
     UndeletableFile undeletable(path);
     SKIP_UNLESS_UNDELETABLE(undeletable);
-    // The request component's own tries at the delete need not last: every pass tries again.
-    OpenWindow().Tab(tab)->TP->FileWaitTime = 10ms;
+    OpenWindow();
     LogCatcher log("stavlin.service.import");
     const QList<int> watched{162, 186, 53, 1};
     LogInAndPass();
@@ -106,3 +102,27 @@ const StayCase kStayCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sources, UploadedFileStaysTest, ::testing::ValuesIn(kStayCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Run by a person (--foreground), the service still waits for nobody: a file the server took that
+// cannot be deleted brought the request component's box, and every tab waited until someone pressed
+// OK. No box comes, and the tabs after it import their files in the same pass.
+TEST_F(ClientSourceTest, RunByAPersonAFileThatCannotBeDeletedBringsNoBoxAndHoldsNoOtherTab)
+{
+    StoreTab(QStringLiteral("Upload"),
+             {{{"MDTUDFName", "Client Number"}, {"MDTUDFID", "31"}, {"DTIsFirstParam", "1"}}});
+    StoreTab(QStringLiteral("BC"), {{{"BCDHMode", "1"}}});
+    const QString kept = WriteOldFile(QStringLiteral("Upload/Invoices_12345.pdf"));
+    const QString taken = WriteOldFile(QStringLiteral("BC/1043_5.pdf"));
+    UndeletableFile undeletable(kept);
+    SKIP_UNLESS_UNDELETABLE(undeletable);
+    OpenDesktopWindow();
+    LogInAndPass();
+
+    EXPECT_TRUE(dialogs.calls().isEmpty()) << dialogs.messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(SentOf(1).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(OutcomeOf(QStringLiteral("Invoices_12345.pdf"))
+                    .startsWith(QStringLiteral("Imported into record 7101; the file could not be deleted: ")));
+    EXPECT_FALSE(QFileInfo::exists(taken));
+    EXPECT_EQ(OutcomeOf(QStringLiteral("1043_5.pdf")), QStringLiteral("Imported"));
+}
