@@ -329,7 +329,7 @@ TEST_F(FileSourceTest, AnUploadAnsweredBeforeTheStopDeadlineIsTakenThoughItsEven
     EXPECT_EQ(OutcomeOf(QStringLiteral("scan005.pdf")), QStringLiteral("Imported"));
     EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join(u'\n').toStdString();
     EXPECT_EQ(platform::Registry::user()
-                  .valueNames(platform::RegistryRoot::CurrentUser, Key(QStringLiteral("File\\Pending Uploads")))
+                  .subKeys(platform::RegistryRoot::CurrentUser, Key(QStringLiteral("File\\Pending Uploads")))
                   .value_or(QStringList()),
               QStringList());
 }
