@@ -326,6 +326,28 @@ struct ServerOutage {
 // it and stays first in the queue, no further file of the tab is tried while the server is away,
 // and the next pass goes on at that line: the server takes each line once, and no error file is
 // written.
+// Held at a line for the server, and away when the worker reaches it (a share that dropped with
+// the same network): the mark stays, and back, the file goes on at that line.
+TEST_F(IndexSourcesTest, AFileAwayForOnePassKeepsItsMark)
+{
+    const QString index = WriteOldFile(QStringLiteral("Types/types.csv"), "A,2,0,no\nB,2,0,no\nC,2,0,no\n");
+    server.reply(103, FakeReply::ok("3,77,Copied"));
+    server.replyOnce(103, FakeReply::ok("3,77,Copied"));
+    server.replyOnce(103, FakeReply::drop());
+    LogInAndPass();
+    ASSERT_EQ(PassLineNames(103), QStringList({"A", "B"}));
+    const QString away = filePath(QStringLiteral("types.csv"));
+    ASSERT_TRUE(QFile::rename(index, away));
+    service::TSourceTab& tab = *window->Tab(QStringLiteral("DT"));
+    tab.Vars.FileQueue = {index};
+    tab.ProcessQueue();
+    ASSERT_TRUE(QFile::rename(away, index));
+    Pass();
+
+    EXPECT_EQ(PassLineNames(103), QStringList({"A", "B", "B", "C"}));
+    EXPECT_FALSE(QFileInfo::exists(index));
+}
+
 TEST_F(IndexSourcesTest, AServerGoneMidFileKeepsTheFileAndTheNextPassGoesOnAtTheLineItStoppedAt)
 {
     struct Case {
