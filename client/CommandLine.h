@@ -45,3 +45,17 @@ std::optional<QString> SampleProfileCommandServer(const QStringList& Arguments);
 // dialog chooses; adds it when the user has none. The user's other profiles and the proxy stay
 // as they are; a failed write is logged by the settings store.
 void PointSampleProfileAt(const QString& Server);
+
+// Sets the Postrel service's address, which is the hosted portal's: its requests and, when no
+// other host is named, its uploads go there (and a remote portal's uploads too).
+inline constexpr QStringView kPostrelServerOption = u"--postrel-server";
+
+// `stavdesk --postrel-server HOST[:PORT] [UPLOAD-HOST]`: the one or two addresses when the
+// arguments ask for them.
+std::optional<QStringList> PostrelServerCommandAddresses(const QStringList& Arguments);
+
+// Keeps Addresses as the hosted portal's, read at each login: requests to the first host,
+// uploads to the second (the first when there is none), both on the first's port (80, or 443 over
+// SSL, when it names none). The line for standard error when an address is no host and port, or
+// the settings store refused the write; empty when kept.
+QString SetPostrelServer(const QStringList& Addresses);

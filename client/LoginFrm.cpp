@@ -7,6 +7,7 @@
 #include "Keyring.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
+#include "SVTKWPlacement.h"
 #include "SVTKWReadOnlyLook.h"
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"
@@ -242,7 +243,9 @@ TManageProfilesFrm* TLoginFrm::ProfileManager() const
 
 void TLoginFrm::FormCreate()
 {
-    setWindowTitle(ApplicationTitle() + QStringLiteral(" Client ") + ExeVersionText() + QStringLiteral(" Login"));
+    // The desktop puts the application's name after the title.
+    setWindowTitle(QStringLiteral("Client ") + ExeVersionText() + QStringLiteral(" Login"));
+    KeepTitleWhole(*this);
     const platform::KeyringResult loaded = LoadProfiles();
     if (!loaded.ok())
         platform::Dialogs::tellTopMost(platform::DialogIcon::Warning, loaded.message, this);

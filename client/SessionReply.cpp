@@ -741,11 +741,10 @@ QString MissingSessionAddress(const TSVTP& Component, TKWSessionComponent Kind)
     switch (Kind) {
     case Kinds::RemotePQTP:
     case Kinds::RemotePQDTP:
-        return QStringLiteral("No Postrel address is set, so nothing was sent.  The Postrel service's address is the "
-                              "setting \"Server\" (with \"UploadServer\" and \"Port\") under \"%1\", which "
-                              "\"stavdesk --sample-profile HOST:PORT/\" writes for the sample server; log in again "
-                              "once it is set.")
-            .arg(HostedPortalKey());
+        return QStringLiteral("No Postrel address is set, so nothing was sent.  Your System Administrator has the "
+                              "Postrel service's address: set it with the command \"stavdesk --postrel-server "
+                              "HOST[:PORT]\" (for the sample server, \"stavdesk --sample-profile HOST:PORT/\" "
+                              "sets it), then log in again.");
     case Kinds::PRTP:
     case Kinds::PDRTP:
         return QStringLiteral("No remote portal address is set, so nothing was sent to the portal.  The remote portal's "

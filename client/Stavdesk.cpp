@@ -217,6 +217,12 @@ std::optional<int> RunWithoutWindow(int argc, char** argv, const QStringList& ar
         PointSampleProfileAt(*server);
         return 0;
     }
+    if (const std::optional<QStringList> addresses = PostrelServerCommandAddresses(arguments)) {
+        const QCoreApplication application(argc, argv);
+        const QString error = SetPostrelServer(*addresses);
+        Print(stderr, error);
+        return error.isEmpty() ? 0 : 1;
+    }
     // Without a display Qt would abort with a page about platform plugins.
     if (const std::optional<QString> hint = MissingDisplayHint(QProcessEnvironment::systemEnvironment(), arguments)) {
         Print(stderr, *hint);

@@ -3,6 +3,8 @@
 #include "SVTKWRegistry.h"
 #include "SVTKWText.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QWidget>
 
@@ -141,4 +143,17 @@ void SaveFormPlacement(QWidget* Form, platform::RegistryRoot Root, const QString
     const platform::Registry::Batch batch;
     for (const auto& [name, value] : values)
         TKWRegSaveSetting(Root, Key, QString::fromLatin1(name), QString::number(value));
+}
+
+void KeepTitleWhole(QWidget& Window)
+{
+    // The window's icon and its three buttons, and the room around them, as the usual desktops
+    // draw a title bar.
+    constexpr int kTitleBarControlsWidth = 150;
+    // Qt gives the desktop's title bar font under the name of its own sub-window title bars.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QString shown = Window.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    const int needed = QFontMetrics(font).horizontalAdvance(shown) + kTitleBarControlsWidth;
+    Window.setMinimumWidth(qMax(Window.minimumWidth(), needed));
 }

@@ -31,6 +31,11 @@ void PositionForm(QWidget* Form, QWidget* Parent, TSVUIPositionStyle Style, int 
 // next tells it the window's place, and a window placed by that old frame lands off by it.
 QMargins FrameMargins(const QWidget& Window);
 
+// The title bar shows a window's title with the application's name after it, which the desktop
+// adds, in its own bold font beside the window's icon and buttons. Widens Window's minimum until all
+// of it fits, so a small dialog's title is not cut; a title should not name the application itself.
+void KeepTitleWhole(QWidget& Window);
+
 // A window's frame on the screen by FrameMargins: what SetFrameGeometry places and a stored
 // placement keeps.
 QRect FrameGeometry(const QWidget& Window);

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
@@ -203,9 +205,23 @@ void prepareForKind(QFileDialog& dialog, const FileDialogRequest& request)
     }
 }
 
+// The folder itself, or the nearest one above it that is there (a file's own folder); the home
+// folder when none is. Qt's dialog would open a folder it cannot find, or none given, at the
+// process's working folder: wherever the program was started from, for a service the folder
+// systemd chose.
+QString startingFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QDir::homePath();
+    QFileInfo place(folder);
+    while (!place.isDir() && !place.isRoot())
+        place.setFile(place.absolutePath());
+    return place.isDir() ? place.absoluteFilePath() : QDir::homePath();
+}
+
 QStringList showFileDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog(request.parent, request.title, request.folder);
+    QFileDialog dialog(request.parent, request.title, startingFolder(request.folder));
     prepareForKind(dialog, request);
     if (!request.filter.isEmpty())
         dialog.setNameFilter(request.filter);

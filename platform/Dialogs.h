@@ -72,7 +72,7 @@ enum class FileDialogKind { OpenFile, OpenFiles, SaveFile, Folder };
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::OpenFile;
     QString title;
-    QString folder;    // initial folder
+    QString folder;    // initial folder, else the nearest one above it, else the home folder
     QString fileName;  // initial file name
     // Filters in Qt's form, e.g. "Text files (*.txt);;All files (*)".
     QString filter;

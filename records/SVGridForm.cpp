@@ -65,9 +65,11 @@ void TSVGridForm::done(int result)
     TSVFamilyForm::done(result);
 }
 
+// Escape closes the window wherever the focus is, a filter field or a button as much as the tree:
+// it cancels, except that after a failure the close button is also the cancel button and confirms.
 void TSVGridForm::reject()
 {
-    done(mrCancel);
+    done(failed_ && !loading_ ? mrOk : mrCancel);
 }
 
 void TSVGridForm::SetFailed(bool Failed)
@@ -75,14 +77,6 @@ void TSVGridForm::SetFailed(bool Failed)
     failed_ = Failed;
     CloseBtn->setDefault(Failed);
     CloseBtn->setAutoDefault(Failed);
-}
-
-void TSVGridForm::RejectAsCloseButton()
-{
-    if (loading_)
-        done(mrCancel);
-    else if (failed_)
-        done(mrOk);
 }
 
 bool TSVGridForm::CloseKeyPress(const QKeyEvent* event)

@@ -57,9 +57,6 @@ protected:
     // After a failure the close button is the default: Enter, or Escape outside the tree, closes
     // the window with OK.
     void SetFailed(bool Failed);
-    // Escape outside the tree as a list window takes it: the cancel button while the rows load,
-    // OK after a failure, else nothing.
-    void RejectAsCloseButton();
     // Shift+Enter in the tree presses the close button, Escape cancels; true when the key was one
     // of them.
     bool CloseKeyPress(const QKeyEvent* event);

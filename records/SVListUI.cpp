@@ -297,11 +297,6 @@ void TSVListUIFrm::RecordChanged(const QString& ResponseText, const QStringList&
         FTV->setCurrentIndex(grid->find(grid->tag(changed)));
 }
 
-void TSVListUIFrm::reject()
-{
-    RejectAsCloseButton();
-}
-
 void TSVListUIFrm::showEvent(QShowEvent* event)
 {
     TSVGridForm::showEvent(event);

@@ -44,8 +44,6 @@ public:
     void CustomizeColumnsClick();
     void RecordChanged(const QString& ResponseText, const QStringList& ResponseHeaders, int ID, TSVAction Action);
 
-    void reject() override;
-
 protected:
     // A record component of the family, owned by this window.
     virtual TSVRecord* NewRecord() = 0;

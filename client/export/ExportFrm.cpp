@@ -83,9 +83,12 @@ TExportFrm::TExportFrm(QWidget* Owner)
     title->setBuddy(TitleTxt);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(EstimateRequiredDiskSpaceBtn);
-    buttons->addWidget(EstimateRequiredDiskSpaceLbl, 1);
+    buttons->addStretch(1);
     buttons->addWidget(GenerateBtn);
     buttons->addWidget(CancelBtn);
+    // The buttons fill the row already: beside them the estimate would widen the window when it
+    // arrives. On a line of its own it wraps within the window's width.
+    EstimateRequiredDiskSpaceLbl->setWordWrap(true);
     auto* layout = new QGridLayout(this);
     layout->addWidget(STV, 0, 0, 1, 2);
     layout->addWidget(folder, 1, 0);
@@ -93,7 +96,8 @@ TExportFrm::TExportFrm(QWidget* Owner)
     layout->addWidget(title, 2, 0);
     layout->addWidget(TitleTxt, 2, 1);
     layout->addLayout(buttons, 3, 0, 1, 2);
-    layout->addWidget(StatusPanel, 4, 0, 1, 2);
+    layout->addWidget(EstimateRequiredDiskSpaceLbl, 4, 0, 1, 2);
+    layout->addWidget(StatusPanel, 5, 0, 1, 2);
     layout->setRowStretch(0, 1);
 
     TP->UI.Display = false;

@@ -296,11 +296,6 @@ void TSVDTsUIFrm::TPFailure(const QString& StatusText, int StatusCode, int ID)
         OwnerFailure(StatusText, StatusCode);
 }
 
-void TSVDTsUIFrm::reject()
-{
-    RejectAsCloseButton();
-}
-
 // The code column starts hidden whatever the stored columns say; the close button keeps the
 // kind the component's call gave it.
 void TSVDTsUIFrm::showEvent(QShowEvent* event)

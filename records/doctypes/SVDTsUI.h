@@ -80,8 +80,6 @@ public:
     // Raises the list component's OnComplete.
     void NotifyOwner(const QString& ResponseText, const QStringList& ResponseHeaders);
 
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

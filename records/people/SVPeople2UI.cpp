@@ -380,11 +380,6 @@ void TSVPeople2UIFrm::ClearFilterClick()
     FilterNameLE->setFocus();
 }
 
-void TSVPeople2UIFrm::reject()
-{
-    RejectAsCloseButton();
-}
-
 void TSVPeople2UIFrm::showEvent(QShowEvent* event)
 {
     TSVGridForm::showEvent(event);

@@ -124,8 +124,6 @@ public:
     void CustomizeColumnsClick();
     void ClearFilterClick();
 
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

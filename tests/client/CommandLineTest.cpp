@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(CommandLineAnswerTest, HelpAndVersionAnswerAndEveryOtherArgumentRunsOn)
     EXPECT_TRUE(help->startsWith(QLatin1String("Usage: stavdesk")));
     // The synopsis names every file the client opens, as the man page does.
     EXPECT_TRUE(help->section(u'\n', 0, 0).contains(QLatin1String("FILE.svlp"))) << help->toStdString();
-    for (const char* option : {"--checkin FILE", "--sample-profile", "--version", ".svl"})
+    for (const char* option : {"--checkin FILE", "--sample-profile", "--postrel-server", "--version", ".svl"})
         EXPECT_TRUE(help->contains(QLatin1String(option))) << option;
     EXPECT_EQ(CommandLineAnswer({QStringLiteral("stavdesk"), QStringLiteral("-h")}), help);
 
@@ -92,8 +93,12 @@ TEST(CommandLineErrorTest, AnOptionOfTheProgramsOwnWithoutItsValueIsAnErrorNotAD
     EXPECT_EQ(*noFile, QStringLiteral("stavdesk: --checkin takes exactly one FILE\nTry 'stavdesk --help'.\n"));
     EXPECT_TRUE(CommandLineError(arguments({"--sample-profile"})).has_value());
     EXPECT_TRUE(CommandLineError(arguments({"--checkin", "a.pdf", "b.pdf"})).has_value());
+    EXPECT_TRUE(CommandLineError(arguments({"--postrel-server"})).has_value());
+    EXPECT_TRUE(CommandLineError(arguments({"--postrel-server", "a.example", "b.example", "c.example"})).has_value());
     for (const QStringList& sound : {arguments({}), arguments({"--checkin", "a.pdf"}),
-                                     arguments({"--sample-profile", "127.0.0.1:8080/"}), arguments({"report.pdf"})})
+                                     arguments({"--sample-profile", "127.0.0.1:8080/"}), arguments({"report.pdf"}),
+                                     arguments({"--postrel-server", "a.example"}),
+                                     arguments({"--postrel-server", "a.example:81", "b.example"})})
         EXPECT_FALSE(CommandLineError(sound).has_value()) << sound.join(u' ').toStdString();
 }
 
@@ -163,6 +168,56 @@ TEST_F(SampleProfileTest, TheSampleProfileIsAddedOnceAndFollowsTheSampleServer)
     EXPECT_EQ(hosted.UploadServer, "127.0.0.1");
     EXPECT_EQ(hosted.Port, 42000);
 }
+
+struct PostrelServerCase {
+    const char* name;
+    QStringList addresses;
+    TKWHostedPortal kept;  // Server empty: refused, nothing kept
+};
+
+void PrintTo(const PostrelServerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const PostrelServerCase kPostrelServers[] = {
+    {"HostAlone", {"postrel.example.com"}, {"postrel.example.com", "postrel.example.com", 0}},
+    {"HostPortAndSlash", {"postrel.example.com:8080/"}, {"postrel.example.com", "postrel.example.com", 8080}},
+    {"UploadHost", {"postrel.example.com:8080", "up.example.com"}, {"postrel.example.com", "up.example.com", 8080}},
+    {"Scheme", {"https://postrel.example.com"}, {}},
+    {"Path", {"postrel.example.com/queue"}, {}},
+    {"EmptyPort", {"postrel.example.com:"}, {}},
+    {"PortZero", {"postrel.example.com:0"}, {}},
+    {"PortTooLarge", {"postrel.example.com:70000"}, {}},
+    {"NoHost", {":8080"}, {}},
+    {"UploadHostWithPort", {"postrel.example.com", "up.example.com:81"}, {}},
+};
+
+class PostrelServerCommandTest : public SampleProfileTest, public ::testing::WithParamInterface<PostrelServerCase> {};
+
+// What the command keeps is what the next login reads; a refused address keeps what was there.
+TEST_P(PostrelServerCommandTest, TheAddressIsKeptForTheNextLoginOrRefusedWithWhatItTakes)
+{
+    const PostrelServerCase& c = GetParam();
+    ASSERT_TRUE(WriteHostedPortal({QStringLiteral("before.example"), QStringLiteral("before.example"), 9}));
+    QStringList arguments{QStringLiteral("stavdesk"), QStringLiteral("--postrel-server")};
+    arguments += c.addresses;
+    ASSERT_EQ(PostrelServerCommandAddresses(arguments), c.addresses);
+
+    const QString error = SetPostrelServer(c.addresses);
+
+    const TKWHostedPortal hosted = ReadHostedPortal();
+    const TKWHostedPortal expected = c.kept.Server.isEmpty()
+                                         ? TKWHostedPortal{QStringLiteral("before.example"), QStringLiteral("before.example"), 9}
+                                         : c.kept;
+    EXPECT_EQ(error.isEmpty(), !c.kept.Server.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty() || error.contains(QLatin1String("postrel.example.com:8080"))) << error.toStdString();
+    EXPECT_EQ(std::tuple(hosted.Server, hosted.UploadServer, hosted.Port),
+              std::tuple(expected.Server, expected.UploadServer, expected.Port));
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, PostrelServerCommandTest, ::testing::ValuesIn(kPostrelServers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleProfileCommandTest, OnlyTheOptionWithItsServerAsks)
 {

@@ -379,7 +379,7 @@ TEST_F(ExportsTest, AFolderTheSystemRefusesIsToldWithItsReason)
     EXPECT_TRUE(server.requestsFor(TKWMethod::MethodGetDocument).isEmpty());
 }
 
-TEST_F(ExportsTest, TheEstimateAddsTheCopiedViewerInSixtyFourBits)
+TEST_F(ExportsTest, TheEstimateAddsTheCopiedViewerInSixtyFourBitsAndLeavesTheWindowItsWidth)
 {
     constexpr qint64 threeGB = 3LL * 1024 * 1024 * 1024;
     server.reply(TKWMethod::MethodGetDocumentFileSize, FakeReply::ok(QByteArray::number(threeGB)));
@@ -391,11 +391,18 @@ TEST_F(ExportsTest, TheEstimateAddsTheCopiedViewerInSixtyFourBits)
     form.MainTP = window->TP;
     form.CopiedSize = [this] { return CopiedFilesSize(exporter().ViewerSource); };
     form.DocumentIDs = [] { return QStringList{"51"}; };
-    form.EstimateRequiredDiskSpaceBtnClick();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const int width = form.width();
+    form.EstimateRequiredDiskSpaceBtn->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.EstimateRequiredDiskSpaceLbl->text().isEmpty(); }, kWait));
 
     EXPECT_EQ(form.EstimateRequiredDiskSpaceLbl->text(), EstimateText(threeGB + 10));
     EXPECT_TRUE(form.EstimateRequiredDiskSpaceLbl->text().startsWith("3.00 GB ("));
+    // The estimate finds room in the window as it is: it does not widen it.
+    form.layout()->activate();
+    EXPECT_EQ(form.width(), width);
+    EXPECT_LE(form.minimumSizeHint().width(), width);
     EXPECT_EQ(server.requestsFor(TKWMethod::MethodGetDocumentFileSize).value(0).postParams(), QStringList{"51"});
 }
 

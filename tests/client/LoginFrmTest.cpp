@@ -8,8 +8,11 @@
 #include "TabOrder.h"
 #include "TlsServer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSslCertificate>
@@ -92,7 +95,7 @@ TEST_F(LoginFrmTest, ProfileLoginSendsTheTypedPasswordAndTheHeaderLinesInOrder)
     CreateLogin();
     login->show();
     EXPECT_FALSE(window.widget.isEnabled());
-    EXPECT_EQ(login->windowTitle(), "Tutorvale Client 7.2.15.3001 Login");
+    EXPECT_EQ(login->windowTitle(), "Client 7.2.15.3001 Login");
     QTest::keyClicks(login->PwdTxt, "s3cret");
     login->LoginBtn->click();
     EXPECT_FALSE(login->LoginBtn->isEnabled());
@@ -277,6 +280,22 @@ TEST_F(LoginFrmTest, TheProfileBoxIsWideEnoughForTheLongestProfile)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString longest = ProfileListText(Profiles.Items[1]);
     EXPECT_GT(login->ProfileCB->width(), login->ProfileCB->fontMetrics().horizontalAdvance(longest));
+}
+
+// The desktop shows the title with the application's name after it, in its bold title bar font
+// beside the window's icon and buttons: the title names the application once and is not cut.
+TEST_F(LoginFrmTest, TheTitleShowsWholeWithTheApplicationsNameOnce)
+{
+    SaveProfile("ann", "Records");
+    CreateLogin();
+    login->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_FALSE(login->windowTitle().contains(QGuiApplication::applicationDisplayName()));
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QString shown = login->windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    constexpr int kIconAndThreeButtons = 4 * 24;
+    EXPECT_GE(login->width(), QFontMetrics(font).horizontalAdvance(shown) + kIconAndThreeButtons);
 }
 
 // A first start, with no profile: the profiles window opens over the login window once the window

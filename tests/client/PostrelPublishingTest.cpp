@@ -239,9 +239,9 @@ TEST_F(PostrelPublishingTest, ARelayedJobDownloadsUploadsAndPublishesInOrder)
     EXPECT_FALSE(QFile::exists(PortalWorkingFile("1000", "a.pdf", "Postrel"))) << "uploaded working files go";
 }
 
-// A profile made by hand has no Postrel address: a relayed job says where it is set before it
+// A profile made by hand has no Postrel address: a relayed job says how it is set before it
 // asks or fetches anything, while the document server still publishes a hosted session's job.
-TEST_F(PostrelPublishingTest, WithoutAPostrelAddressARelayedJobSaysWhereItIsSetAndSendsNothing)
+TEST_F(PostrelPublishingTest, WithoutAPostrelAddressARelayedJobSaysHowItIsSetAndSendsNothing)
 {
     postrel().ConnectComponents(*window->TP, QStringLiteral("MainFrm"), {}, false);
     dms.reply(M::MethodP2Postrel, FakeReply::ok(WriteCommaText({"Link", "ann@example.org"})));
@@ -263,8 +263,8 @@ TEST_F(PostrelPublishingTest, WithoutAPostrelAddressARelayedJobSaysWhereItIsSetA
     ASSERT_EQ(dialogs.messageTexts().size(), 1);
     const QString box = dialogs.messageTexts().constFirst();
     EXPECT_TRUE(box.startsWith("No Postrel address is set, so nothing was sent.")) << qPrintable(box);
-    EXPECT_TRUE(box.contains("\"Server\"") && box.contains("\"Software\\Tolvaine\\Tutorvale\\Client\\HostedPortal\"")
-                && box.contains("stavdesk --sample-profile"))
+    // A user can take the way it names: a command, not a key of the settings store.
+    EXPECT_TRUE(box.contains("\"stavdesk --postrel-server HOST[:PORT]\"") && !box.contains("HostedPortal"))
         << qPrintable(box);
 
     CurrentProfile.Hosted = true;

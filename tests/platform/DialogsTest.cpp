@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 using platform::Answer;
 using platform::DialogButton;
@@ -381,6 +384,40 @@ TEST_F(DialogsTest, RealFileDialogIsSetUpForItsKind)
             dialog->reject();
         });
         EXPECT_TRUE(Dialogs::fileDialog(request).isEmpty()) << "a cancelled dialog gives no path";
+    }
+}
+
+// A dialog opens at the folder asked for, else at the nearest folder above it, else in the home
+// folder: never at the process's working folder, which is wherever the program happened to be
+// started from.
+TEST_F(DialogsTest, ADialogOpensAtTheFolderAskedForOrTheNearestAboveItOrAtHome)
+{
+    QTemporaryDir shown;
+    QTemporaryDir startedIn;
+    ASSERT_TRUE(shown.isValid() && startedIn.isValid());
+    const QString file = shown.filePath(QStringLiteral("notes.txt"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    const QString started = QDir::currentPath();
+    const auto restore = qScopeGuard([&started] { QDir::setCurrent(started); });
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    const std::pair<QString, QString> cases[] = {
+        {shown.path(), shown.path()},
+        {shown.filePath(QStringLiteral("gone/deeper")), shown.path()},
+        {file, shown.path()},
+        {QString(), QDir::homePath()},
+    };
+    for (const auto& [asked, opened] : cases) {
+        FileDialogRequest request;
+        request.kind = FileDialogKind::Folder;
+        request.folder = asked;
+        NextModal<QFileDialog> inspect([&](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->directory().absolutePath().toStdString(), QDir(opened).absolutePath().toStdString())
+                << asked.toStdString();
+            dialog->reject();
+        });
+        Dialogs::fileDialog(request);
     }
 }
 
