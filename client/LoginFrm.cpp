@@ -526,17 +526,10 @@ void TLoginFrm::CancelBtnClick()
     reject();
 }
 
-void TLoginFrm::reject()
-{
-    Window.SetSkipNextDTEnter(false);
-    QDialog::reject();
-}
-
 void TLoginFrm::MenuFileLoginClick()
 {
     if (Window.SessionExists())
         Window.SaveSearchOptions();
-    Window.SetSkipNextDTEnter(true);
     RefreshMode = false;
     NoAutoLogin = true;
     PortalMode = false;
@@ -546,7 +539,6 @@ void TLoginFrm::MenuFileLoginClick()
 void TLoginFrm::MenuFileRefreshLoginClick()
 {
     Window.SaveSearchOptions();
-    Window.SetSkipNextDTEnter(true);
     NoAutoLogin = true;
     RefreshMode = true;
     show();
