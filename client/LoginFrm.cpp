@@ -529,17 +529,10 @@ void TLoginFrm::CancelBtnClick()
     reject();
 }
 
-void TLoginFrm::reject()
-{
-    Window.SetSkipNextDTEnter(false);
-    QDialog::reject();
-}
-
 void TLoginFrm::MenuFileLoginClick()
 {
     if (Window.SessionExists())
         Window.SaveSearchOptions();
-    Window.SetSkipNextDTEnter(true);
     RefreshMode = false;
     NoAutoLogin = true;
     PortalMode = false;
@@ -549,7 +542,6 @@ void TLoginFrm::MenuFileLoginClick()
 void TLoginFrm::MenuFileRefreshLoginClick()
 {
     Window.SaveSearchOptions();
-    Window.SetSkipNextDTEnter(true);
     NoAutoLogin = true;
     RefreshMode = true;
     show();

@@ -38,7 +38,6 @@ public:
     // A session exists while File > Refresh Login is offered.
     virtual bool SessionExists() const = 0;
     virtual void SaveSearchOptions() = 0;
-    virtual void SetSkipNextDTEnter(bool Skip) = 0;
 };
 
 // The login password kept for AutoLogin, in the desktop keyring; never in the settings.
@@ -113,7 +112,6 @@ public:
     TManageProfilesFrm* ProfileManager() const;
 
 protected:
-    void reject() override;
     void showEvent(QShowEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;

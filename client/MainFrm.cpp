@@ -149,7 +149,6 @@ void TMainFrm::FormCreate()
     ApplyHintStyle();
     RowColorGrey = QColor(235, 235, 235);
     RowColorBlue = QColor(219, 234, 245);
-    SkipNextDTEnter = true;
     RestoreResultsTreeColumns();
     HostProcessMessages();
     ListenForOtherProcesses();
@@ -753,7 +752,6 @@ public:
         if (CurrentProfile.LoggedIn)
             ::SaveSearchOptions(SessionSearchOptionsScope(), *main_.searchOptionsControls_);
     }
-    void SetSkipNextDTEnter(bool Skip) override { SkipNextDTEnter = Skip; }
 
 private:
     TMainFrm& main_;

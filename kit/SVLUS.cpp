@@ -328,7 +328,9 @@ void TSVLUS::LoadMDTItems()
     if (!MDTEnumOnDropdown || CachedMDTs.Count() == 0)
         return;
     const BusyCursor busy;
-    ReplaceRows(ShownMDTNames(MarkedRun::WholeRun));
+    const QStringList shown = ShownMDTNames(MarkedRun::WholeRun);
+    ReplaceRows(shown);
+    ShowChosenMDTRow(shown);
 }
 
 void TSVLUS::LoadMDTItemsReporting(QLabel& Status)
@@ -687,22 +689,26 @@ void TSVLUS::EnumComplete(const QString& ResponseText)
 
 void TSVLUS::FillFromMDTReply(const QString& ResponseText)
 {
-    const QString chosenID = Value_.value(0);
     CachedMDTs.Items.clear();
     for (const ListReplyRow& row : ReadListReply(ResponseText))
         CachedMDTs.Items.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
     const QStringList shown = ShownMDTNames(MarkedRun::LaterRows);
     ReplaceRows(shown);
-    if (chosenID.isEmpty())
-        return;
-    const int row = MDTRowOf(chosenID);
+    ShowChosenMDTRow(shown);
+}
+
+// The chosen record's row, as the list marks a name other records share, so the shown text names
+// that record and no other; a choice of several records keeps the names it shows.
+void TSVLUS::ShowChosenMDTRow(const QStringList& Shown)
+{
+    const int row = Value_.size() == 1 ? MDTRowOf(Value_.first()) : -1;
     if (row < 0)
         return;
     {
         const QSignalBlocker blocker(ComboBox);
         ComboBox->setCurrentIndex(row);
     }
-    SetText(shown[row]);
+    SetText(Shown[row]);
 }
 
 void TSVLUS::FillFromLUSReply(const QString& ResponseText)

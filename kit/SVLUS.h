@@ -97,6 +97,7 @@ public:
     // True to go on; false only when the user cancelled the choice among records that share the
     // typed display value.
     bool ResolveMDTText();
+    // The drop-down from CachedMDTs; the chosen record's row is selected and shown.
     void LoadMDTItems();
     // The same, telling the user on Status while the cached records fill the list, which can take
     // a moment on a large cache; Status reads "Idle..." afterwards.
@@ -142,6 +143,7 @@ private:
     void EnumComplete(const QString& ResponseText);
     void EnumFailure(const QString& StatusText, int StatusCode, int RequestID);
     void FillFromMDTReply(const QString& ResponseText);
+    void ShowChosenMDTRow(const QStringList& Shown);
     void FillFromLUSReply(const QString& ResponseText);
     int LUSEntryIndex();
     int OwnLUSEntry();

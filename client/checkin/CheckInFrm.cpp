@@ -884,13 +884,14 @@ TSVFieldControl* TCheckInFrm::CreateFieldControl(const TEFField& Field, QWidget*
             MDTValue = Field.Value;
             DefinedMDTValue = Field.Value;
         }
-        if (context_.CRCMode())
-            mdt->LoadMDTItemsReporting(*StatusLbl);
         if (!Field.Value.isEmpty()) {
-            if (!context_.CRCMode())
-                mdt->SetText(Field.ValueName);
+            mdt->SetText(Field.ValueName);
             mdt->SetValue(ReadCommaText(Field.Value));
         }
+        // The record's name shows whether or not its students are cached yet; where they are, the
+        // list shows the record's own row.
+        if (context_.CRCMode())
+            mdt->LoadMDTItemsReporting(*StatusLbl);
         mdt->SetCaption(CurrentProfile.MDTName);
         mdt->MDTName = CurrentProfile.MDTName;
         mdt->Required = true;

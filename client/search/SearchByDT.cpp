@@ -10,6 +10,8 @@
 #include "SVDTs.h"
 #include "SVInt.h"
 #include "SVLUS.h"
+#include "SVTKWCaches.h"
+#include "SVTKWProfiles.h"
 #include "SVTKWTabOrder.h"
 #include "SVTP.h"
 #include "SVTxt.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,37 +29,30 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringListModel>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
 
-bool SkipNextDTEnter = false;
-
 TSearchByDT::TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* Page)
     : TSearchTab(Context, Query, Page, QStringLiteral("OKBtn"), QString(), QStringLiteral("1"))
 {
-    DTTxt = new QLineEdit(Page);
+    DTTxt = new QComboBox(Page);
     DTTxt->setObjectName(QStringLiteral("DTTxt"));
+    DTTxt->setEditable(true);
+    // A typed text that names no type is refused, never added to the list.
+    DTTxt->setInsertPolicy(QComboBox::NoInsert);
     DTTxt->installEventFilter(this);
-    DTCompleter = new QCompleter(new QStringListModel(this), DTTxt);
-    // As an editable combo box completes: inline, its case aside; Enter or leaving takes the name.
-    DTCompleter->setCompletionMode(QCompleter::InlineCompletion);
-    DTCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-    DTTxt->setCompleter(DTCompleter);
     DTListTP = new TSVTP(this);
     DTListTP->setObjectName(QStringLiteral("DTListTP"));
     DTListTP->UI.Display = false;
     DTListTP->UI.Hourglass = false;
     DTListTP->OnComplete = [this](const QString& Text, const QStringList&, int) { DTNamesComplete(Text); };
-    DTListTP->OnFailure = [this](const QString& Text, int Code, int) {
-        qCWarning(lcSearch) << "The document types to complete the By DT box were not listed:" << Code << Text;
-        dtNamesAsked_ = false;
-        if (std::exchange(chooseWhenListed_, false))
-            ChooseTypedDT();
-    };
-    connect(DTTxt, &QLineEdit::textEdited, this, [this] { LoadDTNames(); });
+    DTListTP->OnFailure = [this](const QString& Text, int Code, int) { DTNamesFailed(Text, Code); };
+    connect(DTTxt->lineEdit(), &QLineEdit::textEdited, this, [this] { LoadDTNames(); });
+    connect(DTTxt->lineEdit(), &QLineEdit::editingFinished, this, &TSearchByDT::ChooseTypedDT);
+    connect(DTTxt, &QComboBox::activated, this, &TSearchByDT::ChooseListedDT);
 
     Page->installEventFilter(this);
     DTBtn = NewChooserButton(QStringLiteral("DTBtn"));
@@ -88,40 +84,42 @@ bool TSearchByDT::eventFilter(QObject* Watched, QEvent* Event)
         DTTxt->setFocus();
         return false;
     }
-    // Leaving the box takes what was typed, as a combo box does.
-    if (Watched == DTTxt && Event->type() == QEvent::FocusOut && DTTxt->text() != chosenDTName_) {
-        ChooseTypedDT();
+    // In a session the types are there by the time the user opens the box's list; without one
+    // there is no server to ask.
+    if (Watched == DTTxt && Event->type() == QEvent::FocusIn) {
+        if (CurrentProfile.LoggedIn)
+            LoadDTNames();
         return false;
     }
-    if (Watched != DTTxt || (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease))
+    if (Watched != DTTxt || Event->type() != QEvent::KeyPress)
         return QObject::eventFilter(Watched, Event);
     const auto* key = static_cast<QKeyEvent*>(Event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
-    const bool shift = key->modifiers().testFlag(Qt::ShiftModifier);
-    if (Event->type() == QEvent::KeyPress) {
-        if (shift && Foot.Search->isEnabled())
+    // A held Enter acts once: its repeats would open the picker over the type it just took.
+    if (key->isAutoRepeat())
+        return true;
+    if (key->modifiers().testFlag(Qt::ShiftModifier)) {
+        if (Foot.Search->isEnabled())
             Foot.Search->click();
-        return shift;
-    }
-    if (shift || key->isAutoRepeat())
-        return false;
-    if (SkipNextDTEnter) {
-        SkipNextDTEnter = false;
         return true;
     }
-    if (DTTxt->text().trimmed().isEmpty() || DTTxt->text() == chosenDTName_)
+    // Only a press counts: the release of the Enter that closed a dialog (the login) can land
+    // here, and must not open the picker.
+    const QString typed = DTTxt->currentText();
+    if (typed.trimmed().isEmpty() || typed == chosenDTName_) {
         DTBtn->click();
-    else
-        ChooseTypedDT();
-    return true;
+        return true;
+    }
+    // A typed name is taken as the edit ends (ChooseTypedDT), with the toolkit's inline completion.
+    return false;
 }
 
 void TSearchByDT::LoadDTNames()
 {
-    if (dtNamesAsked_)
+    if (dtList_ != TDTList::NotAsked)
         return;
-    dtNamesAsked_ = true;
+    dtList_ = TDTList::Asked;
     CopyConnection(Context.TP(), *DTListTP);
     DTListTP->Server.Method = TKWMethod::MethodEnumDTs;
     DTListTP->Server.MethodText = QStringLiteral("Enum DTs");
@@ -132,48 +130,81 @@ void TSearchByDT::LoadDTNames()
 
 void TSearchByDT::DTNamesComplete(const QString& ResponseText)
 {
-    dtNames_ = ReadDTList(ResponseText);
-    QStringList names;
-    for (const TKWCachedDT& type : std::as_const(dtNames_))
-        names.append(type.Name);
-    static_cast<QStringListModel*>(DTCompleter->model())->setStringList(names);
-    if (std::exchange(chooseWhenListed_, false)) {
-        ChooseTypedDT();
-        return;
+    const QString typed = DTTxt->currentText();
+    {
+        // Filling the list would make its first row current and overwrite what the user typed.
+        const QSignalBlocker blocker(DTTxt);
+        for (const TKWCachedDT& type : ReadDTList(ResponseText)) {
+            bool isNumber = false;
+            const int id = type.ID.toInt(&isNumber);
+            if (isNumber)
+                DTTxt->addItem(type.Name, id);
+        }
+        DTTxt->setCurrentIndex(DTTxt->findData(DTTag));
+        DTTxt->setEditText(typed);
     }
-    // The list came while the user types: what is typed so far is completed now.
-    const QString typed = DTTxt->text();
+    dtList_ = TDTList::Listed;
+    if (std::exchange(chooseWhenListed_, false))
+        ChooseTypedDT();
+    else
+        CompleteTypedText();
+}
+
+void TSearchByDT::DTNamesFailed(const QString& StatusText, int StatusCode)
+{
+    qCWarning(lcSearch) << "The document types to complete the By DT box were not listed:" << StatusCode << StatusText;
+    dtList_ = TDTList::NotAsked;
+    if (std::exchange(chooseWhenListed_, false))
+        ChooseTypedDT();
+}
+
+// The list came while the user types: what is typed so far is completed now, as a keystroke would.
+void TSearchByDT::CompleteTypedText()
+{
+    const QString typed = DTTxt->currentText();
     if (typed.isEmpty() || typed == chosenDTName_)
         return;
-    DTCompleter->setCompletionPrefix(typed);
-    if (!DTCompleter->setCurrentRow(0))
-        return;
-    const QString completion = DTCompleter->currentCompletion();
-    DTTxt->setText(typed + completion.mid(typed.size()));
-    DTTxt->setSelection(int(typed.size()), int(completion.size() - typed.size()));
+    QCompleter* completer = DTTxt->completer();
+    completer->setCompletionPrefix(typed);
+    if (completer->setCurrentRow(0))
+        completer->complete();
 }
 
 void TSearchByDT::ChooseTypedDT()
 {
-    const QString typed = DTTxt->text().trimmed();
-    if (dtNamesAsked_ && dtNames_.isEmpty() && !typed.isEmpty()) {
+    const QString typed = DTTxt->currentText().trimmed();
+    if (typed.isEmpty() || typed == chosenDTName_) {
+        ShowChosenDT();
+        return;
+    }
+    if (dtList_ == TDTList::Asked) {
         chooseWhenListed_ = true;
         return;
     }
-    for (const TKWCachedDT& type : std::as_const(dtNames_)) {
-        bool isNumber = false;
-        const int id = type.ID.toInt(&isNumber);
-        if (isNumber && typed.compare(type.Name, Qt::CaseInsensitive) == 0) {
-            if (id != DTTag || type.Name != chosenDTName_)
-                RequestSearchForm(id, type.Name);
-            else
-                DTTxt->setText(type.Name);
-            return;
-        }
+    const int row = DTTxt->findText(typed, Qt::MatchFixedString);
+    if (row >= 0) {
+        ChooseListedDT(row);
+        return;
     }
-    if (!typed.isEmpty())
-        qCInfo(lcSearch) << "No document type is named" << typed << "; the chosen one stays";
-    DTTxt->setText(chosenDTName_);
+    qCInfo(lcSearch) << "No document type is named" << typed << "; the chosen one stays";
+    ShowChosenDT();
+}
+
+void TSearchByDT::ChooseListedDT(int Row)
+{
+    const int id = DTTxt->itemData(Row).toInt();
+    const QString name = DTTxt->itemText(Row);
+    if (id == DTTag && name == chosenDTName_)
+        ShowChosenDT();
+    else
+        RequestSearchForm(id, name);
+}
+
+// The chosen type's name back in the box, its row current where the list holds it.
+void TSearchByDT::ShowChosenDT()
+{
+    DTTxt->setCurrentIndex(DTTxt->findData(DTTag));
+    DTTxt->setEditText(chosenDTName_);
 }
 
 void TSearchByDT::DTBtnClick()
@@ -196,7 +227,7 @@ void TSearchByDT::RequestSearchForm(int DocumentTypeID, const QString& Name)
 {
     DTTag = DocumentTypeID;
     chosenDTName_ = Name;
-    DTTxt->setText(Name);
+    ShowChosenDT();
     Query.PrepareSearchTP(QStringLiteral("Requesting Entry Form for Document Type '") + Name
                           + QStringLiteral("' - Waiting on Reply..."));
     TSVTP& search = Context.SearchTP();

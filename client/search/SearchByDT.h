@@ -2,14 +2,11 @@
 
 #include "SearchTab.h"
 
-#include "SVTKWCaches.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class QCompleter;
-class QLineEdit;
+class QComboBox;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -24,10 +21,6 @@ class TSVTP;
 class TSVTxt;
 struct TSearchFormFields;
 
-// The document-type box swallows the one Enter key release that the login dialog leaves on it:
-// set at start and whenever the login dialog shows, cleared when the login is cancelled.
-extern bool SkipNextDTEnter;
-
 // The "By DT" search tab: the user picks a document type, the server sends that type's search
 // form, the user fills it and searches.
 class TSearchByDT : public TSearchTab {
@@ -35,10 +28,12 @@ public:
     TSearchByDT(TMainContext& Context, TSearchQuery& Query, QWidget* ByDocumentTypeTS);
     ~TSearchByDT() override;
 
-    // DTTag holds the chosen type's ID. A type is chosen with DTBtn or by typing its name, which
-    // completes from the known types as a combo box does; a text that names none is not taken.
-    QLineEdit* DTTxt = nullptr;
-    // The known types' names for the completion, asked for at the first keystroke in DTTxt.
+    // DTTag holds the chosen type's ID. A type is chosen with DTBtn, from the box's list of the
+    // known types, or by typing its name, which the box completes inline from that list; a text
+    // that names none is not taken.
+    QComboBox* DTTxt = nullptr;
+    // The known types for the list, asked for when DTTxt first takes the focus in a session or is
+    // typed into.
     TSVTP* DTListTP = nullptr;
     QToolButton* DTBtn = nullptr;
     QScrollArea* SBox = nullptr;
@@ -52,8 +47,9 @@ public:
     QList<TSVLUS*> SearchFormLookups;
 
     void DTBtnClick();
-    // Takes the type DTTxt names (its case aside) and asks for its search form; a text that names
-    // no known type goes back to the chosen type's name. Waits for the list when it is on its way.
+    // Takes the type DTTxt's text names (its case aside) and asks for its search form; a text that
+    // names no listed type gives way to the chosen type's name. Waits for the list while it is on
+    // its way.
     void ChooseTypedDT();
     // Asks for the search form of a document type.
     void RequestSearchForm(int DocumentTypeID, const QString& Name);
@@ -74,14 +70,21 @@ private:
     // The lookup of a search form's field kind; nullptr for a kind of another control.
     TSVLUS* NewSearchFormLookup(int Kind);
 
+    // Where the list of known types stands; a failed request leaves it not asked, so the box's
+    // next focus or keystroke asks again.
+    enum class TDTList { NotAsked, Asked, Listed };
+
     void LoadDTNames();
     void DTNamesComplete(const QString& ResponseText);
+    void DTNamesFailed(const QString& StatusText, int StatusCode);
+    void ChooseListedDT(int Row);
+    void ShowChosenDT();
+    void CompleteTypedText();
 
-    QCompleter* DTCompleter = nullptr;
-    QList<TKWCachedDT> dtNames_;
-    QString chosenDTName_;
-    bool dtNamesAsked_ = false;
+    TDTList dtList_ = TDTList::NotAsked;
+    // An edit ended while the list was on its way: its text is checked once the list is in.
     bool chooseWhenListed_ = false;
+    QString chosenDTName_;
     QWidget* FormBox = nullptr;
     QVBoxLayout* FormLayout = nullptr;
     TSVDTs* SearchDTs = nullptr;

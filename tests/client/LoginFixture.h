@@ -41,7 +41,6 @@ public:
     TLoginPreferences preferences;
     bool sessionExists = false;
     int searchOptionsSaved = 0;
-    bool skipNextDTEnter = false;
     bool leftPanel = true;
     bool mainStatusPanel = false;
     bool dynaSubfolderPathPanel = false;
@@ -56,7 +55,6 @@ public:
     TLoginPreferences LoginPreferences() const override { return preferences; }
     bool SessionExists() const override { return sessionExists; }
     void SaveSearchOptions() override { ++searchOptionsSaved; }
-    void SetSkipNextDTEnter(bool Skip) override { skipNextDTEnter = Skip; }
 
     QWidget* ReplyOwner() override { return &widget; }
     bool LeftPanelVisible() const override { return leftPanel; }

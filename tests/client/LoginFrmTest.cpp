@@ -159,7 +159,6 @@ TEST_F(LoginFrmTest, RefreshLoginLogsInAgainAtOnceWithTheSessionsPassword)
     ExpectLogin(LoginRequest(), "ann", "session-pw",
                 {"EnumMDT: 1", "DLCoUD: 0", "StRB: 1", "OSCCR: 0", "DB: Records", "LOID: 0"});
     EXPECT_EQ(window.searchOptionsSaved, 1);
-    EXPECT_TRUE(window.skipNextDTEnter);
     EXPECT_FALSE(login->RefreshMode);
 }
 
@@ -261,11 +260,9 @@ TEST_F(LoginFrmTest, ChoosingAProfileClearsThePasswordAndCancelGivesTheWindowBac
     login->ProfileCBClick(true);
     EXPECT_EQ(login->UNTxt->text(), "ann");
     EXPECT_EQ(login->PwdTxt->text(), "");
-    window.skipNextDTEnter = true;
     login->CancelBtn->click();
     EXPECT_FALSE(login->isVisible());
     EXPECT_TRUE(window.widget.isEnabled());
-    EXPECT_FALSE(window.skipNextDTEnter);
 }
 
 // --- Layout -------------------------------------------------------------------------------------

@@ -12,14 +12,17 @@
 #include "SearchOptionsFrm.h"
 
 #include "CommaText.h"
+#include "SVDTs.h"
 #include "SVTP.h"
 #include "TreeGridView.h"
 
+#include "Activation.h"
 #include "FakeServer.h"
 #include "ModalWindows.h"
 #include "OpenRecorder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -200,6 +203,51 @@ TEST_F(MainSearchWiringTest, EachSearchTabShowsTheWholeCountBesideItsBar)
             << label->width() << " < " << label->sizeHint().width();
         EXPECT_GT(bar->width(), 0);
     }
+}
+
+class SampleServerSearchTest : public SampleServerWindowTest {};
+
+// The By DT box as a new user meets it on the sample server: the first Enter after a login is the
+// user's, after File > Login... too.
+TEST_F(SampleServerSearchTest, TheByDTBoxTakesTheFirstEnterAfterEveryLogin)
+{
+    TMainFrm& main = logInAs(QStringLiteral("ann"));
+    main.SearchPC->setCurrentWidget(main.ByDocumentTypeTS);
+    TSearchByDT& byDT = *main.Search().ByDT;
+    QComboBox& box = *byDT.DTTxt;
+    ASSERT_TRUE(ActivateNow(main));
+    ASSERT_TRUE(HoldsFocus(box)) << "the tab gives the box the focus";
+    const auto formAskedByEnter = [&] {
+        const qsizetype before = server.requestsFor(TKWMethod::MethodGetSF).size();
+        QTest::keyClick(&box, Qt::Key_Return);
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsFor(TKWMethod::MethodGetSF).size() > before; }, kWait)); }();
+        EXPECT_TRUE(RequestsSettled());
+        return server.requestsFor(TKWMethod::MethodGetSF).value(before).postParams();
+    };
+
+    QTest::keyClicks(&box, "inv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.lineEdit()->selectedText() == "oice"; }, kWait))
+        << qPrintable(box.currentText());
+    EXPECT_EQ(formAskedByEnter(), QStringList{"2"});
+    EXPECT_FALSE(byDT.SearchFormTexts.isEmpty());
+    EXPECT_TRUE(byDT.Foot.Search->isEnabled());
+
+    ASSERT_TRUE(logInAgain(main, main.MenuFileLogin, server));
+    ASSERT_TRUE(ActivateNow(main));
+    box.setFocus();
+    box.lineEdit()->selectAll();
+    QTest::keyClicks(&box, "tra");
+    EXPECT_EQ(formAskedByEnter(), QStringList{"1"});
+    EXPECT_EQ(box.currentText(), "Transcript");
+    EXPECT_EQ(byDT.DTTag, 1);
+
+    // Enter on the chosen type's name still opens the picker; the type taken there is asked for.
+    WhenGridLoaded(QStringLiteral("SVDTsUIFrm"), [](QWidget& picker, TreeGridView& types) {
+        types.setCurrentIndex(FindDTRow(*types.grid(), {TSVDTRowKind::DocumentType, 3}));
+        picker.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+    });
+    EXPECT_EQ(formAskedByEnter(), QStringList{"3"});
+    EXPECT_EQ(box.currentText(), "Memo");
 }
 
 // A command whose point is a search, given while the Browser tab is in front: the results come

@@ -471,4 +471,61 @@ TEST_F(MainWindowCheckInTest, ADropOfAFolderOrOfTwoFilesIsRefused)
     }
 }
 
+// The sample session caches the students on this computer, and the first form of a session opens
+// before any list of them was loaded.
+class SampleSessionModifyTest : public mainfrmtest::SampleServerWindowTest {
+protected:
+    // The record's row in the results, focused and checked, as a search shows it.
+    static void showRecord(TMainFrm& Main, qint64 ID)
+    {
+        Main.Search().Results.ResultReply(TKWMethod::MethodGetRootRecordsFull,
+                                          WriteCommaText({"0", SampleResultConfig(), Line(SampleRecordRow(ID)), "0.1"}), {});
+        TreeGridModel& rows = *Main.FTV->grid();
+        Main.FTV->setCurrentIndex(rows.find(ID));
+        rows.setChecked(rows.find(ID), true);
+    }
+
+    // The caption of the Modify Record form the act opens and the text its student field shows
+    // when the form is ready; the form is cancelled then.
+    static QStringList modifyFormOpenedBy(const std::function<void()>& Act)
+    {
+        QStringList shown;
+        WhenReady([] { TCheckInFrm* form = VisibleWindow<TCheckInFrm>("CheckInFrm"); return form && form->OKBtn->isEnabled(); },
+                  [&shown] {
+                      TCheckInFrm& form = *VisibleWindow<TCheckInFrm>("CheckInFrm");
+                      shown = {form.windowTitle(), form.findChild<TSVLUS*>("LUSMDT")->ComboBox->currentText()};
+                      form.reject();
+                  });
+        Act();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
+        return shown;
+    }
+};
+
+const QStringList kRecord1020Form = {"Modify Record 'Transcript S-20120' (#1020)", "Emmy Noether"};
+
+TEST_F(SampleSessionModifyTest, ModifyRecordFromTheResultsShowsTheRecordsStudent)
+{
+    TMainFrm& main = logInAs(QStringLiteral("ann"));
+    showRecord(main, 1020);
+
+    EXPECT_EQ(modifyFormOpenedBy([&] { main.Context().Commands().RunCommand(QStringLiteral("PUMModifyRecord")); }),
+              kRecord1020Form);
+}
+
+// The remote publisher, logged in to the portal, transfers a document to the DMS: the window logs
+// back in to the DMS, files the document, and the record it was filed under opens by itself.
+TEST_F(SampleSessionModifyTest, TheRecordATransferToTheDMSOpensShowsItsStudent)
+{
+    TMainFrm& main = logInAs(QStringLiteral("remote-publisher"));
+    main.MenuFilePortalLogin->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PortalProfile.PortalSession && CurrentProfile.LoggedIn && !main.LoginDialog().isVisible(); },
+                                20000));
+    showRecord(main, 1020);
+
+    EXPECT_EQ(modifyFormOpenedBy([&] { main.Context().Commands().RunCommand(QStringLiteral("PUMTransferToDMS")); }),
+              kRecord1020Form);
+    EXPECT_FALSE(PortalProfile.PortalSession);
+}
+
 }  // namespace

@@ -112,56 +112,7 @@ bool handOverFromSecondProcess(const QString& file)
 
 }  // namespace
 
-class MainWindowLoginTest : public MainFrmTest {
-protected:
-    void saveProfile(int port, const QString& DB, const QString& UN = QStringLiteral("ann"))
-    {
-        TKWProfileItem profile;
-        profile.Server = profileServer(port);
-        profile.DB = DB;
-        profile.UN = UN;
-        Profiles.Items.append(profile);
-        Profiles.Count = int(Profiles.Items.size()) - 1;
-        Profiles.CProfile = Profiles.Count;
-        ASSERT_TRUE(SaveProfiles().ok());
-    }
-
-    // Shows the window as the program does and logs in with the saved profile once the login
-    // dialog is up.
-    TMainFrm& showAndLogIn()
-    {
-        TMainFrm& main = createWindow(Login::Opens);
-        main.show();
-        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return main.LoginDialog().isVisible(); }, kWait)); }();
-        TLoginFrm& login = main.LoginDialog();
-        login.PwdTxt->setText(QStringLiteral("secret"));
-        login.LoginBtn->click();
-        return main;
-    }
-
-    static bool waitForSession()
-    {
-        return QTest::qWaitFor([] { return CurrentProfile.LoggedIn; }, kWait);
-    }
-
-    // Logs in again through the File menu item and waits until the new session is applied.
-    static bool logInAgain(TMainFrm& main, QAction* item, FakeServer& server)
-    {
-        const qsizetype before = server.requestsFor(TKWMethod::MethodGetClientDetails).size();
-        item->trigger();
-        TLoginFrm& login = main.LoginDialog();
-        if (item == main.MenuFileLogin) {
-            login.PwdTxt->setText(QStringLiteral("secret"));
-            login.LoginBtn->click();
-        }
-        return QTest::qWaitFor(
-            [&] {
-                return server.requestsFor(TKWMethod::MethodGetClientDetails).size() > before &&
-                       CurrentProfile.LoggedIn && !login.isVisible();
-            },
-            kWait);
-    }
-};
+class MainWindowLoginTest : public MainFrmTest {};
 
 TEST_F(MainWindowLoginTest, ALoginThroughTheWindowAppliesTheSessionToItsCaptionMenusAndComponents)
 {

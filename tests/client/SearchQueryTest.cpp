@@ -5,9 +5,11 @@
 #include "SVBool.h"
 #include "SVDTP2.h"
 #include "SVLUS.h"
+#include "SVTKWProfiles.h"
 #include "SVTxt.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +47,16 @@ protected:
     FakeRequest searchByDT()
     {
         return nextRequest(Ord(SearchMethod(context->options)), [this] { search->ByDT->Foot.Search->click(); });
+    }
+
+    // The By DT box holding the keys, as when the user types into it: the box completes only then.
+    QComboBox& focusedTypeBox()
+    {
+        QComboBox& box = *search->ByDT->DTTxt;
+        context->window.show();
+        [&] { ASSERT_TRUE(ActivateNow(context->window)); }();
+        box.setFocus();
+        return box;
     }
 };
 
@@ -212,7 +224,7 @@ TEST_F(SearchQueryTest, ChoosingADocumentTypeAsksForItsSearchFormAndTheReplyBuil
     const FakeRequest request =
         nextRequest(Ord(TKWMethod::MethodGetSF), [this] { search->ByDT->RequestSearchForm(4, "Invoice"); });
     EXPECT_EQ(request.postParams(), QStringList{"4"});
-    EXPECT_EQ(search->ByDT->DTTxt->text(), "Invoice");
+    EXPECT_EQ(search->ByDT->DTTxt->currentText(), "Invoice");
 
     showForm({{"31", "Student", "0"}, {"33", "Credits", "1"}, {"-18", "Hold", "-18"}, {"-3", "Level", "-3"},
               {"34", "Due", "2"}, {"35", "Colour", "4"}, {"-6", "Container", "-6"}, {"99", "Odd", "9"}});
@@ -240,25 +252,24 @@ TEST_F(SearchQueryTest, TypingATypesNameChoosesItAndATextThatNamesNoneIsNotTaken
 {
     server.reply(TKWMethod::MethodEnumDTs,
                  FakeReply::ok(WriteListReply({{"4", "Invoice", "INV"}, {"7", "Letter", "LET"}})));
-    SkipNextDTEnter = false;  // no login dialog left an Enter on the box here
-    QLineEdit& box = *search->ByDT->DTTxt;
+    QComboBox& box = focusedTypeBox();
 
     QTest::keyClicks(&box, "L");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.text() == "Letter"; }, kWait)) << qPrintable(box.text());
-    EXPECT_EQ(box.selectedText(), "etter") << "the completion is offered, not yet taken";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.currentText() == "Letter"; }, kWait)) << qPrintable(box.currentText());
+    EXPECT_EQ(box.lineEdit()->selectedText(), "etter") << "the completion is offered, not yet taken";
     EXPECT_EQ(server.requestsFor(Ord(TKWMethod::MethodEnumDTs)).value(0).postParams(), QStringList{"0"});
 
-    box.clear();
+    box.clearEditText();
     QTest::keyClicks(&box, "invoice");
     const FakeRequest form = nextRequest(Ord(TKWMethod::MethodGetSF), [&] { QTest::keyClick(&box, Qt::Key_Return); });
     EXPECT_EQ(form.postParams(), QStringList{"4"});
     EXPECT_EQ(search->ByDT->DTTag, 4);
-    EXPECT_EQ(box.text(), "Invoice");
+    EXPECT_EQ(box.currentText(), "Invoice");
 
-    box.selectAll();
+    box.lineEdit()->selectAll();
     QTest::keyClicks(&box, "Nothing");
     QTest::keyClick(&box, Qt::Key_Return);
-    EXPECT_EQ(box.text(), "Invoice");
+    EXPECT_EQ(box.currentText(), "Invoice");
     EXPECT_EQ(search->ByDT->DTTag, 4);
     ASSERT_TRUE(RequestsSettled());
     EXPECT_EQ(server.requestsFor(Ord(TKWMethod::MethodGetSF)).size(), 1);
@@ -266,12 +277,61 @@ TEST_F(SearchQueryTest, TypingATypesNameChoosesItAndATextThatNamesNoneIsNotTaken
     EXPECT_TRUE(dialogs.calls().isEmpty()) << "no picker opens for a typed name";
 }
 
-TEST_F(SearchQueryTest, TheEnterReleaseTheLoginLeftOnTheTypeBoxOpensNoPicker)
+// Without a list to check it against, a typed text is not taken either: the chosen type's name
+// comes back, whether the server refused the list (which the next keystroke asks for again) or
+// listed no type at all.
+TEST_F(SearchQueryTest, ATypedTextIsNotTakenWhenTheServerRefusesTheListOrListsNoType)
 {
-    SkipNextDTEnter = true;
+    server.reply(TKWMethod::MethodEnumDTs, FakeReply::status("HTTP/1.1 499 Refused"));
+    nextRequest(Ord(TKWMethod::MethodGetSF), [this] { search->ByDT->RequestSearchForm(4, "Invoice"); });
+    QComboBox& box = *search->ByDT->DTTxt;
+    const auto enterNothing = [&] {
+        box.lineEdit()->selectAll();
+        QTest::keyClicks(&box, "Nothing");
+        QTest::keyClick(&box, Qt::Key_Return);
+        ASSERT_TRUE(RequestsSettled());
+        EXPECT_EQ(box.currentText(), "Invoice");
+    };
+
+    enterNothing();
+    const qsizetype refused = server.requestsFor(Ord(TKWMethod::MethodEnumDTs)).size();
+    server.reply(TKWMethod::MethodEnumDTs, FakeReply::ok(WriteListReply({})));
+    enterNothing();
+
+    EXPECT_GT(server.requestsFor(Ord(TKWMethod::MethodEnumDTs)).size(), refused) << "a refused list is asked for again";
+    EXPECT_EQ(server.requestsFor(Ord(TKWMethod::MethodGetSF)).size(), 1);
+    EXPECT_EQ(search->ByDT->DTTag, 4);
+}
+
+// The release of the Enter that closed a dialog over the window (the login) can land on the box:
+// only a press the box saw acts, so it opens no picker.
+TEST_F(SearchQueryTest, AnEnterReleasedOverTheBoxWithoutItsPressOpensNoPicker)
+{
     QTest::keyRelease(search->ByDT->DTTxt, Qt::Key_Return);
-    EXPECT_FALSE(SkipNextDTEnter);
+    ASSERT_TRUE(RequestsSettled());
+    EXPECT_TRUE(server.requestsFor(Ord(TKWMethod::MethodEnumDTsByClassification)).isEmpty());
     EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+// In a session the box asks for the types as it takes the focus, so its list holds them when the
+// user opens it; a row chosen there asks for that type's form.
+TEST_F(SearchQueryTest, TheBoxsListHoldsTheTypesOnceItHasTheFocusAndARowChosenThereAsksForItsForm)
+{
+    server.reply(TKWMethod::MethodEnumDTs,
+                 FakeReply::ok(WriteListReply({{"4", "Invoice", "INV"}, {"7", "Letter", "LET"}})));
+    CurrentProfile.LoggedIn = true;
+    QComboBox& box = focusedTypeBox();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.count() == 2; }, kWait));
+
+    box.showPopup();
+    const FakeRequest form = nextRequest(Ord(TKWMethod::MethodGetSF), [&] {
+        box.view()->setCurrentIndex(box.model()->index(1, 0));
+        QTest::keyClick(box.view(), Qt::Key_Return);
+    });
+
+    EXPECT_EQ(form.postParams(), QStringList{"7"});
+    EXPECT_EQ(box.currentText(), "Letter");
+    EXPECT_EQ(server.requestsFor(Ord(TKWMethod::MethodEnumDTs)).size(), 1);
 }
 
 class KeywordSearchTest : public SearchTest {

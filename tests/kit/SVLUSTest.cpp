@@ -372,6 +372,31 @@ TEST_F(SVLUSTest, ChoosingAnMDTRowTakesItsRecord)
     EXPECT_EQ(events, QStringList({u"text:ClientLUS"_s, u"value:ClientLUS"_s}));
 }
 
+// A form shows the chosen record by the name the server gave; once the cached records fill the
+// list, the record's own row shows, so a name other records share still names that record when
+// the form is sent. A choice of several records keeps the names it shows.
+TEST_F(SVLUSTest, CachedRowsShowTheChosenRecordsOwnRow)
+{
+    CachedMDTs.Items = {{"7", "Harbour", ""}, {"8", "Harbour", ""}, {"9", "Quay", ""}};
+    const auto shownAfterLoading = [this](const QString& Text, const QStringList& Value) {
+        TSVLUS* control = NewControl(u"MDTLUS"_s + QString::number(Value.size()));
+        control->SetStyle(TKWSVLUSStyle::LUSStyleMDT);
+        control->SetText(Text);
+        control->SetValue(Value);
+        control->LoadMDTItems();
+        return control;
+    };
+
+    TSVLUS* one = shownAfterLoading(u"Harbour"_s, {u"8"_s});
+    EXPECT_EQ(one->ComboBox->currentText(), u"Harbour (8)"_s);
+    EXPECT_TRUE(one->MatchText());
+    EXPECT_EQ(one->Value(), QStringList{u"8"_s});
+
+    TSVLUS* several = shownAfterLoading(u"Harbour, Quay"_s, {u"8"_s, u"9"_s});
+    EXPECT_EQ(several->ComboBox->currentText(), u"Harbour, Quay"_s);
+    EXPECT_EQ(several->Value(), QStringList({u"8"_s, u"9"_s}));
+}
+
 TEST_F(SVLUSTest, APickerChoiceIsStoredUnderTheControlsKeyAndRaisesBothEvents)
 {
     TKWLUSPickerCall seen;

@@ -56,41 +56,8 @@
 
 #include "FakeServer.h"
 #include "SampleArchiveExport.h"
-#include "SampleBarcodeImport.h"
-#include "SampleBatchImport.h"
-#include "SampleBrowser.h"
-#include "SampleCheckInData.h"
-#include "SampleClientSources.h"
-#include "SampleCommentSheets.h"
-#include "SampleDocumentCommands.h"
-#include "SampleDocumentSync.h"
-#include "SampleDocumentTypeEditor.h"
-#include "SampleDocumentTypes.h"
-#include "SampleDrawers.h"
-#include "SampleDocuments.h"
-#include "SampleExports.h"
-#include "SampleLayouts.h"
-#include "SampleMDTDefinition.h"
-#include "SampleMDTRecords.h"
-#include "SampleMDTSavedSearches.h"
-#include "SampleMDTWorkflows.h"
-#include "SampleMySearchForm.h"
-#include "SamplePortal.h"
-#include "SamplePostrel.h"
-#include "SampleRavelbooks.h"
-#include "SampleRecordCommands.h"
-#include "SampleRecordLogs.h"
-#include "SampleSavedSearches.h"
 #include "SampleSearchData.h"
-#include "SampleServiceData.h"
-#include "SampleSession.h"
-#include "SampleStudentImport.h"
-#include "SampleTreeExport.h"
-#include "SampleUltra2Import.h"
-#include "SampleWorkflow.h"
-
-#include "GlimhookSamples.h"
-#include "SampleAdministration.h"
+#include "SampleServer.h"
 #include "SVTKWProgram.h"
 
 #include <QCommandLineParser>
@@ -99,92 +66,9 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <optional>
 #include <exception>
 
 namespace {
-
-constexpr int kLogin = 2;
-constexpr char kDeniedUser[] = "denied";
-const QByteArray kAccessDenied = "HTTP/1.1 499 Access Denied";
-
-// The replies the program gives; everything not named here gets the default reply.
-// A later answer to a method replaces an earlier one: where two samples serve the same method, the
-// one that stays serves every caller (tests/service/SampleServerProgramTest).
-void scriptReplies(FakeServer& server, const QString& archiveRoot)
-{
-    server.setDefaultReply(FakeReply::ok());
-    const auto item33 = ServeSampleLayouts(server);
-    ScriptSampleAdministration(server);
-    ScriptSampleServiceData(server);
-    ServeSampleClientSources(server);
-    ServeSampleUltra2Import(server);
-    ServeSampleBatchImport(server);
-    AddSampleCheckInReplies(server);
-    // Alert queries and open comment sheets grow on one clock: the server's running time.
-    const SampleUptime uptime = SampleUptimeFromNow();
-    ServeSampleSearchData(server, uptime);
-    ServeSampleDocumentTypes(server);
-    ServeSampleDocumentTypeEditor(server);
-    ServeSampleCommentSheets(server, uptime);
-    ServeSampleSavedSearches(server);
-    // After the client sources, whose lookups it hands on.
-    ServeSampleStudentImport(server);
-    // After the saved searches, whose lookup reply it replaces with the students', and the student
-    // import, whose master-record lookups it hands on.
-    ServeSampleMDTRecords(server, SampleDailyEnrolment);
-    // After the MDT records, whose workflow list it replaces with the editor's fuller rows.
-    ServeSampleMDTWorkflows(server);
-    ServeSampleDocuments(server);
-    // After the searches and documents: it answers its own lookups in front of them.
-    ScriptGlimhookSamples(server);
-    ServeSampleRecordLogs(server);
-    ServeSampleExports(server);
-    ServeSampleTreeExport(server);
-    ServeSampleArchiveExport(server, archiveRoot);
-    AddSampleDocumentCommandReplies(server);
-    ServeSampleBrowser(server);
-    AddSampleRecordCommands(server);
-    ServeSamplePortal(server);
-    ServeSamplePostrel(server);
-    ServeSampleWorkflow(server);
-    ServeSampleDrawers(server);
-    ServeSampleMySearchForms(server);
-    const SampleRavelbookViews ravelbooks = ServeSampleRavelbooks(server);
-    ServeSampleMDTDefinition(server, ravelbooks.Definition);
-    ServeSampleDocumentSync(server);
-    // It answers in front of the record lookup and the uploads of all the others.
-    ServeSampleBarcodeImport(server);
-    // Last: it notes the size of every upload the others take.
-    KeepSampleUploadSizes(server);
-    // A login lists the layouts (item 33) and the Ravelbooks (item 47) as they stand then: those
-    // made or deleted in a run, in the MDT editor too, are there at the next login.
-    const std::uint16_t port = server.port();
-    server.respond(kLogin, [item33, item47 = ravelbooks.SessionRows, port](const FakeRequest& request) {
-        const QString user = request.basicUserName();
-        if (user.compare(QLatin1String(kDeniedUser), Qt::CaseInsensitive) == 0)
-            return FakeReply::status(kAccessDenied);
-        QStringList items = SampleSessionItems(port);
-        items[33] = item33(items.at(33));
-        items[47] = item47();
-        if (user.compare(QLatin1String(kServerSideSavedSearchesUser), Qt::CaseInsensitive) == 0)
-            return SampleSessionReply(ServerSideSavedSearchesSession(items));
-        if (std::optional<QStringList> portal = SamplePortalSession(request, items, port))
-            return SampleSessionReply(*portal);
-        if (std::optional<QStringList> postrel = SamplePostrelSession(request, items))
-            return SampleSessionReply(*postrel);
-        if (std::optional<QStringList> reviser = SampleDrawersSession(request, items))
-            return SampleSessionReply(*reviser);
-        if (std::optional<QStringList> transfer = SampleDocumentSyncSession(request, items))
-            return SampleSessionReply(*transfer);
-        for (const bool hosted : {true, false}) {
-            if (user.compare(QLatin1String(hosted ? kHostedArchiveUser : kServerArchiveUser), Qt::CaseInsensitive) == 0)
-                return SampleSessionReply(ArchiveSession(items, hosted));
-        }
-        return SampleSessionReply(user.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? AdministratorSession(items)
-                                                                                          : items);
-    });
-}
 
 QByteArray describe(const FakeRequest& request)
 {
@@ -225,7 +109,7 @@ int main(int argc, char** argv)
                        "to the import service's sources; a method without sample data gets an empty \"200 OK\".\n"
                        "Each request is printed as one line (method number, header names, parameter count,\n"
                        "body size), never a header's value.")
-            .arg(QLatin1String(kDeniedUser), QString::fromLatin1(kAccessDenied.mid(9)),
+            .arg(QLatin1String(kSampleDeniedUser), QString::fromLatin1(kSampleAccessDenied.mid(9)),
                  QLatin1String(kHostedArchiveUser), QLatin1String(kServerArchiveUser)));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -262,11 +146,11 @@ int main(int argc, char** argv)
 
     try {
         FakeServer server(port);
-        scriptReplies(server, QDir(parser.value(archiveRootOption)).absolutePath());
+        ServeSampleServer(server, QDir(parser.value(archiveRootOption)).absolutePath());
         server.onRequest([](const FakeRequest& request) { printLine(describe(request)); });
         printLine("listening on 127.0.0.1:" + QByteArray::number(server.port()));
-        printLine("serving a sample session to any database, user and password; the user \"" + QByteArray(kDeniedUser)
-                  + "\" gets \"" + kAccessDenied.mid(9) + "\"; a method without sample data an empty 200 OK");
+        printLine("serving a sample session to any database, user and password; the user \"" + QByteArray(kSampleDeniedUser)
+                  + "\" gets \"" + kSampleAccessDenied.mid(9) + "\"; a method without sample data an empty 200 OK");
         return app.exec();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fake_server: cannot listen on port %u: %s\n", unsigned(port), error.what());
