@@ -5,6 +5,7 @@
 #include "BatchFixture.h"
 
 #include "CommaText.h"
+#include "FileTimes.h"
 #include "LogCatcher.h"
 #include "SourceTab.h"
 #include "SVTP.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace service;
@@ -363,11 +363,9 @@ TEST_F(BatchLineRequestsTest, AnotherDocumentOfTheSameSizeAndTimeAtTheNameOfOneT
         ASSERT_EQ(MethodsOf(Import("Docs,1,scans/a.pdf\n")), QList<int>({110, 53, 1}));
         ASSERT_TRUE(QFileInfo::exists(document));
     }
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(document).constData(), &before), 0);
+    const timespec modified = ModifiedOf(document);
     writeFile(QStringLiteral("Batch/scans/a.pdf"), "%PDF b");
-    const timespec times[2] = {before.st_mtim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(document).constData(), times, 0), 0);
+    ASSERT_TRUE(SetModified(document, modified));
 
     const QList<FakeRequest> sent = Import("Docs,2,scans/a.pdf\n");
     EXPECT_EQ(MethodsOf(sent), QList<int>({110, 53, 1}));

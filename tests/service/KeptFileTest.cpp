@@ -4,6 +4,7 @@
 
 #include "ClientSourceFixture.h"
 
+#include "FileTimes.h"
 #include "LogCatcher.h"
 #include "Registry.h"
 #include "SVTP.h"
@@ -12,9 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -44,19 +42,6 @@ struct SwapCase {
 
 const QByteArray kFirst = "%PDF-1.4 the first file";
 const QByteArray kOther = "%PDF-1.4 the other file";
-
-bool SetModified(const QString& Path, const timespec& Modified)
-{
-    const timespec times[2] = {Modified, Modified};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), times, 0) == 0;
-}
-
-timespec ModifiedOf(const QString& Path)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(Path).constData(), &info);
-    return info.st_mtim;
-}
 
 }  // namespace
 

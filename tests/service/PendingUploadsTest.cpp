@@ -4,32 +4,17 @@
 #include "PendingUploads.h"
 
 #include "FileSizeLimit.h"
+#include "FileTimes.h"
 #include "ServiceUtils.h"
 #include "StavlinTest.h"
 
 #include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace service;
 
 namespace {
 
 const QString kTabKey = QStringLiteral("Software\\Tolvaine\\Hopperly Test\\File");
-
-void SetModified(const QString& Path, const timespec& Modified)
-{
-    const timespec times[2] = {Modified, Modified};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), times, 0), 0);
-}
-
-timespec ModifiedOf(const QString& Path)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(Path).constData(), &info);
-    return info.st_mtim;
-}
 
 }  // namespace
 
@@ -49,14 +34,14 @@ TEST_F(PendingUploadsTest, AnEntryIsFoundForItsOwnBytesOnly)
     ASSERT_TRUE(uploads.Keep(path, StampOf(path).value(), QStringLiteral("5001"), TPendingState::RecordMade));
     ASSERT_EQ(FindNow(path).value().RecordID, QStringLiteral("5001"));
 
-    SetModified(path, timespec{1'000'000, 0});
+    ASSERT_TRUE(SetModified(path, timespec{1'000'000, 0}));
     const std::optional<TPendingUpload> touched = FindNow(path);
     ASSERT_TRUE(touched);
     EXPECT_EQ(touched->State, TPendingState::RecordMade);
 
     const timespec modified = ModifiedOf(path);
     writeFile(QStringLiteral("a.pdf"), "%PDF two");
-    SetModified(path, modified);
+    ASSERT_TRUE(SetModified(path, modified));
     EXPECT_FALSE(FindNow(path));
     writeFile(QStringLiteral("a.pdf"), "%PDF one");
     EXPECT_FALSE(FindNow(path)) << "the entry of another file is dropped, not kept for the next";
