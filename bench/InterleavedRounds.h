@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace bench {
 
 struct Spread {
@@ -87,6 +90,37 @@ inline void Report(benchmark::State& State, const std::string& Name, const Sprea
     State.counters[Name] = Figure.median * Scale;
     State.counters[Name + "_low"] = Figure.low * Scale;
     State.counters[Name + "_high"] = Figure.high * Scale;
+}
+
+// What this machine charges for the first write to a fresh page, in microseconds a page: the
+// median of a few fresh mappings, each written a byte a page. Where it is dear, a side that takes
+// more pages looks slower than it computes; each benchmark prints it beside its ratios, so that a
+// verdict can be read against the machine it came from.
+inline double FirstTouchMicroseconds()
+{
+    constexpr std::size_t kBytes = std::size_t(64) << 20;
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::vector<double> perPage;
+    for (int round = 0; round < 5; ++round) {
+        void* mapped = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return 0;
+        auto* bytes = static_cast<volatile char*>(mapped);
+        const double seconds = SecondsOf([&] {
+            for (std::size_t at = 0; at < kBytes; at += page)
+                bytes[at] = 1;
+        });
+        munmap(mapped, kBytes);
+        perPage.push_back(seconds * 1e6 / double(kBytes / page));
+    }
+    return SpreadOf(std::move(perPage)).median;
+}
+
+// "first_touch_us": the machine's cost of a first touch, measured once for the program.
+inline void ReportFirstTouch(benchmark::State& State)
+{
+    static const double microseconds = FirstTouchMicroseconds();
+    State.counters["first_touch_us"] = microseconds;
 }
 
 }  // namespace bench
