@@ -123,13 +123,6 @@ void TMainCheckInContext::RemoveResultsRow(qint64 Tag)
         Grid().removeRow(row);
 }
 
-void TMainCheckInContext::SetResultsRowFileIcon(qint64 Tag, const QString& FileName)
-{
-    const QModelIndex row = RowOf(Tag);
-    if (row.isValid())
-        search_.Results.ShowFileIcon(row, FileName);
-}
-
 void TMainCheckInContext::FitUDFColumns(const QString& Config, QList<TResultsRowText>& Rows)
 {
     // A configuration of the one character 0x00 keeps the columns as they are.

@@ -36,7 +36,6 @@ public:
     void AddPlaceholderRow(qint64 ParentTag) override;
     void ChangeResultsRow(const TResultsRowText& Row) override;
     void RemoveResultsRow(qint64 Tag) override;
-    void SetResultsRowFileIcon(qint64 Tag, const QString& FileName) override;
     void FitUDFColumns(const QString& Config, QList<TResultsRowText>& Rows) override;
     int UDFColumnNamed(const QString& UpperName) const override;
     void RecordsCreated(bool UnderParentRow) override;

@@ -72,6 +72,5 @@ void ApplyUploadedDocuments(TCheckInContext& Context, const QList<TUploadedDocum
                         document.PortalErrors,
                     WarnOwner);
         }
-        Context.SetResultsRowFileIcon(tag, document.FileName);
     }
 }

@@ -38,8 +38,6 @@ public:
     // Fills an existing row from a reply's row text; its check cell stays.
     virtual void ChangeResultsRow(const TResultsRowText& Row) = 0;
     virtual void RemoveResultsRow(qint64 Tag) = 0;
-    // The shell icon of the row's file after its document changed.
-    virtual void SetResultsRowFileIcon(qint64 Tag, const QString& FileName) = 0;
     // Rows of a create, copy or modify reply with the user-defined columns of Config joining the
     // tree: a tree that shows rows keeps its columns and each row's cells move under them (see
     // FitUDFCells); an empty tree takes Config's columns.

@@ -379,7 +379,6 @@ TMainReplyEnd TDocumentCommands::RevisionReply(const TMainReply& Reply)
         grid.setCell(row, ResultsColumn::Filename, items.value(1));
         grid.setCell(row, ResultsColumn::DocumentModified, items.value(2));
         grid.setCell(row, ResultsColumn::Revision, items.value(3));
-        Search.Results.ShowFileIcon(row, items.value(1));
     }
     if (const QModelIndex deleted = RowOf(ResponseHeaderValue(Reply.Headers, u"DeletedRecID")); deleted.isValid())
         grid.removeRow(deleted);
@@ -462,7 +461,6 @@ TMainReplyEnd TDocumentCommands::ModifyDocumentReply(const TMainReply& Reply)
         TreeGridModel& grid = *Context.ResultsTree().grid();
         grid.setCell(row, ResultsColumn::Filename, Reply.Items.value(1));
         grid.setCell(row, ResultsColumn::DocumentModified, Reply.Items.value(2));
-        Search.Results.ShowFileIcon(row, Reply.Items.value(1));
     }
     return TMainReplyEnd::SharedEnd;
 }

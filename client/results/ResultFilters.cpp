@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -25,6 +26,32 @@ bool CaselessLess(const QString& A, const QString& B)
 {
     return A.compare(B, Qt::CaseInsensitive) < 0;
 }
+
+// A combo that says when the user first reaches it: opened, or focused by a click, the keyboard or
+// the wheel (which focuses a combo before it turns its items).
+class TFilterCombo : public QComboBox {
+public:
+    TFilterCombo(QWidget* Parent, std::function<void(QComboBox*)> Reached)
+        : QComboBox(Parent), Reached(std::move(Reached))
+    {
+    }
+
+    void showPopup() override
+    {
+        Reached(this);
+        QComboBox::showPopup();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* Event) override
+    {
+        Reached(this);
+        QComboBox::focusInEvent(Event);
+    }
+
+private:
+    std::function<void(QComboBox*)> Reached;
+};
 
 }  // namespace
 
@@ -60,25 +87,34 @@ void TResultFilters::Build(const QStringList& FieldNames)
     while (FilterCombos.size() > FieldNames.size()) {
         delete FilterCombos.takeLast();
         delete FilterLabels.takeLast();
+        Taken.removeLast();
     }
     auto* layout = static_cast<QVBoxLayout*>(Box->layout());
     for (int n = 1; n <= FieldNames.size(); ++n) {
         if (n > FilterLabels.size()) {
             auto* label = new QLabel(Box);
             label->setObjectName(QStringLiteral("FilterLbl%1").arg(n));
-            auto* combo = new QComboBox(Box);
-            combo->setObjectName(QStringLiteral("Filter%1").arg(n));
-            combo->setMaxVisibleItems(kComboRows);
-            combo->addItem(QString());
-            QObject::connect(combo, &QComboBox::activated, combo, [this] { ApplyFilters(); });
+            QComboBox* combo = NewCombo(n);
             layout->insertWidget(layout->count() - 1, label);
             layout->insertWidget(layout->count() - 1, combo);
             FilterLabels.append(label);
             FilterCombos.append(combo);
+            // The rows shown before the combo was made were never its column's.
+            Taken.append(Pending.size());
         }
         FilterLabels[n - 1]->setText(FieldNames.at(n - 1));
     }
     FiltersSB->setUpdatesEnabled(true);
+}
+
+QComboBox* TResultFilters::NewCombo(int Number)
+{
+    auto* combo = new TFilterCombo(Box, [this](QComboBox* Reached) { TakeValues(Reached); });
+    combo->setObjectName(QStringLiteral("Filter%1").arg(Number));
+    combo->setMaxVisibleItems(kComboRows);
+    combo->addItem(QString());
+    QObject::connect(combo, &QComboBox::activated, combo, [this] { ApplyFilters(); });
+    return combo;
 }
 
 void TResultFilters::Free()
@@ -87,33 +123,64 @@ void TResultFilters::Free()
     qDeleteAll(FilterLabels);
     FilterCombos.clear();
     FilterLabels.clear();
+    Taken.clear();
+    Pending.clear();
 }
 
 void TResultFilters::Reset()
 {
+    ForgetRows();
     for (QComboBox* combo : std::as_const(FilterCombos)) {
         combo->clear();
         combo->addItem(QString());
     }
 }
 
-void TResultFilters::AddValues(const QList<QSet<QString>>& Values)
+void TResultFilters::ForgetRows()
 {
-    for (int n = 0; n < FilterCombos.size() && n < Values.size(); ++n) {
-        if (Values.at(n).isEmpty())
-            continue;
-        QComboBox* combo = FilterCombos.at(n);
-        QSet<QString> all = Values.at(n);
-        for (int item = 1; item < combo->count(); ++item)
-            all.insert(combo->itemText(item));
-        QStringList sorted(all.cbegin(), all.cend());
-        std::sort(sorted.begin(), sorted.end(), CaselessLess);
-        const QString chosen = combo->currentIndex() > 0 ? combo->currentText() : QString();
-        combo->clear();
-        combo->addItem(QString());
-        combo->addItems(sorted);
-        combo->setCurrentIndex(chosen.isEmpty() ? 0 : std::max(0, combo->findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive)));
+    Pending.clear();
+    std::fill(Taken.begin(), Taken.end(), 0);
+}
+
+void TResultFilters::AddRows(std::shared_ptr<const ListReply> Items, qsizetype First, qsizetype Count)
+{
+    if (Count > 0 && !FilterCombos.isEmpty())
+        Pending.push_back({std::move(Items), First, Count});
+}
+
+void TResultFilters::TakeValues(QComboBox* Combo)
+{
+    const qsizetype number = FilterCombos.indexOf(Combo);
+    if (number < 0 || Taken.at(number) == Pending.size())
+        return;
+    // A field from the revision on stands in the column after it, the type and ID having changed
+    // places in front; the field itself stands at the same place in the reply.
+    const qsizetype field = ResultsColumn::Revision + number;
+    QSet<QStringView> seen;
+    for (std::size_t rows = Taken.at(number); rows < Pending.size(); ++rows) {
+        const TPendingRows& pending = Pending[rows];
+        for (qsizetype row = pending.First; row < pending.First + pending.Count; ++row) {
+            const QStringView value = (*pending.Items)[row].value(field);
+            if (!value.isEmpty() && !IsNotApplicable(value))
+                seen.insert(value);
+        }
     }
+    Taken[number] = Pending.size();
+    if (seen.isEmpty())
+        return;
+    QSet<QString> all;
+    all.reserve(seen.size() + Combo->count());
+    for (QStringView value : std::as_const(seen))
+        all.insert(value.toString());
+    for (int item = 1; item < Combo->count(); ++item)
+        all.insert(Combo->itemText(item));
+    QStringList sorted(all.cbegin(), all.cend());
+    std::sort(sorted.begin(), sorted.end(), CaselessLess);
+    const QString chosen = Combo->currentIndex() > 0 ? Combo->currentText() : QString();
+    Combo->clear();
+    Combo->addItem(QString());
+    Combo->addItems(sorted);
+    Combo->setCurrentIndex(chosen.isEmpty() ? 0 : std::max(0, Combo->findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive)));
 }
 
 bool TResultFilters::AnyActive() const

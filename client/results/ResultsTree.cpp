@@ -306,34 +306,17 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
 
     const bool checkOnArrival =
         Method == TKWMethod::MethodGetDynaFolderContents && Query.State.SelectDynafolderContents;
-    // The filters' values as views into the reply until each distinct one is kept.
-    std::vector<QSet<QStringView>> filterViews(filtersEnabled ? Context.Columns().UDFNames.size() : 0);
     for (qsizetype index = 0; index < rowCount; ++index) {
         const ListReplyRow& fields = reply.Row(index);
         AddResultRow(parent, fields, reply.RowTags[std::size_t(index)], ResultCells(reply.Items, fields), checkOnArrival);
-        // A field from the revision on stands in the column after it, the type and ID having
-        // changed places in front; the field itself stands at the same place in the reply.
-        for (int k = ResultsColumn::Revision; k < fields.size() && std::size_t(k - ResultsColumn::Revision) < filterViews.size(); ++k) {
-            const QStringView value = fields[k];
-            if (!value.isEmpty() && !IsNotApplicable(value))
-                filterViews[std::size_t(k - ResultsColumn::Revision)].insert(value);
-        }
     }
     grid.endBatch();
-    QList<QSet<QString>> filterValues;
-    filterValues.reserve(qsizetype(filterViews.size()));
-    for (const QSet<QStringView>& views : filterViews) {
-        QSet<QString>& values = filterValues.emplace_back();
-        values.reserve(views.size());
-        for (QStringView value : views)
-            values.insert(value.toString());
-    }
     if (RowsAdded)
         RowsAdded();
     if (SizeToResults)
         SizeToResults();
     if (filtersEnabled) {
-        Filters.AddValues(filterValues);
+        Filters.AddRows(reply.Items, TResultsReply::kHeadItems, rowCount);
         if (Method == TKWMethod::MethodGetDynaFolderContents || Method == TKWMethod::MethodGetDynaSubFolderContents)
             Filters.ApplyFilters();
         Filters.ClearFiltersBtn->setEnabled(true);
@@ -472,12 +455,8 @@ QModelIndex TResultsTree::AddRow(const QModelIndex& Parent, qint64 Tag, TreeGrid
                                              : grid.addRow({}, Tag, std::move(Cells));
     if (!row.isValid())
         return row;
-    if (IsContainer) {
+    if (IsContainer)
         grid.addPlaceholder(row);
-        return row;
-    }
-    if (const QStringView fileName = grid.row(row).cellView(ResultsColumn::Filename); !fileName.isEmpty())
-        grid.setStateIndex(row, FileIcon(fileName));
     return row;
 }
 
@@ -489,18 +468,4 @@ void TResultsTree::FillRow(const QModelIndex& Row, const QStringList& Cells)
         if (column != ResultsColumn::Check)
             grid.setCell(Row, column, Cells.at(column));
     }
-    ShowFileIcon(Row, Cells.value(ResultsColumn::Filename));
-}
-
-void TResultsTree::ShowFileIcon(const QModelIndex& Row, const QString& FileName)
-{
-    const qsizetype images = Context.ShellIconList().size();
-    Context.ResultsTree().grid()->setStateIndex(Row, FileName.isEmpty() ? -1 : FileIcon(FileName));
-    if (Context.ShellIconList().size() != images && RowsAdded)
-        RowsAdded();
-}
-
-int TResultsTree::FileIcon(QStringView FileName)
-{
-    return FileTypeIcons.Index(FileName, Context.ShellIconList());
 }

@@ -103,14 +103,12 @@ public:
     void RebuildUDFColumns(const QString& Config);
 
     // The one routine that makes a row, for every reply that adds rows: a container row (cells
-    // "0", "0", ID, title) gets its placeholder, a record row the icon of its file. Under a
+    // "0", "0", ID, title) gets its placeholder. Under a
     // container whose placeholder is still its first child, the row takes the placeholder's
     // place. Nothing is added, and an invalid index comes back, when the tag is shown already.
     QModelIndex AddRow(const QModelIndex& Parent, qint64 Tag, TreeGridCells Cells, bool IsContainer);
     // A shown row filled again from a reply's cells; its check cell stays.
     void FillRow(const QModelIndex& Row, const QStringList& Cells);
-    // The icon of a record row's file, after its document changed; none without a file.
-    void ShowFileIcon(const QModelIndex& Row, const QString& FileName);
     // A list-only search that asked for an e-mail report sends it once its rows are shown; the
     // report's recipients go with it.
     void SendEmailReport();
@@ -124,7 +122,6 @@ private:
     void ShowStatus(int Rows, const TResultsReply& Reply);
     void AddResultRow(const QModelIndex& Parent, const ListReplyRow& Fields, qint64 Tag, TreeGridCells Cells,
                       bool CheckOnArrival);
-    int FileIcon(QStringView FileName);
     void ReadHandoffHeaders(const QStringList& Headers);
     void ViewHandedOverDocument();
 
@@ -132,5 +129,4 @@ private:
     TSearchQuery& Query;
     TResultFilters& Filters;
     QHash<int, Branch> Branches;
-    TKWFileTypeIcons FileTypeIcons;
 };

@@ -265,7 +265,7 @@ TResultsTreeBehaviour::TResultsTreeBehaviour(TMainContext& Context, TSearchQuery
         if (Column == ResultsColumn::Title && !IsRecordRow(Row))
             return view.isExpanded(view.grid()->find(Row.tag)) ? kOpenFolderImage : kClosedFolderImage;
         if (Column == ResultsColumn::Filename && IsRecordRow(Row))
-            return Row.stateIndex;
+            return FileIcon(Row);
         return -1;
     });
     QObject::connect(&view, &QTreeView::expanded, &view, [this](const QModelIndex& Row) { Expanded(Row); });
@@ -447,6 +447,22 @@ void TResultsTreeBehaviour::MouseMove(const QPoint& Position)
 void TResultsTreeBehaviour::SyncImages()
 {
     Context.ResultsTree().setImages(TypeColumnImages(Context.ShellIconList(), TypeIcons, TypeIconsAt));
+}
+
+// A type met for the first time adds its icon to the shell's list, which moves the document types'
+// icons along: the view's list is made again at once, so every cell drawn after this one reads
+// the new places.
+int TResultsTreeBehaviour::FileIcon(const TreeGridRow& Row)
+{
+    const QStringView fileName = Row.cellView(ResultsColumn::Filename);
+    if (fileName.isEmpty())
+        return -1;
+    QList<QIcon>& shellIcons = Context.ShellIconList();
+    const qsizetype known = shellIcons.size();
+    const int icon = FileTypeIcons.Index(fileName, shellIcons);
+    if (shellIcons.size() != known)
+        SyncImages();
+    return icon;
 }
 
 void TResultsTreeBehaviour::DblClick(const QModelIndex& Index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SVTKWShellIcons.h"
 #include "TreeGrid.h"
 
 #include <QObject>
@@ -120,6 +121,9 @@ private:
     TSearchQuery& Query;
     TResultFilters& Filters;
     int TypeIconsAt = 0;
+    TKWFileTypeIcons FileTypeIcons;
+    // A record's file icon, worked out as its row is drawn: of 100,000 rows some 40 are seen.
+    int FileIcon(const TreeGridRow& Row);
 
 public:
     TResultsTypeIcons* TypeIcons;

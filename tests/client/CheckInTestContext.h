@@ -49,7 +49,6 @@ public:
         rows[Row.Tag].Cells[0] = check;
     }
     void RemoveResultsRow(qint64 Tag) override { rows.remove(Tag); }
-    void SetResultsRowFileIcon(qint64, const QString&) override {}
     void FitUDFColumns(const QString& Config, QList<TResultsRowText>&) override { udfConfig = Config; }
     int UDFColumnNamed(const QString& UpperName) const override
     {

@@ -257,7 +257,7 @@ TEST_F(DocumentCommandsTest, AMoveWithItsMetadataFillsTheTargetRowAndItsColumnsF
     EXPECT_EQ(grid().cell(target, ResultsColumn::Filename), "a.pdf");
     EXPECT_EQ(grid().columnCaption(ResultsColumn::FirstUDF), "Program");
     EXPECT_EQ(grid().cell(target, ResultsColumn::FirstUDF), "Nursing");
-    EXPECT_NE(grid().row(target).stateIndex, -1);  // the file's icon
+    EXPECT_NE(context->tree->cellImage(target.siblingAtColumn(ResultsColumn::Filename)), -1);  // the file's icon
 }
 
 TEST_F(DocumentCommandsTest, ARevisionNumberOpensItsPropertiesWhenTheSessionAsksForThem)

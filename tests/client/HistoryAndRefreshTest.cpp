@@ -35,7 +35,8 @@ protected:
             const QModelIndex index = grid().index(row, 0, Parent);
             const TreeGridRow& shown = grid().row(index);
             const QString tag = grid().isPlaceholder(index) ? QStringLiteral("placeholder") : QString::number(shown.tag);
-            rows << Indent + tag + u' ' + QString::number(shown.stateIndex) + u' ' + shown.cells.toList().join(u'|');
+            const int icon = context->tree->cellImage(index.siblingAtColumn(ResultsColumn::Filename));
+            rows << Indent + tag + u' ' + QString::number(icon) + u' ' + shown.cells.toList().join(u'|');
             rows << treeRows(index, Indent + u' ');
         }
         return rows;

@@ -166,8 +166,9 @@ TEST_F(MainWindowCheckInTest, ACheckedInRecordShowsInTheResultsTree)
     EXPECT_EQ(window->UDFNames, QStringList{"Document Status"});
     // The document's icon came with the upload's reply, after the row: the tree has its image.
     EXPECT_EQ(grid().cell(row, ResultsColumn::Filename), "scan.pdf");
-    EXPECT_GT(grid().row(row).stateIndex, 0);
-    EXPECT_LT(grid().row(row).stateIndex, window->FTV->images().size());
+    const int icon = window->FTV->cellImage(row.siblingAtColumn(ResultsColumn::Filename));
+    EXPECT_GT(icon, 0);
+    EXPECT_LT(icon, window->FTV->images().size());
 }
 
 // The user picks the type in the first file's form, as on screen.

@@ -341,6 +341,8 @@ TEST_F(ResultsTreeTest, AFilterHidesRecordsWhoseValueDiffersIgnoringCaseAndLeave
     ASSERT_EQ(search->Filters.FilterCombos.size(), 1);
     QComboBox* term = search->Filters.FilterCombos.front();
     EXPECT_EQ(term->objectName(), "Filter1");
+    term->showPopup();
+    term->hidePopup();
     EXPECT_EQ(ComboItems(term), (QStringList{"", "Fall", "Spring"}));
 
     term->setCurrentIndex(1);
@@ -352,6 +354,32 @@ TEST_F(ResultsTreeTest, AFilterHidesRecordsWhoseValueDiffersIgnoringCaseAndLeave
 
     search->Filters.ClearFiltersBtnClick();
     EXPECT_EQ(grid().hiddenRowTotal(), 0);
+}
+
+// A filter's list is its column's values from the replies since the search, gathered when the user
+// opens it: a container's records join it, the chosen value stays chosen, and a new search starts
+// it afresh.
+TEST_F(ResultsTreeTest, AFilterListsTheValuesOfEveryReplySinceTheSearchWhenOpened)
+{
+    context->filtersEnabled = true;
+    const auto listed = [this] {
+        QComboBox* term = search->Filters.FilterCombos.front();
+        term->showPopup();
+        term->hidePopup();
+        return ComboItems(term);
+    };
+    deliver(TKWMethod::MethodGetRootRecordsFull,
+            ResultsReply("0", {kTermField}, {RecordRow("1", "Memo", "A", {}, {"Fall"}), {"300", "Box"}}));
+    ASSERT_EQ(listed(), (QStringList{"", "Fall"}));
+    search->Filters.FilterCombos.front()->setCurrentIndex(1);
+
+    deliver(TKWMethod::MethodGetContainedRecordsFull,
+            ResultsReply("300", {kTermField}, {RecordRow("2", "Memo", "B", {}, {"Autumn"}), RecordRow("3", "Memo", "C", {}, {"Fall"})}));
+    EXPECT_EQ(listed(), (QStringList{"", "Autumn", "Fall"}));
+    EXPECT_EQ(search->Filters.FilterCombos.front()->currentText(), "Fall");
+
+    deliver(TKWMethod::MethodGetRootRecordsFull, ResultsReply("0", {kTermField}, {RecordRow("4", "Memo", "D", {}, {"Winter"})}));
+    EXPECT_EQ(listed(), (QStringList{"", "Winter"}));
 }
 
 TEST_F(ResultsTreeTest, WithoutTheFiltersTabNoFilterControlsAreMade)
