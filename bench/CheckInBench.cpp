@@ -177,6 +177,7 @@ void CheckIn(benchmark::State& state)
         met = met && ratio.median >= 0.95;
     }
     state.counters["goal_met"] = met ? 1 : 0;
+    bench::ReportFirstTouch(state);
 }
 
 BENCHMARK(CheckIn)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -12,6 +12,8 @@
 #include "CommaText.h"
 #include "SVTKWText.h"
 
+#include "InterleavedRounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,6 +111,7 @@ void againstDecode(benchmark::State& state, Read&& read)
     state.counters["MBps"] = megabytes / readTime;
     state.counters["decode_MBps"] = megabytes / decodeTime;
     state.counters["share_of_decode"] = decodeTime / readTime;
+    bench::ReportFirstTouch(state);
 }
 
 void BM_ReadListReply(benchmark::State& state)

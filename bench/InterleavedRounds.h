@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace bench {
@@ -38,6 +39,15 @@ inline double SecondsOf(const std::function<void()>& Work)
     const auto start = std::chrono::steady_clock::now();
     Work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Over[i] / Under[i], round by round.
+inline Spread RatioOf(const std::vector<double>& Over, const std::vector<double>& Under)
+{
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < Over.size() && round < Under.size(); ++round)
+        ratios.push_back(Over[round] / Under[round]);
+    return SpreadOf(std::move(ratios));
 }
 
 // One timed run of a side: the seconds it took.
@@ -96,7 +106,7 @@ inline void Report(benchmark::State& State, const std::string& Name, const Sprea
 // median of a few fresh mappings, each written a byte a page. Where it is dear, a side that takes
 // more pages looks slower than it computes; each benchmark prints it beside its ratios, so that a
 // verdict can be read against the machine it came from.
-inline double FirstTouchMicroseconds()
+inline double MeasureFirstTouch()
 {
     constexpr std::size_t kBytes = std::size_t(64) << 20;
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
@@ -116,11 +126,25 @@ inline double FirstTouchMicroseconds()
     return SpreadOf(std::move(perPage)).median;
 }
 
-// "first_touch_us": the machine's cost of a first touch, measured once for the program.
+// The process's first touches of pages so far (minor faults), every thread's.
+inline long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The machine's cost of a first touch, measured once for the program.
+inline double FirstTouchMicroseconds()
+{
+    static const double microseconds = MeasureFirstTouch();
+    return microseconds;
+}
+
+// "first_touch_us".
 inline void ReportFirstTouch(benchmark::State& State)
 {
-    static const double microseconds = FirstTouchMicroseconds();
-    State.counters["first_touch_us"] = microseconds;
+    State.counters["first_touch_us"] = FirstTouchMicroseconds();
 }
 
 }  // namespace bench

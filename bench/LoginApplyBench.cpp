@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "InterleavedRounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -107,6 +109,7 @@ void BM_ApplyLoginReply(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.counters["wall_ms"] = wall / n * 1e3;
+    bench::ReportFirstTouch(state);
     state.counters["cpu_ms"] = cpu / n * 1e3;
     state.counters["wall_over_cpu"] = wall / cpu;
     state.counters["goal_met"] = wall <= 1.5 * cpu ? 1 : 0;

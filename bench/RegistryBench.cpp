@@ -201,6 +201,7 @@ void BM_PlacementAndColumnSaves(benchmark::State& state)
     }
     const bench::Spread ratio = rounds.Ratio(Batched, Bare);
     state.counters["writes"] = 200;
+    bench::ReportFirstTouch(state);
     bench::Report(state, "batch_ms", rounds.Of(Batched), 1e3);
     bench::Report(state, "sqlite_ms", rounds.Of(Bare), 1e3);
     state.counters["separate_ms"] = rounds.Of(Separate).median * 1e3;

@@ -161,6 +161,7 @@ void BM_Fill(benchmark::State& state)
         state.SetIterationTime(rounds.Of(Grid).median);
     }
     state.counters["grid_ms"] = rounds.Of(Grid).median * 1e3;
+    bench::ReportFirstTouch(state);
     state.counters["standard_ms"] = rounds.Of(Standard).median * 1e3;
     const bench::Spread speedup = rounds.Ratio(Standard, Grid);
     state.counters["cold"] = cold ? 1 : 0;
@@ -233,6 +234,7 @@ void BM_FirstScreenOfTreeGrid(benchmark::State& state)
         benchmark::DoNotOptimize(view.grab());
         state.PauseTiming();
         state.counters["rows_painted"] = double(grid.rows.size());
+        bench::ReportFirstTouch(state);
         state.ResumeTiming();
     }
 }
@@ -363,6 +365,7 @@ void BM_TreeStep(benchmark::State& state)
     }
     StepMedians()[{int(step), containers}] = rounds.Of(Grid).median;
     state.counters["containers"] = containers;
+    bench::ReportFirstTouch(state);
     bench::Report(state, "grid_ms", rounds.Of(Grid), 1e3);
     state.counters["standard_ms"] = rounds.Of(Standard).median * 1e3;
     bench::Report(state, "grid_over_standard", rounds.Ratio(Grid, Standard));

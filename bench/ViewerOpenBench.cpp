@@ -106,6 +106,7 @@ void BM_OpenExport(benchmark::State& State)
         OpenMedians()[records] = rounds.Of(Open).median;
     }
     State.counters["records"] = records;
+    bench::ReportFirstTouch(State);
     State.counters["rounds"] = roundCount;
     bench::Report(State, "open_ms", rounds.Of(Open), 1e3);
     bench::Report(State, "read_ms", rounds.Of(Read), 1e3);

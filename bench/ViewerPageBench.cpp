@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 
+#include "InterleavedRounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <tiffio.h>
@@ -96,6 +98,7 @@ void BM_G4PageToFitWidthView(benchmark::State& state)
         state.SetIterationTime(view);
     }
     state.counters["decode_ms"] = 1000 * decodeSeconds / double(state.iterations());
+    bench::ReportFirstTouch(state);
     state.counters["view_ms"] = 1000 * viewSeconds / double(state.iterations());
     state.counters["repaint_ms"] = 1000 * repaintSeconds / double(state.iterations());
     state.counters["open_ms"] = 1000 * openSeconds / double(state.iterations());

@@ -92,6 +92,7 @@ inline void ReportAgainstBare(benchmark::State& State, const Rounds& Rounds, con
     Report(State, Ratio, ratio);
     State.counters["goal"] = Goal;
     State.counters["goal_met"] = ratio.median <= Goal ? 1 : 0;
+    ReportFirstTouch(State);
 }
 
 }  // namespace bench
