@@ -41,6 +41,8 @@ public:
     const QList<QPixmap>& images() const { return images_; }
     // The image drawn 2 pixels from a cell's left edge, vertically centred; -1 for none.
     void setCellImage(std::function<int(const TreeGridRow&, int column)> image);
+    // The image the cell shows, as its paint asks for it: the hook's answer, -1 without one.
+    int cellImage(const QModelIndex& index) const;
 
     // Thin lines along the right and bottom edges of every cell. Off by default.
     void setGridLines(bool on);
@@ -116,7 +118,6 @@ private:
     QModelIndexList checkableRows(const QModelIndexList& rows) const;
     bool isRowCheckable(const QModelIndex& row) const;
     bool writeColumnValue(const QString& subKey, int column, const QString& value);
-    int cellImage(const QModelIndex& index) const;
 
     TreeGridModel* grid_;
     QList<QPixmap> images_;
