@@ -422,6 +422,8 @@ bool TreeGridModel::isPlaceholder(const QModelIndex& index) const
     return index.isValid() && nodeOf(index)->placeholder;
 }
 
+void TreeGridModel::reserve(int rows) { tags_.reserve(rows); }
+
 QModelIndex TreeGridModel::find(qint64 tag, int column) const
 {
     const Node* node = tags_.value(tag);

@@ -274,6 +274,10 @@ public:
     bool hasPlaceholder(const QModelIndex& index) const;
     bool isPlaceholder(const QModelIndex& index) const;
 
+    // Room for this many rows in all: a fill of many rows then files each tag once, where an index
+    // that grows with the rows files every tag it holds again at each growth.
+    void reserve(int rows);
+
     QModelIndex find(qint64 tag, int column = 0) const;
     const TreeGridRow& row(const QModelIndex& index) const;
     qint64 tag(const QModelIndex& index) const;

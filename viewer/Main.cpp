@@ -625,6 +625,7 @@ void TMainFrm::FillTree(const QList<int>& RowNumbers)
 {
     TreeGridModel* grid = FTV->grid();
     ProgressPercent = -1;
+    grid->reserve(int(RowNumbers.size()));
     grid->beginBatch();
     for (int k = 0; k < RowNumbers.size(); ++k) {
         ShowProgress(k, int(RowNumbers.size()));
