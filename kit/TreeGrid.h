@@ -253,13 +253,13 @@ public:
     TreeGridCellStyle cellStyle(const QModelIndex& index) const;
 
     // Row preparation: what a row needs only once it is shown, such as its file's icon, worked out
-    // when the row is first drawn, sorted, classified or asked for (row(), data(), cellStyle()) or
-    // before its image or state index is set, never at the fill: a list of 100,000 rows shows some
-    // 40. It runs once a row and writes the row's indexes straight in, without a signal, as it may
-    // run inside a paint; work it does that the view must hear of (an image list that grew) it
-    // hands on after the paint itself. A row whose cells change keeps what it was prepared with,
-    // and a row already prepared is not prepared again under a new hook. The viewer's results tree
-    // gives its rows their file icons this way.
+    // when the row is first drawn, sorted, counted as checked by the check kind, or asked for
+    // (row(), data(), cellStyle()), and before its image or state index is set; not for every row
+    // at the fill: a list of 100,000 rows shows some 40. It runs once a row and writes the row's
+    // indexes straight in, without a signal, as it may run inside a paint; work it does that the
+    // view must hear of (an image list that grew) it hands on after the paint itself. A row whose
+    // cells change keeps what it was prepared with, and a row already prepared is not prepared
+    // again under a new hook. The viewer's results tree gives its rows their file icons this way.
     void setRowPreparation(std::function<void(TreeGridRow&)> prepare);
 
     // Adding rows. An invalid index comes back when the tag is already taken (or is the
