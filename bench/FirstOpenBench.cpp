@@ -9,7 +9,8 @@
 // uses: started as this program, it would load every shared library the viewer needs. Each side
 // is a process of its own, started afresh for each round with a home of its own (a fresh
 // settings store), timed from its start to its paint, the two taking turns round by round.
-// Goal: the viewer's first open at most 2 times the bare program's ("open_over_bare" <= 2).
+// Goal: the viewer's first open at most 1.75 times the bare program's ("open_over_bare" <= 1.75),
+// read beside the machine's cost of a first touch of a fresh page ("first_touch_us").
 // Runs on the display the environment names (a virtual one under xvfb-run), else offscreen.
 
 #include "Main.h"
@@ -74,7 +75,8 @@ void BM_FirstOpen(benchmark::State& State)
                                             [&] { return RunSide(bareProgram, bareArguments, bareHome); }});
         State.counters["records"] = kRecords;
         State.counters["rounds"] = kRounds;
-        bench::ReportAgainstBare(State, rounds, "open_ms", "open_over_bare", 2);
+        bench::ReportAgainstBare(State, rounds, "open_ms", "open_over_bare", 1.75);
+        bench::ReportFirstTouch(State);
     }
 }
 

@@ -245,6 +245,7 @@ struct TreeGridModel::Node : TreeGridRow {
     int row = 0;
     bool placeholder = false;
     bool hidden = false;
+    bool prepared = false;  // the grid's row preparation has run
     quint8 counted = 0;  // what the row added to the counters while checked
 };
 
@@ -359,9 +360,11 @@ TreeGridCellStyle TreeGridModel::cellStyle(const QModelIndex& index) const
 {
     TreeGridCellStyle style;
     if (cellStyle_ && index.isValid())
-        cellStyle_(*nodeOf(index), index.column(), style);
+        cellStyle_(*preparedNodeOf(index), index.column(), style);
     return style;
 }
+
+void TreeGridModel::setRowPreparation(std::function<void(TreeGridRow&)> prepare) { prepare_ = std::move(prepare); }
 
 QModelIndex TreeGridModel::addRow(const QModelIndex& parent, qint64 tag, TreeGridCells cells)
 {
@@ -419,13 +422,15 @@ bool TreeGridModel::isPlaceholder(const QModelIndex& index) const
     return index.isValid() && nodeOf(index)->placeholder;
 }
 
+void TreeGridModel::reserve(int rows) { tags_.reserve(rows); }
+
 QModelIndex TreeGridModel::find(qint64 tag, int column) const
 {
     const Node* node = tags_.value(tag);
     return node ? indexOf(node, column) : QModelIndex();
 }
 
-const TreeGridRow& TreeGridModel::row(const QModelIndex& index) const { return *nodeOf(index); }
+const TreeGridRow& TreeGridModel::row(const QModelIndex& index) const { return *preparedNodeOf(index); }
 
 qint64 TreeGridModel::tag(const QModelIndex& index) const { return nodeOf(index)->tag; }
 
@@ -446,16 +451,19 @@ void TreeGridModel::setImageIndex(const QModelIndex& index, int image)
 {
     if (!index.isValid())
         return;
-    nodeOf(index)->imageIndex = image;
-    cellChanged(nodeOf(index), -1);
+    // Prepared first, so that the preparation never overwrites what is set here.
+    Node* node = prepared(nodeOf(index));
+    node->imageIndex = image;
+    cellChanged(node, -1);
 }
 
 void TreeGridModel::setStateIndex(const QModelIndex& index, int state)
 {
     if (!index.isValid())
         return;
-    nodeOf(index)->stateIndex = state;
-    cellChanged(nodeOf(index), -1);
+    Node* node = prepared(nodeOf(index));
+    node->stateIndex = state;
+    cellChanged(node, -1);
 }
 
 void TreeGridModel::removeRow(const QModelIndex& index)
@@ -661,7 +669,7 @@ void TreeGridModel::sortChildren(Node* parent, const TreeGridOrder& order, std::
         keys.clear();
         keys.reserve(children.size());
         for (const auto& child : children)
-            keys.push_back(order.key(*child));
+            keys.push_back(order.key(*prepared(child)));
         permutation.resize(children.size());
         std::iota(permutation.begin(), permutation.end(), 0);
         mergeSort(permutation, buffer,
@@ -707,7 +715,7 @@ QVariant TreeGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const Node* node = nodeOf(index);
+    const Node* node = preparedNodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
         if (displayText_)
@@ -743,6 +751,21 @@ Qt::ItemFlags TreeGridModel::flags(const QModelIndex& index) const
 TreeGridModel::Node* TreeGridModel::nodeOf(const QModelIndex& index) const
 {
     return index.isValid() ? static_cast<Node*>(index.internalPointer()) : root_.get();
+}
+
+TreeGridModel::Node* TreeGridModel::preparedNodeOf(const QModelIndex& index) const
+{
+    return prepared(nodeOf(index));
+}
+
+TreeGridModel::Node* TreeGridModel::prepared(Node* node) const
+{
+    if (prepare_ && !node->prepared && !node->placeholder && node != root_.get()) {
+        // Marked first: a preparation that reads its own row through the grid finds it done.
+        node->prepared = true;
+        prepare_(*node);
+    }
+    return node;
 }
 
 QModelIndex TreeGridModel::indexOf(const Node* node, int column) const
@@ -850,11 +873,11 @@ void TreeGridModel::changeCell(Node* node, int column, const QString& text)
     });
 }
 
-quint8 TreeGridModel::checkFlags(const Node* node) const
+quint8 TreeGridModel::checkFlags(Node* node) const
 {
     if (node->placeholder || checkColumn_ < 0 || node->cellView(checkColumn_) != kChecked)
         return 0;
-    const TreeGridCheckKind kind = checkKind_ ? checkKind_(*node) : TreeGridCheckKind{};
+    const TreeGridCheckKind kind = checkKind_ ? checkKind_(*prepared(node)) : TreeGridCheckKind{};
     return quint8(kCounted | (kind.container ? kContainer : 0) | (kind.document ? kDocument : 0));
 }
 

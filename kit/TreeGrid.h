@@ -22,7 +22,8 @@
 // holds one text per column (addressed by the column's data index), a 64-bit tag that is unique in
 // the grid and finds the row, an image index and a state index. One column may be the check
 // column: its cell reads "1" on a checked row and "0" otherwise, and the grid keeps the counts of
-// checked rows equal to what the cells say through every change.
+// checked rows equal to what the cells say through every change. What only a shown row needs (an
+// icon worked out from a cell) may wait for the row to be shown: see setRowPreparation.
 
 Q_DECLARE_LOGGING_CATEGORY(lcTreeGrid)
 
@@ -251,6 +252,16 @@ public:
     void setCellStyle(std::function<void(const TreeGridRow&, int column, TreeGridCellStyle&)> style);
     TreeGridCellStyle cellStyle(const QModelIndex& index) const;
 
+    // Row preparation: what a row needs only once it is shown, such as its file's icon, worked out
+    // when the row is first drawn, sorted, counted as checked by the check kind, or asked for
+    // (row(), data(), cellStyle()), and before its image or state index is set; not for every row
+    // at the fill: a list of 100,000 rows shows some 40. It runs once a row and writes the row's
+    // indexes straight in, without a signal, as it may run inside a paint; work it does that the
+    // view must hear of (an image list that grew) it hands on after the paint itself. A row whose
+    // cells change keeps what it was prepared with, and a row already prepared is not prepared
+    // again under a new hook. The viewer's results tree gives its rows their file icons this way.
+    void setRowPreparation(std::function<void(TreeGridRow&)> prepare);
+
     // Adding rows. An invalid index comes back when the tag is already taken (or is the
     // placeholder tag); nothing is added then.
     QModelIndex addRow(const QModelIndex& parent, qint64 tag, TreeGridCells cells);
@@ -262,6 +273,10 @@ public:
     QModelIndex addPlaceholder(const QModelIndex& parent);
     bool hasPlaceholder(const QModelIndex& index) const;
     bool isPlaceholder(const QModelIndex& index) const;
+
+    // Room for this many rows in all: a fill of many rows then files each tag once, where an index
+    // that grows with the rows files every tag it holds again at each growth.
+    void reserve(int rows);
 
     QModelIndex find(qint64 tag, int column = 0) const;
     const TreeGridRow& row(const QModelIndex& index) const;
@@ -329,6 +344,9 @@ private:
     };
 
     Node* nodeOf(const QModelIndex& index) const;
+    // The node with the row preparation done.
+    Node* preparedNodeOf(const QModelIndex& index) const;
+    Node* prepared(Node* node) const;
     QModelIndex indexOf(const Node* node, int column = 0) const;
     Node* newNode();
     // Ends the rows with their descendants. Given back, their memory serves rows added later;
@@ -340,7 +358,7 @@ private:
     void changeCell(Node* node, int column, const QString& text);
     void changeChecks(const QModelIndexList& indexes, const std::function<bool(QStringView)>& checkedAfter);
     void count(Node* node, int sign);
-    quint8 checkFlags(const Node* node) const;
+    quint8 checkFlags(Node* node) const;
     void recount(Node* node, const std::function<void()>& change);
     void noteCounts(const TreeGridCheckCounts& before);
     void cellChanged(Node* node, int column);
@@ -366,6 +384,7 @@ private:
     std::function<TreeGridCheckKind(const TreeGridRow&)> checkKind_;
     std::function<QString(const TreeGridRow&, int)> displayText_;
     std::function<void(const TreeGridRow&, int, TreeGridCellStyle&)> cellStyle_;
+    std::function<void(TreeGridRow&)> prepare_;
     TreeGridCheckCounts counts_;
     int hiddenRows_ = 0;
     qint64 nextOwnTag_ = -3;

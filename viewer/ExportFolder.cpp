@@ -172,16 +172,71 @@ bool loadColumns(TExportData& Data)
     return true;
 }
 
-// The record ID of a line the export writes, which the tree finds its row by: nothing for a line
-// that is not one (no number first, more fields than columns) or a second line of the same record.
-std::optional<qint64> recordID(const TExportData& Data, const ListReplyRow& Fields, const QSet<qint64>& Seen)
+// The most digits that always fit a qint64.
+constexpr qsizetype kPlainIDDigits = 18;
+
+std::optional<qint64> anyNumberOf(QStringView Text)
 {
     bool isNumber = false;
-    const qint64 id = Fields.value(0).toLongLong(&isNumber);
-    if (!isNumber || Fields.size() > Data.Captions.size() + 1 || Seen.contains(id))
-        return std::nullopt;
-    return id;
+    const qint64 number = Text.toLongLong(&isNumber);
+    return isNumber ? std::optional<qint64>(number) : std::nullopt;
 }
+
+// Plain decimal digits, as the client writes a record ID, are read without the general
+// conversion's copy of the text, which every record of a large export paid; anything else (a
+// sign, spaces, a long number) as the general conversion reads it.
+std::optional<qint64> numberOf(QStringView Text)
+{
+    if (Text.isEmpty() || Text.size() > kPlainIDDigits)
+        return anyNumberOf(Text);
+    qint64 number = 0;
+    for (const QChar c : Text) {
+        if (c < u'0' || c > u'9')
+            return anyNumberOf(Text);
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
+// The record ID of a line the export writes, which the tree finds its row by: nothing for a line
+// that is not one (no number first, more fields than columns).
+std::optional<qint64> recordID(const TExportData& Data, const ListReplyRow& Fields)
+{
+    if (Fields.size() > Data.Captions.size() + 1)
+        return std::nullopt;
+    return numberOf(Fields.value(0));
+}
+
+// The IDs of the records taken so far, for a second line of the same record. The client lists the
+// records by ascending ID, where no ID can repeat one before it: the IDs are filed for look-up only
+// from the first that breaks that order, so an export in order is not filed twice (the tree files
+// its rows' IDs itself).
+class TTakenIDs {
+public:
+    explicit TTakenIDs(const QList<qint64>& Taken) : Taken_(Taken) {}
+
+    bool Contains(qint64 ID)
+    {
+        if (!Filed_ && (Taken_.isEmpty() || ID > Taken_.last()))
+            return false;
+        if (!Filed_) {
+            Filed_ = true;
+            Set_ = QSet<qint64>(Taken_.begin(), Taken_.end());
+        }
+        return Set_.contains(ID);
+    }
+    // After the ID was appended to the list taken.
+    void Took(qint64 ID)
+    {
+        if (Filed_)
+            Set_.insert(ID);
+    }
+
+private:
+    const QList<qint64>& Taken_;
+    bool Filed_ = false;
+    QSet<qint64> Set_;
+};
 
 // The columns' values are views into the records (none without records), one list per exported
 // column, empty for the client's own.
@@ -207,19 +262,18 @@ void loadRows(TExportData& Data, const TExportProgress& Progress)
     records->Rows.reserve(std::size_t(total));
     Data.RecordIDs.reserve(total);
     int skipped = 0;
-    QSet<qint64> seen;
-    seen.reserve(total);
+    TTakenIDs taken(Data.RecordIDs);
     for (int i = 0; i < total; ++i) {
         if (Progress)
             Progress(i, total);
         const ListReplyRow& fields = records->Lines[i];
-        const std::optional<qint64> id = recordID(Data, fields, seen);
-        if (!id) {
+        const std::optional<qint64> id = recordID(Data, fields);
+        if (!id || taken.Contains(*id)) {
             ++skipped;
             continue;
         }
-        seen.insert(*id);
         Data.RecordIDs.append(*id);
+        taken.Took(*id);
         records->Rows.push_back(fields);
     }
     Data.Rows = TExportRows(std::move(records));

@@ -324,6 +324,7 @@ void TMainFrm::BuildTree()
             return QStringLiteral("      ") + value;
         return value == kEmptyMark ? QString() : value;
     });
+    grid->setRowPreparation([this](TreeGridRow& Row) { PrepareRow(Row); });
     grid->setCellStyle([](const TreeGridRow&, int Column, TreeGridCellStyle& Style) {
         if (Column == kCheckColumn)
             Style.background = QColor(Qt::white);
@@ -624,6 +625,7 @@ void TMainFrm::FillTree(const QList<int>& RowNumbers)
 {
     TreeGridModel* grid = FTV->grid();
     ProgressPercent = -1;
+    grid->reserve(int(RowNumbers.size()));
     grid->beginBatch();
     for (int k = 0; k < RowNumbers.size(); ++k) {
         ShowProgress(k, int(RowNumbers.size()));
@@ -639,12 +641,23 @@ void TMainFrm::AddTreeRow(int Row)
     // The record ID's place is the check cell's; every row reads the records through one layout,
     // so a row costs no list of views of its own.
     static const TreeGridCellLayout kRecordRow({TreeGridCellLayout::text(u"0")}, 1);
-    TreeGridModel* grid = FTV->grid();
-    const QModelIndex index =
-        grid->addRow({}, Data.RecordIDs.at(Row), TreeGridCells(Data.Rows.Records(), kRecordRow, Data.Rows.at(Row)));
-    const QStringView fileName = Data.FileNames.at(Row);
-    if (index.isValid() && !fileName.isEmpty())
-        grid->setStateIndex(index, FileTypeIcons.Index(fileName, ShellIconIL()));
+    FTV->grid()->addRow({}, Data.RecordIDs.at(Row), TreeGridCells(Data.Rows.Records(), kRecordRow, Data.Rows.at(Row)));
+}
+
+// A row's file icon is worked out when the row is first shown or asked for: of a large export only
+// the first screen's rows are, at its opening.
+void TMainFrm::PrepareRow(TreeGridRow& Row)
+{
+    const QStringView fileName = Row.cellView(Data.DocumentFilenameColumn);
+    if (fileName.isEmpty())
+        return;
+    const qsizetype known = ShellIconIL().size();
+    Row.stateIndex = FileTypeIcons.Index(fileName, ShellIconIL());
+    // The row may be in the middle of a paint, which must not find its images changed under it:
+    // the view takes the new icon right after, and the row, beyond the images it has, shows none
+    // until then.
+    if (ShellIconIL().size() != known)
+        QMetaObject::invokeMethod(this, [this] { UpdateImages(); }, Qt::QueuedConnection);
 }
 
 // The tree's image list: the check mark, the document-type icons, then the file icons.

@@ -21,6 +21,7 @@ class TSVBool;
 class TSVDTP;
 class TSVInt;
 class TSVTxt;
+struct TreeGridRow;
 class TreeGridView;
 
 namespace viewer {
@@ -91,6 +92,7 @@ private:
     void ReportProblems();
     void FillTree(const QList<int>& RowNumbers);
     void AddTreeRow(int Row);
+    void PrepareRow(TreeGridRow& Row);
     void UpdateImages();
     void ShowProgress(int Done, int Total);
     void ClearSearchFields();

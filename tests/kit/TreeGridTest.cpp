@@ -647,6 +647,38 @@ TEST_F(TreeGridTest, HeaderImageIsTheColumnsDecorationUntilTheColumnGoes)
     EXPECT_FALSE(grid().headerData(kFile, Qt::Horizontal, Qt::DecorationRole).isValid());
 }
 
+TEST_F(TreeGridTest, ARowIsPreparedOnceWhenDrawnSortedOrAskedForAndNeverAtTheFill)
+{
+    constexpr int kRows = 1000;
+    constexpr int kPreparedImage = 1;
+    QList<qint64> prepared;
+    grid().setRowPreparation([&prepared](TreeGridRow& row) {
+        prepared.append(row.tag);
+        row.imageIndex = kPreparedImage;
+    });
+    view.setCellImage([](const TreeGridRow& row, int column) { return column == kName ? row.imageIndex : -1; });
+    grid().beginBatch();
+    for (int tag = 1; tag <= kRows; ++tag)
+        addRecord(grid(), tag, QStringLiteral("row %1").arg(kRows - tag));
+    grid().endBatch();
+    EXPECT_TRUE(prepared.isEmpty());
+
+    showView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prepared.contains(1); }, 20'000)) << "the first row is drawn";
+    EXPECT_LT(prepared.size(), 100) << "only the rows drawn are prepared";
+    EXPECT_FALSE(prepared.contains(kRows));
+    EXPECT_EQ(view.cellImage(grid().find(kRows).siblingAtColumn(kName)), kPreparedImage);
+    EXPECT_TRUE(prepared.contains(kRows)) << "asking for a cell's image prepares its row";
+
+    // An index set outlives the preparation that would have set another.
+    grid().setImageIndex(grid().find(kRows - 1), 0);
+    EXPECT_EQ(grid().row(grid().find(kRows - 1)).imageIndex, 0);
+
+    grid().sort(TreeGridTextOrder(kName, true));
+    EXPECT_EQ(prepared.size(), kRows) << "a sort prepares every row, each once";
+    EXPECT_EQ(QSet<qint64>(prepared.begin(), prepared.end()).size(), kRows);
+}
+
 TEST_F(TreeGridTest, RowHeightGridLinesAndUnfocusedSelectionShowInTheWindow)
 {
     addRecord(grid(), 1, QStringLiteral("one"));

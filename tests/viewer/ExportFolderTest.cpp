@@ -151,6 +151,17 @@ const ProblemCase kProblems[] = {
          SaveEncryptedList(lines, QDir(f).filePath("Recs.dat"));
      },
      "2 records of 'Recs.Dat' could not be read and were skipped.", 3, 10, 2},
+    // A second line of a record, next to the first or after others, before and after the IDs
+    // leave ascending order.
+    {"RepeatedRecordIDs",
+     [](const QString& f) {
+         QStringList lines;
+         LoadEncryptedList(lines, QDir(f).filePath("Recs.dat"));
+         const QString record103 = QStringLiteral("103") + lines.at(2).mid(3);
+         lines = {lines.at(0), lines.at(1), lines.at(1), lines.at(2), lines.at(0), record103, record103};
+         SaveEncryptedList(lines, QDir(f).filePath("Recs.dat"));
+     },
+     "3 records of 'Recs.Dat' could not be read and were skipped.", 4, 10, 2},
     {"TextFileInImages",
      [](const QString& f) {
          QFile file(QDir(f).filePath("Images/0.ico"));

@@ -2,6 +2,7 @@
 
 #include "ImageFrame.h"
 #include "MailRecorder.h"
+#include "SVTKWShellIcons.h"
 #include "SVTxt.h"
 
 #include <QAction>
@@ -18,6 +19,10 @@
 #include <functional>
 
 namespace {
+
+constexpr int kWait = 20'000;  // ms; a guard against a hang, never a measure
+// The tree's Document Filename column: the check column comes first.
+constexpr int kFileColumn = 4;
 
 class ResultsListTest : public ViewerTest {
 protected:
@@ -39,6 +44,21 @@ protected:
     void select(int row) const { forms->Main()->FTV->setCurrentIndex(tree().index(row, 1)); }
     void check(int row) const { tree().setChecked(tree().index(row, 0), true); }
     QAction* action(const char* name) const { return forms->Main()->PUM->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // The picture the results tree draws in the row's Document Filename cell: none for an image
+    // its list does not hold.
+    QImage filePicture(int row) const
+    {
+        const TreeGridView& view = *forms->Main()->FTV;
+        return view.images().value(view.cellImage(tree().index(row, kFileColumn))).toImage();
+    }
+    // The tree's image of the file type, kept after the check mark and the two document-type
+    // icons at the place the shared list of file icons gives it; none before that list has it.
+    QImage typeIcon(const QString& extension) const
+    {
+        const int position = ShellIcons.Position(extension);
+        return position > 0 ? forms->Main()->FTV->images().value(1 + 2 + position).toImage() : QImage();
+    }
 
     // The attachments' display names of every mail composed, one list per mail.
     static QList<QStringList> mails()
@@ -66,6 +86,47 @@ TEST_F(ResultsListTest, TheDocumentTypeHeaderSortsByNameDescendingThenAscending)
 
     Q_EMIT main.FTV->header()->sectionClicked(4);
     EXPECT_EQ(shownRows(), (QList<int>{4, 3, 2, 1, 0}));
+}
+
+TEST_F(ResultsListTest, EachRecordShowsTheIconOfItsFileTypeAndOneWithoutAFileNone)
+{
+    QList<QStringList> records = rows(5);
+    records[1][4] = QStringLiteral("notes.txt");
+    records[2][4] = QString();
+    records[3][4] = QStringLiteral("report.pdf");
+    writeExport(records);
+    openViewer();
+
+    // A type first met while the rows are drawn shows once the view has taken its new image.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !filePicture(0).isNull() && !filePicture(1).isNull() && !filePicture(3).isNull() && !filePicture(4).isNull();
+    }, kWait));
+    EXPECT_EQ(filePicture(0), typeIcon("tif"));
+    EXPECT_EQ(filePicture(1), typeIcon("txt"));
+    EXPECT_TRUE(filePicture(2).isNull());
+    EXPECT_EQ(filePicture(3), typeIcon("pdf"));
+    EXPECT_EQ(filePicture(4), typeIcon("tif"));
+}
+
+TEST_F(ResultsListTest, ARecordFarDownTheListGetsItsFileIconWhenScrolledTo)
+{
+    // A file type no other test meets (nor a repeat of this one), so that its icon is made here.
+    static int runs = 0;
+    const QString farType = QStringLiteral("far%1").arg(++runs);
+    constexpr int kFar = 299;
+    QList<QStringList> records = rows(kFar + 1);
+    records[kFar][4] = QStringLiteral("last.") + farType;
+    writeExport(records);
+    viewer::TMainFrm& main = openViewer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.FTV));
+    const QModelIndex far = tree().index(kFar, kFileColumn);
+    ASSERT_FALSE(main.FTV->viewport()->rect().intersects(main.FTV->visualRect(far)));
+    EXPECT_EQ(ShellIcons.Position(farType), 0) << "no icon is made for a record not shown";
+
+    main.FTV->scrollTo(far);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShellIcons.Position(farType) > 0; }, kWait)) << "drawing the row makes it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !filePicture(kFar).isNull(); }, kWait));
+    EXPECT_EQ(filePicture(kFar), typeIcon(farType));
 }
 
 TEST_F(ResultsListTest, SelectDeselectAndInvertKeepTheCheckedCount)
