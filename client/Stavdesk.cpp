@@ -17,7 +17,7 @@
 #include "LayoutDFsFrm.h"
 #include "MainFrm.h"
 #include "NotificationFrm.h"
-#include "OnTopWindows.h"
+#include "BlockedWindows.h"
 #include "MainSearch.h"
 #include "ModifyPwdFrm.h"
 #include "P2PostrelFrm.h"
@@ -245,7 +245,7 @@ int RunStavdesk(int argc, char** argv)
     QGuiApplication::setDesktopFileName(kClientDesktopId.toString());
     // The main window decides itself when closing ends the program: it may only hide or minimise.
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::KeepModalWindowsAboveOnTopWindows();
+    platform::KeepModalWindowsAboveBlockedWindows();
     RegisterRecordPickers();
     RegisterFieldPickers();
     RegisterMDTPicker();

@@ -14,11 +14,15 @@ packages=(
   xdg-utils
   # the alert pop-up plays the desktop's event sound through the sound theme
   libcanberra-dev
+  # a modal window is made transient for the whole application through an X property of its own
+  libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
   # the edit-field hook records X input (XTest/XRecord) and finds fields on the accessibility bus;
   # its tests run another program's window under Xvfb with a session bus of their own
   libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon qt6-qpa-plugins xauth
+  # the window stacking tests show real windows under a real window manager, which they start
+  openbox
   # the Browser tab shows web pages in Qt WebEngine (CMake option STAVLIN_WEBENGINE)
   qt6-webengine-dev
   # the package checks, man (the pages read as users read them), the desktop files' validators

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test of the default label (and the
-# hook's and the page engine's tests on displays of their own), checks the packages made from the
-# install rules, then the sanitizer lane. With
-# STAVLIN_FUZZ=1 it also builds the fuzz targets with clang and runs each for a few seconds. It
-# ends with how long the builds and the tests took and how well the compiler cache served.
+# hook's, the window stacking and the page engine's tests on displays of their own), checks the
+# packages made from the install rules, then the sanitizer lane. With STAVLIN_FUZZ=1 it also
+# builds the fuzz targets with clang and runs each for a few seconds. It ends with how long the
+# builds and the tests took and how well the compiler cache served.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/ccache-env.sh
@@ -39,6 +39,9 @@ run_lane default build ctest --test-dir build -L default --output-on-failure --t
 # The edit-field hook's tests drive a real X display and accessibility bus of their own.
 run_lane hook build dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build -L hook --output-on-failure --timeout "$test_timeout"
+# The window stacking tests start openbox on a display of their own and show real windows on it.
+run_lane wm build xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build -L wm --output-on-failure --timeout "$test_timeout"
 # The Browser tab's page engine runs for real on a display of its own (its test sets the engine's
 # own environment).
 run_lane webengine build xvfb-run -a -s "-screen 0 1280x1024x24" \

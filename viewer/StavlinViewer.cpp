@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "ExportFolder.h"
 #include "Main.h"
-#include "OnTopWindows.h"
+#include "BlockedWindows.h"
 #include "SVTKWProgram.h"
 #include "ToolForms.h"
 
@@ -97,7 +97,7 @@ int RunStavlinViewer(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Tutorvale"));
     // The desktop matches the windows to the installed entry and its icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tolvaine.StavlinViewer"));
-    platform::KeepModalWindowsAboveOnTopWindows();
+    platform::KeepModalWindowsAboveBlockedWindows();
     const std::optional<QString> folder =
         FolderToOpen(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
     if (!folder)

@@ -1,4 +1,4 @@
-#include "OnTopWindows.h"
+#include "BlockedWindows.h"
 #include "SVTPThread.h"
 
 #include <QApplication>
@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    // As in the programs: a window kept on top leaves the top while a modal window blocks it.
-    platform::KeepModalWindowsAboveOnTopWindows();
+    // As in the programs: a modal window stays above the windows it blocks.
+    platform::KeepModalWindowsAboveBlockedWindows();
     const int result = RUN_ALL_TESTS();
     // A test may end with a request out: its component stopped the worker, which ends once its
     // transfer notices, after the test. Left to the end of the program, a worker that ended is

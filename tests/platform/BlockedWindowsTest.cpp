@@ -1,4 +1,4 @@
-#include "OnTopWindows.h"
+#include "BlockedWindows.h"
 
 #include <QDialog>
 #include <QTest>
@@ -20,7 +20,7 @@ bool OnTop(const QWidget& Window)
 // shown before the modal window or while it was up, and goes back on top once it closes; the
 // widget keeps asking for the top all along. An ordinary window is never put on top. The test
 // program's start installed the behaviour, as the programs' start does.
-TEST(OnTopWindows, AWindowKeptOnTopLeavesTheTopWhileAModalWindowBlocksIt)
+TEST(BlockedWindows, AWindowKeptOnTopLeavesTheTopWhileAModalWindowBlocksIt)
 {
     QWidget before(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     QWidget ordinary;
