@@ -76,7 +76,6 @@ void BM_FirstOpen(benchmark::State& State)
         State.counters["records"] = kRecords;
         State.counters["rounds"] = kRounds;
         bench::ReportAgainstBare(State, rounds, "open_ms", "open_over_bare", 1.75);
-        bench::ReportFirstTouch(State);
     }
 }
 
