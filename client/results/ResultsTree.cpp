@@ -24,6 +24,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcResults, "stavlin.client.results")
 
 namespace {
@@ -306,6 +309,7 @@ void TResultsTree::ResultReply(TKWMethod Method, const QString& Text, const QStr
 
     const bool checkOnArrival =
         Method == TKWMethod::MethodGetDynaFolderContents && Query.State.SelectDynafolderContents;
+    grid.reserve(int(std::min<qsizetype>(grid.rowTotal() + rowCount, std::numeric_limits<int>::max())));
     for (qsizetype index = 0; index < rowCount; ++index) {
         const ListReplyRow& fields = reply.Row(index);
         AddResultRow(parent, fields, reply.RowTags[std::size_t(index)], ResultCells(reply.Items, fields), checkOnArrival);
