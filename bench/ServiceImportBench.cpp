@@ -1,41 +1,66 @@
-// Files imported per second by the import service's File source, through a whole poller pass,
+// The import service's passes, each against a reference in the same run, the two taking turns
+// round by round (bench/InterleavedRounds.h); a figure is the median of the rounds' own, with its
+// range.
+//
+// ServiceImport: files imported per second by the File source, through a whole poller pass,
 // beside a client that sends the same requests (224 security group, 53 create record, 1 upload)
-// straight from one request component, in one run, the two taking turns round by round
-// (bench/InterleavedRounds.h). Goal: the service reaches at least 80% of the client's rate
-// ("service_pct_of_client": the median of the rounds' ratios, with its range). Both talk to the
-// tests' fake server on loopback; every file is a small PDF two folders down, old enough to be
-// taken at once.
+// straight from one request component. Goal: the service reaches at least 80% of the client's
+// rate ("service_pct_of_client"). Both talk to the tests' fake server on loopback; every file is a
+// small PDF two folders down, old enough to be taken at once.
+//
+// IndexImportOverTls: the lines of a DT index file (1,000, each one request, 103 copy document
+// type) imported over HTTPS through a whole poller pass, beside a program that sends the same
+// requests on one libcurl handle it keeps (its connection and TLS session serve them all).
+// Goals: the service reaches at least 90% of the program's rate ("service_pct_of_reference"), and
+// its requests, the login's among them, travel over one TCP connection ("service_connections";
+// "reference_connections" beside it). Each side has a loopback HTTPS server of its own (the tests'
+// TlsServer, on a thread of its own, keeping connections open), trusted through its pinned key.
 
 #include "MainFrm.h"
 
+#include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "InterleavedRounds.h"
+#include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
 #include "SampleServiceData.h"
 #include "ServiceSettings.h"
+#include "TlsServer.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <curl/curl.h>
+
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int kFilesPerPass = 100;
+constexpr int kLinesPerPass = 1000;
+constexpr int kCopyDT = 103;
 const QString kTitle = QStringLiteral("Hopperly Bench");
+const QString kIndexTitle = QStringLiteral("Hopperly Index Bench");
+const QString kHost = QStringLiteral("127.0.0.1");
 
 FakeServer* server = nullptr;
 QString scans;
+QString types;
 
 QStringList WriteFiles(const QString& Folder, int Count)
 {
@@ -54,17 +79,20 @@ QStringList WriteFiles(const QString& Folder, int Count)
     return paths;
 }
 
-std::unique_ptr<service::TMainFrm> LoggedInService()
+// The service of Title logged in to the server at Port, its Source tab taking the files of Folder.
+std::unique_ptr<service::TMainFrm> LoggedInService(const QString& Title, quint16 Port, bool SSL, const QString& Source,
+                                                   const QString& Folder)
 {
-    const QString key = service::TitleKey(kTitle);
+    const QString key = service::TitleKey(Title);
     const auto set = [](const QString& Key, const char* Name, const QString& Value) {
         TKWRegSetValueString(platform::RegistryRoot::CurrentUser, Key, QString::fromLatin1(Name), Value);
     };
-    set(key, "Server", QStringLiteral("127.0.0.1:") + QString::number(server->port()));
+    set(key, "Server", kHost + u':' + QString::number(Port));
+    set(key, "SSL", SSL ? QStringLiteral("1") : QStringLiteral("0"));
     set(key, "DB", QStringLiteral("Records"));
     set(key, "UN", QStringLiteral("importer"));
-    set(key + QStringLiteral("\\File"), "Dir", scans);
-    auto window = std::make_unique<service::TMainFrm>(service::TServiceRun{kTitle, true, true});
+    set(key + u'\\' + Source, "Dir", Folder);
+    auto window = std::make_unique<service::TMainFrm>(service::TServiceRun{Title, true, true});
     window->AutoLogin();
     while (window->StatusPanel->isVisibleTo(window.get()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -117,11 +145,25 @@ double ClientPass(TSVTP& TP)
     });
 }
 
+// Side 0 is the service, side 1 the other (Other): each one's rate of Items a pass, and the share
+// of the other's rate the service reaches (the other's time over the service's) against Goal.
+void ReportRates(benchmark::State& state, const bench::Rounds& rounds, int Items, const std::string& Unit,
+                 const std::string& Other, double Goal)
+{
+    state.counters["service_" + Unit + "_per_s"] = Items / rounds.Of(0).median;
+    state.counters[Other + '_' + Unit + "_per_s"] = Items / rounds.Of(1).median;
+    const bench::Spread share = rounds.Ratio(1, 0);
+    bench::Report(state, "service_pct_of_" + Other, share, 100);
+    state.counters["goal_met"] = share.median >= Goal ? 1 : 0;
+    bench::ReportFirstTouch(state);
+}
+
 // The service's passes and the client's take turns round by round.
 void ServiceImport(benchmark::State& state)
 {
     enum { Service, Client };
-    const std::unique_ptr<service::TMainFrm> window = LoggedInService();
+    const std::unique_ptr<service::TMainFrm> window =
+        LoggedInService(kTitle, server->port(), false, QStringLiteral("File"), scans);
     if (!window->SessionReady()) {
         state.SkipWithError("the service did not log in");
         return;
@@ -138,17 +180,185 @@ void ServiceImport(benchmark::State& state)
                                        {[&] { return ServicePass(*window); }, [&] { return ClientPass(tp); }});
         state.SetIterationTime(rounds.Of(Service).median);
     }
-    state.counters["service_files_per_s"] = kFilesPerPass / rounds.Of(Service).median;
-    state.counters["client_files_per_s"] = kFilesPerPass / rounds.Of(Client).median;
-    // The client's time over the service's: the share of the client's rate the service reaches.
-    const bench::Spread share = rounds.Ratio(Client, Service);
-    bench::Report(state, "service_pct_of_client", share, 100);
-    state.counters["goal_met"] = share.median >= 0.8 ? 1 : 0;
+    ReportRates(state, rounds, kFilesPerPass, "files", "client", 0.8);
+}
+
+// A TlsServer served by a thread of its own, so that no side's main thread serves its requests:
+// it answers a login and a copied document type, and everything else with an empty 200.
+class ServerThread : public QThread {
+public:
+    // Starts it; its port, whose key is pinned as a user accepting it would.
+    quint16 Start()
+    {
+        start();
+        ready_.acquire();
+        PinPublicKey(kHost, port_, pin_);
+        return port_;
+    }
+    // Stops it; the connections it accepted.
+    int Stop()
+    {
+        quit();
+        wait();
+        return connections_;
+    }
+
+protected:
+    void run() override
+    {
+        TlsServer tls(TlsIdentity::RequestHost, QByteArray());
+        tls.reply(int(TKWMethod::MethodGetClientDetails), platform::ToAnsi(WriteCommaText(SampleServiceLoginItems(tls.port()))));
+        tls.reply(kCopyDT, "3,77,Copied");
+        port_ = tls.port();
+        pin_ = PublicKeyPin(tls.certificate());
+        ready_.release();
+        exec();
+        connections_ = tls.connections();
+    }
+
+private:
+    QSemaphore ready_;
+    quint16 port_ = 0;
+    QString pin_;
+    int connections_ = 0;
+};
+
+// An index file of new document types, old enough to be taken at once.
+QString WriteIndexFile(const QString& Folder)
+{
+    QDir().mkpath(Folder);
+    const QString path = Folder + QStringLiteral("/types.csv");
+    QByteArray lines;
+    for (int i = 0; i < kLinesPerPass; ++i)
+        lines += "Type " + QByteArray::number(i) + ",2,0,no\n";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(lines);
+    file.close();
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
+    return path;
+}
+
+size_t KeepReply(char* Data, size_t Size, size_t Count, void* Reply)
+{
+    static_cast<QByteArray*>(Reply)->append(Data, qsizetype(Size * Count));
+    return Size * Count;
+}
+
+// What a competent program does to send an index file's lines: reads them and posts each as
+// comma text, with the service's headers and login, on one libcurl handle it keeps for them all.
+class ReferenceSender {
+public:
+    ReferenceSender(quint16 Port, const QString& Pin)
+        : url_("https://127.0.0.1:" + QByteArray::number(Port) + '/' + QByteArray::number(kCopyDT))
+        , pin_(Pin.toLatin1())
+    {
+        for (const char* line : {"HY_Imp_Mode: 3", "DB: Records", "LOID: 0", "Expect:", "Content-Type:"})
+            headers_ = curl_slist_append(headers_, line);
+        curl_easy_setopt(curl_, CURLOPT_URL, url_.constData());
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(curl_, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl_, CURLOPT_PINNEDPUBLICKEY, pin_.constData());
+        curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(curl_, CURLOPT_USERPWD, "importer:s3cret");
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, KeepReply);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
+    }
+    ~ReferenceSender()
+    {
+        curl_easy_cleanup(curl_);
+        curl_slist_free_all(headers_);
+    }
+
+    // Sends the lines of the file at Path, which then goes: its seconds.
+    double Pass(const QString& Path)
+    {
+        return bench::SecondsOf([&] {
+            QFile file(Path);
+            file.open(QIODevice::ReadOnly);
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                QStringList fields = platform::FromAnsi(line).split(u',');
+                fields[3] = fields[3] == u"no" ? QStringLiteral("0") : QStringLiteral("1");
+                const QByteArray body = platform::ToAnsi(WriteCommaText(fields));
+                reply_.clear();
+                curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.constData());
+                curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+                long status = 0;
+                if (curl_easy_perform(curl_) == CURLE_OK)
+                    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+                if (status == 200)
+                    ++sent_;
+            }
+            file.remove();
+        });
+    }
+    int Sent() const { return sent_; }
+
+private:
+    CURL* curl_ = curl_easy_init();
+    curl_slist* headers_ = nullptr;
+    QByteArray url_;
+    QByteArray pin_;
+    QByteArray reply_;
+    int sent_ = 0;
+};
+
+// One poller pass of the DT source over a new index file: its seconds.
+double IndexPass(service::TMainFrm& Window)
+{
+    WriteIndexFile(types);
+    return bench::SecondsOf([&] { Window.IntervalTimerTimer(); });
+}
+
+void IndexImportOverTls(benchmark::State& state)
+{
+    enum { Service, Reference };
+    // The keys a user accepted are kept under the program's title, which the service's is.
+    QGuiApplication::setApplicationDisplayName(kIndexTitle);
+    ServerThread serviceServer;
+    ServerThread referenceServer;
+    const quint16 servicePort = serviceServer.Start();
+    const quint16 referencePort = referenceServer.Start();
+    bench::Rounds rounds;
+    int referenceSent = 0;
+    {
+        const std::unique_ptr<service::TMainFrm> window =
+            LoggedInService(kIndexTitle, servicePort, true, QStringLiteral("DT"), types);
+        if (!window->SessionReady()) {
+            serviceServer.Stop();
+            referenceServer.Stop();
+            state.SkipWithError("the service did not log in");
+            return;
+        }
+        ReferenceSender reference(referencePort, PinnedPublicKeyFor(kHost, referencePort));
+        const QString referenceFolder = types + QStringLiteral("-reference");
+        for (auto _ : state) {
+            rounds = bench::RunInterleaved(int(state.range(0)),
+                                           {[&] { return IndexPass(*window); },
+                                            [&] { return reference.Pass(WriteIndexFile(referenceFolder)); }});
+            state.SetIterationTime(rounds.Of(Service).median);
+        }
+        referenceSent = reference.Sent();
+        // Both sides must have sent every line: a line held or refused would flatter the rate.
+        if (QFileInfo::exists(types + QStringLiteral("/types.csv")))
+            state.SkipWithError("the service left the index file");
+    }
+    state.counters["service_connections"] = serviceServer.Stop();
+    state.counters["reference_connections"] = referenceServer.Stop();
+    state.counters["reference_lines_sent"] = referenceSent;
+    ReportRates(state, rounds, kLinesPerPass, "lines", "reference", 0.9);
 }
 
 }  // namespace
 
 BENCHMARK(ServiceImport)->Arg(15)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IndexImportOverTls)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -172,6 +382,8 @@ int main(int argc, char** argv)
     server = &fake;
     scans = root.path() + QStringLiteral("/Scans");
     QDir().mkpath(scans);
+    types = root.path() + QStringLiteral("/Types");
+    QDir().mkpath(types);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

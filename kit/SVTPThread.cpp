@@ -4,6 +4,7 @@
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "FileInUse.h"
+#include "KeptConnections.h"
 #include "RegularFile.h"
 #include "WholeFile.h"
 #include "SVTKWFiles.h"
@@ -15,6 +16,7 @@
 #include "UploadCheck.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/socket.h>
 
@@ -128,6 +131,9 @@ QString LocalError(const QString& Message)
 // Abort, the value that stops the transfer, and its reason is kept in Failure for the error text.
 constexpr std::size_t kCallbackFailureSize = 160;
 
+// libcurl's words for a connection that closed without a byte of reply.
+constexpr char kEmptyReply[] = "Empty reply from server";
+
 template <class Result, class Work>
 Result Contained(char (&Failure)[kCallbackFailureSize], Result Abort, Work&& work) noexcept
 {
@@ -173,13 +179,9 @@ QString FileNamePart(const QString& Name)
     return Name.mid(slash + 1);
 }
 
-struct CurlDeleter {
-    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* List) const { curl_slist_free_all(List); }
 };
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using CurlList = std::unique_ptr<curl_slist, SlistDeleter>;
 
 // The certificate the server showed, kept when verifying it failed, so that the failure text can
@@ -239,8 +241,11 @@ CURLcode WatchCertificate(CURL*, void* SslContext, void*) noexcept
     return CURLE_OK;
 }
 
-int SetSocketBuffers(void* Size, curl_socket_t Socket, curlsocktype) noexcept
+int PrepareSocket(void* Size, curl_socket_t Socket, curlsocktype) noexcept
 {
+    // A kept connection outlives its request: a program started meanwhile (a document opened)
+    // must not inherit it and hold it open after this process closed it.
+    fcntl(Socket, F_SETFD, fcntl(Socket, F_GETFD) | FD_CLOEXEC);
     const int size = *static_cast<const int*>(Size);
     setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     setsockopt(Socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
@@ -303,9 +308,10 @@ private:
 
 // One try of the exchange and what it left behind.
 struct TSVTPThread::Attempt {
-    // The handle and the texts its options point to live until the result has been delivered:
-    // closing the connection is no part of the answer the caller waits for.
-    CurlHandle handle;
+    // Given back, its connections kept open, before the result is delivered: the next request,
+    // which the result's handler may start, finds it free. The texts its options point to live
+    // until then.
+    TLentHandle handle;
     CurlList headerList;
     QList<QByteArray> optionTexts;
     CURL* curl = nullptr;
@@ -327,6 +333,9 @@ struct TSVTPThread::Attempt {
     qint64 total = 0;
     bool failed = false;
     bool emptyUpload = false;
+    bool mayResend = false;      // the request only reads: libcurl may send it again
+    int sendings = 0;            // of this try, libcurl's own second sending included
+    bool resendRefused = false;  // libcurl's second sending was stopped before it went out
     // The uploaded file as it was opened: only that file, unchanged, is deleted after the upload.
     TKWFileStamp uploaded;
     QString errorText;
@@ -350,6 +359,32 @@ struct TSVTPThread::Attempt {
         deleteFailure.clear();
         tooLarge = false;
         callbackFailure[0] = '\0';
+        sendings = 0;
+        resendRefused = false;
+    }
+
+    // A second sending refused ends the try as a fresh connection closed without a reply ends
+    // it, so the caller's handling of a lost reply applies unchanged. An upload's second sending
+    // ends sooner, as libcurl cannot rewind the file it read (nothing else of ours is ever sent
+    // twice, so no other rewind is asked for): the same refusal.
+    void perform()
+    {
+        code = curl_easy_perform(curl);
+        if (resendRefused || code == CURLE_SEND_FAIL_REWIND) {
+            code = CURLE_GOT_NOTHING;
+            std::strncpy(curlError, kEmptyReply, CURL_ERROR_SIZE - 1);
+            curlError[CURL_ERROR_SIZE - 1] = '\0';
+        }
+    }
+
+    // Called before each sending of the request within one perform.
+    static int OnSending(void* Self, char*, char*, int, int) noexcept
+    {
+        auto* a = static_cast<Attempt*>(Self);
+        if (a->sendings++ == 0 || a->mayResend)
+            return CURL_PREREQFUNC_OK;
+        a->resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
     }
 
     // A short count stops the transfer in every one of these.
@@ -621,13 +656,15 @@ void TSVTPThread::Execute()
         QMetaObject::invokeMethod(this, "ShowHourglass", Qt::QueuedConnection);
     Attempt a;
     RunAttempts(a);
+    a.handle.GiveBack();
+    a.curl = nullptr;
     Deliver(a);
 }
 
 void TSVTPThread::RunAttempts(Attempt& A)
 {
-    A.handle.reset(curl_easy_init());
-    if (!A.handle) {
+    A.handle.Borrow(ConnectionSetup());
+    if (A.handle.get() == nullptr) {
         A.failed = true;
         A.errorText = LocalError(QStringLiteral("The HTTP client could not be started."));
         return;
@@ -652,7 +689,7 @@ void TSVTPThread::RunAttempts(Attempt& A)
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
     A.socketBuffer = SocketBufferFor(host);
-    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SetSocketBuffers);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, PrepareSocket);
     curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &A.socketBuffer);
     // No bound on the whole exchange: a large transfer on a slow line takes as long as it takes.
     // What is bounded is a connection not made, a peer that vanished and a transfer standing still.
@@ -735,6 +772,15 @@ void TSVTPThread::RunAttempts(Attempt& A)
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TSVTPThread::TransferInfo);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    // libcurl sends a request again on a new connection when the kept connection it went out on
+    // closes without a byte of reply. The server may have acted on it before it closed, and the
+    // component cannot tell a search from a create (both post to a method number): sent twice, a
+    // record or a document would be made twice. So only a GET, which reads, may go again; libcurl
+    // asks before every sending, and any other request's second one is refused and fails as a
+    // lost reply does.
+    A.mayResend = SentAsGet();
+    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &Attempt::OnSending);
+    curl_easy_setopt(c, CURLOPT_PREREQDATA, &A);
     attempt_ = &A;
 
     if (Stopped())
@@ -750,6 +796,35 @@ void TSVTPThread::RunAttempts(Attempt& A)
             break;
     }
     FinishFailure(A);
+}
+
+// A document's path with no caller's address is fetched with a GET; everything else is posted.
+bool TSVTPThread::SentAsGet() const
+{
+    const TSVServer& server = request_.Server;
+    if (server.MethodDoc.isEmpty())
+        return false;
+    return request_.Exchange == TSVTPExchange::File
+           || (request_.Exchange == TSVTPExchange::Data && server.URL.isEmpty());
+}
+
+// Everything a connection is made under that must match before a request may reuse it: the pinned
+// key (and with it whether the trust store checked the peer), the proxy and its credentials, the
+// login. Hashed, so no password is kept in the clear for as long as the connection.
+QByteArray TSVTPThread::ConnectionSetup() const
+{
+    const TSVProxy& proxy = request_.Proxy;
+    const TSVLogin& login = request_.Login;
+    const QStringList parts = {request_.PinnedPublicKey,
+                               proxy.Server,
+                               QString::number(proxy.Port),
+                               QString::number(int(proxy.BasicAuthentication)),
+                               proxy.UN,
+                               proxy.Pwd,
+                               QString::number(int(login.BasicAuthentication)),
+                               login.UN,
+                               login.Pwd};
+    return QCryptographicHash::hash(parts.join(QChar(0)).toUtf8(), QCryptographicHash::Sha256);
 }
 
 void TSVTPThread::RunAttempt(Attempt& A)
@@ -770,13 +845,13 @@ void TSVTPThread::RunAttempt(Attempt& A)
         }
         curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
         curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
-        if (request_.Server.URL.isEmpty() && !request_.Server.MethodDoc.isEmpty()) {
+        if (SentAsGet()) {
             curl_easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
         } else {
             curl_easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
             curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
         }
-        A.code = curl_easy_perform(A.curl);
+        A.perform();
         A.total = A.body.size();
         break;
     }
@@ -826,14 +901,14 @@ void TSVTPThread::RunDownload(Attempt& A)
     A.file = std::move(temporary);
     curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnFileBody);
     curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
-    if (!request_.Server.MethodDoc.isEmpty()) {
+    if (SentAsGet()) {
         curl_easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
     } else {
         A.postBody = platform::ToAnsi(WriteCommaText(request_.PostParams));
         curl_easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
         curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
     }
-    A.code = curl_easy_perform(A.curl);
+    A.perform();
     // The last bytes wait in the file's buffer: a full disk may refuse them only now.
     errno = 0;
     if (A.writeError.isEmpty() && !A.file->flush())
@@ -870,7 +945,7 @@ void TSVTPThread::RunUpload(Attempt& A)
     curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.total));
     curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
     curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
-    A.code = curl_easy_perform(A.curl);
+    A.perform();
     A.file->close();
 }
 

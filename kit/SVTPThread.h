@@ -86,8 +86,9 @@ struct TSVTPResult {
     QString DeleteFailure;          // why the file to delete after the upload stays; "" when it went
 };
 
-// The worker of one request: a single HTTP exchange on a libcurl handle of its own, repeated
-// while the server reports its database unavailable and the caller asked for that. The exchange
+// The worker of one request: a single HTTP exchange on a libcurl handle lent for its length
+// (KeptConnections: a connection an earlier request left open is used again), repeated while the
+// server reports its database unavailable and the caller asked for that. The exchange
 // runs on a thread of the kit's own pool (a warm thread starts a request in a fraction of the
 // time a new one takes); the object lives on the main thread, and every step that touches the
 // user interface or the component runs there: progress and the Cancel button's state as queued
@@ -144,6 +145,8 @@ private:
     // False when the worker was stopped before Duration was over.
     bool WaitUnlessStopped(std::chrono::milliseconds Duration);
 
+    bool SentAsGet() const;
+    QByteArray ConnectionSetup() const;
     void RunAttempts(Attempt& A);
     void RunAttempt(Attempt& A);
     void RunDownload(Attempt& A);

@@ -1217,6 +1217,107 @@ TEST_F(SVTPTest, TheCallerLearnsWhyTheFileToDeleteAfterTheUploadStayed)
     EXPECT_FALSE(QFile::exists(deletable));
 }
 
+// --- Kept connections -------------------------------------------------------------------------
+
+// Requests in a row, of every kind and from any component, reach the server over one connection:
+// one TCP connection and, over HTTPS, one handshake for a whole run of them.
+TEST_F(SVTPTest, RequestsInARowTravelOverOneKeptConnection)
+{
+    server.setDefaultReply(FakeReply::ok("reply"));
+    TSVTP other;
+    Connect(other, server.port());
+    other.UI.Display = false;
+    Record(other);
+    tp->SaveAs.Filename = filePath(QStringLiteral("down.txt"));
+    const QString upload = writeFile(QStringLiteral("up.txt"), "x");
+    const std::function<void()> requests[] = {[&] { tp->GetData(); }, [&] { tp->PostFile(upload); },
+                                              [&] { tp->GetFile(); }, [&] { other.GetData(); }};
+    for (const auto& request : requests) {
+        request();
+        ASSERT_TRUE(WaitForEvents(events.size() + 1));
+    }
+    for (const RequestEvent& event : events)
+        EXPECT_EQ(event.kind, RequestEvent::Kind::Complete) << event.text.toStdString();
+    ASSERT_EQ(server.requests().size(), 4);
+    for (const FakeRequest& request : server.requests())
+        EXPECT_EQ(request.connection, 1);
+}
+
+struct LostReplyCase {
+    const char* name;
+    friend void PrintTo(const LostReplyCase& c, std::ostream* os) { *os << c.name; }
+    bool upload;
+};
+
+class SVTPLostReplyTest : public SVTPTest, public ::testing::WithParamInterface<LostReplyCase> {
+protected:
+    void Send()
+    {
+        if (GetParam().upload)
+            tp->PostFile(writeFile(QStringLiteral("up.txt"), "document"));
+        else
+            tp->GetData();
+    }
+};
+
+// The worst moment: the server took the whole request on a kept connection, acted on it, and
+// closed the connection without a word. Sent again, a record or a document would be made twice;
+// so it goes once, and the caller hears what a fresh connection closed the same way tells it.
+TEST_P(SVTPLostReplyTest, APostWhoseKeptConnectionClosesWithoutAReplyGoesOnceAndFailsAsALostReply)
+{
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("made"));
+    Send();
+    ASSERT_TRUE(WaitForEvents(1));
+    server.replyOnce(TKWMethod::MethodGetRecord, FakeReply::drop());
+    Send();
+    ASSERT_TRUE(WaitForEvents(2));
+    // The same on a fresh connection, which libcurl never sends on again.
+    server.replyOnce(TKWMethod::MethodGetRecord, FakeReply::drop());
+    Send();
+    ASSERT_TRUE(WaitForEvents(3));
+    ASSERT_TRUE(WorkersEnded());
+
+    const QList<FakeRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_NE(requests[2].connection, requests[1].connection);
+    EXPECT_EQ(events[0].kind, RequestEvent::Kind::Complete);
+    EXPECT_EQ(events[1].kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(events[1].code, -1);
+    EXPECT_EQ(events[1].text, events[2].text);
+    EXPECT_EQ(events[2].kind, RequestEvent::Kind::Failure);
+}
+
+const LostReplyCase kLostReplyCases[] = {{"DataRequest", false}, {"Upload", true}};
+INSTANTIATE_TEST_SUITE_P(Posts, SVTPLostReplyTest, ::testing::ValuesIn(kLostReplyCases), PrintedCaseName());
+
+// A GET only reads: libcurl sends it again on a new connection, and the download completes.
+TEST_F(SVTPTest, ADownloadWhoseKeptConnectionClosesWithoutAReplyGoesAgainAndCompletes)
+{
+    const QString target = filePath(QStringLiteral("a.pdf"));
+    tp->SaveAs.Filename = target;
+    // A document's path goes to the host as named, its port with it.
+    tp->Server.Server = QStringLiteral("127.0.0.1:") + QString::number(server.port());
+    tp->Server.MethodDoc = QStringLiteral("docs/a.pdf");
+    constexpr int kNoMethod = -1;  // what the server records for a path that is no method number
+    server.reply(kNoMethod, FakeReply::ok("%PDF"));
+    tp->GetFile();
+    ASSERT_TRUE(WaitForEvents(1));
+    QFile::remove(target);
+    server.replyOnce(kNoMethod, FakeReply::drop());
+    tp->GetFile();
+    ASSERT_TRUE(WaitForEvents(2));
+
+    const QList<FakeRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_NE(requests[2].connection, requests[1].connection);
+    for (const FakeRequest& request : requests)
+        EXPECT_EQ(request.verb, "GET");
+    EXPECT_EQ(events[1].kind, RequestEvent::Kind::Complete) << events[1].text.toStdString();
+    EXPECT_EQ(readFile(target), "%PDF");
+}
+
 // --- TLS ------------------------------------------------------------------------------------------
 
 // One component whose requests go to one loopback TLS server and whose uploads go to another,
@@ -1323,6 +1424,18 @@ TEST_F(SVTPTlsTest, ACopiedConnectionReachesThePinnedServer)
     copy.GetData();
     const RequestEvent event = RunToEvent();
     EXPECT_EQ(event.kind, RequestEvent::Kind::Complete) << event.text.toStdString();
+}
+
+// A connection the pinned key let through is never lent to a request the trust store must judge.
+TEST_F(SVTPTlsTest, AConnectionTrustedThroughAPinServesNoRequestMadeWithoutIt)
+{
+    PinPublicKey(QStringLiteral("127.0.0.1"), requestHost.port(), PublicKeyPin(requestHost.certificate()));
+    ASSERT_EQ(Run(false).kind, RequestEvent::Kind::Complete);
+    PinPublicKey(QStringLiteral("127.0.0.1"), requestHost.port(), QString());
+    const RequestEvent event = Run(false);
+    EXPECT_EQ(event.kind, RequestEvent::Kind::Failure);
+    EXPECT_TRUE(event.text.contains(requestHost.fingerprint())) << event.text.toStdString();
+    EXPECT_EQ(requestHost.answered(), 1);
 }
 
 // --- The transfer window ---------------------------------------------------------------------

@@ -113,9 +113,10 @@ QByteArray unescapedHeader(QByteArrayView text)
     return QByteArray::fromPercentEncoding(text.toByteArray());
 }
 
-FakeRequest toFakeRequest(Message&& message)
+FakeRequest toFakeRequest(Message&& message, int connection)
 {
     FakeRequest request;
+    request.connection = connection;
     request.verb = viewOf(message.method_string()).toByteArray();
     request.path = viewOf(message.target()).toByteArray();
     request.method = methodNumberOf(request.path);
@@ -241,8 +242,8 @@ namespace {
 // One client connection: reads requests one after another and answers each as scripted.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, ServerState& state)
-        : socket_(std::move(socket)), timer_(socket_.get_executor()), state_(state)
+    Session(tcp::socket socket, ServerState& state, int connection)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), state_(state), connection_(connection)
     {
     }
 
@@ -314,7 +315,7 @@ private:
         if (ec)
             return close(ec);
         clientKeepsConnection_ = parser_->get().keep_alive();
-        reply_ = state_.receive(toFakeRequest(parser_->release()));
+        reply_ = state_.receive(toFakeRequest(parser_->release(), connection_));
         if (reply_.gate())
             return holdUntilOpen(*reply_.gate());
         if (reply_.delayBeforeReply().count() <= 0)
@@ -432,6 +433,7 @@ private:
     tcp::socket socket_;
     asio::steady_timer timer_;
     ServerState& state_;
+    const int connection_;
     std::string received_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<ByteArrayBody>> parser_;
@@ -676,7 +678,7 @@ struct FakeServer::Impl {
             if (ec)
                 qCWarning(lcFakeServer) << "accepting a connection failed:" << ec.message().c_str();
             else
-                std::make_shared<Session>(std::move(socket), state)->readRequest();
+                std::make_shared<Session>(std::move(socket), state, ++connections)->readRequest();
             acceptNext();
         });
     }
@@ -684,6 +686,7 @@ struct FakeServer::Impl {
     ServerState state;  // first in, last out: sessions released with the io_context still refer to it
     asio::io_context io;
     tcp::acceptor acceptor;
+    int connections = 0;  // accepted so far; the server's thread alone counts them
     std::thread thread;
 };
 

@@ -29,6 +29,7 @@ struct FakeRequest {
     int httpVersion = 11;  // 10 or 11
     QList<FakeHeaderLine> headers;  // in the order received, names spelled as sent
     QByteArray body;
+    int connection = 0;  // which of the server's connections carried it, counted from 1 as accepted
 
     // The value of the first header line of that name (compared without regard to case), or
     // nothing when the request has none.

@@ -56,6 +56,15 @@ qsizetype ContentLength(const QByteArray& Head)
     return 0;
 }
 
+// The number the request line's path names ("POST /103 HTTP/1.1" is 103); -1 for any other path.
+int MethodOf(const QByteArray& Head)
+{
+    const QList<QByteArray> words = Head.left(Head.indexOf("\r\n")).split(' ');
+    bool number = false;
+    const int method = words.value(1).mid(1).toInt(&number);
+    return number && words.value(1).startsWith('/') ? method : -1;
+}
+
 }  // namespace
 
 TlsServer::TlsServer(TlsIdentity Identity, QByteArray Body)
@@ -69,8 +78,10 @@ TlsServer::TlsServer(TlsIdentity Identity, QByteArray Body)
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     server_.setSslConfiguration(configuration);
     QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, [this] {
-        while (QTcpSocket* socket = server_.nextPendingConnection())
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++connections_;
             Serve(socket);
+        }
     });
     server_.listen(QHostAddress::LocalHost);
 }
@@ -86,15 +97,25 @@ void TlsServer::Serve(QTcpSocket* Socket)
         received_.remove(Socket);
         Socket->deleteLater();
     });
-    QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this, Socket] {
-        QByteArray& received = received_[Socket];
-        received += Socket->readAll();
+    QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this, Socket] { AnswerWholeRequests(Socket); });
+}
+
+// A kept connection may bring the start of the next request with the end of this one.
+void TlsServer::AnswerWholeRequests(QTcpSocket* Socket)
+{
+    QByteArray& received = received_[Socket];
+    received += Socket->readAll();
+    for (;;) {
         const qsizetype headEnd = received.indexOf("\r\n\r\n");
-        if (headEnd < 0 || received.size() < headEnd + 4 + ContentLength(received.left(headEnd)))
+        if (headEnd < 0)
             return;
+        const QByteArray head = received.left(headEnd);
+        const qsizetype length = headEnd + 4 + ContentLength(head);
+        if (received.size() < length)
+            return;
+        received.remove(0, length);
+        const QByteArray body = bodies_.value(MethodOf(head), body_);
         ++answered_;
-        Socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body_.size())
-                      + "\r\nConnection: close\r\n\r\n" + body_);
-        Socket->disconnectFromHost();
-    });
+        Socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
 }
