@@ -1,5 +1,7 @@
 #include "FakeServer.h"
 
+#include "MethodNumber.h"
+
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 
@@ -44,14 +46,6 @@ constexpr std::uint32_t kHeaderLimit = 16 * 1024 * 1024;
 QByteArrayView viewOf(beast::string_view text)
 {
     return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-int methodNumberOf(QByteArrayView path)
-{
-    const QByteArrayView number = path.sliced(qMin<qsizetype>(1, path.size()));
-    const bool isNumber = path.startsWith('/') && !number.isEmpty() && number.size() <= 9
-        && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return isNumber ? number.toInt() : -1;
 }
 
 // Collects a request body straight into a QByteArray, so an upload of hundreds of MB is held once.
@@ -119,7 +113,7 @@ FakeRequest toFakeRequest(Message&& message, int connection)
     request.connection = connection;
     request.verb = viewOf(message.method_string()).toByteArray();
     request.path = viewOf(message.target()).toByteArray();
-    request.method = methodNumberOf(request.path);
+    request.method = MethodNumberOf(request.path);
     request.httpVersion = static_cast<int>(message.version());
     for (const auto& field : message)
         request.headers.append({platform::FromAnsi(unescapedHeader(viewOf(field.name_string()))),
@@ -748,4 +742,12 @@ QList<FakeRequest> FakeServer::requestsForMethod(int method) const
             matching.append(request);
     }
     return matching;
+}
+
+int MethodNumberOf(QByteArrayView Path)
+{
+    const QByteArrayView number = Path.sliced(qMin<qsizetype>(1, Path.size()));
+    const bool isNumber = Path.startsWith('/') && !number.isEmpty() && number.size() <= 9
+        && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return isNumber ? number.toInt() : -1;
 }

@@ -1,5 +1,7 @@
 #include "TlsServer.h"
 
+#include "MethodNumber.h"
+
 #include <QCryptographicHash>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -59,10 +61,7 @@ qsizetype ContentLength(const QByteArray& Head)
 // The number the request line's path names ("POST /103 HTTP/1.1" is 103); -1 for any other path.
 int MethodOf(const QByteArray& Head)
 {
-    const QList<QByteArray> words = Head.left(Head.indexOf("\r\n")).split(' ');
-    bool number = false;
-    const int method = words.value(1).mid(1).toInt(&number);
-    return number && words.value(1).startsWith('/') ? method : -1;
+    return MethodNumberOf(Head.left(Head.indexOf("\r\n")).split(' ').value(1));
 }
 
 }  // namespace
