@@ -11,8 +11,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# Dependencies come from the shared libraries each package's programs link.
+# Dependencies come from the shared libraries each package's programs link, and the libraries
+# they load by name on first use, which dpkg-shlibdeps cannot see (libcurl, libcanberra).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_SUITE_PACKAGE_DEPENDS "libcurl4, libcanberra0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Debug information stays in the build folder.
 set(CPACK_STRIP_FILES ON)

@@ -1,5 +1,7 @@
 #include "KeptConnections.h"
 
+#include "CurlLibrary.h"
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -31,13 +33,13 @@ public:
                 return handle;
             }
         }
-        return curl_easy_init();
+        return curl::easy_init();
     }
 
     void Put(const QByteArray& Setup, CURL* Handle)
     {
         // Nothing of the exchange it served (its buffers, its callbacks' data) outlives it here.
-        curl_easy_reset(Handle);
+        curl::easy_reset(Handle);
         std::optional<IdleHandle> surplus;
         {
             const std::lock_guard lock(mutex_);
@@ -49,7 +51,7 @@ public:
         }
         // Closing its connections may wait on the network: never while holding the lock.
         if (surplus)
-            curl_easy_cleanup(surplus->handle);
+            curl::easy_cleanup(surplus->handle);
     }
 
 private:

@@ -15,19 +15,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <curl/curl.h>
-
-#include <mutex>
-
 Q_LOGGING_CATEGORY(lcRequest, "stavlin.request")
 
 namespace {
-
-void InitialiseHttpClient()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // A pinned key belongs to the server it was accepted for: the key of the host and port the
 // request connects to, whatever host the component's other requests go to.
@@ -90,7 +80,6 @@ QString ResponseHeaderValue(const QStringList& ResponseHeaders, QStringView Name
 TSVTP::TSVTP(QObject* Owner)
     : QObject(Owner)
 {
-    InitialiseHttpClient();
     UI.Position.Parent = qobject_cast<QWidget*>(Owner);
     // Read once: it only changes with the server's, and a request should not wait on the store.
     windowsLoginSentinel_ = WindowsLoginSentinel();

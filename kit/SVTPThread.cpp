@@ -1,6 +1,7 @@
 #include "SVTPThread.h"
 
 #include "AnsiCodePage.h"
+#include "CurlLibrary.h"
 #include "CommaText.h"
 #include "Dialogs.h"
 #include "FileInUse.h"
@@ -29,7 +30,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -180,7 +180,7 @@ QString FileNamePart(const QString& Name)
 }
 
 struct SlistDeleter {
-    void operator()(curl_slist* List) const { curl_slist_free_all(List); }
+    void operator()(curl_slist* List) const { curl::slist_free_all(List); }
 };
 using CurlList = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -369,7 +369,7 @@ struct TSVTPThread::Attempt {
     // twice, so no other rewind is asked for): the same refusal.
     void perform()
     {
-        code = curl_easy_perform(curl);
+        code = curl::easy_perform(curl);
         if (resendRefused || code == CURLE_SEND_FAIL_REWIND) {
             code = CURLE_GOT_NOTHING;
             std::strncpy(curlError, kEmptyReply, CURL_ERROR_SIZE - 1);
@@ -484,14 +484,14 @@ struct TSVTPThread::Attempt {
     bool connected() const
     {
         curl_off_t pretransfer = 0;
-        curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        curl::easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
         return pretransfer > 0;
     }
 
     qint64 contentLength() const
     {
         curl_off_t length = -1;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl::easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         return length;
     }
 
@@ -677,56 +677,56 @@ void TSVTPThread::RunAttempts(Attempt& A)
     const QString host = upload ? server.DocServer : server.Server;
 
     CURL* c = A.curl;
-    curl_easy_setopt(c, CURLOPT_URL, keep(RequestURL(server, upload).toUtf8()));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, A.curlError);
+    curl::easy_setopt(c, CURLOPT_URL, keep(RequestURL(server, upload).toUtf8()));
+    curl::easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(c, CURLOPT_ERRORBUFFER, A.curlError);
     // The success test wants the exact status line of HTTP/1.1; a TLS server would otherwise
     // be offered HTTP/2.
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl::easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     if (request_.Server.IPv4Only)
-        curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+        curl::easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+    curl::easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl::easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    curl::easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
     A.socketBuffer = SocketBufferFor(host);
-    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, PrepareSocket);
-    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &A.socketBuffer);
+    curl::easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, PrepareSocket);
+    curl::easy_setopt(c, CURLOPT_SOCKOPTDATA, &A.socketBuffer);
     // No bound on the whole exchange: a large transfer on a slow line takes as long as it takes.
     // What is bounded is a connection not made, a peer that vanished and a transfer standing still.
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
-    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(c, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdle);
-    curl_easy_setopt(c, CURLOPT_TCP_KEEPINTVL, kKeepAliveInterval);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLeastSpeed);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(request_.StallTime.count()));
+    curl::easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
+    curl::easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl::easy_setopt(c, CURLOPT_TCP_KEEPIDLE, kKeepAliveIdle);
+    curl::easy_setopt(c, CURLOPT_TCP_KEEPINTVL, kKeepAliveInterval);
+    curl::easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLeastSpeed);
+    curl::easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(request_.StallTime.count()));
     if (request_.Exchange != TSVTPExchange::File)
         A.replyLimit = request_.ReplyLimit;
 
-    curl_easy_setopt(c, CURLOPT_USERAGENT, keep(platform::ToAnsi(request_.UserAgent)));
+    curl::easy_setopt(c, CURLOPT_USERAGENT, keep(platform::ToAnsi(request_.UserAgent)));
     if (request_.Login.BasicAuthentication) {
-        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(c, CURLOPT_USERNAME, keep(platform::ToAnsi(request_.Login.UN)));
-        curl_easy_setopt(c, CURLOPT_PASSWORD, keep(platform::ToAnsi(request_.Login.Pwd)));
+        curl::easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl::easy_setopt(c, CURLOPT_USERNAME, keep(platform::ToAnsi(request_.Login.UN)));
+        curl::easy_setopt(c, CURLOPT_PASSWORD, keep(platform::ToAnsi(request_.Login.Pwd)));
     }
     const TSVProxy& proxy = request_.Proxy;
     // An empty proxy also keeps libcurl from taking one from the environment.
-    curl_easy_setopt(c, CURLOPT_PROXY, keep(platform::ToAnsi(proxy.Server)));
+    curl::easy_setopt(c, CURLOPT_PROXY, keep(platform::ToAnsi(proxy.Server)));
     if (!proxy.Server.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_PROXYPORT, long(proxy.Port));
-        curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl::easy_setopt(c, CURLOPT_PROXYPORT, long(proxy.Port));
+        curl::easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         if (proxy.BasicAuthentication) {
-            curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, keep(platform::ToAnsi(proxy.UN)));
-            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, keep(platform::ToAnsi(proxy.Pwd)));
+            curl::easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl::easy_setopt(c, CURLOPT_PROXYUSERNAME, keep(platform::ToAnsi(proxy.UN)));
+            curl::easy_setopt(c, CURLOPT_PROXYPASSWORD, keep(platform::ToAnsi(proxy.Pwd)));
         }
     }
     if (server.SSL) {
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, WatchCertificate);
+        curl::easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, WatchCertificate);
         // A pinned key stands in for a public authority the server's certificate lacks; the
         // host name is checked all the same.
         if (!request_.PinnedPublicKey.isEmpty()) {
-            curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, keep(request_.PinnedPublicKey.toLatin1()));
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+            curl::easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, keep(request_.PinnedPublicKey.toLatin1()));
+            curl::easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
         }
     }
 
@@ -756,22 +756,22 @@ void TSVTPThread::RunAttempts(Attempt& A)
         lines.append("Content-Type: text/xml; charset=utf-8");
     curl_slist* list = nullptr;
     for (const QByteArray& line : lines)
-        list = curl_slist_append(list, CurlHeader(line).constData());
+        list = curl::slist_append(list, CurlHeader(line).constData());
     // Headers libcurl would add of its own: the server reads the body without a form type, and
     // some servers stall on "Expect".
-    list = curl_slist_append(list, "Expect:");
+    list = curl::slist_append(list, "Expect:");
     if (server.URL.isEmpty())
-        list = curl_slist_append(list, "Content-Type:");
+        list = curl::slist_append(list, "Content-Type:");
     else
-        list = curl_slist_append(list, "Accept:");
+        list = curl::slist_append(list, "Accept:");
     A.headerList.reset(list);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    curl::easy_setopt(c, CURLOPT_HTTPHEADER, list);
 
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Attempt::OnHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &A);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TSVTPThread::TransferInfo);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl::easy_setopt(c, CURLOPT_HEADERFUNCTION, &Attempt::OnHeader);
+    curl::easy_setopt(c, CURLOPT_HEADERDATA, &A);
+    curl::easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl::easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TSVTPThread::TransferInfo);
+    curl::easy_setopt(c, CURLOPT_XFERINFODATA, this);
     // libcurl sends a request again on a new connection when the kept connection it went out on
     // closes without a byte of reply. The server may have acted on it before it closed, and the
     // component cannot tell a search from a create (both post to a method number): sent twice, a
@@ -779,8 +779,8 @@ void TSVTPThread::RunAttempts(Attempt& A)
     // asks before every sending, and any other request's second one is refused and fails as a
     // lost reply does.
     A.mayResend = SentAsGet();
-    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, &Attempt::OnSending);
-    curl_easy_setopt(c, CURLOPT_PREREQDATA, &A);
+    curl::easy_setopt(c, CURLOPT_PREREQFUNCTION, &Attempt::OnSending);
+    curl::easy_setopt(c, CURLOPT_PREREQDATA, &A);
     attempt_ = &A;
 
     if (Stopped())
@@ -843,13 +843,13 @@ void TSVTPThread::RunAttempt(Attempt& A)
         } else {
             A.postBody = platform::ToAnsi(WriteCommaText(request_.PostParams));
         }
-        curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
-        curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
+        curl::easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
+        curl::easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
         if (SentAsGet()) {
-            curl_easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
+            curl::easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
         } else {
-            curl_easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
-            curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
+            curl::easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
+            curl::easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
         }
         A.perform();
         A.total = A.body.size();
@@ -899,14 +899,14 @@ void TSVTPThread::RunDownload(Attempt& A)
         return;
     }
     A.file = std::move(temporary);
-    curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnFileBody);
-    curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
+    curl::easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnFileBody);
+    curl::easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
     if (SentAsGet()) {
-        curl_easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
+        curl::easy_setopt(A.curl, CURLOPT_HTTPGET, 1L);
     } else {
         A.postBody = platform::ToAnsi(WriteCommaText(request_.PostParams));
-        curl_easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
-        curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
+        curl::easy_setopt(A.curl, CURLOPT_POSTFIELDS, A.postBody.constData());
+        curl::easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.postBody.size()));
     }
     A.perform();
     // The last bytes wait in the file's buffer: a full disk may refuse them only now.
@@ -939,12 +939,12 @@ void TSVTPThread::RunUpload(Attempt& A)
         return;
     }
     A.uploaded = OpenFileStampOf(A.file->handle());
-    curl_easy_setopt(A.curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(A.curl, CURLOPT_READFUNCTION, &Attempt::OnUploadRead);
-    curl_easy_setopt(A.curl, CURLOPT_READDATA, &A);
-    curl_easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.total));
-    curl_easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
-    curl_easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
+    curl::easy_setopt(A.curl, CURLOPT_POST, 1L);
+    curl::easy_setopt(A.curl, CURLOPT_READFUNCTION, &Attempt::OnUploadRead);
+    curl::easy_setopt(A.curl, CURLOPT_READDATA, &A);
+    curl::easy_setopt(A.curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(A.total));
+    curl::easy_setopt(A.curl, CURLOPT_WRITEFUNCTION, &Attempt::OnBody);
+    curl::easy_setopt(A.curl, CURLOPT_WRITEDATA, &A);
     A.perform();
     A.file->close();
 }
@@ -1064,7 +1064,7 @@ void TSVTPThread::SetFailureFromError(Attempt& A)
         return;
     }
     long osError = 0;
-    curl_easy_getinfo(A.curl, CURLINFO_OS_ERRNO, &osError);
+    curl::easy_getinfo(A.curl, CURLINFO_OS_ERRNO, &osError);
     switch (A.code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -1093,7 +1093,7 @@ void TSVTPThread::SetFailureFromError(Attempt& A)
     }
     QString message = QString::fromLocal8Bit(A.curlError);
     if (message.isEmpty())
-        message = QString::fromLatin1(curl_easy_strerror(A.code));
+        message = QString::fromLatin1(curl::easy_strerror(A.code));
     const bool certificateRefused = A.code == CURLE_PEER_FAILED_VERIFICATION
                                     || A.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
     if (certificateRefused && !presentedCertificate.isEmpty())

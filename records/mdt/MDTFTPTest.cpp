@@ -1,6 +1,7 @@
 #include "MDTFTPTest.h"
 
 #include "AnsiCodePage.h"
+#include "CurlLibrary.h"
 #include "SVFormats.h"
 #include "SVTKWFiles.h"
 #include "SVTKWFolder.h"
@@ -12,8 +13,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <curl/curl.h>
-
 #include <memory>
 
 namespace {
@@ -21,8 +20,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 struct CurlDeleter {
-    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
-    void operator()(CURLU* Url) const { curl_url_cleanup(Url); }
+    void operator()(CURL* Handle) const { curl::easy_cleanup(Handle); }
+    void operator()(CURLU* Url) const { curl::url_cleanup(Url); }
 };
 
 // libcurl is C: no exception may leave this; one that would (memory ran out) aborts the upload.
@@ -54,42 +53,44 @@ QString WriteTestFile(const QString& Folder, const QString& Name, QString& Error
 // The address is built part by part, so a host holding "user@" or "/path" cannot redirect it.
 QString Upload(const TMDTFTPTest& Test, const QString& Path, const QString& Name)
 {
-    const std::unique_ptr<CURLU, CurlDeleter> url(curl_url());
+    const std::unique_ptr<CURLU, CurlDeleter> url(curl::url());
+    if (!url)
+        return u"The FTP client could not be started."_s;
     const QByteArray host = Test.Host.toUtf8();
     const QByteArray file = Name.toUtf8();
-    if (curl_url_set(url.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_HOST, host.constData(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(Test.Port).constData(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_PATH, ("/" + file).constData(), CURLU_URLENCODE) != CURLUE_OK)
+    if (curl::url_set(url.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
+        curl::url_set(url.get(), CURLUPART_HOST, host.constData(), 0) != CURLUE_OK ||
+        curl::url_set(url.get(), CURLUPART_PORT, QByteArray::number(Test.Port).constData(), 0) != CURLUE_OK ||
+        curl::url_set(url.get(), CURLUPART_PATH, ("/" + file).constData(), CURLU_URLENCODE) != CURLUE_OK)
         return u"'"_s + Test.Host + u"' is not a valid host"_s;
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl::easy_init());
     QFile source(Path);
     if (!curl || !source.open(QIODevice::ReadOnly))
         return source.errorString();
     const QByteArray user = Test.UserName.toUtf8();
     const QByteArray password = Test.Password.toUtf8();
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl.get(), CURLOPT_CURLU, url.get());
-    curl_easy_setopt(curl.get(), CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, ReadFile);
-    curl_easy_setopt(curl.get(), CURLOPT_READDATA, &source);
-    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
-    curl_easy_setopt(curl.get(), CURLOPT_FTP_USE_EPSV, Test.Passive ? 1L : 0L);
+    curl::easy_setopt(curl.get(), CURLOPT_CURLU, url.get());
+    curl::easy_setopt(curl.get(), CURLOPT_USERNAME, user.constData());
+    curl::easy_setopt(curl.get(), CURLOPT_PASSWORD, password.constData());
+    curl::easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    curl::easy_setopt(curl.get(), CURLOPT_READFUNCTION, ReadFile);
+    curl::easy_setopt(curl.get(), CURLOPT_READDATA, &source);
+    curl::easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+    curl::easy_setopt(curl.get(), CURLOPT_FTP_USE_EPSV, Test.Passive ? 1L : 0L);
     if (!Test.Passive)
-        curl_easy_setopt(curl.get(), CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(Test.Timeout.count()));
-    curl_easy_setopt(curl.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, long(Test.Timeout.count()));
+        curl::easy_setopt(curl.get(), CURLOPT_FTPPORT, "-");
+    curl::easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, long(Test.Timeout.count()));
+    curl::easy_setopt(curl.get(), CURLOPT_FTP_RESPONSE_TIMEOUT, long(Test.Timeout.count()));
     // The answers are bounded above; a data connection that stands still is bounded here.
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, long(Test.Timeout.count()));
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
-    const CURLcode code = curl_easy_perform(curl.get());
+    curl::easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl::easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, long(Test.Timeout.count()));
+    curl::easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    const CURLcode code = curl::easy_perform(curl.get());
     if (code == CURLE_OK)
         return {};
-    return QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+    return QString::fromUtf8(error[0] ? error : curl::easy_strerror(code));
 }
 
 }  // namespace
