@@ -81,7 +81,10 @@ bool TEntryStore::Commit(const QString& Key, const std::optional<TValues>& Value
         for (auto value = Values->cbegin(); value != Values->cend(); ++value)
             written = store.setValue(kRoot, Key, value.key(), value.value()) && written;
     }
-    const bool committed = batch.commit() && written && (Values || !store.keyExists(kRoot, Key));
+    // Asked inside the batch, which sees its own removal: a transaction of its own would cost as
+    // much again.
+    const bool removed = Values || !store.keyExists(kRoot, Key);
+    const bool committed = batch.commit() && written && removed;
     if (committed) {
         held_.remove(Folded(Key));
         heldNames_.remove(Folded(Key));

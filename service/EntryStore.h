@@ -33,8 +33,9 @@ public:
     bool Remove(const QString& Key);
     // The entries below Parent, held ones included, dropped ones not.
     QStringList Entries(const QString& Parent) const;
-    // Whether Key is held in memory because the store refused it.
-    bool Held(const QString& Key) const { return held_.contains(Folded(Key)); }
+    // Whether Key is held in memory because the store refused it. Asked at every line done, and
+    // nearly always with nothing held: the key is folded only when something is.
+    bool Held(const QString& Key) const { return !held_.isEmpty() && held_.contains(Folded(Key)); }
 
 private:
     // The store compares key paths without regard to case; so does the memory.
