@@ -58,6 +58,24 @@ bool TEntryStore::Update(const QString& Key, const TValues& Values)
     return false;
 }
 
+bool TEntryStore::Amend(const QString& Key, const TValues& Changed, const std::function<TValues()>& Whole)
+{
+    if (Held(Key))
+        return Commit(Key, Whole());
+    platform::Registry& store = platform::Registry::user();
+    platform::Registry::Batch batch(store);
+    const bool whole = !store.keyExists(kRoot, Key);
+    const TValues values = whole ? Whole() : Changed;
+    bool written = true;
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        written = store.setValue(kRoot, Key, value.key(), value.value()) && written;
+    if (batch.commit() && written)
+        return true;
+    held_.insert(Folded(Key), whole ? values : Whole());
+    heldNames_.insert(Folded(Key), Key);
+    return false;
+}
+
 bool TEntryStore::Exists(const QString& Key) const
 {
     if (const auto held = held_.constFind(Folded(Key)); held != held_.cend())

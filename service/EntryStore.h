@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace service {
@@ -27,6 +28,10 @@ public:
     bool Write(const QString& Key, const TValues& Values);
     // Sets Values among Key's others; false when the store refused them (the whole entry is held).
     bool Update(const QString& Key, const TValues& Values);
+    // Sets Changed among Key's values, which the caller knows; writes Whole() instead where Key has
+    // no entry (someone dropped it meanwhile), asked inside the same batch. False when the store
+    // refused (Whole() is held).
+    bool Amend(const QString& Key, const TValues& Changed, const std::function<TValues()>& Whole);
     // Whether Key has an entry, held or kept.
     bool Exists(const QString& Key) const;
     // Drops Key; false when the store refused (it is held as dropped).

@@ -226,20 +226,25 @@ QString TLineMarks::ErrorFileWritten(const QString& ErrorFile)
 QString TLineMarks::Keep()
 {
     const TEntryStore::TValues values = LineValues();
+    const auto whole = [&] {
+        TEntryStore::TValues all = values;
+        for (const auto& [line, text] : stored_.Failed)
+            all.insert(kFailedPrefix + QString::number(line), text);
+        return all;
+    };
     bool kept = false;
     if (!kept_ || store_.Held(key_)) {
-        TEntryStore::TValues whole = values;
-        for (const auto& [line, text] : stored_.Failed)
-            whole.insert(kFailedPrefix + QString::number(line), text);
-        kept = store_.Write(key_, whole);
-        kept_ = std::move(whole);
+        kept_ = whole();
+        kept = store_.Write(key_, *kept_);
     } else {
         TEntryStore::TValues changed;
         for (auto value = values.cbegin(); value != values.cend(); ++value) {
             if (const auto known = kept_->constFind(value.key()); known == kept_->cend() || *known != value.value())
                 changed.insert(value.key(), value.value());
         }
-        kept = changed.isEmpty() || store_.Update(key_, changed);
+        // A mark dropped from the store meanwhile goes back whole: its changed values alone would
+        // read as damaged, and the file would start again from its first line.
+        kept = changed.isEmpty() || store_.Amend(key_, changed, whole);
         kept_->insert(changed);
     }
     if (kept)
