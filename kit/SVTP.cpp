@@ -29,6 +29,13 @@ QString ConnectionPin(const TSVServer& Server, bool Upload)
     return PinnedPublicKeyFor(url.host(), url.port(url.scheme() == u"http" ? 80 : 443));
 }
 
+// Set again unchanged, a tool tip still goes through the widget's events, request after request.
+void ShowToolTip(QWidget& Widget, const QString& Text)
+{
+    if (Widget.toolTip() != Text)
+        Widget.setToolTip(Text);
+}
+
 }  // namespace
 
 QString WindowsLoginSentinel()
@@ -182,8 +189,7 @@ void TSVTP::StartRequest(TSVTPExchange exchange, const QString& FileName, const 
     request.FileWaitTime = FileWaitTime;
     request.StallTime = StallTime;
     request.ReplyLimit = ReplyLimit;
-    const bool showsProgress = transferWindow_ || UI.Parent.PB;
-    worker_ = new TSVTPThread(this, std::move(request), UI.Parent.PB, showsProgress);
+    worker_ = new TSVTPThread(this, std::move(request), UI.Parent.PB, transferWindow_ != nullptr);
 
     if (UI.Display) {
         transferWindow_->SetTransferType(upload);
@@ -212,7 +218,7 @@ void TSVTP::ShowActiveStatus()
         parent.StatusPanel->setText(parent.ActiveMsg);
     if (parent.StatusLabel) {
         parent.StatusLabel->setText(parent.ActiveMsg);
-        parent.StatusLabel->setToolTip(parent.IdleMsg);
+        ShowToolTip(*parent.StatusLabel, parent.IdleMsg);
         if (QWidget* container = parent.StatusLabel->parentWidget())
             container->setVisible(true);
     }
@@ -229,7 +235,7 @@ void TSVTP::ShowIdleStatus()
         parent.StatusPanel->setText(parent.IdleMsg);
     if (parent.StatusLabel) {
         parent.StatusLabel->setText(StatusAfterRequest(*parent.StatusLabel, parent.IdleMsg));
-        parent.StatusLabel->setToolTip(parent.IdleMsg);
+        ShowToolTip(*parent.StatusLabel, parent.IdleMsg);
     }
 }
 

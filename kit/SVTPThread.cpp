@@ -507,11 +507,12 @@ struct TSVTPThread::Attempt {
     }
 };
 
-TSVTPThread::TSVTPThread(TSVTP* Component, TSVTPRequest Request, QProgressBar* PB, bool ShowsProgress)
+TSVTPThread::TSVTPThread(TSVTP* Component, TSVTPRequest Request, QProgressBar* PB, bool HasWindow)
     : component_(Component)
     , pb_(PB)
     , request_(std::move(Request))
-    , showsProgress_(ShowsProgress)
+    , hasWindow_(HasWindow)
+    , showsProgress_(HasWindow || PB != nullptr)
 {
     ++liveWorkers;
     setAutoDelete(false);
@@ -641,11 +642,11 @@ QString SVTPReplyTooLargeText(qint64 Limit)
 void TSVTPThread::run()
 {
     TakeOver(this);
-    pthread_setname_np(pthread_self(), "SVTPThread");
+    // Named once: the pool's threads serve request after request.
+    thread_local const bool named = pthread_setname_np(pthread_self(), "SVTPThread") == 0;
+    Q_UNUSED(named);
+    // Ends with the result on its way to the main thread, which then deletes this object.
     Execute();
-    HandOver(this);
-    // Nothing of this object may be touched after this: the main thread may delete it at once.
-    deleteLater();
 }
 
 void TSVTPThread::Execute()
@@ -790,6 +791,9 @@ void TSVTPThread::RunAttempts(Attempt& A)
         if (A.statusCode != 497 || !request_.DatabaseRetry || Stopped())
             break;
         DiscardPartialDownload(A);
+        // The reply's last bytes, left for a delivery that comes only after the wait.
+        if (showsProgress_)
+            QueueProgress(A);
         qCDebug(lcRequest) << "The database is unavailable; asking again in" << request_.DatabaseRetryDelay.count()
                            << "ms";
         if (!WaitUnlessStopped(request_.DatabaseRetryDelay))
@@ -1008,7 +1012,7 @@ void TSVTPThread::ApplySuccessTest(Attempt& A)
         DeleteUploadedFile(A);
     if (request_.Exchange != TSVTPExchange::Upload && showsProgress_) {
         A.done = A.total;
-        QueueProgress(A);
+        NoteProgress(A);
     }
 }
 
@@ -1230,15 +1234,23 @@ bool TSVTPThread::HandleWork(Attempt& A, qint64 Done)
         return false;
     if (!showsProgress_)
         return true;
+    NoteProgress(A);
     const auto now = std::chrono::steady_clock::now();
     const auto sinceUpdate = now - lastUpdate_;
-    // libcurl also calls while no data moves; now and then such a call has the window looked at,
-    // so a Cancel is seen even when the server has stalled.
-    if (Done == lastDone_ && sinceUpdate < kIdleCancelCheck)
+    // libcurl also calls while no data moves; now and then such a call has the transfer window
+    // looked at, so a Cancel is seen even when the server has stalled.
+    if (Done == lastDone_ && (!hasWindow_ || sinceUpdate < kIdleCancelCheck))
         return true;
-    // The last bytes are always shown, however soon after the update before.
+    // A reply's last bytes end its transfer: the result's delivery, right after, shows them.
     const bool whole = A.total > 0 && Done >= A.total;
+    if (whole && request_.Exchange != TSVTPExchange::Upload)
+        return true;
+    // An upload's last bytes are always shown, however soon after the update before: its reply
+    // may be long in coming.
     if (!whole && sinceUpdate < std::max(std::chrono::milliseconds(request_.RefreshRate), kLeastProgressInterval))
+        return true;
+    // A bar alone shows nothing new before the first byte of a transfer whose size is known.
+    if (!hasWindow_ && (A.total <= 0 || Done <= 0))
         return true;
     lastUpdate_ = now;
     lastDone_ = Done;
@@ -1246,13 +1258,18 @@ bool TSVTPThread::HandleWork(Attempt& A, qint64 Done)
     return true;
 }
 
-// The transfer never waits for the window: waiting for a busy main thread on every chunk would
-// hold a large upload at half of what the connection moves.
-void TSVTPThread::QueueProgress(const Attempt& A)
+void TSVTPThread::NoteProgress(const Attempt& A)
 {
     shownDone_.store(A.done);
     shownTotal_.store(A.total);
     shownStart_.store(attemptStart_.time_since_epoch().count());
+}
+
+// The transfer never waits for the window: waiting for a busy main thread on every chunk would
+// hold a large upload at half of what the connection moves.
+void TSVTPThread::QueueProgress(const Attempt& A)
+{
+    NoteProgress(A);
     if (!progressQueued_.exchange(true))
         QMetaObject::invokeMethod(this, "ShowProgress", Qt::QueuedConnection);
 }
@@ -1289,7 +1306,7 @@ void TSVTPThread::ShowProgress()
 
 void TSVTPThread::UpdateCancelButton(bool Connected)
 {
-    if (!showsProgress_)
+    if (!hasWindow_)
         return;
     QMetaObject::invokeMethod(
         this,
@@ -1313,18 +1330,34 @@ void TSVTPThread::Deliver(Attempt& A)
     result.CloseWindowFirst = A.emptyUpload;
     result.DeleteFailure = A.deleteFailure;
     answered_.store(true);
-    OnMainThread([this, &result] {
-        // Restored without letting pending events run: an event run here that opens a modal
-        // window (or waits in a loop of its own) would hold the reply until that window closed.
-        if (request_.Hourglass)
-            ApplyScreenCursor(Qt::ArrowCursor);
-        // The component may have stopped this worker before the step came to run.
-        if (component_ == nullptr)
-            return;
-        if (TSVTPUIFrm* window = component_->TransferWindow())
-            window->SetConnected(false);
-        TSVTP* component = component_;
-        component_ = nullptr;
-        component->EndRequest(result);
-    });
+    HandOver(this);
+    // Queued, not waited for: the exchange has nothing left to do, and its thread goes back to the
+    // pool at once. Nothing of this object may be touched after this: the call deletes it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, result = std::move(result)] {
+            TakeOver(this);
+            EndOnMainThread(result);
+            delete this;
+        },
+        Qt::QueuedConnection);
+}
+
+void TSVTPThread::EndOnMainThread(const TSVTPResult& Result)
+{
+    // Restored without letting pending events run: an event run here that opens a modal window
+    // (or waits in a loop of its own) would hold the reply until that window closed.
+    if (request_.Hourglass)
+        ApplyScreenCursor(Qt::ArrowCursor);
+    // The component may have stopped this worker before the step came to run.
+    if (component_ == nullptr)
+        return;
+    // The transfer's last bytes, which no update was sent for.
+    if (showsProgress_)
+        ShowProgress();
+    if (TSVTPUIFrm* window = component_->TransferWindow())
+        window->SetConnected(false);
+    TSVTP* component = component_;
+    component_ = nullptr;
+    component->EndRequest(Result);
 }

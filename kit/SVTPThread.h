@@ -91,17 +91,18 @@ struct TSVTPResult {
 // server reports its database unavailable and the caller asked for that. The exchange
 // runs on a thread of the kit's own pool (a warm thread starts a request in a fraction of the
 // time a new one takes); the object lives on the main thread, and every step that touches the
-// user interface or the component runs there: progress and the Cancel button's state as queued
-// calls the exchange never waits for, everything else as a blocking call into it. The component detaches
-// a worker when it no longer wants its result, so a stopped or orphaned worker reaches nothing
-// but itself. The object deletes itself once its exchange has ended.
+// user interface or the component runs there: progress, the Cancel button's state and the result
+// as queued calls the exchange never waits for, everything else (a box for the user) as a blocking
+// call into it. The component detaches a worker when it no longer wants its result, so a stopped
+// or orphaned worker reaches nothing but itself. The result's call, the last thing the exchange
+// sends to the main thread, deletes the object once it has run.
 class TSVTPThread : public QObject, private QRunnable {
     Q_OBJECT
 
 public:
-    // ShowsProgress: whether the request has a transfer window or a progress bar to keep up to
-    // date; without either no progress crosses to the main thread.
-    TSVTPThread(TSVTP* Component, TSVTPRequest Request, QProgressBar* PB, bool ShowsProgress);
+    // HasWindow: whether the request has a transfer window to keep up to date; without it nor PB
+    // no progress crosses to the main thread.
+    TSVTPThread(TSVTP* Component, TSVTPRequest Request, QProgressBar* PB, bool HasWindow);
     ~TSVTPThread() override;
 
     // Starts the exchange on a thread of the pool.
@@ -166,11 +167,15 @@ private:
     };
     bool RemoveUntil(const QString& Path, std::chrono::steady_clock::time_point Deadline, RemovalTries& Tries);
     void Deliver(Attempt& A);
+    // Main thread: the request's end as Result tells it, for a component that still wants it.
+    void EndOnMainThread(const TSVTPResult& Result);
 
     // libcurl's progress callback; its counts are curl_off_t, which is std::int64_t here.
     static int TransferInfo(void* Worker, std::int64_t DownloadTotal, std::int64_t DownloadNow,
                             std::int64_t UploadTotal, std::int64_t UploadNow) noexcept;
     bool HandleWork(Attempt& A, qint64 Done);
+    // Notes A's progress for the next update of the main thread's window or bar.
+    void NoteProgress(const Attempt& A);
     void QueueProgress(const Attempt& A);
     void UpdateCancelButton(bool Connected);
 
@@ -179,6 +184,7 @@ private:
     QPointer<QProgressBar> pb_;
 
     const TSVTPRequest request_;
+    const bool hasWindow_;
     const bool showsProgress_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> cancelled_{false};  // the transfer window's Cancel, seen on the main thread

@@ -436,7 +436,9 @@ public:
     bool beginBatch()
     {
         batchLost_ = false;
-        batchOpen_ = execute("BEGIN IMMEDIATE");
+        // Kept prepared, as every write's own statements are: a batch per line of a file spent
+        // more on parsing its BEGIN and COMMIT than on its writes.
+        batchOpen_ = run("BEGIN IMMEDIATE");
         return batchOpen_;
     }
 
@@ -467,7 +469,7 @@ public:
         batchOpen_ = false;
         if (sqlite3_get_autocommit(db_))
             return !lost;
-        if (execute("COMMIT"))
+        if (run("COMMIT"))
             return true;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;

@@ -58,6 +58,24 @@ bool TEntryStore::Update(const QString& Key, const TValues& Values)
     return false;
 }
 
+bool TEntryStore::Amend(const QString& Key, const TValues& Changed, const std::function<TValues()>& Whole)
+{
+    if (Held(Key))
+        return Commit(Key, Whole());
+    platform::Registry& store = platform::Registry::user();
+    platform::Registry::Batch batch(store);
+    const bool whole = !store.keyExists(kRoot, Key);
+    const TValues values = whole ? Whole() : Changed;
+    bool written = true;
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        written = store.setValue(kRoot, Key, value.key(), value.value()) && written;
+    if (batch.commit() && written)
+        return true;
+    held_.insert(Folded(Key), whole ? values : Whole());
+    heldNames_.insert(Folded(Key), Key);
+    return false;
+}
+
 bool TEntryStore::Exists(const QString& Key) const
 {
     if (const auto held = held_.constFind(Folded(Key)); held != held_.cend())
@@ -81,7 +99,10 @@ bool TEntryStore::Commit(const QString& Key, const std::optional<TValues>& Value
         for (auto value = Values->cbegin(); value != Values->cend(); ++value)
             written = store.setValue(kRoot, Key, value.key(), value.value()) && written;
     }
-    const bool committed = batch.commit() && written && (Values || !store.keyExists(kRoot, Key));
+    // Asked inside the batch, which sees its own removal: a transaction of its own would cost as
+    // much again.
+    const bool removed = Values || !store.keyExists(kRoot, Key);
+    const bool committed = batch.commit() && written && removed;
     if (committed) {
         held_.remove(Folded(Key));
         heldNames_.remove(Folded(Key));

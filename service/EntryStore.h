@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace service {
@@ -27,14 +28,19 @@ public:
     bool Write(const QString& Key, const TValues& Values);
     // Sets Values among Key's others; false when the store refused them (the whole entry is held).
     bool Update(const QString& Key, const TValues& Values);
+    // Sets Changed among Key's values, which the caller knows; writes Whole() instead where Key has
+    // no entry (someone dropped it meanwhile), asked inside the same batch. False when the store
+    // refused (Whole() is held).
+    bool Amend(const QString& Key, const TValues& Changed, const std::function<TValues()>& Whole);
     // Whether Key has an entry, held or kept.
     bool Exists(const QString& Key) const;
     // Drops Key; false when the store refused (it is held as dropped).
     bool Remove(const QString& Key);
     // The entries below Parent, held ones included, dropped ones not.
     QStringList Entries(const QString& Parent) const;
-    // Whether Key is held in memory because the store refused it.
-    bool Held(const QString& Key) const { return held_.contains(Folded(Key)); }
+    // Whether Key is held in memory because the store refused it. Asked at every line done, and
+    // nearly always with nothing held: the key is folded only when something is.
+    bool Held(const QString& Key) const { return !held_.isEmpty() && held_.contains(Folded(Key)); }
 
 private:
     // The store compares key paths without regard to case; so does the memory.

@@ -97,33 +97,29 @@ TLineMarks::TLineMarks(TEntryStore& Store, const QString& TabKey, TLinesFile& Fi
 
 // A value that is missing or not what it should be makes the whole mark damaged: nothing is read
 // from it that could send the file on at a wrong line.
-std::optional<TLineMarks::TStored> TLineMarks::Read() const
+TLineMarks::TStored TLineMarks::Read(const TEntryStore::TValues& Entry) const
 {
-    const std::optional<TEntryStore::TValues> read = store_.Read(key_);
-    if (!read)
-        return std::nullopt;
-    const TEntryStore::TValues& entry = *read;
     TStored mark;
-    mark.Offset = Number(entry, kOffsetValue).value_or(-1);
-    mark.NextLine = LineNumber(entry, kNextValue);
-    mark.Hash = entry.value(kHashValue);
-    if (EntryFile(entry) != path_)
+    mark.Offset = Number(Entry, kOffsetValue).value_or(-1);
+    mark.NextLine = LineNumber(Entry, kNextValue);
+    mark.Hash = Entry.value(kHashValue);
+    if (EntryFile(Entry) != path_)
         mark.Hash.clear();
     // Earlier versions kept no fifth item: their records were kept before the upload only.
-    if (const QStringList records = ReadCommaText(entry.value(kRecordsValue)); records.size() >= 4) {
+    if (const QStringList records = ReadCommaText(Entry.value(kRecordsValue)); records.size() >= 4) {
         mark.RecordsLine = records[0].toInt();
         mark.Records = {records[1], records[2], records.value(4) == u"1"};
         mark.RecordsHash = records[3];
     }
-    for (auto value = entry.cbegin(); value != entry.cend(); ++value) {
+    for (auto value = Entry.cbegin(); value != Entry.cend(); ++value) {
         if (value.key().startsWith(kFailedPrefix))
             mark.Failed.append({value.key().mid(kFailedPrefix.size()).toInt(), value.value()});
     }
     std::ranges::sort(mark.Failed, {}, &std::pair<int, QString>::first);
-    if (entry.contains(kErrorFilesValue)) {
-        mark.ErrorFiles = ReadCommaText(entry.value(kErrorFilesValue));
-        mark.Listed = LineNumber(entry, kListedValue);
-    } else if (const QString errorFile = entry.value(kErrorFileValue); !errorFile.isEmpty()) {
+    if (Entry.contains(kErrorFilesValue)) {
+        mark.ErrorFiles = ReadCommaText(Entry.value(kErrorFilesValue));
+        mark.Listed = LineNumber(Entry, kListedValue);
+    } else if (const QString errorFile = Entry.value(kErrorFileValue); !errorFile.isEmpty()) {
         mark.ErrorFiles = {errorFile};
         mark.Listed = int(mark.Failed.size());
     }
@@ -154,14 +150,18 @@ TLineMark TLineMarks::Resume()
 {
     held_.clear();
     stored_ = {};
-    const std::optional<TStored> stored = Read();
-    if (!stored)
+    kept_.reset();
+    const std::optional<TEntryStore::TValues> entry = store_.Read(key_);
+    if (!entry)
         return {};
-    if (const QString fault = Check(*stored); !fault.isEmpty()) {
+    const TStored stored = Read(*entry);
+    if (const QString fault = Check(stored); !fault.isEmpty()) {
         Drop(fault);
         return {};
     }
-    stored_ = *stored;
+    stored_ = stored;
+    if (!store_.Held(key_))
+        kept_ = *entry;
     TLineMark mark;
     mark.NextLine = stored_.NextLine;
     for (const auto& failed : stored_.Failed)
@@ -219,10 +219,45 @@ QString TLineMarks::ErrorFileWritten(const QString& ErrorFile)
     return held_;
 }
 
-// The failed lines are written as they come, the rest of the mark with each; a mark the store
-// has not kept yet (or none at all) goes whole. A full or read-only disk refuses a batch at its
-// commit, and the entry store holds the whole mark meanwhile.
+// The failed lines are written as they come, the rest of the mark with each; a mark whose stored
+// values are not known (the first of a file, or one the store has not kept yet) goes whole. A full
+// or read-only disk refuses a batch at its commit, and the entry store holds the whole mark
+// meanwhile.
 QString TLineMarks::Keep()
+{
+    const TEntryStore::TValues values = LineValues();
+    const auto whole = [&] {
+        TEntryStore::TValues all = values;
+        for (const auto& [line, text] : stored_.Failed)
+            all.insert(kFailedPrefix + QString::number(line), text);
+        return all;
+    };
+    bool kept = false;
+    if (!kept_ || store_.Held(key_)) {
+        kept_ = whole();
+        kept = store_.Write(key_, *kept_);
+    } else {
+        TEntryStore::TValues changed;
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+            if (const auto known = kept_->constFind(value.key()); known == kept_->cend() || *known != value.value())
+                changed.insert(value.key(), value.value());
+        }
+        // A mark dropped from the store meanwhile goes back whole: its changed values alone would
+        // read as damaged, and the file would start again from its first line.
+        kept = changed.isEmpty() || store_.Amend(key_, changed, whole);
+        kept_->insert(changed);
+    }
+    if (kept)
+        return {};
+    kept_.reset();
+    // The caller leaves the file in place with this reason, which the journal and the list under
+    // the tabs name once.
+    return QStringLiteral("the settings store did not keep how far the file is done (line %1); no further line is "
+                          "sent until it does")
+        .arg(stored_.NextLine);
+}
+
+TEntryStore::TValues TLineMarks::LineValues() const
 {
     const TStored& mark = stored_;
     TEntryStore::TValues values{
@@ -237,24 +272,9 @@ QString TLineMarks::Keep()
                             : WriteCommaText({QString::number(mark.RecordsLine), mark.Records.MasterRecord,
                                               mark.Records.Record, mark.RecordsHash,
                                               mark.Records.Uploaded ? QStringLiteral("1") : QStringLiteral("0")})}};
-    const bool whole = store_.Held(key_) || !store_.Exists(key_);
-    bool kept = false;
-    if (whole) {
-        for (const auto& [line, text] : mark.Failed)
-            values.insert(kFailedPrefix + QString::number(line), text);
-        kept = store_.Write(key_, values);
-    } else {
-        if (!mark.Failed.isEmpty() && mark.Failed.last().first == mark.NextLine - 1)
-            values.insert(kFailedPrefix + QString::number(mark.Failed.last().first), mark.Failed.last().second);
-        kept = store_.Update(key_, values);
-    }
-    if (kept)
-        return {};
-    // The caller leaves the file in place with this reason, which the journal and the list under
-    // the tabs name once.
-    return QStringLiteral("the settings store did not keep how far the file is done (line %1); no further line is "
-                          "sent until it does")
-        .arg(mark.NextLine);
+    if (!mark.Failed.isEmpty() && mark.Failed.last().first == mark.NextLine - 1)
+        values.insert(kFailedPrefix + QString::number(mark.Failed.last().first), mark.Failed.last().second);
+    return values;
 }
 
 qint64 TLineMarks::OffsetOf(int NextLine) const
@@ -267,6 +287,7 @@ qint64 TLineMarks::OffsetOf(int NextLine) const
 
 void TLineMarks::Forget()
 {
+    kept_.reset();
     if (!store_.Remove(key_))
         qCWarning(lcImport).noquote() << "The settings store did not drop the mark of" << path_
                                       << "; it is ignored until the service stops";

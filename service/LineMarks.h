@@ -122,12 +122,15 @@ private:
         int Listed = 0;
         QStringList ErrorFiles;
     };
-    std::optional<TStored> Read() const;
+    // The mark as Entry, its values in the store, holds it.
+    TStored Read(const TEntryStore::TValues& Entry) const;
     QString Check(const TStored& Mark);
     void Drop(const QString& Reason);
     // Writes stored_; "" when the store kept it, otherwise why the file must stop (the entry store
     // holds it meanwhile).
     QString Keep();
+    // The values of stored_ but its failed lines, the line just done's excepted.
+    TEntryStore::TValues LineValues() const;
     // Where line NextLine begins; -1 past the last line.
     qint64 OffsetOf(int NextLine) const;
 
@@ -137,6 +140,11 @@ private:
     TLinesFile& file_;
     TStored stored_;
     QString held_;
+    // The values the store holds of the mark, as this object read or wrote them; none when it does
+    // not know them. A line done then writes only the values it changed, in one transaction: the
+    // service is the only writer of its marks (one instance a title), so nothing else changes them
+    // meanwhile.
+    std::optional<TEntryStore::TValues> kept_;
 };
 
 // Why a file of lines stays at a stop: the lines before Line are done, and the next start goes on

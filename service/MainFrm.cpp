@@ -110,7 +110,9 @@ TMainFrm::TMainFrm(const TServiceRun& Run, QWidget* Parent)
     LoginFrm->AutoLaunchChk->setVisible(!ServiceMode);
 
     if (!headless_ && QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("document-import")), this);
+        busyIcon_ = QIcon::fromTheme(QStringLiteral("view-refresh"));
+        idleIcon_ = QIcon::fromTheme(QStringLiteral("document-import"));
+        tray_ = new QSystemTrayIcon(idleIcon_, this);
         tray_->setToolTip(title_ + u' ' + ExeVersionText());
         tray_->show();
     }
@@ -356,7 +358,7 @@ std::optional<QStringList> TMainFrm::ChooseDocumentTypes()
 void TMainFrm::SetBusyIcon(bool Busy)
 {
     if (tray_)
-        tray_->setIcon(QIcon::fromTheme(Busy ? QStringLiteral("view-refresh") : QStringLiteral("document-import")));
+        tray_->setIcon(Busy ? busyIcon_ : idleIcon_);
 }
 
 QString TMainFrm::ChooseFolder(const QString& Current)

@@ -5,6 +5,7 @@
 #include "RepeatedFailure.h"
 #include "SourceTab.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -187,6 +188,9 @@ private:
     TRepeatedFailure fileMoverFailure_;
     QList<TSourceTab*> tabs_;
     QSystemTrayIcon* tray_ = nullptr;
+    // The tray's two looks, looked up in the theme once: every request shows one and then the other.
+    QIcon busyIcon_;
+    QIcon idleIcon_;
     QPointer<TFileRenamerFrm> fileRenamer_;
 };
 
