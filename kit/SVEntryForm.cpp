@@ -335,13 +335,33 @@ QString DefaultValuesHeader()
     return QStringLiteral("DefaultValues: 1");
 }
 
+// Plain decimal digits, as the server and the client write an ID, are read without the general
+// conversion's copy of the text, which every row of a large reply paid; anything else (a sign,
+// blanks, a long number) as the general conversion reads it.
+std::optional<qint64> ReadRecordID(QStringView Text)
+{
+    // The most digits that always fit a qint64.
+    constexpr qsizetype kPlainDigits = 18;
+    qint64 id = 0;
+    bool plain = !Text.isEmpty() && Text.size() <= kPlainDigits;
+    for (qsizetype at = 0; plain && at < Text.size(); ++at) {
+        const char16_t c = Text[at].unicode();
+        plain = c >= u'0' && c <= u'9';
+        id = id * 10 + (c - u'0');
+    }
+    if (plain)
+        return id;
+    bool isNumber = false;
+    id = Text.trimmed().toLongLong(&isNumber);
+    return isNumber ? std::optional<qint64>(id) : std::nullopt;
+}
+
 std::optional<qint64> ContainerTag(QStringView ContainerID)
 {
-    bool ok = false;
-    const qint64 id = ContainerID.trimmed().toLongLong(&ok);
-    if (!ok || id > std::numeric_limits<qint64>::max() - kContainerTagOffset)
+    const std::optional<qint64> id = ReadRecordID(ContainerID);
+    if (!id || *id > std::numeric_limits<qint64>::max() - kContainerTagOffset)
         return std::nullopt;
-    return id + kContainerTagOffset;
+    return *id + kContainerTagOffset;
 }
 
 std::optional<TResultsRowText> ReadResultsRow(QStringView Row)

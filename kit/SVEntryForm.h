@@ -165,6 +165,9 @@ QString DefaultValuesHeader();
 // container's unloaded contents by the tag -2.
 inline constexpr qint64 kContainerTagOffset = 2'000'000'000;
 inline constexpr qint64 kPlaceholderTag = -2;
+// A record's or container's ID as a reply or a file of the client's writes it: a whole number, blanks
+// around it allowed; nothing for any other text or one past 64 bits.
+std::optional<qint64> ReadRecordID(QStringView Text);
 // The tag of a container's row from the container ID a reply names; nothing when the text is no
 // whole number or the ID too large for a tag.
 std::optional<qint64> ContainerTag(QStringView ContainerID);

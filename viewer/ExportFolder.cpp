@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "CommaText.h"
 #include "RegularFile.h"
+#include "SVEntryForm.h"
 #include "SVTKWCipher.h"
 #include "SVTKWFiles.h"
 #include "SVTKWText.h"
@@ -172,31 +173,6 @@ bool loadColumns(TExportData& Data)
     return true;
 }
 
-// The most digits that always fit a qint64.
-constexpr qsizetype kPlainIDDigits = 18;
-
-std::optional<qint64> anyNumberOf(QStringView Text)
-{
-    bool isNumber = false;
-    const qint64 number = Text.toLongLong(&isNumber);
-    return isNumber ? std::optional<qint64>(number) : std::nullopt;
-}
-
-// Plain decimal digits, as the client writes a record ID, are read without the general
-// conversion's copy of the text, which every record of a large export paid; anything else (a
-// sign, spaces, a long number) as the general conversion reads it.
-std::optional<qint64> numberOf(QStringView Text)
-{
-    if (Text.isEmpty() || Text.size() > kPlainIDDigits)
-        return anyNumberOf(Text);
-    qint64 number = 0;
-    for (const QChar c : Text) {
-        if (c < u'0' || c > u'9')
-            return anyNumberOf(Text);
-        number = number * 10 + (c.unicode() - u'0');
-    }
-    return number;
-}
 
 // The record ID of a line the export writes, which the tree finds its row by: nothing for a line
 // that is not one (no number first, more fields than columns).
@@ -204,7 +180,7 @@ std::optional<qint64> recordID(const TExportData& Data, const ListReplyRow& Fiel
 {
     if (Fields.size() > Data.Captions.size() + 1)
         return std::nullopt;
-    return numberOf(Fields.value(0));
+    return ReadRecordID(Fields.value(0));
 }
 
 // The IDs of the records taken so far, for a second line of the same record. The client lists the

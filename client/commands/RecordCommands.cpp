@@ -45,17 +45,10 @@ QString Title()
     return QGuiApplication::applicationDisplayName();
 }
 
-std::optional<qint64> ReadID(const QString& Text)
-{
-    bool isNumber = false;
-    const qint64 id = Text.trimmed().toLongLong(&isNumber);
-    return isNumber ? std::optional<qint64>(id) : std::nullopt;
-}
-
 // The row of the record or container a reply names; none when the ID gives no tag.
 QModelIndex RowOf(TreeGridModel& Grid, const QString& ID, TResultsRowKind Kind = TResultsRowKind::Record)
 {
-    const std::optional<qint64> tag = Kind == TResultsRowKind::Container ? ContainerTag(ID) : ReadID(ID);
+    const std::optional<qint64> tag = Kind == TResultsRowKind::Container ? ContainerTag(ID) : ReadRecordID(ID);
     return tag ? Grid.find(*tag) : QModelIndex();
 }
 

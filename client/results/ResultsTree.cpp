@@ -33,19 +33,12 @@ namespace {
 
 constexpr int kContainerFields = 2;
 
-std::optional<qint64> ReadID(QStringView Text)
-{
-    bool ok = false;
-    const qint64 value = Text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
 // A row of two fields is a container, a longer one a record; nothing when its ID gives no tag.
 std::optional<qint64> RowTag(const ListReplyRow& Fields)
 {
     if (Fields.size() < kContainerFields)
         return std::nullopt;
-    return Fields.size() == kContainerFields ? ContainerTag(Fields[0]) : ReadID(Fields[0]);
+    return Fields.size() == kContainerFields ? ContainerTag(Fields[0]) : ReadRecordID(Fields[0]);
 }
 
 // A row's cells by results column: a container's "0", "0", ID, title; a record's check cell "0",

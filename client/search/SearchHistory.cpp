@@ -11,6 +11,7 @@
 #include "SVTKWFiles.h"
 #include "TreeGridView.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -220,11 +221,36 @@ bool WriteSnapshot(const QString& Folder, int Number, const TSnapshot& Snapshot)
 
 }  // namespace
 
+// Runs its work once the events queued before it, a window's paints among them, are done: a
+// window's paints wait as events of low priority, and one posted after them at that priority comes
+// after them.
+class TAfterQueuedPaints final : public QObject {
+public:
+    explicit TAfterQueuedPaints(std::function<void()> Work) : Work(std::move(Work)) {}
+
+    void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority); }
+
+protected:
+    bool event(QEvent* Event) override
+    {
+        if (Event->type() != QEvent::User)
+            return QObject::event(Event);
+        Work();
+        return true;
+    }
+
+private:
+    std::function<void()> Work;
+};
+
 TSearchHistory::TSearchHistory(TMainContext& Context, TSearchQuery& Query, TResultsTree& Results)
-    : Context(Context), Query(Query), Results(Results)
+    : Context(Context), Query(Query), Results(Results),
+      AfterQueuedPaints(std::make_unique<TAfterQueuedPaints>([this] { StartPendingWrites(); }))
 {
     SnapshotWriter.setMaxThreadCount(1);
 }
+
+TSearchHistory::~TSearchHistory() { StartPendingWrites(); }
 
 QString TSearchHistory::Folder() const
 {
@@ -262,17 +288,27 @@ void TSearchHistory::SaveSearchHistory()
     const int number = HistoryIndex + 1;
     HistoryIndex = number;
     HistoryCount = number;
-    // Taken now, written while the window shows the results.
+    // Taken now, written once the window has drawn the reply.
     auto snapshot = std::make_shared<const TSnapshot>(TakeSnapshot(Context, Query.State));
-    SnapshotWriter.start([folder, number, snapshot] {
+    PendingWrites.push_back([folder, number, snapshot] {
         if (!WriteSnapshot(folder, number, *snapshot))
             qCWarning(lcSearch) << "Snapshot" << number << "of the search history was not written whole";
     });
+    if (PendingWrites.size() == 1)
+        AfterQueuedPaints->Post();
     UpdateButtons();
+}
+
+void TSearchHistory::StartPendingWrites()
+{
+    for (std::function<void()>& write : PendingWrites)
+        SnapshotWriter.start(std::move(write));
+    PendingWrites.clear();
 }
 
 void TSearchHistory::WaitForSnapshots()
 {
+    StartPendingWrites();
     SnapshotWriter.waitForDone();
 }
 

@@ -4,7 +4,10 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class TAfterQueuedPaints;
 class TMainContext;
 class TResultsTree;
 class TSearchQuery;
@@ -14,11 +17,14 @@ class TSearchQuery;
 // Snapshot n is six files "n.<kind>.svsh" in the working folder's "SH" folder; they are the
 // running client's own and go with the working folder when it closes. A snapshot is taken when
 // the search's reply is shown and written on a thread of its own, snapshots one after another, so
-// a large result's first screen does not wait for its files; whatever reads or removes them waits
-// for the writes first.
+// a large result's first screen does not wait for its files. The writing starts once the window
+// has painted what the reply changed, so that neither the thread's start nor its work competes
+// with that paint; whatever reads or removes the files waits for the writes first.
 class TSearchHistory {
 public:
     TSearchHistory(TMainContext& Context, TSearchQuery& Query, TResultsTree& Results);
+    // Writes the snapshots taken.
+    ~TSearchHistory();
 
     int HistoryIndex = 0;  // the snapshot shown; 0 for none
     int HistoryCount = 0;  // the newest snapshot "Next Results" may reach
@@ -38,9 +44,14 @@ public:
 
 private:
     void UpdateButtons();
+    void StartPendingWrites();
 
     TMainContext& Context;
     TSearchQuery& Query;
     TResultsTree& Results;
     QThreadPool SnapshotWriter;  // one thread, so snapshots reach their files in the order taken
+    // Snapshots taken whose writing waits for the paint, in the order taken.
+    std::vector<std::function<void()>> PendingWrites;
+    // Starts them after the paints the window has queued.
+    std::unique_ptr<TAfterQueuedPaints> AfterQueuedPaints;
 };

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 
 using namespace searchtest;
 
@@ -120,6 +122,15 @@ TEST_F(HistoryAndRefreshTest, AStepBackRestoresTheTreeAsTakenWithNoRowChecked)
     EXPECT_TRUE(dialogs.messageTexts().isEmpty());
     EXPECT_EQ(treeRows(), taken);
     EXPECT_EQ(grid().checkCounts(), TreeGridCheckCounts{});
+}
+
+// The writing of a snapshot waits for the window to draw the reply, but not for a step: once the
+// events queued with the reply are done, the files come on their own.
+TEST_F(HistoryAndRefreshTest, ASnapshotReachesItsFilesAfterTheReplyWithoutAStepAskingForIt)
+{
+    deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, {RecordRow("7", "Memo", "B")}));
+    const QString tree = QDir(search->History.Folder()).filePath("1.FTV.svsh");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(tree); }, kWait));
 }
 
 // A large result's snapshot may still be on its way to its files when the tree changes, the user

@@ -265,6 +265,36 @@ TEST(CreateRecordReply, WithoutARecordIDIsAFailure)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Every reader of an ID from reply text (the results tree's rows, the record commands, the
+// viewer's export lines) reads it here; plain digits take a way of their own, so the cases cover
+// both ways and the boundary between them.
+TEST(RecordID, IsAWholeNumberWithBlanksAroundItAllowed)
+{
+    const struct {
+        const char* text;
+        std::optional<qint64> id;
+    } cases[] = {
+        {"41", 41},
+        {"007", 7},
+        {"0", 0},
+        {" 41 ", 41},
+        {"-5", -5},
+        {"+5", 5},
+        {"999999999999999999", 999'999'999'999'999'999},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"9223372036854775808", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"4 1", std::nullopt},
+        {"41a", std::nullopt},
+        {"Box 41", std::nullopt},
+        {"1.5", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadRecordID(QString::fromLatin1(c.text)), c.id) << '"' << c.text << '"';
+}
+
 struct ContainerIDCase {
     const char* name;
     friend void PrintTo(const ContainerIDCase& c, std::ostream* os) { *os << c.name; }
