@@ -1,6 +1,7 @@
 // The kit's entry-form codec: the entry form of a document type or a record (52, 70) with its
 // header lines, a document type's fields (90), the replies to a record's creation (53), its
-// change (68) and a document's upload (1), one results row and the field-column configuration.
+// change (68) and a document's upload (1), one results row with a record's or a container's ID
+// read as a row's tag, and the field-column configuration.
 // A form or a type's fields that read are written back as the record entry lists of a creation
 // and a change, as the check-in form and the form-less check-in write them. The first byte picks
 // the reader, the rest is the header lines, a blank line, then the reply's comma text.
@@ -10,7 +11,9 @@
 #include "SVEntryForm.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -49,6 +52,18 @@ void WriteBack(const TDTUDFs& Fields)
     for (const TDTUDFField& field : Fields.Fields)
         list.AddValue(field.Type, field.IDText, field.Value);
     (void)list.PostParams(TRecordEntryList::TBlockOrder::AsAdded);
+}
+
+// The plain-digits road and the general conversion must read an ID alike: a row whose tag differs
+// with its spelling would be another row.
+void CheckRecordID(QStringView Text)
+{
+    bool isNumber = false;
+    const qint64 general = Text.trimmed().toLongLong(&isNumber);
+    const std::optional<qint64> id = ReadRecordID(Text);
+    if (id.has_value() != isNumber || (isNumber && *id != general))
+        std::abort();
+    (void)ContainerTag(Text);
 }
 
 }  // namespace
@@ -94,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 5:
         (void)ReadResultsRow(reply.Text);
+        CheckRecordID(reply.Text);
         break;
     default:
         (void)ReadUDFColumnConfig(reply.Text);

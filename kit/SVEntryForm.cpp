@@ -377,7 +377,7 @@ std::optional<TResultsRowText> ReadResultsRow(QStringView Row)
         row.Cells = {QStringLiteral("0"), QStringLiteral("0"), items[0], items[1]};
         return row;
     }
-    row.Tag = ItemAt(items, 0).toLongLong();
+    row.Tag = ReadRecordID(ItemAt(items, 0)).value_or(0);
     // Item 0 is the ID and item 1 the document type; the columns show the type first.
     row.Cells.append(QStringLiteral("0"));
     row.Cells.append(ItemAt(items, 1));
