@@ -80,19 +80,13 @@ private:
     }
 };
 
-// The side whose turn Turn is in round Round of Count sides.
-inline std::size_t SideInTurn(int Round, std::size_t Turn, std::size_t Count)
-{
-    return Round % 2 == 0 ? Turn : Count - 1 - Turn;
-}
-
 inline Rounds RunInterleaved(int Count, const std::vector<Side>& Sides)
 {
     Rounds rounds;
     for (int round = 0; round < Count; ++round) {
         std::vector<double> seconds(Sides.size());
         for (std::size_t turn = 0; turn < Sides.size(); ++turn) {
-            const std::size_t side = SideInTurn(round, turn, Sides.size());
+            const std::size_t side = round % 2 == 0 ? turn : Sides.size() - 1 - turn;
             seconds[side] = Sides[side]();
         }
         rounds.Seconds.push_back(std::move(seconds));

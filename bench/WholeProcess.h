@@ -122,18 +122,22 @@ struct ProcessRounds {
 
 inline ProcessRounds RunInterleavedProcesses(int Count, const std::vector<ProcessSide>& Sides)
 {
-    ProcessRounds rounds;
-    for (int round = 0; round < Count; ++round) {
-        std::vector<double> seconds(Sides.size());
-        std::vector<double> untouched(Sides.size());
-        for (std::size_t turn = 0; turn < Sides.size(); ++turn) {
-            const std::size_t side = SideInTurn(round, turn, Sides.size());
+    // Each side runs once a round: its untouched seconds, in the order of the rounds.
+    std::vector<std::vector<double>> untouched(Sides.size());
+    std::vector<Side> timed;
+    for (std::size_t side = 0; side < Sides.size(); ++side) {
+        timed.push_back([&, side] {
             const MarkerLine seen = Sides[side]();
-            seconds[side] = seen.seconds;
-            untouched[side] = seen.UntouchedSeconds();
-        }
-        rounds.Timed.Seconds.push_back(std::move(seconds));
-        rounds.Untouched.Seconds.push_back(std::move(untouched));
+            untouched[side].push_back(seen.UntouchedSeconds());
+            return seen.seconds;
+        });
+    }
+    ProcessRounds rounds{RunInterleaved(Count, timed), {}};
+    for (int round = 0; round < Count; ++round) {
+        std::vector<double> figures;
+        for (const std::vector<double>& side : untouched)
+            figures.push_back(side[std::size_t(round)]);
+        rounds.Untouched.Seconds.push_back(std::move(figures));
     }
     return rounds;
 }
