@@ -41,15 +41,6 @@ inline double SecondsOf(const std::function<void()>& Work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Over[i] / Under[i], round by round.
-inline Spread RatioOf(const std::vector<double>& Over, const std::vector<double>& Under)
-{
-    std::vector<double> ratios;
-    for (std::size_t round = 0; round < Over.size() && round < Under.size(); ++round)
-        ratios.push_back(Over[round] / Under[round]);
-    return SpreadOf(std::move(ratios));
-}
-
 // One timed run of a side: the seconds it took.
 using Side = std::function<double()>;
 

@@ -16,10 +16,12 @@
 //   growth from 10,000 rows to 100,000 ("growth_from_10k"). The sides take turns round by round,
 //   each going first in every other round, and each ratio is the median of the rounds' ratios
 //   with its range, so a busy stretch of the machine falls on every side.
-//   Beside each ratio to the least model, "ratio_to_least_untouched" takes each side's first
-//   touches of fresh pages out of its time, at the machine's own cost of one ("first_touch_us"):
-//   where a first touch is dear the side that takes more pages looks slower than it computes,
-//   and the goals are judged on this ratio where the machine's first touch costs more than 2 us.
+//   Where a first touch of a fresh page is dear (more than the goal machine's 2 us; each
+//   benchmark prints this machine's as "first_touch_us"), the side that takes more pages looks
+//   slower than it computes, and the goals are judged with every first touch taken out of both
+//   sides: BM_ReplyToFirstScreenTouched runs the tree and the least model on a heap whose pages
+//   were all touched before ("ratio_to_least_untouched"), measured rather than estimated.
+//   Both sides' first screens hold the scroll bars their rows and columns need.
 //   Cold (BM_ReplyToFirstScreen/rows/1, the goal's row): the heap's free pages go back to the
 //   system before each side, which then faults in every page it takes, as a process's first
 //   search does. As left (/rows/0): the heap as the side before left it, with the allocator's
@@ -70,6 +72,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,26 +201,65 @@ ScreenColumns& TreeColumns()
     return columns;
 }
 
-// Cold: the heap's free pages go back to the system, so the next side faults in what it takes.
-void StartSide(bool Cold)
+// How a side finds the heap.
+enum class Heap {
+    // The heap's free pages went back to the system: the side faults in every page it takes, as
+    // a process's first search does.
+    Cold,
+    // As the side before left it, with the allocator's own settings, as in a process that has
+    // searched before.
+    AsLeft,
+    // Every page the side takes was touched before it: its time holds no first touch, so the
+    // sides compare as they compute, whatever this machine charges for a first touch.
+    Touched,
+};
+
+// From here on the allocator serves every size from its heap and keeps what is freed, and the
+// heap's pages are touched once, more than any side takes: no later side touches a fresh page.
+// Not undone, so only the last benchmark of the run asks for it.
+void TouchHeapOnce()
 {
-    if (Cold)
+    static const bool touched = [] {
+        constexpr std::size_t kBytes = std::size_t(3) << 30;
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, -1);
+        // Written through a volatile pointer: a block only written and freed may be left out.
+        auto* block = static_cast<volatile char*>(malloc(kBytes));
+        if (!block)
+            qFatal("the heap cannot be touched ahead");
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        for (std::size_t at = 0; at < kBytes; at += page)
+            block[at] = 1;
+        free(const_cast<char*>(block));
+        return true;
+    }();
+    (void)touched;
+}
+
+void StartSide(Heap Kind)
+{
+    if (Kind == Heap::Cold)
         malloc_trim(0);
 }
 
-// Each side's seconds without its first touches, round by round.
-std::vector<double>& Untouched(int Side)
+// The fresh pages the sides touched in the timed part of the latest round, the most of any side.
+long& FirstTouchesSeen()
 {
-    static std::vector<double> sides[2];
-    return sides[Side];
+    static long most = 0;
+    return most;
 }
 
-double ReplyToFirstScreen(const QByteArray& Bytes, bool Cold)
+void NoteFirstTouches(long Touched)
+{
+    FirstTouchesSeen() = std::max(FirstTouchesSeen(), Touched);
+}
+
+double ReplyToFirstScreen(const QByteArray& Bytes, Heap Kind)
 {
     auto results = std::make_unique<Results>();
     results->context.window.show();
     QApplication::processEvents();
-    StartSide(Cold);
+    StartSide(Kind);
     // Painted as the window paints it, into its backing store, which the window has long had when
     // a reply comes; a grab would paint into a pixmap made for it, and time that pixmap's fresh
     // pages as well.
@@ -226,8 +268,7 @@ double ReplyToFirstScreen(const QByteArray& Bytes, bool Cold)
         results->reply(TKWMethod::MethodGetRecordsList, platform::FromAnsi(Bytes));
         results->context.tree->repaint();
     });
-    const long touched = bench::MinorFaults() - faults;
-    Untouched(0).push_back(took - double(touched) * bench::FirstTouchMicroseconds() * 1e-6);
+    NoteFirstTouches(bench::MinorFaults() - faults);
     const QHeaderView& header = *results->context.tree->header();
     ScreenColumns& columns = TreeColumns();
     columns.widths.resize(std::size_t(header.count()));
@@ -296,6 +337,11 @@ public:
             view->header()->resizeSection(int(column), columns.widths[column]);
             view->header()->setSectionHidden(int(column), columns.hidden[column]);
         }
+        // The first screen holds the scroll bars the rows and columns need, as the tree's does. A
+        // view shows them by a queued call once their ranges change, so they are laid out and
+        // shown here; left to the queue they would be drawn after the timed paint.
+        view->doItemsLayout();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         view->repaint();
     }
 
@@ -306,29 +352,27 @@ private:
     std::unique_ptr<QAbstractItemModel> model;
 };
 
-double ReferenceToFirstScreen(const QByteArray& Bytes, bool Cold, bool StandardItems)
+double ReferenceToFirstScreen(const QByteArray& Bytes, Heap Kind, bool StandardItems)
 {
     auto reference = std::make_unique<ReferenceResults>(StandardItems);
-    StartSide(Cold);
+    StartSide(Kind);
     const long faults = bench::MinorFaults();
     const double took = bench::SecondsOf([&] { reference->reply(Bytes); });
-    const long touched = bench::MinorFaults() - faults;
-    if (!StandardItems)
-        Untouched(1).push_back(took - double(touched) * bench::FirstTouchMicroseconds() * 1e-6);
+    NoteFirstTouches(bench::MinorFaults() - faults);
     reference.reset();
     QApplication::processEvents();
     return took;
 }
 
-double Decode(const QByteArray& Bytes, bool Cold)
+double Decode(const QByteArray& Bytes, Heap Kind)
 {
-    StartSide(Cold);
+    StartSide(Kind);
     return bench::SecondsOf([&] { benchmark::DoNotOptimize(platform::FromAnsi(Bytes)); });
 }
 
-double ReadAsListReply(const QByteArray& Bytes, bool Cold)
+double ReadAsListReply(const QByteArray& Bytes, Heap Kind)
 {
-    StartSide(Cold);
+    StartSide(Kind);
     return bench::SecondsOf([&] { benchmark::DoNotOptimize(ReadListReply(platform::FromAnsi(Bytes))); });
 }
 
@@ -351,46 +395,55 @@ void CheckReferencesAgree()
 }
 
 // The median seconds of the tree at each size and heap, for the growth between sizes.
-std::map<std::pair<int, bool>, double>& TreeMedians()
+std::map<std::pair<int, Heap>, double>& TreeMedians()
 {
-    static std::map<std::pair<int, bool>, double> medians;
+    static std::map<std::pair<int, Heap>, double> medians;
     return medians;
 }
 
-// The goal at each size: the tree's time over the least model's, on a cold heap.
+// The goal at each size: the tree's time over the least model's, on a cold heap, or on a touched
+// one where this machine charges more for a first touch than the goal's machine (about 2 us).
 double GoalAt(int Rows)
 {
     return Rows <= 1'000 ? 1.25 : Rows <= 10'000 ? 1.5 : 1.75;
+}
+
+void ReportGoal(benchmark::State& State, int Rows, const bench::Spread& Ratio)
+{
+    State.counters["goal"] = GoalAt(Rows);
+    State.counters["goal_met"] = Ratio.median <= GoalAt(Rows) ? 1 : 0;
+}
+
+int RoundsAt(int Rows)
+{
+    return Rows >= 100'000 ? 5 : Rows >= 10'000 ? 9 : 21;
 }
 
 void BM_ReplyToFirstScreen(benchmark::State& State)
 {
     enum { Tree, Least, StandardItems, Decoded, ListReplyRead };
     const int rows = int(State.range(0));
-    const bool cold = State.range(1) != 0;
-    const int roundCount = rows >= 100'000 ? 5 : rows >= 10'000 ? 9 : 21;
+    const Heap heap = State.range(1) != 0 ? Heap::Cold : Heap::AsLeft;
     const QByteArray bytes = bench::SearchReplyBytes(rows);
     // Once through each side first, so no side pays for the first touch of its code, and the
     // references learn the tree's columns.
-    ReplyToFirstScreen(bytes, cold);
-    ReferenceToFirstScreen(bytes, cold, false);
-    ReferenceToFirstScreen(bytes, cold, true);
-    ReadAsListReply(bytes, cold);
-    Untouched(0).clear();
-    Untouched(1).clear();
+    ReplyToFirstScreen(bytes, heap);
+    ReferenceToFirstScreen(bytes, heap, false);
+    ReferenceToFirstScreen(bytes, heap, true);
+    ReadAsListReply(bytes, heap);
     bench::Rounds rounds;
     for (auto _ : State) {
-        rounds = bench::RunInterleaved(roundCount, {[&] { return ReplyToFirstScreen(bytes, cold); },
-                                                    [&] { return ReferenceToFirstScreen(bytes, cold, false); },
-                                                    [&] { return ReferenceToFirstScreen(bytes, cold, true); },
-                                                    [&] { return Decode(bytes, cold); },
-                                                    [&] { return ReadAsListReply(bytes, cold); }});
+        rounds = bench::RunInterleaved(RoundsAt(rows), {[&] { return ReplyToFirstScreen(bytes, heap); },
+                                                        [&] { return ReferenceToFirstScreen(bytes, heap, false); },
+                                                        [&] { return ReferenceToFirstScreen(bytes, heap, true); },
+                                                        [&] { return Decode(bytes, heap); },
+                                                        [&] { return ReadAsListReply(bytes, heap); }});
         State.SetIterationTime(rounds.Of(Tree).median);
-        TreeMedians()[{rows, cold}] = rounds.Of(Tree).median;
+        TreeMedians()[{rows, heap}] = rounds.Of(Tree).median;
     }
     State.counters["rows"] = rows;
-    State.counters["cold"] = cold ? 1 : 0;
-    State.counters["rounds"] = roundCount;
+    State.counters["cold"] = heap == Heap::Cold ? 1 : 0;
+    State.counters["rounds"] = RoundsAt(rows);
     bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
     bench::Report(State, "least_ms", rounds.Of(Least), 1e3);
     bench::Report(State, "standard_items_ms", rounds.Of(StandardItems), 1e3);
@@ -398,18 +451,45 @@ void BM_ReplyToFirstScreen(benchmark::State& State)
     State.counters["list_reply_ms"] = rounds.Of(ListReplyRead).median * 1e3;
     const bench::Spread ratio = rounds.Ratio(Tree, Least);
     bench::Report(State, "ratio_to_least", ratio);
-    bench::Report(State, "ratio_to_least_untouched", bench::RatioOf(Untouched(0), Untouched(1)));
     bench::ReportFirstTouch(State);
-    if (cold) {
-        State.counters["goal"] = GoalAt(rows);
-        State.counters["goal_met"] = ratio.median <= GoalAt(rows) ? 1 : 0;
-    }
+    if (heap == Heap::Cold)
+        ReportGoal(State, rows, ratio);
     bench::Report(State, "ratio_to_standard_items", rounds.Ratio(Tree, StandardItems));
     bench::Report(State, "ratio_to_decode", rounds.Ratio(Tree, Decoded));
     bench::Report(State, "ratio_to_list_reply", rounds.Ratio(Tree, ListReplyRead));
     bench::Report(State, "list_reply_to_decode", rounds.Ratio(ListReplyRead, Decoded));
-    if (rows == 100'000 && TreeMedians().contains({10'000, cold}))
-        State.counters["growth_from_10k"] = TreeMedians()[{rows, cold}] / TreeMedians()[{10'000, cold}];
+    if (rows == 100'000 && TreeMedians().contains({10'000, heap}))
+        State.counters["growth_from_10k"] = TreeMedians()[{rows, heap}] / TreeMedians()[{10'000, heap}];
+}
+
+// The tree and the least model on a heap whose pages were all touched before: the goal's ratio
+// with every first touch taken out of both sides, measured rather than estimated.
+// "first_touches_left" is the most fresh pages any timed side still touched (0 when the heap held
+// all they took).
+void BM_ReplyToFirstScreenTouched(benchmark::State& State)
+{
+    enum { Tree, Least };
+    const int rows = int(State.range(0));
+    const QByteArray bytes = bench::SearchReplyBytes(rows);
+    TouchHeapOnce();
+    ReplyToFirstScreen(bytes, Heap::Touched);
+    ReferenceToFirstScreen(bytes, Heap::Touched, false);
+    FirstTouchesSeen() = 0;
+    bench::Rounds rounds;
+    for (auto _ : State) {
+        rounds = bench::RunInterleaved(RoundsAt(rows), {[&] { return ReplyToFirstScreen(bytes, Heap::Touched); },
+                                                        [&] { return ReferenceToFirstScreen(bytes, Heap::Touched, false); }});
+        State.SetIterationTime(rounds.Of(Tree).median);
+    }
+    State.counters["rows"] = rows;
+    State.counters["rounds"] = RoundsAt(rows);
+    bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
+    bench::Report(State, "least_ms", rounds.Of(Least), 1e3);
+    const bench::Spread ratio = rounds.Ratio(Tree, Least);
+    bench::Report(State, "ratio_to_least_untouched", ratio);
+    State.counters["first_touches_left"] = double(FirstTouchesSeen());
+    bench::ReportFirstTouch(State);
+    ReportGoal(State, rows, ratio);
 }
 
 // 10,000 containers whose records were loaded by expanding each, every record checked.
@@ -509,6 +589,8 @@ void BM_TreeStep(benchmark::State& State)
 BENCHMARK(BM_ReplyToFirstScreen)->ArgsProduct({{1'000, 10'000, 100'000}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 // Expand all (0), collapse all with every record checked (1), clear (2).
 BENCHMARK(BM_TreeStep)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Last: it leaves the allocator set to keep the pages it touched.
+BENCHMARK(BM_ReplyToFirstScreenTouched)->Arg(1'000)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
