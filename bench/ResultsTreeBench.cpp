@@ -220,7 +220,7 @@ enum class Heap {
 void TouchHeapOnce()
 {
     static const bool touched = [] {
-        constexpr std::size_t kBytes = std::size_t(3) << 30;
+        constexpr std::size_t kBytes = std::size_t(1) << 30;
         mallopt(M_MMAP_MAX, 0);
         mallopt(M_TRIM_THRESHOLD, -1);
         // Written through a volatile pointer: a block only written and freed may be left out.
@@ -471,18 +471,22 @@ void BM_ReplyToFirstScreenTouched(benchmark::State& State)
     enum { Tree, Least };
     const int rows = int(State.range(0));
     const QByteArray bytes = bench::SearchReplyBytes(rows);
+    // Two sides only, and cheap ones: more rounds than the cold rows, since this machine's
+    // processors (virtual ones, seen here) now and then run a whole side at two thirds of their
+    // speed, whatever the side.
+    constexpr int kRounds = 21;
     TouchHeapOnce();
     ReplyToFirstScreen(bytes, Heap::Touched);
     ReferenceToFirstScreen(bytes, Heap::Touched, false);
     FirstTouchesSeen() = 0;
     bench::Rounds rounds;
     for (auto _ : State) {
-        rounds = bench::RunInterleaved(RoundsAt(rows), {[&] { return ReplyToFirstScreen(bytes, Heap::Touched); },
+        rounds = bench::RunInterleaved(kRounds, {[&] { return ReplyToFirstScreen(bytes, Heap::Touched); },
                                                         [&] { return ReferenceToFirstScreen(bytes, Heap::Touched, false); }});
         State.SetIterationTime(rounds.Of(Tree).median);
     }
     State.counters["rows"] = rows;
-    State.counters["rounds"] = RoundsAt(rows);
+    State.counters["rounds"] = kRounds;
     bench::Report(State, "tree_ms", rounds.Of(Tree), 1e3);
     bench::Report(State, "least_ms", rounds.Of(Least), 1e3);
     const bench::Spread ratio = rounds.Ratio(Tree, Least);
