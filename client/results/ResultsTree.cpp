@@ -43,12 +43,15 @@ std::optional<qint64> RowTag(const ListReplyRow& Fields)
 
 // A row's cells by results column: a container's "0", "0", ID, title; a record's check cell "0",
 // its type, its ID, then its other fields. The cells stay views into the reply, which they keep,
-// read through the layout that every row of its kind shares.
+// read through the layout that every row of its kind shares. The layouts are never destroyed: the
+// search history's writer reads a snapshot's rows through them on a thread of its own, which may
+// still run while the program ends (an exit() as Qt's when the display goes away).
 TreeGridCells ResultCells(const std::shared_ptr<const ListReply>& Reply, const ListReplyRow& Fields)
 {
     using Cell = TreeGridCellLayout;
-    static const TreeGridCellLayout kContainer{Cell::text(u"0"), Cell::text(u"0"), Cell::field(0), Cell::field(1)};
-    static const TreeGridCellLayout kRecord({Cell::text(u"0"), Cell::field(1), Cell::field(0)}, 2);
+    static const TreeGridCellLayout& kContainer =
+        *new TreeGridCellLayout{Cell::text(u"0"), Cell::text(u"0"), Cell::field(0), Cell::field(1)};
+    static const TreeGridCellLayout& kRecord = *new TreeGridCellLayout({Cell::text(u"0"), Cell::field(1), Cell::field(0)}, 2);
     return TreeGridCells(Reply, Fields.size() == kContainerFields ? kContainer : kRecord, Fields);
 }
 

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cstdlib>
+
 using namespace searchtest;
 
 class HistoryAndRefreshTest : public SearchTest {
@@ -157,6 +159,26 @@ TEST_F(HistoryAndRefreshTest, ALargeResultsSnapshotIsTheResultAsItCameWhateverFo
     search->History.ClearSearchHistory();
     search->History.WaitForSnapshots();
     EXPECT_TRUE(QDir(search->History.Folder()).isEmpty());
+}
+
+// The program may end by exit() (Qt's own when the display goes away) while a snapshot is being
+// written: the writer, on a thread of its own, still reads the snapshot's rows while the
+// program's static objects are destroyed, so what it reads them through must outlive them. The
+// sanitizer lane sees a row read through freed memory; the child is a fresh run of this program.
+TEST_F(HistoryAndRefreshTest, ASnapshotStillBeingWrittenWhenTheProgramExitsReadsNothingFreed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QList<QStringList> rows;
+            for (int row = 0; row < 20'000; ++row)
+                rows << RecordRow(QString::number(1000 + row), "Memo", QStringLiteral("Title %1").arg(row));
+            deliver(TKWMethod::MethodGetRecordsList, ResultsReply("0", {}, rows));
+            // The writes start once the queued paints are done.
+            QCoreApplication::sendPostedEvents();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HistoryAndRefreshTest, ARefreshPadsTheLastQueryTo21AndACommentSheetQueryWins)
