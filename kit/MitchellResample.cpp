@@ -52,6 +52,21 @@ QList<QList<TTap>> contributions(int SourceLength, int TargetLength)
     return taps;
 }
 
+// How many times the target a source may be, in either direction, when the filter starts. A
+// larger one is first brought down to that by Qt's area-averaging scale: the filter's taps and its
+// buffer between the two directions grow with the source's length, and a picture small enough to
+// decode may still be one column of millions of pixels, which would take gigabytes.
+constexpr qint64 kMostReduction = 8;
+
+QImage withinReduction(QImage Source, const QSize& Size)
+{
+    const QSize most(int(std::min<qint64>(Source.width(), kMostReduction * Size.width())),
+                     int(std::min<qint64>(Source.height(), kMostReduction * Size.height())));
+    if (most == Source.size())
+        return Source;
+    return Source.scaled(most, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 using TPixel = std::array<double, 4>;  // premultiplied alpha, red, green, blue
 
 TPixel pixelOf(QRgb Value)
@@ -73,7 +88,7 @@ QImage ResampleMitchell(const QImage& Source, const QSize& Size)
 {
     if (Source.isNull() || Size.isEmpty())
         return {};
-    const QImage source = Source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = withinReduction(Source.convertToFormat(QImage::Format_ARGB32_Premultiplied), Size);
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
     const QList<QList<TTap>> across = contributions(sourceWidth, Size.width());

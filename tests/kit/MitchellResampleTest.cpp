@@ -1,5 +1,7 @@
 #include "MitchellResample.h"
 
+#include "HeapInUse.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -50,6 +52,21 @@ TEST(MitchellResampleTest, HalvingAStepGivesTheFiltersHandComputedValues)
     ASSERT_EQ(half.size(), QSize(4, 1));
     EXPECT_EQ(redRow(half, 0), (QList<int>{0, 28, 227, 255}));
     EXPECT_EQ(qAlpha(half.pixel(1, 0)), 255);
+}
+
+// A picture small enough to decode may be one column of millions of pixels (a saved search's
+// button picture from a shared folder, say): shrunk to a button, it takes memory of the button's
+// size, not of the column's length times the button's width.
+TEST(MitchellResampleTest, AColumnMillionsOfPixelsTallShrinksToAButtonInLittleMemory)
+{
+    const QRgb colour = qRgb(37, 100, 200);
+    const QImage column = filled(QSize(1, 2'686'977), colour);
+    HeapPeak peak;
+    const QImage button = ResampleMitchell(column, QSize(24, 24));
+    EXPECT_LT(peak.growth(), qint64(64) << 20);
+    ASSERT_EQ(button.size(), QSize(24, 24));
+    for (const QPoint at : {QPoint(0, 0), QPoint(23, 0), QPoint(12, 12), QPoint(23, 23)})
+        EXPECT_EQ(button.pixel(at), colour);
 }
 
 TEST(MitchellResampleTest, NothingToScaleGivesNoPicture)
