@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -131,9 +132,13 @@ QByteArrayView TIndexLines::LineBytes(int At) const
     return line;
 }
 
+// Only the file's byte-order mark is no part of its text (LineBytes leaves it out); a line read
+// alone keeps one at its start, as the whole file's text has it there, which QString::fromUtf8
+// would drop.
 QString TIndexLines::Line(int At) const
 {
-    return QString::fromUtf8(LineBytes(At));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(LineBytes(At));
 }
 
 bool TIndexLines::IsBlank(int At) const

@@ -211,6 +211,9 @@ void Write(const QString& Path, const QByteArray& Bytes)
 const IndexReadCase kIndexReads[] = {
     {"JustTheBound", [](const QString& path, const QString&) { Write(path, "a.pdf,1\r\nb.pdf,2"); },
      {"a.pdf,1", "b.pdf,2"}, QString()},
+    // Only the file's own mark goes; one at a later line's start is that line's text.
+    {"ByteOrderMarks", [](const QString& path, const QString&) { Write(path, "\xEF\xBB\xBF" "a,1\n\xEF\xBB\xBF" "b\n"); },
+     {"a,1", QStringLiteral("\uFEFFb")}, QString()},
     {"OverTheBound", [](const QString& path, const QString&) { Write(path, "a.pdf,1\r\nb.pdf,2\r\n"); }, {},
      QStringLiteral("it is larger than 16 bytes, the most it may be"), true},
     {"Pipe", [](const QString& path, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
