@@ -9,6 +9,8 @@
 #include "BatchSource.h"
 #include "ServiceUtils.h"
 
+#include <QStringDecoder>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -17,7 +19,10 @@ namespace {
 // The lines as a line list reads the whole text.
 QStringList WholeTextLines(const QByteArray& Bytes)
 {
-    QString text = QString::fromUtf8(Bytes);
+    // The file's own byte-order mark, and only that one, is no part of the text: fromUtf8 would
+    // drop the first itself.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(Bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.isEmpty())
