@@ -58,7 +58,7 @@ QList<QList<TTap>> contributions(int SourceLength, int TargetLength)
 // decode may still be one column of millions of pixels, which would take gigabytes.
 constexpr qint64 kMostReduction = 8;
 
-QImage withinReduction(QImage Source, const QSize& Size)
+QImage withinReduction(const QImage& Source, const QSize& Size)
 {
     const QSize most(int(std::min<qint64>(Source.width(), kMostReduction * Size.width())),
                      int(std::min<qint64>(Source.height(), kMostReduction * Size.height())));
@@ -88,7 +88,8 @@ QImage ResampleMitchell(const QImage& Source, const QSize& Size)
 {
     if (Source.isNull() || Size.isEmpty())
         return {};
-    const QImage source = withinReduction(Source.convertToFormat(QImage::Format_ARGB32_Premultiplied), Size);
+    // Shrunk first: a large picture is not copied whole into the filter's format.
+    const QImage source = withinReduction(Source, Size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
     const QList<QList<TTap>> across = contributions(sourceWidth, Size.width());
