@@ -242,7 +242,7 @@ void StartSide(Heap Kind)
         malloc_trim(0);
 }
 
-// The fresh pages the sides touched in the timed part of the latest round, the most of any side.
+// The most fresh pages one side touched in its timed part since this was last set to 0.
 long& FirstTouchesSeen()
 {
     static long most = 0;
@@ -482,7 +482,7 @@ void BM_ReplyToFirstScreenTouched(benchmark::State& State)
     bench::Rounds rounds;
     for (auto _ : State) {
         rounds = bench::RunInterleaved(kRounds, {[&] { return ReplyToFirstScreen(bytes, Heap::Touched); },
-                                                        [&] { return ReferenceToFirstScreen(bytes, Heap::Touched, false); }});
+                                                 [&] { return ReferenceToFirstScreen(bytes, Heap::Touched, false); }});
         State.SetIterationTime(rounds.Of(Tree).median);
     }
     State.counters["rows"] = rows;
