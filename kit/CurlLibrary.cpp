@@ -27,12 +27,19 @@ bool ResolveAll(QLibrary& Library, Calls& Into)
            Resolve(Library, "curl_easy_setopt", Into.easy_setopt) &&
            Resolve(Library, "curl_easy_perform", Into.easy_perform) &&
            Resolve(Library, "curl_easy_getinfo", Into.easy_getinfo) &&
-           Resolve(Library, "curl_easy_reset", Into.easy_reset) &&
            Resolve(Library, "curl_easy_cleanup", Into.easy_cleanup) &&
            Resolve(Library, "curl_easy_strerror", Into.easy_strerror) &&
            Resolve(Library, "curl_slist_append", Into.slist_append) &&
            Resolve(Library, "curl_slist_free_all", Into.slist_free_all) && Resolve(Library, "curl_url", Into.url) &&
-           Resolve(Library, "curl_url_set", Into.url_set) && Resolve(Library, "curl_url_cleanup", Into.url_cleanup);
+           Resolve(Library, "curl_url_set", Into.url_set) && Resolve(Library, "curl_url_cleanup", Into.url_cleanup) &&
+           Resolve(Library, "curl_easy_duphandle", Into.easy_duphandle) &&
+           Resolve(Library, "curl_multi_init", Into.multi_init) &&
+           Resolve(Library, "curl_multi_add_handle", Into.multi_add_handle) &&
+           Resolve(Library, "curl_multi_remove_handle", Into.multi_remove_handle) &&
+           Resolve(Library, "curl_multi_perform", Into.multi_perform) &&
+           Resolve(Library, "curl_multi_poll", Into.multi_poll) &&
+           Resolve(Library, "curl_multi_info_read", Into.multi_info_read) &&
+           Resolve(Library, "curl_multi_cleanup", Into.multi_cleanup);
 }
 
 // Never unloaded: handles kept for later requests live until the program ends.

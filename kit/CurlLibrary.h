@@ -16,7 +16,6 @@ struct Calls {
     decltype(&::curl_easy_setopt) easy_setopt = nullptr;
     decltype(&::curl_easy_perform) easy_perform = nullptr;
     decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&::curl_easy_reset) easy_reset = nullptr;
     decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
     decltype(&::curl_easy_strerror) easy_strerror = nullptr;
     decltype(&::curl_slist_append) slist_append = nullptr;
@@ -24,6 +23,14 @@ struct Calls {
     decltype(&::curl_url) url = nullptr;
     decltype(&::curl_url_set) url_set = nullptr;
     decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_easy_duphandle) easy_duphandle = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
 };
 
 // Null when the library cannot be loaded or initialised.
@@ -33,6 +40,12 @@ inline CURL* easy_init()
 {
     const Calls* calls = Library();
     return calls ? calls->easy_init() : nullptr;
+}
+
+inline CURLM* multi_init()
+{
+    const Calls* calls = Library();
+    return calls ? calls->multi_init() : nullptr;
 }
 
 inline CURLU* url()
@@ -55,7 +68,6 @@ CURLcode easy_getinfo(CURL* Handle, CURLINFO Info, Value* Into)
 }
 
 inline CURLcode easy_perform(CURL* Handle) { return Library()->easy_perform(Handle); }
-inline void easy_reset(CURL* Handle) { Library()->easy_reset(Handle); }
 inline void easy_cleanup(CURL* Handle) { Library()->easy_cleanup(Handle); }
 inline const char* easy_strerror(CURLcode Code) { return Library()->easy_strerror(Code); }
 inline curl_slist* slist_append(curl_slist* List, const char* Line) { return Library()->slist_append(List, Line); }
@@ -65,5 +77,18 @@ inline CURLUcode url_set(CURLU* Url, CURLUPart Part, const char* Content, unsign
     return Library()->url_set(Url, Part, Content, Flags);
 }
 inline void url_cleanup(CURLU* Url) { Library()->url_cleanup(Url); }
+inline CURL* easy_duphandle(CURL* Handle) { return Library()->easy_duphandle(Handle); }
+inline CURLMcode multi_add_handle(CURLM* Multi, CURL* Handle) { return Library()->multi_add_handle(Multi, Handle); }
+inline CURLMcode multi_remove_handle(CURLM* Multi, CURL* Handle)
+{
+    return Library()->multi_remove_handle(Multi, Handle);
+}
+inline CURLMcode multi_perform(CURLM* Multi, int* Running) { return Library()->multi_perform(Multi, Running); }
+inline CURLMcode multi_poll(CURLM* Multi, int TimeoutMs)
+{
+    return Library()->multi_poll(Multi, nullptr, 0, TimeoutMs, nullptr);
+}
+inline CURLMsg* multi_info_read(CURLM* Multi, int* Left) { return Library()->multi_info_read(Multi, Left); }
+inline CURLMcode multi_cleanup(CURLM* Multi) { return Library()->multi_cleanup(Multi); }
 
 }  // namespace curl

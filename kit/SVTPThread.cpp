@@ -369,7 +369,7 @@ struct TSVTPThread::Attempt {
     // twice, so no other rewind is asked for): the same refusal.
     void perform()
     {
-        code = curl::easy_perform(curl);
+        code = handle.Perform();
         if (resendRefused || code == CURLE_SEND_FAIL_REWIND) {
             code = CURLE_GOT_NOTHING;
             std::strncpy(curlError, kEmptyReply, CURL_ERROR_SIZE - 1);
@@ -662,15 +662,22 @@ void TSVTPThread::Execute()
     Deliver(a);
 }
 
+// False, with the attempt failed, when libcurl could not make the handle.
+bool TSVTPThread::HandleMade(Attempt& A)
+{
+    A.curl = A.handle.get();
+    if (A.curl != nullptr)
+        return true;
+    A.failed = true;
+    A.errorText = LocalError(QStringLiteral("The HTTP client could not be started."));
+    return false;
+}
+
 void TSVTPThread::RunAttempts(Attempt& A)
 {
     A.handle.Borrow(ConnectionSetup());
-    if (A.handle.get() == nullptr) {
-        A.failed = true;
-        A.errorText = LocalError(QStringLiteral("The HTTP client could not be started."));
+    if (!HandleMade(A))
         return;
-    }
-    A.curl = A.handle.get();
     // Keeps a text an option points to for as long as the handle.
     const auto keep = [&A](QByteArray text) { return A.optionTexts.emplace_back(std::move(text)).constData(); };
     const TSVServer& server = request_.Server;
@@ -798,6 +805,8 @@ void TSVTPThread::RunAttempts(Attempt& A)
                            << "ms";
         if (!WaitUnlessStopped(request_.DatabaseRetryDelay))
             break;
+        if (!A.handle.Renew() || !HandleMade(A))
+            return;
     }
     FinishFailure(A);
 }

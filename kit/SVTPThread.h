@@ -86,7 +86,7 @@ struct TSVTPResult {
     QString DeleteFailure;          // why the file to delete after the upload stays; "" when it went
 };
 
-// The worker of one request: a single HTTP exchange on a libcurl handle lent for its length
+// The worker of one request: a single HTTP exchange in a connection cache lent for its length
 // (KeptConnections: a connection an earlier request left open is used again), repeated while the
 // server reports its database unavailable and the caller asked for that. The exchange
 // runs on a thread of the kit's own pool (a warm thread starts a request in a fraction of the
@@ -148,6 +148,7 @@ private:
 
     bool SentAsGet() const;
     QByteArray ConnectionSetup() const;
+    static bool HandleMade(Attempt& A);
     void RunAttempts(Attempt& A);
     void RunAttempt(Attempt& A);
     void RunDownload(Attempt& A);

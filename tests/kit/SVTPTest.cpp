@@ -1243,6 +1243,44 @@ TEST_F(SVTPTest, RequestsInARowTravelOverOneKeptConnection)
         EXPECT_EQ(request.connection, 1);
 }
 
+// A reply whose headers open with a folded line (the continuation of no header) comes after a
+// reply that filled libcurl's header store, on a kept connection: nothing the reply before it left
+// there may be touched, on the next request or on a request's own retry. The sanitizer lane sees
+// the fault this guards against.
+struct FoldedAfterCase {
+    const char* name;
+    friend void PrintTo(const FoldedAfterCase& c, std::ostream* os) { *os << c.name; }
+    bool retried;  // the earlier reply is the database's refusal of the same request
+};
+
+class SVTPFoldedReplyTest : public SVTPTest, public ::testing::WithParamInterface<FoldedAfterCase> {};
+
+TEST_P(SVTPFoldedReplyTest, AReplyOpeningWithAFoldedLineAfterAnotherOnAKeptConnectionFailsCleanly)
+{
+    const FakeReply earlier = GetParam().retried ? FakeReply::status("HTTP/1.1 497 Unavailable")
+                                                 : FakeReply::ok("first");
+    server.replyOnce(TKWMethod::MethodGetRecord, earlier.header("X-Kept", "a value"));
+    server.replyOnce(TKWMethod::MethodGetRecord, FakeReply::status("HTTP/1.1 200 OK\r\n folded: on nothing"));
+    server.reply(TKWMethod::MethodGetRecord, FakeReply::ok("after"));
+    tp->DatabaseRetry = GetParam().retried;
+    const int requests = GetParam().retried ? 2 : 3;
+    for (int sent = 0; sent < requests; ++sent) {
+        tp->GetData();
+        ASSERT_TRUE(WaitForEvents(sent + 1));
+    }
+    ASSERT_TRUE(WorkersEnded());
+
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests()[1].connection, server.requests()[0].connection);
+    EXPECT_EQ(events[requests - 2].kind, RequestEvent::Kind::Failure);
+    EXPECT_EQ(events[requests - 1].kind, RequestEvent::Kind::Complete) << events[requests - 1].text.toStdString();
+    EXPECT_EQ(events.last().text, u"after");
+}
+
+const FoldedAfterCase kFoldedAfterCases[] = {{"NextRequest", false}, {"DatabaseRetry", true}};
+INSTANTIATE_TEST_SUITE_P(KeptConnections, SVTPFoldedReplyTest, ::testing::ValuesIn(kFoldedAfterCases),
+                         PrintedCaseName());
+
 struct LostReplyCase {
     const char* name;
     friend void PrintTo(const LostReplyCase& c, std::ostream* os) { *os << c.name; }
