@@ -1,6 +1,7 @@
 // The request component against libcurl alone, on loopback, in one run:
-//   RoundTrip: a small GetData beside the same POST made with a fresh libcurl handle (goal: the
-//     component adds under 20% or 100 microseconds, whichever is larger);
+//   RoundTrip: a small GetData beside the same POST made on one libcurl handle kept for them all,
+//     as the component keeps its connection (goal: the component adds under 20% or 100
+//     microseconds, whichever is larger);
 //   Download / Upload: a large file beside libcurl alone with the component's socket buffers and
 //     libcurl's own best transfer buffer (goal: at least 90% of its throughput in the median
 //     round, and a peak memory that does not grow with the file size); uploads also with the
@@ -327,11 +328,11 @@ bench::Spread RoundRatios(const std::vector<Round>& rounds)
 void RoundTrip(benchmark::State& state)
 {
     Component component;
+    CurlAlone curl;
     double componentTime = 0;
     double curlTime = 0;
     for (auto _ : state) {
-        const auto curlAlone = [] {
-            CurlAlone curl;
+        const auto curlAlone = [&curl] {
             QByteArray body;
             return curl.PostSmall(body);
         };
