@@ -95,7 +95,7 @@ CURLcode TLentHandle::Perform()
     if (const CURLMcode added = curl::multi_add_handle(cache_, handle_); added != CURLM_OK)
         return TransferCode(added);
     CURLcode result = CURLE_OK;
-    for (bool done = false; !done;) {
+    for (;;) {
         int running = 0;
         CURLMcode code = curl::multi_poll(cache_, kLongestPollMs);
         if (code == CURLM_OK)
@@ -105,11 +105,10 @@ CURLcode TLentHandle::Perform()
             break;
         }
         int left = 0;
-        if (running == 0) {
-            if (const CURLMsg* message = curl::multi_info_read(cache_, &left); message && message->msg == CURLMSG_DONE) {
-                result = message->data.result;
-                done = true;
-            }
+        const CURLMsg* message = running == 0 ? curl::multi_info_read(cache_, &left) : nullptr;
+        if (message != nullptr && message->msg == CURLMSG_DONE) {
+            result = message->data.result;
+            break;
         }
     }
     // The connection goes back to the cache, open unless the transfer ended amid it.
