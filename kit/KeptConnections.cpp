@@ -116,13 +116,12 @@ CURLcode TLentHandle::Perform()
     return result;
 }
 
-bool TLentHandle::Renew()
+void TLentHandle::Renew()
 {
     CURL* renewed = curl::easy_duphandle(handle_);
     curl::easy_cleanup(std::exchange(handle_, renewed));
     if (handle_ == nullptr)
         GiveBack();
-    return handle_ != nullptr;
 }
 
 void TLentHandle::GiveBack()

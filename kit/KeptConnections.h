@@ -34,9 +34,9 @@ public:
     // The transfer the handle's options describe, to its end, as curl_easy_perform runs it.
     CURLcode Perform();
     // Replaces the handle by a new one with the same options, for another try of the exchange:
-    // nothing a try's reply left in the handle reaches the next. False, the handle gone, when
-    // libcurl could not make one.
-    bool Renew();
+    // nothing a try's reply left in the handle reaches the next. get() is null, the cache given
+    // back, when libcurl could not make one.
+    void Renew();
     // The handle goes, its connections stay in the cache for the next exchange of the same setup.
     // Once given back, nothing may use the handle.
     void GiveBack();

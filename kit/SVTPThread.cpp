@@ -805,7 +805,8 @@ void TSVTPThread::RunAttempts(Attempt& A)
                            << "ms";
         if (!WaitUnlessStopped(request_.DatabaseRetryDelay))
             break;
-        if (!A.handle.Renew() || !HandleMade(A))
+        A.handle.Renew();
+        if (!HandleMade(A))
             return;
     }
     FinishFailure(A);
