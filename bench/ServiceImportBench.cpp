@@ -13,8 +13,12 @@
 // requests on one libcurl handle it keeps (its connection and TLS session serve them all).
 // Goals: the service reaches at least 90% of the program's rate ("service_pct_of_reference"), and
 // its requests, the login's among them, travel over one TCP connection ("service_connections";
-// "reference_connections" beside it). Each side has a loopback HTTPS server of its own (the tests'
-// TlsServer, on a thread of its own, keeping connections open), trusted through its pinned key.
+// "reference_connections" beside it). A third side, without a goal, is the same program doing what
+// the service must do beside sending ("service_pct_of_same_job"): each exchange on a pool thread
+// while the caller's event loop waits for its result, and each line's mark committed in the
+// settings store before the next line goes. Each side has a loopback HTTPS server of its own (the
+// tests' TlsServer, on a thread of its own, keeping connections open), trusted through its pinned
+// key.
 
 #include "MainFrm.h"
 
@@ -22,6 +26,7 @@
 #include "CommaText.h"
 #include "FakeServer.h"
 #include "InterleavedRounds.h"
+#include "Registry.h"
 #include "SVTKWProfiles.h"
 #include "SVTKWRegistry.h"
 #include "SVTP.h"
@@ -30,6 +35,7 @@
 #include "TlsServer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
@@ -39,6 +45,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -246,12 +253,23 @@ size_t KeepReply(char* Data, size_t Size, size_t Count, void* Reply)
     return Size * Count;
 }
 
+// How much of the service's job a program sending an index file's lines does.
+enum class SenderJob {
+    // Sends each line and nothing else: the goal's reference.
+    SendOnly,
+    // Also what the service must do beside sending: the exchange runs on a pool thread while the
+    // caller's event loop waits for its result (as every request's exchange does, so a window stays
+    // live), and each line's mark (offset, hash of the bytes before it, next line) is committed in
+    // the settings store before the next line goes, so a kill sends no done line again.
+    SameJob,
+};
+
 // What a competent program does to send an index file's lines: reads them and posts each as
 // comma text, with the service's headers and login, on one libcurl handle it keeps for them all.
 class ReferenceSender {
 public:
-    ReferenceSender(quint16 Port, const QString& Pin)
-        : url_("https://127.0.0.1:" + QByteArray::number(Port) + '/' + QByteArray::number(kCopyDT))
+    ReferenceSender(quint16 Port, const QString& Pin, SenderJob Job = SenderJob::SendOnly)
+        : job_(Job), url_("https://127.0.0.1:" + QByteArray::number(Port) + '/' + QByteArray::number(kCopyDT))
         , pin_(Pin.toLatin1())
     {
         for (const char* line : {"HY_Imp_Mode: 3", "DB: Records", "LOID: 0", "Expect:", "Content-Type:"})
@@ -280,20 +298,22 @@ public:
         return bench::SecondsOf([&] {
             QFile file(Path);
             file.open(QIODevice::ReadOnly);
-            for (const QByteArray& line : file.readAll().split('\n')) {
+            const QByteArray bytes = file.readAll();
+            qint64 offset = 0;
+            int next = 0;
+            for (const QByteArray& line : bytes.split('\n')) {
+                offset += line.size() + 1;
                 if (line.isEmpty())
                     continue;
                 QStringList fields = platform::FromAnsi(line).split(u',');
                 fields[3] = fields[3] == u"no" ? QStringLiteral("0") : QStringLiteral("1");
                 const QByteArray body = platform::ToAnsi(WriteCommaText(fields));
-                reply_.clear();
-                curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.constData());
-                curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-                long status = 0;
-                if (curl_easy_perform(curl_) == CURLE_OK)
-                    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-                if (status == 200)
-                    ++sent_;
+                if (job_ == SenderJob::SendOnly) {
+                    sent_ += Exchange(body) == 200 ? 1 : 0;
+                    continue;
+                }
+                sent_ += ExchangeOnPoolThread(body) == 200 ? 1 : 0;
+                KeepMark(Path, bytes, std::min<qint64>(offset, bytes.size()), ++next);
             }
             file.remove();
         });
@@ -301,6 +321,61 @@ public:
     int Sent() const { return sent_; }
 
 private:
+    // The line's status code; 0 when no reply came.
+    long Exchange(const QByteArray& Body)
+    {
+        reply_.clear();
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, Body.constData());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Body.size()));
+        long status = 0;
+        if (curl_easy_perform(curl_) == CURLE_OK)
+            curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        return status;
+    }
+
+    long ExchangeOnPoolThread(const QByteArray& Body)
+    {
+        QEventLoop loop;
+        long status = 0;
+        QThreadPool::globalInstance()->start([&] {
+            const long got = Exchange(Body);
+            QMetaObject::invokeMethod(
+                &loop,
+                [&, got] {
+                    status = got;
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
+        });
+        loop.exec();
+        return status;
+    }
+
+    // One batch a line, as the service's mark: whether its entry is still there, then the values.
+    // The hash goes on from the last line's, as the service's does.
+    void KeepMark(const QString& Path, const QByteArray& Bytes, qint64 Offset, int Next)
+    {
+        if (Offset < hashedTo_) {
+            hash_.reset();
+            hashedTo_ = 0;
+        }
+        hash_.addData(QByteArrayView(Bytes).sliced(hashedTo_, Offset - hashedTo_));
+        hashedTo_ = Offset;
+        const QString key = QStringLiteral("Software\\Tolvaine\\Reference Marks\\") + QFileInfo(Path).fileName();
+        const auto root = platform::RegistryRoot::CurrentUser;
+        platform::Registry& store = platform::Registry::user();
+        platform::Registry::Batch batch(store);
+        store.keyExists(root, key);
+        store.setValue(root, key, QStringLiteral("Offset"), QString::number(Offset));
+        store.setValue(root, key, QStringLiteral("Hash"), QString::fromLatin1(hash_.result().toHex()));
+        store.setValue(root, key, QStringLiteral("Next"), QString::number(Next));
+        if (!batch.commit())
+            std::fprintf(stderr, "the store did not keep the reference's mark\n");
+    }
+
+    const SenderJob job_;
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 hashedTo_ = 0;
     CURL* curl_ = curl_easy_init();
     curl_slist* headers_ = nullptr;
     QByteArray url_;
@@ -318,41 +393,53 @@ double IndexPass(service::TMainFrm& Window)
 
 void IndexImportOverTls(benchmark::State& state)
 {
-    enum { Service, Reference };
+    enum { Service, Reference, SameJob };
     // The keys a user accepted are kept under the program's title, which the service's is.
     QGuiApplication::setApplicationDisplayName(kIndexTitle);
     ServerThread serviceServer;
     ServerThread referenceServer;
+    ServerThread sameJobServer;
     const quint16 servicePort = serviceServer.Start();
     const quint16 referencePort = referenceServer.Start();
+    const quint16 sameJobPort = sameJobServer.Start();
     bench::Rounds rounds;
     int referenceSent = 0;
+    int sameJobSent = 0;
     {
         const std::unique_ptr<service::TMainFrm> window =
             LoggedInService(kIndexTitle, servicePort, true, QStringLiteral("DT"), types);
         if (!window->SessionReady()) {
             serviceServer.Stop();
             referenceServer.Stop();
+            sameJobServer.Stop();
             state.SkipWithError("the service did not log in");
             return;
         }
         ReferenceSender reference(referencePort, PinnedPublicKeyFor(kHost, referencePort));
+        ReferenceSender sameJob(sameJobPort, PinnedPublicKeyFor(kHost, sameJobPort), SenderJob::SameJob);
         const QString referenceFolder = types + QStringLiteral("-reference");
+        const QString sameJobFolder = types + QStringLiteral("-same-job");
         for (auto _ : state) {
             rounds = bench::RunInterleaved(int(state.range(0)),
                                            {[&] { return IndexPass(*window); },
-                                            [&] { return reference.Pass(WriteIndexFile(referenceFolder)); }});
+                                            [&] { return reference.Pass(WriteIndexFile(referenceFolder)); },
+                                            [&] { return sameJob.Pass(WriteIndexFile(sameJobFolder)); }});
             state.SetIterationTime(rounds.Of(Service).median);
         }
         referenceSent = reference.Sent();
-        // Both sides must have sent every line: a line held or refused would flatter the rate.
+        sameJobSent = sameJob.Sent();
+        // Every side must have sent every line: a line held or refused would flatter the rate.
         if (QFileInfo::exists(types + QStringLiteral("/types.csv")))
             state.SkipWithError("the service left the index file");
     }
     state.counters["service_connections"] = serviceServer.Stop();
     state.counters["reference_connections"] = referenceServer.Stop();
+    state.counters["same_job_connections"] = sameJobServer.Stop();
     state.counters["reference_lines_sent"] = referenceSent;
+    state.counters["same_job_lines_sent"] = sameJobSent;
     ReportRates(state, rounds, kLinesPerPass, "lines", "reference", 0.9);
+    state.counters["same_job_lines_per_s"] = kLinesPerPass / rounds.Of(SameJob).median;
+    bench::Report(state, "service_pct_of_same_job", rounds.Ratio(SameJob, Service), 100);
 }
 
 }  // namespace
