@@ -64,6 +64,8 @@ constexpr int kCopyDT = 103;
 const QString kTitle = QStringLiteral("Hopperly Bench");
 const QString kIndexTitle = QStringLiteral("Hopperly Index Bench");
 const QString kHost = QStringLiteral("127.0.0.1");
+// Where the program doing the service's job keeps its files' marks.
+const QString kReferenceMarks = QStringLiteral("Software\\Tolvaine\\Reference Marks\\");
 
 FakeServer* server = nullptr;
 QString scans;
@@ -299,10 +301,13 @@ public:
             QFile file(Path);
             file.open(QIODevice::ReadOnly);
             const QByteArray bytes = file.readAll();
+            const QString markKey = kReferenceMarks + QFileInfo(Path).fileName();
+            hash_.reset();
             qint64 offset = 0;
+            qint64 hashed = 0;
             int next = 0;
             for (const QByteArray& line : bytes.split('\n')) {
-                offset += line.size() + 1;
+                offset = std::min<qint64>(offset + line.size() + 1, bytes.size());
                 if (line.isEmpty())
                     continue;
                 QStringList fields = platform::FromAnsi(line).split(u',');
@@ -313,7 +318,9 @@ public:
                     continue;
                 }
                 sent_ += ExchangeOnPoolThread(body) == 200 ? 1 : 0;
-                KeepMark(Path, bytes, std::min<qint64>(offset, bytes.size()), ++next);
+                hash_.addData(QByteArrayView(bytes).sliced(hashed, offset - hashed));
+                hashed = offset;
+                KeepMark(markKey, offset, ++next);
             }
             file.remove();
         });
@@ -351,31 +358,24 @@ private:
         return status;
     }
 
-    // One batch a line, as the service's mark: whether its entry is still there, then the values.
-    // The hash goes on from the last line's, as the service's does.
-    void KeepMark(const QString& Path, const QByteArray& Bytes, qint64 Offset, int Next)
+    // One batch a line, as the service's mark: whether its entry is still there, then the values,
+    // the hash of the bytes done carried on from the last line's, as the service's is.
+    void KeepMark(const QString& Key, qint64 Offset, int Next)
     {
-        if (Offset < hashedTo_) {
-            hash_.reset();
-            hashedTo_ = 0;
-        }
-        hash_.addData(QByteArrayView(Bytes).sliced(hashedTo_, Offset - hashedTo_));
-        hashedTo_ = Offset;
-        const QString key = QStringLiteral("Software\\Tolvaine\\Reference Marks\\") + QFileInfo(Path).fileName();
         const auto root = platform::RegistryRoot::CurrentUser;
         platform::Registry& store = platform::Registry::user();
         platform::Registry::Batch batch(store);
-        store.keyExists(root, key);
-        store.setValue(root, key, QStringLiteral("Offset"), QString::number(Offset));
-        store.setValue(root, key, QStringLiteral("Hash"), QString::fromLatin1(hash_.result().toHex()));
-        store.setValue(root, key, QStringLiteral("Next"), QString::number(Next));
+        store.keyExists(root, Key);
+        store.setValue(root, Key, QStringLiteral("Offset"), QString::number(Offset));
+        store.setValue(root, Key, QStringLiteral("Hash"), QString::fromLatin1(hash_.result().toHex()));
+        store.setValue(root, Key, QStringLiteral("Next"), QString::number(Next));
         if (!batch.commit())
             std::fprintf(stderr, "the store did not keep the reference's mark\n");
     }
 
     const SenderJob job_;
+    // The bytes of the file at work done so far.
     QCryptographicHash hash_{QCryptographicHash::Sha256};
-    qint64 hashedTo_ = 0;
     CURL* curl_ = curl_easy_init();
     curl_slist* headers_ = nullptr;
     QByteArray url_;
